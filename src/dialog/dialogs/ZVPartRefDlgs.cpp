@@ -4,6 +4,7 @@
 #include "dialog/controls/DDX_Calc_Text.h"
 #include "dialog/controls/ZVDataExchange.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "entities/document/ZVPartRef.h"
 #include "services/ZVWinApp.h"
 
 #include <QAction>
@@ -21,6 +22,27 @@
 #include <QVBoxLayout>
 
 namespace ZVPartPath {
+
+bool NamesPart(const std::string& path) {
+    return !ZVPartRef::SplitPath(path).second.empty();
+}
+
+bool IsSameFile(const std::string& path) {
+    const auto [file, tail] = ZVPartRef::SplitPath(path);
+    return file.empty() && !tail.empty();
+}
+
+std::string FileOf(const std::string& path) {
+    return ZVPartRef::SplitPath(path).first;
+}
+
+std::string ToUser(const std::string& stored) {
+    return ZVPartRef::InternalToUserPath(stored);
+}
+
+std::string ToStored(const std::string& user) {
+    return ZVPartRef::UserToInternalPath(user);
+}
 
 std::string StripTrailingHashes(const std::string& path) {
     std::string out = path;

@@ -3,14 +3,26 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
+#include "platform/objstore/ZVStore.h"
 
 int ZVPartRef::GetRefEnt(unsigned long id, ZVEntity*& out) const {
     out = nullptr;
-    if (refuses_) return Refused;
+    if (refuses_ || suppressed_) return Refused;
     ZVDatabase* db = part_ ? part_->GetDatabase() : nullptr;
     if (!db) return NotLoaded;
+    // The cache holds store handles: an entity deleted since it was cached is looked up afresh.
+    const std::uint32_t key = static_cast<std::uint32_t>(id);
+    if (const auto hit = cache_.find(key); hit != cache_.end() && db->molecule()) {
+        if (auto* cached = dynamic_cast<ZVEntity*>(db->molecule()->live_atom(hit->second))) {
+            out = cached;
+            return Found;
+        }
+        cache_.erase(hit);
+    }
     out = db->entity_lookup(id);
-    return out ? Found : NoSuchEntity;
+    if (!out) return NoSuchEntity;
+    cache_.emplace(key, out->serial());
+    return Found;
 }
 
 void ZVPartRef::GetNetHighlightedAttrib(ZVBasicAttrib&, ZVBasicAttrib&) const {}

@@ -4,6 +4,7 @@
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"
@@ -49,4 +50,24 @@ TEST(ZVPartDump, AGeometricToleranceShowsItsRowCount) {
     EXPECT_NE(ZVPartDump::Model(doc).find(" rows 0\n"), std::string::npos);
     tolerance->SetNumFrames(2);
     EXPECT_NE(ZVPartDump::Model(doc).find(" rows 2\n"), std::string::npos) << ZVPartDump::Model(doc);
+}
+
+TEST(ZVPartDump, APartReferenceShowsItsRecordOnOneLine) {
+    ZVPartDoc doc, shown;
+    ZVStore& store = doc.GetGDoc();
+    ZVLevel* model = store.create<ZVLevel>(nullptr, "Model", 1, true, true, true);
+    ASSERT_EQ(doc.GetDatabase()->AddLevel(model), 0);
+    ZVPartRef* ref = store.create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "file:/w/a b.zvd#P",
+                                             "say \"hi\"\nthere");
+    model->add_entity(ref);
+    ref->Hide(true);
+    ref->SetBox(ZVCoord(-1.5, 0, 0.1), ZVCoord(2, 3, 4));
+    const std::string line =
+        "partref " + std::to_string(ref->GetID()) +
+        " \"say \\\"hi\\\"\\nthere\" \"file:/w/a b.zvd#P\" relative 0 hidden 1 suppressed 0"
+        " exploded 0 box (-1.5,0,0.1) (2,3,4) loaded ";
+    EXPECT_NE(ZVPartDump::Model(doc).find(line + "0\n"), std::string::npos) << ZVPartDump::Model(doc);
+    ref->SetReferencedPart(&shown);
+    EXPECT_NE(ZVPartDump::Model(doc).find(line + "1\n"), std::string::npos) << ZVPartDump::Model(doc);
+    ref->SetReferencedPart(nullptr);
 }

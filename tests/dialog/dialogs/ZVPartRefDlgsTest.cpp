@@ -60,6 +60,8 @@ TEST(ZVPartPath, OKCompletesThePathByTheRules) {
     EXPECT_EQ(ZVPartPath::FileOf("a.zvd#P#Q"), "a.zvd");
     EXPECT_TRUE(ZVPartPath::IsSameFile("#P"));
     EXPECT_FALSE(ZVPartPath::IsSameFile(""));
+    EXPECT_FALSE(ZVPartPath::IsSameFile("a.zvd#P"));
+    EXPECT_EQ(ZVPartPath::ToUser(ZVPartPath::ToStored("C:\\d\\a.zvd#P")), "C:/d/a.zvd#P");
 }
 
 TEST(ZVPartPath, BrowseTakesTheChosenFileAndThePartNamedForIt) {

@@ -1,0 +1,86 @@
+// The two forms of a part reference's path and relative paths between design files.
+#include "entities/document/ZVPartRef.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+// "C:" or "C|" at the start: a drive.
+bool HasDrive(const std::string& s) {
+    return s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && (s[1] == ':' || s[1] == '|');
+}
+
+void Slashes(std::string& s) {
+    for (char& c : s)
+        if (c == '\\') c = '/';
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> ZVPartRef::SplitPath(const std::string& path) {
+    const std::size_t hash = path.find('#');
+    if (hash == std::string::npos) return {path, {}};
+    return {path.substr(0, hash), path.substr(hash)};
+}
+
+bool ZVPartRef::IsRelativePath(const std::string& path) {
+    if (path.empty() || StartsWith(path, "file:") || path[0] == '/' || path[0] == '\\') return false;
+    return !HasDrive(path);
+}
+
+std::string ZVPartRef::InternalToUserPath(const std::string& stored) {
+    std::string out = stored;
+    if (StartsWith(out, "file:///") && HasDrive(out.substr(8))) {
+        out.erase(0, 8);
+        out[1] = ':';
+    } else if (StartsWith(out, "file:///")) {
+        out.erase(0, 7);  // a URL's empty host: the path keeps its root
+    } else if (StartsWith(out, "file:")) {
+        out.erase(0, 5);
+    }
+    Slashes(out);
+    if (StartsWith(out, "./")) out.erase(0, 2);
+    return out;
+}
+
+std::string ZVPartRef::UserToInternalPath(const std::string& user) {
+    if (user.empty() || IsRelativePath(user) || StartsWith(user, "file:")) return user;
+    auto [file, tail] = SplitPath(user);
+    std::string out = "file:";
+    // Only the file part's drive colon changes: a part's name keeps what it holds.
+    if (file.find(':') != std::string::npos) {
+        for (char& c : file)
+            if (c == ':') c = '|';
+        out += "///";
+    }
+    out += file;
+    Slashes(out);
+    return out + tail;
+}
+
+bool ZVPartRef::BuildRelativePath(const std::string& document, const std::string& referenced,
+                                  std::string& out) {
+    namespace fs = std::filesystem;
+    const auto [file, tail] = SplitPath(referenced);
+    std::string docText = document, fileText = file;
+    Slashes(docText);
+    Slashes(fileText);
+    const fs::path doc = fs::path(docText).lexically_normal();
+    const fs::path target = fs::path(fileText).lexically_normal();
+    if (!doc.is_absolute() || !target.is_absolute()) return false;
+    std::error_code ec;
+    if (doc == target || fs::equivalent(doc, target, ec)) {
+        out = tail;
+        return true;
+    }
+    const fs::path relative = target.lexically_relative(doc.parent_path());
+    if (relative.empty()) return false;
+    out = relative.generic_string() + tail;
+    return true;
+}

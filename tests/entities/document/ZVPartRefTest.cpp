@@ -1,0 +1,222 @@
+// The part reference's record, its attribute overrides, its lookups and the two forms of its path.
+#include "tests/support/ZVPartFixture.h"
+
+#include "entities/document/ZVPartRef.h"
+#include "entities/object/ZVDoctorNode.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class ZVPartRefTest : public ZVPartTestFixture {
+protected:
+    ZVPartRef* Ref(const std::string& path = "sub/a.zvd#P", const std::string& name = "bracket") {
+        return Add(store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), path, name));
+    }
+};
+
+TEST_F(ZVPartRefTest, AFreshReferenceHasFixedRotationOnly) {
+    ZVPartRef* r = Ref();
+    EXPECT_TRUE(r->IsRotationFixed());
+    EXPECT_FALSE(r->AllowsRelativePaths() || r->IsHidden() || r->IsSuppressed() || r->IsExploded() ||
+                 r->HasExplodedOffset());
+    ZVDoctorNode node(r);
+    ASSERT_GT(node.Expand(), 0u);
+    const int row = node.Find("Fixed Rot");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(node.Rows()[row].value, "1");
+    EXPECT_EQ(r->Export(nullptr, 0, 0), -1) << "a reference has no export text";
+}
+
+TEST_F(ZVPartRefTest, AttributeValuesOverrideAndFlagsInheritOrOverride) {
+    ZVPartRef* r = Ref();
+    EXPECT_EQ(r->SetColor(255), 0);
+    EXPECT_EQ(r->GetColorFlags(), 1) << "255 inherits";
+    EXPECT_EQ(r->SetColor(5), 0);
+    EXPECT_EQ(r->GetColor(), 5);
+    EXPECT_EQ(r->GetColorFlags(), 2) << "a value overrides";
+
+    struct Case {
+        unsigned char given, stored;
+    };
+    for (const Case c : {Case{0, 1}, Case{2, 2}, Case{1, 1}, Case{3, 1}, Case{7, 1}}) {
+        r->SetPenFlags(c.given);
+        EXPECT_EQ(r->GetPenFlags(), c.stored) << "pen flags " << int(c.given);
+    }
+    r->SetPenFlags(2);
+    r->SetPenFlags(3);
+    EXPECT_EQ(r->GetPenFlags(), 2) << "3 leaves the flag as it was";
+}
+
+TEST_F(ZVPartRefTest, UndoKeepsTheLiveBoxAndAFileRestoresIt) {
+    ZVPartRef* r = Ref("file:/w/a.zvd#P", "with \"quotes\" # and #");
+    r->SetBox(ZVCoord(-1, -2, -3), ZVCoord(4, 5, 6));
+    r->SetColor(5);
+    const std::uint32_t id = r->GetID();
+    doc.NoteState();
+
+    // An undo image leaves the box out: undoing a rename keeps the box of the moment.
+    r->SetName("renamed");
+    r->SetBox(ZVCoord(0, 0, 0), ZVCoord(9, 9, 9));
+    doc.NoteState();
+    store().undo();
+    EXPECT_EQ(r->GetName(), "with \"quotes\" # and #");
+    EXPECT_EQ(r->GetBoxMax(), ZVCoord(9, 9, 9));
+    store().redo();
+    r->SetBox(ZVCoord(-1, -2, -3), ZVCoord(4, 5, 6));
+    r->SetName("with \"quotes\" # and #");
+    doc.NoteState();
+
+    for (const g_encoding encoding : {g_encoding::binary, g_encoding::text}) {
+        ZVPartDoc again;
+        ASSERT_TRUE(again.Open(doc.Save(encoding)).ok());
+        auto* read = dynamic_cast<ZVPartRef*>(again.GetDatabase()->entity_lookup(id));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetName(), r->GetName());
+        EXPECT_EQ(read->GetReferencedPart(), "file:/w/a.zvd#P");
+        EXPECT_EQ(read->GetBoxMin(), ZVCoord(-1, -2, -3));
+        EXPECT_EQ(read->GetBoxMax(), ZVCoord(4, 5, 6));
+        EXPECT_TRUE(read->IsRotationFixed());
+        EXPECT_EQ(read->GetColorFlags(), 2);
+        EXPECT_EQ(read->GetPartRefDoc(), nullptr) << "a reference read from a file is not loaded";
+    }
+}
+
+TEST_F(ZVPartRefTest, DamagedRecordsAreRefused) {
+    ZVPartRef* r = Ref("a.zvd#P", "N");
+    r->SetBox(ZVCoord(1, 1, 1), ZVCoord(2, 2, 2));
+    ZVLine* line = Line(ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    const std::string text = store().write({r, line}, g_encoding::text);
+    // The record after the two strings: six flags, the exploded offset, the plane position, the
+    // plane and the two locations, the rotation, two empty lists and the box.
+    const auto record = [](const std::string& offset, const std::string& pointers,
+                           const std::string& rotation, const std::string& lists, const std::string& box) {
+        return "\"N\" \"a.zvd#P\" 0 0 0 0 0 1 " + offset + " 0 0 0 " + pointers + " " + rotation + " " +
+               lists + " " + box;
+    };
+    const std::string tail = record("0 0 0", "0 0 0", "0", "0 0", "1 1 1 2 2 2");
+    const std::size_t at = text.find(tail);
+    ASSERT_NE(at, std::string::npos) << text;
+    {
+        ZVStore back;
+        ASSERT_TRUE(back.read(text).ok()) << "the fixture itself reads";
+    }
+    const std::string lineId = std::to_string(line->serial());
+    struct Case {
+        const char* what;
+        std::string record;
+    };
+    const Case cases[] = {
+        {"a list count past the bytes left", record("0 0 0", "0 0 0", "0", "4000000000", "")},
+        {"a rotation that is not a number", record("0 0 0", "0 0 0", "nan", "0 0", "1 1 1 2 2 2")},
+        {"an infinite box", record("0 0 0", "0 0 0", "0", "0 0", "1 1 1 inf 2 2")},
+        {"an infinite exploded offset", record("-inf 0 0", "0 0 0", "0", "0 0", "1 1 1 2 2 2")},
+        {"a line for the plane", record("0 0 0", lineId + " 0 0", "0", "0 0", "1 1 1 2 2 2")},
+        {"a line for the position location",
+         record("0 0 0", "0 " + lineId + " 0", "0", "0 0", "1 1 1 2 2 2")},
+        {"a line for the rotation location", record("0 0 0", "0 0 " + lineId, "0", "0 0", "1 1 1 2 2 2")},
+    };
+    for (const Case& c : cases) {
+        std::string damaged = text;
+        damaged.replace(at, tail.size(), c.record);
+        ZVStore back;
+        EXPECT_FALSE(back.read(damaged).ok()) << c.what;
+    }
+}
+
+TEST_F(ZVPartRefTest, LookupsAnswerSuppressedUnloadedAndCachedEntities) {
+    ZVPartDoc other;
+    ZVLevel* otherLevel = AddLevel(other, 1, "G");
+    ZVLine* target =
+        other.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    otherLevel->add_entity(target);
+    const std::uint32_t id = target->GetID();
+
+    ZVPartRef* r = Ref();
+    ZVEntity* out = target;
+    EXPECT_EQ(r->GetRefEnt(id, out), ZVPartReference::NotLoaded);
+    EXPECT_EQ(out, nullptr);
+    r->SetReferencedPart(&other);
+    ASSERT_EQ(r->GetRefEnt(id, out), ZVPartReference::Found);
+    EXPECT_EQ(out, target);
+    EXPECT_EQ(r->GetRefEnt(id + 1000, out), ZVPartReference::NoSuchEntity);
+
+    // A deleted entity is not answered from the cache.
+    other.GetGDoc().forget(target);
+    EXPECT_EQ(r->GetRefEnt(id, out), ZVPartReference::NoSuchEntity);
+    EXPECT_EQ(out, nullptr);
+
+    r->Suppress(true);
+    EXPECT_EQ(r->GetRefEnt(id, out), ZVPartReference::Suppressed);
+    EXPECT_EQ(out, nullptr);
+    r->Suppress(false);
+    r->SetReferencedPart(nullptr);
+}
+
+TEST(ZVPartRefPaths, StoredAndUserFormsConvertBothWays) {
+    struct Case {
+        const char* user;      // as typed
+        const char* stored;    // UserToInternalPath
+        const char* userBack;  // InternalToUserPath of the stored form
+    };
+    const Case cases[] = {
+        {"C:\\dir\\a.zvd#P1", "file:///C|/dir/a.zvd#P1", "C:/dir/a.zvd#P1"},
+        {"C:/dir/a.zvd#P:1", "file:///C|/dir/a.zvd#P:1", "C:/dir/a.zvd#P:1"},
+        {"/w/a.zvd#P", "file:/w/a.zvd#P", "/w/a.zvd#P"},
+        {"\\\\srv\\share\\a.zvd#P", "file://srv/share/a.zvd#P", "//srv/share/a.zvd#P"},
+        {".\\sub\\a.zvd#P", ".\\sub\\a.zvd#P", "sub/a.zvd#P"},
+        {"../up/a.zvd#P", "../up/a.zvd#P", "../up/a.zvd#P"},
+        {"#P", "#P", "#P"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZVPartRef::UserToInternalPath(c.user), c.stored) << c.user;
+        EXPECT_EQ(ZVPartRef::InternalToUserPath(c.stored), c.userBack) << c.user;
+    }
+    EXPECT_EQ(ZVPartRef::InternalToUserPath("file:///w/a.zvd#P"), "/w/a.zvd#P") << "a URL with an empty host";
+    EXPECT_EQ(ZVPartRef::InternalToUserPath("file:"), "");
+    EXPECT_FALSE(ZVPartRef::IsRelativePath("file:/w/a.zvd#P"));
+    EXPECT_FALSE(ZVPartRef::IsRelativePath("C:a.zvd"));
+    EXPECT_TRUE(ZVPartRef::IsRelativePath("a.zvd#P"));
+}
+
+TEST(ZVPartRefPaths, RelativePathsAreLexicalAndTheSameFileGivesThePartAlone) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "zv-partref-paths";
+    fs::create_directories(dir / "sub");
+    const std::string doc = (dir / "asm.zvd").string();
+    std::ofstream(doc) << "x";
+    std::error_code ec;
+    fs::create_symlink(dir / "asm.zvd", dir / "link.zvd", ec);
+
+    struct Case {
+        std::string document, referenced;
+        bool made;
+        std::string out;
+    };
+    const Case cases[] = {
+        {doc, (dir / "sub/a.zvd").string() + "#P", true, "sub/a.zvd#P"},
+        {doc, (dir / "sub/../b.zvd").string() + "#P", true, "b.zvd#P"},
+        {doc, "/elsewhere/c.zvd#Q", true,
+         fs::path("/elsewhere/c.zvd").lexically_relative(dir).generic_string() + "#Q"},
+        {doc, doc + "#P", true, "#P"},
+        {doc, (dir / "./asm.zvd").string() + "#P", true, "#P"},
+        {doc, (dir / "link.zvd").string() + "#P", true, "#P"},
+        {doc, (dir / "ASM.zvd").string() + "#P", true, "ASM.zvd#P"},
+        {doc, "sub/a.zvd#P", false, "untouched"},
+        {"asm.zvd", (dir / "a.zvd").string() + "#P", false, "untouched"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "untouched";
+        EXPECT_EQ(ZVPartRef::BuildRelativePath(c.document, c.referenced, out), c.made) << c.referenced;
+        EXPECT_EQ(out, c.out) << c.referenced;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
