@@ -5,6 +5,7 @@
 #include "dialog/controls/ZVDataExchange.h"
 #include "dialog/framework/ZVFileDialog.h"
 #include "entities/document/ZVPartRef.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
 #include <QAction>
@@ -60,9 +61,14 @@ std::string Complete(const std::string& path, const std::function<std::string(co
 
 std::optional<std::string> Browse(const std::string& path,
                                   const std::function<std::string(const std::string&)>& chooseFile,
-                                  const std::function<std::string(const std::string&)>& askName) {
+                                  const std::function<std::string(const std::string&)>& askName,
+                                  const std::function<void(const std::string&)>& refused) {
     const std::string chosen = chooseFile ? chooseFile(FileOf(path)) : std::string();
     if (chosen.empty()) return std::nullopt;
+    if (!ZVPartRef::IsReferableFile(chosen)) {
+        if (refused) refused(chosen);
+        return std::nullopt;
+    }
     const std::string name = askName ? askName(chosen) : std::string();
     if (name.empty()) return std::nullopt;
     return chosen + "#" + name;
@@ -97,7 +103,13 @@ std::string ZVPartRefBrowseEdit::ChooseFile(const std::string& start) {
 
 void ZVPartRefBrowseEdit::OnBrowse() {
     const std::optional<std::string> path = ZVPartPath::Browse(
-        text().toStdString(), [this](const std::string& start) { return ChooseFile(start); }, askPartName);
+        text().toStdString(), [this](const std::string& start) { return ChooseFile(start); }, askPartName,
+        [](const std::string& file) {
+            (void)ZVWinApp::DoMessageBox(
+                "A part reference cannot name the file \"" + file +
+                    "\": its name holds a \"#\", which separates the file from the part.",
+                ZVMB::OK | ZVMB::IconError);
+        });
     if (path) setText(QString::fromStdString(*path));
 }
 

@@ -42,9 +42,11 @@ std::string Complete(const std::string& path, const std::function<std::string(co
 // What browsing makes of a typed path: `chooseFile` is offered its file part and gives the chosen
 // file (empty: cancelled); `askName` gives the part of that file (empty: none). The chosen file,
 // "#" and the name; nothing when no file was chosen or no part named (the text stays as it was).
+// A file whose name holds a "#" is refused (`refused` is told of it) before its part is asked for.
 std::optional<std::string> Browse(const std::string& path,
                                   const std::function<std::string(const std::string&)>& chooseFile,
-                                  const std::function<std::string(const std::string&)>& askName);
+                                  const std::function<std::string(const std::string&)>& askName,
+                                  const std::function<void(const std::string&)>& refused = nullptr);
 // The file dialog's types for design files: the language text `description` as it is when it
 // holds its own patterns ("...|...||"), else the description with "*." and the extension.
 std::string BrowseFilter(const std::string& description, const std::string& extension);

@@ -43,6 +43,20 @@ public:
     const std::string& GetReferencedPart() const { return path_; }
     // Stores the path as given (stored form). Loading from the path comes with the loader.
     void SetStoredPath(const std::string& path);
+    // A new path in user form; the part shown so far is let go. A relative path is kept as it is
+    // when `relative` is set, else made absolute against the referencing design file. An
+    // absolute path is made relative to that design file when `relative` is set and the file has
+    // a path (it stays absolute otherwise, the flag staying set).
+    void SetReferencedPart(const std::string& userPath, bool relative);
+    // Setting the flag stores nothing else (the path becomes relative the next time it is set);
+    // clearing it makes the stored path absolute at once.
+    void AllowRelativePaths(bool relative);
+    // The path in user form, with a relative or same-file path resolved against the referencing
+    // design file's path (left relative while that file has no path).
+    std::string GetFullPartName() const;
+    // Whether a design file can be referenced by that name: the path splits at its first "#",
+    // so a file whose name holds one could never be found again.
+    static bool IsReferableFile(const std::string& file);
     bool AllowsRelativePaths() const { return relative_; }
     bool HasExplodedOffset() const { return hasExplodedOffset_; }
     bool IsRotationFixed() const { return fixedRotation_; }

@@ -1,6 +1,8 @@
 // The two forms of a part reference's path and relative paths between design files.
 #include "entities/document/ZVPartRef.h"
 
+#include "entities/document/ZVPartDoc.h"
+
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -83,4 +85,52 @@ bool ZVPartRef::BuildRelativePath(const std::string& document, const std::string
     if (relative.empty()) return false;
     out = relative.generic_string() + tail;
     return true;
+}
+
+bool ZVPartRef::IsReferableFile(const std::string& file) {
+    return file.find('#') == std::string::npos;
+}
+
+std::string ZVPartRef::GetFullPartName() const {
+    const ZVPartDoc* doc = GetDocument();
+    const std::string design = doc ? doc->GetDesignFilePath() : std::string();
+    std::string user = InternalToUserPath(path_);
+    if (design.empty() || !IsRelativePath(user)) return user;
+    const auto [file, tail] = SplitPath(user);
+    if (file.empty()) return design + tail;
+    std::string folder = design;
+    Slashes(folder);
+    const std::filesystem::path full = std::filesystem::path(folder).parent_path() / file;
+    return full.lexically_normal().generic_string() + tail;
+}
+
+void ZVPartRef::SetReferencedPart(const std::string& userPath, bool relative) {
+    backup_geometry();
+    if (ZVPartDoc* shown = part_) {
+        part_ = nullptr;
+        shown->UnregisterPartRef(this, true);  // may close the part it showed
+    }
+    cache_.clear();
+    std::string user = userPath;
+    Slashes(user);
+    relative_ = relative;
+    if (IsRelativePath(user)) {
+        path_ = user;
+        if (!relative) path_ = UserToInternalPath(GetFullPartName());
+        return;
+    }
+    const ZVPartDoc* doc = GetDocument();
+    const std::string design = doc ? doc->GetDesignFilePath() : std::string();
+    if (relative && !design.empty()) {
+        std::string made;
+        if (BuildRelativePath(design, user, made)) user = made;
+    }
+    path_ = UserToInternalPath(user);
+}
+
+void ZVPartRef::AllowRelativePaths(bool relative) {
+    if (relative == relative_) return;
+    backup_geometry();
+    relative_ = relative;
+    if (!relative) path_ = UserToInternalPath(GetFullPartName());
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 ZVStorage& PartStorage(ZVDesignFileDoc& f, const std::string& part) { return *f.File().Root().FindStorage(part); }
@@ -435,4 +437,54 @@ TEST_F(DesignFileTest, ABigPartThatNoViewShowsKeepsTheFilesPreviewOnASave) {
     AddLines(*part, static_cast<int>(ZVDesignFileDoc::kPreviewEntityLimit), 1, 1e6);
     ASSERT_TRUE(file->Save().ok());
     EXPECT_TRUE(preview() == small) << "the part is not drawn for its preview";
+}
+
+TEST_F(DesignFileTest, AReferencePathIsStoredRelativeToItsDesignFileOrAbsolute) {
+    const std::string path = MakeFile("asm.zvd", {"A"});
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    ZVPartDoc* a = f->OnOpenPart("A").value();
+    const std::string dir = std::filesystem::path(path).parent_path().generic_string();
+    const std::string up = std::filesystem::path(dir).parent_path().generic_string();
+    ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "R");
+    a->GetActiveLevel(true)->add_entity(ref);
+
+    struct Case {
+        std::string given;
+        bool relative;
+        std::string stored, full;
+    };
+    const Case cases[] = {
+        {dir + "/sub/b.zvd#P", true, "sub/b.zvd#P", dir + "/sub/b.zvd#P"},
+        {dir + "/sub/../b.zvd#P", true, "b.zvd#P", dir + "/b.zvd#P"},
+        {path + "#B", true, "#B", path + "#B"},
+        {dir + "/sub/b.zvd#P", false, "file:" + dir + "/sub/b.zvd#P", dir + "/sub/b.zvd#P"},
+        {"sub\\b.zvd#P", true, "sub/b.zvd#P", dir + "/sub/b.zvd#P"},
+        {"sub\\b.zvd#P", false, "file:" + dir + "/sub/b.zvd#P", dir + "/sub/b.zvd#P"},
+        {"../x/c.zvd#Q", true, "../x/c.zvd#Q", up + "/x/c.zvd#Q"},
+        {"#B", false, "file:" + path + "#B", path + "#B"},
+    };
+    for (const Case& c : cases) {
+        ref->SetReferencedPart(c.given, c.relative);
+        EXPECT_EQ(ref->GetReferencedPart(), c.stored) << c.given;
+        EXPECT_EQ(ref->GetFullPartName(), c.full) << c.given;
+        EXPECT_EQ(ref->AllowsRelativePaths(), c.relative) << c.given;
+    }
+
+    // Clearing the flag makes the stored path absolute at once; setting it changes nothing yet.
+    ref->SetReferencedPart("sub/b.zvd#P", true);
+    ref->AllowRelativePaths(false);
+    EXPECT_EQ(ref->GetReferencedPart(), "file:" + dir + "/sub/b.zvd#P");
+    ref->AllowRelativePaths(true);
+    EXPECT_EQ(ref->GetReferencedPart(), "file:" + dir + "/sub/b.zvd#P");
+    EXPECT_TRUE(ref->AllowsRelativePaths());
+
+    // A part never saved has no folder to be relative to: the path stays absolute.
+    auto fresh = ZVDesignFileDoc::OnNewDocument();
+    ZVPartDoc* x = fresh->OnOpenPart("X", ZVDesignFileDoc::OpenOrCreate).value();
+    ZVPartRef* loose = x->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "L");
+    x->GetActiveLevel(true)->add_entity(loose);
+    loose->SetReferencedPart(dir + "/b.zvd#P", true);
+    EXPECT_EQ(loose->GetReferencedPart(), "file:" + dir + "/b.zvd#P");
+    EXPECT_TRUE(loose->AllowsRelativePaths());
 }
