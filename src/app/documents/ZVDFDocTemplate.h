@@ -13,6 +13,7 @@
 
 class ZVDesignFileDoc;
 class ZVPartDoc;
+class ZVPartRefLoader;
 
 // What a file prompt shows: a dialog for opening or saving, its title, the filter ("name|pattern|"
 // pairs ending in "|"), the default extension, the folder it starts in, the file name it proposes
@@ -96,8 +97,17 @@ public:
     // The filter the prompt shows.
     static std::string BuildFilter(bool open, bool designFiles, std::string* defaultExtension = nullptr);
 
+    // ---- part references (ZVPartRefOpening.cpp): the template opens the design files and parts
+    // they show, each file once. The warnings of references that could not be loaded, in order.
+    const std::vector<std::string>& PartRefWarnings() const { return partRefWarnings_; }
+    void ClearPartRefWarnings() { partRefWarnings_.clear(); }
+
 private:
+    friend class ZVTemplatePartRefLoader;
+    static std::unique_ptr<ZVPartRefLoader> MakePartRefLoader(ZVDFDocTemplate& owner);
     std::vector<std::unique_ptr<ZVDesignFileDoc>> files_;
+    std::unique_ptr<ZVPartRefLoader> partRefLoader_;
+    std::vector<std::string> partRefWarnings_;
     PartFrameOpener frameOpener_;
     FilePrompt prompt_;
     unsigned pendingHelpId_ = 0;

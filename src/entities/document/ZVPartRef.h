@@ -90,6 +90,17 @@ public:
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;  // none: -1
     int AddToTree(ZVDoctorNode* node, int item) const override;
 
+    // ---- loading (ZVPartRefLoad.cpp), through the application's ZVPartRefLoader.
+    // Loads the part, asking while it cannot be found: 0, or 29 when the user aborted (only when
+    // `abortAllowed`). A suppressed reference or one without a path loads nothing. A part that
+    // stays missing leaves the reference unloaded for this run (its stored flags unchanged).
+    int LoadRefPart(bool abortAllowed);
+    // Loads without asking: 0, or 29 with the reason in LoadFailure().
+    int QuietLoadRefPart();
+    const std::string& LoadFailure() const { return loadFailure_; }
+    // Every reference of the part gets LoadRefPart: 29 as soon as one is aborted.
+    static int LoadPartRefs(ZVPartDoc& part, bool abortAllowed);
+
     // ---- path forms (ZVPartRefPaths.cpp). The user form is a file path with "/" separators,
     // "#" and the part's name; "#name" alone names a part of the referencing design file. The
     // stored form of an absolute path is a "file:" URL: "file:///C|/dir/a.zvd#P" for a drive path,
@@ -181,6 +192,8 @@ private:
     std::vector<std::string> userProps_;
     ZVCoord boxMin_{0, 0, 0};
     ZVCoord boxMax_{0, 0, 0};
+    bool ignored_ = false;     // missing and ignored for this run; not stored
+    std::string loadFailure_;  // why the last load failed; not stored
     mutable std::unordered_map<std::uint32_t, std::uint64_t> cache_;  // IDs looked up, to serials
 
     ZVMatrix PlacementMatrix() const;  // base point and scale only

@@ -488,3 +488,137 @@ TEST_F(DesignFileTest, AReferencePathIsStoredRelativeToItsDesignFileOrAbsolute) 
     EXPECT_EQ(loose->GetReferencedPart(), "file:" + dir + "/b.zvd#P");
     EXPECT_TRUE(loose->AllowsRelativePaths());
 }
+
+TEST_F(DesignFileTest, AReferenceLoadsItsPartByPathAndAMissingOneIsToldOnceAndKept) {
+    ZVDFDocTemplate docs;
+    const std::string shownPath = MakeFile("shown.zvd", {"B"});
+    const std::string asmPath = MakeFile("asm.zvd", {"A"});
+    ZVDesignFileDoc* design = docs.OpenDesignFile(asmPath, {}, false).value();
+    ZVPartDoc* a = design->OnOpenPart("A").value();
+    const auto reference = [&](ZVPartDoc& in, const std::string& name, const std::string& path) {
+        ZVPartRef* ref = in.GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", name);
+        in.GetActiveLevel(true)->add_entity(ref);
+        ref->SetReferencedPart(path, true);
+        return ref;
+    };
+
+    // Two references to one file: it opens once, without windows, and both show its part.
+    ZVPartRef* first = reference(*a, "first", shownPath + "#B");
+    ZVPartRef* second = reference(*a, "second", shownPath + "#B");
+    EXPECT_EQ(first->GetReferencedPart(), "shown.zvd#B");
+    EXPECT_EQ(first->LoadRefPart(true), 0);
+    EXPECT_EQ(second->LoadRefPart(true), 0);
+    ASSERT_NE(first->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(second->GetPartRefDoc(), first->GetPartRefDoc());
+    EXPECT_EQ(docs.GetDesignFiles().size(), 2u);
+    ZVPartDoc* b = first->GetPartRefDoc();
+    EXPECT_EQ(b, docs.MatchDocType(shownPath)->GetPart("B"));
+    EXPECT_TRUE(docs.PartRefWarnings().empty());
+
+    // A part that shows the part showing it, directly or through another: not loaded, told.
+    ZVPartRef* back = reference(*b, "back", asmPath + "#A");
+    ZVPartRef* self = reference(*a, "self", "#A");
+    EXPECT_EQ(back->LoadRefPart(true), 0);
+    EXPECT_EQ(self->LoadRefPart(true), 0);
+    EXPECT_EQ(back->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(self->GetPartRefDoc(), nullptr);
+    ASSERT_EQ(docs.PartRefWarnings().size(), 2u);
+    EXPECT_NE(docs.PartRefWarnings()[0].find("\"back\""), std::string::npos) << docs.PartRefWarnings()[0];
+    docs.ClearPartRefWarnings();
+
+    // Paths that lead to no part: each stays unloaded with one warning naming it, its stored
+    // record unchanged, and asking again neither warns again nor spins.
+    const std::string folder = std::filesystem::path(asmPath).parent_path().string();
+    const std::string cases[] = {
+        folder + "/gone.zvd#B",
+        shownPath + "#NoSuchPart",
+        shownPath + "#",
+        shownPath,
+        folder + "#B",
+        "#",
+        "##",
+        "file:",
+        "C:\\dir\\a.zvd#P",
+        "\\\\srv\\share\\a.zvd#P",
+        "../../../../../../../../../x.zvd#P",
+        folder + "/" + std::string(10000, 'n') + ".zvd#B",
+    };
+    for (const std::string& path : cases) {
+        ZVPartRef* missing = reference(*a, "missing", path);
+        const std::string stored = missing->GetReferencedPart();
+        docs.ClearPartRefWarnings();
+        EXPECT_EQ(missing->LoadRefPart(true), 0) << path;
+        EXPECT_EQ(missing->LoadRefPart(true), 0) << path;
+        EXPECT_EQ(missing->GetPartRefDoc(), nullptr) << path;
+        EXPECT_FALSE(missing->IsSuppressed()) << path << ": the stored flag stays clear";
+        EXPECT_EQ(missing->GetReferencedPart(), stored) << path;
+        ASSERT_EQ(docs.PartRefWarnings().size(), 1u) << path;
+        EXPECT_NE(docs.PartRefWarnings()[0].find("\"missing\""), std::string::npos)
+            << docs.PartRefWarnings()[0];
+    }
+}
+
+TEST_F(DesignFileTest, ReferencesFollowFilesMovedTogetherAndSurviveAMissingOne) {
+    namespace fs = std::filesystem;
+    const std::string shownPath = MakeFile("together-shown.zvd", {"B"});
+    const std::string asmPath = MakeFile("together-asm.zvd", {"A"});
+    // The partref line of the dump without its final "loaded" flag: the stored record.
+    const auto record = [](const ZVPartDoc& part) {
+        const std::string dump = ZVPartDump::Model(part);
+        const std::size_t at = dump.find("partref ");
+        if (at == std::string::npos) return std::string();
+        return dump.substr(at, dump.find(" loaded", at) - at);
+    };
+    std::string before;
+    {
+        ZVDFDocTemplate docs;
+        ZVDesignFileDoc* design = docs.OpenDesignFile(asmPath, {}, false).value();
+        ZVPartDoc* a = design->OnOpenPart("A").value();
+        ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "R");
+        a->GetActiveLevel(true)->add_entity(ref);
+        ref->SetReferencedPart(shownPath + "#B", true);
+        ref->Hide(true);
+        a->NoteState();
+        ASSERT_EQ(ref->LoadRefPart(true), 0);
+        ASSERT_NE(ref->GetPartRefDoc(), nullptr);
+        before = record(*a);
+        ASSERT_FALSE(before.empty());
+        ASSERT_TRUE(design->Save().ok());
+    }
+
+    const fs::path moved = fs::path(asmPath).parent_path() / "moved";
+    fs::create_directories(moved);
+    fs::rename(shownPath, moved / "together-shown.zvd");
+    fs::rename(asmPath, moved / "together-asm.zvd");
+    const std::string movedAsm = (moved / "together-asm.zvd").string();
+    {
+        ZVDFDocTemplate docs;
+        ZVPartDoc* a = docs.OpenDesignFile(movedAsm, {}, false).value()->OnOpenPart("A").value();
+        EXPECT_EQ(record(*a), before);
+        EXPECT_NE(ZVPartDump::Model(*a).find(" loaded 1\n"), std::string::npos)
+            << "found beside the assembly";
+        EXPECT_TRUE(docs.PartRefWarnings().empty());
+    }
+
+    // The part's file goes: the reference stays unloaded with one warning, and a save keeps it.
+    fs::rename(moved / "together-shown.zvd", moved / "away.zvd");
+    {
+        ZVDFDocTemplate docs;
+        ZVDesignFileDoc* design = docs.OpenDesignFile(movedAsm, {}, false).value();
+        ZVPartDoc* a = design->OnOpenPart("A").value();
+        EXPECT_NE(ZVPartDump::Model(*a).find(" loaded 0\n"), std::string::npos);
+        ASSERT_EQ(docs.PartRefWarnings().size(), 1u);
+        EXPECT_NE(docs.PartRefWarnings()[0].find("together-shown.zvd#B"), std::string::npos)
+            << docs.PartRefWarnings()[0];
+        a->SetModifiedFlag(true);
+        ASSERT_TRUE(design->Save().ok());
+    }
+    fs::rename(moved / "away.zvd", moved / "together-shown.zvd");
+    {
+        ZVDFDocTemplate docs;
+        ZVPartDoc* a = docs.OpenDesignFile(movedAsm, {}, false).value()->OnOpenPart("A").value();
+        EXPECT_EQ(record(*a), before) << "the record came through the save unchanged";
+        EXPECT_NE(ZVPartDump::Model(*a).find(" loaded 1\n"), std::string::npos) << "the file is back";
+    }
+    fs::remove_all(moved);
+}
