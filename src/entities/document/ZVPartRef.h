@@ -98,6 +98,9 @@ public:
     // Loads without asking: 0, or 29 with the reason in LoadFailure().
     int QuietLoadRefPart();
     const std::string& LoadFailure() const { return loadFailure_; }
+    // The length factor from the referenced part's units to the referencing part's (units and
+    // custom unit scale of each); 1 while either is missing or the conversion is not valid.
+    double GetScale() const;
     // Every reference of the part gets LoadRefPart: 29 as soon as one is aborted.
     static int LoadPartRefs(ZVPartDoc& part, bool abortAllowed);
 

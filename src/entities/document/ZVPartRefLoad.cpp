@@ -5,6 +5,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRefLoader.h"
+#include "core/ZVMath.h"
 
 #include <algorithm>
 #include <set>
@@ -109,4 +110,18 @@ int ZVPartRef::LoadPartRefs(ZVPartDoc& part, bool abortAllowed) {
         if ((result = ref->LoadRefPart(abortAllowed)) != 0) break;
     g_loading.pop_back();
     return result;
+}
+
+double ZVPartRef::GetScale() const {
+    const ZVPartDoc* holder = GetDocument();
+    if (!holder || !part_) return 1.0;
+    int from = 0, to = 0;
+    double customFrom = 1.0, customTo = 1.0;
+    if (part_->Get(147, from) != 0 || holder->Get(147, to) != 0) return 1.0;
+    (void)part_->Get(149, customFrom);
+    (void)holder->Get(149, customTo);
+    double factor = 1.0;
+    ZVMath::UnitConversion(factor, static_cast<unsigned char>(from), static_cast<unsigned char>(to),
+                           customFrom, customTo);
+    return factor;
 }

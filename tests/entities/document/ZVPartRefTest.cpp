@@ -220,3 +220,35 @@ TEST(ZVPartRefPaths, RelativePathsAreLexicalAndTheSameFileGivesThePartAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZVPartRefTest, TheScaleConvertsTheReferencedPartsUnits) {
+    ZVPartRef* r = Ref();
+    EXPECT_EQ(r->GetScale(), 1.0) << "nothing loaded";
+    struct Case {
+        int shownUnits;
+        double shownCustom;
+        int holderUnits;
+        double holderCustom;
+        double scale;
+    };
+    const Case cases[] = {
+        {0, 1.0, 1, 1.0, 25.4},      // an inch part in a millimetre part
+        {1, 1.0, 0, 1.0, 1 / 25.4},  // and the other way
+        {1, 1.0, 1, 1.0, 1.0},
+        {9, 2.0, 0, 1.0, 2.0},  // a custom unit of two inches
+    };
+    for (const Case& c : cases) {
+        ZVPartDoc shown;
+        (void)shown.GetDatabase()->SetUnits(static_cast<unsigned char>(c.shownUnits));
+        (void)shown.GetDatabase()->SetUnitScale(c.shownCustom);
+        (void)doc.GetDatabase()->SetUnits(static_cast<unsigned char>(c.holderUnits));
+        (void)doc.GetDatabase()->SetUnitScale(c.holderCustom);
+        r->SetReferencedPart(&shown);
+        EXPECT_NEAR(r->GetScale(), c.scale, 1e-15) << c.shownUnits << " in " << c.holderUnits;
+        r->SetReferencedPart(nullptr);
+    }
+}
+
+}  // namespace
