@@ -165,6 +165,7 @@ void ZVDFDocTemplate::RemoveDesignFile(ZVDesignFileDoc* doc) {
             // Out of the list first: the parts' close may look for it.
             std::unique_ptr<ZVDesignFileDoc> gone = std::move(*it);
             files_.erase(it);
+            partRefFiles_.erase(doc);
             gone.reset();
             return;
         }

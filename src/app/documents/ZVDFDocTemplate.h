@@ -6,7 +6,9 @@
 // through a registered opener (headless, without one, parts open without windows).
 #include "base/ZVResult.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +103,11 @@ public:
     // they show, each file once. The warnings of references that could not be loaded, in order.
     const std::vector<std::string>& PartRefWarnings() const { return partRefWarnings_; }
     void ClearPartRefWarnings() { partRefWarnings_.clear(); }
+    // Rereads the design files opened for part references whose size or modification time
+    // changed since they were read (a save elsewhere replaces a file): the references showing
+    // their parts load them again. A file one of whose parts has unsaved changes or windows is
+    // kept and named in `kept`. The number of files reread.
+    int UpdatePartRefs(std::vector<std::string>* kept = nullptr);
 
 private:
     friend class ZVTemplatePartRefLoader;
@@ -108,6 +115,8 @@ private:
     std::vector<std::unique_ptr<ZVDesignFileDoc>> files_;
     std::unique_ptr<ZVPartRefLoader> partRefLoader_;
     std::vector<std::string> partRefWarnings_;
+    // The design files opened for part references, with their size and modification time then.
+    std::map<const ZVDesignFileDoc*, std::pair<std::uintmax_t, std::int64_t>> partRefFiles_;
     PartFrameOpener frameOpener_;
     FilePrompt prompt_;
     unsigned pendingHelpId_ = 0;

@@ -622,3 +622,44 @@ TEST_F(DesignFileTest, ReferencesFollowFilesMovedTogetherAndSurviveAMissingOne) 
     }
     fs::remove_all(moved);
 }
+
+TEST_F(DesignFileTest, AnUpdateRereadsOnlyTheReferencedFilesThatChanged) {
+    ZVDFDocTemplate docs;
+    const std::string asmPath = MakeFile("update-asm.zvd", {"A"});
+    ZVPartDoc* a = docs.OpenDesignFile(asmPath, {}, false).value()->OnOpenPart("A").value();
+    std::vector<std::string> paths;
+    std::vector<ZVPartRef*> refs;
+    for (const char* name : {"update-1.zvd", "update-2.zvd", "update-3.zvd"}) {
+        paths.push_back(MakeFile(name, {"B"}));
+        ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", name);
+        a->GetActiveLevel(true)->add_entity(ref);
+        ref->SetReferencedPart(paths.back() + "#B", true);
+        ASSERT_EQ(ref->LoadRefPart(false), 0);
+        ASSERT_NE(ref->GetPartRefDoc(), nullptr);
+        refs.push_back(ref);
+    }
+    EXPECT_EQ(docs.UpdatePartRefs(), 0) << "nothing changed";
+
+    // Another program saves over the second and the third file.
+    const auto saveOver = [&](const std::string& path, int lines) {
+        auto other = ZVDesignFileDoc::OnNewDocument();
+        ZVPartDoc* part = other->OnOpenPart("B", ZVDesignFileDoc::OpenOrCreate).value();
+        AddLines(*part, lines, 1);
+        EXPECT_TRUE(other->DoSave(path + ".new"));
+        std::filesystem::rename(path + ".new", path);
+        return Lines(*part);
+    };
+    ZVPartDoc* unchanged = refs[0]->GetPartRefDoc();
+    const size_t second = saveOver(paths[1], 17);
+    (void)saveOver(paths[2], 5);
+    refs[2]->GetPartRefDoc()->SetModifiedFlag(true);  // unsaved changes here: kept
+
+    std::vector<std::string> kept;
+    EXPECT_EQ(docs.UpdatePartRefs(&kept), 1);
+    EXPECT_EQ(refs[0]->GetPartRefDoc(), unchanged);
+    ASSERT_NE(refs[1]->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(Lines(*refs[1]->GetPartRefDoc()), second) << "the file saved elsewhere is what shows";
+    EXPECT_EQ(kept, std::vector<std::string>{paths[2]});
+    EXPECT_NE(refs[2]->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(docs.UpdatePartRefs(), 0) << "reread once";
+}
