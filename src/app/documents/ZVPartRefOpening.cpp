@@ -5,6 +5,9 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVPartRefLoader.h"
+#include "services/ZVNamedFolders.h"
+#include "services/ZVRegisteredPath.h"
+#include "services/ZVWinApp.h"
 
 #include <algorithm>
 #include <optional>
@@ -23,6 +26,23 @@ std::optional<std::pair<std::uintmax_t, std::int64_t>> Stamp(const std::string& 
     return std::make_pair(size, static_cast<std::int64_t>(time.time_since_epoch().count()));
 }
 
+// A design file that is not where its path says: the file of that name in the folders of the
+// paths page, in their order (drive and network paths, which cannot be reached here, too).
+std::string Search(const std::string& file) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return file;
+    const std::filesystem::path name = std::filesystem::path(file).filename();
+    const ZVNamedFolders* folders = ZVWinApp::Folders();
+    if (name.empty() || !folders) return file;
+    for (const ZVRegisteredPath& path : folders->GetRegisteredPaths()) {
+        std::string folder;
+        if (folders->GetPath(path.name, folder) != 0 || folder.empty()) continue;
+        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate.lexically_normal().string();
+    }
+    return file;
+}
+
 }  // namespace
 
 class ZVTemplatePartRefLoader : public ZVPartRefLoader {
@@ -36,20 +56,21 @@ public:
             design = from.GetParentDoc();
         } else {
             // A folder, a link that leads nowhere or in a circle, or nothing at all: no design file.
+            const std::string found = Search(file);
             std::error_code ec;
-            if (!std::filesystem::path(file).is_absolute() || !std::filesystem::is_regular_file(file, ec)) {
-                why = "no design file is at \"" + file + "\"";
+            if (!std::filesystem::is_regular_file(found, ec)) {
+                why = "no design file is at \"" + file + "\" nor in the search folders";
                 return nullptr;
             }
-            design = owner_.MatchDocType(file);
+            design = owner_.MatchDocType(found);
             if (!design) {
-                auto opened = owner_.OpenDesignFile(file, {}, false);
+                auto opened = owner_.OpenDesignFile(found, {}, false);
                 if (!opened.ok()) {
                     why = opened.error().message;
                     return nullptr;
                 }
                 design = opened.value();
-                if (const auto stamp = Stamp(file)) owner_.partRefFiles_[design] = *stamp;
+                if (const auto stamp = Stamp(found)) owner_.partRefFiles_[design] = *stamp;
             }
         }
         if (!design) {

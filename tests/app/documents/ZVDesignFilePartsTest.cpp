@@ -10,6 +10,8 @@
 #include "entities/drawing/ZVPartView.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "platform/storage/ZVStorage.h"
+#include "services/ZVNamedFolders.h"
+#include "services/ZVRegisteredPath.h"
 #include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>
@@ -662,4 +664,44 @@ TEST_F(DesignFileTest, AnUpdateRereadsOnlyTheReferencedFilesThatChanged) {
     EXPECT_EQ(kept, std::vector<std::string>{paths[2]});
     EXPECT_NE(refs[2]->GetPartRefDoc(), nullptr);
     EXPECT_EQ(docs.UpdatePartRefs(), 0) << "reread once";
+}
+
+TEST_F(DesignFileTest, AReferenceWhoseFileMovedAwayIsFoundInTheSearchFolders) {
+    namespace fs = std::filesystem;
+    const std::string shownPath = MakeFile("searched.zvd", {"B"});
+    const fs::path folder = fs::path(shownPath).parent_path() / "library";
+    fs::create_directories(folder);
+    fs::rename(shownPath, folder / "searched.zvd");
+    auto folders = std::make_unique<ZVNamedFolders>(settings, dir.Path());
+    folders->SetSupportPath(dir.Path());
+    folders->SetUserDataPath(dir.Path());
+    ASSERT_EQ(folders->RegisterPath("Empty", ZVRegisteredPath::UserData, "Nothing here", "./none"), 0);
+    ASSERT_EQ(folders->RegisterPath("Library", ZVRegisteredPath::UserData, "Parts", folder.string()), 0);
+    host.SetFolders(std::move(folders));
+
+    ZVDFDocTemplate docs;
+    const std::string asmPath = MakeFile("searching.zvd", {"A"});
+    ZVPartDoc* a = docs.OpenDesignFile(asmPath, {}, false).value()->OnOpenPart("A").value();
+    struct Case {
+        std::string path;
+        bool found;
+    };
+    const Case cases[] = {
+        {shownPath + "#B", true},             // where it was, beside the assembly
+        {"/nowhere/searched.zvd#B", true},    // an absolute path elsewhere
+        {"C:\\Parts\\searched.zvd#B", true},  // a drive path cannot be reached here
+        {"/nowhere/not-there.zvd#B", false},
+        {folder.string() + "/..#B", false},  // a folder is no design file
+    };
+    for (const Case& c : cases) {
+        ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "R");
+        a->GetActiveLevel(true)->add_entity(ref);
+        ref->SetReferencedPart(c.path, true);
+        const std::string stored = ref->GetReferencedPart();
+        EXPECT_EQ(ref->LoadRefPart(false), 0) << c.path;
+        EXPECT_EQ(ref->GetPartRefDoc() != nullptr, c.found) << c.path;
+        EXPECT_EQ(ref->GetReferencedPart(), stored) << "the stored path is kept: " << c.path;
+    }
+    EXPECT_EQ(docs.GetDesignFiles().size(), 2u) << "the found file opened once";
+    fs::remove_all(folder);
 }
