@@ -8,6 +8,8 @@
 int ZVPartRef::GetRefEnt(unsigned long id, ZVEntity*& out) const {
     out = nullptr;
     if (refuses_ || suppressed_) return Refused;
+    // A lookup through a reference that is not loaded yet loads it (which may ask the user).
+    if (!part_) (void)const_cast<ZVPartRef*>(this)->LoadRefPart(false);
     ZVDatabase* db = part_ ? part_->GetDatabase() : nullptr;
     if (!db) return NotLoaded;
     // The cache holds store handles: an entity deleted since it was cached is looked up afresh.

@@ -87,6 +87,7 @@ int ZVPartRef::LoadRefPart(bool abortAllowed) {
             continue;
         }
         if (answer == 3 && abortAllowed) return 29;
+        if (answer != 0 && answer != 3 && answer != 5) continue;  // no answer yet: the same path again
         if (answer == 0 && g_loader)
             g_loader->Warn("The part reference \"" + name_ + "\" could not load \"" +
                            InternalToUserPath(path_) + "\": " + loadFailure_ + ".");

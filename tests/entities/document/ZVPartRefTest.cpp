@@ -2,6 +2,7 @@
 #include "tests/support/ZVPartFixture.h"
 
 #include "entities/document/ZVPartRef.h"
+#include "entities/document/ZVPartRefLoader.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -249,6 +251,116 @@ TEST_F(ZVPartRefTest, TheScaleConvertsTheReferencedPartsUnits) {
         EXPECT_NEAR(r->GetScale(), c.scale, 1e-15) << c.shownUnits << " in " << c.holderUnits;
         r->SetReferencedPart(nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Parts by file path, and the load-failed question's answers in turn.
+class FakeLoader : public ZVPartRefLoader {
+public:
+    struct Answer {
+        int result;
+        std::string path;
+    };
+    std::map<std::string, ZVPartDoc*> parts;
+    std::vector<Answer> answers;
+    std::vector<std::string> asked, warnings;
+    int opens = 0;
+
+    ZVPartDoc* OpenPart(const std::string& file, const std::string&, ZVPartDoc&, std::string& why) override {
+        ++opens;
+        const auto it = parts.find(file);
+        if (it == parts.end()) why = "not there";
+        return it == parts.end() ? nullptr : it->second;
+    }
+    int AskLoadFailed(const std::string& userPath, bool offerAbort, std::string& newPath, bool&) override {
+        asked.push_back(userPath + (offerAbort ? " abort" : ""));
+        if (answers.empty()) return 5;
+        const Answer a = answers.front();
+        answers.erase(answers.begin());
+        newPath = a.path;
+        return a.result;
+    }
+    void Warn(const std::string& text) override { warnings.push_back(text); }
+};
+
+class ZVPartRefLoadTest : public ZVPartRefTest {
+protected:
+    void SetUp() override {
+        ZVPartRefTest::SetUp();
+        previous = ZVPartRefLoader::Get();
+        ZVPartRefLoader::Set(&loader);
+    }
+    void TearDown() override {
+        ZVPartRefLoader::Set(previous);
+        ZVPartRefTest::TearDown();
+    }
+    FakeLoader loader;
+    ZVPartRefLoader* previous = nullptr;
+    ZVPartDoc shown;
+};
+
+TEST_F(ZVPartRefLoadTest, TheLoadFailedQuestionRetriesAbortsOrIgnores) {
+    loader.parts["/w/b.zvd"] = &shown;
+
+    // A suppressed reference asks nothing and loads nothing.
+    ZVPartRef* suppressed = Ref("file:/w/gone.zvd#P", "S");
+    suppressed->Suppress(true);
+    EXPECT_EQ(suppressed->LoadRefPart(true), 0);
+    EXPECT_EQ(loader.opens, 0);
+
+    // Abort, where offered, ends the load with 29 and leaves the reference unloaded.
+    ZVPartRef* aborted = Ref("file:/w/gone.zvd#P", "A");
+    loader.answers = {{3, ""}};
+    EXPECT_EQ(aborted->LoadRefPart(true), 29);
+    EXPECT_EQ(aborted->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(loader.asked, std::vector<std::string>{"/w/gone.zvd#P abort"});
+
+    // A new path given there is stored and loads; an answer of no known kind asks again.
+    ZVPartRef* renamed = Ref("file:/w/gone.zvd#P", "R");
+    loader.asked.clear();
+    loader.answers = {{2, ""}, {1, "/w/b.zvd#P"}};
+    EXPECT_EQ(renamed->LoadRefPart(false), 0);
+    EXPECT_EQ(renamed->GetPartRefDoc(), &shown);
+    EXPECT_EQ(renamed->GetReferencedPart(), "file:/w/b.zvd#P");
+    EXPECT_EQ(loader.asked, (std::vector<std::string>{"/w/gone.zvd#P", "/w/gone.zvd#P"}));
+
+    // Ignore leaves it unloaded for this run without storing the suppressed flag, and asks once.
+    ZVPartRef* ignored = Ref("file:/w/gone.zvd#P", "I");
+    loader.asked.clear();
+    EXPECT_EQ(ignored->LoadRefPart(true), 0);
+    EXPECT_EQ(ignored->LoadRefPart(true), 0);
+    EXPECT_EQ(loader.asked.size(), 1u);
+    EXPECT_EQ(ignored->GetPartRefDoc(), nullptr);
+    EXPECT_FALSE(ignored->IsSuppressed());
+    EXPECT_TRUE(loader.warnings.empty()) << "the user answered: nothing more to tell";
+    renamed->SetReferencedPart(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZVPartRefLoadTest, ALookupLoadsThePartOnceAndASuppressedReferenceLoadsNothing) {
+    ZVLevel* shownLevel = AddLevel(shown, 1, "G");
+    ZVLine* target =
+        shown.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    shownLevel->add_entity(target);
+    loader.parts["/w/b.zvd"] = &shown;
+
+    ZVPartRef* r = Ref("file:/w/b.zvd#P", "R");
+    r->Suppress(true);
+    ZVEntity* out = nullptr;
+    EXPECT_EQ(r->GetRefEnt(target->GetID(), out), ZVPartReference::Suppressed);
+    EXPECT_EQ(loader.opens, 0);
+    r->Suppress(false);
+    EXPECT_EQ(r->GetRefEnt(target->GetID(), out), ZVPartReference::Found);
+    EXPECT_EQ(out, target);
+    EXPECT_EQ(r->GetRefEnt(target->GetID(), out), ZVPartReference::Found);
+    EXPECT_EQ(loader.opens, 1);
+    r->SetReferencedPart(nullptr);
 }
 
 }  // namespace
