@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -361,6 +362,56 @@ TEST_F(ZVPartRefLoadTest, ALookupLoadsThePartOnceAndASuppressedReferenceLoadsNot
     EXPECT_EQ(r->GetRefEnt(target->GetID(), out), ZVPartReference::Found);
     EXPECT_EQ(loader.opens, 1);
     r->SetReferencedPart(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Parts that load their own references when first opened, as design files do.
+class ChainLoader : public FakeLoader {
+public:
+    std::set<ZVPartDoc*> opened;
+    ZVPartDoc* OpenPart(const std::string& file, const std::string& part, ZVPartDoc& from,
+                        std::string& why) override {
+        ZVPartDoc* doc = FakeLoader::OpenPart(file, part, from, why);
+        if (doc && opened.insert(doc).second) (void)ZVPartRef::LoadPartRefs(*doc, false);
+        return doc;
+    }
+    int AskLoadFailed(const std::string&, bool, std::string&, bool&) override { return 0; }
+};
+
+TEST_F(ZVPartRefTest, ACycleDirectOrThroughFiftyPartsEndsUnloadedAndTold) {
+    for (const int length : {1, 2, 50}) {
+        SCOPED_TRACE(length);
+        ChainLoader loader;
+        ZVPartRefLoader* previous = ZVPartRefLoader::Get();
+        ZVPartRefLoader::Set(&loader);
+        std::vector<std::unique_ptr<ZVPartDoc>> parts;
+        std::vector<ZVPartRef*> refs;
+        for (int i = 0; i < length; ++i) {
+            parts.push_back(std::make_unique<ZVPartDoc>());
+            loader.parts["/w/" + std::to_string(i) + ".zvd"] = parts.back().get();
+        }
+        for (int i = 0; i < length; ++i) {
+            ZVPartDoc& part = *parts[i];
+            ZVLevel* l = AddLevel(part, 1, "G");
+            ZVPartRef* ref = part.GetGDoc().create<ZVPartRef>(
+                nullptr, ZVEntityAttrib(), ZVMatrix(),
+                "file:/w/" + std::to_string((i + 1) % length) + ".zvd#P", "R");
+            l->add_entity(ref);
+            refs.push_back(ref);
+        }
+        loader.opened.insert(parts[0].get());
+        EXPECT_EQ(ZVPartRef::LoadPartRefs(*parts[0], true), 0);
+        // The reference that closes the circle stays unloaded, the others show their parts.
+        EXPECT_EQ(refs.back()->GetPartRefDoc(), nullptr);
+        for (int i = 0; i + 1 < length; ++i) EXPECT_EQ(refs[i]->GetPartRefDoc(), parts[i + 1].get()) << i;
+        ASSERT_EQ(loader.warnings.size(), 1u);
+        EXPECT_NE(loader.warnings[0].find("refers to it"), std::string::npos) << loader.warnings[0];
+        for (ZVPartRef* ref : refs) ref->SetReferencedPart(nullptr);
+        ZVPartRefLoader::Set(previous);
+    }
 }
 
 }  // namespace
