@@ -108,6 +108,12 @@ public:
     // their parts load them again. A file one of whose parts has unsaved changes or windows is
     // kept and named in `kept`. The number of files reread.
     int UpdatePartRefs(std::vector<std::string>* kept = nullptr);
+    // The question asked when a referenced part cannot be loaded (the window layer registers the
+    // load-failed dialog): 1 with a new path and relative flag, 3 abort (only when offered), 5
+    // ignore. Without one nothing is asked and a warning is kept instead.
+    using LoadFailedPrompt = std::function<int(const std::string& userPath, bool offerAbort,
+                                               std::string& newPath, bool& relative)>;
+    void SetLoadFailedPrompt(LoadFailedPrompt prompt) { loadFailedPrompt_ = std::move(prompt); }
 
 private:
     friend class ZVTemplatePartRefLoader;
@@ -115,6 +121,7 @@ private:
     std::vector<std::unique_ptr<ZVDesignFileDoc>> files_;
     std::unique_ptr<ZVPartRefLoader> partRefLoader_;
     std::vector<std::string> partRefWarnings_;
+    LoadFailedPrompt loadFailedPrompt_;
     // The design files opened for part references, with their size and modification time then.
     std::map<const ZVDesignFileDoc*, std::pair<std::uintmax_t, std::int64_t>> partRefFiles_;
     PartFrameOpener frameOpener_;

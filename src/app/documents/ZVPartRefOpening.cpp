@@ -85,6 +85,11 @@ public:
         return opened.value();
     }
 
+    int AskLoadFailed(const std::string& userPath, bool offerAbort, std::string& newPath,
+                      bool& relative) override {
+        return owner_.loadFailedPrompt_ ? owner_.loadFailedPrompt_(userPath, offerAbort, newPath, relative)
+                                        : 0;
+    }
     void Warn(const std::string& text) override { owner_.partRefWarnings_.push_back(text); }
 
 private:

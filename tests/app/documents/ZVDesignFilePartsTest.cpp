@@ -705,3 +705,30 @@ TEST_F(DesignFileTest, AReferenceWhoseFileMovedAwayIsFoundInTheSearchFolders) {
     EXPECT_EQ(docs.GetDesignFiles().size(), 2u) << "the found file opened once";
     fs::remove_all(folder);
 }
+
+TEST_F(DesignFileTest, TheLoadFailedQuestionTakesTheNewPlaceOfARenamedFile) {
+    namespace fs = std::filesystem;
+    ZVDFDocTemplate docs;
+    const std::string shownPath = MakeFile("before.zvd", {"B"});
+    const std::string asmPath = MakeFile("renaming.zvd", {"A"});
+    ZVPartDoc* a = docs.OpenDesignFile(asmPath, {}, false).value()->OnOpenPart("A").value();
+    ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "R");
+    a->GetActiveLevel(true)->add_entity(ref);
+    ref->SetReferencedPart(shownPath + "#B", true);
+    const std::string renamed = (fs::path(shownPath).parent_path() / "after.zvd").string();
+    fs::rename(shownPath, renamed);
+
+    std::vector<std::string> asked;
+    docs.SetLoadFailedPrompt(
+        [&](const std::string& path, bool offerAbort, std::string& newPath, bool& relative) {
+            asked.push_back(path + (offerAbort ? " abort" : ""));
+            newPath = renamed + "#B";
+            relative = true;
+            return 1;
+        });
+    EXPECT_EQ(ref->LoadRefPart(true), 0);
+    EXPECT_EQ(asked, std::vector<std::string>{"before.zvd#B abort"});
+    ASSERT_NE(ref->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(ref->GetReferencedPart(), "after.zvd#B");
+    EXPECT_TRUE(docs.PartRefWarnings().empty());
+}
