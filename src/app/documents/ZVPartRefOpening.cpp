@@ -5,6 +5,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVPartRefLoader.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVRegisteredPath.h"
 #include "services/ZVWinApp.h"
@@ -91,6 +92,9 @@ public:
                                         : 0;
     }
     void Warn(const std::string& text) override { owner_.partRefWarnings_.push_back(text); }
+    void TellCycle(const std::string& name) override {
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, 10629, {name});
+    }
 
 private:
     ZVDFDocTemplate& owner_;

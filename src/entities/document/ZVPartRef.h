@@ -98,6 +98,8 @@ public:
     // Loads without asking: 0, or 29 with the reason in LoadFailure().
     int QuietLoadRefPart();
     const std::string& LoadFailure() const { return loadFailure_; }
+    // Whether the last load failed because the part would show the part holding this reference.
+    bool InCycle() const { return inCycle_; }
     // The length factor from the referenced part's units to the referencing part's (units and
     // custom unit scale of each); 1 while either is missing or the conversion is not valid.
     double GetScale() const;
@@ -197,6 +199,7 @@ private:
     ZVCoord boxMax_{0, 0, 0};
     bool ignored_ = false;     // missing and ignored for this run; not stored
     std::string loadFailure_;  // why the last load failed; not stored
+    bool inCycle_ = false;     // the last load failed because the part shows this one; not stored
     mutable std::unordered_map<std::uint32_t, std::uint64_t> cache_;  // IDs looked up, to serials
 
     ZVMatrix PlacementMatrix() const;  // base point and scale only

@@ -48,6 +48,7 @@ ZVPartRefLoader* ZVPartRefLoader::Get() {
 
 int ZVPartRef::QuietLoadRefPart() {
     loadFailure_.clear();
+    inCycle_ = false;
     if (part_) return 0;
     ZVPartDoc* holder = GetDocument();
     if (suppressed_ || path_.empty() || !holder || !g_loader) {
@@ -68,8 +69,10 @@ int ZVPartRef::QuietLoadRefPart() {
     if (MakesCycle(shown, holder)) {
         cache_.clear();
         loadFailure_ = "the part shows the part that refers to it";
+        inCycle_ = true;
         return 29;
     }
+    inCycle_ = false;
     SetReferencedPart(shown);
     return 0;
 }
@@ -77,6 +80,12 @@ int ZVPartRef::QuietLoadRefPart() {
 int ZVPartRef::LoadRefPart(bool abortAllowed) {
     if (suppressed_ || path_.empty() || part_ || ignored_) return 0;
     while (QuietLoadRefPart() != 0) {
+        if (inCycle_) {
+            // No other path mends a circle: the reference stays unloaded, drawn as its box.
+            if (g_loader) g_loader->TellCycle(name_);
+            ignored_ = true;
+            break;
+        }
         std::string newPath;
         bool relative = relative_;
         const int answer =

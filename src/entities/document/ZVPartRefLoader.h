@@ -24,6 +24,9 @@ public:
         return 0;
     }
     virtual void Warn(const std::string& text) = 0;
+    // A reference that would show the part holding it (through any chain) was left unloaded: the
+    // user is told once, with the reference's name, and asked nothing.
+    virtual void TellCycle(const std::string& name) = 0;
 
     static void Set(ZVPartRefLoader* loader);
     static ZVPartRefLoader* Get();

@@ -517,16 +517,22 @@ TEST_F(DesignFileTest, AReferenceLoadsItsPartByPathAndAMissingOneIsToldOnceAndKe
     EXPECT_EQ(b, docs.MatchDocType(shownPath)->GetPart("B"));
     EXPECT_TRUE(docs.PartRefWarnings().empty());
 
-    // A part that shows the part showing it, directly or through another: not loaded, told.
+    // A part that shows the part showing it, directly or through another: not loaded, told once
+    // each by a message naming the reference, and nothing asked.
+    boxes->Clear();
     ZVPartRef* back = reference(*b, "back", asmPath + "#A");
     ZVPartRef* self = reference(*a, "self", "#A");
     EXPECT_EQ(back->LoadRefPart(true), 0);
     EXPECT_EQ(self->LoadRefPart(true), 0);
+    EXPECT_EQ(back->LoadRefPart(true), 0);
     EXPECT_EQ(back->GetPartRefDoc(), nullptr);
     EXPECT_EQ(self->GetPartRefDoc(), nullptr);
-    ASSERT_EQ(docs.PartRefWarnings().size(), 2u);
-    EXPECT_NE(docs.PartRefWarnings()[0].find("\"back\""), std::string::npos) << docs.PartRefWarnings()[0];
-    docs.ClearPartRefWarnings();
+    EXPECT_TRUE(docs.PartRefWarnings().empty());
+    ASSERT_EQ(boxes->Shown().size(), 2u);
+    EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::FormatString(10629, {"back"}));
+    EXPECT_EQ(boxes->Shown()[1].text, ZVWinApp::FormatString(10629, {"self"}));
+    EXPECT_NE(boxes->Shown()[0].text.find("back"), std::string::npos) << boxes->Shown()[0].text;
+    boxes->Clear();
 
     // Paths that lead to no part: each stays unloaded with one warning naming it, its stored
     // record unchanged, and asking again neither warns again nor spins.

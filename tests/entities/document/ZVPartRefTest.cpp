@@ -267,7 +267,7 @@ public:
     };
     std::map<std::string, ZVPartDoc*> parts;
     std::vector<Answer> answers;
-    std::vector<std::string> asked, warnings;
+    std::vector<std::string> asked, warnings, cycles;
     int opens = 0;
 
     ZVPartDoc* OpenPart(const std::string& file, const std::string&, ZVPartDoc&, std::string& why) override {
@@ -285,6 +285,7 @@ public:
         return a.result;
     }
     void Warn(const std::string& text) override { warnings.push_back(text); }
+    void TellCycle(const std::string& name) override { cycles.push_back(name); }
 };
 
 class ZVPartRefLoadTest : public ZVPartRefTest {
@@ -378,7 +379,6 @@ public:
         if (doc && opened.insert(doc).second) (void)ZVPartRef::LoadPartRefs(*doc, false);
         return doc;
     }
-    int AskLoadFailed(const std::string&, bool, std::string&, bool&) override { return 0; }
 };
 
 TEST_F(ZVPartRefTest, ACycleDirectOrThroughFiftyPartsEndsUnloadedAndTold) {
@@ -407,8 +407,11 @@ TEST_F(ZVPartRefTest, ACycleDirectOrThroughFiftyPartsEndsUnloadedAndTold) {
         // The reference that closes the circle stays unloaded, the others show their parts.
         EXPECT_EQ(refs.back()->GetPartRefDoc(), nullptr);
         for (int i = 0; i + 1 < length; ++i) EXPECT_EQ(refs[i]->GetPartRefDoc(), parts[i + 1].get()) << i;
-        ASSERT_EQ(loader.warnings.size(), 1u);
-        EXPECT_NE(loader.warnings[0].find("refers to it"), std::string::npos) << loader.warnings[0];
+        // Told once by name; no other path could mend it, so nothing is asked.
+        EXPECT_EQ(loader.cycles, std::vector<std::string>{"R"});
+        EXPECT_TRUE(loader.asked.empty());
+        EXPECT_TRUE(loader.warnings.empty());
+        EXPECT_TRUE(refs.back()->InCycle());
         for (ZVPartRef* ref : refs) ref->SetReferencedPart(nullptr);
         ZVPartRefLoader::Set(previous);
     }
