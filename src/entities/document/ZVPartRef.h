@@ -167,6 +167,9 @@ public:
     void Hide(bool hide);
     void Suppress(bool suppress);
     void Explode(bool explode);
+    // The exploded part's origin is drawn at `world`, as seen from the reference's placement now
+    // (kept along its axes, so it moves with the reference); the exploded flag is not changed.
+    void SetExplodedPos(const ZVCoord& world);
     bool IsHidden() const { return hidden_; }
     bool IsSuppressed() const { return suppressed_; }
     bool IsExploded() const { return exploded_; }

@@ -40,6 +40,14 @@ void ZVPartRef::Explode(bool explode) {
     exploded_ = explode;
 }
 
+void ZVPartRef::SetExplodedPos(const ZVCoord& world) {
+    backup();
+    ZVCoord local = world;
+    ZVEntity::FromWorld(local);  // the reference's own axes, before any unit scale or offset
+    explodedOffset_ = local;
+    hasExplodedOffset_ = true;
+}
+
 void ZVPartRef::live_to_ghost() {
     ZVEntity::live_to_ghost();
     cache_.clear();

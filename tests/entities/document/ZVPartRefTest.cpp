@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -415,6 +416,55 @@ TEST_F(ZVPartRefTest, ACycleDirectOrThroughFiftyPartsEndsUnloadedAndTold) {
         for (ZVPartRef* ref : refs) ref->SetReferencedPart(nullptr);
         ZVPartRefLoader::Set(previous);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The referenced part's points pass through the unit scale, then the exploded offset along the
+// reference's axes, then its placement; an offset set while collapsed waits for the explode.
+TEST_F(ZVPartRefTest, APartIsDrawnInTheHoldersUnitsAndExplodedAlongTheReferencesAxes) {
+    ZVMatrix placed;
+    placed.Rotate(std::acos(-1.0) / 2, ZVCoord(0, 0, 1));
+    placed.Translate(10, 0, 0);
+    ZVPartRef* r = Add(store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), placed, "a.zvd#P", "R"));
+    ZVPartDoc inches;
+    (void)inches.GetDatabase()->SetUnits(0);
+    (void)doc.GetDatabase()->SetUnits(1);
+    r->SetReferencedPart(&inches);
+    ASSERT_DOUBLE_EQ(r->GetScale(), 25.4);
+
+    const auto world = [&](ZVCoord p) {
+        r->ToWorld(p);
+        return p;
+    };
+    const auto expectNear = [](const ZVCoord& got, const ZVCoord& want) {
+        EXPECT_NEAR(got.x(), want.x(), 1e-9);
+        EXPECT_NEAR(got.y(), want.y(), 1e-9);
+        EXPECT_NEAR(got.z(), want.z(), 1e-9);
+    };
+    expectNear(world(ZVCoord(1, 0, 0)), ZVCoord(10, 25.4, 0));
+
+    r->SetExplodedPos(ZVCoord(10, 3, 0));  // three along the reference's X axis
+    EXPECT_TRUE(r->HasExplodedOffset());
+    EXPECT_FALSE(r->IsExploded());
+    expectNear(r->GetExplodedOffset(), ZVCoord(3, 0, 0));
+    expectNear(world(ZVCoord(1, 0, 0)), ZVCoord(10, 25.4, 0));
+    r->Explode(true);
+    expectNear(world(ZVCoord(1, 0, 0)), ZVCoord(10, 28.4, 0));
+    expectNear(world(ZVCoord(0, 0, 0)), ZVCoord(10, 3, 0));
+
+    // The way back gives the part's own numbers.
+    ZVCoord back(10, 28.4, 0);
+    r->FromWorld(back);
+    expectNear(back, ZVCoord(1, 0, 0));
+    ZVMatrix m;
+    r->ToWorld(m);
+    ZVCoord viaMatrix(1, 0, 0);
+    m.Multiply(viaMatrix);
+    expectNear(viaMatrix, ZVCoord(10, 28.4, 0));
+    r->SetReferencedPart(nullptr);
 }
 
 }  // namespace
