@@ -7,6 +7,7 @@
 #include "app/documents/ZVFileCommands.h"
 #include "app/views/ZVPartViewCore.h"
 #include "dialog/dialogs/ZVDocDialogRunners.h"
+#include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "dialog/framework/ZVFileDialog.h"
 #include "doccmd/ZVPictureCommands.h"
 #include "doccmd/ZVReportCommands.h"
@@ -70,12 +71,26 @@ bool PromptWithDialog(const ZVFilePromptRequest& request, std::string& chosen) {
     return !chosen.empty();
 }
 
+int AskLoadFailedWithDialog(const std::string& userPath, bool offerAbort, std::string& newPath,
+                            bool& relative) {
+    ZVModalScope modal;
+    ZVLoadFailedDlg dialog(userPath, offerAbort);
+    dialog.keepRelativePath = relative;
+    const int answer = dialog.exec();
+    if (answer == ZVLoadFailedDlg::kRetry) {
+        newPath = dialog.path;
+        relative = dialog.keepRelativePath;
+    }
+    return answer;
+}
+
 void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs) {
     app.AddToStep(ZVApplication::Step::CreateMainFrame, [&frame, &docs] {
         ZVMainFrame* window = frame.Frame();
         ZVDFDocTemplate* manager = docs.Docs();
         if (!window || !manager) return true;
         manager->SetFilePrompt(&PromptWithDialog);
+        manager->SetLoadFailedPrompt(&AskLoadFailedWithDialog);
         window->Host().SetChoosesParts(true);
         docs.AttachFrame(&window->Core());
         // A part opens in a model frame in the workspace; its layouts open in a layout frame that

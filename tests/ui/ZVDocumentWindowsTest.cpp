@@ -5,10 +5,13 @@
 #include "app/documents/ZVDesignFileDoc.h"
 #include "entities/document/ZVPartDoc.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "ui/ZVDocumentWindows.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -82,6 +85,39 @@ TEST_F(ZVDocumentWindowsTest, FilePromptsOpenTheProgramsFileDialogWithPreviewsWh
     ASSERT_TRUE(seen.shown);
     EXPECT_FALSE(seen.preview);
     EXPECT_EQ(seen.name, "bracket.zvd");
+}
+
+TEST_F(ZVDocumentWindowsTest, TheLoadFailedQuestionGivesTheNewPathOnlyWhenTheUserRetries) {
+    struct Case {
+        const char* button;  // pressed after typing the new path and ticking "keep relative"
+        int answer;
+        std::string newPath;
+        bool relative;
+    };
+    const std::string given = dir.Path().string() + "/moved.zvd#P";
+    for (const Case& c : {Case{"1", ZVLoadFailedDlg::kRetry, given, true},
+                          Case{"5", ZVLoadFailedDlg::kIgnore, "unchanged", false},
+                          Case{"3", ZVLoadFailedDlg::kAbort, "unchanged", false}}) {
+        SCOPED_TRACE(c.button);
+        bool shown = false;
+        QString offered;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = dynamic_cast<ZVLoadFailedDlg*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            shown = true;
+            offered = dlg->PathField()->text();
+            dlg->PathField()->setText(QString::fromStdString(given));
+            dlg->findChild<QCheckBox*>(QString::number(ZVLoadFailedDlg::kKeepRelativeId))->setChecked(true);
+            dlg->findChild<QPushButton*>(c.button)->click();
+        });
+        std::string newPath = "unchanged";
+        bool relative = false;
+        EXPECT_EQ(ZVDocumentWindows::AskLoadFailedWithDialog("gone/a.zvd#P", true, newPath, relative), c.answer);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(offered, "gone/a.zvd#P");
+        EXPECT_EQ(newPath, c.newPath);
+        EXPECT_EQ(relative, c.relative);
+    }
 }
 
 }  // namespace

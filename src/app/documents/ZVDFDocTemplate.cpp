@@ -3,6 +3,7 @@
 #include "app/documents/ZVDesignFileDoc.h"
 #include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRefLoader.h"
 #include "platform/storage/ZVStorageError.h"
 #include "services/ZVDefaultFilename.h"
 #include "services/ZVHost.h"
@@ -50,11 +51,14 @@ bool AppendEntry(std::string& filter, unsigned id, std::string* defaultExtension
 
 }  // namespace
 
-ZVDFDocTemplate::ZVDFDocTemplate() = default;
+ZVDFDocTemplate::ZVDFDocTemplate() : partRefLoader_(MakePartRefLoader(*this)) {
+    ZVPartRefLoader::Set(partRefLoader_.get());
+}
 
 ZVDFDocTemplate::~ZVDFDocTemplate() {
     // The files go before the opener and the prompt they may still call.
     files_.clear();
+    if (ZVPartRefLoader::Get() == partRefLoader_.get()) ZVPartRefLoader::Set(nullptr);
 }
 
 ZVDesignFileDoc* ZVDFDocTemplate::MatchDocType(const std::string& path) const {
@@ -161,6 +165,7 @@ void ZVDFDocTemplate::RemoveDesignFile(ZVDesignFileDoc* doc) {
             // Out of the list first: the parts' close may look for it.
             std::unique_ptr<ZVDesignFileDoc> gone = std::move(*it);
             files_.erase(it);
+            partRefFiles_.erase(doc);
             gone.reset();
             return;
         }

@@ -6,13 +6,16 @@
 // through a registered opener (headless, without one, parts open without windows).
 #include "base/ZVResult.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class ZVDesignFileDoc;
 class ZVPartDoc;
+class ZVPartRefLoader;
 
 // What a file prompt shows: a dialog for opening or saving, its title, the filter ("name|pattern|"
 // pairs ending in "|"), the default extension, the folder it starts in, the file name it proposes
@@ -96,8 +99,31 @@ public:
     // The filter the prompt shows.
     static std::string BuildFilter(bool open, bool designFiles, std::string* defaultExtension = nullptr);
 
+    // ---- part references (ZVPartRefOpening.cpp): the template opens the design files and parts
+    // they show, each file once. The warnings of references that could not be loaded, in order.
+    const std::vector<std::string>& PartRefWarnings() const { return partRefWarnings_; }
+    void ClearPartRefWarnings() { partRefWarnings_.clear(); }
+    // Rereads the design files opened for part references whose size or modification time
+    // changed since they were read (a save elsewhere replaces a file): the references showing
+    // their parts load them again. A file one of whose parts has unsaved changes or windows is
+    // kept and named in `kept`. The number of files reread.
+    int UpdatePartRefs(std::vector<std::string>* kept = nullptr);
+    // The question asked when a referenced part cannot be loaded (the window layer registers the
+    // load-failed dialog): 1 with a new path and relative flag, 3 abort (only when offered), 5
+    // ignore. Without one nothing is asked and a warning is kept instead.
+    using LoadFailedPrompt = std::function<int(const std::string& userPath, bool offerAbort,
+                                               std::string& newPath, bool& relative)>;
+    void SetLoadFailedPrompt(LoadFailedPrompt prompt) { loadFailedPrompt_ = std::move(prompt); }
+
 private:
+    friend class ZVTemplatePartRefLoader;
+    static std::unique_ptr<ZVPartRefLoader> MakePartRefLoader(ZVDFDocTemplate& owner);
     std::vector<std::unique_ptr<ZVDesignFileDoc>> files_;
+    std::unique_ptr<ZVPartRefLoader> partRefLoader_;
+    std::vector<std::string> partRefWarnings_;
+    LoadFailedPrompt loadFailedPrompt_;
+    // The design files opened for part references, with their size and modification time then.
+    std::map<const ZVDesignFileDoc*, std::pair<std::uintmax_t, std::int64_t>> partRefFiles_;
     PartFrameOpener frameOpener_;
     FilePrompt prompt_;
     unsigned pendingHelpId_ = 0;

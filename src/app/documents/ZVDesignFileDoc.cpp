@@ -9,6 +9,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
 #include "platform/storage/ZVDesignFileContents.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "platform/storage/ZVSaveVersions.h"
@@ -191,6 +192,9 @@ ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnOpenPart(const std::string& name, Create
             doc->ForEachExtDoc([](ZVXDocument& x) { x.OpenDocument(); });
             ZVPartDoc* result = doc.get();
             partDocs_[*stored] = std::move(doc);
+            // The parts it shows: each design file opens once, a missing one is told and
+            // left unloaded.
+            (void)ZVPartRef::LoadPartRefs(*result, false);
             Tell("ovl_part_loaded", result);
             return result;
         }

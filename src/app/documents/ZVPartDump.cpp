@@ -9,6 +9,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/dimensions/ZVDimension.h"
 #include "entities/text/ZVNote.h"
@@ -106,6 +107,18 @@ std::string ZVPartDump::Model(const ZVPartDoc& part) {
             out += " text \"" + EscapeMacroString(static_cast<std::string>(dim->GetText())) + "\" value " +
                    Num(dim->GetMeasuredValue());
         out += "\n";
+        if (const ZVPartRef* ref = dynamic_cast<const ZVPartRef*>(e)) {
+            const auto point = [](const ZVCoord& c) {
+                return "(" + Num(c.x()) + "," + Num(c.y()) + "," + Num(c.z()) + ")";
+            };
+            const auto flag = [](bool b) { return b ? std::string(" 1") : std::string(" 0"); };
+            out += "partref " + std::to_string(ref->GetID()) + " \"" + EscapeMacroString(ref->GetName()) +
+                   "\" \"" + EscapeMacroString(ref->GetReferencedPart()) + "\" relative" +
+                   flag(ref->AllowsRelativePaths()) + " hidden" + flag(ref->IsHidden()) + " suppressed" +
+                   flag(ref->IsSuppressed()) + " exploded" + flag(ref->IsExploded()) + " box " +
+                   point(ref->GetBoxMin()) + " " + point(ref->GetBoxMax()) + " loaded" +
+                   flag(ref->GetPartRefDoc() != nullptr) + "\n";
+        }
     }
     for (const ZVLayout* sheet : db->layout_list().elements()) {
         std::vector<ZVDrawInst*> views;

@@ -4,6 +4,8 @@
 #include "dialog/controls/DDX_Calc_Text.h"
 #include "dialog/controls/ZVDataExchange.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "entities/document/ZVPartRef.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
 #include <QAction>
@@ -22,6 +24,27 @@
 
 namespace ZVPartPath {
 
+bool NamesPart(const std::string& path) {
+    return !ZVPartRef::SplitPath(path).second.empty();
+}
+
+bool IsSameFile(const std::string& path) {
+    const auto [file, tail] = ZVPartRef::SplitPath(path);
+    return file.empty() && !tail.empty();
+}
+
+std::string FileOf(const std::string& path) {
+    return ZVPartRef::SplitPath(path).first;
+}
+
+std::string ToUser(const std::string& stored) {
+    return ZVPartRef::InternalToUserPath(stored);
+}
+
+std::string ToStored(const std::string& user) {
+    return ZVPartRef::UserToInternalPath(user);
+}
+
 std::string StripTrailingHashes(const std::string& path) {
     std::string out = path;
     while (!out.empty() && out.back() == '#') out.pop_back();
@@ -38,9 +61,14 @@ std::string Complete(const std::string& path, const std::function<std::string(co
 
 std::optional<std::string> Browse(const std::string& path,
                                   const std::function<std::string(const std::string&)>& chooseFile,
-                                  const std::function<std::string(const std::string&)>& askName) {
+                                  const std::function<std::string(const std::string&)>& askName,
+                                  const std::function<void(const std::string&)>& refused) {
     const std::string chosen = chooseFile ? chooseFile(FileOf(path)) : std::string();
     if (chosen.empty()) return std::nullopt;
+    if (!ZVPartRef::IsReferableFile(chosen)) {
+        if (refused) refused(chosen);
+        return std::nullopt;
+    }
     const std::string name = askName ? askName(chosen) : std::string();
     if (name.empty()) return std::nullopt;
     return chosen + "#" + name;
@@ -75,7 +103,13 @@ std::string ZVPartRefBrowseEdit::ChooseFile(const std::string& start) {
 
 void ZVPartRefBrowseEdit::OnBrowse() {
     const std::optional<std::string> path = ZVPartPath::Browse(
-        text().toStdString(), [this](const std::string& start) { return ChooseFile(start); }, askPartName);
+        text().toStdString(), [this](const std::string& start) { return ChooseFile(start); }, askPartName,
+        [](const std::string& file) {
+            (void)ZVWinApp::DoMessageBox(
+                "A part reference cannot name the file \"" + file +
+                    "\": its name holds a \"#\", which separates the file from the part.",
+                ZVMB::OK | ZVMB::IconError);
+        });
     if (path) setText(QString::fromStdString(*path));
 }
 

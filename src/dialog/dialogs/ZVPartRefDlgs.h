@@ -24,29 +24,29 @@ class ZVPartDoc;
 class ZVPartRef;
 
 namespace ZVPartPath {
+// Thin helpers over the part reference's path rules (ZVPartRef::SplitPath and the converters).
 // The path without the "#" characters at its end.
 std::string StripTrailingHashes(const std::string& path);
-// Whether the path names a part ("#" anywhere in it).
-inline bool NamesPart(const std::string& path) {
-    return path.find('#') != std::string::npos;
-}
-// Whether the path names a part of the same design file (it starts with "#").
-inline bool IsSameFile(const std::string& path) {
-    return !path.empty() && path[0] == '#';
-}
+// Whether the path names a part (a "#" anywhere in it).
+bool NamesPart(const std::string& path);
+// Whether the path names a part of the same design file (nothing before its first "#").
+bool IsSameFile(const std::string& path);
 // The file part of a path: its text up to the first "#".
-inline std::string FileOf(const std::string& path) {
-    return path.substr(0, path.find('#'));
-}
+std::string FileOf(const std::string& path);
+// The user form of a stored path, and the stored form of a user path.
+std::string ToUser(const std::string& stored);
+std::string ToStored(const std::string& user);
 // What OK makes of a typed path: trailing "#" dropped; a path naming no part gets "#" and the name
 // `askName` gives for it. Empty when no name was given (the question stays open).
 std::string Complete(const std::string& path, const std::function<std::string(const std::string&)>& askName);
 // What browsing makes of a typed path: `chooseFile` is offered its file part and gives the chosen
 // file (empty: cancelled); `askName` gives the part of that file (empty: none). The chosen file,
 // "#" and the name; nothing when no file was chosen or no part named (the text stays as it was).
+// A file whose name holds a "#" is refused (`refused` is told of it) before its part is asked for.
 std::optional<std::string> Browse(const std::string& path,
                                   const std::function<std::string(const std::string&)>& chooseFile,
-                                  const std::function<std::string(const std::string&)>& askName);
+                                  const std::function<std::string(const std::string&)>& askName,
+                                  const std::function<void(const std::string&)>& refused = nullptr);
 // The file dialog's types for design files: the language text `description` as it is when it
 // holds its own patterns ("...|...||"), else the description with "*." and the extension.
 std::string BrowseFilter(const std::string& description, const std::string& extension);

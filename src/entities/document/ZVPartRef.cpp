@@ -3,25 +3,45 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
+#include "platform/objstore/ZVStore.h"
 
 int ZVPartRef::GetRefEnt(unsigned long id, ZVEntity*& out) const {
     out = nullptr;
-    if (refuses_) return Refused;
+    if (refuses_ || suppressed_) return Refused;
+    // A lookup through a reference that is not loaded yet loads it (which may ask the user).
+    if (!part_) (void)const_cast<ZVPartRef*>(this)->LoadRefPart(false);
     ZVDatabase* db = part_ ? part_->GetDatabase() : nullptr;
     if (!db) return NotLoaded;
+    // The cache holds store handles: an entity deleted since it was cached is looked up afresh.
+    const std::uint32_t key = static_cast<std::uint32_t>(id);
+    if (const auto hit = cache_.find(key); hit != cache_.end() && db->molecule()) {
+        if (auto* cached = dynamic_cast<ZVEntity*>(db->molecule()->live_atom(hit->second))) {
+            out = cached;
+            return Found;
+        }
+        cache_.erase(hit);
+    }
     out = db->entity_lookup(id);
-    return out ? Found : NoSuchEntity;
+    if (!out) return NoSuchEntity;
+    cache_.emplace(key, out->serial());
+    return Found;
 }
 
 void ZVPartRef::GetNetHighlightedAttrib(ZVBasicAttrib&, ZVBasicAttrib&) const {}
 
 ZVMatrix ZVPartRef::PlacementMatrix() const {
+    // The referenced part's points are scaled into this part's units and, when exploded, moved by
+    // the exploded offset along the reference's own axes (the base point and scale of the older
+    // caller-set placement come first while callers still set them).
+    const double k = scale_ * GetScale();
+    const ZVCoord offset = exploded_ ? explodedOffset_ : ZVCoord(0, 0, 0);
     ZVMatrix m;
-    if (scale_ == 1.0 && basePoint_ == ZVCoord(0, 0, 0)) return m;
-    const double v[4][4] = {{scale_, 0, 0, 0},
-                            {0, scale_, 0, 0},
-                            {0, 0, scale_, 0},
-                            {-basePoint_.x() * scale_, -basePoint_.y() * scale_, -basePoint_.z() * scale_, 1}};
+    if (k == 1.0 && basePoint_ == ZVCoord(0, 0, 0) && offset == ZVCoord(0, 0, 0)) return m;
+    const double v[4][4] = {{k, 0, 0, 0},
+                            {0, k, 0, 0},
+                            {0, 0, k, 0},
+                            {offset.x() - basePoint_.x() * k, offset.y() - basePoint_.y() * k,
+                             offset.z() - basePoint_.z() * k, 1}};
     m = v;
     return m;
 }

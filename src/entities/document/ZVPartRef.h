@@ -1,13 +1,29 @@
 #pragma once
-// Stand-in for the part reference entity until the part-reference issue builds the real one
-// (which replaces this file): an entity placed by its matrix that shows another part, here a
-// document set by the caller. It answers the lookups entity references make: the entity with
-// an ID in the referenced part, with the documented result codes. Its stored record is the
-// entity part only. The entity base follows it through ZVPartReference.
+// The part reference: an entity that shows a part of a design file (this one or another) inside
+// this part, placed by its matrix. It stores the path of that part, its placement (plane,
+// position and rotation locations, rotation), its display state (hidden, suppressed, exploded),
+// attribute and property overrides and the last known box of the part; the part itself is loaded
+// into a hidden document. It answers the lookups entity references make: the entity with an ID
+// in the referenced part, with the documented result codes. The entity base follows it through
+// ZVPartReference.
+//
+// Files by concern: the record and overrides (ZVPartRefRecord.cpp), the paths
+// (ZVPartRefPaths.cpp), registration and state (ZVPartRefState.cpp), lookups and placement
+// (ZVPartRef.cpp).
+//
+// Until loading from the path lands, the referenced document is still set by the caller
+// (SetReferencedPart(ZVPartDoc*)), with the base point and scale of SetPlacement.
+#include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVPartReference.h"
 
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
+
+class ZVPlane;
 
 class ZVPartRef : public zv_stored<ZVPartRef, ZVEntity>, public ZVPartReference {
 public:
@@ -15,9 +31,99 @@ public:
 
     ZVPartRef() = default;
     ZVPartRef(ZVBase* parent, const ZVMatrix& m) : zv_stored(parent, m) {}
+    // A new reference to the part at `path` (the stored form; see SetStoredPath), named `name`:
+    // fixed rotation, every other flag clear, nothing placed, not loaded.
+    ZVPartRef(ZVBase* parent, const ZVEntityAttrib& attrib, const ZVMatrix& m, const std::string& path,
+              const std::string& name);
+
+    // ---- the record (ZVPartRefRecord.cpp)
+    const std::string& GetName() const { return name_; }
+    void SetName(const std::string& name);
+    // The path in its stored form: a "file:" form or a relative path, "#" and the part's name.
+    const std::string& GetReferencedPart() const { return path_; }
+    // Stores the path as given (stored form). Loading from the path comes with the loader.
+    void SetStoredPath(const std::string& path);
+    // A new path in user form; the part shown so far is let go. A relative path is kept as it is
+    // when `relative` is set, else made absolute against the referencing design file. An
+    // absolute path is made relative to that design file when `relative` is set and the file has
+    // a path (it stays absolute otherwise, the flag staying set).
+    void SetReferencedPart(const std::string& userPath, bool relative);
+    // Setting the flag stores nothing else (the path becomes relative the next time it is set);
+    // clearing it makes the stored path absolute at once.
+    void AllowRelativePaths(bool relative);
+    // The path in user form, with a relative or same-file path resolved against the referencing
+    // design file's path (left relative while that file has no path).
+    std::string GetFullPartName() const;
+    // Whether a design file can be referenced by that name: the path splits at its first "#",
+    // so a file whose name holds one could never be found again.
+    static bool IsReferableFile(const std::string& file);
+    bool AllowsRelativePaths() const { return relative_; }
+    bool HasExplodedOffset() const { return hasExplodedOffset_; }
+    bool IsRotationFixed() const { return fixedRotation_; }
+    const ZVCoord& GetExplodedOffset() const { return explodedOffset_; }
+    const ZVCoord& GetPlanePosition() const { return planePosition_; }
+    ZVPlane* GetPlane() const;
+    bool IsPlaneLocal() const;
+    ZVLocation* GetPositionLoc() const { return positionLoc_.get(); }
+    ZVLocation* GetRotationLoc() const { return rotationLoc_.get(); }
+    double GetRotation() const { return rotation_; }
+    const std::vector<std::string>& StandardOverrides() const { return standardProps_; }
+    const std::vector<std::string>& UserOverrides() const { return userProps_; }
+    // The last known box of the referenced part, in this part's units.
+    const ZVCoord& GetBoxMin() const { return boxMin_; }
+    const ZVCoord& GetBoxMax() const { return boxMax_; }
+    void SetBox(const ZVCoord& min, const ZVCoord& max);
+
+    // Attribute overrides: a value other than 255 overrides that attribute for everything shown
+    // through the reference (flag 2); 255 inherits (flag 1), and the part's entities keep their own.
+    void SetAttrib(const ZVEntityAttrib& attrib) override;
+    int SetColor(unsigned char colour) override;
+    int SetPen(unsigned char pen) override;
+    int SetStyle(unsigned char style) override;
+    int SetWidth(unsigned char width) override;
+    // Flags 0 and 1 inherit, 2 overrides, anything else is ignored.
+    void SetColorFlags(unsigned char flags) override;
+    void SetPenFlags(unsigned char flags) override;
+    void SetStyleFlags(unsigned char flags) override;
+    void SetWidthFlags(unsigned char flags) override;
+
+    int Export(ZVStdioFile* file, unsigned char flag, int option) override;  // none: -1
+    int AddToTree(ZVDoctorNode* node, int item) const override;
+
+    // ---- loading (ZVPartRefLoad.cpp), through the application's ZVPartRefLoader.
+    // Loads the part, asking while it cannot be found: 0, or 29 when the user aborted (only when
+    // `abortAllowed`). A suppressed reference or one without a path loads nothing. A part that
+    // stays missing leaves the reference unloaded for this run (its stored flags unchanged).
+    int LoadRefPart(bool abortAllowed);
+    // Loads without asking: 0, or 29 with the reason in LoadFailure().
+    int QuietLoadRefPart();
+    const std::string& LoadFailure() const { return loadFailure_; }
+    // Whether the last load failed because the part would show the part holding this reference.
+    bool InCycle() const { return inCycle_; }
+    // The length factor from the referenced part's units to the referencing part's (units and
+    // custom unit scale of each); 1 while either is missing or the conversion is not valid.
+    double GetScale() const;
+    // Every reference of the part gets LoadRefPart: 29 as soon as one is aborted.
+    static int LoadPartRefs(ZVPartDoc& part, bool abortAllowed);
+
+    // ---- path forms (ZVPartRefPaths.cpp). The user form is a file path with "/" separators,
+    // "#" and the part's name; "#name" alone names a part of the referencing design file. The
+    // stored form of an absolute path is a "file:" URL: "file:///C|/dir/a.zvd#P" for a drive path,
+    // "file:/w/a.zvd#P" for a POSIX one; relative paths are stored as they are.
+    // The file part (up to the first "#") and the rest, "#" included (empty without one).
+    static std::pair<std::string, std::string> SplitPath(const std::string& path);
+    static std::string InternalToUserPath(const std::string& stored);
+    static std::string UserToInternalPath(const std::string& user);
+    // Whether `path` (user or stored form) is relative: not a "file:" form, no drive, no root.
+    static bool IsRelativePath(const std::string& path);
+    // `referenced` (user form) relative to the design file `document`: "#name" for the same file.
+    // False, leaving `out` unchanged, when either is not absolute.
+    static bool BuildRelativePath(const std::string& document, const std::string& referenced,
+                                  std::string& out);
 
     std::unique_ptr<GAtom> copy() const override;  // the copy shows the same part
     ZVMaskTypes GetMaskType() const override { return ZVMask_PartRef; }
+    void stream(g_stream& s) override;  // the record (ZVPartRefRecord.cpp)
 
     ZVEntity& AsEntity() override { return *this; }
     // The entity with that ID in the referenced part; NotLoaded without a referenced part.
@@ -25,7 +131,7 @@ public:
     // The reference's own attribute overrides and highlight; the stand-in has none.
     void GetNetHighlightedAttrib(ZVBasicAttrib& normal, ZVBasicAttrib& highlighted) const override;
 
-    // Not stored: the referenced part is loaded by the real reference from its file name.
+    // Not stored: the referenced part, until the loader finds it from the path.
     // The reference joins the registry of the part it shows (and leaves that of the part it
     // showed before), so that the part knows who shows it.
     void SetReferencedPart(ZVPartDoc* part);
@@ -56,25 +162,48 @@ public:
 
     // ---- registration and display state (ZVPartRefState.cpp). Hidden: not drawn. Suppressed:
     // neither drawn nor holding its part (a part that closes suppresses the references that show
-    // it). Exploded: shown as separate entities. Each change is recorded for undo; the stand-in
-    // keeps the flags out of files.
+    // it). Exploded: shown at the exploded offset. Each change is recorded for undo.
     ~ZVPartRef() override;
     void Hide(bool hide);
     void Suppress(bool suppress);
     void Explode(bool explode);
+    // The exploded part's origin is drawn at `world`, as seen from the reference's placement now
+    // (kept along its axes, so it moves with the reference); the exploded flag is not changed.
+    void SetExplodedPos(const ZVCoord& world);
     bool IsHidden() const { return hidden_; }
     bool IsSuppressed() const { return suppressed_; }
     bool IsExploded() const { return exploded_; }
     // The referenced part went away: the reference shows nothing until it is given a part again.
-    void ForgetReferencedPart() { part_ = nullptr; }
-    void stream(g_stream& s) override;
+    void ForgetReferencedPart() {
+        part_ = nullptr;
+        cache_.clear();
+    }
     void live_to_ghost() override;  // a deleted reference leaves its part's registry
     void ghost_to_live() override;  // and joins it again when the delete is undone
 
 private:
+    std::string name_;
+    std::string path_;
+    bool relative_ = false;
     bool hidden_ = false;
     bool suppressed_ = false;
     bool exploded_ = false;
+    bool hasExplodedOffset_ = false;
+    bool fixedRotation_ = true;
+    ZVCoord explodedOffset_{0, 0, 0};
+    ZVCoord planePosition_{0, 0, 0};
+    g_ptr<ZVPlane> plane_{kPtrStandard};
+    g_ptr<ZVLocation> positionLoc_{7};
+    g_ptr<ZVLocation> rotationLoc_{7};
+    double rotation_ = 0.0;
+    std::vector<std::string> standardProps_;
+    std::vector<std::string> userProps_;
+    ZVCoord boxMin_{0, 0, 0};
+    ZVCoord boxMax_{0, 0, 0};
+    bool ignored_ = false;     // missing and ignored for this run; not stored
+    std::string loadFailure_;  // why the last load failed; not stored
+    bool inCycle_ = false;     // the last load failed because the part shows this one; not stored
+    mutable std::unordered_map<std::uint32_t, std::uint64_t> cache_;  // IDs looked up, to serials
 
     ZVMatrix PlacementMatrix() const;  // base point and scale only
 

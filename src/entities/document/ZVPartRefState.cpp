@@ -18,6 +18,7 @@ void ZVPartRef::SetReferencedPart(ZVPartDoc* part) {
     }
     if (part_) part_->UnregisterPartRef(this);
     part_ = part;
+    cache_.clear();
     if (part_) part_->RegisterPartRef(this);
 }
 
@@ -39,13 +40,17 @@ void ZVPartRef::Explode(bool explode) {
     exploded_ = explode;
 }
 
-void ZVPartRef::stream(g_stream& s) {
-    ZVEntity::stream(s);
-    if (s.kind() == g_stream::undo) s << hidden_ << suppressed_ << exploded_;
+void ZVPartRef::SetExplodedPos(const ZVCoord& world) {
+    backup();
+    ZVCoord local = world;
+    ZVEntity::FromWorld(local);  // the reference's own axes, before any unit scale or offset
+    explodedOffset_ = local;
+    hasExplodedOffset_ = true;
 }
 
 void ZVPartRef::live_to_ghost() {
     ZVEntity::live_to_ghost();
+    cache_.clear();
     if (part_) part_->PartRefDeleted(this);
 }
 

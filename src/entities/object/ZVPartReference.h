@@ -10,7 +10,7 @@ struct ZVBasicAttrib;
 class ZVPartReference {
 public:
     // Results of GetRefEnt.
-    enum Result : int { Found = 0, NoSuchEntity = 1, NotLoaded = 2, Refused = 3 };
+    enum Result : int { Found = 0, NoSuchEntity = 1, NotLoaded = 2, Suppressed = 3, Refused = Suppressed };
 
     // The part reference that `atom` is; null for null and for every other atom.
     static ZVPartReference* Of(GAtom* atom);

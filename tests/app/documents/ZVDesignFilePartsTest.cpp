@@ -10,9 +10,13 @@
 #include "entities/drawing/ZVPartView.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "platform/storage/ZVStorage.h"
+#include "services/ZVNamedFolders.h"
+#include "services/ZVRegisteredPath.h"
 #include "services/ZVWinApp.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -435,4 +439,302 @@ TEST_F(DesignFileTest, ABigPartThatNoViewShowsKeepsTheFilesPreviewOnASave) {
     AddLines(*part, static_cast<int>(ZVDesignFileDoc::kPreviewEntityLimit), 1, 1e6);
     ASSERT_TRUE(file->Save().ok());
     EXPECT_TRUE(preview() == small) << "the part is not drawn for its preview";
+}
+
+TEST_F(DesignFileTest, AReferencePathIsStoredRelativeToItsDesignFileOrAbsolute) {
+    const std::string path = MakeFile("asm.zvd", {"A"});
+    auto f = OpenFile(path);
+    ASSERT_TRUE(f);
+    ZVPartDoc* a = f->OnOpenPart("A").value();
+    const std::string dir = std::filesystem::path(path).parent_path().generic_string();
+    const std::string up = std::filesystem::path(dir).parent_path().generic_string();
+    ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "R");
+    a->GetActiveLevel(true)->add_entity(ref);
+
+    struct Case {
+        std::string given;
+        bool relative;
+        std::string stored, full;
+    };
+    const Case cases[] = {
+        {dir + "/sub/b.zvd#P", true, "sub/b.zvd#P", dir + "/sub/b.zvd#P"},
+        {dir + "/sub/../b.zvd#P", true, "b.zvd#P", dir + "/b.zvd#P"},
+        {path + "#B", true, "#B", path + "#B"},
+        {dir + "/sub/b.zvd#P", false, "file:" + dir + "/sub/b.zvd#P", dir + "/sub/b.zvd#P"},
+        {"sub\\b.zvd#P", true, "sub/b.zvd#P", dir + "/sub/b.zvd#P"},
+        {"sub\\b.zvd#P", false, "file:" + dir + "/sub/b.zvd#P", dir + "/sub/b.zvd#P"},
+        {"../x/c.zvd#Q", true, "../x/c.zvd#Q", up + "/x/c.zvd#Q"},
+        {"#B", false, "file:" + path + "#B", path + "#B"},
+    };
+    for (const Case& c : cases) {
+        ref->SetReferencedPart(c.given, c.relative);
+        EXPECT_EQ(ref->GetReferencedPart(), c.stored) << c.given;
+        EXPECT_EQ(ref->GetFullPartName(), c.full) << c.given;
+        EXPECT_EQ(ref->AllowsRelativePaths(), c.relative) << c.given;
+    }
+
+    // Clearing the flag makes the stored path absolute at once; setting it changes nothing yet.
+    ref->SetReferencedPart("sub/b.zvd#P", true);
+    ref->AllowRelativePaths(false);
+    EXPECT_EQ(ref->GetReferencedPart(), "file:" + dir + "/sub/b.zvd#P");
+    ref->AllowRelativePaths(true);
+    EXPECT_EQ(ref->GetReferencedPart(), "file:" + dir + "/sub/b.zvd#P");
+    EXPECT_TRUE(ref->AllowsRelativePaths());
+
+    // A part never saved has no folder to be relative to: the path stays absolute.
+    auto fresh = ZVDesignFileDoc::OnNewDocument();
+    ZVPartDoc* x = fresh->OnOpenPart("X", ZVDesignFileDoc::OpenOrCreate).value();
+    ZVPartRef* loose = x->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "L");
+    x->GetActiveLevel(true)->add_entity(loose);
+    loose->SetReferencedPart(dir + "/b.zvd#P", true);
+    EXPECT_EQ(loose->GetReferencedPart(), "file:" + dir + "/b.zvd#P");
+    EXPECT_TRUE(loose->AllowsRelativePaths());
+}
+
+TEST_F(DesignFileTest, AReferenceLoadsItsPartByPathAndAMissingOneIsToldOnceAndKept) {
+    ZVDFDocTemplate docs;
+    const std::string shownPath = MakeFile("shown.zvd", {"B"});
+    const std::string asmPath = MakeFile("asm.zvd", {"A"});
+    ZVDesignFileDoc* design = docs.OpenDesignFile(asmPath, {}, false).value();
+    ZVPartDoc* a = design->OnOpenPart("A").value();
+    const auto reference = [&](ZVPartDoc& in, const std::string& name, const std::string& path) {
+        ZVPartRef* ref = in.GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", name);
+        in.GetActiveLevel(true)->add_entity(ref);
+        ref->SetReferencedPart(path, true);
+        return ref;
+    };
+
+    // Two references to one file: it opens once, without windows, and both show its part.
+    ZVPartRef* first = reference(*a, "first", shownPath + "#B");
+    ZVPartRef* second = reference(*a, "second", shownPath + "#B");
+    EXPECT_EQ(first->GetReferencedPart(), "shown.zvd#B");
+    EXPECT_EQ(first->LoadRefPart(true), 0);
+    EXPECT_EQ(second->LoadRefPart(true), 0);
+    ASSERT_NE(first->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(second->GetPartRefDoc(), first->GetPartRefDoc());
+    EXPECT_EQ(docs.GetDesignFiles().size(), 2u);
+    ZVPartDoc* b = first->GetPartRefDoc();
+    EXPECT_EQ(b, docs.MatchDocType(shownPath)->GetPart("B"));
+    EXPECT_TRUE(docs.PartRefWarnings().empty());
+
+    // A part that shows the part showing it, directly or through another: not loaded, told once
+    // each by a message naming the reference, and nothing asked.
+    boxes->Clear();
+    ZVPartRef* back = reference(*b, "back", asmPath + "#A");
+    ZVPartRef* self = reference(*a, "self", "#A");
+    EXPECT_EQ(back->LoadRefPart(true), 0);
+    EXPECT_EQ(self->LoadRefPart(true), 0);
+    EXPECT_EQ(back->LoadRefPart(true), 0);
+    EXPECT_EQ(back->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(self->GetPartRefDoc(), nullptr);
+    EXPECT_TRUE(docs.PartRefWarnings().empty());
+    ASSERT_EQ(boxes->Shown().size(), 2u);
+    EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::FormatString(10629, {"back"}));
+    EXPECT_EQ(boxes->Shown()[1].text, ZVWinApp::FormatString(10629, {"self"}));
+    EXPECT_NE(boxes->Shown()[0].text.find("back"), std::string::npos) << boxes->Shown()[0].text;
+    boxes->Clear();
+
+    // Paths that lead to no part: each stays unloaded with one warning naming it, its stored
+    // record unchanged, and asking again neither warns again nor spins.
+    const std::string folder = std::filesystem::path(asmPath).parent_path().string();
+    const std::string cases[] = {
+        folder + "/gone.zvd#B",
+        shownPath + "#NoSuchPart",
+        shownPath + "#",
+        shownPath,
+        folder + "#B",
+        "#",
+        "##",
+        "file:",
+        "C:\\dir\\a.zvd#P",
+        "\\\\srv\\share\\a.zvd#P",
+        "../../../../../../../../../x.zvd#P",
+        folder + "/" + std::string(10000, 'n') + ".zvd#B",
+    };
+    for (const std::string& path : cases) {
+        ZVPartRef* missing = reference(*a, "missing", path);
+        const std::string stored = missing->GetReferencedPart();
+        docs.ClearPartRefWarnings();
+        EXPECT_EQ(missing->LoadRefPart(true), 0) << path;
+        EXPECT_EQ(missing->LoadRefPart(true), 0) << path;
+        EXPECT_EQ(missing->GetPartRefDoc(), nullptr) << path;
+        EXPECT_FALSE(missing->IsSuppressed()) << path << ": the stored flag stays clear";
+        EXPECT_EQ(missing->GetReferencedPart(), stored) << path;
+        ASSERT_EQ(docs.PartRefWarnings().size(), 1u) << path;
+        EXPECT_NE(docs.PartRefWarnings()[0].find("\"missing\""), std::string::npos)
+            << docs.PartRefWarnings()[0];
+    }
+}
+
+TEST_F(DesignFileTest, ReferencesFollowFilesMovedTogetherAndSurviveAMissingOne) {
+    namespace fs = std::filesystem;
+    const std::string shownPath = MakeFile("together-shown.zvd", {"B"});
+    const std::string asmPath = MakeFile("together-asm.zvd", {"A"});
+    // The partref line of the dump without its final "loaded" flag: the stored record.
+    const auto record = [](const ZVPartDoc& part) {
+        const std::string dump = ZVPartDump::Model(part);
+        const std::size_t at = dump.find("partref ");
+        if (at == std::string::npos) return std::string();
+        return dump.substr(at, dump.find(" loaded", at) - at);
+    };
+    std::string before;
+    {
+        ZVDFDocTemplate docs;
+        ZVDesignFileDoc* design = docs.OpenDesignFile(asmPath, {}, false).value();
+        ZVPartDoc* a = design->OnOpenPart("A").value();
+        ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "R");
+        a->GetActiveLevel(true)->add_entity(ref);
+        ref->SetReferencedPart(shownPath + "#B", true);
+        ref->Hide(true);
+        a->NoteState();
+        ASSERT_EQ(ref->LoadRefPart(true), 0);
+        ASSERT_NE(ref->GetPartRefDoc(), nullptr);
+        before = record(*a);
+        ASSERT_FALSE(before.empty());
+        ASSERT_TRUE(design->Save().ok());
+    }
+
+    const fs::path moved = fs::path(asmPath).parent_path() / "moved";
+    fs::create_directories(moved);
+    fs::rename(shownPath, moved / "together-shown.zvd");
+    fs::rename(asmPath, moved / "together-asm.zvd");
+    const std::string movedAsm = (moved / "together-asm.zvd").string();
+    {
+        ZVDFDocTemplate docs;
+        ZVPartDoc* a = docs.OpenDesignFile(movedAsm, {}, false).value()->OnOpenPart("A").value();
+        EXPECT_EQ(record(*a), before);
+        EXPECT_NE(ZVPartDump::Model(*a).find(" loaded 1\n"), std::string::npos)
+            << "found beside the assembly";
+        EXPECT_TRUE(docs.PartRefWarnings().empty());
+    }
+
+    // The part's file goes: the reference stays unloaded with one warning, and a save keeps it.
+    fs::rename(moved / "together-shown.zvd", moved / "away.zvd");
+    {
+        ZVDFDocTemplate docs;
+        ZVDesignFileDoc* design = docs.OpenDesignFile(movedAsm, {}, false).value();
+        ZVPartDoc* a = design->OnOpenPart("A").value();
+        EXPECT_NE(ZVPartDump::Model(*a).find(" loaded 0\n"), std::string::npos);
+        ASSERT_EQ(docs.PartRefWarnings().size(), 1u);
+        EXPECT_NE(docs.PartRefWarnings()[0].find("together-shown.zvd#B"), std::string::npos)
+            << docs.PartRefWarnings()[0];
+        a->SetModifiedFlag(true);
+        ASSERT_TRUE(design->Save().ok());
+    }
+    fs::rename(moved / "away.zvd", moved / "together-shown.zvd");
+    {
+        ZVDFDocTemplate docs;
+        ZVPartDoc* a = docs.OpenDesignFile(movedAsm, {}, false).value()->OnOpenPart("A").value();
+        EXPECT_EQ(record(*a), before) << "the record came through the save unchanged";
+        EXPECT_NE(ZVPartDump::Model(*a).find(" loaded 1\n"), std::string::npos) << "the file is back";
+    }
+    fs::remove_all(moved);
+}
+
+TEST_F(DesignFileTest, AnUpdateRereadsOnlyTheReferencedFilesThatChanged) {
+    ZVDFDocTemplate docs;
+    const std::string asmPath = MakeFile("update-asm.zvd", {"A"});
+    ZVPartDoc* a = docs.OpenDesignFile(asmPath, {}, false).value()->OnOpenPart("A").value();
+    std::vector<std::string> paths;
+    std::vector<ZVPartRef*> refs;
+    for (const char* name : {"update-1.zvd", "update-2.zvd", "update-3.zvd"}) {
+        paths.push_back(MakeFile(name, {"B"}));
+        ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", name);
+        a->GetActiveLevel(true)->add_entity(ref);
+        ref->SetReferencedPart(paths.back() + "#B", true);
+        ASSERT_EQ(ref->LoadRefPart(false), 0);
+        ASSERT_NE(ref->GetPartRefDoc(), nullptr);
+        refs.push_back(ref);
+    }
+    EXPECT_EQ(docs.UpdatePartRefs(), 0) << "nothing changed";
+
+    // Another program saves over the second and the third file.
+    const auto saveOver = [&](const std::string& path, int lines) {
+        auto other = ZVDesignFileDoc::OnNewDocument();
+        ZVPartDoc* part = other->OnOpenPart("B", ZVDesignFileDoc::OpenOrCreate).value();
+        AddLines(*part, lines, 1);
+        EXPECT_TRUE(other->DoSave(path + ".new"));
+        std::filesystem::rename(path + ".new", path);
+        return Lines(*part);
+    };
+    ZVPartDoc* unchanged = refs[0]->GetPartRefDoc();
+    const size_t second = saveOver(paths[1], 17);
+    (void)saveOver(paths[2], 5);
+    refs[2]->GetPartRefDoc()->SetModifiedFlag(true);  // unsaved changes here: kept
+
+    std::vector<std::string> kept;
+    EXPECT_EQ(docs.UpdatePartRefs(&kept), 1);
+    EXPECT_EQ(refs[0]->GetPartRefDoc(), unchanged);
+    ASSERT_NE(refs[1]->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(Lines(*refs[1]->GetPartRefDoc()), second) << "the file saved elsewhere is what shows";
+    EXPECT_EQ(kept, std::vector<std::string>{paths[2]});
+    EXPECT_NE(refs[2]->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(docs.UpdatePartRefs(), 0) << "reread once";
+}
+
+TEST_F(DesignFileTest, AReferenceWhoseFileMovedAwayIsFoundInTheSearchFolders) {
+    namespace fs = std::filesystem;
+    const std::string shownPath = MakeFile("searched.zvd", {"B"});
+    const fs::path folder = fs::path(shownPath).parent_path() / "library";
+    fs::create_directories(folder);
+    fs::rename(shownPath, folder / "searched.zvd");
+    auto folders = std::make_unique<ZVNamedFolders>(settings, dir.Path());
+    folders->SetSupportPath(dir.Path());
+    folders->SetUserDataPath(dir.Path());
+    ASSERT_EQ(folders->RegisterPath("Empty", ZVRegisteredPath::UserData, "Nothing here", "./none"), 0);
+    ASSERT_EQ(folders->RegisterPath("Library", ZVRegisteredPath::UserData, "Parts", folder.string()), 0);
+    host.SetFolders(std::move(folders));
+
+    ZVDFDocTemplate docs;
+    const std::string asmPath = MakeFile("searching.zvd", {"A"});
+    ZVPartDoc* a = docs.OpenDesignFile(asmPath, {}, false).value()->OnOpenPart("A").value();
+    struct Case {
+        std::string path;
+        bool found;
+    };
+    const Case cases[] = {
+        {shownPath + "#B", true},             // where it was, beside the assembly
+        {"/nowhere/searched.zvd#B", true},    // an absolute path elsewhere
+        {"C:\\Parts\\searched.zvd#B", true},  // a drive path cannot be reached here
+        {"/nowhere/not-there.zvd#B", false},
+        {folder.string() + "/..#B", false},  // a folder is no design file
+    };
+    for (const Case& c : cases) {
+        ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "R");
+        a->GetActiveLevel(true)->add_entity(ref);
+        ref->SetReferencedPart(c.path, true);
+        const std::string stored = ref->GetReferencedPart();
+        EXPECT_EQ(ref->LoadRefPart(false), 0) << c.path;
+        EXPECT_EQ(ref->GetPartRefDoc() != nullptr, c.found) << c.path;
+        EXPECT_EQ(ref->GetReferencedPart(), stored) << "the stored path is kept: " << c.path;
+    }
+    EXPECT_EQ(docs.GetDesignFiles().size(), 2u) << "the found file opened once";
+    fs::remove_all(folder);
+}
+
+TEST_F(DesignFileTest, TheLoadFailedQuestionTakesTheNewPlaceOfARenamedFile) {
+    namespace fs = std::filesystem;
+    ZVDFDocTemplate docs;
+    const std::string shownPath = MakeFile("before.zvd", {"B"});
+    const std::string asmPath = MakeFile("renaming.zvd", {"A"});
+    ZVPartDoc* a = docs.OpenDesignFile(asmPath, {}, false).value()->OnOpenPart("A").value();
+    ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "R");
+    a->GetActiveLevel(true)->add_entity(ref);
+    ref->SetReferencedPart(shownPath + "#B", true);
+    const std::string renamed = (fs::path(shownPath).parent_path() / "after.zvd").string();
+    fs::rename(shownPath, renamed);
+
+    std::vector<std::string> asked;
+    docs.SetLoadFailedPrompt(
+        [&](const std::string& path, bool offerAbort, std::string& newPath, bool& relative) {
+            asked.push_back(path + (offerAbort ? " abort" : ""));
+            newPath = renamed + "#B";
+            relative = true;
+            return 1;
+        });
+    EXPECT_EQ(ref->LoadRefPart(true), 0);
+    EXPECT_EQ(asked, std::vector<std::string>{"before.zvd#B abort"});
+    ASSERT_NE(ref->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(ref->GetReferencedPart(), "after.zvd#B");
+    EXPECT_TRUE(docs.PartRefWarnings().empty());
 }

@@ -5,6 +5,7 @@
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"
@@ -67,4 +68,24 @@ TEST(ZVPartDump, ADimensionShowsItsTextAndItsValueInTheShortestForm) {
     ZVWinApp::s_nDimAssociativity = mode;
     const std::string dump = ZVPartDump::Model(doc);
     EXPECT_NE(dump.find(" text \".3\" value 0.30000000000000004\n"), std::string::npos) << dump;
+}
+
+TEST(ZVPartDump, APartReferenceShowsItsRecordOnOneLine) {
+    ZVPartDoc doc, shown;
+    ZVStore& store = doc.GetGDoc();
+    ZVLevel* model = store.create<ZVLevel>(nullptr, "Model", 1, true, true, true);
+    ASSERT_EQ(doc.GetDatabase()->AddLevel(model), 0);
+    ZVPartRef* ref = store.create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "file:/w/a b.zvd#P",
+                                             "say \"hi\"\nthere");
+    model->add_entity(ref);
+    ref->Hide(true);
+    ref->SetBox(ZVCoord(-1.5, 0, 0.1), ZVCoord(2, 3, 4));
+    const std::string line =
+        "partref " + std::to_string(ref->GetID()) +
+        " \"say \\\"hi\\\"\\nthere\" \"file:/w/a b.zvd#P\" relative 0 hidden 1 suppressed 0"
+        " exploded 0 box (-1.5,0,0.1) (2,3,4) loaded ";
+    EXPECT_NE(ZVPartDump::Model(doc).find(line + "0\n"), std::string::npos) << ZVPartDump::Model(doc);
+    ref->SetReferencedPart(&shown);
+    EXPECT_NE(ZVPartDump::Model(doc).find(line + "1\n"), std::string::npos) << ZVPartDump::Model(doc);
+    ref->SetReferencedPart(nullptr);
 }

@@ -60,6 +60,8 @@ TEST(ZVPartPath, OKCompletesThePathByTheRules) {
     EXPECT_EQ(ZVPartPath::FileOf("a.zvd#P#Q"), "a.zvd");
     EXPECT_TRUE(ZVPartPath::IsSameFile("#P"));
     EXPECT_FALSE(ZVPartPath::IsSameFile(""));
+    EXPECT_FALSE(ZVPartPath::IsSameFile("a.zvd#P"));
+    EXPECT_EQ(ZVPartPath::ToUser(ZVPartPath::ToStored("C:\\d\\a.zvd#P")), "C:/d/a.zvd#P");
 }
 
 TEST(ZVPartPath, BrowseTakesTheChosenFileAndThePartNamedForIt) {
@@ -96,6 +98,20 @@ TEST(ZVPartPath, BrowseTakesTheChosenFileAndThePartNamedForIt) {
         EXPECT_EQ(asked, *c.chosen ? std::vector<std::string>{c.chosen} : std::vector<std::string>{});
     }
     EXPECT_EQ(ZVPartPath::Browse("/a/b.zvd", nullptr, nullptr), std::nullopt);
+    // A file whose name holds a "#" could never be found again by its path: refused before its
+    // part is asked for.
+    std::string refused;
+    bool askedName = false;
+    EXPECT_EQ(ZVPartPath::Browse(
+                  "/a/b.zvd", [](const std::string&) { return std::string("/c/d#1.zvd"); },
+                  [&](const std::string&) {
+                      askedName = true;
+                      return std::string("Lid");
+                  },
+                  [&](const std::string& file) { refused = file; }),
+              std::nullopt);
+    EXPECT_FALSE(askedName);
+    EXPECT_EQ(refused, "/c/d#1.zvd");
     EXPECT_EQ(ZVPartPath::BrowseFilter("Design files", "zvd"), "Design files (*.zvd)|*.zvd||");
     EXPECT_EQ(ZVPartPath::BrowseFilter("Parts|*.zvd;*.zvt||", "zvd"), "Parts|*.zvd;*.zvt||");
 }

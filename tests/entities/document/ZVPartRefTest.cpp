@@ -1,0 +1,470 @@
+// The part reference's record, its attribute overrides, its lookups and the two forms of its path.
+#include "tests/support/ZVPartFixture.h"
+
+#include "entities/document/ZVPartRef.h"
+#include "entities/document/ZVPartRefLoader.h"
+#include "entities/object/ZVDoctorNode.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace {
+
+class ZVPartRefTest : public ZVPartTestFixture {
+protected:
+    ZVPartRef* Ref(const std::string& path = "sub/a.zvd#P", const std::string& name = "bracket") {
+        return Add(store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), path, name));
+    }
+};
+
+TEST_F(ZVPartRefTest, AFreshReferenceHasFixedRotationOnly) {
+    ZVPartRef* r = Ref();
+    EXPECT_TRUE(r->IsRotationFixed());
+    EXPECT_FALSE(r->AllowsRelativePaths() || r->IsHidden() || r->IsSuppressed() || r->IsExploded() ||
+                 r->HasExplodedOffset());
+    ZVDoctorNode node(r);
+    ASSERT_GT(node.Expand(), 0u);
+    const int row = node.Find("Fixed Rot");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(node.Rows()[row].value, "1");
+    EXPECT_EQ(r->Export(nullptr, 0, 0), -1) << "a reference has no export text";
+}
+
+TEST_F(ZVPartRefTest, AttributeValuesOverrideAndFlagsInheritOrOverride) {
+    ZVPartRef* r = Ref();
+    EXPECT_EQ(r->SetColor(255), 0);
+    EXPECT_EQ(r->GetColorFlags(), 1) << "255 inherits";
+    EXPECT_EQ(r->SetColor(5), 0);
+    EXPECT_EQ(r->GetColor(), 5);
+    EXPECT_EQ(r->GetColorFlags(), 2) << "a value overrides";
+
+    struct Case {
+        unsigned char given, stored;
+    };
+    for (const Case c : {Case{0, 1}, Case{2, 2}, Case{1, 1}, Case{3, 1}, Case{7, 1}}) {
+        r->SetPenFlags(c.given);
+        EXPECT_EQ(r->GetPenFlags(), c.stored) << "pen flags " << int(c.given);
+    }
+    r->SetPenFlags(2);
+    r->SetPenFlags(3);
+    EXPECT_EQ(r->GetPenFlags(), 2) << "3 leaves the flag as it was";
+}
+
+TEST_F(ZVPartRefTest, UndoKeepsTheLiveBoxAndAFileRestoresIt) {
+    ZVPartRef* r = Ref("file:/w/a.zvd#P", "with \"quotes\" # and #");
+    r->SetBox(ZVCoord(-1, -2, -3), ZVCoord(4, 5, 6));
+    r->SetColor(5);
+    const std::uint32_t id = r->GetID();
+    doc.NoteState();
+
+    // An undo image leaves the box out: undoing a rename keeps the box of the moment.
+    r->SetName("renamed");
+    r->SetBox(ZVCoord(0, 0, 0), ZVCoord(9, 9, 9));
+    doc.NoteState();
+    store().undo();
+    EXPECT_EQ(r->GetName(), "with \"quotes\" # and #");
+    EXPECT_EQ(r->GetBoxMax(), ZVCoord(9, 9, 9));
+    store().redo();
+    r->SetBox(ZVCoord(-1, -2, -3), ZVCoord(4, 5, 6));
+    r->SetName("with \"quotes\" # and #");
+    doc.NoteState();
+
+    for (const g_encoding encoding : {g_encoding::binary, g_encoding::text}) {
+        ZVPartDoc again;
+        ASSERT_TRUE(again.Open(doc.Save(encoding)).ok());
+        auto* read = dynamic_cast<ZVPartRef*>(again.GetDatabase()->entity_lookup(id));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetName(), r->GetName());
+        EXPECT_EQ(read->GetReferencedPart(), "file:/w/a.zvd#P");
+        EXPECT_EQ(read->GetBoxMin(), ZVCoord(-1, -2, -3));
+        EXPECT_EQ(read->GetBoxMax(), ZVCoord(4, 5, 6));
+        EXPECT_TRUE(read->IsRotationFixed());
+        EXPECT_EQ(read->GetColorFlags(), 2);
+        EXPECT_EQ(read->GetPartRefDoc(), nullptr) << "a reference read from a file is not loaded";
+    }
+}
+
+TEST_F(ZVPartRefTest, DamagedRecordsAreRefused) {
+    ZVPartRef* r = Ref("a.zvd#P", "N");
+    r->SetBox(ZVCoord(1, 1, 1), ZVCoord(2, 2, 2));
+    ZVLine* line = Line(ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    const std::string text = store().write({r, line}, g_encoding::text);
+    // The record after the two strings: six flags, the exploded offset, the plane position, the
+    // plane and the two locations, the rotation, two empty lists and the box.
+    const auto record = [](const std::string& offset, const std::string& pointers,
+                           const std::string& rotation, const std::string& lists, const std::string& box) {
+        return "\"N\" \"a.zvd#P\" 0 0 0 0 0 1 " + offset + " 0 0 0 " + pointers + " " + rotation + " " +
+               lists + " " + box;
+    };
+    const std::string tail = record("0 0 0", "0 0 0", "0", "0 0", "1 1 1 2 2 2");
+    const std::size_t at = text.find(tail);
+    ASSERT_NE(at, std::string::npos) << text;
+    {
+        ZVStore back;
+        ASSERT_TRUE(back.read(text).ok()) << "the fixture itself reads";
+    }
+    const std::string lineId = std::to_string(line->serial());
+    struct Case {
+        const char* what;
+        std::string record;
+    };
+    const Case cases[] = {
+        {"a list count past the bytes left", record("0 0 0", "0 0 0", "0", "4000000000", "")},
+        {"a rotation that is not a number", record("0 0 0", "0 0 0", "nan", "0 0", "1 1 1 2 2 2")},
+        {"an infinite box", record("0 0 0", "0 0 0", "0", "0 0", "1 1 1 inf 2 2")},
+        {"an infinite exploded offset", record("-inf 0 0", "0 0 0", "0", "0 0", "1 1 1 2 2 2")},
+        {"a line for the plane", record("0 0 0", lineId + " 0 0", "0", "0 0", "1 1 1 2 2 2")},
+        {"a line for the position location",
+         record("0 0 0", "0 " + lineId + " 0", "0", "0 0", "1 1 1 2 2 2")},
+        {"a line for the rotation location", record("0 0 0", "0 0 " + lineId, "0", "0 0", "1 1 1 2 2 2")},
+    };
+    for (const Case& c : cases) {
+        std::string damaged = text;
+        damaged.replace(at, tail.size(), c.record);
+        ZVStore back;
+        EXPECT_FALSE(back.read(damaged).ok()) << c.what;
+    }
+}
+
+TEST_F(ZVPartRefTest, LookupsAnswerSuppressedUnloadedAndCachedEntities) {
+    ZVPartDoc other;
+    ZVLevel* otherLevel = AddLevel(other, 1, "G");
+    ZVLine* target =
+        other.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    otherLevel->add_entity(target);
+    const std::uint32_t id = target->GetID();
+
+    ZVPartRef* r = Ref();
+    ZVEntity* out = target;
+    EXPECT_EQ(r->GetRefEnt(id, out), ZVPartReference::NotLoaded);
+    EXPECT_EQ(out, nullptr);
+    r->SetReferencedPart(&other);
+    ASSERT_EQ(r->GetRefEnt(id, out), ZVPartReference::Found);
+    EXPECT_EQ(out, target);
+    EXPECT_EQ(r->GetRefEnt(id + 1000, out), ZVPartReference::NoSuchEntity);
+
+    // A deleted entity is not answered from the cache.
+    other.GetGDoc().forget(target);
+    EXPECT_EQ(r->GetRefEnt(id, out), ZVPartReference::NoSuchEntity);
+    EXPECT_EQ(out, nullptr);
+
+    r->Suppress(true);
+    EXPECT_EQ(r->GetRefEnt(id, out), ZVPartReference::Suppressed);
+    EXPECT_EQ(out, nullptr);
+    r->Suppress(false);
+    r->SetReferencedPart(nullptr);
+}
+
+TEST(ZVPartRefPaths, StoredAndUserFormsConvertBothWays) {
+    struct Case {
+        const char* user;      // as typed
+        const char* stored;    // UserToInternalPath
+        const char* userBack;  // InternalToUserPath of the stored form
+    };
+    const Case cases[] = {
+        {"C:\\dir\\a.zvd#P1", "file:///C|/dir/a.zvd#P1", "C:/dir/a.zvd#P1"},
+        {"C:/dir/a.zvd#P:1", "file:///C|/dir/a.zvd#P:1", "C:/dir/a.zvd#P:1"},
+        {"/w/a.zvd#P", "file:/w/a.zvd#P", "/w/a.zvd#P"},
+        {"\\\\srv\\share\\a.zvd#P", "file://srv/share/a.zvd#P", "//srv/share/a.zvd#P"},
+        {".\\sub\\a.zvd#P", ".\\sub\\a.zvd#P", "sub/a.zvd#P"},
+        {"../up/a.zvd#P", "../up/a.zvd#P", "../up/a.zvd#P"},
+        {"#P", "#P", "#P"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZVPartRef::UserToInternalPath(c.user), c.stored) << c.user;
+        EXPECT_EQ(ZVPartRef::InternalToUserPath(c.stored), c.userBack) << c.user;
+    }
+    EXPECT_EQ(ZVPartRef::InternalToUserPath("file:///w/a.zvd#P"), "/w/a.zvd#P") << "a URL with an empty host";
+    EXPECT_EQ(ZVPartRef::InternalToUserPath("file:"), "");
+    EXPECT_FALSE(ZVPartRef::IsRelativePath("file:/w/a.zvd#P"));
+    EXPECT_FALSE(ZVPartRef::IsRelativePath("C:a.zvd"));
+    EXPECT_TRUE(ZVPartRef::IsRelativePath("a.zvd#P"));
+}
+
+TEST(ZVPartRefPaths, RelativePathsAreLexicalAndTheSameFileGivesThePartAlone) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "zv-partref-paths";
+    fs::create_directories(dir / "sub");
+    const std::string doc = (dir / "asm.zvd").string();
+    std::ofstream(doc) << "x";
+    std::error_code ec;
+    fs::create_symlink(dir / "asm.zvd", dir / "link.zvd", ec);
+
+    struct Case {
+        std::string document, referenced;
+        bool made;
+        std::string out;
+    };
+    const Case cases[] = {
+        {doc, (dir / "sub/a.zvd").string() + "#P", true, "sub/a.zvd#P"},
+        {doc, (dir / "sub/../b.zvd").string() + "#P", true, "b.zvd#P"},
+        {doc, "/elsewhere/c.zvd#Q", true,
+         fs::path("/elsewhere/c.zvd").lexically_relative(dir).generic_string() + "#Q"},
+        {doc, doc + "#P", true, "#P"},
+        {doc, (dir / "./asm.zvd").string() + "#P", true, "#P"},
+        {doc, (dir / "link.zvd").string() + "#P", true, "#P"},
+        {doc, (dir / "ASM.zvd").string() + "#P", true, "ASM.zvd#P"},
+        {doc, "sub/a.zvd#P", false, "untouched"},
+        {"asm.zvd", (dir / "a.zvd").string() + "#P", false, "untouched"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "untouched";
+        EXPECT_EQ(ZVPartRef::BuildRelativePath(c.document, c.referenced, out), c.made) << c.referenced;
+        EXPECT_EQ(out, c.out) << c.referenced;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZVPartRefTest, TheScaleConvertsTheReferencedPartsUnits) {
+    ZVPartRef* r = Ref();
+    EXPECT_EQ(r->GetScale(), 1.0) << "nothing loaded";
+    struct Case {
+        int shownUnits;
+        double shownCustom;
+        int holderUnits;
+        double holderCustom;
+        double scale;
+    };
+    const Case cases[] = {
+        {0, 1.0, 1, 1.0, 25.4},      // an inch part in a millimetre part
+        {1, 1.0, 0, 1.0, 1 / 25.4},  // and the other way
+        {1, 1.0, 1, 1.0, 1.0},
+        {9, 2.0, 0, 1.0, 2.0},  // a custom unit of two inches
+    };
+    for (const Case& c : cases) {
+        ZVPartDoc shown;
+        (void)shown.GetDatabase()->SetUnits(static_cast<unsigned char>(c.shownUnits));
+        (void)shown.GetDatabase()->SetUnitScale(c.shownCustom);
+        (void)doc.GetDatabase()->SetUnits(static_cast<unsigned char>(c.holderUnits));
+        (void)doc.GetDatabase()->SetUnitScale(c.holderCustom);
+        r->SetReferencedPart(&shown);
+        EXPECT_NEAR(r->GetScale(), c.scale, 1e-15) << c.shownUnits << " in " << c.holderUnits;
+        r->SetReferencedPart(nullptr);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Parts by file path, and the load-failed question's answers in turn.
+class FakeLoader : public ZVPartRefLoader {
+public:
+    struct Answer {
+        int result;
+        std::string path;
+    };
+    std::map<std::string, ZVPartDoc*> parts;
+    std::vector<Answer> answers;
+    std::vector<std::string> asked, warnings, cycles;
+    int opens = 0;
+
+    ZVPartDoc* OpenPart(const std::string& file, const std::string&, ZVPartDoc&, std::string& why) override {
+        ++opens;
+        const auto it = parts.find(file);
+        if (it == parts.end()) why = "not there";
+        return it == parts.end() ? nullptr : it->second;
+    }
+    int AskLoadFailed(const std::string& userPath, bool offerAbort, std::string& newPath, bool&) override {
+        asked.push_back(userPath + (offerAbort ? " abort" : ""));
+        if (answers.empty()) return 5;
+        const Answer a = answers.front();
+        answers.erase(answers.begin());
+        newPath = a.path;
+        return a.result;
+    }
+    void Warn(const std::string& text) override { warnings.push_back(text); }
+    void TellCycle(const std::string& name) override { cycles.push_back(name); }
+};
+
+class ZVPartRefLoadTest : public ZVPartRefTest {
+protected:
+    void SetUp() override {
+        ZVPartRefTest::SetUp();
+        previous = ZVPartRefLoader::Get();
+        ZVPartRefLoader::Set(&loader);
+    }
+    void TearDown() override {
+        ZVPartRefLoader::Set(previous);
+        ZVPartRefTest::TearDown();
+    }
+    FakeLoader loader;
+    ZVPartRefLoader* previous = nullptr;
+    ZVPartDoc shown;
+};
+
+TEST_F(ZVPartRefLoadTest, TheLoadFailedQuestionRetriesAbortsOrIgnores) {
+    loader.parts["/w/b.zvd"] = &shown;
+
+    // A suppressed reference asks nothing and loads nothing.
+    ZVPartRef* suppressed = Ref("file:/w/gone.zvd#P", "S");
+    suppressed->Suppress(true);
+    EXPECT_EQ(suppressed->LoadRefPart(true), 0);
+    EXPECT_EQ(loader.opens, 0);
+
+    // Abort, where offered, ends the load with 29 and leaves the reference unloaded.
+    ZVPartRef* aborted = Ref("file:/w/gone.zvd#P", "A");
+    loader.answers = {{3, ""}};
+    EXPECT_EQ(aborted->LoadRefPart(true), 29);
+    EXPECT_EQ(aborted->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(loader.asked, std::vector<std::string>{"/w/gone.zvd#P abort"});
+
+    // A new path given there is stored and loads; an answer of no known kind asks again.
+    ZVPartRef* renamed = Ref("file:/w/gone.zvd#P", "R");
+    loader.asked.clear();
+    loader.answers = {{2, ""}, {1, "/w/b.zvd#P"}};
+    EXPECT_EQ(renamed->LoadRefPart(false), 0);
+    EXPECT_EQ(renamed->GetPartRefDoc(), &shown);
+    EXPECT_EQ(renamed->GetReferencedPart(), "file:/w/b.zvd#P");
+    EXPECT_EQ(loader.asked, (std::vector<std::string>{"/w/gone.zvd#P", "/w/gone.zvd#P"}));
+
+    // Ignore leaves it unloaded for this run without storing the suppressed flag, and asks once.
+    ZVPartRef* ignored = Ref("file:/w/gone.zvd#P", "I");
+    loader.asked.clear();
+    EXPECT_EQ(ignored->LoadRefPart(true), 0);
+    EXPECT_EQ(ignored->LoadRefPart(true), 0);
+    EXPECT_EQ(loader.asked.size(), 1u);
+    EXPECT_EQ(ignored->GetPartRefDoc(), nullptr);
+    EXPECT_FALSE(ignored->IsSuppressed());
+    EXPECT_TRUE(loader.warnings.empty()) << "the user answered: nothing more to tell";
+    renamed->SetReferencedPart(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZVPartRefLoadTest, ALookupLoadsThePartOnceAndASuppressedReferenceLoadsNothing) {
+    ZVLevel* shownLevel = AddLevel(shown, 1, "G");
+    ZVLine* target =
+        shown.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    shownLevel->add_entity(target);
+    loader.parts["/w/b.zvd"] = &shown;
+
+    ZVPartRef* r = Ref("file:/w/b.zvd#P", "R");
+    r->Suppress(true);
+    ZVEntity* out = nullptr;
+    EXPECT_EQ(r->GetRefEnt(target->GetID(), out), ZVPartReference::Suppressed);
+    EXPECT_EQ(loader.opens, 0);
+    r->Suppress(false);
+    EXPECT_EQ(r->GetRefEnt(target->GetID(), out), ZVPartReference::Found);
+    EXPECT_EQ(out, target);
+    EXPECT_EQ(r->GetRefEnt(target->GetID(), out), ZVPartReference::Found);
+    EXPECT_EQ(loader.opens, 1);
+    r->SetReferencedPart(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Parts that load their own references when first opened, as design files do.
+class ChainLoader : public FakeLoader {
+public:
+    std::set<ZVPartDoc*> opened;
+    ZVPartDoc* OpenPart(const std::string& file, const std::string& part, ZVPartDoc& from,
+                        std::string& why) override {
+        ZVPartDoc* doc = FakeLoader::OpenPart(file, part, from, why);
+        if (doc && opened.insert(doc).second) (void)ZVPartRef::LoadPartRefs(*doc, false);
+        return doc;
+    }
+};
+
+TEST_F(ZVPartRefTest, ACycleDirectOrThroughFiftyPartsEndsUnloadedAndTold) {
+    for (const int length : {1, 2, 50}) {
+        SCOPED_TRACE(length);
+        ChainLoader loader;
+        ZVPartRefLoader* previous = ZVPartRefLoader::Get();
+        ZVPartRefLoader::Set(&loader);
+        std::vector<std::unique_ptr<ZVPartDoc>> parts;
+        std::vector<ZVPartRef*> refs;
+        for (int i = 0; i < length; ++i) {
+            parts.push_back(std::make_unique<ZVPartDoc>());
+            loader.parts["/w/" + std::to_string(i) + ".zvd"] = parts.back().get();
+        }
+        for (int i = 0; i < length; ++i) {
+            ZVPartDoc& part = *parts[i];
+            ZVLevel* l = AddLevel(part, 1, "G");
+            ZVPartRef* ref = part.GetGDoc().create<ZVPartRef>(
+                nullptr, ZVEntityAttrib(), ZVMatrix(),
+                "file:/w/" + std::to_string((i + 1) % length) + ".zvd#P", "R");
+            l->add_entity(ref);
+            refs.push_back(ref);
+        }
+        loader.opened.insert(parts[0].get());
+        EXPECT_EQ(ZVPartRef::LoadPartRefs(*parts[0], true), 0);
+        // The reference that closes the circle stays unloaded, the others show their parts.
+        EXPECT_EQ(refs.back()->GetPartRefDoc(), nullptr);
+        for (int i = 0; i + 1 < length; ++i) EXPECT_EQ(refs[i]->GetPartRefDoc(), parts[i + 1].get()) << i;
+        // Told once by name; no other path could mend it, so nothing is asked.
+        EXPECT_EQ(loader.cycles, std::vector<std::string>{"R"});
+        EXPECT_TRUE(loader.asked.empty());
+        EXPECT_TRUE(loader.warnings.empty());
+        EXPECT_TRUE(refs.back()->InCycle());
+        for (ZVPartRef* ref : refs) ref->SetReferencedPart(nullptr);
+        ZVPartRefLoader::Set(previous);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The referenced part's points pass through the unit scale, then the exploded offset along the
+// reference's axes, then its placement; an offset set while collapsed waits for the explode.
+TEST_F(ZVPartRefTest, APartIsDrawnInTheHoldersUnitsAndExplodedAlongTheReferencesAxes) {
+    ZVMatrix placed;
+    placed.Rotate(std::acos(-1.0) / 2, ZVCoord(0, 0, 1));
+    placed.Translate(10, 0, 0);
+    ZVPartRef* r = Add(store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), placed, "a.zvd#P", "R"));
+    ZVPartDoc inches;
+    (void)inches.GetDatabase()->SetUnits(0);
+    (void)doc.GetDatabase()->SetUnits(1);
+    r->SetReferencedPart(&inches);
+    ASSERT_DOUBLE_EQ(r->GetScale(), 25.4);
+
+    const auto world = [&](ZVCoord p) {
+        r->ToWorld(p);
+        return p;
+    };
+    const auto expectNear = [](const ZVCoord& got, const ZVCoord& want) {
+        EXPECT_NEAR(got.x(), want.x(), 1e-9);
+        EXPECT_NEAR(got.y(), want.y(), 1e-9);
+        EXPECT_NEAR(got.z(), want.z(), 1e-9);
+    };
+    expectNear(world(ZVCoord(1, 0, 0)), ZVCoord(10, 25.4, 0));
+
+    r->SetExplodedPos(ZVCoord(10, 3, 0));  // three along the reference's X axis
+    EXPECT_TRUE(r->HasExplodedOffset());
+    EXPECT_FALSE(r->IsExploded());
+    expectNear(r->GetExplodedOffset(), ZVCoord(3, 0, 0));
+    expectNear(world(ZVCoord(1, 0, 0)), ZVCoord(10, 25.4, 0));
+    r->Explode(true);
+    expectNear(world(ZVCoord(1, 0, 0)), ZVCoord(10, 28.4, 0));
+    expectNear(world(ZVCoord(0, 0, 0)), ZVCoord(10, 3, 0));
+
+    // The way back gives the part's own numbers.
+    ZVCoord back(10, 28.4, 0);
+    r->FromWorld(back);
+    expectNear(back, ZVCoord(1, 0, 0));
+    ZVMatrix m;
+    r->ToWorld(m);
+    ZVCoord viaMatrix(1, 0, 0);
+    m.Multiply(viaMatrix);
+    expectNear(viaMatrix, ZVCoord(10, 28.4, 0));
+    r->SetReferencedPart(nullptr);
+}
+
+}  // namespace
