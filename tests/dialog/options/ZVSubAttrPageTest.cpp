@@ -48,8 +48,6 @@ void RegisterSubAttrTestTypes() {
 
 namespace {
 
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new ZVQtTestApp("zv_dialog_subattr_tests"));
-
 ZVBasicAttrib Basic(unsigned char c, unsigned char s, unsigned char w, unsigned char p) {
     ZVBasicAttrib a;
     a.colour = c;
