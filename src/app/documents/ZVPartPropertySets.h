@@ -13,7 +13,7 @@
 
 class ZVPartDoc;
 
-class ZVPartProperties {
+class ZVPartPropertySets {
 public:
     // Empties the map, then fills it from the part's user-defined set.
     [[nodiscard]] static ZVStatus GetUserProperties(const ZVPartDoc& doc, std::map<std::string, std::string>& map);
