@@ -423,6 +423,8 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"NOTE", &Run::DoNote}, {"LEADERWIT", &Run::DoLeaderWit}, {"TEXTEXTRA", &Run::DoTextExtra},
     {"LABEL", &Run::DoLabel}, {"SURFACETEXTURE", &Run::DoSurfaceTexture},
     {"SURFTEXTADDARROW", &Run::DoSurfTextAddArrow}, {"LOCATION", &Run::DoLocation},
+    {"SETSTDPROPPART", &Run::DoSetStdProp}, {"SETSTDPROPFILE", &Run::DoSetStdProp},
+    {"SETUSERPROPPART", &Run::DoSetUserProp}, {"SETUSERPROPFILE", &Run::DoSetUserProp},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module
@@ -530,7 +532,9 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
                 return Flow::Next;
             }
         }
-        if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET") && !SameWord(word, "SETATTR")) {
+        // The SET family, but for the SET words that are statements of their own (SETATTR, the
+        // property statements).
+        if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET") && !FindCommand(word)) {
             keyword_ = "SET";
             DoSet(text);
             return Flow::Next;

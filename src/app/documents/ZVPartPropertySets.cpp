@@ -57,3 +57,29 @@ ZVStatus ZVPartPropertySets::SetStandardProperties(ZVPartDoc& doc, std::vector<s
     file->SetModifiedFlag(true);
     return {};
 }
+
+ZVStatus ZVPartPropertySets::GetUserProperties(const ZVDesignFileDoc& file, std::map<std::string, std::string>& map) {
+    map.clear();
+    return ZVDocProperties::ReadUser(&file.File().Root(), map);
+}
+
+ZVStatus ZVPartPropertySets::GetStandardProperties(const ZVDesignFileDoc& file, std::vector<std::string>& values,
+                                                 std::string& created, std::string& saved) {
+    return ZVDocProperties::ReadStandard(&file.File().Root(), values, created, saved);
+}
+
+ZVStatus ZVPartPropertySets::SetUserProperties(ZVDesignFileDoc& file, const std::map<std::string, std::string>& map) {
+    if (ZVStatus written = ZVDocProperties::WriteUser(&file.File().Root(), map); !written.ok()) {
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kUserPropertiesNotWritten);
+        return written;
+    }
+    file.SetModifiedFlag(true);
+    return {};
+}
+
+ZVStatus ZVPartPropertySets::SetStandardProperties(ZVDesignFileDoc& file, std::vector<std::string>& values) {
+    if (values.size() < ZVDocProperties::kStandardCount) values.resize(ZVDocProperties::kStandardCount);
+    if (auto s = ZVDocProperties::WriteStandard(&file.File().Root(), values); !s.ok()) return s;
+    file.SetModifiedFlag(true);
+    return {};
+}

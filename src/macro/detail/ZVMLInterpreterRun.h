@@ -221,6 +221,10 @@ private:
     void AnnotationEntityValues(std::size_t i, ZVTextAttrib& a, int& group, int& sub,
                                 std::uint32_t& refControl);
 
+    // ---- the part's and the design file's properties (ZVMLInterpreterProperties.cpp)
+    void DoSetStdProp(std::string_view args);
+    void DoSetUserProp(std::string_view args);
+
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
     void DoMask(std::string_view args);  // MASKCOLOR, MASKLSTYLE, MASKLWIDTH, MASKPEN, MASKENTITY
