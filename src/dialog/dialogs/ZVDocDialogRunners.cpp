@@ -2,8 +2,10 @@
 
 #include "dialog/dialogs/ZVListDlg.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "dialog/options/ZVFilePropertiesSheet.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVLayoutCommands.h"
+#include "doccmd/ZVReportCommands.h"
 
 #include <optional>
 #include <string>
@@ -36,4 +38,5 @@ std::optional<std::string> ChooseLayout(ZVPartDoc&, unsigned id, const std::vect
 void ZVDocDialogRunners::Install() {
     ZVDocDialogs::SetFileRunner(&AskFile);
     ZVDocDialogs::SetListRunner(ZVLayoutCommands::kSwitch, &ChooseLayout);
+    ZVDocDialogs::SetSheetRunner(ZVReportCommands::kProperties, &ZVFilePropertiesSheet::Run);
 }

@@ -1,5 +1,6 @@
 #include "dialog/dialogs/ZVToolsOptionsSheet.h"
 
+#include "dialog/framework/ZVPropertyPage.h"
 #include "services/ZVWinApp.h"
 
 #include <QTabWidget>
@@ -66,4 +67,9 @@ ZVToolsOptionsSheet::ZVToolsOptionsSheet(QWidget* parent)
     connect(Pages(), &QTabWidget::currentChanged, this, [](int index) {
         if (index >= 0) g_lastPage = index;
     });
+}
+
+void ZVToolsOptionsSheet::accept() {
+    if (!ZVPropertyPage::ApplyPages(*Pages())) return;
+    ZVStickySheet::accept();
 }

@@ -43,4 +43,7 @@ public:
 
     // The page active when a sheet last closed (0 at first).
     static int LastActivePage();
+
+    // OK applies every page that was opened, in tab order; a refusal keeps the sheet open there.
+    void accept() override;
 };

@@ -2,7 +2,9 @@
 // whatever order they were registered in, and a tab that is taken or unknown refused.
 #include "dialog/dialogs/ZVToolsOptionsSheet.h"
 
+#include "dialog/framework/ZVPropertyPage.h"
 #include "tests/support/ZVHeadlessFixture.h"
+#include "tests/support/ZVQtTestApp.h"
 
 #include <QTabWidget>
 
@@ -51,4 +53,39 @@ TEST_F(ZVToolsOptionsSheetTest, TheProgramsPagesComeAtTheirTabsAheadOfTheModules
         EXPECT_EQ(sheet.Pages()->count(), 1);
     }
     Sheet::UnregisterPage(again);
+}
+
+namespace {
+class CountingPage : public ZVPropertyPage {
+public:
+    CountingPage() : ZVPropertyPage("Counting") {}
+    bool OnApply() override {
+        ++applied;
+        return !refuse;
+    }
+    int applied = 0;
+    bool refuse = true;
+};
+}  // namespace
+
+TEST_F(ZVToolsOptionsSheetTest, OKAppliesTheOpenedPagesAndARefusalKeepsTheSheetOpen) {
+    CountingPage* page = nullptr;
+    const int number = Sheet::RegisterPage(Sheet::kSavingTab, [&](QString& title) {
+        title = "Counting";
+        return page = new CountingPage;
+    });
+    {
+        Sheet sheet;
+        sheet.show();
+        ASSERT_TRUE(ZVWaitFor([&] { return page && page->IsInitialised(); }));
+        sheet.accept();
+        EXPECT_EQ(page->applied, 1);
+        EXPECT_TRUE(sheet.isVisible()) << "the refusal keeps the sheet open";
+        page->refuse = false;
+        sheet.accept();
+        EXPECT_EQ(page->applied, 2);
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
+    Sheet::UnregisterPage(number);
 }
