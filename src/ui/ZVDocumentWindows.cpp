@@ -8,6 +8,7 @@
 #include "app/views/ZVPartViewCore.h"
 #include "dialog/dialogs/ZVDocDialogRunners.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "dialog/options/ZVFilePropertiesSheet.h"
 #include "doccmd/ZVPictureCommands.h"
 #include "doccmd/ZVReportCommands.h"
 #include "entities/document/ZVPartDoc.h"
@@ -102,11 +103,14 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         ZVFileDialog::SetHelpFunction(
             [commands = docs.Commands()](unsigned topic) { commands->ShowHelp(topic); });
         // The document commands' dialogs, the vector copies the part views' widgets draw, and the
-        // part tree's part properties (the File Properties sheet).
+        // part tree's part and file properties (the File Properties sheet).
         ZVDocDialogRunners::Install();
         ZVPictureCommands::SetVectorCopier(&CopyEntities);
         ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) {
             ZVReportCommands::ShowFileProperties(part);
+        };
+        ZVPartTree::Commands().fileProperties = [](ZVDesignFileDoc& file) {
+            (void)ZVFilePropertiesSheet::RunForFile(file);
         };
         return true;
     });

@@ -42,16 +42,27 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
+ZVStandardPropertiesModel::ZVStandardPropertiesModel(ZVPartDoc& doc, Mode mode)
+    : doc_(&doc), file_(doc.GetParentDoc()), mode_(mode) {}
+
+ZVStandardPropertiesModel::ZVStandardPropertiesModel(ZVDesignFileDoc& file)
+    : doc_(nullptr), file_(&file), mode_(Mode::File) {}
+
+ZVUserPropertiesModel::ZVUserPropertiesModel(ZVPartDoc& doc, Mode mode)
+    : doc_(&doc), file_(doc.GetParentDoc()), mode_(mode) {}
+
+ZVUserPropertiesModel::ZVUserPropertiesModel(ZVDesignFileDoc& file)
+    : doc_(nullptr), file_(&file), mode_(Mode::File) {}
+
 void ZVStandardPropertiesModel::Load() {
     values.assign(ZVDocProperties::kStandardCount, std::string());
     created.clear();
     saved.clear();
     ZVStatus read;
     if (mode_ == Mode::File) {
-        if (const ZVDesignFileDoc* file = doc_.GetParentDoc())
-            read = ZVPartPropertySets::GetStandardProperties(*file, values, created, saved);
+        if (file_) read = ZVPartPropertySets::GetStandardProperties(*file_, values, created, saved);
     } else {
-        read = ZVPartPropertySets::GetStandardProperties(doc_, values, created, saved);
+        read = ZVPartPropertySets::GetStandardProperties(*doc_, values, created, saved);
     }
     if (!read.ok()) {
         ReportDamaged(read);
@@ -66,10 +77,9 @@ bool ZVStandardPropertiesModel::Apply() {
     if (!Acceptable(values)) return false;
     ZVStatus written;
     if (mode_ == Mode::File) {
-        if (ZVDesignFileDoc* file = doc_.GetParentDoc())
-            written = ZVPartPropertySets::SetStandardProperties(*file, values);
+        if (file_) written = ZVPartPropertySets::SetStandardProperties(*file_, values);
     } else {
-        written = ZVPartPropertySets::SetStandardProperties(doc_, values);
+        written = ZVPartPropertySets::SetStandardProperties(*doc_, values);
     }
     values.resize(ZVDocProperties::kStandardCount);
     if (!written.ok()) {
@@ -93,9 +103,9 @@ void ZVUserPropertiesModel::Load() {
     std::map<std::string, std::string> map;
     ZVStatus read;
     if (mode_ == Mode::File) {
-        if (const ZVDesignFileDoc* file = doc_.GetParentDoc()) read = ZVPartPropertySets::GetUserProperties(*file, map);
+        if (file_) read = ZVPartPropertySets::GetUserProperties(*file_, map);
     } else {
-        read = ZVPartPropertySets::GetUserProperties(doc_, map);
+        read = ZVPartPropertySets::GetUserProperties(*doc_, map);
     }
     if (!read.ok()) {
         ReportDamaged(read);
@@ -121,9 +131,9 @@ bool ZVUserPropertiesModel::Apply() {
     }
     ZVStatus written;
     if (mode_ == Mode::File) {
-        if (ZVDesignFileDoc* file = doc_.GetParentDoc()) written = ZVPartPropertySets::SetUserProperties(*file, map);
+        if (file_) written = ZVPartPropertySets::SetUserProperties(*file_, map);
     } else {
-        written = ZVPartPropertySets::SetUserProperties(doc_, map);
+        written = ZVPartPropertySets::SetUserProperties(*doc_, map);
     }
     // The writer has told the user of a failure.
     return written.ok();

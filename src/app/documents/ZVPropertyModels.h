@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class ZVDesignFileDoc;
 class ZVPartDoc;
 
 namespace ZVPropertyModels {
@@ -27,7 +28,9 @@ bool AcceptableText(const std::string& text);
 class ZVStandardPropertiesModel : public ZVPageModel {
 public:
     using Mode = ZVPropertyModels::Mode;
-    ZVStandardPropertiesModel(ZVPartDoc& doc, Mode mode) : doc_(doc), mode_(mode) {}
+    // The part's texts, or (mode File) those of the design file that holds it.
+    ZVStandardPropertiesModel(ZVPartDoc& doc, Mode mode);
+    explicit ZVStandardPropertiesModel(ZVDesignFileDoc& file);
 
     // The nine texts, and the two times shown beside them (never written). A set that cannot be
     // read is reported and the page starts empty.
@@ -42,7 +45,8 @@ public:
     std::string created, saved;
 
 private:
-    ZVPartDoc& doc_;
+    ZVPartDoc* doc_;
+    ZVDesignFileDoc* file_;
     Mode mode_;
 };
 
@@ -50,7 +54,8 @@ class ZVUserPropertiesModel : public ZVPageModel {
 public:
     using Mode = ZVPropertyModels::Mode;
     using Row = std::pair<std::string, std::string>;
-    ZVUserPropertiesModel(ZVPartDoc& doc, Mode mode) : doc_(doc), mode_(mode) {}
+    ZVUserPropertiesModel(ZVPartDoc& doc, Mode mode);
+    explicit ZVUserPropertiesModel(ZVDesignFileDoc& file);
 
     // One row per stored pair, in name order.
     void Load() override;
@@ -64,6 +69,7 @@ public:
     std::vector<Row> rows;
 
 private:
-    ZVPartDoc& doc_;
+    ZVPartDoc* doc_;
+    ZVDesignFileDoc* file_;
     Mode mode_;
 };

@@ -1,5 +1,6 @@
 #include "dialog/options/ZVFilePropertiesSheet.h"
 
+#include "app/documents/ZVDesignFileDoc.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "dialog/options/ZVPartProperties.h"
 #include "dialog/options/ZVUserProperties.h"
@@ -44,6 +45,20 @@ ZVFilePropertiesSheet::ZVFilePropertiesSheet(ZVPartDoc& doc, const ZVDocDialogs:
         const auto* property = dynamic_cast<ZVPropertyPage*>(page);
         AddPage(page, property ? property->Caption() : QString());
     }
+}
+
+ZVFilePropertiesSheet::ZVFilePropertiesSheet(ZVDesignFileDoc& file, QWidget* parent)
+    : ZVStickySheet(file.GetPathName().c_str(), "FileProperties", parent) {
+    for (ZVPropertyPage* page :
+         std::initializer_list<ZVPropertyPage*>{new ZVPartProperties(file), new ZVUserProperties(file)}) {
+        requestIndex_.push_back(static_cast<int>(requestIndex_.size()));
+        AddPage(page, page->Caption());
+    }
+}
+
+bool ZVFilePropertiesSheet::RunForFile(ZVDesignFileDoc& file) {
+    ZVFilePropertiesSheet dialog(file);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 int ZVFilePropertiesSheet::ActiveRequestPage() const {

@@ -19,6 +19,9 @@ QString PageCaption(ZVPropertyModels::Mode mode) {
 ZVPartProperties::ZVPartProperties(ZVPartDoc& doc, ZVPropertyModels::Mode mode, QWidget* parent)
     : ZVModelPage(PageCaption(mode), std::make_unique<ZVStandardPropertiesModel>(doc, mode), parent) {}
 
+ZVPartProperties::ZVPartProperties(ZVDesignFileDoc& file, QWidget* parent)
+    : ZVModelPage(PageCaption(ZVPropertyModels::Mode::File), std::make_unique<ZVStandardPropertiesModel>(file), parent) {}
+
 void ZVPartProperties::BuildControls() {
     auto* form = new QFormLayout(this);
     static const char* const kLabels[] = {"Title", "Subject", "Author", "Keywords", "Last saved by", "Revision"};

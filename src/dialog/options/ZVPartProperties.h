@@ -20,6 +20,8 @@ public:
     static constexpr int kCreated = 1105, kSaved = 1131;
 
     ZVPartProperties(ZVPartDoc& doc, ZVPropertyModels::Mode mode, QWidget* parent = nullptr);
+    // The design file's own page.
+    explicit ZVPartProperties(ZVDesignFileDoc& file, QWidget* parent = nullptr);
 
     ZVStandardPropertiesModel& Properties() const { return static_cast<ZVStandardPropertiesModel&>(Model()); }
     // The field of slot `index` (0-8) as text, and set.

@@ -18,6 +18,9 @@ ZVUserProperties::ZVUserProperties(ZVPartDoc& doc, ZVPropertyModels::Mode mode, 
     : ZVModelPage(Text(mode == ZVPropertyModels::Mode::File ? kFileCaption : kPartCaption),
                   std::make_unique<ZVUserPropertiesModel>(doc, mode), parent) {}
 
+ZVUserProperties::ZVUserProperties(ZVDesignFileDoc& file, QWidget* parent)
+    : ZVModelPage(Text(kFileCaption), std::make_unique<ZVUserPropertiesModel>(file), parent) {}
+
 void ZVUserProperties::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     list_ = new QTreeWidget(this);

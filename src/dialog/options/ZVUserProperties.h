@@ -14,6 +14,8 @@ public:
     static constexpr int kList = 1147, kAdd = 1140, kDelete = 1144;
 
     ZVUserProperties(ZVPartDoc& doc, ZVPropertyModels::Mode mode, QWidget* parent = nullptr);
+    // The design file's own page.
+    explicit ZVUserProperties(ZVDesignFileDoc& file, QWidget* parent = nullptr);
 
     ZVUserPropertiesModel& Properties() const { return static_cast<ZVUserPropertiesModel&>(Model()); }
     QTreeWidget* List() const { return list_; }

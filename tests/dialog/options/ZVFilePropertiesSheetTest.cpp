@@ -106,3 +106,24 @@ TEST_F(FilePropertiesTest, OKStoresAndRecordsTheTypedTextsAndCancelStoresNothing
     ASSERT_EQ(ZVWinApp::GetSetting(ZVHistoryCombo::kSection, "PropMaterial", history), 1);
     EXPECT_EQ(history.front(), "Steel") << "the material joins its history";
 }
+
+TEST_F(FilePropertiesTest, ADesignFileByItselfHasItsOwnTwoPages) {
+    StartRecording();
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(ZVWaitFor([] { return dynamic_cast<ZVFilePropertiesSheet*>(QApplication::activeModalWidget()); }));
+        auto* sheet = dynamic_cast<ZVFilePropertiesSheet*>(QApplication::activeModalWidget());
+        ASSERT_EQ(sheet->Pages()->count(), 2);
+        auto* summary = Tab<ZVPartProperties>(*sheet, 0);
+        summary->SetFieldText(1, "Assembly");
+        sheet->accept();
+    });
+    EXPECT_TRUE(ZVFilePropertiesSheet::RunForFile(*file));
+    EXPECT_EQ(Recorded(), "SETSTDPROPFILE \"\", \"Assembly\", \"\", \"\", \"\", \"\", \"\", \"\", \"\"\n");
+    std::vector<std::string> values;
+    std::string created, saved;
+    ASSERT_TRUE(ZVPartPropertySets::GetStandardProperties(*file, values, created, saved).ok());
+    EXPECT_EQ(values[1], "Assembly");
+    values.clear();
+    ASSERT_TRUE(ZVPartPropertySets::GetStandardProperties(*part, values, created, saved).ok());
+    EXPECT_TRUE(values.empty() || values[1].empty()) << "the part's own texts are left alone";
+}
