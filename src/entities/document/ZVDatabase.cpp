@@ -47,6 +47,10 @@ void ConvertUnits(int from, int to, double& value) {
 
 }  // namespace
 
+void ZVDatabase::ConvertUnits(int from, int to, double& value) {
+    ::ConvertUnits(from, to, value);
+}
+
 ZVDatabase::ZVDatabase(ZVPartDoc* doc) {
     if (doc) ZVBase::OnAddToDocument(doc);
 }
