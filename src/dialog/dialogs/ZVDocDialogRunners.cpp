@@ -3,6 +3,7 @@
 #include "dialog/dialogs/ZVListDlg.h"
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
+#include "dialog/options/ZVUnitsMismatchDlg.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVLayoutCommands.h"
 #include "doccmd/ZVReportCommands.h"
@@ -39,4 +40,5 @@ void ZVDocDialogRunners::Install() {
     ZVDocDialogs::SetFileRunner(&AskFile);
     ZVDocDialogs::SetListRunner(ZVLayoutCommands::kSwitch, &ChooseLayout);
     ZVDocDialogs::SetSheetRunner(ZVReportCommands::kProperties, &ZVFilePropertiesSheet::Run);
+    ZVUnitsMismatch::SetRunner(&ZVUnitsMismatchDlg::Ask);
 }
