@@ -3,9 +3,11 @@
 #include "dialog/dialogs/ZVListDlg.h"
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
+#include "dialog/options/VectorClipDlg.h"
 #include "dialog/options/ZVUnitsMismatchDlg.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVLayoutCommands.h"
+#include "doccmd/ZVPictureCommands.h"
 #include "doccmd/ZVReportCommands.h"
 
 #include <optional>
@@ -41,4 +43,5 @@ void ZVDocDialogRunners::Install() {
     ZVDocDialogs::SetListRunner(ZVLayoutCommands::kSwitch, &ChooseLayout);
     ZVDocDialogs::SetSheetRunner(ZVReportCommands::kProperties, &ZVFilePropertiesSheet::Run);
     ZVUnitsMismatch::SetRunner(&ZVUnitsMismatchDlg::Ask);
+    ZVPictureCommands::SetVectorOptionsAsker(&VectorClipDlg::Ask);
 }
