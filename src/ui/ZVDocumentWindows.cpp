@@ -8,6 +8,7 @@
 #include "app/views/ZVPartViewCore.h"
 #include "dialog/dialogs/ZVDocDialogRunners.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "dialog/options/ZVFileOptions.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
 #include "doccmd/ZVPictureCommands.h"
 #include "doccmd/ZVReportCommands.h"
@@ -66,6 +67,8 @@ bool PromptWithDialog(const ZVFilePromptRequest& request, std::string& chosen) {
     // Where parts are opened, a design file shows the picture stored in it.
     if (request.open && request.filter.find(".zvd") != std::string::npos)
         dialog.previewFunction = &ZVFileDialog::DesignFilePreview;
+    // The command's own options (the part-file export's) behind the Options button.
+    dialog.optionsFunction = ZVFileOptions::ForCommand(request.helpId);
     if (dialog.DoModal() != ZVFileDialog::IDOK) return false;
     chosen = dialog.GetPathName();
     return !chosen.empty();
