@@ -67,7 +67,7 @@ bool PromptWithDialog(const ZVFilePromptRequest& request, std::string& chosen) {
     // Where parts are opened, a design file shows the picture stored in it.
     if (request.open && request.filter.find(".zvd") != std::string::npos)
         dialog.previewFunction = &ZVFileDialog::DesignFilePreview;
-    // The command's own options (the part-file export's) behind the Options button.
+    // The command's own options (the part-file import's and export's) behind the Options button.
     dialog.optionsFunction = ZVFileOptions::ForCommand(request.helpId);
     if (dialog.DoModal() != ZVFileDialog::IDOK) return false;
     chosen = dialog.GetPathName();

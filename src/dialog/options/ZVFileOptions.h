@@ -1,6 +1,7 @@
 #pragma once
 // The Options button of the file dialog a command shows: the command's own options dialog, by the
-// command id the file prompt carries (the part-file export's; nothing for other commands).
+// command id the file prompt carries (the part-file import's and export's; nothing for other
+// commands).
 #include "dialog/framework/ZVFileDialog.h"
 
 namespace ZVFileOptions {
