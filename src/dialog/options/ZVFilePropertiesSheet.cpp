@@ -3,6 +3,7 @@
 #include "app/documents/ZVDesignFileDoc.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "dialog/options/ZVPartProperties.h"
+#include "dialog/options/ZVPartSettings.h"
 #include "dialog/options/ZVUserProperties.h"
 
 #include <QTabWidget>
@@ -13,8 +14,8 @@ using Mode = ZVPropertyModels::Mode;
 
 namespace {
 bool HasPage(const std::string& name) {
-    for (const char* known :
-         {"ZVPartProperties:file", "ZVPartProperties:part", "ZVUserProperties:file", "ZVUserProperties:part"})
+    for (const char* known : {"ZVPartProperties:file", "ZVPartProperties:part", "ZVUserProperties:file",
+                              "ZVUserProperties:part", "ZVPartSettings"})
         if (name == known) return true;
     return false;
 }
@@ -33,10 +34,12 @@ QWidget* ZVFilePropertiesSheet::MakePage(ZVPartDoc& doc, const std::string& name
     if (name == "ZVPartProperties:part") return new ZVPartProperties(doc, Mode::Part);
     if (name == "ZVUserProperties:file") return new ZVUserProperties(doc, Mode::File);
     if (name == "ZVUserProperties:part") return new ZVUserProperties(doc, Mode::Part);
+    if (name == "ZVPartSettings") return new ZVPartSettings(doc);
     return nullptr;
 }
 
-ZVFilePropertiesSheet::ZVFilePropertiesSheet(ZVPartDoc& doc, const ZVDocDialogs::Sheet& request, QWidget* parent)
+ZVFilePropertiesSheet::ZVFilePropertiesSheet(ZVPartDoc& doc, const ZVDocDialogs::Sheet& request,
+                                             QWidget* parent)
     : ZVStickySheet(request.caption.c_str(), "FileProperties", parent, FirstTab(request)) {
     for (std::size_t i = 0; i < request.pages.size(); ++i) {
         QWidget* page = MakePage(doc, request.pages[i]);
