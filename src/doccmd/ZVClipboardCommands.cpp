@@ -209,8 +209,9 @@ Events ZVClipboardCommands::PastePart(ZVPartController& controller, ZVPartDoc& s
     ResetMethod(s_pasteMethod);
     const std::string prompt = ZVWinApp::LoadString(kPastePrompt);
     double units = 1.0;
+    // Data of other units: the user says how it comes in (or that it does not).
     if (const ZVDatabase* from = source.GetDatabase())
-        units = ZVPartTransfer::UnitsFactor(*target, from->GetUnits(), from->GetUnitScale());
+        if (target->GetImportScaleFactor(from->GetUnits(), from->GetUnitScale(), units) < 0) return EvBackup;
     for (;;) {
         ZVCoord point;
         const Events r = doc->GetPos(prompt.c_str(), s_pasteMethod, point);

@@ -278,8 +278,9 @@ Events ZVPartFileCommands::PlaceImportedPart(ZVPartController& controller, ZVPar
     if (s.group == 2) group = s.groupName;
 
     double units = 1.0;
+    // Data of other units: the user says how it comes in (or that it does not).
     if (const ZVDatabase* from = source.GetDatabase())
-        units = ZVPartTransfer::UnitsFactor(*target, from->GetUnits(), from->GetUnitScale());
+        if (target->GetImportScaleFactor(from->GetUnits(), from->GetUnitScale(), units) < 0) return EvBackup;
 
     // The drag shows the source part: its own display when it has one, else the source's
     // database drawn into the drag's segment for the run of the loop (only when a prompt shows it).

@@ -65,6 +65,10 @@ C::VectorCopier& CopierSlot() {
     static C::VectorCopier copier;
     return copier;
 }
+C::VectorOptionsAsker& AskerSlot() {
+    static C::VectorOptionsAsker asker;
+    return asker;
+}
 C::ClipboardWriter& ClipboardSlot() {
     static C::ClipboardWriter writer;
     return writer;
@@ -275,6 +279,10 @@ void ZVPictureCommands::SetVectorCopier(VectorCopier copier) {
     CopierSlot() = std::move(copier);
 }
 
+void ZVPictureCommands::SetVectorOptionsAsker(VectorOptionsAsker asker) {
+    AskerSlot() = std::move(asker);
+}
+
 void ZVPictureCommands::FitVector(const VectorOptions& options, double viewScale, double windowWidth,
                                   double windowHeight, double fieldWidth, double fieldHeight,
                                   float& halfWidth, float& halfHeight) {
@@ -330,8 +338,12 @@ int ZVPictureCommands::ExportVectorClip(ZVPartController& controller, unsigned i
             if (r != EvNone) return r;
             step = 3;
         } else {
-            // The options as stored (their dialog comes with the options dialogs), at the view's scale.
+            // The remembered options at the view's scale, as the user sets them.
             o.scale = view->GetScale();
+            if (AskerSlot() && !AskerSlot()(*doc, o)) {
+                step = 2;
+                continue;
+            }
             if (id != kVectorFile) break;
             const auto file = ZVDocDialogs::AskSaveFile(*doc, "ExportWMF", "wmf", kMetafileFilter, id);
             if (!file) {

@@ -11,8 +11,9 @@
 //
 // Selected entities of a viewport are drawn into a metafile (43755: a Windows metafile for a
 // ".wmf" name in any case, else an enhanced metafile) or onto the clipboard (43653), fitted or at
-// a scale, with the options the last run left ("Defaults": VectorClipScaleOpt, VectorClipMirror,
-// VectorClipText, VectorClipColor, VectorClipClip). Whatever is changed for the drawing (texts
+// a scale, with the options the user sets in their dialog, starting from those the last run left
+// ("Defaults": VectorClipScaleOpt, VectorClipMirror, VectorClipText, VectorClipColor,
+// VectorClipClip). Whatever is changed for the drawing (texts
 // left out) is undone afterwards.
 #include "platform/graphics/ZVGPoint.h"
 #include "platform/objstore/ptr_set_base.h"
@@ -24,6 +25,7 @@
 class QImage;
 class ZVEntity;
 class ZVPartController;
+class ZVPartDoc;
 class ZVPartView;
 
 class ZVPictureCommands {
@@ -89,6 +91,11 @@ public:
     // and the picture is reported not written.
     using VectorCopier = std::function<bool(ZVPartView& view, const VectorCopy& copy)>;
     static void SetVectorCopier(VectorCopier copier);
+    // The options dialog the window layer shows after the view and the entities are chosen: it
+    // edits the options (the remembered ones, at the view's scale); false: cancelled, and the
+    // entities are chosen again. Without one the options are taken as they are.
+    using VectorOptionsAsker = std::function<bool(ZVPartDoc& doc, VectorOptions& options)>;
+    static void SetVectorOptionsAsker(VectorOptionsAsker asker);
     // The field and scale arithmetic: the picture's print field and centre and its half sizes for
     // a view of window size W by H (viewpoint units) at `viewScale`.
     static void FitVector(const VectorOptions& options, double viewScale, double windowWidth,

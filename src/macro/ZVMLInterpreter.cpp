@@ -432,6 +432,8 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"DIMEXTRA", &Run::DoDimExtra},
     {"CENTERLINE", &Run::DoCenterLine}, {"SETENTLOC", &Run::DoSetEntLoc}, {"REMOVELEADER", &Run::DoRemoveLeader},
     {"STACKTEXT", &Run::DoStackText}, {"LEADERBLANKS", &Run::DoLeaderBlanks},
+    {"SETSTDPROPPART", &Run::DoSetStdProp}, {"SETSTDPROPFILE", &Run::DoSetStdProp},
+    {"SETUSERPROPPART", &Run::DoSetUserProp}, {"SETUSERPROPFILE", &Run::DoSetUserProp},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module
@@ -539,7 +541,8 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
                 return Flow::Next;
             }
         }
-        // "SETxxx" is a setting unless it names a statement of its own (SETATTR, SETENTLOC ...).
+        // "SETxxx" is a setting unless it names a statement of its own (SETATTR, SETENTLOC, the
+        // property statements ...).
         if (word.size() >= 3 && SameWord(word.substr(0, 3), "SET") && !FindCommand(word)) {
             keyword_ = "SET";
             DoSet(text);

@@ -9,6 +9,9 @@
 #include "dialog/dialogs/ZVDocDialogRunners.h"
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "dialog/options/ZVFileOptions.h"
+#include "dialog/options/ZVFilePropertiesSheet.h"
+#include "dialog/options/ZVSavingPage.h"
 #include "doccmd/ZVPictureCommands.h"
 #include "doccmd/ZVReportCommands.h"
 #include "entities/document/ZVPartDoc.h"
@@ -66,6 +69,8 @@ bool PromptWithDialog(const ZVFilePromptRequest& request, std::string& chosen) {
     // Where parts are opened, a design file shows the picture stored in it.
     if (request.open && request.filter.find(".zvd") != std::string::npos)
         dialog.previewFunction = &ZVFileDialog::DesignFilePreview;
+    // The command's own options (the part-file import's and export's) behind the Options button.
+    dialog.optionsFunction = ZVFileOptions::ForCommand(request.helpId);
     if (dialog.DoModal() != ZVFileDialog::IDOK) return false;
     chosen = dialog.GetPathName();
     return !chosen.empty();
@@ -117,11 +122,15 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         ZVFileDialog::SetHelpFunction(
             [commands = docs.Commands()](unsigned topic) { commands->ShowHelp(topic); });
         // The document commands' dialogs, the vector copies the part views' widgets draw, and the
-        // part tree's part properties (the File Properties sheet).
+        // part tree's part and file properties (the File Properties sheet).
         ZVDocDialogRunners::Install();
+        (void)ZVSavingPage::Register();
         ZVPictureCommands::SetVectorCopier(&CopyEntities);
         ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) {
             ZVReportCommands::ShowFileProperties(part);
+        };
+        ZVPartTree::Commands().fileProperties = [](ZVDesignFileDoc& file) {
+            (void)ZVFilePropertiesSheet::RunForFile(file);
         };
         return true;
     });

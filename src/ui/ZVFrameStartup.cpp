@@ -1,5 +1,6 @@
 #include "ui/ZVFrameStartup.h"
 
+#include "app/frame/ZVMacroMenus.h"
 #include "app/startup/ZVApplication.h"
 #include "services/ZVWinApp.h"
 #include "dialog/controls/ZVAttrPickers.h"
@@ -69,6 +70,13 @@ ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : ap
     app.AddToStep(Step::OpenWorkspace, [this] { return RestoreBars(); });
     app.AddToStep(Step::RestoreWindowPlacement, [this] { return RestorePlacement(); });
     app.AddToStep(Step::ShowMainWindow, [this] { return ShowFrame(); });
+    // The start-up macros, in order, through the main window's macro runner; a macro that fails
+    // is told by the interpreter and the next one runs all the same.
+    app.AddToStep(Step::RunStartupMacros, [this] {
+        if (ZVMacroMenus* macros = frame_ ? frame_->MacroMenus() : nullptr)
+            for (const std::string& path : app_.StartupMacros()) (void)macros->RunMacro(path);
+        return true;
+    });
 }
 
 ZVFrameStartup::~ZVFrameStartup() {

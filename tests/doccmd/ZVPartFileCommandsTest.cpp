@@ -8,8 +8,11 @@
 #include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVPartFileCommands.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVUnitsMismatch.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVSuppressErrors.h"
+#include "services/ZVWinApp.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
 #include "tests/select/ZVScriptedPosInput.h"
 
@@ -19,6 +22,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -104,18 +108,60 @@ TEST_F(PartFileCommands, ImportWithTheDefaultsPlacesOneCopyPerClickAndBackUpAsks
     EXPECT_EQ(LinesAt({20, 0, 0}, {24, 4, 0}), 1);
 }
 
-// A part in inches placed into a part in millimetres comes 25.4 times larger, asking nothing.
-TEST_F(PartFileCommands, ThePlacementScalesFromTheIncomingUnitsExactly) {
+// A part in inches placed into a part in millimetres: the choice of how it comes in (here the
+// remembered one, as no dialog is shown) scales it exactly, brings it in as it is, scales it by the
+// remembered factor, or gives the part the incoming units; a dialog cancelled places nothing, and
+// while message boxes are suppressed the part comes in unscaled without asking.
+TEST_F(PartFileCommands, ThePlacementScalesFromTheIncomingUnitsAsChosen) {
     ASSERT_EQ(doc->GetDatabase()->SetUnits(ZVMath::kInch), 0);
     const std::string inches = std::string(dir / "inches.zvd");
     ASSERT_TRUE(ZVPartFiles::ExportEntities(*doc, {Entity(Role::LineA)}, {}, inches, {}, ZVMatrix(),
                                             ZVPartFiles::Copy)
                     .ok());
-    ASSERT_EQ(doc->GetDatabase()->SetUnits(ZVMath::kMillimetre), 0);
-    files = {inches, ""};
-    Run("command 43733\nclick active 10 0 0\nbackup\n");
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(LinesAt({10, 0, 0}, {10 + 4 * 25.4, 4 * 25.4, 0}), 1);
+    struct Case {
+        const char* what;
+        int option;
+        bool cancel;
+        bool suppressed;
+        double scale;  // of the placed line
+        int partUnits;
+    };
+    const Case cases[] = {
+        {"exactly", 1, false, false, 25.4, ZVMath::kMillimetre},
+        {"unscaled", 2, false, false, 1.0, ZVMath::kMillimetre},
+        {"by the factor", 3, false, false, 2.5, ZVMath::kMillimetre},
+        {"the part takes inches", 0, false, false, 1.0, ZVMath::kInch},
+        {"cancelled", 1, true, false, 0.0, ZVMath::kMillimetre},
+        {"suppressed", 1, false, true, 1.0, ZVMath::kMillimetre},
+    };
+    double x = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(doc->GetDatabase()->SetUnits(ZVMath::kMillimetre), 0);
+        ZVWinApp::PutSetting("Misc", "UnitsMismatchOption", c.option, 0);
+        ZVWinApp::PutSetting("Misc", "UnitsMismatchScale", 2.5, 1.0);
+        int asked = 0;
+        ZVUnitsMismatch::SetRunner([&](const ZVUnitsMismatchRequest& r) -> std::optional<ZVUnitsMismatchAnswer> {
+            ++asked;
+            EXPECT_EQ(std::make_pair(r.partUnits, r.incomingUnits), std::make_pair(1, 0));
+            if (c.cancel) return std::nullopt;
+            return ZVUnitsMismatch::Remembered(r);
+        });
+        std::optional<ZVSuppressErrors> quiet;
+        if (c.suppressed) quiet.emplace();
+        files = {inches, ""};
+        Run("command 43733\nclick active " + std::to_string(x) + " 0 0\nbackup\n");
+        quiet.reset();
+        ZVUnitsMismatch::SetRunner({});
+        EXPECT_EQ(asked, c.suppressed ? 0 : 1);
+        EXPECT_TRUE(Boxes().empty());
+        if (c.scale > 0)
+            EXPECT_EQ(LinesAt({x, 0, 0}, {x + 4 * c.scale, 4 * c.scale, 0}), 1);
+        else
+            EXPECT_EQ(LinesAt({x, 0, 0}, {x + 4 * 25.4, 4 * 25.4, 0}), 0);
+        EXPECT_EQ(doc->GetDatabase()->GetUnits(), c.partUnits);
+        x += 200;
+    }
 }
 
 TEST_F(PartFileCommands, TheSettingsPlaceTheSourceAndTheirDamagedValuesTakeTheDefaults) {

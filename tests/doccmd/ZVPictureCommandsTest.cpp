@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -461,4 +462,30 @@ TEST_F(VectorCommands, TheScaleOptionAndTheFit) {
         EXPECT_FLOAT_EQ(sx, c.sx);
         EXPECT_FLOAT_EQ(sy, c.sy);
     }
+}
+
+// The options dialog edits the remembered options at the view's scale; what it chooses is drawn
+// and remembered, and cancelling it goes back to the selection.
+TEST_F(VectorCommands, TheOptionsDialogChoosesWhatIsDrawnAndRemembered) {
+    std::vector<C::VectorOptions> shown;
+    int cancels = 1;
+    C::SetVectorOptionsAsker([&](ZVPartDoc&, C::VectorOptions& o) {
+        shown.push_back(o);
+        if (cancels-- > 0) return false;
+        o.mirror = 1;
+        o.colour = 0;
+        return true;
+    });
+    Command(C::kVectorToClipboard, "click active 2 2 0\naccept\nclick active 2 2 0\naccept\n");
+    C::SetVectorOptionsAsker({});
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(shown.size(), 2u) << "asked again after the selection is made again";
+    EXPECT_EQ(std::make_tuple(shown[0].mirror, shown[0].colour), std::make_tuple(0, 1));
+    EXPECT_GT(shown[0].scale, 0) << "at the view's scale";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].copy.turn, 1);
+    EXPECT_FALSE(asked[0].copy.keepColours);
+    const auto key = ZVWinApp::GetSettingSectionKey("Defaults", false);
+    EXPECT_EQ(ZVWinApp::GetSetting(key, "VectorClipMirror", -1), 1);
+    EXPECT_EQ(ZVWinApp::GetSetting(key, "VectorClipColor", -1), 0);
 }

@@ -1,5 +1,6 @@
 // The program's start-up with its window, as `zolven` runs it, against the build tree's program
 // folder: splash, main window, placement and bar state, and the close that keeps them.
+#include "app/frame/ZVMacroMenus.h"
 #include "app/startup/ZVApplication.h"
 #include "tests/support/ZVScratchFolder.h"
 #include "services/ZVSettingsStore.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -143,3 +146,30 @@ TEST_F(ZVFrameStartupWindowTest, AMainWindowLeftMaximisedComesBackMaximised) {
 }
 
 }  // namespace
+
+// The start-up macros of "Macros"\"Startup" run in order through the main window's macro runner,
+// once the window shows; empty entries are passed over and relative ones lie in the "Macro" folder.
+TEST_F(ZVFrameStartupWindowTest, TheStartupMacrosRunInOrderThroughTheWindowsMacroRunner) {
+    const std::string first = dir / "first.zml", second = dir / "second.zml";
+    {
+        ZVSettingsStore store(dir / "user.conf", dir / "machine.conf");
+        ASSERT_TRUE(store.PutStringList("Macros", "Startup", {first, "", second}));
+    }
+    ZVApplication app(Options());
+    ZVFrameStartup frame(app, boxes);
+    std::vector<std::string> ran;
+    bool shownWhenRun = false;
+    app.AddToStep(ZVApplication::Step::CreateMainFrame, [&] {
+        frame.Frame()->MacroMenus()->SetRunner([&](const std::string& path) {
+            ran.push_back(path);
+            shownWhenRun = frame.Frame()->isVisible();
+            return 0;
+        });
+        return true;
+    });
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(ran, (std::vector<std::string>{first, second}));
+    EXPECT_TRUE(shownWhenRun);
+    frame.Frame()->close();
+    app.Shutdown();
+}

@@ -11,7 +11,9 @@
 #include "tests/ui/ZVViewportProbe.h"
 #include "create/ZVCreateCommands.h"
 #include "doccmd/ZVDocCommands.h"
+#include "dialog/options/VectorClipDlg.h"
 #include "doccmd/ZVDocDialogs.h"
+#include "doccmd/ZVPictureCommands.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
@@ -497,13 +499,21 @@ TEST_F(ViewMenuWindow, SelectedEntitiesGoToAWindowsMetafileForAnUpperCaseName) {
         ++asked;
         return std::optional<ZVDocDialogs::FileAnswer>({path, 1});
     });
+    // The options dialog is answered with the options it starts from.
+    int optionsAsked = 0;
+    ZVPictureCommands::SetVectorOptionsAsker([&](ZVPartDoc&, ZVPictureCommands::VectorOptions&) {
+        ++optionsAsked;
+        return true;
+    });
     QTimer::singleShot(300, v, [v, pixel] { QTest::mouseClick(v, Qt::LeftButton, {}, pixel); });
     QTimer::singleShot(600, v, [] { ZVMainFrameCore::Get()->PostEvent(EvAccept); });
     ZVMainFrameCore::Get()->PostCommand(43755);
     ASSERT_TRUE(ZVWaitFor([&] { return std::filesystem::exists(path); }, 10000));
     Turn();
     ZVDocDialogs::SetFileRunner({});
+    ZVPictureCommands::SetVectorOptionsAsker(&VectorClipDlg::Ask);
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(optionsAsked, 1);
     std::ifstream in(path, std::ios::binary);
     char head[4] = {};
     in.read(head, 4);

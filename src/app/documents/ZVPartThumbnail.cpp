@@ -57,7 +57,7 @@ std::vector<uint8_t> ZVPartThumbnail::ToDib(const QImage& image) {
     dib.reserve(40 + static_cast<size_t>(stride) * static_cast<size_t>(h));
     Put32(dib, 40);
     Put32(dib, static_cast<uint32_t>(w));
-    Put32(dib, static_cast<uint32_t>(h));  // positive: rows run bottom-up
+    Put32(dib, static_cast<uint32_t>(-h));  // negative: the top row comes first
     Put16(dib, 1);
     Put16(dib, 24);
     Put32(dib, 0);  // uncompressed
@@ -66,7 +66,7 @@ std::vector<uint8_t> ZVPartThumbnail::ToDib(const QImage& image) {
     Put32(dib, 0);
     Put32(dib, 0);
     Put32(dib, 0);
-    for (int y = h - 1; y >= 0; --y) {
+    for (int y = 0; y < h; ++y) {
         const uchar* row = rgb.constScanLine(y);
         for (int x = 0; x < w; ++x) {
             dib.push_back(row[3 * x + 2]);

@@ -1,7 +1,9 @@
 #pragma once
 // The preview that file dialogs and the shell show of a design file: the part's model as the
 // display draws it, fitted into 128 x 128 pixels and seen from an isometric direction, as a 24-bit
-// device-independent bitmap (header and bottom-up rows of blue, green, red; no colour table).
+// device-independent bitmap (a header of negative height, then the rows from the top down, each
+// pixel blue, green, red; no colour table). ToDib is the one writer of that form: the save's own
+// preview and a part view's picture both go through it.
 #include <cstdint>
 #include <vector>
 

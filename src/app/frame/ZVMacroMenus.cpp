@@ -234,9 +234,10 @@ void ZVMacroMenus::OnMacro(unsigned id) {
         const std::size_t n = id - (root ? kFirstRoot : kFirstImmediate);
         if (n >= list.size() || list[n].empty()) return;
         const std::string path = list[n];  // the macro may change the lists
-        if (runner_)
-            (void)runner_(path);
-        else
-            (void)ZVMacroModule::Get().RunMacroFile(path);
+        (void)RunMacro(path);
     });
+}
+
+int ZVMacroMenus::RunMacro(const std::string& path) {
+    return runner_ ? runner_(path) : ZVMacroModule::Get().RunMacroFile(path);
 }

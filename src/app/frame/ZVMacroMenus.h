@@ -46,6 +46,8 @@ public:
     // module's RunMacroFile.
     using Runner = std::function<int(const std::string& path)>;
     void SetRunner(Runner runner) { runner_ = std::move(runner); }
+    // Runs one macro file through the runner (the start-up macros come this way too).
+    int RunMacro(const std::string& path);
 
     // The built-in default button picture: a 22 x 20, 16-colour bitmap file (358 bytes).
     static std::vector<std::uint8_t> DefaultBitmap();

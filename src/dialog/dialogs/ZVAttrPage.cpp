@@ -61,6 +61,11 @@ void ZVAttrPage::SetEntity(ZVEntity* entity, bool load) {
     if (load) level_ = level;
 }
 
+void ZVAttrPage::SetPageLevel(ZVLevel* level) {
+    level_ = level;
+    if (controls_ && level) controls_->LevelCombo()->SetLevel(level);
+}
+
 void ZVAttrPage::OnInitDialog() {
     g_anyPageInitialised = true;
     controls_ = new ZVAttrControls(document_, true, this);

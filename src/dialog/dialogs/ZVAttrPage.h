@@ -65,6 +65,8 @@ public:
 
 protected:
     void OnInitDialog() override;
+    // Makes `level` the page's level and shows it in the picker once the page is set up.
+    void SetPageLevel(ZVLevel* level);
 
 private:
     void OnCheck(int id);

@@ -3,10 +3,15 @@
 #include "dialog/dialogs/ZVListDlg.h"
 #include "dialog/options/ZVInstSheet.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "dialog/options/ZVFilePropertiesSheet.h"
+#include "dialog/options/VectorClipDlg.h"
+#include "dialog/options/ZVUnitsMismatchDlg.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVDrawInstCommands.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "doccmd/ZVLayoutCommands.h"
+#include "doccmd/ZVPictureCommands.h"
+#include "doccmd/ZVReportCommands.h"
 
 #include <optional>
 #include <string>
@@ -72,4 +77,7 @@ void ZVDocDialogRunners::Install() {
         ZVInstSheet sheet(&inst);
         return sheet.DoModal() == ZVInstSheet::IDOK;
     });
+    ZVDocDialogs::SetSheetRunner(ZVReportCommands::kProperties, &ZVFilePropertiesSheet::Run);
+    ZVUnitsMismatch::SetRunner(&ZVUnitsMismatchDlg::Ask);
+    ZVPictureCommands::SetVectorOptionsAsker(&VectorClipDlg::Ask);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The dialogs of the parts' document commands that the program shows: the file dialog of the
-// exports and reports, and the list the model and layout switch chooses a layout from. Installed
+// exports and reports, the list the model and layout switch chooses a layout from, and the File
+// Properties sheet, the units question of an import and the vector copy's options. Installed
 // once at start-up, after the document commands.
 namespace ZVDocDialogRunners {
 void Install();

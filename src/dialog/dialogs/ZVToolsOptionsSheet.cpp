@@ -1,15 +1,21 @@
 #include "dialog/dialogs/ZVToolsOptionsSheet.h"
 
+#include "dialog/framework/ZVPropertyPage.h"
 #include "services/ZVWinApp.h"
 
 #include <QTabWidget>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
 namespace {
-std::map<int, ZVToolsOptionsSheet::PageMaker>& Makers() {
-    static std::map<int, ZVToolsOptionsSheet::PageMaker> makers;
+struct Registered {
+    int tab;  // 0 for a module's page
+    ZVToolsOptionsSheet::PageMaker maker;
+};
+std::map<int, Registered>& Makers() {
+    static std::map<int, Registered> makers;
     return makers;
 }
 int g_nextNumber = 1;
@@ -25,7 +31,15 @@ std::string Caption() {
 
 int ZVToolsOptionsSheet::RegisterPage(PageMaker maker) {
     if (!maker) return 0;
-    Makers()[g_nextNumber] = std::move(maker);
+    Makers()[g_nextNumber] = Registered{0, std::move(maker)};
+    return g_nextNumber++;
+}
+
+int ZVToolsOptionsSheet::RegisterPage(BuiltinTab tab, PageMaker maker) {
+    if (!maker || tab < kStartupTab || tab > kMiscTab) return 0;
+    for (const auto& [number, page] : Makers())
+        if (page.tab == tab) return 0;
+    Makers()[g_nextNumber] = Registered{tab, std::move(maker)};
     return g_nextNumber++;
 }
 
@@ -39,12 +53,23 @@ int ZVToolsOptionsSheet::LastActivePage() {
 
 ZVToolsOptionsSheet::ZVToolsOptionsSheet(QWidget* parent)
     : ZVStickySheet(Caption().c_str(), "ToolsOptions", parent, unsigned(g_lastPage)) {
-    for (const auto& [number, maker] : Makers()) {
+    // The program's pages by tab, then the modules' in the order they came.
+    std::vector<const Registered*> order;
+    for (const auto& [number, page] : Makers()) order.push_back(&page);
+    std::stable_sort(order.begin(), order.end(), [](const Registered* a, const Registered* b) {
+        return (a->tab == 0 ? kMiscTab + 1 : a->tab) < (b->tab == 0 ? kMiscTab + 1 : b->tab);
+    });
+    for (const Registered* registered : order) {
         QString title;
-        if (QWidget* page = maker(title)) AddPage(page, title);
+        if (QWidget* page = registered->maker(title)) AddPage(page, title);
     }
     if (g_lastPage < Pages()->count()) Pages()->setCurrentIndex(g_lastPage);
     connect(Pages(), &QTabWidget::currentChanged, this, [](int index) {
         if (index >= 0) g_lastPage = index;
     });
+}
+
+void ZVToolsOptionsSheet::accept() {
+    if (!ZVPropertyPage::ApplyPages(*Pages())) return;
+    ZVStickySheet::accept();
 }

@@ -33,7 +33,10 @@ void ZVStickySheet::Build(const QString& caption) {
 }
 
 void ZVStickySheet::AddPage(QWidget* page, const QString& title) {
-    pages_->addTab(page, title);
+    const int index = pages_->addTab(page, title);
+    // The page to open on is made current before the sheet shows, so that the first tab is not
+    // shown (and set up) on the way.
+    if (!open_ && index == static_cast<int>(selectPage_)) pages_->setCurrentIndex(index);
 }
 
 void ZVStickySheet::showEvent(QShowEvent* event) {

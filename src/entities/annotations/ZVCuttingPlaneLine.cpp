@@ -218,6 +218,28 @@ void ZVCuttingPlaneLine::SetSubAttrib(int index, const ZVAttrib& attrib) {
     }
 }
 
+void ZVCuttingPlaneLine::GetSubAttrib(int index, ZVEntityAttrib& out) const {
+    if (index < 0 || index > 3) return;
+    ZVAttrib a;
+    GetSubAttrib(index, a);
+    a.GetValues(out.basic);
+}
+
+void ZVCuttingPlaneLine::SetSubAttrib(int index, const ZVEntityAttrib& attrib) {
+    if (index < 0 || index > 3) return;
+    if (index == 0) {
+        SetAttrib(attrib);
+        return;
+    }
+    ZVAttrib a = *SubAttrib(index);
+    const ZVBasicAttrib& v = attrib.basic;
+    if (v.colour != ZVBasicAttrib::kUnset) (void)a.SetColor(v.colour);
+    if (v.style != ZVBasicAttrib::kUnset) (void)a.SetStyle(v.style);
+    if (v.width != ZVBasicAttrib::kUnset) (void)a.SetWidth(v.width);
+    if (v.pen != ZVBasicAttrib::kUnset) (void)a.SetPen(v.pen);
+    SetSubAttrib(index, a);
+}
+
 // ---- settings
 
 void ZVCuttingPlaneLine::SetStandard(unsigned char standard) {

@@ -91,6 +91,10 @@ public:
     // 0 the line, 1 elbows, 2 arrows, 3 labels; other indexes are ignored.
     void GetSubAttrib(int index, ZVAttrib& out) const;
     void SetSubAttrib(int index, const ZVAttrib& attrib);
+    // The same through the entity's own interface, which the sub-attribute pages use: 255 reads as
+    // inherited and, when set, leaves that value unchanged.
+    void GetSubAttrib(int index, ZVEntityAttrib& out) const override;
+    void SetSubAttrib(int index, const ZVEntityAttrib& attrib) override;
 
     // ---- positions
     const g_array<ZVCoord>& GetCoords() const { return positions_; }

@@ -29,6 +29,10 @@ int GroupComparator(const ZVGroup* a, const ZVGroup* b) {
     return a->GetID() - b->GetID();
 }
 
+void ZVDatabase::ConvertUnits(int from, int to, double& value) {
+    ZVModellerUnits::ConvertUnits(from, to, value);
+}
+
 ZVDatabase::ZVDatabase(ZVPartDoc* doc) {
     if (doc) ZVBase::OnAddToDocument(doc);
 }

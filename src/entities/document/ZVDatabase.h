@@ -77,6 +77,9 @@ public:
     int SetUnits(unsigned char units);  // 48 out of range; geometry is not rescaled
     double GetUnitScale() const { return unitScale_; }
     int SetUnitScale(double scale);  // 70 below 1e-8
+    // Multiplies a length by the rounded factor between two unit codes (25 from inch to mm, 0.04
+    // back); equal codes, 4 and 5 between themselves and custom units leave it.
+    static void ConvertUnits(int from, int to, double& value);
     ZVLevel* GetActiveLevel() const;
     int SetActiveLevel(ZVLevel* level);  // 29 for a level of another part or of a layout
     ZVLayout* GetActiveLayout() const;

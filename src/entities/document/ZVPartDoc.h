@@ -192,6 +192,11 @@ public:
     // A length in `units` (a ZVMath unit code; `customScale` inches per custom unit) into the units
     // of the part `GetDoc(inContext)` names; unchanged for angular or unknown codes.
     void UnitConversion(double& value, unsigned char units, double customScale, bool inContext) const;
+    // How geometry of other units comes into the part (ZVUnitsMismatch asks): `factor` is set to 1,
+    // then 0 (the units agree, the part took the incoming units, or message boxes are suppressed),
+    // 2 (scale by `factor`), 3 (bring it in unscaled) or -1 (cancelled: the caller backs up).
+    // `units` -1: the data carries no units code.
+    int GetImportScaleFactor(int units, double unitScale, double& factor);
 
     // The active construction plane (null: none, then input follows the view). Setting one resets
     // the depth to 0 and redisplays; a plane that is deleted stops being active.

@@ -264,6 +264,10 @@ private:
     void DoStackText(std::string_view args);
     ZVText* TextById(std::size_t i);  // the text whose ID argument i gives
 
+    // ---- the part's and the design file's properties (ZVMLInterpreterProperties.cpp)
+    void DoSetStdProp(std::string_view args);
+    void DoSetUserProp(std::string_view args);
+
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
     void DoMask(std::string_view args);  // MASKCOLOR, MASKLSTYLE, MASKLWIDTH, MASKPEN, MASKENTITY

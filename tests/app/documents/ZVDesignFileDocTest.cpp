@@ -522,8 +522,8 @@ TEST_F(DesignFileTest, ASaveStoresAPreviewOfThePartThatAnIndependentReaderSees) 
         "import olefile,sys\n"
         "v=olefile.OleFileIO(sys.argv[1]).getproperties('\\x05SummaryInformation')[17]\n"
         "print(len(v), v[:8].hex(), v[12:20].hex(), v[22:24].hex())\n";
-    // Clipboard tag -1 and the bitmap format 8, then 128 x 128 pixels of 24 bits.
-    EXPECT_EQ(RunIndependentReader(script, dir.Path(), "preview", path), "49200 ffffffff08000000 8000000080000000 1800\n");
+    // Clipboard tag -1 and the bitmap format 8, then 128 x -128 pixels (the top row first) of 24 bits.
+    EXPECT_EQ(RunIndependentReader(script, dir.Path(), "preview", path), "49200 ffffffff08000000 8000000080ffffff 1800\n");
 
     auto again = OpenFile(path);
     ASSERT_TRUE(again);

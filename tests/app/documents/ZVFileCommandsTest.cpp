@@ -463,12 +463,12 @@ TEST_F(ThumbnailTest, TheSaveStoresThePickedViewportsPictureUnlessAutoPreviewIsO
         const std::vector<uint8_t> dib = StoredPreview(path, file);
         return dib.size() < 12 ? 0 : int32_t(dib[8] | dib[9] << 8 | dib[10] << 16 | uint32_t(dib[11]) << 24);
     };
-    // Off: the save keeps the preview it draws itself (rows bottom up) and asks for no viewport.
+    // Off: the save keeps the preview it draws itself, in the same form, and asks for no viewport.
     ZVWinApp::PutSetting("Saving", "AutoPreview", false, true);
     file->SetModifiedFlag(true);
     Menu(ZVFileCommands::FileSave);
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(height(), 128);
+    EXPECT_EQ(height(), -128) << "the top row first";
     ZVWinApp::PutSetting("Saving", "AutoPreview", true, true);
     file->SetModifiedFlag(true);
     Menu(ZVFileCommands::FileSave);

@@ -35,16 +35,17 @@ TEST_F(ShellRegistration, TheThumbnailerWritesTheStoredPreviewAsAPng) {
     ASSERT_EQ(full.status, 0) << full.output;
     QImage written(QString::fromStdString(png));
     ASSERT_EQ(written.size(), QSize(128, 128));
-    // Pixel for pixel the stored bitmap, whose rows run from the bottom up.
+    // Pixel for pixel the stored bitmap, whose rows run from the top down.
     auto reopened = OpenFile(path, false);
     ASSERT_NE(reopened, nullptr);
     auto dib = ZVDocProperties::ReadThumbnail(&reopened->File().Root());
     ASSERT_TRUE(dib.ok() && dib->has_value());
     const std::vector<uint8_t>& b = **dib;
+    ASSERT_EQ(int32_t(b[8] | b[9] << 8 | b[10] << 16 | uint32_t(b[11]) << 24), -128);
     int drawn = 0;
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
-            const std::size_t at = 40 + std::size_t(127 - y) * 384 + std::size_t(x) * 3;
+            const std::size_t at = 40 + std::size_t(y) * 384 + std::size_t(x) * 3;
             const QRgb want = qRgb(b[at + 2], b[at + 1], b[at]);
             ASSERT_EQ(written.pixel(x, y) & 0xFFFFFF, want & 0xFFFFFF) << x << "," << y;
             drawn += want != qRgb(b[40 + 2], b[40 + 1], b[40]);

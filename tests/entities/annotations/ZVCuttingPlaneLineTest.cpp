@@ -476,3 +476,45 @@ TEST_F(ZVCuttingPlaneLineTest, StreamsAndReadsVersionOneLengthsByStandard) {
 }
 
 }  // namespace
+
+// The sub-attribute pages reach the elbows, arrows and labels only through the entity's own
+// interface; 255 in a field leaves that value as it was.
+TEST_F(ZVCuttingPlaneLineTest, SubAttributesThroughTheEntityInterface) {
+    ZVCuttingPlaneLine* l = Line(Use::Horizontal, kSimple, 3, "Z");
+    ZVAttrib elbowBefore, labelBefore;
+    l->GetSubAttrib(1, elbowBefore);
+    l->GetSubAttrib(3, labelBefore);
+    ZVAttrib arrow;
+    (void)arrow.SetStyle(3);
+    (void)arrow.SetPen(4);
+    l->SetSubAttrib(2, arrow);
+    ZVEntity& e = *l;
+
+    ZVEntityAttrib colourOnly;
+    colourOnly.basic.colour = 20;
+    e.SetSubAttrib(2, colourOnly);
+    ZVEntityAttrib got;
+    e.GetSubAttrib(2, got);
+    EXPECT_EQ(std::make_tuple(got.basic.colour, got.basic.style, got.basic.pen), std::make_tuple(20, 3, 4));
+
+    ZVEntityAttrib own;
+    own.basic.colour = 9;
+    e.SetSubAttrib(0, own);
+    EXPECT_EQ(l->GetColor(), 9);
+    ZVEntityAttrib line;
+    e.GetSubAttrib(0, line);
+    EXPECT_EQ(line.basic.colour, 9);
+
+    ZVEntityAttrib bad;
+    bad.basic.colour = 30;
+    e.SetSubAttrib(4, bad);
+    e.SetSubAttrib(-1, bad);
+    ZVEntityAttrib untouched;
+    e.GetSubAttrib(4, untouched);
+    EXPECT_EQ(untouched.basic.colour, ZVBasicAttrib::kUnset);
+    ZVAttrib elbow, label;
+    l->GetSubAttrib(1, elbow);
+    l->GetSubAttrib(3, label);
+    EXPECT_EQ(elbow, elbowBefore);
+    EXPECT_EQ(label, labelBefore);
+}

@@ -2,7 +2,7 @@
 // and by an independent reader.
 #include "tests/app/DesignFileFixture.h"
 #include "app/documents/ZVDesignFileDoc.h"
-#include "app/documents/ZVPartProperties.h"
+#include "app/documents/ZVPartPropertySets.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 
@@ -13,9 +13,9 @@
 #include <iterator>
 
 namespace {
-class ZVPartPropertiesTest : public DesignFileTest {};
+class ZVPartPropertySetsTest : public DesignFileTest {};
 
-TEST_F(ZVPartPropertiesTest, PropertiesSavedWithThePartReadBack) {
+TEST_F(ZVPartPropertySetsTest, PropertiesSavedWithThePartReadBack) {
     const std::string path = Path("props.zvd");
     {
         auto file = ZVDesignFileDoc::OnNewDocument();
@@ -24,12 +24,12 @@ TEST_F(ZVPartPropertiesTest, PropertiesSavedWithThePartReadBack) {
         ASSERT_TRUE(file->SaveAs(path).ok());
         EXPECT_FALSE(file->IsModified());
         std::vector<std::string> values = {"Bracket A", "Mounting", "Ann"};
-        ASSERT_TRUE(ZVPartProperties::SetStandardProperties(**part, values).ok());
+        ASSERT_TRUE(ZVPartPropertySets::SetStandardProperties(**part, values).ok());
         ASSERT_EQ(values.size(), 9u);  // grown; the six new ones are written empty
-        ASSERT_TRUE(ZVPartProperties::SetUserProperties(**part, {{"cost", "12"}, {"supplier", "Acme"}}).ok());
+        ASSERT_TRUE(ZVPartPropertySets::SetUserProperties(**part, {{"cost", "12"}, {"supplier", "Acme"}}).ok());
         EXPECT_TRUE(file->IsModified());
         // Replacing the set drops names no longer in the map.
-        ASSERT_TRUE(ZVPartProperties::SetUserProperties(**part, {{"cost", "14"}}).ok());
+        ASSERT_TRUE(ZVPartPropertySets::SetUserProperties(**part, {{"cost", "14"}}).ok());
         ASSERT_TRUE(file->Save().ok());
     }
     auto file = ZVDesignFileDoc::OnOpenDocument(path);
@@ -37,11 +37,11 @@ TEST_F(ZVPartPropertiesTest, PropertiesSavedWithThePartReadBack) {
     auto part = (*file)->OnOpenPart("Bracket");
     ASSERT_TRUE(part.ok()) << part.error().message;
     std::map<std::string, std::string> user = {{"stale", "x"}};
-    ASSERT_TRUE(ZVPartProperties::GetUserProperties(**part, user).ok());
+    ASSERT_TRUE(ZVPartPropertySets::GetUserProperties(**part, user).ok());
     EXPECT_EQ(user, (std::map<std::string, std::string>{{"cost", "14"}}));
     std::vector<std::string> values;
     std::string created = "-", saved = "-";
-    ASSERT_TRUE(ZVPartProperties::GetStandardProperties(**part, values, created, saved).ok());
+    ASSERT_TRUE(ZVPartPropertySets::GetStandardProperties(**part, values, created, saved).ok());
     EXPECT_EQ(values, (std::vector<std::string>{"Bracket A", "Mounting", "Ann", "", "", "", "", "", ""}));
 
     // An independent reader finds the part's summary set in the part's storage.
@@ -57,27 +57,27 @@ TEST_F(ZVPartPropertiesTest, PropertiesSavedWithThePartReadBack) {
     EXPECT_EQ(text, "Bracket A Ann\n");
 }
 
-TEST_F(ZVPartPropertiesTest, APartOutsideADesignFileHasNoPropertySets) {
+TEST_F(ZVPartPropertySetsTest, APartOutsideADesignFileHasNoPropertySets) {
     ZVPartDoc loose;
     std::vector<std::string> values = {"kept"};
     std::string created = "c", saved = "s";
-    ASSERT_TRUE(ZVPartProperties::GetStandardProperties(loose, values, created, saved).ok());
+    ASSERT_TRUE(ZVPartPropertySets::GetStandardProperties(loose, values, created, saved).ok());
     EXPECT_EQ(values, std::vector<std::string>{"kept"});
     EXPECT_EQ(created + saved, "cs");
-    ASSERT_TRUE(ZVPartProperties::SetUserProperties(loose, {{"a", "b"}}).ok());
+    ASSERT_TRUE(ZVPartPropertySets::SetUserProperties(loose, {{"a", "b"}}).ok());
     std::map<std::string, std::string> user = {{"stale", "x"}};
-    ASSERT_TRUE(ZVPartProperties::GetUserProperties(loose, user).ok());
+    ASSERT_TRUE(ZVPartPropertySets::GetUserProperties(loose, user).ok());
     EXPECT_TRUE(user.empty());
 }
 
-TEST_F(ZVPartPropertiesTest, AStoredPartWithoutSetsLeavesTheValuesAlone) {
+TEST_F(ZVPartPropertySetsTest, AStoredPartWithoutSetsLeavesTheValuesAlone) {
     auto file = ZVDesignFileDoc::OnNewDocument();
     auto part = file->OnOpenPart("Plain", ZVDesignFileDoc::OpenOrCreate);
     ASSERT_TRUE(part.ok());
     ASSERT_TRUE(file->SaveAs(Path("plain.zvd")).ok());
     std::vector<std::string> values = {"a", "b"};
     std::string created = "c", saved = "s";
-    ASSERT_TRUE(ZVPartProperties::GetStandardProperties(**part, values, created, saved).ok());
+    ASSERT_TRUE(ZVPartPropertySets::GetStandardProperties(**part, values, created, saved).ok());
     EXPECT_EQ(values, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(created + saved, "cs");
 }

@@ -1,4 +1,4 @@
-#include "app/documents/ZVPartProperties.h"
+#include "app/documents/ZVPartPropertySets.h"
 
 #include "app/documents/ZVDesignFileDoc.h"
 #include "base/ZVResultCode.h"
@@ -23,17 +23,17 @@ std::shared_ptr<ZVStorage> PartStorage(const ZVPartDoc& doc, bool create) {
 }
 }  // namespace
 
-ZVStatus ZVPartProperties::GetUserProperties(const ZVPartDoc& doc, std::map<std::string, std::string>& map) {
+ZVStatus ZVPartPropertySets::GetUserProperties(const ZVPartDoc& doc, std::map<std::string, std::string>& map) {
     map.clear();
     return ZVDocProperties::ReadUser(PartStorage(doc, false).get(), map);
 }
 
-ZVStatus ZVPartProperties::GetStandardProperties(const ZVPartDoc& doc, std::vector<std::string>& values,
+ZVStatus ZVPartPropertySets::GetStandardProperties(const ZVPartDoc& doc, std::vector<std::string>& values,
                                                  std::string& created, std::string& saved) {
     return ZVDocProperties::ReadStandard(PartStorage(doc, false).get(), values, created, saved);
 }
 
-ZVStatus ZVPartProperties::SetUserProperties(ZVPartDoc& doc, const std::map<std::string, std::string>& map) {
+ZVStatus ZVPartPropertySets::SetUserProperties(ZVPartDoc& doc, const std::map<std::string, std::string>& map) {
     ZVDesignFileDoc* file = doc.GetParentDoc();
     if (!file) return {};
     std::shared_ptr<ZVStorage> part = PartStorage(doc, true);
@@ -47,7 +47,7 @@ ZVStatus ZVPartProperties::SetUserProperties(ZVPartDoc& doc, const std::map<std:
     return {};
 }
 
-ZVStatus ZVPartProperties::SetStandardProperties(ZVPartDoc& doc, std::vector<std::string>& values) {
+ZVStatus ZVPartPropertySets::SetStandardProperties(ZVPartDoc& doc, std::vector<std::string>& values) {
     if (values.size() < ZVDocProperties::kStandardCount) values.resize(ZVDocProperties::kStandardCount);
     ZVDesignFileDoc* file = doc.GetParentDoc();
     if (!file) return {};
@@ -55,5 +55,31 @@ ZVStatus ZVPartProperties::SetStandardProperties(ZVPartDoc& doc, std::vector<std
     if (!part) return ZVError{kZVInvalid, "the part \"" + doc.GetPartName() + "\" has no storage"};
     if (auto s = ZVDocProperties::WriteStandard(part.get(), values); !s.ok()) return s;
     file->SetModifiedFlag(true);
+    return {};
+}
+
+ZVStatus ZVPartPropertySets::GetUserProperties(const ZVDesignFileDoc& file, std::map<std::string, std::string>& map) {
+    map.clear();
+    return ZVDocProperties::ReadUser(&file.File().Root(), map);
+}
+
+ZVStatus ZVPartPropertySets::GetStandardProperties(const ZVDesignFileDoc& file, std::vector<std::string>& values,
+                                                 std::string& created, std::string& saved) {
+    return ZVDocProperties::ReadStandard(&file.File().Root(), values, created, saved);
+}
+
+ZVStatus ZVPartPropertySets::SetUserProperties(ZVDesignFileDoc& file, const std::map<std::string, std::string>& map) {
+    if (ZVStatus written = ZVDocProperties::WriteUser(&file.File().Root(), map); !written.ok()) {
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kUserPropertiesNotWritten);
+        return written;
+    }
+    file.SetModifiedFlag(true);
+    return {};
+}
+
+ZVStatus ZVPartPropertySets::SetStandardProperties(ZVDesignFileDoc& file, std::vector<std::string>& values) {
+    if (values.size() < ZVDocProperties::kStandardCount) values.resize(ZVDocProperties::kStandardCount);
+    if (auto s = ZVDocProperties::WriteStandard(&file.File().Root(), values); !s.ok()) return s;
+    file.SetModifiedFlag(true);
     return {};
 }

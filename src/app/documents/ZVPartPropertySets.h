@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+class ZVDesignFileDoc;
 class ZVPartDoc;
 
-class ZVPartProperties {
+class ZVPartPropertySets {
 public:
     // Empties the map, then fills it from the part's user-defined set.
     [[nodiscard]] static ZVStatus GetUserProperties(const ZVPartDoc& doc, std::map<std::string, std::string>& map);
@@ -25,4 +26,12 @@ public:
     [[nodiscard]] static ZVStatus SetUserProperties(ZVPartDoc& doc, const std::map<std::string, std::string>& map);
     // Grows `values` to nine entries and writes them; the part's other summary properties stay.
     [[nodiscard]] static ZVStatus SetStandardProperties(ZVPartDoc& doc, std::vector<std::string>& values);
+
+    // The same for the design file itself (the sets of its root storage).
+    [[nodiscard]] static ZVStatus GetUserProperties(const ZVDesignFileDoc& file,
+                                                    std::map<std::string, std::string>& map);
+    [[nodiscard]] static ZVStatus GetStandardProperties(const ZVDesignFileDoc& file, std::vector<std::string>& values,
+                                                        std::string& created, std::string& saved);
+    [[nodiscard]] static ZVStatus SetUserProperties(ZVDesignFileDoc& file, const std::map<std::string, std::string>& map);
+    [[nodiscard]] static ZVStatus SetStandardProperties(ZVDesignFileDoc& file, std::vector<std::string>& values);
 };
