@@ -7,6 +7,7 @@
 #include "display/ZVOpenSegment.h"
 #include "entities/annotations/detail/ZVSymbolStringFont.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVEntityMoves.h"
 #include "entities/text/ZVTextEdit.h"
 #include "platform/graphics/ZVGMatrix.h"
@@ -62,6 +63,21 @@ bool ZVDatumTarget::OnAddToDocument(ZVDocumentContext* doc) {
 
 std::string ZVDatumTarget::GetTypeString() const {
     return ZVWinApp::LoadString(322);
+}
+
+// The text's rows, then the symbol's own fields and the target location's rows, under the
+// target's own row.
+int ZVDatumTarget::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    const int row = static_cast<int>(node->Rows().size());
+    ZVText::AddToTree(node, item);
+    node->InsertItem("bOutside", row, outside_ ? 1 : 0);
+    node->InsertItem("ucLeaderType", row, static_cast<int>(leaderStyle_));
+    node->InsertItem("ucTargetPoint", row, static_cast<int>(targetPoint_));
+    node->InsertItem("Size Text", row, sizeText_.c_str());
+    node->InsertItem("Datum Id", row, datumText_.c_str());
+    if (const ZVLocation* target = targetLoc_.get()) target->AddToTree(node, row);
+    return 0;
 }
 
 Events ZVDatumTarget::Edit(const ZVCoord&) {

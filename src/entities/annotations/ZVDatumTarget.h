@@ -33,6 +33,7 @@ public:
     int AddToHDB(bool ref) override;
     void Update(const ZVBase* changed) override;
     std::string GetTypeString() const override;
+    int AddToTree(ZVDoctorNode* node, int item) const override;
     ZVMaskTypes GetMaskType() const override { return static_cast<ZVMaskTypes>(21); }
     // Its property sheet inside one undo step: 0 after OK, 13 after cancel or without a sheet.
     Events Edit(const ZVCoord& pick) override;

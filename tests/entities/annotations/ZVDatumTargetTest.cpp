@@ -6,6 +6,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVEntityMoves.h"
 #include "platform/objstore/ZVStore.h"
 #include "tests/entities/annotations/ZVGdtFixture.h"
@@ -123,6 +124,32 @@ TEST_F(ZVDatumTargetTest, TheStreamKeepsTextsStylesAndLeader) {
     EXPECT_TRUE(back->IsOutside());
     EXPECT_TRUE(back->IsMovable());
     EXPECT_EQ(back->GetLeader(), t->GetLeader());
+}
+
+// The diagnostic browser shows the text's rows, then the target's own fields and its location, all
+// under the target's row.
+TEST_F(ZVDatumTargetTest, TheBrowserListsTheTextTheFieldsAndTheTargetLocation) {
+    ZVDatumTarget* t = Add(Target("12", 2, 1, true, false, ZVCoord(-8, 3, 0)));
+    t->SetTargetLoc(store().create<ZVLocation>(ZVCoord(-9, 2, 0), nullptr, nullptr));
+    ZVDoctorNode node;
+    ASSERT_EQ(t->AddToTree(&node, -1), 0);
+    const int top = node.Find("ZVDatumTarget", -1);
+    ASSERT_GE(top, 0);
+    EXPECT_GE(node.Find("Font Name", top), 0) << "the text's rows";
+    struct Row {
+        const char* label;
+        const char* value;
+    };
+    for (const Row& r : {Row{"bOutside", "1"}, Row{"ucLeaderType", "2"}, Row{"ucTargetPoint", "1"},
+                         Row{"Size Text", "12"}, Row{"Datum Id", "A1"}}) {
+        const int at = node.Find(r.label, top);
+        ASSERT_GE(at, 0) << r.label;
+        EXPECT_EQ(node.Rows()[at].value, r.value) << r.label;
+    }
+    const std::vector<int> rows = node.Children(top);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(node.Rows()[rows.back()].label, "ZVLocation") << "the target location comes last";
+    EXPECT_GE(node.Find("Coordinate", rows.back()), 0);
 }
 
 // A drag that lands 5 to the right, as the selection layer's would.

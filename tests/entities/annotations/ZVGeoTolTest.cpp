@@ -7,6 +7,7 @@
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVEntityLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "platform/objstore/ZVStore.h"
 #include "entities/text/ZVTextEdit.h"
 #include "services/ZVStdioFile.h"
@@ -346,6 +347,22 @@ TEST_F(ZVGeoTolTest, TheStreamKeepsEveryFieldAndRefusesDamagedData) {
         auto read = again.read(std::string_view(bytes).substr(0, cut));
         EXPECT_FALSE(read.ok()) << cut;
     }
+}
+
+// The diagnostic browser shows the text's rows and then the arc of a circular leader layout.
+TEST_F(ZVGeoTolTest, TheBrowserListsTheTextAndTheReferenceArc) {
+    ZVGeoTol* t = Add(Tolerance());
+    t->SetRefArc(ZVRefArc(ZVCoord(1, 2, 3), 4, 0.5, 1.5));
+    ZVDoctorNode node;
+    ASSERT_EQ(t->AddToTree(&node, -1), 0);
+    const int top = node.Find("ZVGeoTol", -1);
+    ASSERT_GE(top, 0);
+    EXPECT_GE(node.Find("Font Name", top), 0) << "the text's rows";
+    const int arc = node.Find("RefArc", top);
+    ASSERT_GE(arc, 0);
+    const int radius = node.Find("Radius", arc);
+    ASSERT_GE(radius, 0);
+    EXPECT_EQ(node.Rows()[radius].value, "4");
 }
 
 TEST_F(ZVGeoTolTest, TheExportWritesTheStatementsOfTheRowsLeadersAndLocations) {
