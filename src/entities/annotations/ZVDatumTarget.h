@@ -8,6 +8,7 @@
 // an outline arrowhead, 3 solid without arrowhead, 4 dashed without arrowhead. Target marks: 0 none,
 // 1 "+", 2 "X".
 #include "entities/text/ZVText.h"
+#include "entities/text/ZVWitnessArc.h"
 
 #include <string>
 
@@ -64,6 +65,12 @@ public:
     // Which include the symbol draws: the outside forms only with a size text, the pointed ones only
     // when movable, towards the side of the leader's last point.
     const char* IncludeSegment() const;
+    // The symbol as plain geometry in its own coordinates, as drawn: the target mark's two lines,
+    // the divider and the pointed side's lines, the small leader of an outside size; the circles in
+    // `arcs`; the lower left corners of the size text (the origin without one) and of the datum
+    // text. 0.
+    int GetExportSymbolGeometry(g_array<ZVWitness>& lines, g_array<ZVWitnessArc>& arcs,
+                                ZVCoord& sizeTextPosition, ZVCoord& datumTextPosition) const;
 
 protected:
     void UpdateTextBox() override;

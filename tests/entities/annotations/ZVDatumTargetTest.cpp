@@ -152,6 +152,69 @@ TEST_F(ZVDatumTargetTest, TheBrowserListsTheTextTheFieldsAndTheTargetLocation) {
     EXPECT_GE(node.Find("Coordinate", rows.back()), 0);
 }
 
+// The exported symbol is the drawn one: its lines, in the symbol's coordinates, are the lines of the
+// include the symbol draws, scaled by the text height, in the same order; its circles are the
+// include's; a target mark comes first, at the leader's first point.
+TEST_F(ZVDatumTargetTest, TheExportedGeometryIsTheDrawnSymbol) {
+    struct Case {
+        const char* what;
+        const char* size;
+        bool outside, movable;
+        double targetX;
+    } cases[] = {
+        {"plain", "", false, false, 0}, {"plain, outside size", "8", true, false, 0},
+        {"pointing right", "", false, true, 12}, {"pointing left, outside size", "8", true, true, -12},
+    };
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVDatumTargetSymbols::Build(db);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVDatumTarget* t = Target(c.size, 1, 0, c.outside, c.movable, ZVCoord(c.targetX * h, -10 * h, 0));
+        g_array<ZVWitness> lines;
+        g_array<ZVWitnessArc> arcs;
+        ZVCoord sizeAt, datumAt;
+        ASSERT_EQ(t->GetExportSymbolGeometry(lines, arcs, sizeAt, datumAt), 0);
+
+        std::vector<ZVCoord> exported;
+        for (const ZVWitness& l : lines)
+            for (const ZVCoord& p : l.GetPoints()) exported.push_back(ZVCoord(p.x() / h, p.y() / h, 0));
+        std::vector<ZVCoord> drawn;
+        std::size_t circles = 0;
+        const ZVGKey include = db.FindSegment(t->IncludeSegment());
+        ASSERT_NE(include, kZVGNoKey);
+        for (const ZVGContent& g : db.ShowContents(include, "geometry")) {
+            if (g.type == "circle") ++circles;
+            if (g.type != "line" && g.type != "polyline") continue;
+            for (const ZVGPoint& p : db.Geometry(g.key)->points) drawn.push_back(ZVCoord(p.x, p.y, 0));
+        }
+        ASSERT_EQ(exported.size(), drawn.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_NEAR(exported[i].x(), drawn[i].x(), 1e-5) << i;
+            EXPECT_NEAR(exported[i].y(), drawn[i].y(), 1e-5) << i;
+        }
+        ASSERT_EQ(arcs.size(), circles);
+        EXPECT_DOUBLE_EQ(arcs[0].GetRadius(), 1.75 * h);
+        if (c.outside) {
+            EXPECT_DOUBLE_EQ(arcs[1].GetRadius(), 0.125 * h);
+            EXPECT_DOUBLE_EQ(sizeAt.x(), 1.5 * h);
+        } else {
+            EXPECT_EQ(sizeAt, ZVCoord(0, 0, 0)) << "no size text";
+        }
+        EXPECT_LT(datumAt.x(), 0.0) << "the datum text is centred on the symbol";
+        EXPECT_LT(datumAt.y(), 0.0);
+    }
+
+    // A target mark: two lines crossing at the target, h each way.
+    ZVDatumTarget* marked = Target("", 1, 1, false, false, ZVCoord(0, -10 * h, 0));
+    g_array<ZVWitness> lines;
+    g_array<ZVWitnessArc> arcs;
+    ZVCoord sizeAt, datumAt;
+    ASSERT_EQ(marked->GetExportSymbolGeometry(lines, arcs, sizeAt, datumAt), 0);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].GetPoints(), (g_array<ZVCoord>{ZVCoord(0, -9 * h, 0), ZVCoord(0, -11 * h, 0)}));
+    EXPECT_EQ(lines[1].GetPoints(), (g_array<ZVCoord>{ZVCoord(-h, -10 * h, 0), ZVCoord(h, -10 * h, 0)}));
+}
+
 // A drag that lands 5 to the right, as the selection layer's would.
 struct Drag : ZVEntityMoves {
     Events Move(ZVEntity& entity, Kind, const ZVCoord&) override {
