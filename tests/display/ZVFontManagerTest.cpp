@@ -195,7 +195,8 @@ TEST_F(ZVFontManagerTest, NoFontListedMeasuresAndDrawsWithinTheEmptyLists) {
     for (unsigned char path = 0; path < 4; ++path) {
         SCOPED_TRACE(static_cast<int>(path));
         ZVFontManager fm;
-        ASSERT_TRUE(fm.SetAttrib("Nonesuch", 1, 1, 0, 0.5, 1, path, 0.2, false, false, true, true, 1, 1, 0.5));
+        ASSERT_TRUE(
+            fm.SetAttrib("Nonesuch", 1, 1, 0, 0.5, 1, path, 0.2, false, false, true, true, 1, 1, 0.5));
         double w = -1, h = -1;
         EXPECT_TRUE(fm.GetTextExtent("AB\nC", &w, &h));
         EXPECT_TRUE(std::isfinite(w) && std::isfinite(h));

@@ -225,8 +225,8 @@ int ZVDatumTarget::GetExportSymbolGeometry(g_array<ZVWitness>& lines, g_array<ZV
         ZVFontManager fm;
         if (ZVFontManager::m_FontList.empty() ||
             !fm.SetAttrib(GetFont(), 1.0, GetAspect(), 0.0, GetLineSpacing(), GetJustification(), GetPath(),
-                          GetSlant(), GetMirrored(), GetFilled(), GetUnderlined(), GetStrikeThrough(), horAlign,
-                          1, 1.0))
+                          GetSlant(), GetMirrored(), GetFilled(), GetUnderlined(), GetStrikeThrough(),
+                          horAlign, 1, 1.0))
             return;
         (void)fm.GetTextExtent(zv_symbol_font::Runs(s), &w, &t);
     };
@@ -240,8 +240,8 @@ int ZVDatumTarget::GetExportSymbolGeometry(g_array<ZVWitness>& lines, g_array<ZV
         zv_string size;
         size.AddEntry(ZVSSymbol::Diameter, sizeText_.c_str());
         measure(size, outside_ ? 0 : 1, w, t);
-        sizeTextPosition = outside_ ? ZVCoord(1.5 * h, (2.625 - t / 2) * h, 0)
-                                    : ZVCoord(-w / 2 * h, (0.875 - t / 2) * h, 0);
+        sizeTextPosition =
+            outside_ ? ZVCoord(1.5 * h, (2.625 - t / 2) * h, 0) : ZVCoord(-w / 2 * h, (0.875 - t / 2) * h, 0);
     }
 
     const auto line = [&](std::initializer_list<std::pair<double, double>> pts, double scale) {

@@ -162,8 +162,10 @@ TEST_F(ZVDatumTargetTest, TheExportedGeometryIsTheDrawnSymbol) {
         bool outside, movable;
         double targetX;
     } cases[] = {
-        {"plain", "", false, false, 0}, {"plain, outside size", "8", true, false, 0},
-        {"pointing right", "", false, true, 12}, {"pointing left, outside size", "8", true, true, -12},
+        {"plain", "", false, false, 0},
+        {"plain, outside size", "8", true, false, 0},
+        {"pointing right", "", false, true, 12},
+        {"pointing left, outside size", "8", true, true, -12},
     };
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     ZVDatumTargetSymbols::Build(db);

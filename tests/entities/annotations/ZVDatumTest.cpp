@@ -77,8 +77,10 @@ TEST_F(ZVDatumTest, TheExportedGeometryIsTheDrawnSymbol) {
                                    ZVCoord(g, 0, 0), ZVCoord(0, 0, 0)};
         EXPECT_EQ(lines.back().GetPoints(), box);
         if (c.standard == 1) {
-            EXPECT_EQ(lines[0].GetPoints(), (g_array<ZVCoord>{ZVCoord(0.25 * h, -h, 0), ZVCoord(0.75 * h, -h, 0)}));
-            EXPECT_EQ(lines[1].GetPoints(), (g_array<ZVCoord>{ZVCoord(3.25 * h, -h, 0), ZVCoord(3.75 * h, -h, 0)}));
+            EXPECT_EQ(lines[0].GetPoints(),
+                      (g_array<ZVCoord>{ZVCoord(0.25 * h, -h, 0), ZVCoord(0.75 * h, -h, 0)}));
+            EXPECT_EQ(lines[1].GetPoints(),
+                      (g_array<ZVCoord>{ZVCoord(3.25 * h, -h, 0), ZVCoord(3.75 * h, -h, 0)}));
         }
         EXPECT_NEAR(text.x(), (g - LetterWidth(*d)) / 2, 1e-12);
         EXPECT_DOUBLE_EQ(text.y(), -1.5 * h);
