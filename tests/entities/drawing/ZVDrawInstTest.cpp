@@ -342,20 +342,19 @@ TEST_F(ZVDrawInstTest, DeletingAViewTakesItsResultsAlongThroughUndoRedoAndSaving
     ZVLine* results[2];
     for (int k = 0; k < 2; ++k)
         results[k] = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(k, 0, 0), ZVCoord(k, 1, 0));
-    const std::string bytes = Record(
-        5,
-        [&](g_stream& s, ZVDrawInst* inst) {
-            Head(s, inst, 5);
-            bool preciseDisplay = false;
-            s << preciseDisplay;
-            Lines(s);
-            ZVAtomSet<GAtom> owned{kPtrOwning};
-            for (ZVLine* r : results) owned.insert(r);
-            std::uint32_t version = 3;
-            s << owned << version;
-            owned.clear();  // let go without forgetting them here
-        },
-        {results[0], results[1]});
+    const std::string bytes = Record(5,
+                                     [&](g_stream& s, ZVDrawInst* inst) {
+                                         Head(s, inst, 5);
+                                         bool preciseDisplay = false;
+                                         s << preciseDisplay;
+                                         Lines(s);
+                                         ZVAtomSet<GAtom> owned{kPtrOwning};
+                                         for (ZVLine* r : results) owned.insert(r);
+                                         std::uint32_t version = 3;
+                                         s << owned << version;
+                                         owned.clear();  // let go without forgetting them here
+                                     },
+                                     {results[0], results[1]});
     const auto count = [](const ZVStore& st) {
         std::pair<int, int> n{0, 0};  // views, result lines
         for (GAtom* a : st.live_atoms()) {
