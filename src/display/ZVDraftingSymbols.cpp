@@ -19,9 +19,13 @@ void Poly(ZVGraphicsDB& db, Points pts, double dx = 0, double dy = 0, double sx 
 
 void Line(ZVGraphicsDB& db, double x1, double y1, double x2, double y2) { db.InsertLine(x1, y1, 0, x2, y2, 0); }
 
+// A circle as two half arcs: lines, so that it shows wherever the text's strokes show. A circle
+// geometry is an area, drawn as faces or edges, and texts show neither.
 void Circle(ZVGraphicsDB& db, double cx, double cy, double r) {
-    db.InsertCircle(ZVGPoint::FromDoubles(cx + r, cy, 0), ZVGPoint::FromDoubles(cx, cy + r, 0),
-                    ZVGPoint::FromDoubles(cx - r, cy, 0));
+    db.InsertCircularArc(ZVGPoint::FromDoubles(cx + r, cy, 0), ZVGPoint::FromDoubles(cx, cy + r, 0),
+                         ZVGPoint::FromDoubles(cx - r, cy, 0));
+    db.InsertCircularArc(ZVGPoint::FromDoubles(cx - r, cy, 0), ZVGPoint::FromDoubles(cx, cy - r, 0),
+                         ZVGPoint::FromDoubles(cx + r, cy, 0));
 }
 
 // A half circle over (or under, when `below`) the line through its ends.
@@ -66,6 +70,12 @@ void Letter(ZVGraphicsDB& db, char c, double x, double y, double w, double h) {
         case 'E':
             p({{1, 1}, {0, 1}, {0, 0}, {1, 0}});
             p({{0, 0.5}, {0.7, 0.5}});
+            break;
+        case 'M':
+            p({{0, 0}, {0, 1}, {0.5, 0.35}, {1, 1}, {1, 0}});
+            break;
+        case 'L':
+            p({{0, 1}, {0, 0}, {1, 0}});
             break;
         default:
             break;
@@ -139,6 +149,15 @@ void Draw(ZVGraphicsDB& db, int type) {
         case 23:  // conical taper
             Poly(db, {{-2.2, 0.35}, {2.2, 0.1}, {2.2, -0.1}, {-2.2, -0.35}, {-2.2, 0.35}});
             Line(db, -2.5, 0, 2.5, 0);
+            break;
+        case 24:  // maximum material condition
+            Circled(db, 'M');
+            break;
+        case 25:  // regardless of feature size
+            Circled(db, 'S');
+            break;
+        case 26:  // least material condition
+            Circled(db, 'L');
             break;
         case 27:
             Circled(db, 'P');
@@ -221,6 +240,9 @@ void Draw(ZVGraphicsDB& db, int type) {
             Head(db, -1.4, 0, M_PI, 0.3);
             Head(db, 1.4, 0, 0, 0.3);
             break;
+        case 48:  // degree: a small ring at the top of the cell
+            Circle(db, 0, 0.3, 0.15);
+            break;
         case 49:  // plus or minus
             Line(db, -0.3, 0.1, 0.3, 0.1);
             Line(db, 0, -0.2, 0, 0.4);
@@ -257,6 +279,9 @@ constexpr Row kRows[] = {
     {21, {"?Include Library/DepthSymb", 1.25}},
     {22, {"?Include Library/FlatTaperSymb", 4.25}},
     {23, {"?Include Library/ConicalTaperSymb", 5.25}},
+    {24, {"?Include Library/MMC_Symb", 1.75}},
+    {25, {"?Include Library/RFS_Symb", 1.75}},
+    {26, {"?Include Library/LMC_Symb", 1.75}},
     {27, {"?Include Library/ProjectedSymb", 1.75}},
     {28, {"?Include Library/StatisticalSymb", 2.5}},
     {29, {"?Include Library/FreeStateSymb", 1.75}},
@@ -278,6 +303,7 @@ constexpr Row kRows[] = {
     {45, {"?Include Library/CircularRunoutSymb", 1.5}},
     {46, {"?Include Library/TotalRunoutSymb", 2.6}},
     {47, {"?Include Library/BetweenSymb", 3.25}},
+    {48, {"?Include Library/DegreeSymb", 0.575}},
     {49, {"?Include Library/PlusMinusSymb", 0.75}},
     {50, {"?Include Library/DashSymb", 0.75}},
     {56, {"?Include Library/CursorSymb", 0.0}},

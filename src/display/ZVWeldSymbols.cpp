@@ -31,9 +31,11 @@ void Arc(ZVGraphicsDB& db, double x1, double y1, double xm, double ym, double x2
                          ZVGPoint::FromDoubles(x2, y2, 0));
 }
 
+// A circle as two half arcs: lines, so that it shows as a ring in the welding symbol's text segment,
+// where a circle geometry (an area) would be filled as a face.
 void Circle(ZVGraphicsDB& db, double cx, double cy, double r) {
-    db.InsertCircle(ZVGPoint::FromDoubles(cx + r, cy, 0), ZVGPoint::FromDoubles(cx, cy + r, 0),
-                    ZVGPoint::FromDoubles(cx - r, cy, 0));
+    Arc(db, cx + r, cy, cx, cy + r, cx - r, cy);
+    Arc(db, cx - r, cy, cx, cy - r, cx + r, cy);
 }
 
 // An arc from (x1, y1) to (x2, y2) bowing by `bow` to the left of its chord.

@@ -187,4 +187,40 @@ TEST_F(ZVFontManagerTest, ASymbolDrawnBeforeTheFontsAreReadNamesNoFontFile) {
     EXPECT_NE(segment, kZVGNoKey);
 }
 
+// With no font listed (InitFont never ran, or found nothing) every measure and drawing call keeps
+// within the empty lists: along each text path, plain texts of several lines, symbol runs with
+// superscripts, and the stroked-font queries.
+TEST_F(ZVFontManagerTest, NoFontListedMeasuresAndDrawsWithinTheEmptyLists) {
+    ASSERT_TRUE(ZVFontManager::m_FontList.empty());
+    for (unsigned char path = 0; path < 4; ++path) {
+        SCOPED_TRACE(static_cast<int>(path));
+        ZVFontManager fm;
+        ASSERT_TRUE(
+            fm.SetAttrib("Nonesuch", 1, 1, 0, 0.5, 1, path, 0.2, false, false, true, true, 1, 1, 0.5));
+        double w = -1, h = -1;
+        EXPECT_TRUE(fm.GetTextExtent("AB\nC", &w, &h));
+        EXPECT_TRUE(std::isfinite(w) && std::isfinite(h));
+        std::vector<ZVTextRun> runs(4);
+        runs[0].text = "4";
+        runs[1].symbol = 52;
+        runs[1].text = "+1";
+        runs[2].symbol = 53;
+        runs[2].text = "-1";
+        runs[3].symbol = 24;
+        runs[3].width = 1.75;
+        runs[3].drawType = 2;
+        runs[3].library = "MMC_";
+        EXPECT_TRUE(fm.GetTextExtent(runs, &w, &h));
+        const ZVGKey segment = db().OpenSegment("/model/text");
+        (void)fm.DrawTextA("AB\nC", HPoint(0, 0, 0));
+        (void)fm.DrawTextA(runs, HPoint(0, 0, 0));
+        db().CloseSegment();
+        EXPECT_NE(segment, kZVGNoKey);
+        std::vector<unsigned short> codes;
+        (void)fm.ConvertText("A", codes);
+        (void)fm.GetStrokeCharWidth('A');
+        EXPECT_EQ(ZVFontManager::TextWidth(0, "A"), 0.0);
+    }
+}
+
 }  // namespace

@@ -353,6 +353,19 @@ double ZVDatum::GetBoxWidth() const {
     return wl >= g ? wl + GetAspect() * GetHeight() : g;
 }
 
+int ZVDatum::GetExportSymbolGeometry(g_array<ZVWitness>& lines, ZVCoord& textPosition) const {
+    const double h = GetHeight();
+    const double g = GetBoxWidth();
+    if (standard_ == 1) {
+        lines.push_back(ZVWitness(g_array<ZVCoord>{ZVCoord(0.25 * h, -h, 0), ZVCoord(0.75 * h, -h, 0)}));
+        lines.push_back(ZVWitness(g_array<ZVCoord>{ZVCoord(3.25 * h, -h, 0), ZVCoord(3.75 * h, -h, 0)}));
+    }
+    lines.push_back(ZVWitness(g_array<ZVCoord>{ZVCoord(0, 0, 0), ZVCoord(0, -2 * h, 0), ZVCoord(g, -2 * h, 0),
+                                               ZVCoord(g, 0, 0), ZVCoord(0, 0, 0)}));
+    textPosition = ZVCoord((g - LetterWidth()) / 2, -1.5 * h, 0);
+    return 0;
+}
+
 void ZVDatum::UpdateTextBox() {
     const double h = GetHeight();
     const double w = std::max(NominalWidth(), LetterWidth());

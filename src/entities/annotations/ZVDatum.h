@@ -58,6 +58,10 @@ public:
     // The drawn box's width: the nominal width, or the letter's width plus one character cell when
     // the letter does not fit.
     double GetBoxWidth() const;
+    // The symbol as plain lines in its own coordinates, as drawn: the two dashes of standard 1, then
+    // the box as one closed line from its top left corner down; the letter's lower left corner in
+    // `textPosition`. 0.
+    int GetExportSymbolGeometry(g_array<ZVWitness>& lines, ZVCoord& textPosition) const;
 
 protected:
     void UpdateTextBox() override;

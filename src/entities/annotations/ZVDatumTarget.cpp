@@ -7,6 +7,7 @@
 #include "display/ZVOpenSegment.h"
 #include "entities/annotations/detail/ZVSymbolStringFont.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVEntityMoves.h"
 #include "entities/text/ZVTextEdit.h"
 #include "platform/graphics/ZVGMatrix.h"
@@ -15,6 +16,8 @@
 #include "services/ZVWinApp.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 ZVDatumTarget::ZVDatumTarget() = default;
 
@@ -62,6 +65,21 @@ bool ZVDatumTarget::OnAddToDocument(ZVDocumentContext* doc) {
 
 std::string ZVDatumTarget::GetTypeString() const {
     return ZVWinApp::LoadString(322);
+}
+
+// The text's rows, then the symbol's own fields and the target location's rows, under the
+// target's own row.
+int ZVDatumTarget::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    const int row = static_cast<int>(node->Rows().size());
+    ZVText::AddToTree(node, item);
+    node->InsertItem("bOutside", row, outside_ ? 1 : 0);
+    node->InsertItem("ucLeaderType", row, static_cast<int>(leaderStyle_));
+    node->InsertItem("ucTargetPoint", row, static_cast<int>(targetPoint_));
+    node->InsertItem("Size Text", row, sizeText_.c_str());
+    node->InsertItem("Datum Id", row, datumText_.c_str());
+    if (const ZVLocation* target = targetLoc_.get()) target->AddToTree(node, row);
+    return 0;
 }
 
 Events ZVDatumTarget::Edit(const ZVCoord&) {
@@ -196,6 +214,71 @@ const char* ZVDatumTarget::IncludeSegment() const {
         return dt::Segment(outside ? dt::OutsideLeft : dt::Left);
     }
     return dt::Segment(outside ? dt::Outside : dt::Plain);
+}
+
+int ZVDatumTarget::GetExportSymbolGeometry(g_array<ZVWitness>& lines, g_array<ZVWitnessArc>& arcs,
+                                           ZVCoord& sizeTextPosition, ZVCoord& datumTextPosition) const {
+    const double h = GetHeight();
+    // Texts measured as drawn, in a cell of unit height centred on their point; nothing without a font.
+    const auto measure = [&](const zv_string& s, unsigned char horAlign, double& w, double& t) {
+        w = t = 0;
+        ZVFontManager fm;
+        if (ZVFontManager::m_FontList.empty() ||
+            !fm.SetAttrib(GetFont(), 1.0, GetAspect(), 0.0, GetLineSpacing(), GetJustification(), GetPath(),
+                          GetSlant(), GetMirrored(), GetFilled(), GetUnderlined(), GetStrikeThrough(),
+                          horAlign, 1, 1.0))
+            return;
+        (void)fm.GetTextExtent(zv_symbol_font::Runs(s), &w, &t);
+    };
+    double w = 0, t = 0;
+    zv_string id;
+    id.AddEntry(ZVSSymbol::Text, datumText_.c_str());
+    measure(id, 1, w, t);
+    datumTextPosition = ZVCoord(-w / 2 * h, (-0.875 - t / 2) * h, 0);
+    sizeTextPosition = ZVCoord(0, 0, 0);
+    if (!sizeText_.empty()) {
+        zv_string size;
+        size.AddEntry(ZVSSymbol::Diameter, sizeText_.c_str());
+        measure(size, outside_ ? 0 : 1, w, t);
+        sizeTextPosition =
+            outside_ ? ZVCoord(1.5 * h, (2.625 - t / 2) * h, 0) : ZVCoord(-w / 2 * h, (0.875 - t / 2) * h, 0);
+    }
+
+    const auto line = [&](std::initializer_list<std::pair<double, double>> pts, double scale) {
+        g_array<ZVCoord> points;
+        for (const auto& [x, y] : pts) points.push_back(ZVCoord(x * scale, y * scale, 0));
+        lines.push_back(ZVWitness(points));
+    };
+    if (leaderStyle_ != 0 && leader_.GetNumPoints() > 0 && (targetPoint_ == 1 || targetPoint_ == 2)) {
+        const double x = leader_.GetPoint(0).x(), y = leader_.GetPoint(0).y();
+        if (targetPoint_ == 1) {
+            line({{x, y + h}, {x, y - h}}, 1);
+            line({{x - h, y}, {x + h, y}}, 1);
+        } else {
+            line({{x + h, y + h}, {x - h, y - h}}, 1);
+            line({{x - h, y + h}, {x + h, y - h}}, 1);
+        }
+    }
+    // 0.875 and 1.51554 are the points of the circle at 60 degrees, where the pointed side's lines
+    // from (3.5, 0) touch it.
+    const double lastX = leader_.GetNumPoints() > 0 ? leader_.GetPoint(leader_.GetNumPoints() - 1).x() : 0.0;
+    if (!movable_) {
+        line({{1.75, 0}, {-1.75, 0}}, h);
+    } else if (lastX >= 0) {
+        line({{3.5, 0}, {0.875, 1.51554}}, h);
+        line({{3.5, 0}, {0.875, -1.51554}}, h);
+        line({{-1.75, 0}, {4, 0}}, h);
+    } else {
+        line({{-3.5, 0}, {-0.875, -1.51554}}, h);
+        line({{-3.5, 0}, {-0.875, 1.51554}}, h);
+        line({{-4, 0}, {1.75, 0}}, h);
+    }
+    arcs.push_back(ZVWitnessArc(ZVCoord(0, 0, 0), 1.75 * h, 0.0, 2 * ZVMath::PI));
+    if (outside_ && !sizeText_.empty()) {
+        line({{0, 0.875}, {0.875, 2.625}, {1.375, 2.625}}, h);
+        arcs.push_back(ZVWitnessArc(ZVCoord(0, 0.875 * h, 0), 0.125 * h, 0.0, 2 * ZVMath::PI));
+    }
+    return 0;
 }
 
 int ZVDatumTarget::AddToHDB(bool ref) {

@@ -8,6 +8,7 @@
 // an outline arrowhead, 3 solid without arrowhead, 4 dashed without arrowhead. Target marks: 0 none,
 // 1 "+", 2 "X".
 #include "entities/text/ZVText.h"
+#include "entities/text/ZVWitnessArc.h"
 
 #include <string>
 
@@ -33,6 +34,7 @@ public:
     int AddToHDB(bool ref) override;
     void Update(const ZVBase* changed) override;
     std::string GetTypeString() const override;
+    int AddToTree(ZVDoctorNode* node, int item) const override;
     ZVMaskTypes GetMaskType() const override { return static_cast<ZVMaskTypes>(21); }
     // Its property sheet inside one undo step: 0 after OK, 13 after cancel or without a sheet.
     Events Edit(const ZVCoord& pick) override;
@@ -63,6 +65,12 @@ public:
     // Which include the symbol draws: the outside forms only with a size text, the pointed ones only
     // when movable, towards the side of the leader's last point.
     const char* IncludeSegment() const;
+    // The symbol as plain geometry in its own coordinates, as drawn: the target mark's two lines,
+    // the divider and the pointed side's lines, the small leader of an outside size; the circles in
+    // `arcs`; the lower left corners of the size text (the origin without one) and of the datum
+    // text. 0.
+    int GetExportSymbolGeometry(g_array<ZVWitness>& lines, g_array<ZVWitnessArc>& arcs,
+                                ZVCoord& sizeTextPosition, ZVCoord& datumTextPosition) const;
 
 protected:
     void UpdateTextBox() override;

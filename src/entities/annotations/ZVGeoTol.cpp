@@ -8,6 +8,7 @@
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/detail/ZVSymbolStringFont.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "entities/text/ZVTextEdit.h"
 #include "entities/settings/ZVDimAttrib.h"
 #include "entities/structure/ZVLevel.h"
@@ -127,6 +128,15 @@ Events ZVGeoTol::Edit(const ZVCoord&) {
 
 std::string ZVGeoTol::GetTypeString() const {
     return ZVWinApp::LoadString(324);
+}
+
+// The text's rows, then the arc a circular leader layout follows, under the tolerance's own row.
+int ZVGeoTol::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    const int row = static_cast<int>(node->Rows().size());
+    ZVText::AddToTree(node, item);
+    refArc_.AddToTree(node, row);
+    return 0;
 }
 
 void ZVGeoTol::Rebind() {

@@ -42,6 +42,7 @@ public:
     void RemovedFromHDB(bool ref) override;
     void OnUpdate() override;
     std::string GetTypeString() const override;
+    int AddToTree(ZVDoctorNode* node, int item) const override;
     // Its property sheet inside one undo step: 0 after OK, 13 after cancel or without a sheet.
     Events Edit(const ZVCoord& pick) override;
     ZVMaskTypes GetMaskType() const override { return static_cast<ZVMaskTypes>(23); }

@@ -239,14 +239,20 @@ void ZVDrawInst::stream(g_stream& s) {
         for (ZVAttrib& a : lineAttribs_) s << a;
         for (std::string& t : lineLevels_) s << t;
     }
-    // Results are derived from the rest: undo images leave them as they are.
-    if (version >= 5 && !undo) s << hlr_ << hlrVersion_;
+    // Results are derived from the rest: undo images leave them as they are. Scans still see them,
+    // so that forgetting the view forgets the results it owns and undo brings them back with it.
+    if (version >= 5 && (!undo || s.is_visiting())) s << hlr_ << hlrVersion_;
     if (s.is_reading() && !undo) {
         if (version < 5) hlrVersion_ = 0;
         RepairRead();
         // The first display draws everything.
         borderChanged_ = contentChanged_ = attribChanged_ = geometryChanged_ = true;
     }
+}
+
+bool ZVDrawInst::owns_target_of(const g_ptr_base& pointer) const {
+    if (pointer.owns_target() && hlr_.contains(pointer.get())) return false;
+    return zv_stored<ZVDrawInst, ZVCollection>::owns_target_of(pointer);
 }
 
 void ZVDrawInst::RepairRead() {

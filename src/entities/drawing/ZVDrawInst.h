@@ -70,6 +70,8 @@ public:
     // of range, a curve resolution outside 10-80) is replaced by the constructors' value.
     void stream(g_stream& s) override;
     void initialize() override;
+    // Hidden-line results go with the view when it is forgotten, but a copy starts without them.
+    bool owns_target_of(const g_ptr_base& pointer) const override;
     ZVDrawInst* GetDrawInst() const override { return const_cast<ZVDrawInst*>(this); }
     std::string GetTypeString() const override;
     int OnVerifyEntity(std::string& text, int& line) override;

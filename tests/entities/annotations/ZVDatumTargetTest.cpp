@@ -6,6 +6,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVEntityMoves.h"
 #include "platform/objstore/ZVStore.h"
 #include "tests/entities/annotations/ZVGdtFixture.h"
@@ -123,6 +124,97 @@ TEST_F(ZVDatumTargetTest, TheStreamKeepsTextsStylesAndLeader) {
     EXPECT_TRUE(back->IsOutside());
     EXPECT_TRUE(back->IsMovable());
     EXPECT_EQ(back->GetLeader(), t->GetLeader());
+}
+
+// The diagnostic browser shows the text's rows, then the target's own fields and its location, all
+// under the target's row.
+TEST_F(ZVDatumTargetTest, TheBrowserListsTheTextTheFieldsAndTheTargetLocation) {
+    ZVDatumTarget* t = Add(Target("12", 2, 1, true, false, ZVCoord(-8, 3, 0)));
+    t->SetTargetLoc(store().create<ZVLocation>(ZVCoord(-9, 2, 0), nullptr, nullptr));
+    ZVDoctorNode node;
+    ASSERT_EQ(t->AddToTree(&node, -1), 0);
+    const int top = node.Find("ZVDatumTarget", -1);
+    ASSERT_GE(top, 0);
+    EXPECT_GE(node.Find("Font Name", top), 0) << "the text's rows";
+    struct Row {
+        const char* label;
+        const char* value;
+    };
+    for (const Row& r : {Row{"bOutside", "1"}, Row{"ucLeaderType", "2"}, Row{"ucTargetPoint", "1"},
+                         Row{"Size Text", "12"}, Row{"Datum Id", "A1"}}) {
+        const int at = node.Find(r.label, top);
+        ASSERT_GE(at, 0) << r.label;
+        EXPECT_EQ(node.Rows()[at].value, r.value) << r.label;
+    }
+    const std::vector<int> rows = node.Children(top);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(node.Rows()[rows.back()].label, "ZVLocation") << "the target location comes last";
+    EXPECT_GE(node.Find("Coordinate", rows.back()), 0);
+}
+
+// The exported symbol is the drawn one: its lines, in the symbol's coordinates, are the lines of the
+// include the symbol draws, scaled by the text height, in the same order; its circles are the
+// include's; a target mark comes first, at the leader's first point.
+TEST_F(ZVDatumTargetTest, TheExportedGeometryIsTheDrawnSymbol) {
+    struct Case {
+        const char* what;
+        const char* size;
+        bool outside, movable;
+        double targetX;
+    } cases[] = {
+        {"plain", "", false, false, 0},
+        {"plain, outside size", "8", true, false, 0},
+        {"pointing right", "", false, true, 12},
+        {"pointing left, outside size", "8", true, true, -12},
+    };
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVDatumTargetSymbols::Build(db);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVDatumTarget* t = Target(c.size, 1, 0, c.outside, c.movable, ZVCoord(c.targetX * h, -10 * h, 0));
+        g_array<ZVWitness> lines;
+        g_array<ZVWitnessArc> arcs;
+        ZVCoord sizeAt, datumAt;
+        ASSERT_EQ(t->GetExportSymbolGeometry(lines, arcs, sizeAt, datumAt), 0);
+
+        std::vector<ZVCoord> exported;
+        for (const ZVWitness& l : lines)
+            for (const ZVCoord& p : l.GetPoints()) exported.push_back(ZVCoord(p.x() / h, p.y() / h, 0));
+        std::vector<ZVCoord> drawn;
+        std::size_t circles = 0;
+        const ZVGKey include = db.FindSegment(t->IncludeSegment());
+        ASSERT_NE(include, kZVGNoKey);
+        for (const ZVGContent& g : db.ShowContents(include, "geometry")) {
+            if (g.type == "circle") ++circles;
+            if (g.type != "line" && g.type != "polyline") continue;
+            for (const ZVGPoint& p : db.Geometry(g.key)->points) drawn.push_back(ZVCoord(p.x, p.y, 0));
+        }
+        ASSERT_EQ(exported.size(), drawn.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_NEAR(exported[i].x(), drawn[i].x(), 1e-5) << i;
+            EXPECT_NEAR(exported[i].y(), drawn[i].y(), 1e-5) << i;
+        }
+        ASSERT_EQ(arcs.size(), circles);
+        EXPECT_DOUBLE_EQ(arcs[0].GetRadius(), 1.75 * h);
+        if (c.outside) {
+            EXPECT_DOUBLE_EQ(arcs[1].GetRadius(), 0.125 * h);
+            EXPECT_DOUBLE_EQ(sizeAt.x(), 1.5 * h);
+        } else {
+            EXPECT_EQ(sizeAt, ZVCoord(0, 0, 0)) << "no size text";
+        }
+        EXPECT_LT(datumAt.x(), 0.0) << "the datum text is centred on the symbol";
+        EXPECT_LT(datumAt.y(), 0.0);
+    }
+
+    // A target mark: two lines crossing at the target, h each way.
+    ZVDatumTarget* marked = Target("", 1, 1, false, false, ZVCoord(0, -10 * h, 0));
+    g_array<ZVWitness> lines;
+    g_array<ZVWitnessArc> arcs;
+    ZVCoord sizeAt, datumAt;
+    ASSERT_EQ(marked->GetExportSymbolGeometry(lines, arcs, sizeAt, datumAt), 0);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].GetPoints(), (g_array<ZVCoord>{ZVCoord(0, -9 * h, 0), ZVCoord(0, -11 * h, 0)}));
+    EXPECT_EQ(lines[1].GetPoints(), (g_array<ZVCoord>{ZVCoord(-h, -10 * h, 0), ZVCoord(h, -10 * h, 0)}));
 }
 
 // A drag that lands 5 to the right, as the selection layer's would.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class ZVDatumTest : public ZVGdtTestFixture {
@@ -54,6 +56,45 @@ TEST_F(ZVDatumTest, AWideLetterWidensTheBoxByACharacterCellAndTheTextBoxToItsWid
         EXPECT_DOUBLE_EQ(MinY(Points(d, "")), -2 * h);
     }
     EXPECT_GT(LetterWidth(*Datum("WWWW")), 2 * h) << "the wide case is wide";
+}
+
+// The exported symbol is the drawn one: the same box (one closed line round the drawn width), the
+// dashes of standard 1 where they are drawn, and the letter's corner where it is drawn.
+TEST_F(ZVDatumTest, TheExportedGeometryIsTheDrawnSymbol) {
+    struct Case {
+        const char* letter;
+        unsigned char standard;
+    } cases[] = {{"A", 0}, {"A", 1}, {"WWWW", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.letter) + " " + std::to_string(c.standard));
+        ZVDatum* d = Datum(c.letter, c.standard);
+        const double g = d->GetBoxWidth();
+        g_array<ZVWitness> lines;
+        ZVCoord text;
+        ASSERT_EQ(d->GetExportSymbolGeometry(lines, text), 0);
+        ASSERT_EQ(lines.size(), c.standard == 1 ? 3u : 1u);
+        const g_array<ZVCoord> box{ZVCoord(0, 0, 0), ZVCoord(0, -2 * h, 0), ZVCoord(g, -2 * h, 0),
+                                   ZVCoord(g, 0, 0), ZVCoord(0, 0, 0)};
+        EXPECT_EQ(lines.back().GetPoints(), box);
+        if (c.standard == 1) {
+            EXPECT_EQ(lines[0].GetPoints(),
+                      (g_array<ZVCoord>{ZVCoord(0.25 * h, -h, 0), ZVCoord(0.75 * h, -h, 0)}));
+            EXPECT_EQ(lines[1].GetPoints(),
+                      (g_array<ZVCoord>{ZVCoord(3.25 * h, -h, 0), ZVCoord(3.75 * h, -h, 0)}));
+        }
+        EXPECT_NEAR(text.x(), (g - LetterWidth(*d)) / 2, 1e-12);
+        EXPECT_DOUBLE_EQ(text.y(), -1.5 * h);
+
+        // Every drawn point of the symbol lies on an exported line's end or corner.
+        ASSERT_EQ(d->AddToHDB(false), 0);
+        for (const ZVGPoint& p : Points(d, "")) {
+            bool found = false;
+            for (const ZVWitness& l : lines)
+                for (const ZVCoord& q : l.GetPoints())
+                    found = found || (std::abs(q.x() - p.x) < 1e-5 && std::abs(q.y() - p.y) < 1e-5);
+            EXPECT_TRUE(found) << p.x << ", " << p.y;
+        }
+    }
 }
 
 TEST_F(ZVDatumTest, AnAttachedSymbolRunsItsLeaderToAStubBesideTheBox) {

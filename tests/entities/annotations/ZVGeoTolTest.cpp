@@ -7,13 +7,17 @@
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVEntityLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_stream.h"
 #include "entities/text/ZVTextEdit.h"
 #include "services/ZVStdioFile.h"
 #include "tests/entities/annotations/ZVGdtFixture.h"
 #include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <unordered_map>
 
 namespace {
 
@@ -346,6 +350,91 @@ TEST_F(ZVGeoTolTest, TheStreamKeepsEveryFieldAndRefusesDamagedData) {
         auto read = again.read(std::string_view(bytes).substr(0, cut));
         EXPECT_FALSE(read.ok()) << cut;
     }
+}
+
+// A tolerance stored when texts were at their first version: the witness lines and leaders carry
+// their colour and pen (and the arrows their style) one by one; the text takes them, inherited ones
+// as 255, and each leader's points are set again so that what derives from them is rebuilt.
+TEST_F(ZVGeoTolTest, AToleranceOfTheFirstTextVersionTakesItsComponentsColoursAndPens) {
+    ZVGeoTol* source = Tolerance();
+    ASSERT_EQ(source->AddFrame(Row(), -1), 0);
+    source->SetBetween("P", "Q");
+    const std::unordered_map<const g_type*, std::uint16_t> versions{{&ZVText::Type, 1}, {&ZVGeoTol::Type, 1}};
+    g_stream e(g_stream::file, g_encoding::binary, &store());
+    e.set_stored_versions(&versions);
+    source->ZVText::stream(e);
+    ZVRefArc arc(ZVCoord(1, 2, 0), 3, 0, 1);
+    unsigned char standard = 2;
+    e << arc << standard;
+    // colour, two dropped bytes, pen, colour inherited, two ignored flags, pen inherited
+    const auto header = [&](std::uint8_t colour, std::uint8_t pen, bool colourInherited, bool penInherited) {
+        std::uint8_t dropped = 0;
+        bool ignored = false;
+        e << colour << dropped << dropped << pen << colourInherited << ignored << ignored << penInherited;
+    };
+    bool displayed = true;
+    std::uint32_t count = 1;
+    e << count << displayed;
+    header(6, 3, false, false);
+    ZVWitness(g_array<ZVCoord>{{0, 0, 0}, {0, -5, 0}}).stream(e, false);
+    e << count << displayed;
+    header(7, 2, false, true);
+    ZVWitness(g_array<ZVCoord>{{20, -10, 0}, {10, -10, 0}, {0, -1, 0}}, g_array<int>{0}).stream(e, false);
+    header(4, 5, true, false);
+    ZVCoord tip(20, -10, 0);
+    std::uint8_t style = 6;
+    double angle = 0.5, unused = 0;
+    e << tip << displayed << style << angle << unused;
+    ZVLocationSlots locations;
+    bool boundary = false, allAround = true;
+    std::string from = "P", to = "Q";
+    g_ptr<ZVDatum> noDatum;
+    std::uint8_t leaderType = 1, orientation = 0, arrowDirection = 0;
+    double witnessGap = 0.5, arrowGap = 0.25;
+    e << locations << boundary << allAround << from << to << noDatum << leaderType << orientation
+      << arrowDirection << witnessGap << arrowGap;
+    g_array<FeatureControlFrame> frames = source->GetFrames();
+    frames.stream(e);
+
+    ZVGeoTol old;
+    g_stream in(g_stream::file, g_encoding::binary, &store(),
+                reinterpret_cast<const std::uint8_t*>(e.buffer().data()), e.buffer().size());
+    in.set_stored_versions(&versions);
+    old.stream(in);
+    ASSERT_TRUE(in.ok()) << in.error();
+    EXPECT_EQ(old.GetWitnessColor(), 6);
+    EXPECT_EQ(old.GetWitnessPen(), 3);
+    EXPECT_EQ(old.GetLeaderColor(), 7);
+    EXPECT_EQ(old.GetLeaderPen(), 255);
+    EXPECT_EQ(old.GetArrowColor(), 255);
+    EXPECT_EQ(old.GetArrowPen(), 5);
+    EXPECT_EQ(old.GetArrowStyle(), 6);
+    EXPECT_EQ(old.GetRefArc(), arc);
+    EXPECT_EQ(old.GetStandard(), 2);
+    ASSERT_EQ(old.GetNumLeaders(), 1u);
+    const ZVLeader& leader = old.GetLeader(0);
+    ASSERT_EQ(leader.GetNumPoints(), 3u);
+    EXPECT_EQ(leader.GetPoint(0), tip);
+    EXPECT_EQ(leader.GetBlanks(), g_array<int>{0});
+    EXPECT_TRUE(old.IsAllAround());
+    ASSERT_EQ(old.GetNumFrames(), 1u);
+    EXPECT_EQ(old.GetFrames()[0].GetFrameType(), ZVGdt::SingleRow);
+}
+
+// The diagnostic browser shows the text's rows and then the arc of a circular leader layout.
+TEST_F(ZVGeoTolTest, TheBrowserListsTheTextAndTheReferenceArc) {
+    ZVGeoTol* t = Add(Tolerance());
+    t->SetRefArc(ZVRefArc(ZVCoord(1, 2, 3), 4, 0.5, 1.5));
+    ZVDoctorNode node;
+    ASSERT_EQ(t->AddToTree(&node, -1), 0);
+    const int top = node.Find("ZVGeoTol", -1);
+    ASSERT_GE(top, 0);
+    EXPECT_GE(node.Find("Font Name", top), 0) << "the text's rows";
+    const int arc = node.Find("RefArc", top);
+    ASSERT_GE(arc, 0);
+    const int radius = node.Find("Radius", arc);
+    ASSERT_GE(radius, 0);
+    EXPECT_EQ(node.Rows()[radius].value, "4");
 }
 
 TEST_F(ZVGeoTolTest, TheExportWritesTheStatementsOfTheRowsLeadersAndLocations) {

@@ -110,4 +110,52 @@ TEST_F(ZVWeldPictureTest, AWeldingSymbolAndCuttingPlaneLinesUnderBothConventions
     }
 }
 
+// A spot weld's symbol is a bare circle: in the welding symbol's text segment it shows as a ring,
+// neither lost nor filled. Two welding symbols 12 units apart, one with a spot on the arrow side and
+// one without; what the first draws beyond the second is the symbol.
+TEST_F(ZVWeldPictureTest, ASpotWeldShowsAsARing) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    {
+        ZVOpenSegment model(root);
+        db.SetColor("lines = black, text = black, faces = black, edges = black");
+    }
+    constexpr double kShift = 12;
+    for (const bool spot : {true, false}) {
+        ZVTextAttrib a;
+        a.height = 1;
+        ZVMatrix m;
+        m.Translate(ZVCoord(0, spot ? kShift : 0, 0));
+        auto* weld = static_cast<ZVWeldingSymbol*>(
+            store().adopt(std::make_unique<ZVWeldingSymbol>(holder, a, m, 10.0, 4.0, nullptr)));
+        WeldRefLine line;
+        if (spot) line.AddReplaceWeldSymbol(WeldSymbol(WeldSymbol::Spot, true, false));
+        line.SetTail(false);
+        ASSERT_EQ(weld->ReplaceRefLine(line, 0), 0);
+        ASSERT_EQ(weld->AddToHDB(false), 0);
+    }
+    const QImage image = Picture("weld-spot.png");
+    ASSERT_FALSE(image.isNull());
+    const int shift = int(kShift / kFieldH * kH);
+    const auto dark = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < kW && y < kH && qGray(image.pixel(x, y)) < 160;
+    };
+    int left = kW, right = -1, top = kH, bottom = -1, count = 0;
+    for (int y = 0; y + shift < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (dark(x, y) && !dark(x, y + shift)) {
+                ++count;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(count, 0) << "the spot's circle is not drawn";
+    const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const int rx = (right - left) / 2, ry = (bottom - top) / 2;
+    EXPECT_GE(rx, 3);
+    EXPECT_NEAR(rx, ry, 2);
+    // A ring: inked on its rim, clear halfway in above and below its centre.
+    EXPECT_TRUE(dark(cx, bottom) || dark(cx, bottom - 1));
+    EXPECT_FALSE(dark(cx, cy - ry / 2));
+    EXPECT_FALSE(dark(cx, cy + ry / 2));
+}
+
 }  // namespace

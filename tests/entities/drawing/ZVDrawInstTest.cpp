@@ -19,6 +19,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -336,6 +338,68 @@ TEST_F(ZVDrawInstTest, DamagedValuesLoadAsTheConstructorsWouldMakeThem) {
         EXPECT_EQ(loaded->GetRendering(), c.wantRendering);
         EXPECT_EQ(loaded->GetHLRVersion(), 9u) << "version 5 keeps its results' version";
     }
+}
+
+// A view's hidden-line results are its own: deleting the view takes them along, undo brings both
+// back and redo takes both again, and a file saved after the deletion holds neither.
+TEST_F(ZVDrawInstTest, DeletingAViewTakesItsResultsAlongThroughUndoRedoAndSaving) {
+    ZVLine* results[2];
+    for (int k = 0; k < 2; ++k)
+        results[k] = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(k, 0, 0), ZVCoord(k, 1, 0));
+    const std::string bytes = Record(5,
+                                     [&](g_stream& s, ZVDrawInst* inst) {
+                                         Head(s, inst, 5);
+                                         bool preciseDisplay = false;
+                                         s << preciseDisplay;
+                                         Lines(s);
+                                         ZVAtomSet<GAtom> owned{kPtrOwning};
+                                         for (ZVLine* r : results) owned.insert(r);
+                                         std::uint32_t version = 3;
+                                         s << owned << version;
+                                         owned.clear();  // let go without forgetting them here
+                                     },
+                                     {results[0], results[1]});
+    const auto count = [](const ZVStore& st) {
+        std::pair<int, int> n{0, 0};  // views, result lines
+        for (GAtom* a : st.live_atoms()) {
+            if (ZVDrawInst::downcast(a)) ++n.first;
+            if (ZVLine::downcast(a)) ++n.second;
+        }
+        return n;
+    };
+    ZVStore part;
+    auto read = part.read(bytes);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    ZVDrawInst* loaded = FirstOf<ZVDrawInst>(*read);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->hlr_list_size(), 2u);
+    ASSERT_EQ(count(part), std::make_pair(1, 2));
+    const std::size_t whole = part.live_count();
+    // A copy of the view leaves no result behind it either.
+    const std::vector<GAtom*> copies = g_deep_copy({loaded});
+    ASSERT_FALSE(copies.empty());
+    ZVDrawInst* copy = FirstOf<ZVDrawInst>(copies);
+    ASSERT_NE(copy, nullptr);
+    part.forget(copy);
+    EXPECT_EQ(count(part), std::make_pair(1, 2)) << "the copy's results stay behind";
+
+    part.set_undo(true);
+    (void)part.note_state();
+    part.forget(loaded);
+    ASSERT_TRUE(part.note_state());
+    EXPECT_EQ(count(part), std::make_pair(0, 0)) << "the deleted view's results stay behind";
+
+    ASSERT_TRUE(part.undo());
+    EXPECT_EQ(count(part), std::make_pair(1, 2));
+    EXPECT_EQ(part.live_count(), whole);
+    EXPECT_EQ(loaded->hlr_list_size(), 2u);
+    ASSERT_TRUE(part.redo());
+    EXPECT_EQ(count(part), std::make_pair(0, 0));
+
+    ZVStore reopened;
+    auto again = reopened.read(part.write(g_encoding::binary));
+    ASSERT_TRUE(again.ok()) << again.error().message;
+    EXPECT_EQ(count(reopened), std::make_pair(0, 0));
 }
 
 TEST_F(ZVDrawInstTest, ARecordNamingTheWrongKindOfObjectIsRefused) {

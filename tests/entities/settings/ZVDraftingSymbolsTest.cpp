@@ -1,6 +1,7 @@
-// Every symbol that a drafting text inserts from the include library exists, holds a drawing, and
-// fits the cell the text layout gives it: one text height high and the symbol table's width wide,
-// about the origin.
+// Every symbol that a drafting text inserts from the include library (the symbols and the
+// material-condition and degree modifiers) exists, holds a drawing, and fits the cell the text layout
+// gives it: one text height high and the symbol table's width wide, about the origin. It is drawn in
+// lines only: a text shows its strokes, and an area (a circle) would show as nothing.
 #include "display/ZVDraftingSymbols.h"
 
 #include "display/ZVDisplayDB.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,14 +28,18 @@ TEST(ZVDraftingSymbols, EveryInsertedSymbolIsDrawnWithinItsCell) {
     int inserted = 0;
     for (int type = 0; type < zv_string_entry::kTableRows; ++type) {
         const auto symbol = static_cast<ZVSSymbolType>(type);
-        if (zv_string_entry::GetSymbolDraw(symbol) != zv_string_entry::DrawInclude) continue;
+        const auto draw = zv_string_entry::GetSymbolDraw(symbol);
+        if (draw != zv_string_entry::DrawInclude && draw != zv_string_entry::DrawModifier) continue;
         ++inserted;
         const std::string name = zv_string_entry::GetSymbolInclude(symbol);
         SCOPED_TRACE(name);
         EXPECT_EQ(names.count(name), 1u);
         const ZVGKey key = db.FindSegment(name);
         ASSERT_NE(key, kZVGNoKey);
-        ASSERT_FALSE(db.ShowContents(key, "geometry").empty());
+        const std::vector<ZVGContent> drawn = db.ShowContents(key, "geometry");
+        ASSERT_FALSE(drawn.empty());
+        for (const ZVGContent& c : drawn)
+            EXPECT_TRUE(c.type == "line" || c.type == "polyline" || c.type == "circular arc") << c.type;
         const std::optional<ZVGBox> box = db.Extents(key);
         ASSERT_TRUE(box.has_value());
         const double half = zv_string_entry::GetSymbolWidth(symbol) / 2;
@@ -45,8 +51,8 @@ TEST(ZVDraftingSymbols, EveryInsertedSymbolIsDrawnWithinItsCell) {
         // Not a speck in a wide cell: each symbol spans a good part of its height or its width.
         EXPECT_TRUE(box->max[1] - box->min[1] >= 0.3 || box->max[0] - box->min[0] >= 0.5 * 2 * half);
     }
-    EXPECT_EQ(inserted, 38);
-    EXPECT_EQ(built, 38);
+    EXPECT_EQ(inserted, 42);
+    EXPECT_EQ(built, 42);
 
     // Building again adds nothing.
     const std::size_t before = db.ShowContents(db.FindSegment("?Include Library/DiameterSymb"), "geometry").size();
