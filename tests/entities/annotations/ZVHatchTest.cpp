@@ -11,6 +11,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVTextEdit.h"
+#include "modeller/ZVInterruptChecker.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "platform/objstore/g_stream.h"
 #include "entities/object/ZVNumberedValues.h"
@@ -220,6 +221,26 @@ TEST_F(ZVHatchTest, AMovedBorderRegeneratesUnlessHatchUpdatesAreOff) {
     for (ZVLine* l : square) l->UpdateAll();
     g_bAllowHatchUpdate = true;
     EXPECT_EQ(Row(*h, 2.0), (std::vector<std::pair<double, double>>{{0, 6}}));
+}
+
+// A regeneration runs inside the border's own update: stopping half way would leave the hatch out of
+// step with its borders, so the user's stop question is never put during it.
+TEST_F(ZVHatchTest, RegenerationNeverAsksTheUserWhetherToStop) {
+    int asked = 0;
+    const ZVInterruptChecker::Question before = ZVInterruptChecker::Install([&](const char*) {
+        ++asked;
+        return true;  // "stop" to every question
+    });
+    std::vector<ZVLine*> square = Square(0, 0, 4, 4);
+    ZVHatch* h = Hatch(1, 0.5, square);
+    square[0]->SetEnd(ZVCoord(6, 0, 0));
+    square[1]->SetStart(ZVCoord(6, 0, 0));
+    square[1]->SetEnd(ZVCoord(6, 4, 0));
+    square[2]->SetStart(ZVCoord(6, 4, 0));
+    for (ZVLine* l : square) l->UpdateAll();
+    ZVInterruptChecker::Install(before);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Row(*h, 2.0), (std::vector<std::pair<double, double>>{{0, 6}})) << "the run went to its end";
 }
 
 TEST_F(ZVHatchTest, OneUndoTakesBackABorderMoveAndTheLinesItGave) {
