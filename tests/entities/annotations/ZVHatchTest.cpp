@@ -12,6 +12,7 @@
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVTextEdit.h"
 #include "modeller/ZVInterruptChecker.h"
+#include "modeller/ZVModellerHatchRegions.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "platform/objstore/g_stream.h"
 #include "entities/object/ZVNumberedValues.h"
@@ -310,6 +311,24 @@ TEST_F(ZVHatchTest, SettersKeepStoreOrRefuseAsTheyShould) {
     EXPECT_EQ(h->GetNumRefLines(2), 1u);  // y = 1 is dashed, y = 0.5 and 1.5 draw nothing
     EXPECT_EQ(h->GetNumRefLines(1), 0u);
     EXPECT_EQ(h->SetPattern(19, {}), 29);
+}
+
+TEST_F(ZVHatchTest, ABorderOfMorePiecesThanAHatchFollowsKeepsTheLinesAndSaysSoOnce) {
+    std::vector<ZVLine*> many = Square(0, 0, 2, 2);
+    ZVHatch* h = Hatch(1, 0.25, many);
+    const ZVHatch::LineArrays lines = h->GetLines();
+    ASSERT_FALSE(lines[0].empty());
+    for (std::size_t i = 0; i < kHatchMaxBorderCurves; ++i) {
+        const double x = 0.5 + 1e-5 * static_cast<double>(i);
+        many.push_back(Line({x, 1, 0}, {x + 1e-5, 1, 0}));
+    }
+    zv_ptr_set<ZVEntity> set;
+    for (ZVLine* l : many) set.add(zv_ptr_base(l, kPtrStandard));
+    ZVSuppressErrors collect;
+    ZVSuppressErrors::ClearErrors();
+    h->SetBorderEntities(set);
+    EXPECT_EQ(h->GetLines(), lines);
+    EXPECT_EQ(ZVSuppressErrors::TakeMessages().size(), 1u);
 }
 
 TEST_F(ZVHatchTest, EditRunsTheHatchSheetOrAnswersThirteenWithoutOne) {
