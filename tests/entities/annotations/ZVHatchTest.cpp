@@ -6,6 +6,7 @@
 #include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPolyline.h"
 #include "platform/graphics/ZVGAttributes.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/structure/ZVLevel.h"
@@ -329,6 +330,24 @@ TEST_F(ZVHatchTest, ABorderOfMorePiecesThanAHatchFollowsKeepsTheLinesAndSaysSoOn
     h->SetBorderEntities(set);
     EXPECT_EQ(h->GetLines(), lines);
     EXPECT_EQ(ZVSuppressErrors::TakeMessages().size(), 1u);
+
+    // A single polyline of a million points is refused before its sides become edges.
+    std::vector<ZVCoord> points;
+    points.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i) {
+        const double a = 2 * std::numbers::pi * i / 1000000;
+        points.emplace_back(1 + 0.5 * std::cos(a), 1 + 0.5 * std::sin(a), 0.0);
+    }
+    auto* ring = Add(store().create<ZVPolyline>(nullptr, ZVEntityAttrib(), points, true, false));
+    zv_ptr_set<ZVEntity> withRing;
+    for (ZVLine* l : Square(0, 0, 2, 2)) withRing.add(zv_ptr_base(l, kPtrStandard));
+    withRing.add(zv_ptr_base(ring, kPtrStandard));
+    ZVSuppressErrors::ClearErrors();
+    h->SetBorderEntities(withRing);
+    EXPECT_EQ(h->GetLines(), lines);
+    const auto said = ZVSuppressErrors::TakeMessages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("1000000 points"), std::string::npos) << said[0];
 }
 
 TEST_F(ZVHatchTest, EditRunsTheHatchSheetOrAnswersThirteenWithoutOne) {
