@@ -314,6 +314,31 @@ TEST_F(ZVHatchTest, SettersKeepStoreOrRefuseAsTheyShould) {
     EXPECT_EQ(h->SetPattern(19, {}), 29);
 }
 
+// Border entities that add nothing to the region (a zero-length line, a line square to the hatch
+// plane, a duplicate side, a side lifted off the plane) leave the square's hatch as it is.
+TEST_F(ZVHatchTest, BordersThatAddNothingLeaveTheSquaresLines) {
+    const ZVHatch::LineArrays plain = Hatch(1, 0.25, Square(0, 0, 2, 2))->GetLines();
+    ASSERT_FALSE(plain[0].empty());
+    struct Case {
+        const char* what;
+        ZVCoord a, b;
+    } cases[] = {
+        {"zero length", {1, 1, 0}, {1, 1, 0}},
+        {"square to the plane", {1, 1, 0}, {1, 1, 5}},
+        {"a duplicate side", {0, 0, 0}, {2, 0, 0}},
+        {"a side off the plane", {2, 0, 3}, {2, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ZVLine*> borders = Square(0, 0, 2, 2);
+        borders.push_back(Line(c.a, c.b));
+        ZVSuppressErrors collect;
+        ZVSuppressErrors::ClearErrors();
+        EXPECT_EQ(Hatch(1, 0.25, borders)->GetLines(), plain);
+        EXPECT_TRUE(ZVSuppressErrors::TakeMessages().empty());
+    }
+}
+
 TEST_F(ZVHatchTest, ABorderOfMorePiecesThanAHatchFollowsKeepsTheLinesAndSaysSoOnce) {
     std::vector<ZVLine*> many = Square(0, 0, 2, 2);
     ZVHatch* h = Hatch(1, 0.25, many);
