@@ -552,6 +552,11 @@ ZVModellerResult<ZVHatchRegionResult> ZVModellerHatchRegions::Compute(
     const double ox = grid.origin.x();
     const double oy = grid.origin.y();
     if (!std::isfinite(ox) || !std::isfinite(oy)) return GridRefused("the hatch origin is not finite");
+    if (borders.size() > kHatchMaxBorderCurves)
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, ZVHatchRegionOperation::kBorders,
+                                         "the hatch border has " + std::to_string(borders.size()) +
+                                             " pieces, more than the " +
+                                             std::to_string(kHatchMaxBorderCurves) + " a hatch follows");
 
     TopTools_ListOfShape flat;
     Bnd_Box box;

@@ -27,6 +27,7 @@ inline constexpr const char* kSplit = "hatch regions: split the disk";
 inline constexpr const char* kMark = "hatch regions: mark the faces";
 inline constexpr const char* kGrid = "hatch regions: grid";
 inline constexpr const char* kScan = "hatch regions: cast the lines";
+inline constexpr const char* kBorders = "hatch regions: count the border curves";
 }  // namespace ZVHatchRegionOperation
 
 struct ZVHatchBorderCurve {
@@ -50,6 +51,9 @@ struct ZVHatchGrid {
 
 // At most this many line positions per family: a finer grid is refused rather than cast.
 inline constexpr double kHatchMaxLinesPerFamily = 1000000.0;
+// At most this many border curves: the split of the disk grows faster than their number (10,000 take
+// seconds, 40,000 minutes), so a border of more pieces is refused before any work rather than followed.
+inline constexpr std::size_t kHatchMaxBorderCurves = 20000;
 
 struct ZVHatchSegment {
     double x1, y1, x2, y2;
@@ -77,7 +81,8 @@ class ZVModellerHatchRegions {
 public:
     // Fails (kDegenerate, naming kGrid) for a spacing that is not positive and finite, a sequence with no
     // code for a family, or a family of more than kHatchMaxLinesPerFamily line positions; with a kernel
-    // failure under the step that failed. Curves that flatten to nothing (a line square to the plane)
+    // failure under the step that failed. More than kHatchMaxBorderCurves curves fail (kDegenerate, naming
+    // kBorders) before any work. Curves that flatten to nothing (a line square to the plane)
     // are left out.
     [[nodiscard]] static ZVModellerResult<ZVHatchRegionResult> Compute(
         const std::vector<ZVHatchBorderCurve>& borders, const std::vector<ZVHatchTextHole>& holes,

@@ -320,6 +320,33 @@ TEST(ZVModellerHatchRegions, HostileBordersGiveAResultOrARefusalNeverACrash) {
     EXPECT_NEAR(length, (100.0 - std::numbers::pi * 9.0) / 0.37, 2.0);
 }
 
+// A border of a million tiny segments would keep the split of the disk busy for days: it is refused by
+// name before any work, and a border just within the limit still hatches.
+TEST(ZVModellerHatchRegions, AMillionTinySegmentsAreRefusedBeforeAnyWork) {
+    std::vector<ZVHatchBorderCurve> chain;
+    AddPolygon(chain, Square(0, 0, 10, 10));
+    const int distinct = 1000;
+    std::vector<ZVModellerShape> pieces;
+    for (int i = 0; i < distinct; ++i) {
+        const double a0 = 2 * std::numbers::pi * i / distinct, a1 = 2 * std::numbers::pi * (i + 1) / distinct;
+        pieces.push_back(*ZVModellerEdgeMaker::Line({5 + 3 * std::cos(a0), 5 + 3 * std::sin(a0), 0},
+                                                    {5 + 3 * std::cos(a1), 5 + 3 * std::sin(a1), 0}));
+    }
+    std::vector<ZVHatchBorderCurve> million = chain;
+    million.reserve(chain.size() + 1000000);
+    for (int i = 0; i < 1000000; ++i) million.push_back({pieces[i % distinct], {}});
+    const ZVModellerResult<ZVHatchRegionResult> refused =
+        ZVModellerHatchRegions::Compute(million, {}, Grid(0.37, {1}, {0, 0.013, 0}));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.outcome().Operation(), ZVHatchRegionOperation::kBorders);
+    EXPECT_NE(refused.outcome().ReportText().find("1000004"), std::string::npos)
+        << refused.outcome().ReportText();
+
+    for (const ZVModellerShape& piece : pieces) chain.push_back({piece, {}});
+    EXPECT_LE(chain.size(), kHatchMaxBorderCurves);
+    EXPECT_TRUE(ZVModellerHatchRegions::Compute(chain, {}, Grid(0.37, {1}, {0, 0.013, 0})).ok());
+}
+
 TEST(ZVModellerHatchRegions, ARotatedHatchPlaneHatchesWhatTheScanSeesInThatPlane) {
     // The hatch's frame turned by 0.3 about Z and moved: borders come in through the inverse.
     ZVMatrix frame;

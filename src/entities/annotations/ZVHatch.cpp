@@ -459,7 +459,18 @@ bool ZVHatch::GenerateHatchData() {
         ZVModellerShape edge;
         if (e->MakeEdge(edge) == 0 && !edge.IsNull()) {
             borders.push_back({edge, toPlane});
-        } else if (dynamic_cast<const ZVPolyline*>(e)) {
+        } else if (const auto* polyline = dynamic_cast<const ZVPolyline*>(e)) {
+            // A side per point: a polyline of more sides than a hatch follows is refused before its
+            // edges are made (a million of them would take the memory the refusal is there to spare).
+            if (polyline->GetNumPoints() > kHatchMaxBorderCurves) {
+                ErrorMessage(ZVModellerOutcome::Failed(
+                                 ZVModellerOutcome::kDegenerate, ZVHatchRegionOperation::kBorders,
+                                 "a border polyline has " + std::to_string(polyline->GetNumPoints()) +
+                                     " points, more than the " + std::to_string(kHatchMaxBorderCurves) +
+                                     " sides a hatch follows"),
+                             nullptr, GetDocument());
+                return false;
+            }
             std::vector<ZVModellerShape> pieces;
             e->MakeEdges(pieces, nullptr);
             for (ZVModellerShape& piece : pieces)

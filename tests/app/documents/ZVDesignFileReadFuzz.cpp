@@ -10,6 +10,10 @@
 #include "app/documents/ZVPartDump.h"
 #include "app/documents/ZVPartStorage.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVDatumTarget.h"
+#include "entities/annotations/ZVLabel.h"
+#include "entities/annotations/ZVSurfaceTexture.h"
+#include "entities/annotations/ZVTarget.h"
 #include "entities/annotations/ZVWeldingSymbol.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntityAttrib.h"
@@ -22,6 +26,7 @@
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/dimensions/ZVBalloon.h"
+#include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/text/ZVLdrWit.h"
@@ -51,16 +56,23 @@ void WriteSeeds(const char* folder) {
         ZVPartDoc* part = file->OnOpenPart(name, ZVDesignFileDoc::OpenOrCreate).value();
         ZVStore& store = part->GetGDoc(false);
         ZVLevel* level = part->GetActiveLevel(true);
-        for (int i = 0; i < 3; ++i)
-            level->add_entity(store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(i, 0, 0), ZVCoord(i, 1, 2)));
+        ZVLine* lines[3];
+        for (int i = 0; i < 3; ++i) {
+            lines[i] = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(i, 0, 0), ZVCoord(i, 1, 2));
+            level->add_entity(lines[i]);
+        }
+        const auto lineEnd = [&](int i) {
+            return store.create<ZVEndEntLoc>(zv_ptr<ZVEntity>(lines[i], kPtrDependency), false, 1, nullptr,
+                                             nullptr);
+        };
         // A note with a symbol, a file note whose file is not there (its path is what is stored) and
         // a leader with a blank segment.
-        level->add_entity(
-            store.create<ZVNote>(nullptr, ZVNoteAttrib(), ZVMatrix(), zv_string("Bore |DIA10"), nullptr, nullptr));
+        level->add_entity(store.create<ZVNote>(nullptr, ZVNoteAttrib(), ZVMatrix(), zv_string("Bore |DIA10"),
+                                               nullptr, nullptr));
         ZVNoteAttrib fileNote;
         fileNote.fileNote = true;
-        level->add_entity(
-            store.create<ZVNote>(nullptr, fileNote, ZVMatrix(), zv_string("no-such-note.txt"), nullptr, nullptr));
+        level->add_entity(store.create<ZVNote>(nullptr, fileNote, ZVMatrix(), zv_string("no-such-note.txt"),
+                                               nullptr, nullptr));
         ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {4, 1, 0}, {6, 1, 0}}, ZVArrowhead(), g_array<int>{1});
         leader.AlignArrow();
         level->add_entity(store.create<ZVLdrWit>(nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, leader, true));
@@ -76,6 +88,26 @@ void WriteSeeds(const char* folder) {
         refLine.SetMiddleTailText("GTAW");
         weld->AddRefLine(refLine, -1);
         level->add_entity(weld);
+        // A label whose leader follows a line's end, a surface-texture symbol with a leader, a point
+        // target on a line's end and a datum target: their leader, location and text counts.
+        ZVNoteAttrib right;
+        right.horzAlign = 1;
+        auto* label = store.create<ZVLabel>(nullptr, right, ZVMatrix(), zv_string("Label \"1\"\nSecond"),
+                                            nullptr, nullptr);
+        level->add_entity(label);
+        ZVLeader pointer(g_array<ZVCoord>{{1, 1, 0}, {2, 1, 0}}, ZVArrowhead());
+        label->AddLeader(pointer, lineEnd(0));
+        ZVSurfaceTexture::Texts texts{"3.2", "1.6", "0.8", "", "", "", "2"};
+        auto* texture =
+            store.create<ZVSurfaceTexture>(right, ZVMatrix(), 3, 4, 0, 0.0, texts, nullptr, nullptr, nullptr);
+        level->add_entity(texture);
+        ZVLeader arrow(g_array<ZVCoord>{{-3, -3, 0}, {-3, -3, 0}}, ZVArrowhead());
+        texture->AddLeader(arrow, nullptr);
+        level->add_entity(store.create<ZVTarget>(nullptr, ZVEntityAttrib(), ZVMatrix(), nullptr, lineEnd(1),
+                                                 2.0, ZVTarget::QuadRing));
+        level->add_entity(store.create<ZVDatumTarget>(
+            nullptr, ZVTextAttrib(), ZVMatrix(), nullptr, "6", "A1", std::uint8_t{1}, std::uint8_t{1}, true,
+            false, store.create<ZVLocation>(ZVCoord(5, -5, 0), nullptr, nullptr), nullptr));
         auto* cut = store.create<ZVCuttingPlaneLine>(nullptr, 2, 0, "A", 0, ZVTextAttrib(), ZVEntityAttrib(),
                                                      ZVEntityAttrib(), ZVEntityAttrib(), ZVEntityAttrib(),
                                                      true, 0.3, 0.2, ZVMatrix(), nullptr);
@@ -99,8 +131,8 @@ void WriteSeeds(const char* folder) {
         tolerance->SetDatum(store.create<ZVDatum>(nullptr, ZVTextAttrib(), "B", std::uint8_t{1}, ZVMatrix(),
                                                   nullptr, nullptr));
         // A double hatch following a closed polyline: its border set, line arrays and sequence.
-        auto* frame = store.create<ZVPolyline>(nullptr, ZVEntityAttrib(),
-                                               std::vector<ZVCoord>{{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, true, false);
+        auto* frame = store.create<ZVPolyline>(
+            nullptr, ZVEntityAttrib(), std::vector<ZVCoord>{{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, true, false);
         level->add_entity(frame);
         auto* hatch = store.create<ZVHatch>(nullptr, ZVEntityAttrib(), ZVMatrix(), nullptr, 17, 0.5, 0.75,
                                             ZVHatch::Types{}, false, std::string("Cross"));
@@ -110,19 +142,20 @@ void WriteSeeds(const char* folder) {
         hatch->SetBorderEntities(border);
         level->add_entity(store.create<ZVLdrWitArc>(
             nullptr, ZVTextAttrib(), ZVMatrix(), nullptr,
-            ZVLeaderArc(ZVWitnessArc(ZVCoord(0, 0, 0), 2.0, 0.0, 1.0), ZVArrowhead(ZVCoord(2, 0, 0), 1.5)), true));
+            ZVLeaderArc(ZVWitnessArc(ZVCoord(0, 0, 0), 2.0, 0.0, 1.0), ZVArrowhead(ZVCoord(2, 0, 0), 1.5)),
+            true));
         // A centre mark: its owned lines and point, and a centre line with fixed ends.
         const double radius = 2.0;
         level->add_entity(store.create<ZVCenterLine>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_PointArms,
                                                      false, 0.25, ZVCoord(1, 1, 0), nullptr, &radius));
         const ZVCoord far(5, 1, 0);
-        level->add_entity(store.create<ZVCenterLine>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_Aligned, true,
-                                                     0.5, ZVCoord(1, 1, 0), &far, nullptr));
+        level->add_entity(store.create<ZVCenterLine>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_Aligned,
+                                                     true, 0.5, ZVCoord(1, 1, 0), &far, nullptr));
         // A balloon with two elbow leaders, one of them with a blank first segment.
         ZVTextAttrib setBack;
         setBack.arrowStyle = 6;
-        auto* balloon = store.create<ZVBalloon>(nullptr, setBack, ZVMatrix(), nullptr, 6, 4, 1.5, zv_string("12"),
-                                                zv_string(), nullptr);
+        auto* balloon = store.create<ZVBalloon>(nullptr, setBack, ZVMatrix(), nullptr, 6, 4, 1.5,
+                                                zv_string("12"), zv_string(), nullptr);
         level->add_entity(balloon);
         balloon->SetLocation(1, store.create<ZVLocation>(ZVCoord(-3, -1, 0), nullptr, nullptr));
         part->NoteState();
@@ -134,7 +167,8 @@ void WriteSeeds(const char* folder) {
     for (g_encoding encoding : {g_encoding::binary, g_encoding::text}) {
         for (const char* name : {"A", "B"}) {
             const std::string model = file->GetPart(name)->Save(encoding);
-            std::vector<uint8_t>& stored = file->File().Root().FindStorage(name)->FindStream("Database")->bytes;
+            std::vector<uint8_t>& stored =
+                file->File().Root().FindStorage(name)->FindStream("Database")->bytes;
             stored.assign(model.begin(), model.end());
         }
         auto image = file->File().ToBytes();
@@ -172,13 +206,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);
     if (!bytes.empty() && bytes[0] == 'R') {
         auto record = ZVPartContents::Read(bytes.subspan(1), "fuzz.zvd", "P");
-        if (record.ok() && !ZVPartContents::Read(ZVPartContents::Write(*record), "fuzz.zvd", "P").ok()) std::abort();
+        if (record.ok() && !ZVPartContents::Read(ZVPartContents::Write(*record), "fuzz.zvd", "P").ok())
+            std::abort();
         return 0;
     }
     auto file = ZVCompoundFile::FromBytes(bytes, "fuzz.zvd");
     if (!file.ok()) return 0;
     ZVStorage& root = file.value()->Root();
-    if (auto contents = root.FindStream("Contents")) (void)ZVDesignFileContents::Read(contents->bytes, "fuzz.zvd");
+    if (auto contents = root.FindStream("Contents"))
+        (void)ZVDesignFileContents::Read(contents->bytes, "fuzz.zvd");
     for (const ZVStorage::Entry& e : root.Children())
         if (e.isStorage) ReadPart(*root.FindStorage(e.name), e.name);
     return 0;

@@ -95,7 +95,7 @@ TEST_F(ZVAnnotationWindowTest, TheOpenGLViewDrawsWhatTheSoftwarePictureDraws) {
     Keep(reference, "annotations-gl-software");
     Keep(d.map, "annotations-gl-difference");
     // Lines fall on neighbouring pixels where the two rasterisers round differently.
-    EXPECT_LT(d.fraction, 0.03);
+    EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
     context.doneCurrent();
 }
 

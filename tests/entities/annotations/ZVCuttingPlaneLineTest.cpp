@@ -399,6 +399,32 @@ TEST_F(ZVCuttingPlaneLineTest, RemovingAndInsertingPositionsTellsTheSectionView)
     EXPECT_EQ(plain->NearestPosition(ZVCoord(0.9, -1.8, 0)), 2u);
 }
 
+// Sub-attribute 0 is the line's own, 1 to 3 the elbows, the arrows and the labels; any other index reads
+// nothing and changes nothing.
+TEST_F(ZVCuttingPlaneLineTest, ASubAttributeIndexOutsideZeroToThreeIsIgnored) {
+    ZVCuttingPlaneLine* l = Line(Use::Horizontal, kSimple);
+    ZVAttrib red;
+    red.SetColor(12);
+    const auto all = [&] {
+        std::vector<ZVAttrib> subs(3);
+        for (int i = 1; i <= 3; ++i) l->GetSubAttrib(i, subs[static_cast<std::size_t>(i - 1)]);
+        return subs;
+    };
+    const std::vector<ZVAttrib> before = all();
+    for (int index : {-1, 4, 255}) {
+        SCOPED_TRACE(index);
+        l->SetSubAttrib(index, red);
+        EXPECT_EQ(all(), before);
+        ZVAttrib out = red;
+        l->GetSubAttrib(index, out);
+        EXPECT_EQ(out, red) << "nothing read";
+    }
+    l->SetSubAttrib(2, red);
+    ZVAttrib arrows;
+    l->GetSubAttrib(2, arrows);
+    EXPECT_EQ(arrows, red);
+}
+
 TEST_F(ZVCuttingPlaneLineTest, StreamsAndReadsVersionOneLengthsByStandard) {
     ZVCuttingPlaneLine* l = Line(Use::Horizontal, kSimple, 3, "Z");
     ZVAttrib elbow;

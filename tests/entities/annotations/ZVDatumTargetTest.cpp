@@ -8,6 +8,7 @@
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVEntityMoves.h"
+#include "entities/text/ZVTextEdit.h"
 #include "platform/objstore/ZVStore.h"
 #include "tests/entities/annotations/ZVGdtFixture.h"
 
@@ -41,6 +42,30 @@ TEST_F(ZVDatumTargetTest, LeaderStyleZeroLaysOutAndDrawsNoLeaderOrMark) {
     const std::vector<ZVGPoint> drawn = Points(t, "");
     EXPECT_FALSE(drawn.empty());
     EXPECT_NEAR(MinY(drawn), -6 * h - h, 1e-6) << "the cross's arm below the target";
+}
+
+TEST_F(ZVDatumTargetTest, EditRunsItsSheetAsOneUndoStepOrAnswersThirteenWithoutOne) {
+    ZVDatumTarget* t = Add(store().create<ZVDatumTarget>(
+        nullptr, Attrib(), ZVMatrix(), nullptr, "6", "A1", std::uint8_t{1}, std::uint8_t{1}, false, false,
+        store().create<ZVLocation>(ZVCoord(-4, -3, 0), nullptr, nullptr), nullptr));
+    doc.NoteState();
+    EXPECT_EQ(t->Edit(ZVCoord()), static_cast<Events>(13)) << "no sheet registered";
+    EXPECT_STREQ(t->GetDatumText(), "A1");
+
+    static bool ok = false;
+    ZVTextEdit::Register(ZVTextEdit::Sheet::DatumTarget, [](ZVEntity& e) {
+        static_cast<ZVDatumTarget&>(e).SetDatumText("B2");
+        return ok;
+    });
+    ok = false;
+    EXPECT_EQ(t->Edit(ZVCoord()), static_cast<Events>(13));
+    EXPECT_STREQ(t->GetDatumText(), "A1") << "cancelled: taken back";
+    ok = true;
+    EXPECT_EQ(t->Edit(ZVCoord()), static_cast<Events>(0));
+    ZVTextEdit::Register(ZVTextEdit::Sheet::DatumTarget, nullptr);
+    EXPECT_STREQ(t->GetDatumText(), "B2");
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_STREQ(t->GetDatumText(), "A1");
 }
 
 TEST_F(ZVDatumTargetTest, TheLeaderRunsFromTheTargetToTheCircleOrThePointedSide) {

@@ -6,11 +6,14 @@
 #include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPolyline.h"
 #include "platform/graphics/ZVGAttributes.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVTextEdit.h"
+#include "modeller/ZVInterruptChecker.h"
+#include "modeller/ZVModellerHatchRegions.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "platform/objstore/g_stream.h"
 #include "entities/object/ZVNumberedValues.h"
@@ -222,6 +225,26 @@ TEST_F(ZVHatchTest, AMovedBorderRegeneratesUnlessHatchUpdatesAreOff) {
     EXPECT_EQ(Row(*h, 2.0), (std::vector<std::pair<double, double>>{{0, 6}}));
 }
 
+// A regeneration runs inside the border's own update: stopping half way would leave the hatch out of
+// step with its borders, so the user's stop question is never put during it.
+TEST_F(ZVHatchTest, RegenerationNeverAsksTheUserWhetherToStop) {
+    int asked = 0;
+    const ZVInterruptChecker::Question before = ZVInterruptChecker::Install([&](const char*) {
+        ++asked;
+        return true;  // "stop" to every question
+    });
+    std::vector<ZVLine*> square = Square(0, 0, 4, 4);
+    ZVHatch* h = Hatch(1, 0.5, square);
+    square[0]->SetEnd(ZVCoord(6, 0, 0));
+    square[1]->SetStart(ZVCoord(6, 0, 0));
+    square[1]->SetEnd(ZVCoord(6, 4, 0));
+    square[2]->SetStart(ZVCoord(6, 4, 0));
+    for (ZVLine* l : square) l->UpdateAll();
+    ZVInterruptChecker::Install(before);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Row(*h, 2.0), (std::vector<std::pair<double, double>>{{0, 6}})) << "the run went to its end";
+}
+
 TEST_F(ZVHatchTest, OneUndoTakesBackABorderMoveAndTheLinesItGave) {
     std::vector<ZVLine*> square = Square(0, 0, 4, 4);
     ZVHatch* h = Hatch(1, 1.0, square);
@@ -289,6 +312,67 @@ TEST_F(ZVHatchTest, SettersKeepStoreOrRefuseAsTheyShould) {
     EXPECT_EQ(h->GetNumRefLines(2), 1u);  // y = 1 is dashed, y = 0.5 and 1.5 draw nothing
     EXPECT_EQ(h->GetNumRefLines(1), 0u);
     EXPECT_EQ(h->SetPattern(19, {}), 29);
+}
+
+// Border entities that add nothing to the region (a zero-length line, a line square to the hatch
+// plane, a duplicate side, a side lifted off the plane) leave the square's hatch as it is.
+TEST_F(ZVHatchTest, BordersThatAddNothingLeaveTheSquaresLines) {
+    const ZVHatch::LineArrays plain = Hatch(1, 0.25, Square(0, 0, 2, 2))->GetLines();
+    ASSERT_FALSE(plain[0].empty());
+    struct Case {
+        const char* what;
+        ZVCoord a, b;
+    } cases[] = {
+        {"zero length", {1, 1, 0}, {1, 1, 0}},
+        {"square to the plane", {1, 1, 0}, {1, 1, 5}},
+        {"a duplicate side", {0, 0, 0}, {2, 0, 0}},
+        {"a side off the plane", {2, 0, 3}, {2, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ZVLine*> borders = Square(0, 0, 2, 2);
+        borders.push_back(Line(c.a, c.b));
+        ZVSuppressErrors collect;
+        ZVSuppressErrors::ClearErrors();
+        EXPECT_EQ(Hatch(1, 0.25, borders)->GetLines(), plain);
+        EXPECT_TRUE(ZVSuppressErrors::TakeMessages().empty());
+    }
+}
+
+TEST_F(ZVHatchTest, ABorderOfMorePiecesThanAHatchFollowsKeepsTheLinesAndSaysSoOnce) {
+    std::vector<ZVLine*> many = Square(0, 0, 2, 2);
+    ZVHatch* h = Hatch(1, 0.25, many);
+    const ZVHatch::LineArrays lines = h->GetLines();
+    ASSERT_FALSE(lines[0].empty());
+    for (std::size_t i = 0; i < kHatchMaxBorderCurves; ++i) {
+        const double x = 0.5 + 1e-5 * static_cast<double>(i);
+        many.push_back(Line({x, 1, 0}, {x + 1e-5, 1, 0}));
+    }
+    zv_ptr_set<ZVEntity> set;
+    for (ZVLine* l : many) set.add(zv_ptr_base(l, kPtrStandard));
+    ZVSuppressErrors collect;
+    ZVSuppressErrors::ClearErrors();
+    h->SetBorderEntities(set);
+    EXPECT_EQ(h->GetLines(), lines);
+    EXPECT_EQ(ZVSuppressErrors::TakeMessages().size(), 1u);
+
+    // A single polyline of a million points is refused before its sides become edges.
+    std::vector<ZVCoord> points;
+    points.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i) {
+        const double a = 2 * std::numbers::pi * i / 1000000;
+        points.emplace_back(1 + 0.5 * std::cos(a), 1 + 0.5 * std::sin(a), 0.0);
+    }
+    auto* ring = Add(store().create<ZVPolyline>(nullptr, ZVEntityAttrib(), points, true, false));
+    zv_ptr_set<ZVEntity> withRing;
+    for (ZVLine* l : Square(0, 0, 2, 2)) withRing.add(zv_ptr_base(l, kPtrStandard));
+    withRing.add(zv_ptr_base(ring, kPtrStandard));
+    ZVSuppressErrors::ClearErrors();
+    h->SetBorderEntities(withRing);
+    EXPECT_EQ(h->GetLines(), lines);
+    const auto said = ZVSuppressErrors::TakeMessages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("1000000 points"), std::string::npos) << said[0];
 }
 
 TEST_F(ZVHatchTest, EditRunsTheHatchSheetOrAnswersThirteenWithoutOne) {

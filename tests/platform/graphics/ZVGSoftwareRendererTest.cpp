@@ -2,6 +2,7 @@
 #include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/ZVGUtility.h"
 #include "platform/graphics/ZVGraphicsDB.h"
+#include "platform/graphics/picture/ZVGPictureScene.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 
@@ -173,7 +174,9 @@ TEST(ZVGSoftwareRenderer, LinePatternsLeaveGapsAndSolidLinesNone)
         const char* pattern;
         bool gaps;
     };
-    const Case cases[] = {{"---", false}, {"[----", false}, {"[- -", true}, {"[....", true}, {"[-.-.", true}, {"[-..-..", true}};
+    // "center" and "phantom" are the names the hatch's centre and phantom lines carry.
+    const Case cases[] = {{"---", false},   {"[----", false},  {"[- -", true},   {"[....", true},
+                          {"[-.-.", true},  {"[-..-..", true}, {"center", true}, {"phantom", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
         ZVGraphicsDB db;
@@ -188,6 +191,14 @@ TEST(ZVGSoftwareRenderer, LinePatternsLeaveGapsAndSolidLinesNone)
         EXPECT_GT(on, 0);
         EXPECT_EQ(off > 0, c.gaps);
     }
+}
+
+TEST(ZVGSoftwareRenderer, CentreAndPhantomNamesDashLikeTheirPatterns)
+{
+    EXPECT_EQ(ZVGDashPattern("center"), ZVGDashPattern("-.-."));
+    EXPECT_EQ(ZVGDashPattern("[center]"), ZVGDashPattern("-.-."));
+    EXPECT_EQ(ZVGDashPattern("phantom"), ZVGDashPattern("-..-.."));
+    EXPECT_EQ(ZVGDashPattern("[phantom]"), ZVGDashPattern("-..-.."));
 }
 
 TEST(ZVGSoftwareRenderer, DrawCallbacksDecideAndMayReplacePoints)

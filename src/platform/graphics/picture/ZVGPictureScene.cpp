@@ -280,6 +280,8 @@ std::vector<double> ZVGDashPattern(const std::string& pattern)
         {"- -", {8, 5}},           {"....", {2, 3}},          {"...", {2, 3}},
         {"-.-.", {9, 3, 2, 3}},    {"-.-", {9, 3, 2, 3}},     {"-..-..", {9, 3, 2, 3, 2, 3}},
         {"-..", {9, 3, 2, 3, 2, 3}},
+        // The names the hatch gives its centre and phantom lines.
+        {"center", {9, 3, 2, 3}},  {"phantom", {9, 3, 2, 3, 2, 3}},
     };
     for (const Known& k : kKnown)
         if (p == k.text) return k.dashes;
