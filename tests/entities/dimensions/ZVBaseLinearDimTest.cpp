@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -97,6 +98,59 @@ TEST_F(ZVBaseLinearDimTest, MovingTheBasePointMovesNoChildInTheWorld) {
     ZVCoord world = child->GetCoord();
     set->ToWorld(world);
     EXPECT_NEAR(world.x(), 30.0, 1e-12);
+}
+
+TEST_F(ZVBaseLinearDimTest, AStretchMovesAMembersPointAndTheSetKeepsItsOrder) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    const ZVMatrix axes;
+    auto square = [](double x) {
+        return std::vector<ZVCoord>{{x - 0.5, -0.5, 0}, {x + 0.5, -0.5, 0}, {x + 0.5, 0.5, 0}, {x - 0.5, 0.5, 0}};
+    };
+    struct Case {
+        const char* what;
+        double boxAt;
+        ZVCoord offset;
+        ZVCoord baseAt;            // the frame's origin afterwards
+        double near, far;          // the two children's values, in the set's order
+        bool changes;
+    } cases[] = {
+        {"the outer child passes the inner one", 20, {-15, 0, 0}, {0, 0, 0}, 5, 10, true},
+        {"the base point: the children stay in the world", 0, {4, 0, 0}, {4, 0, 0}, 6, 16, true},
+        {"a point off the box", 7, {4, 0, 0}, {0, 0, 0}, 10, 20, false},
+        {"a child moved across the axis only", 10, {0, 3, 0}, {0, 0, 0}, 10, 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* set = Add(store().create<ZVBaseLinearDim>(Attrib(), ZVMatrix(), 2, 0, 1.0, ZVCoord(0, 0, 0),
+                                                        ZVCoord(0, -2, 0)));
+        ZVBaseLinearDim* inner = set->AddFreeDimension({10, 0, 0}, {10, 3, 0}, nullptr);
+        ZVBaseLinearDim* outer = set->AddFreeDimension({20, 0, 0}, {20, 6, 0}, nullptr);
+        ASSERT_TRUE(inner && outer);
+        ASSERT_TRUE(store().note_state());
+        ZVBaseLinearDim* moved = c.boxAt == 0 ? set : c.boxAt == 10 ? inner : outer;
+        EXPECT_EQ(moved->InBox(axes, square(c.boxAt)), c.changes);
+        EXPECT_EQ(moved->BoxMove(axes, square(c.boxAt), c.offset), 0);
+        EXPECT_EQ(set->GetMatrix().GetOffset(), c.baseAt);
+        const std::vector<ZVBaseLinearDim*> children = set->Children();
+        ASSERT_EQ(children.size(), 2u);
+        EXPECT_NEAR(children[0]->GetMeasuredValue(), c.near, 1e-12);
+        EXPECT_NEAR(children[1]->GetMeasuredValue(), c.far, 1e-12);
+        // Each point is where the stretch put it in the world: only the moved member's point moved.
+        for (ZVBaseLinearDim* member : {set, inner, outer}) {
+            ZVCoord world = member->GetCoord();
+            member->ToWorld(world);
+            const ZVCoord start = member == set ? ZVCoord(0, 0, 0) : member == inner ? ZVCoord(10, 0, 0)
+                                                                                       : ZVCoord(20, 0, 0);
+            const ZVCoord want = member == moved && c.changes ? start + c.offset : start;
+            EXPECT_NEAR(ZVMath::Distance(world, want, nullptr), 0.0, 1e-12);
+        }
+        EXPECT_EQ(store().note_state(), c.changes);
+        if (!c.changes) continue;
+        ASSERT_TRUE(store().undo());
+        EXPECT_EQ(set->GetMatrix().GetOffset(), ZVCoord(0, 0, 0));
+        EXPECT_EQ(set->Children(), (std::vector<ZVBaseLinearDim*>{inner, outer}));
+        EXPECT_NEAR(outer->GetMeasuredValue(), 20, 1e-12);
+    }
 }
 
 TEST_F(ZVBaseLinearDimTest, ALostPointTakesItsMemberAlongAndUndoBringsItBack) {
