@@ -142,6 +142,29 @@ TEST_F(ZVChamferDimTest, AStretchMovesTheEndsInsideTheBoxAndRecentresTheFrame) {
     }
 }
 
+TEST_F(ZVChamferDimTest, AChamferOfLengthZeroMeasuresZeroAndStaysFinite) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVChamferDim* d = Add(store().create<ZVChamferDim>(Attrib(), ZVMatrix(), 0, 1.0, ZVCoord(3, 1, 0),
+                                                       ZVRefLine({2, 2, 0}, {2, 2, 0}), 0));
+    EXPECT_EQ(d->GetMeasuredValue(), 0.0);
+    // A real line whose end is stretched back onto its start.
+    ASSERT_EQ(d->SetRefLine(ZVRefLine({-1, -1, 0}, {1, 1, 0})), 0);
+    ZVCoord end = d->GetRefLine().GetEnd();
+    d->ToWorld(end);
+    ASSERT_EQ(d->BoxMove(ZVMatrix(), {{end.x() - 0.5, end.y() - 0.5, 0}, {end.x() + 0.5, end.y() - 0.5, 0},
+                                      {end.x() + 0.5, end.y() + 0.5, 0}, {end.x() - 0.5, end.y() + 0.5, 0}},
+                         ZVCoord(-2, -2, 0)),
+              0);
+    EXPECT_NEAR(d->GetMeasuredValue(), 0.0, 1e-12);
+    const ZVCoord t = d->GetTextPosition();
+    EXPECT_TRUE(std::isfinite(t.x()) && std::isfinite(t.y()) && std::isfinite(t.z()));
+    for (const ZVCoord& p : d->GetLeader().GetPoints())
+        EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()));
+    ZVMatrix net;
+    d->GetNetMatrix(net);
+    EXPECT_TRUE(std::isfinite(net.GetOffset().x()) && std::isfinite(net.GetOffset().y()));
+}
+
 TEST_F(ZVChamferDimTest, StoredAndReadBack) {
     ZVLine* line = Line({0, 0, 0}, {2, 2, 0});
     ZVChamferDim* d = Dim(line, 1);
