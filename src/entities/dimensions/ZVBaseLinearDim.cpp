@@ -364,7 +364,8 @@ bool ZVBaseLinearDim::InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& po
     return ZVEntity::InBox(w, axes, polygon);
 }
 
-int ZVBaseLinearDim::BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) {
+int ZVBaseLinearDim::BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon,
+                             const ZVCoord& offset) {
     ZVCoord p = coord_;
     ToWorld(p);
     if (!ZVEntity::InBox(p, axes, polygon)) return 0;

@@ -99,7 +99,9 @@ struct Fraction {
 constexpr double kLargestWhole = 9007199254740992.0;
 
 // A roundoff of 0 would count every value as a full carry (m = n = 0): it rounds to whole units.
-long long Denominator(unsigned char roundoff) { return roundoff == 0 ? 1 : roundoff; }
+long long Denominator(unsigned char roundoff) {
+    return roundoff == 0 ? 1 : roundoff;
+}
 
 Fraction SplitFraction(double v, unsigned char roundoff) {
     Fraction f;

@@ -309,10 +309,10 @@ TEST_F(ZVTextAnimTest, WhileSeekingAStackingTargetTheDragShowsOnlyOverAText) {
     ZVTextAttrib a;
     ZVMatrix at;
     at.Translate(ZVCoord(10, 10, 0));
-    auto* host = Add(store().create<ZVBalloon>(nullptr, a, at, nullptr, 6, 0, 2.0, zv_string("1"), zv_string(),
-                                               nullptr));
-    auto* b = Add(store().create<ZVBalloon>(nullptr, a, ZVMatrix(), nullptr, 0, 3, 2.0, zv_string("2"), zv_string(),
-                                            nullptr));
+    auto* host = Add(
+        store().create<ZVBalloon>(nullptr, a, at, nullptr, 6, 0, 2.0, zv_string("1"), zv_string(), nullptr));
+    auto* b = Add(store().create<ZVBalloon>(nullptr, a, ZVMatrix(), nullptr, 0, 3, 2.0, zv_string("2"),
+                                            zv_string(), nullptr));
     ZVTextAnim anim(nullptr, 0, true, false);
     anim.SetData(b, 0);
     ASSERT_NE(anim.GetKey(), 0);
@@ -336,7 +336,8 @@ TEST_F(ZVTextAnimTest, WhileSeekingAStackingTargetTheDragShowsOnlyOverAText) {
                  {"over a text again", host, true}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        anim.OnEvent(EvMouseMove, ZVCoord(6, 10.2, 0), s.under ? E(s.under) : zv_ptr<ZVEntity>(), nullptr, 0, 0.0);
+        anim.OnEvent(EvMouseMove, ZVCoord(6, 10.2, 0), s.under ? E(s.under) : zv_ptr<ZVEntity>(), nullptr, 0,
+                     0.0);
         EXPECT_EQ(shown(), s.shown);
     }
 }

@@ -148,7 +148,8 @@ TEST_F(ZVAngularDimTest, ALostLineTakesTheDimensionAlongInModeZero) {
 
 TEST_F(ZVAngularDimTest, AStretchMovesTheReferencePointsInsideTheBoxAndMeasuresAgain) {
     const ZVMatrix axes;
-    const std::vector<ZVCoord> aroundSecondEnd = {{-0.5, 5.5, 0}, {0.5, 5.5, 0}, {0.5, 6.5, 0}, {-0.5, 6.5, 0}};
+    const std::vector<ZVCoord> aroundSecondEnd = {
+        {-0.5, 5.5, 0}, {0.5, 5.5, 0}, {0.5, 6.5, 0}, {-0.5, 6.5, 0}};
     const std::vector<ZVCoord> elsewhere = {{20, 20, 0}, {21, 20, 0}, {21, 21, 0}};
     ZVAngularDim* d = Free({3, 3, 0});
     ASSERT_TRUE(store().note_state());

@@ -104,14 +104,15 @@ TEST_F(ZVBaseLinearDimTest, AStretchMovesAMembersPointAndTheSetKeepsItsOrder) {
     ZVWinApp::s_nDimAssociativity = 2;
     const ZVMatrix axes;
     auto square = [](double x) {
-        return std::vector<ZVCoord>{{x - 0.5, -0.5, 0}, {x + 0.5, -0.5, 0}, {x + 0.5, 0.5, 0}, {x - 0.5, 0.5, 0}};
+        return std::vector<ZVCoord>{
+            {x - 0.5, -0.5, 0}, {x + 0.5, -0.5, 0}, {x + 0.5, 0.5, 0}, {x - 0.5, 0.5, 0}};
     };
     struct Case {
         const char* what;
         double boxAt;
         ZVCoord offset;
-        ZVCoord baseAt;            // the frame's origin afterwards
-        double near, far;          // the two children's values, in the set's order
+        ZVCoord baseAt;    // the frame's origin afterwards
+        double near, far;  // the two children's values, in the set's order
         bool changes;
     } cases[] = {
         {"the outer child passes the inner one", 20, {-15, 0, 0}, {0, 0, 0}, 5, 10, true},
@@ -139,8 +140,9 @@ TEST_F(ZVBaseLinearDimTest, AStretchMovesAMembersPointAndTheSetKeepsItsOrder) {
         for (ZVBaseLinearDim* member : {set, inner, outer}) {
             ZVCoord world = member->GetCoord();
             member->ToWorld(world);
-            const ZVCoord start = member == set ? ZVCoord(0, 0, 0) : member == inner ? ZVCoord(10, 0, 0)
-                                                                                       : ZVCoord(20, 0, 0);
+            const ZVCoord start = member == set     ? ZVCoord(0, 0, 0)
+                                  : member == inner ? ZVCoord(10, 0, 0)
+                                                    : ZVCoord(20, 0, 0);
             const ZVCoord want = member == moved && c.changes ? start + c.offset : start;
             EXPECT_NEAR(ZVMath::Distance(world, want, nullptr), 0.0, 1e-12);
         }

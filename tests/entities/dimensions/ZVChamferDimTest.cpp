@@ -108,8 +108,8 @@ TEST_F(ZVChamferDimTest, AStretchMovesTheEndsInsideTheBoxAndRecentresTheFrame) {
     ZVDimAttrib flat = Attrib();
     flat.alignedText = false;  // an aligned text would move onto the line's new normal
     auto square = [](double x, double y) {
-        return std::vector<ZVCoord>{{x - 0.5, y - 0.5, 0}, {x + 0.5, y - 0.5, 0}, {x + 0.5, y + 0.5, 0},
-                                    {x - 0.5, y + 0.5, 0}};
+        return std::vector<ZVCoord>{
+            {x - 0.5, y - 0.5, 0}, {x + 0.5, y - 0.5, 0}, {x + 0.5, y + 0.5, 0}, {x - 0.5, y + 0.5, 0}};
     };
     struct Case {
         const char* what;
@@ -151,8 +151,11 @@ TEST_F(ZVChamferDimTest, AChamferOfLengthZeroMeasuresZeroAndStaysFinite) {
     ASSERT_EQ(d->SetRefLine(ZVRefLine({-1, -1, 0}, {1, 1, 0})), 0);
     ZVCoord end = d->GetRefLine().GetEnd();
     d->ToWorld(end);
-    ASSERT_EQ(d->BoxMove(ZVMatrix(), {{end.x() - 0.5, end.y() - 0.5, 0}, {end.x() + 0.5, end.y() - 0.5, 0},
-                                      {end.x() + 0.5, end.y() + 0.5, 0}, {end.x() - 0.5, end.y() + 0.5, 0}},
+    ASSERT_EQ(d->BoxMove(ZVMatrix(),
+                         {{end.x() - 0.5, end.y() - 0.5, 0},
+                          {end.x() + 0.5, end.y() - 0.5, 0},
+                          {end.x() + 0.5, end.y() + 0.5, 0},
+                          {end.x() - 0.5, end.y() + 0.5, 0}},
                          ZVCoord(-2, -2, 0)),
               0);
     EXPECT_NEAR(d->GetMeasuredValue(), 0.0, 1e-12);

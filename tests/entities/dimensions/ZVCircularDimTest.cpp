@@ -169,9 +169,9 @@ TEST_F(ZVCircularDimTest, ArrowDirectionTwoWeighsTheTextBreakAgainstTheValue) {
     a.height = 0.25;
     auto make = [&](ZVCircularDim::Kind kind, double value) {
         const double radius = kind == ZVCircularDim::kDiameter ? value / 2 : value;
-        ZVCircularDim* d = Add(store().create<ZVCircularDim>(a, ZVMatrix(), 0, 1.0, ZVCoord(6, 0, 0),
-                                                             ZVRefArc(ZVCoord(0, 0, 0), radius, 0.0, 2 * ZVMath::PI),
-                                                             kind, ZVCoord(), ZVCoord(), ZVCoord()));
+        ZVCircularDim* d = Add(store().create<ZVCircularDim>(
+            a, ZVMatrix(), 0, 1.0, ZVCoord(6, 0, 0), ZVRefArc(ZVCoord(0, 0, 0), radius, 0.0, 2 * ZVMath::PI),
+            kind, ZVCoord(), ZVCoord(), ZVCoord()));
         ZVCoord c;
         EXPECT_EQ(d->GetTextCenter(c), 0);
         d->SetTextPosition(d->GetTextPosition() - ZVCoord(0, c.y(), 0));
@@ -188,7 +188,9 @@ TEST_F(ZVCircularDimTest, ArrowDirectionTwoWeighsTheTextBreakAgainstTheValue) {
     };
     const double br = halfWidth(ZVCircularDim::kRadius), bd = halfWidth(ZVCircularDim::kDiameter), h = 0.25;
     // Arrows outside: the first arrow points back in from beyond the circle.
-    auto outside = [](const ZVCircularDim* d) { return std::fabs(d->GetLeader(0).GetAngle() - ZVMath::PI) < 1e-9; };
+    auto outside = [](const ZVCircularDim* d) {
+        return std::fabs(d->GetLeader(0).GetAngle() - ZVMath::PI) < 1e-9;
+    };
     struct Case {
         const char* what;
         ZVCircularDim::Kind kind;
@@ -197,7 +199,8 @@ TEST_F(ZVCircularDimTest, ArrowDirectionTwoWeighsTheTextBreakAgainstTheValue) {
     } cases[] = {
         {"radius just above the break and two heights", ZVCircularDim::kRadius, br + 2 * h / 2 + 0.05, false},
         {"radius just below", ZVCircularDim::kRadius, br + 2 * h / 2 - 0.05, true},
-        {"diameter just above the break and four heights", ZVCircularDim::kDiameter, bd + 4 * h / 2 + 0.05, false},
+        {"diameter just above the break and four heights", ZVCircularDim::kDiameter, bd + 4 * h / 2 + 0.05,
+         false},
         {"diameter just below", ZVCircularDim::kDiameter, bd + 4 * h / 2 - 0.05, true},
     };
     for (const Case& c : cases) {

@@ -611,7 +611,9 @@ TEST_F(ZVLinearDimTest, AStretchMovesTheEndsInsideTheBoxAndTheTextStays) {
     at.Translate(1, 2, 0);
     const ZVMatrix axes;
     auto square = [](double x, double y, double half = 0.5) {
-        return std::vector<ZVCoord>{{x - half, y - half, 0}, {x + half, y - half, 0}, {x + half, y + half, 0},
+        return std::vector<ZVCoord>{{x - half, y - half, 0},
+                                    {x + half, y - half, 0},
+                                    {x + half, y + half, 0},
                                     {x - half, y + half, 0}};
     };
     struct Case {
@@ -647,7 +649,8 @@ TEST_F(ZVLinearDimTest, AStretchMovesTheEndsInsideTheBoxAndTheTextStays) {
         EXPECT_EQ(store().note_state(), inside);
         if (!inside) continue;
         ASSERT_TRUE(store().undo());
-        EXPECT_NEAR(ZVMath::Distance(world(d->GetRefLine().GetStart()), ZVCoord(1, 2, 0), nullptr), 0.0, 1e-12);
+        EXPECT_NEAR(ZVMath::Distance(world(d->GetRefLine().GetStart()), ZVCoord(1, 2, 0), nullptr), 0.0,
+                    1e-12);
         EXPECT_NEAR(d->GetMeasuredValue(), 4.0, kValueTol);
     }
 }
