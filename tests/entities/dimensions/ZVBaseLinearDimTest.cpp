@@ -5,6 +5,7 @@
 
 #include "core/ZVMath.h"
 #include "entities/locations/ZVEndEntLoc.h"
+#include "platform/objstore/g_error.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVPartFixture.h"
@@ -98,6 +99,30 @@ TEST_F(ZVBaseLinearDimTest, MovingTheBasePointMovesNoChildInTheWorld) {
     ZVCoord world = child->GetCoord();
     set->ToWorld(world);
     EXPECT_NEAR(world.x(), 30.0, 1e-12);
+}
+
+TEST_F(ZVBaseLinearDimTest, OutsideModeTwoASetAndItsMembersNeedAssociativePoints) {
+    ZVLine* base = Line({0, 0, 0}, {10, 0, 0});
+    ZVLine* other = Line({5, 5, 0}, {30, 5, 0});
+    auto* fixed = store().create<ZVLocation>(ZVCoord(1, 1, 0), nullptr, nullptr);
+    for (ZVLocation* point : {static_cast<ZVLocation*>(nullptr), fixed}) {
+        SCOPED_TRACE(point ? "a plain point" : "no point");
+        EXPECT_THROW(store().create<ZVBaseLinearDim>(nullptr, Attrib(), ZVMatrix(), nullptr, point, 2, 0, 1.0, 0.0,
+                                                     nullptr),
+                     g_error);
+    }
+    EXPECT_THROW(store().create<ZVBaseLinearDim>(Attrib(), ZVMatrix(), 2, 0, 1.0, ZVCoord(), ZVCoord()), g_error);
+    ZVBaseLinearDim* set = Set(base, 2);
+    ASSERT_TRUE(store().note_state());
+    // Members refused leave the set as it was: nothing to undo.
+    EXPECT_EQ(set->AddDimension(nullptr, "", "", fixed, nullptr), nullptr);
+    EXPECT_EQ(set->AddDimension(nullptr, "", "", nullptr, nullptr), nullptr);
+    EXPECT_EQ(set->AddFreeDimension({20, 0, 0}, {20, 3, 0}, nullptr), nullptr);
+    EXPECT_TRUE(set->Children().empty());
+    EXPECT_FALSE(store().note_state());
+    ZVBaseLinearDim* child = Child(set, other);
+    ASSERT_NE(child, nullptr);
+    EXPECT_DOUBLE_EQ(child->GetMeasuredValue(), 30.0);
 }
 
 TEST_F(ZVBaseLinearDimTest, AStretchMovesAMembersPointAndTheSetKeepsItsOrder) {
