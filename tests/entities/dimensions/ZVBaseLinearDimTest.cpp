@@ -107,11 +107,12 @@ TEST_F(ZVBaseLinearDimTest, OutsideModeTwoASetAndItsMembersNeedAssociativePoints
     auto* fixed = store().create<ZVLocation>(ZVCoord(1, 1, 0), nullptr, nullptr);
     for (ZVLocation* point : {static_cast<ZVLocation*>(nullptr), fixed}) {
         SCOPED_TRACE(point ? "a plain point" : "no point");
-        EXPECT_THROW(store().create<ZVBaseLinearDim>(nullptr, Attrib(), ZVMatrix(), nullptr, point, 2, 0, 1.0, 0.0,
-                                                     nullptr),
+        EXPECT_THROW(store().create<ZVBaseLinearDim>(nullptr, Attrib(), ZVMatrix(), nullptr, point, 2, 0, 1.0,
+                                                     0.0, nullptr),
                      g_error);
     }
-    EXPECT_THROW(store().create<ZVBaseLinearDim>(Attrib(), ZVMatrix(), 2, 0, 1.0, ZVCoord(), ZVCoord()), g_error);
+    EXPECT_THROW(store().create<ZVBaseLinearDim>(Attrib(), ZVMatrix(), 2, 0, 1.0, ZVCoord(), ZVCoord()),
+                 g_error);
     ZVBaseLinearDim* set = Set(base, 2);
     ASSERT_TRUE(store().note_state());
     // Members refused leave the set as it was: nothing to undo.
