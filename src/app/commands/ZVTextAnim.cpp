@@ -183,7 +183,20 @@ void ZVTextAnim::OnEvent(Events event, const ZVCoord& cursor, const zv_ptr<ZVEnt
     ZVText* text = GetText();
     if (!text) return;
     auto* hovered = dynamic_cast<ZVText*>(entity.get());
-    if (!hovered || hovered == text) return;
+    if (hovered == text) hovered = nullptr;
+    // While a stacking target is sought the dragged text shows only over a text it can stack on.
+    if (GetKey() != 0) {
+        ZVOpenSegment open(GetKey());
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        if (hovered) {
+            db.UnsetVisibility();
+            db.UnsetRenderingOptions("attribute lock");
+        } else {
+            db.SetVisibility("off");
+            db.SetRenderingOptions("attribute lock = visibility");
+        }
+    }
+    if (!hovered) return;
     text->ComputeStackingAlign(hovered, cursor);
     auto* at = ZVEntityLoc::downcast(text->GetBaseLoc());
     if (!at || at->GetEntity().get() != hovered) {

@@ -555,6 +555,35 @@ int ZVAngularDim::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCo
     return 0;
 }
 
+bool ZVAngularDim::InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const {
+    for (ZVCoord p : {ref1_.GetStart(), ref1_.GetEnd(), ref2_.GetStart(), ref2_.GetEnd()}) {
+        ToWorld(p);
+        if (ZVEntity::InBox(p, axes, polygon)) return true;
+    }
+    return false;
+}
+
+int ZVAngularDim::BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) {
+    ZVCoord points[4] = {ref1_.GetStart(), ref1_.GetEnd(), ref2_.GetStart(), ref2_.GetEnd()};
+    bool moved = false;
+    for (ZVCoord& p : points) {
+        ZVCoord w = p;
+        ToWorld(w);
+        if (!ZVEntity::InBox(w, axes, polygon)) continue;
+        w += offset;
+        FromWorld(w);
+        if (!Is3DConstMode()) w.z(0);
+        p = w;
+        moved = true;
+    }
+    if (!moved) return 0;
+    backup_geometry();
+    ref1_.SetValues(points[0], points[1]);
+    ref2_.SetValues(points[2], points[3]);
+    RefreshDisplay();
+    return 0;
+}
+
 int ZVAngularDim::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
     ZVStore* store = molecule();
     if (!store) return 0;

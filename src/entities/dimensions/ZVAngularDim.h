@@ -37,6 +37,10 @@ public:
     int XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
               std::vector<ZVCoord>* points2) override;
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
+    // Stretch: each of the four reference points lying inside the box (world) moves by offset,
+    // then the angle is measured and laid out again; 0. Nothing inside: nothing changes.
+    bool InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const override;
+    int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) override;
     // The dimension's arrays, adRefLn, the ANGDIM statement and DIMEXTRA; always -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;

@@ -356,6 +356,53 @@ void ZVBaseLinearDim::Update(const ZVBase* changed) {
     UpdateAll();
 }
 
+// ---- stretch
+
+bool ZVBaseLinearDim::InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const {
+    ZVCoord w = coord_;
+    ToWorld(w);
+    return ZVEntity::InBox(w, axes, polygon);
+}
+
+int ZVBaseLinearDim::BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon,
+                             const ZVCoord& offset) {
+    ZVCoord p = coord_;
+    ToWorld(p);
+    if (!ZVEntity::InBox(p, axes, polygon)) return 0;
+    p += offset;
+    FromWorld(p);
+    if (!Is3DConstMode()) p.z(0);
+    const g_life_preserver keep(this);
+    if (ZVBaseLinearDim* base = GetParentDim()) {
+        if (ZVMath::Distance(p, coord_, nullptr) <= kTiny) return 0;
+        backup_geometry();
+        coord_ = ZVCoord(p.x(), p.y(), 0);
+        CalculateValue();
+        base->SortChild(this);
+        if (style_ == 1 || style_ == 3) base->AlignText();
+        base->RefreshDisplay();
+        UpdateAll();
+        return 0;
+    }
+    const ZVCoord d = p - coord_;
+    if (ZVMath::Distance(d, ZVCoord(0, 0, 0), nullptr) <= kTiny) return 0;
+    backup_matrix();
+    ZVMatrix frame = GetMatrix();
+    frame.TranslateLocal(d);
+    SetMatrix(frame);
+    SetTextPosition(textPosition_ - d);
+    const std::vector<ZVBaseLinearDim*> children = children_.elements();
+    for (ZVBaseLinearDim* child : children) child->OffsetPositions(d);
+    for (ZVBaseLinearDim* child : children)
+        if (!child->is_ghost()) SortChild(child);
+    if (is_ghost()) return 0;
+    if (style_ == 1 || style_ == 3) AlignText();
+    CalculateValue();
+    RefreshDisplay();
+    UpdateAll();
+    return 0;
+}
+
 // ---- burst, reports and export
 
 int ZVBaseLinearDim::BurstTo(ZVAtomSet<ZVEntity>& pieces) {

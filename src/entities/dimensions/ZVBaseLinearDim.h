@@ -46,6 +46,11 @@ public:
     ZVMaskTypes GetMaskType() const override { return static_cast<ZVMaskTypes>(14); }
     bool IsAttached() const override { return location_.get() != nullptr; }
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
+    // Stretch of the member's point when it lies inside the box (world): a child measures from
+    // its moved point; a base dimension's frame moves with its point while the children and its
+    // text keep their places in the world. 0; a point left where it was changes nothing.
+    bool InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const override;
+    int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) override;
     // A base dimension: BASEDIM, then ADDBASEDIM per child in ascending actual value; a child only
     // its arrays. -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;

@@ -139,6 +139,34 @@ int ZVChamferDim::SetRefLine(const ZVRefLine& line) {
     return 0;
 }
 
+bool ZVChamferDim::InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const {
+    ZVCoord start = refLine_.GetStart(), end = refLine_.GetEnd();
+    ToWorld(start);
+    ToWorld(end);
+    return ZVEntity::InBox(start, axes, polygon) || ZVEntity::InBox(end, axes, polygon);
+}
+
+int ZVChamferDim::BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) {
+    ZVCoord ends[2] = {refLine_.GetStart(), refLine_.GetEnd()};
+    bool moved = false;
+    for (ZVCoord& p : ends) {
+        ZVCoord w = p;
+        ToWorld(w);
+        if (!ZVEntity::InBox(w, axes, polygon)) continue;
+        w += offset;
+        FromWorld(w);
+        p = w;
+        moved = true;
+    }
+    if (!moved) return 0;
+    backup_geometry();
+    refLine_.SetValues(ends[0], ends[1]);
+    Recentre();
+    CalculateValue();
+    RefreshDisplay();
+    return 0;
+}
+
 void ZVChamferDim::SetAttrib(const ZVDimAttrib& attrib) {
     ZVDimension::SetAttrib(attrib);
     RefreshDisplay();

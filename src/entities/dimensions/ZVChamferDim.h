@@ -40,6 +40,10 @@ public:
     int XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
               std::vector<ZVCoord>* points2) override;
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
+    // Stretch: a reference-line end lying inside the box (world) moves by offset, the frame is
+    // centred on the line again and the value measured; 0. Nothing inside: nothing changes.
+    bool InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const override;
+    int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) override;
     // The dimension's arrays, adRefLn, CHAMFDIM and DIMEXTRA; always -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;

@@ -98,12 +98,17 @@ struct Fraction {
 // Whole parts are kept below 2^53, where every double is whole anyway.
 constexpr double kLargestWhole = 9007199254740992.0;
 
+// A roundoff of 0 would count every value as a full carry (m = n = 0): it rounds to whole units.
+long long Denominator(unsigned char roundoff) {
+    return roundoff == 0 ? 1 : roundoff;
+}
+
 Fraction SplitFraction(double v, unsigned char roundoff) {
     Fraction f;
     v = std::min(v, kLargestWhole);
     const double whole = std::floor(v);
     f.whole = static_cast<long long>(whole);
-    f.n = roundoff;
+    f.n = Denominator(roundoff);
     f.m = WholeRound(static_cast<double>(f.n) * (v - whole));
     if (f.m == f.n) {
         ++f.whole;
@@ -131,7 +136,7 @@ FeetInches SplitFeetInches(double v, unsigned char roundoff) {
     const auto inches = static_cast<long long>(whole);
     r.feet = static_cast<long long>(std::floor(static_cast<double>(inches) / 12));
     r.inches = inches - 12 * r.feet;
-    r.n = roundoff;
+    r.n = Denominator(roundoff);
     r.m = WholeRound(static_cast<double>(r.n) * (v - whole));
     if (r.m == r.n) {
         r.m = 0;

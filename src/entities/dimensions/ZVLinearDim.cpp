@@ -488,6 +488,47 @@ int ZVLinearDim::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoo
     return 0;
 }
 
+bool ZVLinearDim::InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const {
+    ZVCoord start = refLine_.GetStart(), end = refLine_.GetEnd();
+    ToWorld(start);
+    ToWorld(end);
+    return ZVEntity::InBox(start, axes, polygon) || ZVEntity::InBox(end, axes, polygon);
+}
+
+int ZVLinearDim::BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) {
+    ZVCoord start = refLine_.GetStart(), end = refLine_.GetEnd();
+    ToWorld(start);
+    ToWorld(end);
+    const bool startInside = ZVEntity::InBox(start, axes, polygon);
+    const bool endInside = ZVEntity::InBox(end, axes, polygon);
+    if (!startInside && !endInside) return 0;
+    if (startInside) {
+        // The start keeps its place in the frame; the frame moves, and what else is placed in it
+        // goes back by as much.
+        ZVCoord p = start + offset;
+        FromWorld(p);
+        p -= refLine_.GetStart();
+        if (!Is3DConstMode()) p.z(0);
+        if (ZVMath::Distance(p, ZVCoord(0, 0, 0), nullptr) > kTiny) {
+            backup_matrix();
+            ZVMatrix m = GetMatrix();
+            m.TranslateLocal(p);
+            SetMatrix(m);
+            SetTextPosition(textPosition_ - p);
+            backup_geometry();
+            refLine_.SetEnd(refLine_.GetEnd() - p);
+        }
+    }
+    if (endInside) {
+        ZVCoord p = end + offset;
+        FromWorld(p);
+        backup_geometry();
+        refLine_.SetEnd(p);
+    }
+    RefreshDisplay();
+    return 0;
+}
+
 int ZVLinearDim::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
     ZVStore* store = molecule();
     if (!store) return 0;

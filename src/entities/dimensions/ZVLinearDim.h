@@ -38,6 +38,10 @@ public:
     int XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
               std::vector<ZVCoord>* points2) override;
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
+    // Stretch: a reference-line end lying inside the box (world) moves by offset. A moved start
+    // takes the frame with it; the text and the other end keep their place in the world. 0.
+    bool InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const override;
+    int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) override;
     // The dimension's arrays, adRefLn, the LINDIM statement and DIMEXTRA with what LINDIM has no
     // field for; always -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;

@@ -264,6 +264,43 @@ int ZVLdrWit::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>
     return 0;
 }
 
+bool ZVLdrWit::InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const {
+    for (const ZVCoord& local : leader_.GetPoints()) {
+        ZVCoord w = local;
+        ToWorld(w);
+        if (ZVEntity::InBox(w, axes, polygon)) return true;
+    }
+    return false;
+}
+
+int ZVLdrWit::BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) {
+    g_array<ZVCoord> points = leader_.GetPoints();
+    bool moved = false;
+    for (ZVCoord& p : points) {
+        ZVCoord w = p;
+        ToWorld(w);
+        if (!ZVEntity::InBox(w, axes, polygon)) continue;
+        w += offset;
+        FromWorld(w);
+        p = w;
+        moved = true;
+    }
+    ZVCoord tip = leader_.GetTip();
+    ToWorld(tip);
+    const bool tipInside = ZVEntity::InBox(tip, axes, polygon);
+    if (!moved && !tipInside) return 0;
+    backup_geometry();
+    for (unsigned i = 0; i < points.size(); ++i) leader_.SetPoint(i, points[i]);
+    if (tipInside) {
+        tip += offset;
+        FromWorld(tip);
+        leader_.SetTip(tip);
+    }
+    leader_.AlignArrow();
+    UpdateAll();
+    return 0;
+}
+
 int ZVLdrWit::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
     ZVStore* store = molecule();
     if (!store) return 0;

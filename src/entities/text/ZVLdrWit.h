@@ -38,6 +38,10 @@ public:
     // matrix stays.
     int XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
               std::vector<ZVCoord>* points2) override;
+    // Stretch: every point of the line lying inside the box (world) moves by offset, the arrowhead
+    // is aligned with the first segment again; 0. Nothing inside: nothing changes.
+    bool InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const override;
+    int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) override;
     // The drawn geometry as plain entities with the line's attributes; 0.
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
     // The points array and the LEADERWIT statement (arrow style -1 for a witness line), then the

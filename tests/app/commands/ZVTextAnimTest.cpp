@@ -5,6 +5,7 @@
 #include "app/commands/ZVTextAnim.h"
 
 #include "app/frame/ZVInputEvent.h"
+#include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/document/ZVPartDocInput.h"
@@ -13,6 +14,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVTextMoves.h"
+#include "platform/graphics/ZVGAttributes.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVPartFixture.h"
@@ -301,6 +303,43 @@ TEST_F(ZVTextAnimTest, OverAnotherTextTheDraggedTextStacksAgainstIt) {
     // Not over a text: nothing changes.
     anim.OnEvent(EvMouseMove, ZVCoord(0, 0, 0), zv_ptr<ZVEntity>(), nullptr, 0, 0.0);
     EXPECT_EQ(b->GetBaseLoc(), on);
+}
+
+TEST_F(ZVTextAnimTest, WhileSeekingAStackingTargetTheDragShowsOnlyOverAText) {
+    ZVTextAttrib a;
+    ZVMatrix at;
+    at.Translate(ZVCoord(10, 10, 0));
+    auto* host = Add(
+        store().create<ZVBalloon>(nullptr, a, at, nullptr, 6, 0, 2.0, zv_string("1"), zv_string(), nullptr));
+    auto* b = Add(store().create<ZVBalloon>(nullptr, a, ZVMatrix(), nullptr, 0, 3, 2.0, zv_string("2"),
+                                            zv_string(), nullptr));
+    ZVTextAnim anim(nullptr, 0, true, false);
+    anim.SetData(b, 0);
+    ASSERT_NE(anim.GetKey(), 0);
+    auto shown = [&] {
+        const ZVGAttributes* g = ZVDisplayDB::Get().Attributes(anim.GetKey());
+        EXPECT_NE(g, nullptr);
+        if (!g) return false;
+        const bool hidden =
+            (g->visibility.mask & zvg::kGeometryBits) != 0 && (g->visibility.value & zvg::kGeometryBits) == 0;
+        // Hidden so that nothing below can switch it on again.
+        EXPECT_EQ(hidden, (g->locks.mask & g->locks.value & zvg::kLockVisibility) != 0);
+        return !hidden;
+    };
+    struct Step {
+        const char* what;
+        ZVEntity* under;
+        bool shown;
+    } steps[] = {{"over nothing", nullptr, false},
+                 {"over a text", host, true},
+                 {"over the dragged text itself", b, false},
+                 {"over a text again", host, true}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        anim.OnEvent(EvMouseMove, ZVCoord(6, 10.2, 0), s.under ? E(s.under) : zv_ptr<ZVEntity>(), nullptr, 0,
+                     0.0);
+        EXPECT_EQ(shown(), s.shown);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -143,6 +144,33 @@ TEST_F(ZVAngularDimTest, ALostLineTakesTheDimensionAlongInModeZero) {
     EXPECT_THROW(store().create<ZVAngularDim>(nullptr, Attrib(), ZVMatrix(), "", "", nullptr, nullptr,
                                               nullptr, nullptr, nullptr, true, nullptr),
                  g_error);
+}
+
+TEST_F(ZVAngularDimTest, AStretchMovesTheReferencePointsInsideTheBoxAndMeasuresAgain) {
+    const ZVMatrix axes;
+    const std::vector<ZVCoord> aroundSecondEnd = {
+        {-0.5, 5.5, 0}, {0.5, 5.5, 0}, {0.5, 6.5, 0}, {-0.5, 6.5, 0}};
+    const std::vector<ZVCoord> elsewhere = {{20, 20, 0}, {21, 20, 0}, {21, 21, 0}};
+    ZVAngularDim* d = Free({3, 3, 0});
+    ASSERT_TRUE(store().note_state());
+    EXPECT_FALSE(d->InBox(axes, elsewhere));
+    EXPECT_EQ(d->BoxMove(axes, elsewhere, {6, 0, 0}), 0);
+    EXPECT_FALSE(store().note_state());
+    EXPECT_TRUE(d->InBox(axes, aroundSecondEnd));
+    EXPECT_EQ(d->BoxMove(axes, aroundSecondEnd, {6, 0, 0}), 0);
+    // The frame moves onto the new vertex; the points keep their world places.
+    auto world = [&](ZVCoord p) {
+        d->ToWorld(p);
+        return p;
+    };
+    EXPECT_NEAR(ZVMath::Distance(world(d->GetRefLine(1).GetStart()), ZVCoord(0, 1, 0), nullptr), 0.0, 1e-12);
+    EXPECT_NEAR(ZVMath::Distance(world(d->GetRefLine(1).GetEnd()), ZVCoord(6, 6, 0), nullptr), 0.0, 1e-12);
+    EXPECT_NEAR(ZVMath::Distance(world(d->GetRefLine(0).GetEnd()), ZVCoord(6, 0, 0), nullptr), 0.0, 1e-12);
+    EXPECT_NEAR(d->GetMeasuredValue(), std::atan2(5.0, 6.0), kAngleTol);
+    EXPECT_TRUE(store().note_state());
+    ASSERT_TRUE(store().undo());
+    EXPECT_NEAR(ZVMath::Distance(world(d->GetRefLine(1).GetEnd()), ZVCoord(0, 6, 0), nullptr), 0.0, 1e-12);
+    EXPECT_NEAR(d->GetMeasuredValue(), ZVMath::PI / 2, kAngleTol);
 }
 
 TEST_F(ZVAngularDimTest, StoredAndReadBack) {

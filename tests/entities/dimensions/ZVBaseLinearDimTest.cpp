@@ -5,6 +5,7 @@
 
 #include "core/ZVMath.h"
 #include "entities/locations/ZVEndEntLoc.h"
+#include "platform/objstore/g_error.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVPartFixture.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,86 @@ TEST_F(ZVBaseLinearDimTest, MovingTheBasePointMovesNoChildInTheWorld) {
     ZVCoord world = child->GetCoord();
     set->ToWorld(world);
     EXPECT_NEAR(world.x(), 30.0, 1e-12);
+}
+
+TEST_F(ZVBaseLinearDimTest, OutsideModeTwoASetAndItsMembersNeedAssociativePoints) {
+    ZVLine* base = Line({0, 0, 0}, {10, 0, 0});
+    ZVLine* other = Line({5, 5, 0}, {30, 5, 0});
+    auto* fixed = store().create<ZVLocation>(ZVCoord(1, 1, 0), nullptr, nullptr);
+    for (ZVLocation* point : {static_cast<ZVLocation*>(nullptr), fixed}) {
+        SCOPED_TRACE(point ? "a plain point" : "no point");
+        EXPECT_THROW(store().create<ZVBaseLinearDim>(nullptr, Attrib(), ZVMatrix(), nullptr, point, 2, 0, 1.0,
+                                                     0.0, nullptr),
+                     g_error);
+    }
+    EXPECT_THROW(store().create<ZVBaseLinearDim>(Attrib(), ZVMatrix(), 2, 0, 1.0, ZVCoord(), ZVCoord()),
+                 g_error);
+    ZVBaseLinearDim* set = Set(base, 2);
+    ASSERT_TRUE(store().note_state());
+    // Members refused leave the set as it was: nothing to undo.
+    EXPECT_EQ(set->AddDimension(nullptr, "", "", fixed, nullptr), nullptr);
+    EXPECT_EQ(set->AddDimension(nullptr, "", "", nullptr, nullptr), nullptr);
+    EXPECT_EQ(set->AddFreeDimension({20, 0, 0}, {20, 3, 0}, nullptr), nullptr);
+    EXPECT_TRUE(set->Children().empty());
+    EXPECT_FALSE(store().note_state());
+    ZVBaseLinearDim* child = Child(set, other);
+    ASSERT_NE(child, nullptr);
+    EXPECT_DOUBLE_EQ(child->GetMeasuredValue(), 30.0);
+}
+
+TEST_F(ZVBaseLinearDimTest, AStretchMovesAMembersPointAndTheSetKeepsItsOrder) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    const ZVMatrix axes;
+    auto square = [](double x) {
+        return std::vector<ZVCoord>{
+            {x - 0.5, -0.5, 0}, {x + 0.5, -0.5, 0}, {x + 0.5, 0.5, 0}, {x - 0.5, 0.5, 0}};
+    };
+    struct Case {
+        const char* what;
+        double boxAt;
+        ZVCoord offset;
+        ZVCoord baseAt;    // the frame's origin afterwards
+        double near, far;  // the two children's values, in the set's order
+        bool changes;
+    } cases[] = {
+        {"the outer child passes the inner one", 20, {-15, 0, 0}, {0, 0, 0}, 5, 10, true},
+        {"the base point: the children stay in the world", 0, {4, 0, 0}, {4, 0, 0}, 6, 16, true},
+        {"a point off the box", 7, {4, 0, 0}, {0, 0, 0}, 10, 20, false},
+        {"a child moved across the axis only", 10, {0, 3, 0}, {0, 0, 0}, 10, 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* set = Add(store().create<ZVBaseLinearDim>(Attrib(), ZVMatrix(), 2, 0, 1.0, ZVCoord(0, 0, 0),
+                                                        ZVCoord(0, -2, 0)));
+        ZVBaseLinearDim* inner = set->AddFreeDimension({10, 0, 0}, {10, 3, 0}, nullptr);
+        ZVBaseLinearDim* outer = set->AddFreeDimension({20, 0, 0}, {20, 6, 0}, nullptr);
+        ASSERT_TRUE(inner && outer);
+        ASSERT_TRUE(store().note_state());
+        ZVBaseLinearDim* moved = c.boxAt == 0 ? set : c.boxAt == 10 ? inner : outer;
+        EXPECT_EQ(moved->InBox(axes, square(c.boxAt)), c.changes);
+        EXPECT_EQ(moved->BoxMove(axes, square(c.boxAt), c.offset), 0);
+        EXPECT_EQ(set->GetMatrix().GetOffset(), c.baseAt);
+        const std::vector<ZVBaseLinearDim*> children = set->Children();
+        ASSERT_EQ(children.size(), 2u);
+        EXPECT_NEAR(children[0]->GetMeasuredValue(), c.near, 1e-12);
+        EXPECT_NEAR(children[1]->GetMeasuredValue(), c.far, 1e-12);
+        // Each point is where the stretch put it in the world: only the moved member's point moved.
+        for (ZVBaseLinearDim* member : {set, inner, outer}) {
+            ZVCoord world = member->GetCoord();
+            member->ToWorld(world);
+            const ZVCoord start = member == set     ? ZVCoord(0, 0, 0)
+                                  : member == inner ? ZVCoord(10, 0, 0)
+                                                    : ZVCoord(20, 0, 0);
+            const ZVCoord want = member == moved && c.changes ? start + c.offset : start;
+            EXPECT_NEAR(ZVMath::Distance(world, want, nullptr), 0.0, 1e-12);
+        }
+        EXPECT_EQ(store().note_state(), c.changes);
+        if (!c.changes) continue;
+        ASSERT_TRUE(store().undo());
+        EXPECT_EQ(set->GetMatrix().GetOffset(), ZVCoord(0, 0, 0));
+        EXPECT_EQ(set->Children(), (std::vector<ZVBaseLinearDim*>{inner, outer}));
+        EXPECT_NEAR(outer->GetMeasuredValue(), 20, 1e-12);
+    }
 }
 
 TEST_F(ZVBaseLinearDimTest, ALostPointTakesItsMemberAlongAndUndoBringsItBack) {

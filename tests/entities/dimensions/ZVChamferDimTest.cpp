@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +96,76 @@ TEST_F(ZVChamferDimTest, ALostLineDeletesTheDimensionOrLeavesAnOrphan) {
     }
     ZVWinApp::s_nDimAssociativity = 0;
     EXPECT_THROW(Dim(nullptr, 0), g_error);
+}
+
+// A stretch moves the ends inside the box; the frame stays on the line's midpoint and the text
+// where it was in the world.
+TEST_F(ZVChamferDimTest, AStretchMovesTheEndsInsideTheBoxAndRecentresTheFrame) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVMatrix at;
+    at.Translate(2, 2, 0);  // the line runs from world (0, 0) to (4, 4)
+    const ZVMatrix axes;
+    ZVDimAttrib flat = Attrib();
+    flat.alignedText = false;  // an aligned text would move onto the line's new normal
+    auto square = [](double x, double y) {
+        return std::vector<ZVCoord>{
+            {x - 0.5, y - 0.5, 0}, {x + 0.5, y - 0.5, 0}, {x + 0.5, y + 0.5, 0}, {x - 0.5, y + 0.5, 0}};
+    };
+    struct Case {
+        const char* what;
+        std::vector<ZVCoord> box;
+        ZVCoord start, end;  // world, after a stretch by (-2, -2)
+    } cases[] = {
+        {"the start", square(0, 0), {-2, -2, 0}, {4, 4, 0}},
+        {"the end", square(4, 4), {0, 0, 0}, {2, 2, 0}},
+        {"neither", square(2, 2), {0, 0, 0}, {4, 4, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVChamferDim* d = Add(store().create<ZVChamferDim>(flat, at, 0, 1.0, ZVCoord(3, 0, 0),
+                                                           ZVRefLine({-2, -2, 0}, {2, 2, 0}), 0));
+        ASSERT_TRUE(store().note_state());
+        auto world = [&](ZVCoord p) {
+            d->ToWorld(p);
+            return p;
+        };
+        const ZVCoord text = world(d->GetTextPosition());
+        const bool inside = c.end != ZVCoord(4, 4, 0) || c.start != ZVCoord(0, 0, 0);
+        EXPECT_EQ(d->InBox(axes, c.box), inside);
+        ASSERT_EQ(d->BoxMove(axes, c.box, ZVCoord(-2, -2, 0)), 0);
+        EXPECT_NEAR(ZVMath::Distance(world(d->GetRefLine().GetStart()), c.start, nullptr), 0.0, 1e-12);
+        EXPECT_NEAR(ZVMath::Distance(world(d->GetRefLine().GetEnd()), c.end, nullptr), 0.0, 1e-12);
+        EXPECT_NEAR(ZVMath::Distance(world(ZVCoord(0, 0, 0)), (c.start + c.end) * 0.5, nullptr), 0.0, 1e-12);
+        EXPECT_NEAR(ZVMath::Distance(world(d->GetTextPosition()), text, nullptr), 0.0, 1e-12);
+        EXPECT_NEAR(d->GetMeasuredValue(), std::fabs(c.end.x() - c.start.x()), 1e-12);
+        EXPECT_EQ(store().note_state(), inside);
+    }
+}
+
+TEST_F(ZVChamferDimTest, AChamferOfLengthZeroMeasuresZeroAndStaysFinite) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVChamferDim* d = Add(store().create<ZVChamferDim>(Attrib(), ZVMatrix(), 0, 1.0, ZVCoord(3, 1, 0),
+                                                       ZVRefLine({2, 2, 0}, {2, 2, 0}), 0));
+    EXPECT_EQ(d->GetMeasuredValue(), 0.0);
+    // A real line whose end is stretched back onto its start.
+    ASSERT_EQ(d->SetRefLine(ZVRefLine({-1, -1, 0}, {1, 1, 0})), 0);
+    ZVCoord end = d->GetRefLine().GetEnd();
+    d->ToWorld(end);
+    ASSERT_EQ(d->BoxMove(ZVMatrix(),
+                         {{end.x() - 0.5, end.y() - 0.5, 0},
+                          {end.x() + 0.5, end.y() - 0.5, 0},
+                          {end.x() + 0.5, end.y() + 0.5, 0},
+                          {end.x() - 0.5, end.y() + 0.5, 0}},
+                         ZVCoord(-2, -2, 0)),
+              0);
+    EXPECT_NEAR(d->GetMeasuredValue(), 0.0, 1e-12);
+    const ZVCoord t = d->GetTextPosition();
+    EXPECT_TRUE(std::isfinite(t.x()) && std::isfinite(t.y()) && std::isfinite(t.z()));
+    for (const ZVCoord& p : d->GetLeader().GetPoints())
+        EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()));
+    ZVMatrix net;
+    d->GetNetMatrix(net);
+    EXPECT_TRUE(std::isfinite(net.GetOffset().x()) && std::isfinite(net.GetOffset().y()));
 }
 
 TEST_F(ZVChamferDimTest, StoredAndReadBack) {

@@ -158,6 +158,62 @@ TEST_F(ZVCircularDimTest, ARadiusBeyondItsArcRunsThroughTheCentreWhenTheOpposite
     EXPECT_NEAR(off->GetWitnessArc().GetRadius(), 2.0, 1e-12);
 }
 
+// Arrow direction 2 puts the arrows outside when twice the text's break along the leader plus
+// 2 (radius) or 4 (diameter) text heights is more than twice the value. A horizontal text centred
+// on the X axis breaks the leader by half its width.
+TEST_F(ZVCircularDimTest, ArrowDirectionTwoWeighsTheTextBreakAgainstTheValue) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVDimAttrib a = Attrib();
+    a.arrowDirection = 2;
+    a.alignedText = false;
+    a.height = 0.25;
+    auto make = [&](ZVCircularDim::Kind kind, double value) {
+        const double radius = kind == ZVCircularDim::kDiameter ? value / 2 : value;
+        ZVCircularDim* d = Add(store().create<ZVCircularDim>(
+            a, ZVMatrix(), 0, 1.0, ZVCoord(6, 0, 0), ZVRefArc(ZVCoord(0, 0, 0), radius, 0.0, 2 * ZVMath::PI),
+            kind, ZVCoord(), ZVCoord(), ZVCoord()));
+        ZVCoord c;
+        EXPECT_EQ(d->GetTextCenter(c), 0);
+        d->SetTextPosition(d->GetTextPosition() - ZVCoord(0, c.y(), 0));
+        d->RefreshDisplay();
+        EXPECT_EQ(d->GetTextCenter(c), 0);
+        EXPECT_NEAR(c.y(), 0.0, 1e-12);
+        return d;
+    };
+    // The break of each kind's text (its symbol and two decimals, the same width for the values below).
+    auto halfWidth = [&](ZVCircularDim::Kind kind) {
+        ZVCoord ul, ur, ll, lr;
+        make(kind, 0.5)->GetTextBox(ul, ur, ll, lr);
+        return ZVMath::Distance(ll, lr, nullptr) / 2;
+    };
+    const double br = halfWidth(ZVCircularDim::kRadius), bd = halfWidth(ZVCircularDim::kDiameter), h = 0.25;
+    // Arrows outside: the first arrow points back in from beyond the circle.
+    auto outside = [](const ZVCircularDim* d) {
+        return std::fabs(d->GetLeader(0).GetAngle() - ZVMath::PI) < 1e-9;
+    };
+    struct Case {
+        const char* what;
+        ZVCircularDim::Kind kind;
+        double value;
+        bool outside;
+    } cases[] = {
+        {"radius just above the break and two heights", ZVCircularDim::kRadius, br + 2 * h / 2 + 0.05, false},
+        {"radius just below", ZVCircularDim::kRadius, br + 2 * h / 2 - 0.05, true},
+        {"diameter just above the break and four heights", ZVCircularDim::kDiameter, bd + 4 * h / 2 + 0.05,
+         false},
+        {"diameter just below", ZVCircularDim::kDiameter, bd + 4 * h / 2 - 0.05, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ZVCircularDim* d = make(c.kind, c.value);
+        EXPECT_NEAR(d->GetMeasuredValue(), c.value, 1e-12);
+        ZVCoord ul, ur, ll, lr;
+        d->GetTextBox(ul, ur, ll, lr);
+        ASSERT_NEAR(ZVMath::Distance(ll, lr, nullptr) / 2, c.kind == ZVCircularDim::kRadius ? br : bd, 1e-9);
+        EXPECT_EQ(outside(d), c.outside) << d->GetLeader(0).GetAngle();
+    }
+}
+
 TEST_F(ZVCircularDimTest, AnyLayoutStaysFinite) {
     ZVWinApp::s_nDimAssociativity = 2;
     // Text at the centre, on the circle, far out; arrows each way; an arc of radius near 0.

@@ -53,6 +53,13 @@ TEST_F(ZVCoordinateDimTest, EachDisplayTypeShowsItsLines) {
     }
 }
 
+TEST_F(ZVCoordinateDimTest, AShrinkOfOneShowsZeroOffsetsWithoutASign) {
+    ZVLine* line = Line({0, 0, 0}, {-100, 50, 0});
+    auto* origin = store().create<ZVLocation>(ZVCoord(0, 0, 0), nullptr, nullptr);
+    ZVCoordinateDim* d = Dim(line, 1.0, 6, origin);
+    EXPECT_EQ(static_cast<std::string>(d->GetText()), "IN(-100.000, 50.000)\nINs(0.000, 0.000)");
+}
+
 TEST_F(ZVCoordinateDimTest, AFixedOriginMovesWithThePoint) {
     ZVLine* line = Line({0, 0, 0}, {3, 4, 0});
     ZVCoordinateDim* d = Dim(line, 0, 0);

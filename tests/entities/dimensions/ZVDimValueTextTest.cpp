@@ -115,6 +115,25 @@ TEST(ZVDimValueText, ValuesInEachRepresentation) {
              d.roundoff_ = 8;
          },
          "1'- 0\""},
+        // A roundoff of 0 (a damaged or hand-made record) rounds to whole units rather than adding one.
+        {"fraction at roundoff 0", 2.3,
+         [](ZVDimValueText& d) {
+             d.representation_ = 1;
+             d.roundoff_ = 0;
+         },
+         "2"},
+        {"fraction at roundoff 0 rounds up", 2.7,
+         [](ZVDimValueText& d) {
+             d.representation_ = 1;
+             d.roundoff_ = 0;
+         },
+         "3"},
+        {"feet and inches at roundoff 0", 27.25,
+         [](ZVDimValueText& d) {
+             d.representation_ = 2;
+             d.roundoff_ = 0;
+         },
+         "2'- 3\""},
         {"degrees", ZVMath::PI / 4, [](ZVDimValueText& d) { d.representation_ = 3; }, "45" + kDeg},
         {"degrees and minutes carry", Degrees(59, 59, 40), [](ZVDimValueText& d) { d.representation_ = 7; },
          "60" + kDeg + " 0'"},

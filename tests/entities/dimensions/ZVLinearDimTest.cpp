@@ -603,6 +603,58 @@ TEST_F(ZVLinearDimTest, ScalesAndMirrorsCarryTheReferenceLineWithTheWorld) {
     }
 }
 
+// A stretch moves the reference-line ends that lie inside the box; when the frame goes with a
+// moved start, the text stays where it was in the world (a moved end alone may refit it).
+TEST_F(ZVLinearDimTest, AStretchMovesTheEndsInsideTheBoxAndTheTextStays) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVMatrix at;
+    at.Translate(1, 2, 0);
+    const ZVMatrix axes;
+    auto square = [](double x, double y, double half = 0.5) {
+        return std::vector<ZVCoord>{{x - half, y - half, 0},
+                                    {x + half, y - half, 0},
+                                    {x + half, y + half, 0},
+                                    {x - half, y + half, 0}};
+    };
+    struct Case {
+        const char* what;
+        std::vector<ZVCoord> box;
+        ZVCoord offset, start, end;  // world
+        double value;
+    } cases[] = {
+        {"the start", square(1, 2), {-2, 0, 0}, {-1, 2, 0}, {5, 2, 0}, 6.0},
+        {"the end", square(5, 2), {3, 0, 0}, {1, 2, 0}, {8, 2, 0}, 7.0},
+        {"both ends", square(3, 2, 3), {0, 1, 0}, {1, 3, 0}, {5, 3, 0}, 4.0},
+        {"neither", square(3, 2), {9, 9, 0}, {1, 2, 0}, {5, 2, 0}, 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVLinearDim* d = Add(store().create<ZVLinearDim>(Attrib(), at, zv_string(), 0, 1.0, ZVCoord(1, 1, 0),
+                                                         ZVRefLine({0, 0, 0}, {4, 0, 0})));
+        ASSERT_TRUE(store().note_state());
+        auto world = [&](ZVCoord p) {
+            d->ToWorld(p);
+            return p;
+        };
+        const ZVCoord textBefore = world(d->GetTextPosition());
+        const bool inside = c.value != 4.0 || c.start != ZVCoord(1, 2, 0);
+        const bool frameMoves = c.start != ZVCoord(1, 2, 0);
+        EXPECT_EQ(d->InBox(axes, c.box), inside);
+        ASSERT_EQ(d->BoxMove(axes, c.box, c.offset), 0);
+        EXPECT_NEAR(ZVMath::Distance(world(d->GetRefLine().GetStart()), c.start, nullptr), 0.0, 1e-12);
+        EXPECT_NEAR(ZVMath::Distance(world(d->GetRefLine().GetEnd()), c.end, nullptr), 0.0, 1e-12);
+        if (frameMoves)
+            EXPECT_NEAR(ZVMath::Distance(world(d->GetTextPosition()), textBefore, nullptr), 0.0, 1e-12);
+        EXPECT_NEAR(d->GetMeasuredValue(), c.value, kValueTol);
+        EXPECT_EQ(store().note_state(), inside);
+        if (!inside) continue;
+        ASSERT_TRUE(store().undo());
+        EXPECT_NEAR(ZVMath::Distance(world(d->GetRefLine().GetStart()), ZVCoord(1, 2, 0), nullptr), 0.0,
+                    1e-12);
+        EXPECT_NEAR(d->GetMeasuredValue(), 4.0, kValueTol);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -4,6 +4,9 @@
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVLdrWitArc.h"
 
+#include "core/ZVMath.h"
+#include "core/ZVMatrix.h"
+
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVEntityEditSheet.h"
 #include "entities/planes/ZVDispView.h"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -90,6 +94,59 @@ TEST_F(ZVLdrWitTest, AWitnessLineExportsArrowStyleMinusOne) {
               ", 255, 0, 0, 255\n\n");
     const std::string witness = Exported(Leader(3, false));
     EXPECT_NE(witness.find("LEADERWIT adPoints, -1, 2.0000000000, 9, " + level + ","), std::string::npos) << witness;
+}
+
+TEST_F(ZVLdrWitTest, AStretchMovesThePointsInsideTheBoxAndAimsTheArrowAgain) {
+    // A leader placed at (100, 0): tip at world (100, 0), far end at (110, 0).
+    ZVTextAttrib a;
+    a.arrowHeight = 2.0;
+    ZVLeader leader(g_array<ZVCoord>{{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, ZVArrowhead());
+    leader.AlignArrow();
+    ZVMatrix placed;
+    placed.Translate(100, 0, 0);
+    const ZVMatrix axes;
+    auto square = [](double x, double y) {
+        return std::vector<ZVCoord>{
+            {x - 1, y - 1, 0}, {x + 1, y - 1, 0}, {x + 1, y + 1, 0}, {x - 1, y + 1, 0}};
+    };
+    struct Case {
+        const char* name;
+        std::vector<ZVCoord> box;
+        std::vector<ZVCoord> points;  // local, after the stretch
+        double arrowAngle;
+    };
+    const Case cases[] = {
+        {"the tip: it moves and the arrow points along the new first segment",
+         square(100, 0),
+         {{0, 5, 0}, {5, 0, 0}, {10, 0, 0}},
+         std::atan2(5.0, -5.0)},
+        {"the middle point only", square(105, 0), {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}}, 5 * ZVMath::PI / 4},
+        {"the far end only: the arrow stays", square(110, 0), {{0, 0, 0}, {5, 0, 0}, {10, 5, 0}}, ZVMath::PI},
+        {"the line's own origin, not the world's",
+         square(0, 0),
+         {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}},
+         ZVMath::PI},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVLdrWit* w = Add(store().create<ZVLdrWit>(nullptr, a, placed, nullptr, leader, true));
+        ASSERT_TRUE(store().note_state());
+        const bool inside =
+            c.points != std::vector<ZVCoord>(leader.GetPoints().begin(), leader.GetPoints().end());
+        EXPECT_EQ(w->InBox(axes, c.box), inside);
+        EXPECT_EQ(w->BoxMove(axes, c.box, ZVCoord(0, 5, 0)), 0);
+        ASSERT_EQ(w->GetLeader().GetNumPoints(), c.points.size());
+        for (unsigned i = 0; i < c.points.size(); ++i)
+            EXPECT_EQ(w->GetLeader().GetPoint(i), c.points[i]) << i;
+        EXPECT_EQ(w->GetLeader().GetTip(), c.points[0]);
+        EXPECT_NEAR(w->GetLeader().GetArrowhead().GetAngle(), c.arrowAngle, 1e-12);
+        // One undo step when something moved, none otherwise; undo puts the line back.
+        EXPECT_EQ(store().note_state(), inside);
+        if (inside) {
+            ASSERT_TRUE(store().undo());
+            EXPECT_EQ(w->GetLeader(), leader);
+        }
+    }
 }
 
 TEST_F(ZVLdrWitTest, StreamsVersionTwoAndRefusesOtherVersions) {

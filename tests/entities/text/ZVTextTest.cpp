@@ -105,10 +105,14 @@ TEST_F(ZVTextTest, SettersStoreAndRedrawOnlyWhenTheValueChanges) {
         SCOPED_TRACE(c.name);
         ZVText* t = Text();
         ZVTestPoint* w = Watch(t);
+        ASSERT_TRUE(store().note_state());
         c.same(*t);
         EXPECT_EQ(w->updates, c.redrawsWhenSame ? 1 : 0);
+        // An undo step only where the setter records whatever it is given.
+        EXPECT_EQ(store().note_state(), c.redrawsWhenSame);
         c.other(*t);
         EXPECT_EQ(w->updates, c.redrawsWhenSame ? 2 : 1);
+        EXPECT_TRUE(store().note_state());
     }
     // Filled and strike-through change nothing that depends on them.
     ZVText* t = Text();
