@@ -2,6 +2,7 @@
 #include "doccmd/ZVDrawInstCommands.h"
 
 #include "app/commands/ZVCommandChain.h"
+#include "app/commands/ZVDrawInstAnim.h"
 #include "app/commands/ZVMask.h"
 #include "app/commands/ZVPartController.h"
 #include "app/frame/ZVMainFrameCore.h"
@@ -759,27 +760,35 @@ void ZVDrawInstCommands::OnAlignWithView(ZVPartController& controller, unsigned 
             }
             if (inst == reference) continue;
             MakeActive(inst);
-            if (ZVMath::CompareDoubles(inst->GetScale(), reference->GetScale()) != 0) {
-                if (ZVWinApp::MessageBoxFormat(ZVMB::YesNo, kScalesDiffer) != ZVID::Yes) continue;
-                if (!inst->SetScale(reference->GetScale())) continue;
-            }
-            const Ops::Alignment a = Ops::AlignWith(*reference, *inst);
-            ZVCoord s;
-            Events e;
+            Events e = EvBackup;
             {
-                const ZVSuspendActiveInstance suspended(doc->GetActiveLayout());
-                do {
-                    e = doc->GetPos(placementPrompt.c_str(), method, s);
-                } while (!PositionTaken(e) && e < EvBackup);
+                // The scale, the turn and the slide along the guide stay only when the view is placed.
+                ZVDrawInstAnim anim(inst, doc);
+                if (ZVMath::CompareDoubles(inst->GetScale(), reference->GetScale()) != 0) {
+                    if (ZVWinApp::MessageBoxFormat(ZVMB::YesNo, kScalesDiffer) != ZVID::Yes) continue;
+                    if (!inst->SetScale(reference->GetScale())) continue;
+                }
+                const Ops::Alignment a = Ops::AlignWith(*reference, *inst);
+                Ops::ApplyAlignment(*inst, a);
+                anim.SetGuide([a](const ZVCoord& cursor) { return Ops::OnGuide(a, cursor); });
+                ZVCoord s;
+                {
+                    const ZVSuspendActiveInstance suspended(doc->GetActiveLayout());
+                    do {
+                        e = doc->GetPos(placementPrompt.c_str(), method, s, nullptr, &anim);
+                    } while (!PositionTaken(e) && e < EvBackup);
+                }
+                if (PositionTaken(e) && !inst->is_ghost()) {
+                    const ZVCoord to = Ops::OnGuide(a, s);
+                    inst->SetPosition(&to, nullptr, false);
+                    anim.Accept();
+                }
             }
-            if (e == EvBackup) continue;
+            if (e == EvBackup || inst->is_ghost()) continue;
             if (ZVCommandChain::Ends(e)) {
                 End(id, e);
                 return;
             }
-            Ops::ApplyAlignment(*inst, a);
-            const ZVCoord to = Ops::OnGuide(a, s);
-            inst->SetPosition(&to, nullptr, false);
             controller.NoteState();
         }
     });
@@ -842,34 +851,41 @@ void ZVDrawInstCommands::OnNewView(ZVPartController& controller, unsigned id) {
             if (!made) return;
             ZVDrawInst* inst = *made;
             if (!inst) continue;
-            ZVLevel* level = doc->GetActiveLevel(true, true);
-            if (!level) {
-                g_forget(inst);
-                return;
-            }
-            level->add_entity(inst);
-            if (!inst->AutoFitBorder()) {
-                (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, kCannotFit);
-                g_forget(inst);
-                return;
-            }
-            (void)inst->SetRendering(d.rendering);
             ZVCoord at;
-            Events e;
+            Events e = EvEscape;
+            bool leveled = false, fitted = false;
             {
-                const ZVSuspendActiveInstance suspended(sheet);
-                do {
-                    e = doc->GetPos(prompt.c_str(), method, at);
-                } while (!PositionTaken(e) && e < EvBackup);
+                // Everything the placement does stays only when the view is placed.
+                ZVDrawInstAnim anim(inst, doc);
+                if (ZVLevel* level = doc->GetActiveLevel(true, true)) {
+                    leveled = true;
+                    level->add_entity(inst);
+                    fitted = inst->AutoFitBorder();
+                }
+                if (fitted) {
+                    (void)inst->SetRendering(d.rendering);
+                    const ZVSuspendActiveInstance suspended(sheet);
+                    do {
+                        e = doc->GetPos(prompt.c_str(), method, at, nullptr, &anim);
+                    } while (!PositionTaken(e) && e < EvBackup);
+                    if (PositionTaken(e) && !inst->is_ghost()) {
+                        inst->SetPosition(&at, nullptr, false);
+                        anim.Accept();
+                    }
+                }
             }
-            if (!PositionTaken(e)) {
+            if (!leveled || !fitted) {
+                if (leveled) (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, kCannotFit);
+                if (!inst->is_ghost()) g_forget(inst);
+                return;
+            }
+            if (!PositionTaken(e) || inst->is_ghost()) {
                 // Not placed: the view goes again.
-                g_forget(inst);
+                if (!inst->is_ghost()) g_forget(inst);
                 if (e == EvBackup) continue;
                 End(id, e);
                 return;
             }
-            inst->SetPosition(&at, nullptr, false);
             sheet->SetActiveInstance(inst);
             controller.NoteState();
         }

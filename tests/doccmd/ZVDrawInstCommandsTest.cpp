@@ -1,6 +1,8 @@
 // The drawing-view commands of a layout, run from input scripts in a windowless layout view that
 // shows one sheet with two views: picks that refuse frozen views, several views scaled by a
 // factor (a factor of 0 refused with 11007), turning and freezing, and their undo steps.
+#include "app/commands/ZVDrawInstAnim.h"
+#include "app/frame/ZVInputEvent.h"
 #include "app/views/ZVLayoutViewCore.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVDrawInstCommands.h"
@@ -368,4 +370,70 @@ TEST_F(DrawInstCommands, EditingAViewRunsItsSheetInOneStepAndAFrozenViewIsNotEdi
     EXPECT_EQ(left->Edit(ZVCoord()), 0);
     EXPECT_EQ(shown, 0);
     ZVDrawInst::SetEditSheet({});
+}
+
+// The view follows the cursor inside the drag's own scope: a drag that ends without being accepted
+// leaves the view where it was, an accepted one keeps the last place, and a guide holds the view
+// on its line.
+TEST_F(DrawInstCommands, ADraggedViewFollowsTheCursorAndOnlyAnAcceptedDragStays) {
+    const auto origin = [](const ZVDrawInst* inst) {
+        ZVCoord o(0, 0, 0);
+        inst->ToWorld(o);
+        return o;
+    };
+    {
+        ZVDrawInstAnim anim(right, doc.get());
+        EXPECT_LT((anim.GetBasePt() - ZVCoord(4, 0, 0)).Magnitude(), 1e-12) << "from the view's origin";
+        anim.SmartPosUpdate(EvMouseMove, ZVCoord(2, 3, 0));
+        EXPECT_LT((origin(right) - ZVCoord(2, 3, 0)).Magnitude(), 1e-9);
+        anim.SmartPosUpdate(EvMouseMove, ZVCoord(-1, 5, 0));
+        EXPECT_LT((origin(right) - ZVCoord(-1, 5, 0)).Magnitude(), 1e-9);
+        right->SetScale(3.0);  // whatever else the command did meanwhile goes too
+    }
+    EXPECT_LT((origin(right) - ZVCoord(4, 0, 0)).Magnitude(), 1e-9) << "not accepted: back in place";
+    EXPECT_EQ(right->GetScale(), 1.0);
+    EXPECT_FALSE(doc->CanUndoRedo(true));
+
+    {
+        ZVDrawInstAnim anim(right, doc.get());
+        anim.SetGuide([](const ZVCoord& p) { return ZVCoord(p.x(), 0, 0); });
+        anim.SmartPosUpdate(EvMouseMove, ZVCoord(6, 2, 0));
+        EXPECT_LT((origin(right) - ZVCoord(6, 0, 0)).Magnitude(), 1e-9) << "held on the guide";
+        anim.Accept();
+        anim.SmartPosUpdate(EvMouseMove, ZVCoord(9, 0, 0));
+    }
+    EXPECT_LT((origin(right) - ZVCoord(6, 0, 0)).Magnitude(), 1e-9) << "kept, and no move after accepting";
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_LT((origin(right) - ZVCoord(4, 0, 0)).Magnitude(), 1e-9) << "one undo step";
+}
+
+// Lining up a view of another scale asks to take the reference's scale; a placement backed out of
+// leaves the view's scale, turn and place as they were.
+TEST_F(DrawInstCommands, ABackedOutAlignmentLeavesTheViewsScaleAndPlace) {
+    ASSERT_TRUE(right->SetScale(2.0));
+    doc->PurgeUndo(true);
+    // Yes, then backed out of the placement: the next round finds the old scale and asks again,
+    // and a No there leaves the view alone.
+    const std::size_t boxes = host.boxes.Shown().size();
+    host.boxes.QueueAnswer(ZVID::Yes);
+    host.boxes.QueueAnswer(ZVID::No);
+    Command(C::kAlignWithView, ClickOn(left) + ClickOn(right) + "move active 7 5 0\nbackup\n" +
+                                   ClickOn(left) + ClickOn(right) + "click active 7 5 0\nescape\n");
+    int asked = 0;
+    for (std::size_t k = boxes; k < host.boxes.Shown().size(); ++k)
+        asked += host.boxes.Shown()[k].text == ZVWinApp::LoadString(926);
+    EXPECT_EQ(asked, 2) << "asked again after backing out";
+    EXPECT_EQ(right->GetScale(), 2.0);
+    ZVCoord origin(0, 0, 0);
+    right->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(4, 0, 0)).Magnitude(), 1e-9);
+    EXPECT_FALSE(doc->CanUndoRedo(true)) << "nothing noted";
+
+    host.boxes.QueueAnswer(ZVID::Yes);
+    Command(C::kAlignWithView, ClickOn(left) + ClickOn(right) + "click active 7 5 0\nescape\n");
+    EXPECT_EQ(right->GetScale(), 1.0) << "the reference's scale";
+    origin = ZVCoord(0, 0, 0);
+    right->ToWorld(origin);
+    EXPECT_NEAR(origin.x(), 7.0, 1e-9);
+    EXPECT_NEAR(origin.y(), 0.0, 1e-9);
 }

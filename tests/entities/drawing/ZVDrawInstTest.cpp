@@ -1276,8 +1276,8 @@ TEST_F(ZVDrawInstTest, UntaggedEntitiesDropTheirTiesToTheViewAndDimensionsKeepTh
         notes->add_entity(arc);
         ZVDimAttrib attrib;
         auto* dim = store().create<ZVCircularDim>(nullptr, attrib, ZVMatrix(), "", "", nullptr,
-                                                  zv_ptr<ZVArc>(arc, kPtrDependency), 4, 0, 1.0, false, nullptr,
-                                                  ZVCoord(), ZVCoord(), nullptr);
+                                                  zv_ptr<ZVArc>(arc, kPtrDependency), 4, 0, 1.0, false,
+                                                  nullptr, ZVCoord(), ZVCoord(), nullptr);
         notes->add_entity(dim);
         auto* edge = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, -3, 0), ZVCoord(4, -3, 0));
         notes->add_entity(edge);
@@ -1327,8 +1327,8 @@ TEST_F(ZVDrawInstTest, ABurstOfAViewWithDimensionsAsksFirstInTheAssociativeMode)
         bool asked;
         bool burst;
     };
-    for (const Case c : {Case{0, ZVID::No, true, false}, Case{0, ZVID::Yes, true, true},
-                         Case{1, ZVID::No, false, true}}) {
+    for (const Case c :
+         {Case{0, ZVID::No, true, false}, Case{0, ZVID::Yes, true, true}, Case{1, ZVID::No, false, true}}) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " answer " << c.answer);
         ZVTestHost host;
         host.boxes.QueueAnswer(c.answer);
@@ -1341,8 +1341,8 @@ TEST_F(ZVDrawInstTest, ABurstOfAViewWithDimensionsAsksFirstInTheAssociativeMode)
         auto* arc = store().create<ZVArc>(nullptr, ZVEntityAttrib(), 2.0, 0.0, std::acos(-1.0));
         notes->add_entity(arc);
         auto* dim = store().create<ZVCircularDim>(nullptr, ZVDimAttrib(), ZVMatrix(), "", "", nullptr,
-                                                  zv_ptr<ZVArc>(arc, kPtrDependency), 4, 0, 1.0, false, nullptr,
-                                                  ZVCoord(), ZVCoord(), nullptr);
+                                                  zv_ptr<ZVArc>(arc, kPtrDependency), 4, 0, 1.0, false,
+                                                  nullptr, ZVCoord(), ZVCoord(), nullptr);
         notes->add_entity(dim);
         inst->Tag(dim);
 
