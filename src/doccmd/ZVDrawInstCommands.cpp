@@ -114,15 +114,20 @@ void ZVDrawInstCommands::Install() {
     ZVPartController::ProvideCommands(kModelizeEntities, kModelizeEntities, &OnModelizeEntities);
     ZVPartController::ProvideCommands(kNewView, kNewView, &OnNewView);
     ZVPartController::ProvideCommands(kMove, kMove, &OnMove);
+    ZVPartController::ProvideCommands(kInstanceGeometry, kInstanceGeometry, &OnInstanceGeometry);
 }
 
 void ZVDrawInstCommands::Uninstall() {
-    for (unsigned id : {kBorder,     kSetActive,   kFreeze,          kRotate,
-                        kScale,      kScaleMany,   kBlank,           kUnblank,
-                        kTag,        kUntag,       kRendering,       kBorderSize,
-                        kViewCentre, kAlignAngle,  kAlignHorizontal, kAlignVertical,
-                        kDirection,  kAlignOnLine, kAlignTurnOnLine, kAlignWithView})
+    // clang-format off
+    for (unsigned id : {kBorder,      kSetActive,        kFreeze,          kRotate,
+                        kScale,       kScaleMany,        kBlank,           kUnblank,
+                        kTag,         kUntag,            kRendering,       kBorderSize,
+                        kViewCentre,  kAlignAngle,       kAlignHorizontal, kAlignVertical,
+                        kDirection,   kAlignOnLine,      kAlignTurnOnLine, kAlignWithView,
+                        kModelizeSheet, kModelizeEntities, kNewView,       kMove,
+                        kInstanceGeometry})
         ZVPartController::WithdrawCommands(id, id);
+    // clang-format on
 }
 
 Events ZVDrawInstCommands::PickInstance(ZVPartDoc& doc, ZVDrawInst*& inst, unsigned promptId) {
@@ -801,6 +806,14 @@ void ZVDrawInstCommands::OnModelizeSheet(ZVPartController& controller, unsigned 
         if (!sheet) return;
         sheet->Modelize();
         controller.NoteState();
+    });
+}
+
+void ZVDrawInstCommands::OnInstanceGeometry(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (ZVLayout* sheet = doc ? doc->GetActiveLayout() : nullptr)
+            sheet->ShowInstanceGeometry(kGeometryColour);
     });
 }
 

@@ -437,3 +437,22 @@ TEST_F(DrawInstCommands, ABackedOutAlignmentLeavesTheViewsScaleAndPlace) {
     EXPECT_NEAR(origin.x(), 7.0, 1e-9);
     EXPECT_NEAR(origin.y(), 0.0, 1e-9);
 }
+
+// The views' geometry shown highlighted and back, on every view of the sheet, with no undo step.
+TEST_F(DrawInstCommands, ShowingTheViewsGeometryHighlightsEveryViewAndTheNextRunTakesItOff) {
+    ZVLevel* inner = store().create<ZVLevel>(nullptr, "Inner", 2, true, true, true);
+    ASSERT_EQ(views->AddLevel(inner), 0);
+    ZVDrawInst* deep = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Deep");
+    inner->add_entity(deep);
+    right->Highlight(12, false, 0);  // a highlight of its own stays beneath
+    doc->PurgeUndo(true);
+    Command(C::kInstanceGeometry);
+    for (const ZVDrawInst* inst : {left, right, deep}) EXPECT_EQ(inst->GetCurrentHighlightColor(), 66);
+    EXPECT_TRUE(sheet->InstanceGeometryShown());
+    Command(C::kInstanceGeometry);
+    EXPECT_FALSE(left->IsHighlighted());
+    EXPECT_FALSE(deep->IsHighlighted());
+    EXPECT_EQ(right->GetCurrentHighlightColor(), 12);
+    EXPECT_FALSE(sheet->InstanceGeometryShown());
+    EXPECT_FALSE(doc->CanUndoRedo(true));
+}

@@ -668,6 +668,13 @@ void ZVDrawInst::Untag(const std::vector<ZVEntity*>& list, bool untagDimensions,
         if (e && !e->is_ghost()) e->UpdateAll();
 }
 
+void ZVDrawInst::ShowSpecificGeometry(unsigned char colour) const {
+    if (colour != 0)
+        Highlight(colour, true, 0);
+    else
+        Unhighlight(true);
+}
+
 void ZVDrawInst::DeleteTagged() {
     while (entity_list_size() != 0) {
         const std::size_t before = entity_list_size();
