@@ -5,6 +5,7 @@
 #include "app/commands/ZVDrawInstAnim.h"
 #include "app/commands/ZVMask.h"
 #include "app/commands/ZVPartController.h"
+#include "app/commands/ZVSelectionExport.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/views/ZVLayoutInstanceOps.h"
 #include "core/ZVMath.h"
@@ -24,6 +25,10 @@
 #include "services/ZVWinApp.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unordered_set>
 #include <numbers>
 #include <string>
 
@@ -42,6 +47,50 @@ std::string PickPrompt(unsigned format, unsigned what) {
 }
 
 // Leaves the command as the ending event says; 13 from the first step ends it quietly.
+// What lies on the sheet's levels (child levels too) and in its views.
+std::unordered_set<const ZVEntity*> SheetContents(const ZVLayout& sheet) {
+    std::unordered_set<const ZVEntity*> out;
+    for (ZVLevel* top : sheet.GetLevels()) {
+        std::vector<ZVLevel*> levels = top->GetChildLevels();
+        levels.insert(levels.begin(), top);
+        for (ZVLevel* level : levels)
+            for (ZVEntity* e : level->entities()) {
+                out.insert(e);
+                if (ZVDrawInst* view = ZVDrawInst::downcast(e))
+                    for (ZVEntity* member : view->GetTaggedEntities()) out.insert(member);
+            }
+    }
+    return out;
+}
+
+// While recording: the export of what a modelize built (not in `before`), levels first, so that a
+// replay builds the same entities. The command's own NoteState line follows.
+void RecordBuilt(const ZVLayout& sheet, const std::unordered_set<const ZVEntity*>& before) {
+    if (!ZVWinApp::IsRecording()) return;
+    std::vector<ZVEntity*> built;
+    for (const ZVEntity* e : SheetContents(sheet))
+        if (!before.count(e)) built.push_back(const_cast<ZVEntity*>(e));
+    if (built.empty()) return;
+    std::sort(built.begin(), built.end(),
+              [](const ZVEntity* a, const ZVEntity* b) { return a->GetID() < b->GetID(); });
+    std::error_code ec;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path(ec) /
+        ("zv-modelize-" + std::to_string(reinterpret_cast<std::uintptr_t>(&sheet)));
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path path = folder / "built.zml";
+    if (ZVSelectionExport::Write(built, path.string()).ok()) {
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string closing = "NoteState\n";
+        if (text.size() >= closing.size() &&
+            text.compare(text.size() - closing.size(), closing.size(), closing) == 0)
+            text.erase(text.size() - closing.size());
+        (void)ZVWinApp::MacroWrite(text);
+    }
+    std::filesystem::remove_all(folder, ec);
+}
+
 void End(unsigned id, Events e) {
     if (ZVMainFrameCore* frame = ZVMainFrameCore::Get()) ZVCommandChain::Leave(*frame, id, e);
 }
@@ -804,7 +853,9 @@ void ZVDrawInstCommands::OnModelizeSheet(ZVPartController& controller, unsigned 
         ZVPartDoc* doc = controller.GetPartDoc();
         ZVLayout* sheet = doc ? doc->GetActiveLayout() : nullptr;
         if (!sheet) return;
+        const std::unordered_set<const ZVEntity*> before = SheetContents(*sheet);
         sheet->Modelize();
+        RecordBuilt(*sheet, before);
         controller.NoteState();
     });
 }
@@ -837,7 +888,11 @@ void ZVDrawInstCommands::OnModelizeEntities(ZVPartController& controller, unsign
                 End(id, e);
                 return;
             }
-            if (inst->ModelizeEnts(Entities(chosen)) > 0) controller.NoteState();
+            const std::unordered_set<const ZVEntity*> before = SheetContents(*doc->GetActiveLayout());
+            if (inst->ModelizeEnts(Entities(chosen)) > 0) {
+                RecordBuilt(*doc->GetActiveLayout(), before);
+                controller.NoteState();
+            }
         }
     });
 }

@@ -14,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -455,4 +458,38 @@ TEST_F(DrawInstCommands, ShowingTheViewsGeometryHighlightsEveryViewAndTheNextRun
     EXPECT_EQ(right->GetCurrentHighlightColor(), 12);
     EXPECT_FALSE(sheet->InstanceGeometryShown());
     EXPECT_FALSE(doc->CanUndoRedo(true));
+}
+
+// A modelize records the export of what it built: replayed into a fresh part it builds the same
+// kinds of entities at the same places.
+TEST_F(DrawInstCommands, AModelizeRecordingReplaysTheEntitiesItBuilt) {
+    using Shape = std::tuple<std::string, double, double, double, double>;
+    const auto shape = [](const ZVEntity& e) {
+        ZVCoord a, b;
+        EXPECT_EQ(e.BBox(a, b, nullptr, nullptr), 0);
+        const auto r = [](double v) { return std::round(v * 1e6) / 1e6; };
+        return Shape{e.type().class_name(), r(a.x()), r(a.y()), r(b.x()), r(b.y())};
+    };
+    StartRecording();
+    Command(C::kModelizeSheet);
+    const std::string recorded = Recorded();
+    std::vector<Shape> built;
+    for (const ZVEntity* e : views->entities()) built.push_back(shape(*e));
+    ASSERT_FALSE(built.empty());
+    EXPECT_NE(recorded.find("NoteState"), std::string::npos);
+
+    ZVPartDoc fresh;
+    ZVMLInterpreter replay(fresh);
+    const ZVStatus st = replay.RunText(recorded, "recorded.zml");
+    ASSERT_TRUE(st.ok()) << st.error().message << "\n" << recorded;
+    std::vector<Shape> replayed;
+    for (ZVLevel* top : fresh.GetDatabase()->level_list().elements()) {
+        std::vector<ZVLevel*> levels = top->GetChildLevels();
+        levels.insert(levels.begin(), top);
+        for (const ZVLevel* l : levels)
+            for (const ZVEntity* e : l->entities()) replayed.push_back(shape(*e));
+    }
+    std::sort(built.begin(), built.end());
+    std::sort(replayed.begin(), replayed.end());
+    EXPECT_EQ(replayed, built) << recorded;
 }
