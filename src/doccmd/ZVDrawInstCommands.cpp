@@ -2,8 +2,10 @@
 #include "doccmd/ZVDrawInstCommands.h"
 
 #include "app/commands/ZVCommandChain.h"
+#include "app/commands/ZVDrawInstAnim.h"
 #include "app/commands/ZVMask.h"
 #include "app/commands/ZVPartController.h"
+#include "app/commands/ZVSelectionExport.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/views/ZVLayoutInstanceOps.h"
 #include "core/ZVMath.h"
@@ -23,6 +25,10 @@
 #include "services/ZVWinApp.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unordered_set>
 #include <numbers>
 #include <string>
 
@@ -41,6 +47,50 @@ std::string PickPrompt(unsigned format, unsigned what) {
 }
 
 // Leaves the command as the ending event says; 13 from the first step ends it quietly.
+// What lies on the sheet's levels (child levels too) and in its views.
+std::unordered_set<const ZVEntity*> SheetContents(const ZVLayout& sheet) {
+    std::unordered_set<const ZVEntity*> out;
+    for (ZVLevel* top : sheet.GetLevels()) {
+        std::vector<ZVLevel*> levels = top->GetChildLevels();
+        levels.insert(levels.begin(), top);
+        for (ZVLevel* level : levels)
+            for (ZVEntity* e : level->entities()) {
+                out.insert(e);
+                if (ZVDrawInst* view = ZVDrawInst::downcast(e))
+                    for (ZVEntity* member : view->GetTaggedEntities()) out.insert(member);
+            }
+    }
+    return out;
+}
+
+// While recording: the export of what a modelize built (not in `before`), levels first, so that a
+// replay builds the same entities. The command's own NoteState line follows.
+void RecordBuilt(const ZVLayout& sheet, const std::unordered_set<const ZVEntity*>& before) {
+    if (!ZVWinApp::IsRecording()) return;
+    std::vector<ZVEntity*> built;
+    for (const ZVEntity* e : SheetContents(sheet))
+        if (!before.count(e)) built.push_back(const_cast<ZVEntity*>(e));
+    if (built.empty()) return;
+    std::sort(built.begin(), built.end(),
+              [](const ZVEntity* a, const ZVEntity* b) { return a->GetID() < b->GetID(); });
+    std::error_code ec;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path(ec) /
+        ("zv-modelize-" + std::to_string(reinterpret_cast<std::uintptr_t>(&sheet)));
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path path = folder / "built.zml";
+    if (ZVSelectionExport::Write(built, path.string()).ok()) {
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string closing = "NoteState\n";
+        if (text.size() >= closing.size() &&
+            text.compare(text.size() - closing.size(), closing.size(), closing) == 0)
+            text.erase(text.size() - closing.size());
+        (void)ZVWinApp::MacroWrite(text);
+    }
+    std::filesystem::remove_all(folder, ec);
+}
+
 void End(unsigned id, Events e) {
     if (ZVMainFrameCore* frame = ZVMainFrameCore::Get()) ZVCommandChain::Leave(*frame, id, e);
 }
@@ -113,15 +163,20 @@ void ZVDrawInstCommands::Install() {
     ZVPartController::ProvideCommands(kModelizeEntities, kModelizeEntities, &OnModelizeEntities);
     ZVPartController::ProvideCommands(kNewView, kNewView, &OnNewView);
     ZVPartController::ProvideCommands(kMove, kMove, &OnMove);
+    ZVPartController::ProvideCommands(kInstanceGeometry, kInstanceGeometry, &OnInstanceGeometry);
 }
 
 void ZVDrawInstCommands::Uninstall() {
-    for (unsigned id : {kBorder,     kSetActive,   kFreeze,          kRotate,
-                        kScale,      kScaleMany,   kBlank,           kUnblank,
-                        kTag,        kUntag,       kRendering,       kBorderSize,
-                        kViewCentre, kAlignAngle,  kAlignHorizontal, kAlignVertical,
-                        kDirection,  kAlignOnLine, kAlignTurnOnLine, kAlignWithView})
+    // clang-format off
+    for (unsigned id : {kBorder,      kSetActive,        kFreeze,          kRotate,
+                        kScale,       kScaleMany,        kBlank,           kUnblank,
+                        kTag,         kUntag,            kRendering,       kBorderSize,
+                        kViewCentre,  kAlignAngle,       kAlignHorizontal, kAlignVertical,
+                        kDirection,   kAlignOnLine,      kAlignTurnOnLine, kAlignWithView,
+                        kModelizeSheet, kModelizeEntities, kNewView,       kMove,
+                        kInstanceGeometry})
         ZVPartController::WithdrawCommands(id, id);
+    // clang-format on
 }
 
 Events ZVDrawInstCommands::PickInstance(ZVPartDoc& doc, ZVDrawInst*& inst, unsigned promptId) {
@@ -759,27 +814,35 @@ void ZVDrawInstCommands::OnAlignWithView(ZVPartController& controller, unsigned 
             }
             if (inst == reference) continue;
             MakeActive(inst);
-            if (ZVMath::CompareDoubles(inst->GetScale(), reference->GetScale()) != 0) {
-                if (ZVWinApp::MessageBoxFormat(ZVMB::YesNo, kScalesDiffer) != ZVID::Yes) continue;
-                if (!inst->SetScale(reference->GetScale())) continue;
-            }
-            const Ops::Alignment a = Ops::AlignWith(*reference, *inst);
-            ZVCoord s;
-            Events e;
+            Events e = EvBackup;
             {
-                const ZVSuspendActiveInstance suspended(doc->GetActiveLayout());
-                do {
-                    e = doc->GetPos(placementPrompt.c_str(), method, s);
-                } while (!PositionTaken(e) && e < EvBackup);
+                // The scale, the turn and the slide along the guide stay only when the view is placed.
+                ZVDrawInstAnim anim(inst, doc);
+                if (ZVMath::CompareDoubles(inst->GetScale(), reference->GetScale()) != 0) {
+                    if (ZVWinApp::MessageBoxFormat(ZVMB::YesNo, kScalesDiffer) != ZVID::Yes) continue;
+                    if (!inst->SetScale(reference->GetScale())) continue;
+                }
+                const Ops::Alignment a = Ops::AlignWith(*reference, *inst);
+                Ops::ApplyAlignment(*inst, a);
+                anim.SetGuide([a](const ZVCoord& cursor) { return Ops::OnGuide(a, cursor); });
+                ZVCoord s;
+                {
+                    const ZVSuspendActiveInstance suspended(doc->GetActiveLayout());
+                    do {
+                        e = doc->GetPos(placementPrompt.c_str(), method, s, nullptr, &anim);
+                    } while (!PositionTaken(e) && e < EvBackup);
+                }
+                if (PositionTaken(e) && !inst->is_ghost()) {
+                    const ZVCoord to = Ops::OnGuide(a, s);
+                    inst->SetPosition(&to, nullptr, false);
+                    anim.Accept();
+                }
             }
-            if (e == EvBackup) continue;
+            if (e == EvBackup || inst->is_ghost()) continue;
             if (ZVCommandChain::Ends(e)) {
                 End(id, e);
                 return;
             }
-            Ops::ApplyAlignment(*inst, a);
-            const ZVCoord to = Ops::OnGuide(a, s);
-            inst->SetPosition(&to, nullptr, false);
             controller.NoteState();
         }
     });
@@ -790,8 +853,18 @@ void ZVDrawInstCommands::OnModelizeSheet(ZVPartController& controller, unsigned 
         ZVPartDoc* doc = controller.GetPartDoc();
         ZVLayout* sheet = doc ? doc->GetActiveLayout() : nullptr;
         if (!sheet) return;
+        const std::unordered_set<const ZVEntity*> before = SheetContents(*sheet);
         sheet->Modelize();
+        RecordBuilt(*sheet, before);
         controller.NoteState();
+    });
+}
+
+void ZVDrawInstCommands::OnInstanceGeometry(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (ZVLayout* sheet = doc ? doc->GetActiveLayout() : nullptr)
+            sheet->ShowInstanceGeometry(kGeometryColour);
     });
 }
 
@@ -815,7 +888,11 @@ void ZVDrawInstCommands::OnModelizeEntities(ZVPartController& controller, unsign
                 End(id, e);
                 return;
             }
-            if (inst->ModelizeEnts(Entities(chosen)) > 0) controller.NoteState();
+            const std::unordered_set<const ZVEntity*> before = SheetContents(*doc->GetActiveLayout());
+            if (inst->ModelizeEnts(Entities(chosen)) > 0) {
+                RecordBuilt(*doc->GetActiveLayout(), before);
+                controller.NoteState();
+            }
         }
     });
 }
@@ -842,34 +919,41 @@ void ZVDrawInstCommands::OnNewView(ZVPartController& controller, unsigned id) {
             if (!made) return;
             ZVDrawInst* inst = *made;
             if (!inst) continue;
-            ZVLevel* level = doc->GetActiveLevel(true, true);
-            if (!level) {
-                g_forget(inst);
-                return;
-            }
-            level->add_entity(inst);
-            if (!inst->AutoFitBorder()) {
-                (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, kCannotFit);
-                g_forget(inst);
-                return;
-            }
-            (void)inst->SetRendering(d.rendering);
             ZVCoord at;
-            Events e;
+            Events e = EvEscape;
+            bool leveled = false, fitted = false;
             {
-                const ZVSuspendActiveInstance suspended(sheet);
-                do {
-                    e = doc->GetPos(prompt.c_str(), method, at);
-                } while (!PositionTaken(e) && e < EvBackup);
+                // Everything the placement does stays only when the view is placed.
+                ZVDrawInstAnim anim(inst, doc);
+                if (ZVLevel* level = doc->GetActiveLevel(true, true)) {
+                    leveled = true;
+                    level->add_entity(inst);
+                    fitted = inst->AutoFitBorder();
+                }
+                if (fitted) {
+                    (void)inst->SetRendering(d.rendering);
+                    const ZVSuspendActiveInstance suspended(sheet);
+                    do {
+                        e = doc->GetPos(prompt.c_str(), method, at, nullptr, &anim);
+                    } while (!PositionTaken(e) && e < EvBackup);
+                    if (PositionTaken(e) && !inst->is_ghost()) {
+                        inst->SetPosition(&at, nullptr, false);
+                        anim.Accept();
+                    }
+                }
             }
-            if (!PositionTaken(e)) {
+            if (!leveled || !fitted) {
+                if (leveled) (void)ZVWinApp::MessageBoxFormat(ZVMB::OK, kCannotFit);
+                if (!inst->is_ghost()) g_forget(inst);
+                return;
+            }
+            if (!PositionTaken(e) || inst->is_ghost()) {
                 // Not placed: the view goes again.
-                g_forget(inst);
+                if (!inst->is_ghost()) g_forget(inst);
                 if (e == EvBackup) continue;
                 End(id, e);
                 return;
             }
-            inst->SetPosition(&at, nullptr, false);
             sheet->SetActiveInstance(inst);
             controller.NoteState();
         }

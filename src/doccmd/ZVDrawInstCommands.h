@@ -28,9 +28,10 @@ public:
                               kAlignAngle = 41764, kAlignHorizontal = 41766, kAlignVertical = 41769,
                               kDirection = 41780, kAlignOnLine = 41767, kAlignTurnOnLine = 41770,
                               kAlignWithView = 41763, kModelizeSheet = 41748, kModelizeEntities = 41811,
-                              kNewView = 41746, kMove = 41762;
+                              kNewView = 41746, kMove = 41762, kInstanceGeometry = 41792;
     // A new view whose border cannot be fitted (10461).
     static constexpr unsigned kCannotFit = 10461;
+    static constexpr unsigned char kGeometryColour = 66;
     // The direction list's lines (347: number and name), tagged entities to be deleted (10697),
     // the reference view (924), scales that differ (926), the line's points (930, 931) and the
     // points of the view on it (932, 933).
@@ -97,6 +98,8 @@ public:
     static void OnAlignOnLine(ZVPartController& controller, unsigned id);
     static void OnAlignWithView(ZVPartController& controller, unsigned id);
     static void OnModelizeSheet(ZVPartController& controller, unsigned id);
+    // Shows the views' geometry highlighted in colour 66, and back; no undo step.
+    static void OnInstanceGeometry(ZVPartController& controller, unsigned id);
     static void OnModelizeEntities(ZVPartController& controller, unsigned id);
     static void OnNewView(ZVPartController& controller, unsigned id);
     static void OnMove(ZVPartController& controller, unsigned id);

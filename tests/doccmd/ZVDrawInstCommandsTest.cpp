@@ -1,6 +1,8 @@
 // The drawing-view commands of a layout, run from input scripts in a windowless layout view that
 // shows one sheet with two views: picks that refuse frozen views, several views scaled by a
 // factor (a factor of 0 refused with 11007), turning and freezing, and their undo steps.
+#include "app/commands/ZVDrawInstAnim.h"
+#include "app/frame/ZVInputEvent.h"
 #include "app/views/ZVLayoutViewCore.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVDrawInstCommands.h"
@@ -12,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -368,4 +373,123 @@ TEST_F(DrawInstCommands, EditingAViewRunsItsSheetInOneStepAndAFrozenViewIsNotEdi
     EXPECT_EQ(left->Edit(ZVCoord()), 0);
     EXPECT_EQ(shown, 0);
     ZVDrawInst::SetEditSheet({});
+}
+
+// The view follows the cursor inside the drag's own scope: a drag that ends without being accepted
+// leaves the view where it was, an accepted one keeps the last place, and a guide holds the view
+// on its line.
+TEST_F(DrawInstCommands, ADraggedViewFollowsTheCursorAndOnlyAnAcceptedDragStays) {
+    const auto origin = [](const ZVDrawInst* inst) {
+        ZVCoord o(0, 0, 0);
+        inst->ToWorld(o);
+        return o;
+    };
+    {
+        ZVDrawInstAnim anim(right, doc.get());
+        EXPECT_LT((anim.GetBasePt() - ZVCoord(4, 0, 0)).Magnitude(), 1e-12) << "from the view's origin";
+        anim.SmartPosUpdate(EvMouseMove, ZVCoord(2, 3, 0));
+        EXPECT_LT((origin(right) - ZVCoord(2, 3, 0)).Magnitude(), 1e-9);
+        anim.SmartPosUpdate(EvMouseMove, ZVCoord(-1, 5, 0));
+        EXPECT_LT((origin(right) - ZVCoord(-1, 5, 0)).Magnitude(), 1e-9);
+        right->SetScale(3.0);  // whatever else the command did meanwhile goes too
+    }
+    EXPECT_LT((origin(right) - ZVCoord(4, 0, 0)).Magnitude(), 1e-9) << "not accepted: back in place";
+    EXPECT_EQ(right->GetScale(), 1.0);
+    EXPECT_FALSE(doc->CanUndoRedo(true));
+
+    {
+        ZVDrawInstAnim anim(right, doc.get());
+        anim.SetGuide([](const ZVCoord& p) { return ZVCoord(p.x(), 0, 0); });
+        anim.SmartPosUpdate(EvMouseMove, ZVCoord(6, 2, 0));
+        EXPECT_LT((origin(right) - ZVCoord(6, 0, 0)).Magnitude(), 1e-9) << "held on the guide";
+        anim.Accept();
+        anim.SmartPosUpdate(EvMouseMove, ZVCoord(9, 0, 0));
+    }
+    EXPECT_LT((origin(right) - ZVCoord(6, 0, 0)).Magnitude(), 1e-9) << "kept, and no move after accepting";
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_LT((origin(right) - ZVCoord(4, 0, 0)).Magnitude(), 1e-9) << "one undo step";
+}
+
+// Lining up a view of another scale asks to take the reference's scale; a placement backed out of
+// leaves the view's scale, turn and place as they were.
+TEST_F(DrawInstCommands, ABackedOutAlignmentLeavesTheViewsScaleAndPlace) {
+    ASSERT_TRUE(right->SetScale(2.0));
+    doc->PurgeUndo(true);
+    // Yes, then backed out of the placement: the next round finds the old scale and asks again,
+    // and a No there leaves the view alone.
+    const std::size_t boxes = host.boxes.Shown().size();
+    host.boxes.QueueAnswer(ZVID::Yes);
+    host.boxes.QueueAnswer(ZVID::No);
+    Command(C::kAlignWithView, ClickOn(left) + ClickOn(right) + "move active 7 5 0\nbackup\n" +
+                                   ClickOn(left) + ClickOn(right) + "click active 7 5 0\nescape\n");
+    int asked = 0;
+    for (std::size_t k = boxes; k < host.boxes.Shown().size(); ++k)
+        asked += host.boxes.Shown()[k].text == ZVWinApp::LoadString(926);
+    EXPECT_EQ(asked, 2) << "asked again after backing out";
+    EXPECT_EQ(right->GetScale(), 2.0);
+    ZVCoord origin(0, 0, 0);
+    right->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(4, 0, 0)).Magnitude(), 1e-9);
+    EXPECT_FALSE(doc->CanUndoRedo(true)) << "nothing noted";
+
+    host.boxes.QueueAnswer(ZVID::Yes);
+    Command(C::kAlignWithView, ClickOn(left) + ClickOn(right) + "click active 7 5 0\nescape\n");
+    EXPECT_EQ(right->GetScale(), 1.0) << "the reference's scale";
+    origin = ZVCoord(0, 0, 0);
+    right->ToWorld(origin);
+    EXPECT_NEAR(origin.x(), 7.0, 1e-9);
+    EXPECT_NEAR(origin.y(), 0.0, 1e-9);
+}
+
+// The views' geometry shown highlighted and back, on every view of the sheet, with no undo step.
+TEST_F(DrawInstCommands, ShowingTheViewsGeometryHighlightsEveryViewAndTheNextRunTakesItOff) {
+    ZVLevel* inner = store().create<ZVLevel>(nullptr, "Inner", 2, true, true, true);
+    ASSERT_EQ(views->AddLevel(inner), 0);
+    ZVDrawInst* deep = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Deep");
+    inner->add_entity(deep);
+    right->Highlight(12, false, 0);  // a highlight of its own stays beneath
+    doc->PurgeUndo(true);
+    Command(C::kInstanceGeometry);
+    for (const ZVDrawInst* inst : {left, right, deep}) EXPECT_EQ(inst->GetCurrentHighlightColor(), 66);
+    EXPECT_TRUE(sheet->InstanceGeometryShown());
+    Command(C::kInstanceGeometry);
+    EXPECT_FALSE(left->IsHighlighted());
+    EXPECT_FALSE(deep->IsHighlighted());
+    EXPECT_EQ(right->GetCurrentHighlightColor(), 12);
+    EXPECT_FALSE(sheet->InstanceGeometryShown());
+    EXPECT_FALSE(doc->CanUndoRedo(true));
+}
+
+// A modelize records the export of what it built: replayed into a fresh part it builds the same
+// kinds of entities at the same places.
+TEST_F(DrawInstCommands, AModelizeRecordingReplaysTheEntitiesItBuilt) {
+    using Shape = std::tuple<std::string, double, double, double, double>;
+    const auto shape = [](const ZVEntity& e) {
+        ZVCoord a, b;
+        EXPECT_EQ(e.BBox(a, b, nullptr, nullptr), 0);
+        const auto r = [](double v) { return std::round(v * 1e6) / 1e6; };
+        return Shape{e.type().class_name(), r(a.x()), r(a.y()), r(b.x()), r(b.y())};
+    };
+    StartRecording();
+    Command(C::kModelizeSheet);
+    const std::string recorded = Recorded();
+    std::vector<Shape> built;
+    for (const ZVEntity* e : views->entities()) built.push_back(shape(*e));
+    ASSERT_FALSE(built.empty());
+    EXPECT_NE(recorded.find("NoteState"), std::string::npos);
+
+    ZVPartDoc fresh;
+    ZVMLInterpreter replay(fresh);
+    const ZVStatus st = replay.RunText(recorded, "recorded.zml");
+    ASSERT_TRUE(st.ok()) << st.error().message << "\n" << recorded;
+    std::vector<Shape> replayed;
+    for (ZVLevel* top : fresh.GetDatabase()->level_list().elements()) {
+        std::vector<ZVLevel*> levels = top->GetChildLevels();
+        levels.insert(levels.begin(), top);
+        for (const ZVLevel* l : levels)
+            for (const ZVEntity* e : l->entities()) replayed.push_back(shape(*e));
+    }
+    std::sort(built.begin(), built.end());
+    std::sort(replayed.begin(), replayed.end());
+    EXPECT_EQ(replayed, built) << recorded;
 }

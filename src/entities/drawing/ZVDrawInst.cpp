@@ -3,7 +3,15 @@
 
 #include "core/ZVMath.h"
 #include "entities/construct/ZVMathEntity.h"
+#include "entities/annotations/ZVHatch.h"
+#include "entities/annotations/ZVLabel.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPolyline.h"
+#include "entities/dimensions/ZVCenterLine.h"
+#include "entities/dimensions/ZVChamferDim.h"
+#include "entities/dimensions/ZVCircularDim.h"
+#include "entities/locations/ZVLocation.h"
 #include "entities/drawing/ZVDrawInstPlacement.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVDoctorNode.h"
@@ -615,23 +623,62 @@ void ZVDrawInst::Tag(ZVEntity* e) {
     e->UpdateAll();
 }
 
-void ZVDrawInst::Untag(const std::vector<ZVEntity*>& list, bool untagDimensions,
-                       bool /*keepDimensionLinks*/) {
+namespace {
+
+// What an entity leaving a view gives up: ties that only make sense seen through the view.
+void ReleaseFromView(ZVEntity* e, const ZVDrawInst& inst, bool keepDimensionLinks) {
+    if (auto* dim = ZVDimension::downcast(e)) {
+        if (keepDimensionLinks) return;
+        // The value measured through the view is kept as it is now.
+        if (dim->GetUsedValueType() == 0) dim->SetUsedValueType(4);
+        // Cutting the geometry link leaves a free dimension, which only the free mode keeps; in
+        // the other modes the dimension would be deleted with it, so the link stays.
+        if (ZVWinApp::DimsMustBeAttached()) return;
+        if (auto* circular = ZVCircularDim::downcast(e))
+            circular->SetArc(zv_ptr<ZVArc>());
+        else if (auto* chamfer = ZVChamferDim::downcast(e))
+            (void)chamfer->SetChamferLine(zv_ptr<ZVLine>());
+        return;
+    }
+    if (auto* hatch = ZVHatch::downcast(e)) {
+        // A section view's hatch keeps the boundary the section cut gave it.
+        if (!inst.type().is_a("ZVSectionView")) hatch->ClearBorderEntities();
+    } else if (auto* label = ZVLabel::downcast(e)) {
+        label->ClearAutolabelFeature();
+    } else if (auto* centre = ZVCenterLine::downcast(e)) {
+        // Each end stays where its location put it last.
+        for (ZVLocation* location : {centre->GetFirstLocation(), centre->GetSecondLocation()})
+            if (location && !centre->is_ghost()) g_forget(location);
+    }
+}
+
+}  // namespace
+
+void ZVDrawInst::Untag(const std::vector<ZVEntity*>& list, bool untagDimensions, bool keepDimensionLinks) {
     for (ZVEntity* e : list) {
-        if (!e) continue;
+        if (!e || e->is_ghost()) continue;
         ZVDrawInst* inst = ZVDrawInst::downcast(e->Parent());
         if (!inst) continue;
-        if (!untagDimensions && e->type().is_a("ZVDimension")) continue;
-        ZVMatrix out;
-        inst->GetNetMatrix(out);
+        if (!untagDimensions && ZVDimension::downcast(e)) continue;
         ZVLevel* level = inst->GetLevel();
         if (!level) continue;  // a view on no level: nowhere to put it
+        ReleaseFromView(e, *inst, keepDimensionLinks);
+        if (e->is_ghost()) continue;
+        ZVMatrix out;
+        inst->GetNetMatrix(out);
         inst->remove_entity(e);
         level->add_entity(e);
         (void)e->XFormMove(out, ZVS::Rigid);
     }
     for (ZVEntity* e : list)
-        if (e) e->UpdateAll();
+        if (e && !e->is_ghost()) e->UpdateAll();
+}
+
+void ZVDrawInst::ShowSpecificGeometry(unsigned char colour) const {
+    if (colour != 0)
+        Highlight(colour, true, 0);
+    else
+        Unhighlight(true);
 }
 
 void ZVDrawInst::DeleteTagged() {

@@ -239,7 +239,14 @@ public:
     void Tag(const std::vector<ZVEntity*>& entities);
     virtual void Tag(ZVEntity* e);
     // Puts tagged entities back onto their view's level, where they lie on the sheet; entities not
-    // tagged to a view are left alone, and so are dimensions unless `untagDimensions`.
+    // tagged to a view are left alone, and so are dimensions unless `untagDimensions`. What only
+    // held through the view goes: a hatch's boundary (not in a section view), a label's feature
+    // link, a centre line's locations (its ends stay put) and, without `keepDimensionLinks`, a
+    // measured dimension's live value (frozen as it stands) and, in the free mode, a circular
+    // dimension's arc and a chamfer dimension's line.
+    // A colour other than 0 highlights the whole view in it; 0 takes the top highlight off.
+    void ShowSpecificGeometry(unsigned char colour) const;
+
     static void Untag(const std::vector<ZVEntity*>& entities, bool untagDimensions, bool keepDimensionLinks);
     // Deletes the tagged entities, then what refers to the view.
     void DeleteTagged();

@@ -356,6 +356,13 @@ int ZVLayout::SetScale(double scale, bool instancesToo) {
     return 0;
 }
 
+void ZVLayout::ShowInstanceGeometry(unsigned char colour) const {
+    std::vector<ZVDrawInst*> views;
+    GetInstances(views, true);
+    for (ZVDrawInst* view : views) view->ShowSpecificGeometry(instanceGeometryShown_ ? 0 : colour);
+    instanceGeometryShown_ = !instanceGeometryShown_;
+}
+
 void ZVLayout::UpdateDrawingInstances() {
     std::vector<ZVDrawInst*> views;
     GetInstances(views, true);

@@ -156,6 +156,10 @@ public:
     // With `show` the previous view is shown inactive and the new one active.
     ZVDrawInst* GetActiveInstance() const;
     void SetActiveInstance(ZVDrawInst* inst, bool show = true);
+    // Turn by turn, highlights every view of the sheet in `colour` and takes that highlight off
+    // again, so that the views' own geometry stands out from the sheet's. Not stored, not undone.
+    void ShowInstanceGeometry(unsigned char colour) const;
+    bool InstanceGeometryShown() const { return instanceGeometryShown_; }
 
     // The segment the sheet is shown in: its own once it drew itself, else the one its shower set.
     using ZVBase::GetSegmentKey;
@@ -189,6 +193,7 @@ private:
     // Not stored (see above).
     std::vector<std::unique_ptr<g_ptr_base>> placed_;
     long segmentKey_ = 0;
+    mutable bool instanceGeometryShown_ = false;
 };
 
 // Clears a sheet's active view for its lifetime, without display change or undo note, so that a

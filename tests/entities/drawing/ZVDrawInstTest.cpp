@@ -5,11 +5,15 @@
 
 #include "display/HBaseView.h"
 #include "display/ZVUserIndex.h"
+#include "entities/annotations/ZVHatch.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/dimensions/ZVCenterLine.h"
+#include "entities/dimensions/ZVCircularDim.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/locations/ZVEndEntLoc.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "services/ZVWinApp.h"
 #include "tests/entities/drawing/ZVHandFile.h"
@@ -1309,4 +1313,112 @@ TEST_F(ZVDrawInstTest, ABurstLeavesItsTaggedAndFlattenedEntitiesOnTheSheet) {
     EXPECT_TRUE(notes->contains_entity(note));
     EXPECT_EQ(notes->entities().size(), 2u) << "the note and the line's copy";
     EXPECT_EQ(model->entities().size(), before);
+}
+
+// What untagged entities give up, and the dimension associativity mode that decides whether a
+// circular dimension may lose its arc (outside the free mode it would be deleted with it).
+TEST_F(ZVDrawInstTest, UntaggedEntitiesDropTheirTiesToTheViewAndDimensionsKeepTheirValue) {
+    struct Case {
+        int mode;
+        bool keepLinks;
+        bool arcKept;
+        unsigned char valueType;
+    };
+    for (const Case c : {Case{0, false, true, 4}, Case{1, false, true, 4}, Case{2, false, false, 4},
+                         Case{0, true, true, 0}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " keep " << c.keepLinks);
+        ZVWinApp::SetDimAssociativity(c.mode, false, false);
+        ZVLayout* sheet = Sheet();
+        ZVLevel* notes = store().create<ZVLevel>(nullptr, "Notes", 1, true, true, true);
+        ASSERT_EQ(sheet->AddLevel(notes), 0);
+        ZVDrawInst* inst = View();
+        notes->add_entity(inst);
+        const ZVCoord place(10, 0, 0);
+        inst->SetPosition(&place, nullptr, false);
+
+        auto* arc = store().create<ZVArc>(nullptr, ZVEntityAttrib(), 2.0, 0.0, std::acos(-1.0));
+        notes->add_entity(arc);
+        ZVDimAttrib attrib;
+        auto* dim = store().create<ZVCircularDim>(nullptr, attrib, ZVMatrix(), "", "", nullptr,
+                                                  zv_ptr<ZVArc>(arc, kPtrDependency), 4, 0, 1.0, false,
+                                                  nullptr, ZVCoord(), ZVCoord(), nullptr);
+        notes->add_entity(dim);
+        auto* edge = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, -3, 0), ZVCoord(4, -3, 0));
+        notes->add_entity(edge);
+        auto* hatch = store().create<ZVHatch>(nullptr, ZVEntityAttrib(), ZVMatrix(), nullptr, 1, 0.0, 0.5,
+                                              ZVHatch::Types{}, false, std::string());
+        notes->add_entity(hatch);
+        hatch->AddBorderEntity(edge);
+        auto* centre = store().create<ZVCenterLine>(
+            nullptr, ZVEntityAttrib(), ZVS::CenterlineType{}, false, 0.25,
+            store().create<ZVEndEntLoc>(zv_ptr<ZVEntity>(edge, kPtrDependency), true, 1, nullptr, nullptr),
+            store().create<ZVEndEntLoc>(zv_ptr<ZVEntity>(edge, kPtrDependency), false, 1, nullptr, nullptr));
+        notes->add_entity(centre);
+        ASSERT_NE(centre->GetFirstLocation(), nullptr);
+        const ZVCoord firstEnd = centre->GetFirstPoint();
+
+        inst->Tag({dim, hatch, centre});
+        ASSERT_EQ(dim->GetDrawInst(), inst);
+        ASSERT_EQ(dim->GetUsedValueType(), 0);
+        const double measured = dim->GetMeasuredValue();
+
+        ZVDrawInst::Untag({dim, hatch, centre}, true, c.keepLinks);
+        ASSERT_FALSE(dim->is_ghost()) << "the dimension is never lost";
+        EXPECT_TRUE(notes->contains_entity(dim));
+        EXPECT_EQ(dim->GetUsedValueType(), c.valueType);
+        EXPECT_DOUBLE_EQ(dim->GetMeasuredValue(), measured);
+        if (c.valueType == 4) EXPECT_DOUBLE_EQ(dim->GetSuppliedValue(), measured) << "the value seen so far";
+        EXPECT_EQ(dim->GetArc().get() == arc, c.arcKept);
+        ASSERT_FALSE(hatch->is_ghost());
+        EXPECT_TRUE(notes->contains_entity(hatch));
+        EXPECT_TRUE(hatch->GetBorderEntities().empty()) << "the boundary was drawn through the view";
+        ASSERT_FALSE(centre->is_ghost());
+        EXPECT_TRUE(notes->contains_entity(centre));
+        EXPECT_EQ(centre->GetFirstLocation(), nullptr);
+        EXPECT_EQ(centre->GetSecondLocation(), nullptr);
+        EXPECT_LT((centre->GetFirstPoint() - firstEnd).Magnitude(), 1e-9) << "the end stays where it was";
+        EXPECT_FALSE(inst->HasTaggedEntities());
+    }
+    ZVWinApp::SetDimAssociativity(0, false, false);
+}
+
+// A burst turns a view's dimensions into plain ones: in the associative mode it asks first, and a
+// No leaves everything as it was.
+TEST_F(ZVDrawInstTest, ABurstOfAViewWithDimensionsAsksFirstInTheAssociativeMode) {
+    struct Case {
+        int mode;
+        int answer;
+        bool asked;
+        bool burst;
+    };
+    for (const Case c :
+         {Case{0, ZVID::No, true, false}, Case{0, ZVID::Yes, true, true}, Case{1, ZVID::No, false, true}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " answer " << c.answer);
+        ZVTestHost host;
+        host.boxes.QueueAnswer(c.answer);
+        ZVWinApp::SetDimAssociativity(c.mode, false, false);
+        ZVLayout* sheet = Sheet();
+        ZVLevel* notes = store().create<ZVLevel>(nullptr, "Notes", 1, true, true, true);
+        ASSERT_EQ(sheet->AddLevel(notes), 0);
+        ZVDrawInst* inst = View();
+        notes->add_entity(inst);
+        auto* arc = store().create<ZVArc>(nullptr, ZVEntityAttrib(), 2.0, 0.0, std::acos(-1.0));
+        notes->add_entity(arc);
+        auto* dim = store().create<ZVCircularDim>(nullptr, ZVDimAttrib(), ZVMatrix(), "", "", nullptr,
+                                                  zv_ptr<ZVArc>(arc, kPtrDependency), 4, 0, 1.0, false,
+                                                  nullptr, ZVCoord(), ZVCoord(), nullptr);
+        notes->add_entity(dim);
+        inst->Tag(dim);
+
+        const int rc = inst->Modelize(false);
+        ASSERT_EQ(host.boxes.Shown().size(), c.asked ? 1u : 0u);
+        if (c.asked)
+            EXPECT_NE(host.boxes.Shown().front().text.find("15041"), std::string::npos)
+                << host.boxes.Shown().front().text;
+        EXPECT_EQ(rc == 0, c.burst);
+        EXPECT_EQ(inst->is_ghost(), c.burst);
+        EXPECT_EQ(dim->GetDrawInst() == inst, !c.burst) << "declined: still the view's";
+        if (!c.burst) EXPECT_EQ(dim->GetUsedValueType(), 0);
+    }
+    ZVWinApp::SetDimAssociativity(0, false, false);
 }
