@@ -4,8 +4,11 @@
 // where it was and nothing to undo.
 #include "app/commands/ZVDimAnim.h"
 #include "core/ZVMath.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
+#include "entities/locations/ZVEndEntLoc.h"
+#include "entities/text/ZVDimMoves.h"
 #include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLInterpreter.h"
 #include "select/ZVSelectMacroInput.h"
@@ -123,6 +126,55 @@ TEST_F(DimDragReplay, ADimensionsTextDraggedToAPositionReplaysToTheSamePlace) {
         EXPECT_EQ(Text(*d), placed);
         ZVMLVars::ClearAllVariables(nullptr);
     }
+}
+
+// A baseline set: a child of aligned texts (style 1) is not moved by itself; a base of staggered
+// texts (style 2) hands the drag to its nearest child; without a registered drag nothing moves.
+TEST_F(DimDragReplay, ABaselineSetMovesTheTextThatCanMove) {
+    ZVLine* base = AddLine({0, 0, 0}, {10, 0, 0});
+    ZVLine* far = AddLine({0, 0, 0}, {20, 0, 0});
+    const auto end = [&](ZVLine* line, bool first) {
+        return store().create<ZVEndEntLoc>(zv_ptr<ZVEntity>(line, 6), first, 1, nullptr, nullptr);
+    };
+    const auto set = [&](unsigned char style) {
+        return Add(store().create<ZVBaseLinearDim>(nullptr, Attrib(), ZVMatrix(), nullptr, end(base, true),
+                                                   style, 0, 1.0, 0.0, nullptr));
+    };
+    ZVBaseLinearDim* aligned = set(1);
+    ZVBaseLinearDim* alignedChild = aligned->AddDimension(nullptr, "", "", end(base, false), nullptr);
+    ASSERT_NE(alignedChild, nullptr);
+    ZVBaseLinearDim* staggered = set(2);
+    ZVBaseLinearDim* inner = staggered->AddDimension(nullptr, "", "", end(base, false), nullptr);
+    ZVBaseLinearDim* outer = staggered->AddDimension(nullptr, "", "", end(far, false), nullptr);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(staggered->Children().front(), inner);
+    doc->PurgeUndo(true);
+
+    const ZVCoord alignedAt = Text(*alignedChild);
+    EXPECT_EQ(alignedChild->Move(alignedAt), static_cast<Events>(0));
+    EXPECT_EQ(Text(*alignedChild), alignedAt);
+    EXPECT_FALSE(doc->CanUndoRedo(true));
+
+    const ZVCoord baseAt = Text(*staggered);
+    const ZVCoord outerAt = Text(*outer);
+    Play("move active 4 -6 0\nclick active 4 -6 0\n");
+    ASSERT_EQ(staggered->Move(baseAt), static_cast<Events>(0));
+    ASSERT_TRUE(Player()->Error().empty()) << Player()->Error();
+    EXPECT_DOUBLE_EQ(Text(*inner).y(), -6.0);
+    // The rest of the set follows its first text to that side; one undo puts it all back.
+    const ZVCoord innerBefore = Text(*inner);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(Text(*outer), outerAt);
+    EXPECT_EQ(Text(*staggered), baseAt);
+    EXPECT_NE(Text(*inner), innerBefore);
+
+    ZVDimMoves* drag = ZVDimMoves::Get();
+    ZVDimMoves::Set(nullptr);
+    const ZVCoord innerAt = Text(*inner);
+    EXPECT_EQ(inner->Move(innerAt), static_cast<Events>(13));
+    EXPECT_EQ(Text(*inner), innerAt);
+    ZVDimMoves::Set(drag);
 }
 
 }  // namespace
