@@ -79,14 +79,15 @@ TEST_F(DimDragReplay, ADimensionsTextDraggedToAPositionReplaysToTheSamePlace) {
     } cases[] = {
         {"linear",
          [&] {
-             return Add(store().create<ZVLinearDim>(Attrib(), ZVMatrix(), zv_string(), 0, 1.0, ZVCoord(5, 3, 0),
-                                                    ZVRefLine({0, 0, 0}, {10, 0, 0})));
+             return Add(store().create<ZVLinearDim>(Attrib(), ZVMatrix(), zv_string(), 0, 1.0,
+                                                    ZVCoord(5, 3, 0), ZVRefLine({0, 0, 0}, {10, 0, 0})));
          }},
         {"radius",
          [&] {
              return Add(store().create<ZVCircularDim>(Attrib(), ZVMatrix(), 0, 1.0, ZVCoord(5, 3, 0),
                                                       ZVRefArc(ZVCoord(0, 0, 0), 2.0, 0.0, ZVMath::PI),
-                                                      ZVCircularDim::kRadius, ZVCoord(), ZVCoord(), ZVCoord()));
+                                                      ZVCircularDim::kRadius, ZVCoord(), ZVCoord(),
+                                                      ZVCoord()));
          }},
     };
     for (const Case& c : cases) {

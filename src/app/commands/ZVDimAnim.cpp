@@ -49,15 +49,16 @@ Events ZVDimDrag::Drag(ZVPartDoc& doc, ZVDimension& dimension, Anim& anim) {
     zv_experiment step(&doc);
     g_ptr<ZVLocation> place;
     const std::string prompt = ZVWinApp::LoadString(10568);
-    const Events rc =
-        doc.GetPos(prompt.c_str(), method, place, kPlaceName, &anim, 0, nullptr, 0, nullptr, 0, nullptr, true);
+    const Events rc = doc.GetPos(prompt.c_str(), method, place, kPlaceName, &anim, 0, nullptr, 0, nullptr, 0,
+                                 nullptr, true);
     if (!held.get()) return static_cast<Events>(kBackUp);
     if (Ends(rc)) return rc;
     if (rc < 1 || rc > 9 || !place.get()) return static_cast<Events>(kBackUp);
     ZVLocation* location = place.get();
     place.set_null();
     if (dimension.SetBaseLoc(location) != 0) return static_cast<Events>(kBackUp);
-    if (auto* baseline = dynamic_cast<ZVBaseLinearDim*>(&dimension); baseline && baseline->GetDimStyle() == 1) {
+    if (auto* baseline = dynamic_cast<ZVBaseLinearDim*>(&dimension);
+        baseline && baseline->GetDimStyle() == 1) {
         (void)baseline->AlignText();
         baseline->Update(nullptr);
     }
@@ -81,7 +82,8 @@ Events ZVDimDrag::Move(ZVText& text, const ZVCoord&) {
     if (method == 7 || method == 8 || !ZVWinApp::s_bMaintainDefaults) method = 0;
     ZVPartDoc* doc = dimension->GetDocument();
     if (!doc || !dimension->molecule()) return static_cast<Events>(kBackUp);
-    if (baseline && baseline->IsParentDim() && (baseline->GetDimStyle() == 2 || baseline->GetDimStyle() == 3)) {
+    if (baseline && baseline->IsParentDim() &&
+        (baseline->GetDimStyle() == 2 || baseline->GetDimStyle() == 3)) {
         // A base of staggered texts has none of its own: its nearest child's text moves.
         const std::vector<ZVBaseLinearDim*> children = baseline->Children();
         if (!children.empty()) {
