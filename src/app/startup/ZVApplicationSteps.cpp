@@ -93,7 +93,8 @@ bool ZVApplication::ReadVersion() {
 
 std::string ZVApplication::DefaultUserSettingsFile() {
     return ZVSettingsStore::UserFileFor(std::string(ZVWinApp::GetProductName()) + "\\" +
-                                        std::to_string(ZV_VERSION_MAJOR) + "." + std::to_string(ZV_VERSION_MINOR));
+                                        std::to_string(ZV_VERSION_MAJOR) + "." +
+                                        std::to_string(ZV_VERSION_MINOR));
 }
 
 std::string ZVApplication::DefaultMachineSettingsFile() {
