@@ -236,3 +236,44 @@ TEST_F(ZVDimensionWindowTest, ADraggedLineTakesItsDimensionAlongAndOneUndoPutsBo
     Repaint();
     Shot(Picture(), "dimensions-drag-undone.png");
 }
+
+TEST_F(ZVDimensionWindowTest, ADimensionsTextDraggedThroughMoveEntityMovesAndOneUndoPutsItBack) {
+    ASSERT_NE(measured, nullptr);
+    const auto text = [this] {
+        ZVCoord p = measured->GetTextPosition();
+        measured->ToWorld(p);
+        return p;
+    };
+    const ZVCoord before = text();
+    const std::vector<ZVCoord> tips = Tips();
+    // The dimension picked on its dimension line, then its text placed 6 lower with one click.
+    const ZVCoord to = before + ZVCoord(0, -6, 0);
+    ASSERT_EQ(ChooseWhile(43558,
+                          {{[this] { return Asks(kPickToMove); }, [&] { Click(tips[0] + ZVCoord(4, 0, 0)); }},
+                           {[this] { return Asks(10568); }, [&] { Move(to); }},
+                           {[this] { return Asks(10568); }, [&] { Click(to); }},
+                           {[this] { return Asks(kPickToMove); },
+                            [this] {
+                                QTest::mouseClick(frame->ConvBarWidget()->Button(ZVConversationBar::kEscape),
+                                                  Qt::LeftButton);
+                            }}}),
+              4u);
+    EXPECT_NEAR(text().y(), to.y(), 0.5) << "the text follows the click";
+    EXPECT_NEAR(Tips()[0].y(), tips[0].y() - 6, 0.5) << "the dimension line goes with its text";
+    EXPECT_NEAR(measured->GetMeasuredValue(), 40.0, 1e-12);
+    Repaint();
+    Shot(Picture(), "dimensions-text-moved.png");
+
+    QAction* undo = frame->MenuAction(57643);
+    ASSERT_NE(undo, nullptr);
+    auto* edit = qobject_cast<QMenu*>(undo->parent());
+    ASSERT_NE(edit, nullptr);
+    emit edit->aboutToShow();
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_TRUE(ZVWaitFor([&] {
+        Turn();
+        return text() == before;
+    })) << "the text after one undo";
+    EXPECT_EQ(Tips(), tips);
+}
