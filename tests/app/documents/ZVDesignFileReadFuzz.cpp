@@ -146,11 +146,12 @@ void WriteSeeds(const char* folder) {
         const auto end = [&](ZVLine* line, bool first) {
             return store.create<ZVEndEntLoc>(zv_ptr<ZVEntity>(line, 6), first, 1, nullptr, nullptr);
         };
-        level->add_entity(store.create<ZVLinearDim>(nullptr, dims, ZVMatrix(), "2X", "", nullptr, end(edge, true),
-                                                    end(edge, false), 0, 1.0, 0.0, nullptr, false, 0));
-        level->add_entity(store.create<ZVAngularDim>(nullptr, dims, ZVMatrix(), "", "", nullptr, end(edge, true),
-                                                     end(edge, false), end(rise, true), end(rise, false), true,
-                                                     nullptr));
+        level->add_entity(store.create<ZVLinearDim>(nullptr, dims, ZVMatrix(), "2X", "", nullptr,
+                                                    end(edge, true), end(edge, false), 0, 1.0, 0.0, nullptr,
+                                                    false, 0));
+        level->add_entity(store.create<ZVAngularDim>(nullptr, dims, ZVMatrix(), "", "", nullptr,
+                                                     end(edge, true), end(edge, false), end(rise, true),
+                                                     end(rise, false), true, nullptr));
         level->add_entity(store.create<ZVChamferDim>(nullptr, dims, ZVMatrix(), "", "", nullptr,
                                                      zv_ptr<ZVLine>(rise, 6), 0, 0, 1.0, nullptr));
         ZVMatrix centre;
@@ -158,10 +159,10 @@ void WriteSeeds(const char* folder) {
         auto* hole = store.create<ZVArc>(nullptr, ZVEntityAttrib(), centre, 1.5, 0.0, 6.0);
         level->add_entity(hole);
         level->add_entity(store.create<ZVCircularDim>(nullptr, dims, ZVMatrix(), "", "", nullptr,
-                                                      zv_ptr<ZVArc>(hole, 6), 4, 0, 1.0, false, nullptr, ZVCoord(),
-                                                      ZVCoord(), nullptr));
-        auto* set = store.create<ZVBaseLinearDim>(nullptr, dims, ZVMatrix(), nullptr, end(edge, true), 3, 0, 1.0,
-                                                  0.0, nullptr);
+                                                      zv_ptr<ZVArc>(hole, 6), 4, 0, 1.0, false, nullptr,
+                                                      ZVCoord(), ZVCoord(), nullptr));
+        auto* set = store.create<ZVBaseLinearDim>(nullptr, dims, ZVMatrix(), nullptr, end(edge, true), 3, 0,
+                                                  1.0, 0.0, nullptr);
         level->add_entity(set);
         (void)set->AddDimension(nullptr, "", "", end(edge, false), nullptr);
         (void)set->AddDimension(nullptr, "", "", end(rise, false), nullptr);
