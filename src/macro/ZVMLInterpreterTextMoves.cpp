@@ -3,6 +3,7 @@
 // REMOVELEADER and STACKTEXT. The location comes from the prompt's recorded GETPOS; the text gets
 // a copy of it, so the run's variable keeps its own.
 #include "base/ZVNumText.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVEntityLoc.h"
@@ -48,6 +49,11 @@ void ZVMLInterpreter::Run::DoSetEntLoc(std::string_view text) {
     if (index == 0) {
         if (target->SetBaseLoc(copy) != 0)
             Fail(std::string(keyword_) + ": the text could not follow the location");
+        // A baseline set of aligned texts realigns after its text moved, as the drag does.
+        if (auto* baseline = dynamic_cast<ZVBaseLinearDim*>(target); baseline && baseline->GetDimStyle() == 1) {
+            (void)baseline->AlignText();
+            baseline->Update(nullptr);
+        }
     } else if (target->SetLocation(static_cast<unsigned long>(index - 1), copy) != 0) {
         if (!copy->is_ghost()) g_forget(copy);
         Fail(Which(1) + ": the text takes no leader locations");

@@ -1,5 +1,6 @@
 #include "select/ZVSelectInput.h"
 
+#include "app/commands/ZVDimAnim.h"
 #include "app/commands/ZVTextAnim.h"
 
 #include "select/ZVPlaneInput.h"
@@ -25,6 +26,7 @@ void ZVSelectInput::Install() {
     ZVSelectMoves::Install();
     ZVCuttingPlaneLineDrags::Install();
     ZVTextAnim::Install();  // the drag of texts and their leaders
+    ZVCirDimAnim::Install();  // the drag of dimensions' texts
     ZVPartDocInput::Set(&input);
 }
 

@@ -2,7 +2,8 @@
 // answers reach the variables (2*3 through the calculator) and the part gets its holes. And the
 // measuring example: its script measures between two line ends and the report's lines are printed.
 // And the example module: the macro calls it by its base name, found where the build put it. And
-// the annotation gallery, built from the statements a part's export writes.
+// the annotation gallery, built from the statements a part's export writes. And the dimension
+// gallery, whose free dimensions exist only in the associativity mode a --setting chooses.
 #include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"
 
@@ -197,4 +198,50 @@ TEST(ZolvenMacroExample, ThePictureShowsTheSolidsInTheRenderModeAsked) {
     EXPECT_NE(bad.output.find("--render takes a render mode from 1 to 9"), std::string::npos) << bad.output;
 }
 
+// The dimension gallery's dimensions carry no locations: with the mode set to 2 for the run they are
+// all made; without it they are left out with a notice. The setting goes into a scratch copy of the
+// user's settings: the copy's other values hold for the run (here a budget that stops it), and the
+// user's file is neither changed nor created.
+TEST(ZolvenMacroExample, TheDimensionGalleryBuildsItsDimensionsInTheModeASettingChooses) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const std::string run = "run " ZV_EXAMPLES "/dimension-gallery.zml --save " + (dir / "gallery.zvd") +
+                            " --picture " + (dir / "gallery.png");
+    const std::string mode2 = " --setting Dimension/DimAssociativity=2";
+    const std::filesystem::path user = dir / "config/ZOLVEN Corporation/ZOLVEN/0.1.conf";
+
+    ZVProgramOutcome out = RunProgram(ZV_ZOLVEN_MACRO, run + mode2);
+    ASSERT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.output.find("(25 entities)"), std::string::npos) << out.output;
+    EXPECT_EQ(out.output.find("left out"), std::string::npos) << out.output;
+    ASSERT_TRUE(std::filesystem::is_regular_file(dir / "gallery.png")) << out.output;
+    EXPECT_GT(std::filesystem::file_size(dir / "gallery.png"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(user)) << "the user's settings were written";
+
+    out = RunProgram(ZV_ZOLVEN_MACRO, run);
+    ASSERT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.output.find("(17 entities)"), std::string::npos) << out.output;
+    EXPECT_NE(out.output.find("left out in dimension associativity mode 0"), std::string::npos) << out.output;
+
+    std::filesystem::create_directories(user.parent_path());
+    const std::string kept = "[Settings]\nMacro\\MaxEntities=5\n";
+    std::ofstream(user, std::ios::binary) << kept;
+    out = RunProgram(ZV_ZOLVEN_MACRO, run + mode2);
+    EXPECT_EQ(out.status, 1) << out.output;
+    std::ifstream in(user, std::ios::binary);
+    std::stringstream now;
+    now << in.rdbuf();
+    EXPECT_EQ(now.str(), kept);
+
+    for (const char* wrong : {" --setting Dimension=2", " --setting /DimAssociativity=2", " --setting Dimension/=2",
+                              " --setting"}) {
+        SCOPED_TRACE(wrong);
+        out = RunProgram(ZV_ZOLVEN_MACRO, run + wrong);
+        EXPECT_EQ(out.status, 2) << out.output;
+        EXPECT_NE(out.output.find("--setting needs SECTION/KEY=VALUE"), std::string::npos) << out.output;
+    }
+}
+
 }  // namespace
+

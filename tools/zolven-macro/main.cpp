@@ -63,6 +63,7 @@
 #include "services/ZVHeadlessMessageBoxes.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVMacroRecorder.h"
+#include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 #include "tools/common/ZVToolCommandLine.h"
 #include "tools/common/ZVToolFolder.h"
@@ -76,6 +77,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -127,7 +129,78 @@ constexpr const char* kUsage =
     "    writes the recording and a picture. Command 43643 runs the --macro file. --input-recording\n"
     "    records the prompts as input statements.\n"
     "  select: draws the part with the --macro file and runs its general selection in a view while the\n"
-    "    script picks; prints the recorded GENSEL statement and the count, then replays the recording.\n";
+    "    script picks; prints the recorded GENSEL statement and the count, then replays the recording.\n"
+    "  Every command takes --setting SECTION/KEY=VALUE, repeatable: the run reads a scratch copy of\n"
+    "    the user's settings with these values; the user's own settings are neither read back nor written.\n";
+
+// One --setting: a value for the run's scratch settings. A section may name nested groups with
+// backslashes ("Defaults\\Inches"); the key is what follows the last slash before '='.
+struct Setting {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// Takes every "--setting SECTION/KEY=VALUE" out of the command line (before a "--"), so that the
+// remaining options are read as usual; what is wrong with one, else nothing.
+std::optional<std::string> TakeSettings(int& argc, char** argv, std::vector<Setting>& out) {
+    int kept = 1;
+    bool words = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (words || arg != "--setting") {
+            words = words || arg == "--";
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (i + 1 >= argc) return "option --setting needs SECTION/KEY=VALUE";
+        const std::string text = argv[++i];
+        const std::size_t eq = text.find('=');
+        const std::size_t slash = eq == std::string::npos ? std::string::npos : text.rfind('/', eq);
+        if (slash == std::string::npos || slash == 0 || slash + 1 == eq)
+            return "option --setting needs SECTION/KEY=VALUE, not \"" + text + "\"";
+        out.push_back({text.substr(0, slash), text.substr(slash + 1, eq - slash - 1), text.substr(eq + 1)});
+    }
+    argv[kept] = nullptr;
+    argc = kept;
+    return std::nullopt;
+}
+
+// The run's scratch settings: a copy of the user's settings file in a folder of its own, with the
+// --setting values written over it; removed when the run ends.
+class ScratchSettings {
+public:
+    ~ScratchSettings() {
+        std::error_code ec;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+    }
+    // The scratch file, or the reason it could not be made.
+    std::optional<std::string> Make(const std::vector<Setting>& settings, std::string& file) {
+        std::string pattern =
+            (qEnvironmentVariableIsEmpty("TMPDIR") ? std::string("/tmp")
+                                                   : qEnvironmentVariable("TMPDIR").toStdString()) +
+            "/zolven-macro-XXXXXX";
+        if (!mkdtemp(pattern.data())) return "cannot make a scratch folder for the settings";
+        folder_ = pattern;
+        file = folder_ + "/settings.ini";
+        std::error_code ec;
+        const std::string user = ZVApplication::DefaultUserSettingsFile();
+        if (std::filesystem::is_regular_file(user, ec) &&
+            !std::filesystem::copy_file(user, file, std::filesystem::copy_options::overwrite_existing, ec))
+            return "cannot copy the settings " + user + ": " + ec.message();
+        ZVSettingsStore store(file, ZVApplication::DefaultMachineSettingsFile());
+        for (const Setting& s : settings) {
+            // A default that differs from the value, so that it is always written (unless the
+            // machine-wide copy already gives it).
+            if (!store.PutString(s.section, s.key, s.value, s.value + '\x7f', false))
+                return "cannot write the setting " + s.section + "/" + s.key;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::string folder_;
+};
 
 // Reads the command line into `a`; the exit status when the run should not go on (help asked for,
 // or a mistake named with the usage).
@@ -636,12 +709,22 @@ int RunSelect(const Arguments& args) {
 
 int main(int argc, char** argv) {
     Arguments args;
+    std::vector<Setting> settings;
+    if (const auto wrong = TakeSettings(argc, argv, settings))
+        return ZVToolCommandLine("zolven-macro", kUsage).Wrong(*wrong);
     if (const std::optional<int> status = Parse(argc, argv, args)) return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication qt(qtArgc, argv);
 
     ZVStartupOptions options;
+    ScratchSettings scratch;
+    if (!settings.empty()) {
+        if (const auto problem = scratch.Make(settings, options.userSettingsFile)) {
+            std::fprintf(stderr, "zolven-macro: %s\n", problem->c_str());
+            return 1;
+        }
+    }
     auto boxes = std::make_unique<ZVHeadlessMessageBoxes>();
     boxes->SetEcho(true);
     options.messageBoxes = std::move(boxes);

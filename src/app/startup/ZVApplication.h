@@ -84,6 +84,10 @@ public:
     static constexpr int kLastStep = static_cast<int>(Step::Finish);
     static constexpr const char* kCatalogFile = "ZVRes.catalog";
     static constexpr std::array<const char*, 3> kCompanionModules = {"Tarvik.so", "VELMORA.so", "Orlune.so"};
+    // The user's settings file the program reads when the options name none (its profile's file
+    // under $XDG_CONFIG_HOME), known before start-up: tools copy it into scratch settings.
+    static std::string DefaultUserSettingsFile();
+    static std::string DefaultMachineSettingsFile();
 
     explicit ZVApplication(ZVStartupOptions options);
     ~ZVApplication();  // shuts down when that has not happened yet

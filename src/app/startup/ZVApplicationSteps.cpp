@@ -93,6 +93,18 @@ bool ZVApplication::ReadVersion() {
     return true;
 }
 
+std::string ZVApplication::DefaultUserSettingsFile() {
+    return ZVSettingsStore::UserFileFor(std::string(ZVWinApp::GetProductName()) + "\\" +
+                                        std::to_string(ZV_VERSION_MAJOR) + "." +
+                                        std::to_string(ZV_VERSION_MINOR));
+}
+
+std::string ZVApplication::DefaultMachineSettingsFile() {
+    return ZVSettingsStore::MachineFileFor(std::string(ZVWinApp::GetProductName()) + "\\" +
+                                           std::to_string(ZV_VERSION_MAJOR) + "." +
+                                           std::to_string(ZV_VERSION_MINOR));
+}
+
 bool ZVApplication::OpenSettings() {
     const std::string user = options_.userSettingsFile.empty() ? ZVSettingsStore::UserFileFor(Profile())
                                                                : options_.userSettingsFile;

@@ -35,6 +35,8 @@ public:
     int XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
               std::vector<ZVCoord>* points2) override;
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
+    // Its text moves as any text does, with its leader (ZVTextMoves), not as a dimension's.
+    Events Move(const ZVCoord& pick) override { return ZVText::Move(pick); }
     int Export(ZVStdioFile*, unsigned char, int) override { return -1; }
     int AddToTree(ZVDoctorNode* node, int item) const override;
     void RefreshDisplay() override;

@@ -8,6 +8,7 @@
 #include "entities/curves/ZVTextGeometry.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
+#include "entities/text/ZVDimMoves.h"
 #include "entities/text/ZVTextRuns.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/ZVStore.h"
@@ -607,6 +608,10 @@ std::string ZVDimension::GetTypeString() const {
 
 Events ZVDimension::Edit(const ZVCoord&) {
     return static_cast<Events>(13);
+}
+
+Events ZVDimension::Move(const ZVCoord& pick) {
+    return ZVDimMoves::Run(*this, pick);
 }
 
 int ZVDimension::OnVerifyEntity(std::string& text, int& line) {

@@ -53,6 +53,9 @@ public:
     int AddToTree(ZVDoctorNode* node, int item) const override;
     // The sheets come with the detailing commands: 13, nothing changed.
     Events Edit(const ZVCoord& pick) override;
+    // Drags the text to a new place through the registered dimension drag (ZVDimMoves); 13
+    // without one.
+    Events Move(const ZVCoord& pick) override;
     // The text's arrays, then aiDimInfo and adDimInfo; always -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
     int XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,

@@ -28,7 +28,14 @@
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVCenterLine.h"
+#include "entities/dimensions/ZVChamferDim.h"
+#include "entities/dimensions/ZVCircularDim.h"
+#include "entities/dimensions/ZVLinearDim.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/locations/ZVEndEntLoc.h"
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVLdrWitArc.h"
 #include "entities/text/ZVNote.h"
@@ -158,6 +165,40 @@ void WriteSeeds(const char* folder) {
                                                 zv_string("12"), zv_string(), nullptr);
         level->add_entity(balloon);
         balloon->SetLocation(1, store.create<ZVLocation>(ZVCoord(-3, -1, 0), nullptr, nullptr));
+        // Dimensions of every stored kind on the part's geometry: their locations, witness and
+        // leader arrays, tolerances and dual values, and a baseline set with its children.
+        ZVDimAttrib dims;
+        dims.toleranceType = 2;
+        dims.positiveTolerance = 0.1;
+        dims.negativeTolerance = -0.05;
+        dims.useDual = true;
+        auto* edge = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, -5, 0), ZVCoord(8, -5, 0));
+        auto* rise = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, -5, 0), ZVCoord(3, -1, 0));
+        level->add_entity(edge);
+        level->add_entity(rise);
+        const auto end = [&](ZVLine* line, bool first) {
+            return store.create<ZVEndEntLoc>(zv_ptr<ZVEntity>(line, 6), first, 1, nullptr, nullptr);
+        };
+        level->add_entity(store.create<ZVLinearDim>(nullptr, dims, ZVMatrix(), "2X", "", nullptr,
+                                                    end(edge, true), end(edge, false), 0, 1.0, 0.0, nullptr,
+                                                    false, 0));
+        level->add_entity(store.create<ZVAngularDim>(nullptr, dims, ZVMatrix(), "", "", nullptr,
+                                                     end(edge, true), end(edge, false), end(rise, true),
+                                                     end(rise, false), true, nullptr));
+        level->add_entity(store.create<ZVChamferDim>(nullptr, dims, ZVMatrix(), "", "", nullptr,
+                                                     zv_ptr<ZVLine>(rise, 6), 0, 0, 1.0, nullptr));
+        ZVMatrix centre;
+        centre.Translate(ZVCoord(4, -8, 0));
+        auto* hole = store.create<ZVArc>(nullptr, ZVEntityAttrib(), centre, 1.5, 0.0, 6.0);
+        level->add_entity(hole);
+        level->add_entity(store.create<ZVCircularDim>(nullptr, dims, ZVMatrix(), "", "", nullptr,
+                                                      zv_ptr<ZVArc>(hole, 6), 4, 0, 1.0, false, nullptr,
+                                                      ZVCoord(), ZVCoord(), nullptr));
+        auto* set = store.create<ZVBaseLinearDim>(nullptr, dims, ZVMatrix(), nullptr, end(edge, true), 3, 0,
+                                                  1.0, 0.0, nullptr);
+        level->add_entity(set);
+        (void)set->AddDimension(nullptr, "", "", end(edge, false), nullptr);
+        (void)set->AddDimension(nullptr, "", "", end(rise, false), nullptr);
         part->NoteState();
     }
     if (!file->SaveCopy(std::string(folder) + "/two-parts.zvd").ok()) std::abort();
