@@ -36,13 +36,9 @@ ZVMatrix ZVPartRef::PlacementMatrix() const {
     const double k = scale_ * GetScale();
     const ZVCoord offset = exploded_ ? explodedOffset_ : ZVCoord(0, 0, 0);
     ZVMatrix m;
-    if (k == 1.0 && basePoint_ == ZVCoord(0, 0, 0) && offset == ZVCoord(0, 0, 0)) return m;
-    const double v[4][4] = {{k, 0, 0, 0},
-                            {0, k, 0, 0},
-                            {0, 0, k, 0},
-                            {offset.x() - basePoint_.x() * k, offset.y() - basePoint_.y() * k,
-                             offset.z() - basePoint_.z() * k, 1}};
-    m = v;
+    if (basePoint_ != ZVCoord(0, 0, 0)) m.Translate(-basePoint_);
+    m.SetScale(k);
+    if (offset != ZVCoord(0, 0, 0)) m.Translate(offset);
     return m;
 }
 
