@@ -31,13 +31,10 @@ void ZVPartRef::GetNetHighlightedAttrib(ZVBasicAttrib&, ZVBasicAttrib&) const {}
 
 ZVMatrix ZVPartRef::PlacementMatrix() const {
     // The referenced part's points are scaled into this part's units and, when exploded, moved by
-    // the exploded offset along the reference's own axes (the base point and scale of the older
-    // caller-set placement come first while callers still set them).
-    const double k = scale_ * GetScale();
+    // the exploded offset along the reference's own axes.
     const ZVCoord offset = exploded_ ? explodedOffset_ : ZVCoord(0, 0, 0);
     ZVMatrix m;
-    if (basePoint_ != ZVCoord(0, 0, 0)) m.Translate(-basePoint_);
-    m.SetScale(k);
+    m.SetScale(GetScale());
     if (offset != ZVCoord(0, 0, 0)) m.Translate(offset);
     return m;
 }

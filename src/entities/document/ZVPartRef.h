@@ -11,8 +11,8 @@
 // (ZVPartRefPaths.cpp), registration and state (ZVPartRefState.cpp), lookups and placement
 // (ZVPartRef.cpp).
 //
-// Until loading from the path lands, the referenced document is still set by the caller
-// (SetReferencedPart(ZVPartDoc*)), with the base point and scale of SetPlacement.
+// A loaded part can also be given directly (SetReferencedPart(ZVPartDoc*)), as the loader and
+// the tests do.
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVPartReference.h"
@@ -139,13 +139,9 @@ public:
     // The document of the referenced part; null while it is not loaded.
     ZVPartDoc* GetPartRefDoc() const { return part_; }
 
-    // How the referenced part is placed: its base point goes to the reference's origin, then it is
-    // scaled, then placed by the entity matrix and the parents. Not stored by the stand-in.
-    void SetPlacement(const ZVCoord& basePoint, double scale) { basePoint_ = basePoint, scale_ = scale; }
-    const ZVCoord& GetBasePoint() const { return basePoint_; }
-    double GetRefScale() const { return scale_; }
-    // Points and matrices of the referenced part to this part's world and back. Vectors keep the
-    // entity's forms: they follow the rotation, not the base point or the scale.
+    // Points and matrices of the referenced part to this part's world and back: the unit scale
+    // (GetScale), then the exploded offset when exploded, then the entity matrix and the parents.
+    // Vectors keep the entity's forms: they follow the rotation, not the offset or the scale.
     void ToWorld(ZVCoord& p) const override;
     void ToWorld(ZVMatrix& m) const override;
     void FromWorld(ZVCoord& p) const override;
@@ -205,11 +201,9 @@ private:
     bool inCycle_ = false;     // the last load failed because the part shows this one; not stored
     mutable std::unordered_map<std::uint32_t, std::uint64_t> cache_;  // IDs looked up, to serials
 
-    ZVMatrix PlacementMatrix() const;  // base point and scale only
+    ZVMatrix PlacementMatrix() const;  // unit scale and exploded offset only
 
     ZVPartDoc* part_ = nullptr;
-    ZVCoord basePoint_{0, 0, 0};
-    double scale_ = 1.0;
     bool refuses_ = false;
     std::vector<const ZVEntity*> moved_;
 };
