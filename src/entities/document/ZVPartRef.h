@@ -166,6 +166,14 @@ public:
     // The exploded part's origin is drawn at `world`, as seen from the reference's placement now
     // (kept along its axes, so it moves with the reference); the exploded flag is not changed.
     void SetExplodedPos(const ZVCoord& world);
+    // Fixes the rotation about the placement's Z axis at `angle` (radians), dropping a rotation
+    // location. Without a plane the reference turns by the difference from the stored angle; on
+    // a plane it takes the plane's axes turned by `angle`, its origin at its plane position.
+    void SetRotation(double angle);
+    // Rigid transforms move and turn the reference as any entity; any other kind (scale, mirror,
+    // distortion) moves and turns it with its origin and axes but never scales or mirrors its part.
+    int XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
+              std::vector<ZVCoord>* points2) override;
     bool IsHidden() const { return hidden_; }
     bool IsSuppressed() const { return suppressed_; }
     bool IsExploded() const { return exploded_; }
