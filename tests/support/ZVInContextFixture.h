@@ -1,7 +1,8 @@
 #pragma once
 // Three parts for the in-context tests: `a` is shown, it shows `b` through `refAB`, and `b` shows
-// `c` through `refBC`. The two placements do not commute (a quarter turn with a shift; a scaled
-// copy about a base point, shifted), so an order mistake in a chain gives a different answer.
+// `c` through `refBC`. The two placements do not commute (a quarter turn with a shift; an inch part
+// inside a millimetre part, exploded by an offset and shifted), so an order mistake in a chain
+// gives a different answer.
 #include "core/ZVMatrix.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
@@ -32,9 +33,13 @@ protected:
         ZVMatrix bc;
         bc.Translate(0, 5, 0);
         refBC = b.GetGDoc(false).create<ZVPartRef>(nullptr, bc);
-        refBC->SetPlacement(ZVCoord(1, 1, 1), 2.0);
         levelB->add_entity(refBC);
+        (void)a.GetDatabase()->SetUnits(1);  // millimetres
+        (void)b.GetDatabase()->SetUnits(1);
+        (void)c.GetDatabase()->SetUnits(0);  // inches
         refBC->SetReferencedPart(&c);
+        refBC->SetExplodedPos(ZVCoord(-1, 4, -1));  // (-1, -1, -1) along its own axes
+        refBC->Explode(true);
     }
 
     static ZVPartDoc::PartRefChain Chain(std::initializer_list<ZVPartRef*> refs) {

@@ -31,18 +31,11 @@ void ZVPartRef::GetNetHighlightedAttrib(ZVBasicAttrib&, ZVBasicAttrib&) const {}
 
 ZVMatrix ZVPartRef::PlacementMatrix() const {
     // The referenced part's points are scaled into this part's units and, when exploded, moved by
-    // the exploded offset along the reference's own axes (the base point and scale of the older
-    // caller-set placement come first while callers still set them).
-    const double k = scale_ * GetScale();
+    // the exploded offset along the reference's own axes.
     const ZVCoord offset = exploded_ ? explodedOffset_ : ZVCoord(0, 0, 0);
     ZVMatrix m;
-    if (k == 1.0 && basePoint_ == ZVCoord(0, 0, 0) && offset == ZVCoord(0, 0, 0)) return m;
-    const double v[4][4] = {{k, 0, 0, 0},
-                            {0, k, 0, 0},
-                            {0, 0, k, 0},
-                            {offset.x() - basePoint_.x() * k, offset.y() - basePoint_.y() * k,
-                             offset.z() - basePoint_.z() * k, 1}};
-    m = v;
+    m.SetScale(GetScale());
+    if (offset != ZVCoord(0, 0, 0)) m.Translate(offset);
     return m;
 }
 

@@ -11,8 +11,8 @@
 // (ZVPartRefPaths.cpp), registration and state (ZVPartRefState.cpp), lookups and placement
 // (ZVPartRef.cpp).
 //
-// Until loading from the path lands, the referenced document is still set by the caller
-// (SetReferencedPart(ZVPartDoc*)), with the base point and scale of SetPlacement.
+// A loaded part can also be given directly (SetReferencedPart(ZVPartDoc*)), as the loader and
+// the tests do.
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVPartReference.h"
@@ -139,13 +139,9 @@ public:
     // The document of the referenced part; null while it is not loaded.
     ZVPartDoc* GetPartRefDoc() const { return part_; }
 
-    // How the referenced part is placed: its base point goes to the reference's origin, then it is
-    // scaled, then placed by the entity matrix and the parents. Not stored by the stand-in.
-    void SetPlacement(const ZVCoord& basePoint, double scale) { basePoint_ = basePoint, scale_ = scale; }
-    const ZVCoord& GetBasePoint() const { return basePoint_; }
-    double GetRefScale() const { return scale_; }
-    // Points and matrices of the referenced part to this part's world and back. Vectors keep the
-    // entity's forms: they follow the rotation, not the base point or the scale.
+    // Points and matrices of the referenced part to this part's world and back: the unit scale
+    // (GetScale), then the exploded offset when exploded, then the entity matrix and the parents.
+    // Vectors keep the entity's forms: they follow the rotation, not the offset or the scale.
     void ToWorld(ZVCoord& p) const override;
     void ToWorld(ZVMatrix& m) const override;
     void FromWorld(ZVCoord& p) const override;
@@ -170,6 +166,14 @@ public:
     // The exploded part's origin is drawn at `world`, as seen from the reference's placement now
     // (kept along its axes, so it moves with the reference); the exploded flag is not changed.
     void SetExplodedPos(const ZVCoord& world);
+    // Fixes the rotation about the placement's Z axis at `angle` (radians), dropping a rotation
+    // location. Without a plane the reference turns by the difference from the stored angle; on
+    // a plane it takes the plane's axes turned by `angle`, its origin at its plane position.
+    void SetRotation(double angle);
+    // Rigid transforms move and turn the reference as any entity; any other kind (scale, mirror,
+    // distortion) moves and turns it with its origin and axes but never scales or mirrors its part.
+    int XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
+              std::vector<ZVCoord>* points2) override;
     bool IsHidden() const { return hidden_; }
     bool IsSuppressed() const { return suppressed_; }
     bool IsExploded() const { return exploded_; }
@@ -205,11 +209,9 @@ private:
     bool inCycle_ = false;     // the last load failed because the part shows this one; not stored
     mutable std::unordered_map<std::uint32_t, std::uint64_t> cache_;  // IDs looked up, to serials
 
-    ZVMatrix PlacementMatrix() const;  // base point and scale only
+    ZVMatrix PlacementMatrix() const;  // unit scale and exploded offset only
 
     ZVPartDoc* part_ = nullptr;
-    ZVCoord basePoint_{0, 0, 0};
-    double scale_ = 1.0;
     bool refuses_ = false;
     std::vector<const ZVEntity*> moved_;
 };

@@ -9,7 +9,8 @@ protected:
     // The point (2, 1, 1) of c: placed in b at ((2,1,1) - (1,1,1)) * 2 + (0,5,0) = (2,5,0); turned a
     // quarter about Z and moved by 10 along X into a: (5,2,0).
     const ZVCoord inC{2, 1, 1};
-    const ZVCoord inCSeenFromA{5, 2, 0};
+    // 25.4 times in millimetres, less the exploded (1, 1, 1), shifted by 5 in y, turned and shifted.
+    const ZVCoord inCSeenFromA{-19.4, 49.8, 24.4};
 };
 
 TEST_F(ZVPartDocTransformsTest, PointsVectorsAndMatricesFollowTheChainInOneOrder) {
@@ -24,7 +25,8 @@ TEST_F(ZVPartDocTransformsTest, PointsVectorsAndMatricesFollowTheChainInOneOrder
     const Case cases[] = {
         {"no edit", {}, {1, 2, 3}, {1, 2, 3}, {1, 0, 0}, {1, 0, 0}},
         {"one reference", {refAB}, {1, 2, 3}, {8, 1, 3}, {1, 0, 0}, {0, 1, 0}},
-        // The inner reference applies first on the way out: the other order would give (16, 7, 0).
+        // The inner reference applies first on the way out: the other order would give
+        // (227.6, 54.8, 24.4).
         {"two references", {refAB, refBC}, inC, inCSeenFromA, {1, 0, 0}, {0, 1, 0}},
     };
     for (const Case& k : cases) {
@@ -195,6 +197,7 @@ TEST_F(ZVPartDocTransformsTest, Handle2DInContextProjectsOntoThePlaneAsTheEdited
 
 TEST_F(ZVPartDocTransformsTest, UnitConversionTakesTheUnitsOfThePartInContext) {
     // a is in inches; b, edited in context, in millimetres.
+    ASSERT_EQ(a.GetDatabase()->SetUnits(ZVMath::kInch), 0);
     ASSERT_EQ(b.GetDatabase()->SetUnits(ZVMath::kMillimetre), 0);
     a.BeginInContextEdit(Chain({refAB}));
     struct Case {

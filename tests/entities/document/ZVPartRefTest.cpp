@@ -468,3 +468,69 @@ TEST_F(ZVPartRefTest, APartIsDrawnInTheHoldersUnitsAndExplodedAlongTheReferences
 }
 
 }  // namespace
+
+namespace {
+
+// Where the reference's origin and X axis are in the world, and the length of that axis.
+struct Placed {
+    ZVCoord origin;
+    double angle, length, handedness;
+};
+Placed PlacedOf(const ZVPartRef& r) {
+    ZVCoord o(0, 0, 0), x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    for (ZVCoord* p : {&o, &x, &y, &z}) r.ZVEntity::ToWorld(*p);
+    const ZVCoord dx = x - o, dy = y - o, dz = z - o;
+    const double cross = dx.x() * dy.y() - dx.y() * dy.x();
+    return {o, std::atan2(dx.y(), dx.x()), dx.Magnitude(), cross * dz.z()};
+}
+
+TEST_F(ZVPartRefTest, SetRotationWithoutAPlaneTurnsByTheDifference) {
+    ZVMatrix m;
+    m.Rotate(0.3, ZVCoord(0, 0, 1));
+    m.Translate(5, 0, 0);
+    ZVPartRef* r = Add(store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), m, "a.zvd#P", "R"));
+    for (const double angle : {0.5, 0.2, 0.2}) {
+        SCOPED_TRACE(angle);
+        r->SetRotation(angle);
+        EXPECT_NEAR(PlacedOf(*r).angle, 0.3 + angle, 1e-12) << "the first turn stays; the stored angle adds";
+        EXPECT_EQ(r->GetRotation(), angle);
+        EXPECT_TRUE(r->IsRotationFixed());
+        EXPECT_NEAR((PlacedOf(*r).origin - ZVCoord(5, 0, 0)).Magnitude(), 0, 1e-12);
+    }
+}
+
+TEST_F(ZVPartRefTest, ATransformMovesAndTurnsTheReferenceButNeverScalesOrMirrorsIt) {
+    const double pi = std::acos(-1.0);
+    ZVMatrix doubled;
+    doubled.SetScale(2.0);
+    const double flip[4][4] = {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    struct Case {
+        const char* what;
+        ZVS::XFormType type;
+        ZVMatrix world;
+        int result;
+        ZVCoord origin;
+        double angle;
+    };
+    const Case cases[] = {
+        {"a scale as a rigid transform is refused", ZVS::Rigid, doubled, 39, {5, 0, 0}, 0.3},
+        {"a scale moves the origin only", ZVS::Scale, doubled, 0, {10, 0, 0}, 0.3},
+        {"a mirror turns the X axis over, the part stays unmirrored", ZVS::Mirror, ZVMatrix(flip), 0,
+         {-5, 0, 0}, pi - 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVMatrix m;
+        m.Rotate(0.3, ZVCoord(0, 0, 1));
+        m.Translate(5, 0, 0);
+        ZVPartRef* r = Add(store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), m, "a.zvd#P", "R"));
+        EXPECT_EQ(r->XForm(c.world, c.type, nullptr, nullptr), c.result);
+        const Placed p = PlacedOf(*r);
+        EXPECT_NEAR((p.origin - c.origin).Magnitude(), 0, 1e-9);
+        EXPECT_NEAR(p.angle, c.angle, 1e-9);
+        EXPECT_NEAR(p.length, 1.0, 1e-9);
+        EXPECT_GT(p.handedness, 0);
+    }
+}
+
+}  // namespace

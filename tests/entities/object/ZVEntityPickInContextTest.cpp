@@ -92,7 +92,7 @@ TEST_F(ZVEntityPickInContextTest, APickThroughReferencesIsTakenRelativeToTheEdit
                 // c's point as shown in a, then into b as `other` places it (unplaced: as shown).
                 ZVCoord p = target->Point();
                 seen->GetMatrix().Multiply(p);
-                ExpectNear(p, ZVCoord(5, 2, 0), "the point as b sees it");
+                ExpectNear(p, ZVCoord(-19.4, 49.8, 24.4), "the point as b sees it");
                 break;
             }
             case Nothing:

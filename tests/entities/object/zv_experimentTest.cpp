@@ -182,6 +182,7 @@ using zv_experimentInContextTest = ZVInContextFixture;
 TEST_F(zv_experimentInContextTest, TheStepIsNotedInThePartEditedInContext) {
     a.PurgeUndo(true);
     b.PurgeUndo(true);
+    const auto before = b.GetDatabase()->GetUnits();
     a.BeginInContextEdit(Chain({refAB}));
     ASSERT_EQ(a.GetDoc(true), &b);
     EXPECT_EQ(zv_experiment::run(&a, [&] { return b.GetDatabase()->SetUnits(5); }), 0);
@@ -189,7 +190,8 @@ TEST_F(zv_experimentInContextTest, TheStepIsNotedInThePartEditedInContext) {
     EXPECT_FALSE(a.CanUndoRedo(true));
     EXPECT_TRUE(b.GetGDoc(false).open_step_empty());
     ASSERT_TRUE(b.Undo());
-    EXPECT_EQ(b.GetDatabase()->GetUnits(), 0);
+    EXPECT_EQ(b.GetDatabase()->GetUnits(), before);
+    EXPECT_NE(before, 5);
 }
 
 // The scope's end takes the changes back even when a listener throws while it does, and the
