@@ -45,12 +45,14 @@ public:
         if (onGraphicsError) onGraphicsError(report);
     }
     ZVDrawSettings& DrawSettings() override { return drawSettings; }
+    bool CanAskUser() override { return asksUser; }
 
     // Services (null: none), declared in the order they may use each other.
     std::unique_ptr<ZVSettingsStore> settings;
     std::unique_ptr<ZVNamedFolders> folders;
     std::unique_ptr<ZVLanguageCatalog> texts;
     ZVHeadlessMessageBoxes boxes;
+    bool asksUser = false;  // whether the boxes stand for somebody a question can be put to
     std::unique_ptr<ZVMacroRecorder> recorder;
     // What the documents asked, in order.
     std::vector<unsigned> beeps;
