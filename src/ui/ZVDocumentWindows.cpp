@@ -10,6 +10,7 @@
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/options/ZVFileOptions.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
+#include "dialog/options/ZVPathsPage.h"
 #include "dialog/options/ZVSavingPage.h"
 #include "doccmd/ZVPictureCommands.h"
 #include "doccmd/ZVReportCommands.h"
@@ -109,6 +110,7 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         // The document commands' dialogs, the vector copies the part views' widgets draw, and the
         // part tree's part and file properties (the File Properties sheet).
         ZVDocDialogRunners::Install();
+        (void)ZVPathsPage::Register();
         (void)ZVSavingPage::Register();
         ZVPictureCommands::SetVectorCopier(&CopyEntities);
         ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) {
