@@ -10,6 +10,7 @@
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/options/ZVFileOptions.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
+#include "dialog/options/ZVMacroPage.h"
 #include "dialog/options/ZVPathsPage.h"
 #include "dialog/options/ZVSavingPage.h"
 #include "doccmd/ZVPictureCommands.h"
@@ -112,6 +113,7 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         ZVDocDialogRunners::Install();
         (void)ZVPathsPage::Register();
         (void)ZVSavingPage::Register();
+        (void)ZVMacroPage::Register([window] { return window->MacroMenus(); });
         ZVPictureCommands::SetVectorCopier(&CopyEntities);
         ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) {
             ZVReportCommands::ShowFileProperties(part);
