@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class ZVStartupOptions : public ZVPageModel {
+class ZVStartupPageOptions : public ZVPageModel {
 public:
     static constexpr int kLanguage = 1026, kKeymap = 1403, kWorkspace = 1404, kSaveWorkspace = 1894,
                          kAutoload = 1086;

@@ -1,7 +1,7 @@
 // The Startup options without their page: the language choice (the first folder deletes the stored
 // value, one no longer there is kept), the keyboard map stored relative or not at all, and the
 // autoload list refused unless every entry is an existing file given in full.
-#include "app/frame/ZVStartupOptions.h"
+#include "app/frame/ZVStartupPageOptions.h"
 
 #include "services/ZVNamedFolders.h"
 #include "services/ZVWinApp.h"
@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ZVStartupOptionsTest : public ZVHeadlessFixture {
+class ZVStartupPageOptionsTest : public ZVHeadlessFixture {
 protected:
-    ZVStartupOptionsTest() {
+    ZVStartupPageOptionsTest() {
         auto folders = std::make_unique<ZVNamedFolders>(host.settings.get(), root);
         EXPECT_EQ(folders->SetSupportPath(root + "/support"), 0);
         EXPECT_EQ(folders->SetUserDataPath(root + "/data"), 0);
@@ -34,7 +34,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ZVStartupOptionsTest, TheFirstLanguageDeletesTheStoredOneAndOneNoLongerThereIsKept) {
+TEST_F(ZVStartupPageOptionsTest, TheFirstLanguageDeletesTheStoredOneAndOneNoLongerThereIsKept) {
     struct Case {
         const char* what;
         const char* stored;  // nullptr: none
@@ -54,7 +54,7 @@ TEST_F(ZVStartupOptionsTest, TheFirstLanguageDeletesTheStoredOneAndOneNoLongerTh
             ASSERT_EQ(ZVWinApp::PutSetting("Startup", "Language", std::string(k.stored), std::string()), 1);
         else
             ZVWinApp::DeleteSetting("Startup", "Language");
-        ZVStartupOptions options;
+        ZVStartupPageOptions options;
         options.Load();
         ASSERT_EQ(options.languages, (std::vector<std::string>{"Deutsch", "English"}));
         EXPECT_EQ(options.language, k.shown);
@@ -64,8 +64,8 @@ TEST_F(ZVStartupOptionsTest, TheFirstLanguageDeletesTheStoredOneAndOneNoLongerTh
     }
 }
 
-TEST_F(ZVStartupOptionsTest, TheKeymapIsStoredRelativeToTheUserDataFolderOrNotAtAll) {
-    ZVStartupOptions options;
+TEST_F(ZVStartupPageOptionsTest, TheKeymapIsStoredRelativeToTheUserDataFolderOrNotAtAll) {
+    ZVStartupPageOptions options;
     options.Load();
     EXPECT_EQ(options.keymap, root + "/data/Default.kbd");
     ASSERT_TRUE(options.Apply());
@@ -75,7 +75,7 @@ TEST_F(ZVStartupOptionsTest, TheKeymapIsStoredRelativeToTheUserDataFolderOrNotAt
     EXPECT_EQ(Stored("Keymap"), "./maps/Mine.kbd");
 }
 
-TEST_F(ZVStartupOptionsTest, AnAutoloadEntryMustBeAnExistingFileGivenInFull) {
+TEST_F(ZVStartupPageOptionsTest, AnAutoloadEntryMustBeAnExistingFileGivenInFull) {
     const std::string module = root + "/support/tool.zvx";
     std::ofstream(module) << "x";
     struct Case {
@@ -92,7 +92,7 @@ TEST_F(ZVStartupOptionsTest, AnAutoloadEntryMustBeAnExistingFileGivenInFull) {
         SCOPED_TRACE(k.what);
         ASSERT_EQ(ZVWinApp::PutSetting("Startup", "Autoload", std::vector<std::string>{"before.zvx"}), 1);
         boxes->Clear();
-        ZVStartupOptions options;
+        ZVStartupPageOptions options;
         options.Load();
         options.autoload = k.entries;
         EXPECT_EQ(options.Apply(), k.accepted);

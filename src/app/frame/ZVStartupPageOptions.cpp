@@ -1,4 +1,4 @@
-#include "app/frame/ZVStartupOptions.h"
+#include "app/frame/ZVStartupPageOptions.h"
 
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -23,7 +23,7 @@ std::vector<std::string> LanguageFolders() {
 
 }  // namespace
 
-void ZVStartupOptions::Load() {
+void ZVStartupPageOptions::Load() {
     languages = LanguageFolders();
     const std::string stored = ZVWinApp::GetSetting(kSection, "Language", "");
     if (stored.empty()) {
@@ -39,7 +39,7 @@ void ZVStartupOptions::Load() {
     (void)ZVWinApp::GetSetting(kSection, "Autoload", autoload);
 }
 
-bool ZVStartupOptions::Apply() {
+bool ZVStartupPageOptions::Apply() {
     autoload.erase(std::remove(autoload.begin(), autoload.end(), std::string()), autoload.end());
     for (const std::string& entry : autoload) {
         std::error_code error;
