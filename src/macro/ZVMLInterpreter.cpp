@@ -434,6 +434,8 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"STACKTEXT", &Run::DoStackText}, {"LEADERBLANKS", &Run::DoLeaderBlanks},
     {"SETSTDPROPPART", &Run::DoSetStdProp}, {"SETSTDPROPFILE", &Run::DoSetStdProp},
     {"SETUSERPROPPART", &Run::DoSetUserProp}, {"SETUSERPROPFILE", &Run::DoSetUserProp},
+    {"ZV_SET_SUPPORT_PATH", &Run::DoSetBaseFolder}, {"ZV_SET_USERDATA_PATH", &Run::DoSetBaseFolder},
+    {"ZV_SET_PATH", &Run::DoSetNamedFolder},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module

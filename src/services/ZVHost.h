@@ -75,6 +75,9 @@ public:
     // Whether somebody is there to choose a design file's part: without, a file of several parts
     // opens its first.
     virtual bool CanChoosePart() { return false; }
+    // Whether a yes-or-no question can be put to somebody (a macro that moves the folders modules
+    // and texts load from asks first; without anybody it stops).
+    virtual bool CanAskUser() { return false; }
     // Which of a design file's parts (`names`, in their stored order) to open; empty: none chosen
     // (the user cancelled).
     virtual std::string ChoosePart(const std::vector<std::string>& names);

@@ -11,7 +11,10 @@
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/options/ZVFileOptions.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
+#include "dialog/options/ZVMacroPage.h"
+#include "dialog/options/ZVPathsPage.h"
 #include "dialog/options/ZVSavingPage.h"
+#include "dialog/options/ZVStartupPage.h"
 #include "doccmd/ZVPictureCommands.h"
 #include "doccmd/ZVReportCommands.h"
 #include "entities/document/ZVPartDoc.h"
@@ -124,7 +127,10 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         // The document commands' dialogs, the vector copies the part views' widgets draw, and the
         // part tree's part and file properties (the File Properties sheet).
         ZVDocDialogRunners::Install();
+        (void)ZVStartupPage::Register();
+        (void)ZVPathsPage::Register();
         (void)ZVSavingPage::Register();
+        (void)ZVMacroPage::Register([window] { return window->MacroMenus(); });
         ZVPictureCommands::SetVectorCopier(&CopyEntities);
         ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) {
             ZVReportCommands::ShowFileProperties(part);

@@ -34,6 +34,7 @@ public:
     ZVDrawSettings& DrawSettings() override { return outer_.DrawSettings(); }
     bool OpenDriverSegment(std::string& name) override { return outer_.OpenDriverSegment(name); }
     bool CanChoosePart() override { return choosesParts_; }
+    bool CanAskUser() override { return true; }
     void SetChoosesParts(bool on) { choosesParts_ = on; }
     std::string ChoosePart(const std::vector<std::string>& names) override;
     std::optional<std::string> ChooseMacroFile(unsigned commandId) override;

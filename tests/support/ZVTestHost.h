@@ -52,12 +52,14 @@ public:
                                                 const std::string&, const std::string&, unsigned) override {
         return chooseFile ? chooseFile(path) : std::nullopt;
     }
+    bool CanAskUser() override { return asksUser; }
 
     // Services (null: none), declared in the order they may use each other.
     std::unique_ptr<ZVSettingsStore> settings;
     std::unique_ptr<ZVNamedFolders> folders;
     std::unique_ptr<ZVLanguageCatalog> texts;
     ZVHeadlessMessageBoxes boxes;
+    bool asksUser = false;  // whether the boxes stand for somebody a question can be put to
     std::unique_ptr<ZVMacroRecorder> recorder;
     // What the documents asked, in order.
     std::vector<unsigned> beeps;

@@ -1,9 +1,9 @@
 #pragma once
 // What the Paths page of Tools-Options edits, without its controls: the support folder (row 0), the
-// user-data folder (row 1) and every registered named folder (rows 2 on, in registration order),
-// each shown resolved. A new support or user-data folder takes effect as soon as its cell is
-// edited, so that the named rows show where their relative settings now lead. Apply keeps every
-// row and records what changed:
+// user-data folder (row 1) and every registered named folder (rows 2 on, in the order the
+// application keeps them), each shown resolved. A new support or user-data folder takes effect as soon as its
+// cell is edited, so that the named rows show where their relative settings now lead. Apply keeps every row
+// and records what changed:
 //   zv_set_support_path "folder"
 //   zv_set_userdata_path "folder"
 //   zv_set_path "name", "folder"

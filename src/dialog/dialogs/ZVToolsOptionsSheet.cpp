@@ -73,3 +73,8 @@ void ZVToolsOptionsSheet::accept() {
     if (!ZVPropertyPage::ApplyPages(*Pages())) return;
     ZVStickySheet::accept();
 }
+
+void ZVToolsOptionsSheet::reject() {
+    ZVPropertyPage::CancelPages(*Pages());
+    ZVStickySheet::reject();
+}

@@ -46,4 +46,5 @@ public:
 
     // OK applies every page that was opened, in tab order; a refusal keeps the sheet open there.
     void accept() override;
+    void reject() override;
 };

@@ -16,6 +16,12 @@ void ZVPropertyPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
+void ZVPropertyPage::CancelPages(QTabWidget& pages) {
+    for (int i = 0; i < pages.count(); ++i)
+        if (auto* page = dynamic_cast<ZVPropertyPage*>(pages.widget(i)); page && page->IsInitialised())
+            page->OnCancel();
+}
+
 bool ZVPropertyPage::ApplyPages(QTabWidget& pages) {
     for (int i = 0; i < pages.count(); ++i) {
         auto* page = dynamic_cast<ZVPropertyPage*>(pages.widget(i));

@@ -21,6 +21,10 @@ public:
     // Runs OnApply of each page that was set up; false at the first refusal, with that page made
     // current.
     static bool ApplyPages(QTabWidget& pages);
+    // The sheet's Cancel: a page that changed something while it was open puts it back.
+    virtual void OnCancel() {}
+    // Runs OnCancel of each page that was set up.
+    static void CancelPages(QTabWidget& pages);
 
     // Sets the page up once, before it is first shown.
     void InitOnce();

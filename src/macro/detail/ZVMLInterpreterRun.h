@@ -268,6 +268,13 @@ private:
     void DoSetStdProp(std::string_view args);
     void DoSetUserProp(std::string_view args);
 
+    // ---- the application's folders, as the Paths page records them (ZVMLInterpreterPaths.cpp)
+    void DoSetBaseFolder(std::string_view args);  // zv_set_support_path, zv_set_userdata_path
+    void DoSetNamedFolder(std::string_view args);  // zv_set_path
+    // Whether the folder `what` may move to `folder`: asked where somebody can answer (false: the
+    // statement is skipped); a run without anybody stops.
+    bool MayMoveLoadFolder(const std::string& what, const std::string& folder);
+
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
     void DoMask(std::string_view args);  // MASKCOLOR, MASKLSTYLE, MASKLWIDTH, MASKPEN, MASKENTITY

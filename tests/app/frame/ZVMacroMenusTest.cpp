@@ -3,6 +3,7 @@
 // while a line command waits.
 #include "app/frame/ZVHeadlessFrame.h"
 #include "app/frame/ZVMacroMenus.h"
+#include "app/frame/ZVMacroOptions.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVAppFixture.h"
@@ -207,4 +208,27 @@ TEST_F(ZVMacroMenusTest, TheDefaultPictureIsA22By20SixteenColourBitmap) {
     EXPECT_EQ(image.pixel(0, 0), qRgb(0xC0, 0xC0, 0xC0));  // the background
     EXPECT_EQ(image.pixel(3, 1), qRgb(0, 0, 0));           // the page's outline, top left
     EXPECT_EQ(image.pixel(7, 13), qRgb(0, 0x80, 0));       // the run arrow
+}
+
+// The Macro page's model: the three lists lose their empty lines, the start-up list is stored and
+// the two menus' lists reach the frame, so that no id is left without a macro.
+TEST_F(ZVMacroMenusTest, TheMacroPageDropsEmptyLinesAndHandsTheMenusTheirLists) {
+    menus.SetMacroLists({"old.zml"}, {"now.zml"});
+    ZVMacroOptions options(&menus);
+    options.Load();
+    EXPECT_EQ(options.root, std::vector<std::string>{"old.zml"});
+    EXPECT_EQ(options.immediate, std::vector<std::string>{"now.zml"});
+
+    options.startup = {"one.zml", "", "two.zml", ""};
+    options.root = {"", "r.zml", ""};
+    options.immediate = {"i.zml", "", "j.zml"};
+    ASSERT_TRUE(options.Apply());
+    std::vector<std::string> startup, root;
+    ASSERT_EQ(ZVWinApp::GetSetting("Macros", "Startup", startup), 1);
+    EXPECT_EQ(startup, (std::vector<std::string>{"one.zml", "two.zml"}));
+    EXPECT_EQ(menus.GetRootMacroList(), std::vector<std::string>{"r.zml"});
+    EXPECT_EQ(menus.GetImmedMacroList(), (std::vector<std::string>{"i.zml", "j.zml"}));
+    ASSERT_EQ(ZVWinApp::GetSetting("Macros", "Root", root), 1);
+    EXPECT_EQ(root, std::vector<std::string>{"r.zml"});
+    EXPECT_FALSE(menus.ItemText(ZVMacroMenus::kFirstRoot).empty()) << "the first root id has its macro";
 }

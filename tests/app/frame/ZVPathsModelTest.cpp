@@ -38,7 +38,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ZVPathsModelTest, RowsShowTheResolvedFoldersInRegistrationOrder) {
+TEST_F(ZVPathsModelTest, RowsShowTheResolvedFoldersInTheApplicationsOrder) {
     ASSERT_EQ(model.rows.size(), 4u);
     EXPECT_EQ(model.rows[0].folder, support);
     EXPECT_EQ(model.rows[1].folder, data);
