@@ -300,3 +300,18 @@ std::vector<ZVModellerFaces::Pole> ZVModellerFaces::Poles(const ZVModellerShape&
     }
     return poles;
 }
+
+std::optional<ZVModellerFaces::ParameterRange> ZVModellerFaces::Parameters(const ZVModellerShape& face) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(face);
+    if (shape.IsNull() || shape.ShapeType() != TopAbs_FACE) return std::nullopt;
+    try {
+        const BRepAdaptor_Surface surface(TopoDS::Face(shape));
+        ParameterRange range;
+        range.low[0] = surface.FirstUParameter(), range.high[0] = surface.LastUParameter();
+        range.low[1] = surface.FirstVParameter(), range.high[1] = surface.LastVParameter();
+        range.periodic[0] = surface.IsUPeriodic(), range.periodic[1] = surface.IsVPeriodic();
+        return range;
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    }
+}

@@ -65,6 +65,12 @@ public:
         ZVCoord point;
     };
     static std::vector<Pole> Poles(const ZVModellerShape& face);
+    // A face's parameter ranges (0 u, 1 v) and whether its surface is periodic in each.
+    struct ParameterRange {
+        double low[2] = {0, 0}, high[2] = {0, 0};
+        bool periodic[2] = {false, false};
+    };
+    static std::optional<ParameterRange> Parameters(const ZVModellerShape& face);
 
     // The plane of a planar face: its centroid, its outward normal (the surface's normal, turned
     // round when the face runs against its surface) and an x axis along the surface's u isoline

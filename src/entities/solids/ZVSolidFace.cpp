@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/ZVModellerTolerance.h"
 #include "entities/object/ZVDocumentContext.h"
@@ -293,6 +294,58 @@ void ZVSolidFace::EndMeshOutput() {
 void ZVSolidFace::FixPoles() {
     for (const ZVModellerFaces::Pole& pole : ZVModellerFaces::Poles(GetFace()))
         FixPole(pole.parameter, pole.value, pole.point);
+}
+
+void ZVSolidFace::FixSeams() {
+    const std::optional<ZVModellerFaces::ParameterRange> range = ZVModellerFaces::Parameters(GetFace());
+    if (!range) return;
+    for (int parameter = 0; parameter < 2; ++parameter)
+        if (range->periodic[parameter]) FixSeam(parameter, range->low[parameter], range->high[parameter]);
+}
+
+void ZVSolidFace::FixSeam(int parameter, double low, double high) {
+    const std::size_t nodes = points_.size() / 3;
+    if (nodes == 0 || parameters_.size() != 3 * nodes || normals_.size() != 3 * nodes) return;
+    const std::size_t a = parameter == 0 ? 0 : 1;
+    const double tolerance = ZVModellerTolerance::SPAresabs();
+    // Seam nodes, each with the index of its copy at the upper end.
+    std::vector<std::int32_t> copyOf(nodes, -1);
+    std::size_t copies = 0;
+    for (std::size_t i = 0; i < nodes; ++i) {
+        const double at = parameters_[3 * i + a];
+        if (std::abs(at - low) <= tolerance || std::abs(at - high) <= tolerance)
+            copyOf[i] = static_cast<std::int32_t>(nodes + copies++);
+    }
+    if (copies == 0) return;
+    for (std::size_t i = 0; i < nodes; ++i) {
+        if (copyOf[i] < 0) continue;
+        for (int c = 0; c < 3; ++c) {
+            points_.push_back(points_[3 * i + c]);
+            normals_.push_back(normals_[3 * i + c]);
+        }
+        float values[3] = {parameters_[3 * i], parameters_[3 * i + 1], 1.0f};
+        values[a] = static_cast<float>(high);
+        parameters_.insert(parameters_.end(), values, values + 3);
+        parameters_[3 * i + a] = static_cast<float>(low);
+    }
+    // A polygon whose nodes off the seam lie in the upper half of the range takes the upper copies.
+    const double half = (high - low) / 2;
+    for (std::size_t at = 0; at < faceList_.size();) {
+        const std::int32_t count = faceList_[at];
+        if (count < 0 || at + 1 + static_cast<std::size_t>(count) > faceList_.size()) break;
+        double last = 0;
+        for (std::int32_t k = 1; k <= count; ++k) {
+            const std::int32_t node = faceList_[at + static_cast<std::size_t>(k)];
+            if (node >= 0 && static_cast<std::size_t>(node) < nodes && copyOf[node] < 0)
+                last = parameters_[3 * static_cast<std::size_t>(node) + a];
+        }
+        if (half > high - last)
+            for (std::int32_t k = 1; k <= count; ++k) {
+                std::int32_t& node = faceList_[at + static_cast<std::size_t>(k)];
+                if (node >= 0 && static_cast<std::size_t>(node) < nodes && copyOf[node] >= 0) node = copyOf[node];
+            }
+        at += 1 + static_cast<std::size_t>(count);
+    }
 }
 
 void ZVSolidFace::FixPole(int parameter, double value, const ZVCoord& pole) {

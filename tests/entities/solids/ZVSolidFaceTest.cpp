@@ -345,3 +345,40 @@ TEST_F(ZVSolidFaceTest, APoleNodeSplitsIntoANodePerNeighbourInEachPolygon) {
     }
     face.SetTextureParameters(false);
 }
+
+// A strip round a seam at u = 0 / 1 (the range [0, 1]): nodes 0 and 1 on the seam, 2 and 3 at u = 0.9,
+// 4 and 5 at u = 0.1. The polygon towards 0.9 takes the seam's copies at u = 1; the one towards 0.1
+// keeps the seam nodes, now at u = 0. Without parameters nothing changes.
+TEST_F(ZVSolidFaceTest, SeamNodesGetACopyAtTheUpperEndForThePolygonsLyingThere) {
+    ZVSolid* solid = Insert(ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30));
+    ASSERT_NE(solid, nullptr);
+    ZVSolidFace& face = *solid->GetFaces().front();
+    for (const bool parameters : {true, false}) {
+        face.SetTextureParameters(parameters);
+        face.BeginMeshOutput();
+        face.AnnounceCounts(2, 6, 8);
+        const double u[6] = {0, 1, 0.9, 0.9, 0.1, 0.1}, v[6] = {0, 1, 0, 1, 0, 1};
+        for (int i = 0; i < 6; ++i) face.AnnounceIndexedNode(i, u[i], v[i], ZVCoord(i, v[i], 0), ZVCoord(0, 0, 1));
+        face.StartIndexedPolygon(4);
+        for (int node : {0, 2, 3, 1}) face.AnnounceIndexedPolynode(node);
+        face.StartIndexedPolygon(4);
+        for (int node : {0, 1, 5, 4}) face.AnnounceIndexedPolynode(node);
+        face.EndMeshOutput();
+
+        face.FixSeam(0, 0.0, 1.0);
+        if (!parameters) {
+            EXPECT_EQ(face.GetFacetPoints().size(), 18u);
+            EXPECT_EQ(face.GetFacetFaces(), (std::vector<std::int32_t>{4, 0, 2, 3, 1, 4, 0, 1, 5, 4}));
+            continue;
+        }
+        ASSERT_EQ(face.GetFacetPoints().size(), 24u);
+        EXPECT_EQ(face.GetFacetFaces(), (std::vector<std::int32_t>{4, 6, 2, 3, 7, 4, 0, 1, 5, 4}));
+        const std::vector<float>& uv = face.GetFacetParameters();
+        const float want[8][3] = {{0, 0, 1},   {0, 1, 1},   {0.9f, 0, 1}, {0.9f, 1, 1},
+                                  {0.1f, 0, 1}, {0.1f, 1, 1}, {1, 0, 1},    {1, 1, 1}};
+        for (int i = 0; i < 8; ++i)
+            for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(uv[3 * i + c], want[i][c]) << i << " " << c;
+        EXPECT_EQ(face.GetFacetPoints()[3 * 7], 1.0f) << "a copy stands where its node does";
+    }
+    face.SetTextureParameters(false);
+}
