@@ -69,7 +69,7 @@ int ZVModellerBodyKeys::Count(const ZVModellerShape& body, ZVSubShapeKind kind) 
 ZVModellerShape ZVModellerBodyKeys::Get(const ZVModellerShape& body, ZVSubShapeKind kind, int key) {
     const TopTools_IndexedMapOfShape& map = MapOf(body, kind);
     if (!InRange(map, key)) return {};
-    return ZVModellerShapeAccess::Wrap(Placed(body, map(key)));
+    return ZVModellerShapeAccess::WrapOwned(Placed(body, map(key)), body);
 }
 
 int ZVModellerBodyKeys::KeyOf(const ZVModellerShape& body, const ZVModellerShape& subShape) {

@@ -3,6 +3,7 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <GCPnts_TangentialDeflection.hxx>
+#include <Standard_Failure.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepGProp.hxx>
@@ -266,4 +267,51 @@ ZVModellerResult<std::vector<ZVCoord>> ZVModellerFaces::EdgePoints(const ZVModel
         if (e.Orientation() == TopAbs_REVERSED) std::reverse(points.begin(), points.end());
         return points;
     });
+}
+
+std::vector<ZVModellerFaces::Pole> ZVModellerFaces::Poles(const ZVModellerShape& face) {
+    std::vector<Pole> poles;
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(face);
+    if (shape.IsNull() || shape.ShapeType() != TopAbs_FACE) return poles;
+    try {
+        const BRepAdaptor_Surface surface(TopoDS::Face(shape));
+        const double range[2][2] = {{surface.FirstUParameter(), surface.LastUParameter()},
+                                    {surface.FirstVParameter(), surface.LastVParameter()}};
+        constexpr int kSamples = 5;
+        for (int parameter = 0; parameter < 2; ++parameter) {
+            const int other = 1 - parameter;
+            const double lo = range[other][0], hi = range[other][1];
+            if (Precision::IsInfinite(lo) || Precision::IsInfinite(hi)) continue;
+            for (const double end : range[parameter]) {
+                if (Precision::IsInfinite(end)) continue;
+                // A pole: the whole line of the other parameter at this end is one point.
+                const auto at = [&](double t) {
+                    return parameter == 0 ? surface.Value(end, t) : surface.Value(t, end);
+                };
+                const gp_Pnt first = at(lo);
+                bool one = true;
+                for (int i = 1; i <= kSamples && one; ++i)
+                    one = at(lo + (hi - lo) * i / kSamples).Distance(first) <= Precision::Confusion();
+                if (one) poles.push_back({parameter, end, ZVCoord(first.X(), first.Y(), first.Z())});
+            }
+        }
+    } catch (const Standard_Failure&) {
+        poles.clear();
+    }
+    return poles;
+}
+
+std::optional<ZVModellerFaces::ParameterRange> ZVModellerFaces::Parameters(const ZVModellerShape& face) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(face);
+    if (shape.IsNull() || shape.ShapeType() != TopAbs_FACE) return std::nullopt;
+    try {
+        const BRepAdaptor_Surface surface(TopoDS::Face(shape));
+        ParameterRange range;
+        range.low[0] = surface.FirstUParameter(), range.high[0] = surface.LastUParameter();
+        range.low[1] = surface.FirstVParameter(), range.high[1] = surface.LastVParameter();
+        range.periodic[0] = surface.IsUPeriodic(), range.periodic[1] = surface.IsVPeriodic();
+        return range;
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    }
 }

@@ -57,6 +57,20 @@ public:
 
     // Whether the face lies on a plane; false for anything that is not a face or cannot be read.
     static bool IsPlanar(const ZVModellerShape& face);
+    // An end of a face's parameter range where the surface shrinks to one point (a cone's apex, a
+    // sphere's poles): the parameter (0 u, 1 v), its value there and the point.
+    struct Pole {
+        int parameter = 0;
+        double value = 0;
+        ZVCoord point;
+    };
+    static std::vector<Pole> Poles(const ZVModellerShape& face);
+    // A face's parameter ranges (0 u, 1 v) and whether its surface is periodic in each.
+    struct ParameterRange {
+        double low[2] = {0, 0}, high[2] = {0, 0};
+        bool periodic[2] = {false, false};
+    };
+    static std::optional<ParameterRange> Parameters(const ZVModellerShape& face);
 
     // The plane of a planar face: its centroid, its outward normal (the surface's normal, turned
     // round when the face runs against its surface) and an x axis along the surface's u isoline

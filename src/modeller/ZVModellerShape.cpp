@@ -67,3 +67,10 @@ ZVModellerResult<ZVModellerShape> ZVModellerShape::Copy() const {
 bool ZVModellerShape::IsSame(const ZVModellerShape& other) const {
     return ZVModellerShapeAccess::Shape(*this).IsEqual(ZVModellerShapeAccess::Shape(other));
 }
+
+ZVModellerShape ZVModellerShape::OwnerBody() const {
+    if (IsNull() || IsBody()) return *this;
+    ZVModellerShape owner;
+    owner.impl_ = impl_->owner;
+    return owner;
+}

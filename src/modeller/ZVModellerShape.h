@@ -26,6 +26,9 @@ public:
     // A copy with its own geometry, sharing nothing with this one. Fails (kWrongShape) for a null shape.
     [[nodiscard]] ZVModellerResult<ZVModellerShape> Copy() const;
 
+    // The body the shape belongs to: itself for a body, the body a face or edge was taken from
+    // (ZVModellerBodyKeys::Get); null for a null shape and for a face or edge made on its own.
+    ZVModellerShape OwnerBody() const;
     // True when both hold the same kernel shape (the same geometry, placement and sense).
     bool IsSame(const ZVModellerShape& other) const;
 

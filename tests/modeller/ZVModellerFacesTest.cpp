@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <gp_Ax2.hxx>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "ZVModellerTestSupport.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
@@ -174,4 +178,32 @@ TEST(ZVModellerFacesTest, TrianglesOfAFaceTurnTowardsItsOutside) {
     ASSERT_TRUE(curved.ok());
     EXPECT_GT(curved->indices.size(), 30u);
     EXPECT_FALSE(ZVModellerFaces::Facets(box, 0.01).ok());
+}
+
+// Where a face's surface shrinks to a point: a cone's apex, a sphere's two poles; a cylinder, a
+// truncated cone and a plane have none.
+TEST(ZVModellerFacesTest, PolesAreTheEndsWhereTheSurfaceIsOnePoint) {
+    const gp_Ax2 up(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+    struct Case {
+        const char* what;
+        ZVModellerShape face;
+        std::vector<ZVCoord> poles;
+    } const cases[] = {
+        {"cone", CurvedFace(ZVModellerShapeAccess::Wrap(BRepPrimAPI_MakeCone(up, 2.0, 0.0, 3.0).Shape())),
+         {ZVCoord(0, 0, 3)}},
+        {"sphere", CurvedFace(ZVModellerShapeAccess::Wrap(BRepPrimAPI_MakeSphere(up, 2.0).Shape())),
+         {ZVCoord(0, 0, -2), ZVCoord(0, 0, 2)}},
+        {"truncated cone",
+         CurvedFace(ZVModellerShapeAccess::Wrap(BRepPrimAPI_MakeCone(up, 2.0, 1.0, 3.0).Shape())), {}},
+        {"cylinder", CurvedFace(Cylinder()), {}},
+        {"plane", PlanarFace(Box(), ZVCoord(0, 0, 1)), {}},
+        {"no face", ZVModellerShape(), {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ZVModellerFaces::Pole> poles = ZVModellerFaces::Poles(c.face);
+        ASSERT_EQ(poles.size(), c.poles.size()) << c.what;
+        std::sort(poles.begin(), poles.end(), [](const auto& a, const auto& b) { return a.point.z() < b.point.z(); });
+        for (std::size_t i = 0; i < poles.size(); ++i)
+            EXPECT_LT((poles[i].point - c.poles[i]).Magnitude(), 1e-9) << c.what << " " << i;
+    }
 }

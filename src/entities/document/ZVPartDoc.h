@@ -476,6 +476,9 @@ public:
     ZVSolid* FindSolid(std::uint64_t serial) const;
     // The loaded bodies of the part's solids.
     std::vector<ZVModellerShape> GetAllBodies() const;
+    // The solids of the listed bodies (faces and edges stand for their bodies) that are not manifold
+    // are highlighted while message 10725 says so, the database locked; the number shown.
+    int HighlightAnyNonManifoldSolids(const std::vector<ZVModellerShape>& shapes);
 
     // ---- extension document objects
     using DocClass = std::function<std::unique_ptr<ZVXDocument>()>;

@@ -1,6 +1,8 @@
 // ZVPartDoc: entering bodies as solids, and finding them again.
 #include "entities/document/ZVPartDoc.h"
 
+#include <algorithm>
+
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVErrorMessage.h"
@@ -8,13 +10,17 @@
 #include "entities/solids/ZVSolid.h"
 #include "entities/solids/ZVSolidWatcher.h"
 #include "entities/structure/ZVLevel.h"
+#include "services/ZVWinApp.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerInterrupt.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVSolidsSettings.h"
 
 namespace {
 constexpr const char* kCreateState = "Create";
 constexpr const char* kFacetState = "Facetting";
+constexpr unsigned kNonManifoldSolids = 10725;
+constexpr unsigned char kHighlightColour = 66, kHighlightWidth = 3;
 }  // namespace
 
 ZVSolid* ZVPartDoc::InsertBody(const ZVModellerShape& body, const ZVModellerAttribTable& attributes,
@@ -145,4 +151,28 @@ int ZVPartDoc::TellSolidWatchers(ZVSolid* solid) {
         }
     }
     return told;
+}
+
+int ZVPartDoc::HighlightAnyNonManifoldSolids(const std::vector<ZVModellerShape>& shapes) {
+    const ZVModellerPart* part = GetSolids(false).GetPart();
+    if (!part) return 0;
+    std::vector<ZVSolid*> shown;
+    for (const ZVModellerShape& shape : shapes) {
+        const ZVModellerShape body = shape.OwnerBody();
+        if (body.IsNull()) continue;
+        bool closed = true, manifold = true;
+        ZVModellerBodyKeys::ClosedAndManifold(body, closed, manifold);
+        if (manifold) continue;
+        // A body no solid of the part holds is passed over.
+        ZVSolid* solid = FindSolid(part->SerialOf(body));
+        if (solid && std::find(shown.begin(), shown.end(), solid) == shown.end()) shown.push_back(solid);
+    }
+    if (shown.empty()) return 0;
+    const ZVDBLock lock;
+    for (const ZVSolid* solid : shown) solid->Highlight(kHighlightColour, false, kHighlightWidth);
+    UpdateAllViews();
+    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kNonManifoldSolids);
+    for (const ZVSolid* solid : shown) solid->Unhighlight(false);
+    UpdateAllViews();
+    return static_cast<int>(shown.size());
 }

@@ -221,6 +221,19 @@ public:
     void StartIndexedPolygon(int nodes) override;
     void AnnounceIndexedPolynode(int node) override;
     void EndMeshOutput() override;
+    // Where the surface shrinks to a point, each polygon gets a node of its own at the point for each
+    // of its two neighbours there, carrying the neighbour's other parameter, so that shading and
+    // textures do not pinch. Run by the mesh output.
+    void FixPoles();
+    // The same at one end: nodes whose u (parameter 0) or v (1) is within the modeller's resolution
+    // of `value`, or with no parameters kept, the nodes at `pole`. A pole beyond 1,000,000 is left.
+    void FixPole(int parameter, double value, const ZVCoord& pole);
+    // Nodes on the seam of a periodic surface get a second node at the range's upper end, which the
+    // polygons lying near that end use, so that a texture does not wrap back across the face. Needs
+    // the parameters (a texture keeps them).
+    void FixSeams();
+    // The same for one parameter (0 u, 1 v) whose range is [low, high].
+    void FixSeam(int parameter, double low, double high);
 
     // 43 (solid face); none while only planar faces may be picked and this one is not planar.
     ZVMaskTypes GetMaskType() const override;

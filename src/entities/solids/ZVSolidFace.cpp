@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "core/ZVModellerTolerance.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
@@ -285,7 +287,157 @@ void ZVSolidFace::EndMeshOutput() {
         }
         if (vertices.empty()) faceList_.clear();
     }
+    FixPoles();
     s_currentIndex = 0;
+}
+
+void ZVSolidFace::FixPoles() {
+    for (const ZVModellerFaces::Pole& pole : ZVModellerFaces::Poles(GetFace()))
+        FixPole(pole.parameter, pole.value, pole.point);
+}
+
+void ZVSolidFace::FixSeams() {
+    const std::optional<ZVModellerFaces::ParameterRange> range = ZVModellerFaces::Parameters(GetFace());
+    if (!range) return;
+    for (int parameter = 0; parameter < 2; ++parameter)
+        if (range->periodic[parameter]) FixSeam(parameter, range->low[parameter], range->high[parameter]);
+}
+
+void ZVSolidFace::FixSeam(int parameter, double low, double high) {
+    const std::size_t nodes = points_.size() / 3;
+    if (nodes == 0 || parameters_.size() != 3 * nodes || normals_.size() != 3 * nodes) return;
+    const std::size_t a = parameter == 0 ? 0 : 1;
+    const double tolerance = ZVModellerTolerance::SPAresabs();
+    // Seam nodes, each with the index of its copy at the upper end.
+    std::vector<std::int32_t> copyOf(nodes, -1);
+    std::size_t copies = 0;
+    for (std::size_t i = 0; i < nodes; ++i) {
+        const double at = parameters_[3 * i + a];
+        if (std::abs(at - low) <= tolerance || std::abs(at - high) <= tolerance)
+            copyOf[i] = static_cast<std::int32_t>(nodes + copies++);
+    }
+    if (copies == 0) return;
+    for (std::size_t i = 0; i < nodes; ++i) {
+        if (copyOf[i] < 0) continue;
+        for (int c = 0; c < 3; ++c) {
+            points_.push_back(points_[3 * i + c]);
+            normals_.push_back(normals_[3 * i + c]);
+        }
+        float values[3] = {parameters_[3 * i], parameters_[3 * i + 1], 1.0f};
+        values[a] = static_cast<float>(high);
+        parameters_.insert(parameters_.end(), values, values + 3);
+        parameters_[3 * i + a] = static_cast<float>(low);
+    }
+    // A polygon whose nodes off the seam lie in the upper half of the range takes the upper copies.
+    const double half = (high - low) / 2;
+    for (std::size_t at = 0; at < faceList_.size();) {
+        const std::int32_t count = faceList_[at];
+        if (count < 0 || at + 1 + static_cast<std::size_t>(count) > faceList_.size()) break;
+        double last = 0;
+        for (std::int32_t k = 1; k <= count; ++k) {
+            const std::int32_t node = faceList_[at + static_cast<std::size_t>(k)];
+            if (node >= 0 && static_cast<std::size_t>(node) < nodes && copyOf[node] < 0)
+                last = parameters_[3 * static_cast<std::size_t>(node) + a];
+        }
+        if (half > high - last)
+            for (std::int32_t k = 1; k <= count; ++k) {
+                std::int32_t& node = faceList_[at + static_cast<std::size_t>(k)];
+                if (node >= 0 && static_cast<std::size_t>(node) < nodes && copyOf[node] >= 0) node = copyOf[node];
+            }
+        at += 1 + static_cast<std::size_t>(count);
+    }
+}
+
+void ZVSolidFace::FixPole(int parameter, double value, const ZVCoord& pole) {
+    constexpr double kFar = 1.0e6;
+    if (std::abs(pole.x()) > kFar || std::abs(pole.y()) > kFar || std::abs(pole.z()) > kFar) return;
+    if (faceList_.empty() || points_.empty()) return;
+    const std::size_t a = parameter == 0 ? 0 : 1, b = 1 - a;
+    const std::size_t nodes = points_.size() / 3;
+    const float p = static_cast<float>(value);
+    const double tolerance = ZVModellerTolerance::SPAresabs();
+    // Without parameters kept, the nodes at the point stand in for those at the end, for this run only.
+    const bool provisional = parameters_.size() != 3 * nodes;
+    if (provisional) {
+        parameters_.assign(3 * nodes, 1.0f);
+        for (std::size_t i = 0; i < nodes; ++i) {
+            const ZVCoord at(points_[3 * i], points_[3 * i + 1], points_[3 * i + 2]);
+            parameters_[3 * i + a] = (at - pole).Magnitude() <= tolerance ? p : p + 1.0f;
+            parameters_[3 * i + b] = 0.0f;
+        }
+    } else {
+        for (std::size_t i = 0; i < nodes; ++i)
+            if (std::abs(parameters_[3 * i + a] - p) <= tolerance) parameters_[3 * i + a] = p;
+    }
+    const auto atPole = [&](std::int32_t node) {
+        return node >= 0 && static_cast<std::size_t>(node) < nodes && parameters_[3 * node + a] == p;
+    };
+    // Each polygon position at the pole becomes two nodes: one with the previous node's other
+    // parameter, one with the next node's.
+    const std::vector<std::int32_t> old = faceList_;
+    std::vector<std::int32_t> rebuilt;
+    rebuilt.reserve(old.size() * 2);
+    bool any = false;
+    for (std::size_t at = 0; at < old.size();) {
+        const std::int32_t count = old[at];
+        if (count < 0 || at + 1 + static_cast<std::size_t>(count) > old.size()) {
+            rebuilt.insert(rebuilt.end(), old.begin() + static_cast<std::ptrdiff_t>(at), old.end());
+            break;
+        }
+        const std::int32_t* polygon = old.data() + at + 1;
+        const std::size_t countAt = rebuilt.size();
+        rebuilt.push_back(count);
+        for (std::int32_t k = 0; k < count; ++k) {
+            const std::int32_t node = polygon[k];
+            if (!atPole(node)) {
+                rebuilt.push_back(node);
+                continue;
+            }
+            any = true;
+            const std::int32_t previous = polygon[(k + count - 1) % count], next = polygon[(k + 1) % count];
+            for (const std::int32_t neighbour : {previous, next}) {
+                const std::size_t made = points_.size() / 3;
+                for (int c = 0; c < 3; ++c) {
+                    points_.push_back(points_[3 * static_cast<std::size_t>(node) + c]);
+                    normals_.push_back(normals_[3 * static_cast<std::size_t>(node) + c]);
+                }
+                float values[3] = {0, 0, 1.0f};
+                values[a] = p;
+                values[b] = neighbour >= 0 && 3 * static_cast<std::size_t>(neighbour) + 2 < parameters_.size()
+                                ? parameters_[3 * static_cast<std::size_t>(neighbour) + b]
+                                : 0.0f;
+                parameters_.insert(parameters_.end(), values, values + 3);
+                rebuilt.push_back(static_cast<std::int32_t>(made));
+            }
+            ++rebuilt[countAt];
+        }
+        at += 1 + static_cast<std::size_t>(count);
+    }
+    if (any) {
+        faceList_ = std::move(rebuilt);
+        // Nodes at the pole with the same other parameter are one node: the last of them.
+        const std::size_t all = points_.size() / 3;
+        std::vector<std::int32_t> same(all, -1);
+        for (std::size_t i = 0; i < all; ++i) {
+            if (parameters_[3 * i + a] != p) continue;
+            for (std::size_t j = all; j-- > i + 1;)
+                if (parameters_[3 * j + a] == p &&
+                    std::abs(parameters_[3 * j + b] - parameters_[3 * i + b]) <= tolerance) {
+                    same[i] = static_cast<std::int32_t>(j);
+                    break;
+                }
+        }
+        for (std::size_t at = 0; at < faceList_.size();) {
+            const std::int32_t count = faceList_[at];
+            if (count < 0 || at + 1 + static_cast<std::size_t>(count) > faceList_.size()) break;
+            for (std::int32_t k = 1; k <= count; ++k) {
+                std::int32_t& node = faceList_[at + static_cast<std::size_t>(k)];
+                if (node >= 0 && static_cast<std::size_t>(node) < all && same[node] >= 0) node = same[node];
+            }
+            at += 1 + static_cast<std::size_t>(count);
+        }
+    }
+    if (provisional) parameters_.clear();
 }
 
 // ---- picking and display

@@ -21,6 +21,8 @@ struct ZVModellerShape::Impl {
     // Built on first use: a value never changes, so its maps never do.
     mutable std::once_flag mapsBuilt;
     mutable std::unique_ptr<ZVModellerBodyMaps> maps;
+    // The body a face or edge was taken from; null for a body and for a shape made on its own.
+    std::shared_ptr<const Impl> owner;
 };
 
 class ZVModellerShapeAccess {
@@ -30,6 +32,17 @@ public:
         if (!shape.IsNull()) {
             auto impl = std::make_shared<ZVModellerShape::Impl>();
             impl->shape = shape;
+            result.impl_ = std::move(impl);
+        }
+        return result;
+    }
+    // A face or edge of the body, which it remembers as its owner.
+    static ZVModellerShape WrapOwned(const TopoDS_Shape& shape, const ZVModellerShape& body) {
+        ZVModellerShape result;
+        if (!shape.IsNull()) {
+            auto impl = std::make_shared<ZVModellerShape::Impl>();
+            impl->shape = shape;
+            impl->owner = body.impl_;
             result.impl_ = std::move(impl);
         }
         return result;

@@ -3,6 +3,7 @@
 #include "entities/solids/ZVSolid.h"
 
 #include <cmath>
+#include <set>
 #include <unordered_map>
 
 #include "modeller/ZVModellerBodyKeys.h"
@@ -284,3 +285,100 @@ TEST_F(ZVSolidFaceTest, FacetsFollowThePartsDeviationsAndEdgeLength) {
 }
 
 }  // namespace
+
+// A cone's apex (node 0, u = 0) shared by six triangles round the rim (u = 1, v = k/6). Each triangle's
+// apex becomes two nodes carrying the v of its two rim neighbours: twelve new nodes, six polygons of
+// four. With parameters, the new nodes of equal v are one; without, none are kept after.
+TEST_F(ZVSolidFaceTest, APoleNodeSplitsIntoANodePerNeighbourInEachPolygon) {
+    ZVSolid* solid = Insert(ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30));
+    ASSERT_NE(solid, nullptr);
+    ZVSolidFace& face = *solid->GetFaces().front();
+    const ZVCoord apex(0, 0, 5);
+    for (const bool parameters : {true, false}) {
+        face.SetTextureParameters(parameters);
+        face.BeginMeshOutput();
+        face.AnnounceCounts(6, 7, 18);
+        face.AnnounceIndexedNode(0, 0, 0, apex, ZVCoord(0, 0, 1));
+        for (int k = 0; k < 6; ++k) {
+            const double angle = k * M_PI / 3;
+            face.AnnounceIndexedNode(k + 1, 1, k / 6.0, ZVCoord(std::cos(angle), std::sin(angle), 0),
+                                     ZVCoord(0, 0, 1));
+        }
+        for (int k = 0; k < 6; ++k) {
+            face.StartIndexedPolygon(3);
+            for (int node : {0, k + 1, (k + 1) % 6 + 1}) face.AnnounceIndexedPolynode(node);
+        }
+        face.EndMeshOutput();  // a plane: no pole of its own
+        ASSERT_EQ(face.GetFacetPoints().size(), 21u);
+
+        face.FixPole(0, 0.0, apex);
+        EXPECT_EQ(face.GetFacetPoints().size(), 3u * 19) << parameters;
+        EXPECT_EQ(face.GetFacetNormals().size(), 3u * 19) << parameters;
+        const std::vector<std::int32_t>& list = face.GetFacetFaces();
+        ASSERT_EQ(list.size(), 6u * 5) << parameters;
+        std::set<std::int32_t> apexNodes;
+        for (std::size_t at = 0; at < list.size(); at += 5) {
+            ASSERT_EQ(list[at], 4) << parameters;
+            // The rim nodes stay in order between the two apex nodes; the old apex is used no more.
+            for (int k = 1; k <= 4; ++k) EXPECT_NE(list[at + k], 0) << parameters;
+            for (int k = 1; k <= 2; ++k) {
+                EXPECT_GE(list[at + k], 7) << parameters;
+                apexNodes.insert(list[at + k]);
+                const float* point = &face.GetFacetPoints()[3 * list[at + k]];
+                EXPECT_EQ(ZVCoord(point[0], point[1], point[2]), apex);
+            }
+        }
+        if (parameters) {
+            ASSERT_EQ(face.GetFacetParameters().size(), 3u * 19);
+            EXPECT_EQ(apexNodes.size(), 6u) << "neighbouring polygons share the apex node of their rim node";
+            for (std::size_t at = 0; at < list.size(); at += 5) {
+                const std::vector<float>& uv = face.GetFacetParameters();
+                // The first apex node follows the polygon's last (previous) node, the second precedes
+                // its next.
+                EXPECT_EQ(uv[3 * list[at + 1] + 1], uv[3 * list[at + 4] + 1]);
+                EXPECT_EQ(uv[3 * list[at + 2] + 1], uv[3 * list[at + 3] + 1]);
+                EXPECT_EQ(uv[3 * list[at + 1]], 0.0f);
+            }
+        } else {
+            EXPECT_TRUE(face.GetFacetParameters().empty());
+        }
+    }
+    face.SetTextureParameters(false);
+}
+
+// A strip round a seam at u = 0 / 1 (the range [0, 1]): nodes 0 and 1 on the seam, 2 and 3 at u = 0.9,
+// 4 and 5 at u = 0.1. The polygon towards 0.9 takes the seam's copies at u = 1; the one towards 0.1
+// keeps the seam nodes, now at u = 0. Without parameters nothing changes.
+TEST_F(ZVSolidFaceTest, SeamNodesGetACopyAtTheUpperEndForThePolygonsLyingThere) {
+    ZVSolid* solid = Insert(ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30));
+    ASSERT_NE(solid, nullptr);
+    ZVSolidFace& face = *solid->GetFaces().front();
+    for (const bool parameters : {true, false}) {
+        face.SetTextureParameters(parameters);
+        face.BeginMeshOutput();
+        face.AnnounceCounts(2, 6, 8);
+        const double u[6] = {0, 1, 0.9, 0.9, 0.1, 0.1}, v[6] = {0, 1, 0, 1, 0, 1};
+        for (int i = 0; i < 6; ++i) face.AnnounceIndexedNode(i, u[i], v[i], ZVCoord(i, v[i], 0), ZVCoord(0, 0, 1));
+        face.StartIndexedPolygon(4);
+        for (int node : {0, 2, 3, 1}) face.AnnounceIndexedPolynode(node);
+        face.StartIndexedPolygon(4);
+        for (int node : {0, 1, 5, 4}) face.AnnounceIndexedPolynode(node);
+        face.EndMeshOutput();
+
+        face.FixSeam(0, 0.0, 1.0);
+        if (!parameters) {
+            EXPECT_EQ(face.GetFacetPoints().size(), 18u);
+            EXPECT_EQ(face.GetFacetFaces(), (std::vector<std::int32_t>{4, 0, 2, 3, 1, 4, 0, 1, 5, 4}));
+            continue;
+        }
+        ASSERT_EQ(face.GetFacetPoints().size(), 24u);
+        EXPECT_EQ(face.GetFacetFaces(), (std::vector<std::int32_t>{4, 6, 2, 3, 7, 4, 0, 1, 5, 4}));
+        const std::vector<float>& uv = face.GetFacetParameters();
+        const float want[8][3] = {{0, 0, 1},   {0, 1, 1},   {0.9f, 0, 1}, {0.9f, 1, 1},
+                                  {0.1f, 0, 1}, {0.1f, 1, 1}, {1, 0, 1},    {1, 1, 1}};
+        for (int i = 0; i < 8; ++i)
+            for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(uv[3 * i + c], want[i][c]) << i << " " << c;
+        EXPECT_EQ(face.GetFacetPoints()[3 * 7], 1.0f) << "a copy stands where its node does";
+    }
+    face.SetTextureParameters(false);
+}

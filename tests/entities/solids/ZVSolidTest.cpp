@@ -286,3 +286,33 @@ TEST_F(ZVSolidTest, DrawingTheBodyTellsTheWatchersOnTheDrawingSheets) {
     EXPECT_EQ(below->told, std::vector<ZVSolid*>{solid});
     EXPECT_TRUE(inModel->told.empty());
 }
+
+// A box less two opposite quarters leaves two blocks along one edge: not manifold. Its solid is shown
+// highlighted with message 10725 whether the list names the body or one of its faces, once; a
+// manifold body, or one no solid holds, shows nothing.
+TEST_F(ZVSolidTest, NonManifoldSolidsOfAListAreShownHighlightedWithAMessage) {
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 2, 2, 1);
+    ASSERT_TRUE(box.ok());
+    auto once = ZVModellerPrimitives::Subtract(*box, *ZVModellerPrimitives::Box({0, 1, -1}, 1, 1, 3));
+    ASSERT_TRUE(once.ok());
+    auto twice = ZVModellerPrimitives::Subtract(once->body, *ZVModellerPrimitives::Box({1, 0, -1}, 1, 1, 3));
+    ASSERT_TRUE(twice.ok());
+    ZVSolid* bad = Insert(twice->body);
+    ZVSolid* good = Insert(Box());
+    ASSERT_TRUE(bad && good);
+    ASSERT_FALSE(bad->IsManifold());
+    const ZVModellerShape badBody = bad->GetBody();
+    const ZVModellerShape face = ZVModellerBodyKeys::Get(badBody, ZVSubShapeKind::kFace, 1);
+    EXPECT_TRUE(face.OwnerBody().IsSame(badBody));
+    EXPECT_TRUE(badBody.OwnerBody().IsSame(badBody));
+    EXPECT_TRUE(ZVModellerShape().OwnerBody().IsNull());
+
+    boxes->Clear();
+    EXPECT_EQ(doc.HighlightAnyNonManifoldSolids({good->GetBody(), *ZVModellerPrimitives::Box({9, 9, 9}, 1, 1, 1)}), 0);
+    EXPECT_TRUE(boxes->Shown().empty());
+    EXPECT_EQ(doc.HighlightAnyNonManifoldSolids({good->GetBody(), face, badBody}), 1);
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(10725));
+    EXPECT_FALSE(bad->IsHighlighted());
+    EXPECT_FALSE(ZVWinApp::DBLocked());
+}
