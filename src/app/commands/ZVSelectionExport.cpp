@@ -29,9 +29,17 @@ ZVStatus ZVSelectionExport::Write(const std::vector<ZVEntity*>& selection, const
     ZVStdioFile file;
     if (ZVStatus opened = file.Open(path); !opened) return opened;
     for (ZVLevel* level : CollectLevels(selection)) level->Export(&file, 0, 1);
+    // An entity owned by another one that is written (a centre line's lines and point) is rebuilt
+    // by its owner's statement: written again, it would come back twice.
+    const std::unordered_set<const ZVEntity*> chosen(selection.begin(), selection.end());
+    const auto ownerWritten = [&chosen](const ZVEntity* entity) {
+        for (const ZVEntity* owner = entity->GetParentEntity(); owner; owner = owner->GetParentEntity())
+            if (chosen.count(owner)) return true;
+        return false;
+    };
     std::unordered_set<const ZVEntity*> written;
     for (ZVEntity* entity : selection) {
-        if (entity == nullptr || !written.insert(entity).second) continue;
+        if (entity == nullptr || ownerWritten(entity) || !written.insert(entity).second) continue;
         entity->Export(&file, 0, 1);
     }
     // Every write's failure is kept by the file and comes back from Close, which leaves a file
