@@ -102,6 +102,40 @@ TEST_F(CenterLineReplayTest, ExportedCentreLinesReplayToTheSameModel) {
     }
 }
 
+// Exporting everything the part holds, as a whole-part selection does, reaches the lines and point
+// a centre line owns as well; its own statement rebuilds them, so they must not be written again.
+TEST_F(CenterLineReplayTest, AWholePartExportWritesOwnedPiecesOnlyThroughTheirOwner) {
+    ZVPartDoc original;
+    ZVStore& store = original.GetGDoc();
+    ZVLevel* level = store.create<ZVLevel>(nullptr, "Centres", 6, true, true, true);
+    original.GetDatabase()->AddLevel(level);
+    ZVEntityAttrib a;
+    a.basic.style = ZVCenterLine::StyleOf(3);
+    const double radius = 2.0;
+    const ZVCoord far(8, 0, 0);
+    // A cross mark, a centre line and a plain line, which is still written on its own.
+    level->add_entity(store.create<ZVCenterLine>(nullptr, a, ZVMatrix(), static_cast<ZVS::CenterlineType>(3),
+                                                 false, 0.25, ZVCoord(1, 1, 0), nullptr, &radius));
+    level->add_entity(store.create<ZVCenterLine>(nullptr, a, ZVMatrix(), static_cast<ZVS::CenterlineType>(0),
+                                                 false, 0.25, ZVCoord(0, -2, 0), &far, nullptr));
+    level->add_entity(store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 5, 0), ZVCoord(3, 5, 0)));
+    original.NoteState();
+
+    std::vector<ZVEntity*> all;
+    const ZVDatabase* db = original.GetDatabase();
+    for (ZVEntity* e = db->GetNextEntity(nullptr); e; e = db->GetNextEntity(e)) all.push_back(e);
+    ASSERT_GT(all.size(), 3u);  // the owned pieces are among them
+    const std::string path = dir / "whole.zml";
+    ASSERT_TRUE(ZVSelectionExport::Write(all, path).ok());
+    ZVPartDoc replayed;
+    ZVMLInterpreter interpreter(replayed);
+    const ZVStatus run = interpreter.RunFile(path);
+    ASSERT_TRUE(run.ok()) << run.error().message;
+
+    EXPECT_EQ(ZVPartDump::Model(original), ZVPartDump::Model(replayed));
+    EXPECT_EQ(CentreLines(replayed).size(), 2u);
+}
+
 TEST_F(CenterLineReplayTest, ABadStatementStopsWithFileLineAndReasonLeavingNothing) {
     struct Case {
         const char* what;

@@ -1,6 +1,7 @@
 #include "app/commands/ZVSelectionExport.h"
 
 #include "entities/object/ZVEntity.h"
+#include "entities/structure/ZVCollection.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVStdioFile.h"
 
@@ -29,9 +30,20 @@ ZVStatus ZVSelectionExport::Write(const std::vector<ZVEntity*>& selection, const
     ZVStdioFile file;
     if (ZVStatus opened = file.Open(path); !opened) return opened;
     for (ZVLevel* level : CollectLevels(selection)) level->Export(&file, 0, 1);
+    // An entity owned by another one that is written (a centre line's lines and point) is rebuilt
+    // by its owner's statement: written again, it would come back twice. A collection's statement
+    // writes no members, so its members are still written on their own.
+    const std::unordered_set<const ZVEntity*> chosen(selection.begin(), selection.end());
+    const auto ownerWritten = [&chosen](const ZVEntity* entity) {
+        for (const ZVEntity* owner = entity->GetParentEntity(); owner; owner = owner->GetParentEntity()) {
+            if (dynamic_cast<const ZVCollection*>(owner)) return false;
+            if (chosen.count(owner)) return true;
+        }
+        return false;
+    };
     std::unordered_set<const ZVEntity*> written;
     for (ZVEntity* entity : selection) {
-        if (entity == nullptr || !written.insert(entity).second) continue;
+        if (entity == nullptr || ownerWritten(entity) || !written.insert(entity).second) continue;
         entity->Export(&file, 0, 1);
     }
     // Every write's failure is kept by the file and comes back from Close, which leaves a file

@@ -14,7 +14,9 @@ class ZVLevel;
 class ZVSelectionExport {
 public:
     // Writes `path` whole: every collected level once, then every entity in the order given (a
-    // repeated entity once), then "NoteState". Nulls in the list are skipped. An error, naming the
+    // repeated entity once), then "NoteState". Nulls in the list are skipped, and so is an entity
+    // whose owner (at any depth below the nearest collection) is in the list: the owner's
+    // statement rebuilds it. Members of a collection are written on their own. An error, naming the
     // path and the reason, when the file cannot be created or written; a file already at `path`
     // is then left as it was.
     [[nodiscard]] static ZVStatus Write(const std::vector<ZVEntity*>& selection, const std::string& path);

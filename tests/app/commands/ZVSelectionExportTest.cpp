@@ -5,6 +5,7 @@
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/structure/ZVCollection.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
@@ -107,6 +108,22 @@ TEST_F(SelectionExportTest, WritesParentLevelsFirstThenEntitiesInTheirOrder) {
         "\n"
         "NoteState\n";
     EXPECT_EQ(ReadAll(path), expected);
+}
+
+// A collection's statement writes none of its members, so a member chosen with its collection is
+// still written (unlike the pieces a centre line owns, which its own statement rebuilds).
+TEST_F(SelectionExportTest, AMemberOfAChosenCollectionIsStillWritten) {
+    ZVStore& store = doc_.GetGDoc();
+    auto* group = store.create<ZVCollection>(nullptr, Attrib(0, 1, 1, 1));
+    auto* edge = store.create<ZVLine>(nullptr, Attrib(0, 1, 2, 3), 0.0, 0.0, 0.0, 10.0, 0.0, 0.0);
+    outline_->add_entity(group);
+    group->add_entity(edge);
+    ASSERT_EQ(edge->GetParentEntity(), group);
+    const std::string path = Path("group.zml");
+    ASSERT_TRUE(ZVSelectionExport::Write({group, edge}, path).ok());
+    EXPECT_NE(ReadAll(path).find("\nLINE 0.0000000000, 0.0000000000, 0.0000000000, 10.0000000000"),
+              std::string::npos)
+        << ReadAll(path);
 }
 
 TEST_F(SelectionExportTest, AnEmptySelectionStillEndsTheFileAndAnUnwritablePathIsRefused) {
