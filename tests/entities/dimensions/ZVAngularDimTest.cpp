@@ -230,9 +230,15 @@ TEST_F(ZVAngularDimTest, TheAngleIsFormattedFromRadians) {
         unsigned char representation;
         const char* want;
     } cases[] = {
-        {0, 1.0, 0, "1.6"},    {1, 1.0, 0, "1.6"},   {5, 1.0, 0, "1.6"},  {9, 0.5, 0, "1.6"},
-        {7, 1.0, 0, "1.6"},    {0, 1.0, 3, "90\u00b0"}, {1, 1.0, 4, "90\u00b0 0' 0\""},
-        {1, 1.0, 5, "1.6"},    {1, 1.0, 6, "100.0"},
+        {0, 1.0, 0, "1.6"},
+        {1, 1.0, 0, "1.6"},
+        {5, 1.0, 0, "1.6"},
+        {9, 0.5, 0, "1.6"},
+        {7, 1.0, 0, "1.6"},
+        {0, 1.0, 3, "90\u00b0"},
+        {1, 1.0, 4, "90\u00b0 0' 0\""},
+        {1, 1.0, 5, "1.6"},
+        {1, 1.0, 6, "100.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.units) << " " << int(c.representation));
