@@ -25,7 +25,6 @@ namespace gfx = zv_entity_graphics;
 
 constexpr double kTiny = 4.440892098500626e-16;  // 2^-51
 constexpr double kPlacementTol = 0.00001;        // angle sums against the value
-constexpr unsigned char kRadians = 7;
 
 bool IsFixedPoint(const ZVLocation* l) {
     return l && &l->type() == &ZVLocation::Type;
@@ -52,7 +51,7 @@ ZVAngularDim::ZVAngularDim() = default;
 ZVAngularDim::ZVAngularDim(ZVBase* owner, const ZVDimAttrib& attrib, const ZVMatrix& m, const char* prefix,
                            const char* suffix, ZVLocation* textLocation, ZVLocation* l0, ZVLocation* l1,
                            ZVLocation* l2, ZVLocation* l3, bool innerAngle, ZVDispView* view)
-    : zv_stored(owner, attrib, m, kRadians, 1.0, textLocation, view, false), inner_(innerAngle) {
+    : zv_stored(owner, attrib, m, ZVMath::kRadian, 1.0, textLocation, view, false), inner_(innerAngle) {
     if (ZVWinApp::DimsMustBeAttached())
         for (const ZVLocation* l : {l0, l1, l2, l3})
             if (!l || IsFixedPoint(l))
@@ -66,7 +65,7 @@ ZVAngularDim::ZVAngularDim(ZVBase* owner, const ZVDimAttrib& attrib, const ZVMat
 
 ZVAngularDim::ZVAngularDim(const ZVDimAttrib& attrib, const ZVMatrix& m, const ZVCoord& textPosition,
                            const ZVRefLine& first, const ZVRefLine& second, bool innerAngle)
-    : zv_stored(nullptr, attrib, m, kRadians, 1.0, nullptr, nullptr, true),
+    : zv_stored(nullptr, attrib, m, ZVMath::kRadian, 1.0, nullptr, nullptr, true),
       ref1_(first),
       ref2_(second),
       inner_(innerAngle) {

@@ -220,3 +220,37 @@ TEST_F(ZVAngularDimTest, ExportsAngDim) {
 }
 
 }  // namespace
+
+// The angle is measured in radians: length display units cannot convert it and leave it as it is, so
+// no length scale ever multiplies it; the angle representations show degrees or grads.
+TEST_F(ZVAngularDimTest, TheAngleIsFormattedFromRadians) {
+    struct Case {
+        unsigned char units;
+        double unitScale;
+        unsigned char representation;
+        const char* want;
+    } cases[] = {
+        {0, 1.0, 0, "1.6"},
+        {1, 1.0, 0, "1.6"},
+        {5, 1.0, 0, "1.6"},
+        {9, 0.5, 0, "1.6"},
+        {7, 1.0, 0, "1.6"},
+        {0, 1.0, 3, "90\u00b0"},
+        {1, 1.0, 4, "90\u00b0 0' 0\""},
+        {1, 1.0, 5, "1.6"},
+        {1, 1.0, 6, "100.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.units) << " " << int(c.representation));
+        ZVDimAttrib a = Attrib();
+        a.representation = c.representation;
+        a.units = c.units;
+        a.unitScale = c.unitScale;
+        ZVAngularDim* d = Free(ZVCoord(3, 3, 0), a);
+        zv_string text;
+        d->GetFormattedDimensionText(text);
+        std::string got;
+        text.MakeCString(got);
+        EXPECT_EQ(got, c.want);
+    }
+}
