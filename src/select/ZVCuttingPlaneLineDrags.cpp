@@ -1,6 +1,7 @@
 #include "select/ZVCuttingPlaneLineDrags.h"
 
 #include "app/commands/ZVSelectionSet.h"
+#include "app/commands/ZVTempDisplay.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/zv_experiment.h"
@@ -61,7 +62,13 @@ Events ZVCuttingPlaneLineDrags::Move(ZVCuttingPlaneLine& line, const ZVCoord&) {
     for (;;) {
         ZVCoord near;
         int method = 0;
-        const Events asked = doc->GetPos(ZVWinApp::LoadString(10720).c_str(), method, near);
+        Events asked;
+        {
+            // Every position marked while the user picks the one to move.
+            ZVTempMarkerArray markers(doc);
+            for (unsigned i = 0; i < line.GetNumPositions(); ++i) markers.Push(WorldPosition(line, i));
+            asked = doc->GetPos(ZVWinApp::LoadString(10720).c_str(), method, near);
+        }
         if (!TookPosition(asked)) return asked;
         if (!held.get()) return static_cast<Events>(kBackUp);
         const unsigned index = line.NearestPosition(near);
