@@ -21,6 +21,10 @@ public:
     void DeletePlane(int index) override { calls.push_back("delete " + std::to_string(index)); }
     void OnCuttingPlaneLineChanged() override { calls.push_back("changed"); }
     void SetText2(const std::string& text) override { calls.push_back("text2 " + text); }
+    Events Move(const ZVCoord&) override {
+        calls.push_back("move");
+        return static_cast<Events>(0);
+    }
     std::vector<std::string> calls;
 };
 

@@ -1,5 +1,7 @@
 #include "entities/annotations/ZVHatch.h"
 
+#include "entities/annotations/ZVSectionViewLink.h"
+
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVLine.h"
@@ -643,6 +645,12 @@ int ZVHatch::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
 
 Events ZVHatch::Edit(const ZVCoord&) {
     return ZVTextEdit::Run(ZVTextEdit::Sheet::Hatch, *this, static_cast<Events>(0));
+}
+
+Events ZVHatch::Move(const ZVCoord& pick) {
+    if (ZVSectionViewLink* view = ZVSectionViewLink::Of(dynamic_cast<ZVEntity*>(Parent())))
+        return view->Move(pick);
+    return ZVEntity::Move(pick);
 }
 
 // ---- reports and export

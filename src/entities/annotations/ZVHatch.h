@@ -84,6 +84,8 @@ public:
     int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
     // The hatch sheet (pattern, angle, spacing): 0 after OK, 13 after cancel or without a sheet.
     Events Edit(const ZVCoord& pick) override;
+    // A hatch inside a section view moves its view; any other moves itself.
+    Events Move(const ZVCoord& pick) override;
 
     // ---- accessors
     double GetSpacing() const { return spacing_; }

@@ -4,6 +4,9 @@
 // through Of, so that a line whose entity is no section view (or none) simply has nobody to tell.
 class ZVEntity;
 
+#include "core/ZVCoord.h"
+#include "entities/object/ZVS.h"
+
 #include <string>
 
 class ZVSectionViewLink {
@@ -17,6 +20,8 @@ public:
     virtual void OnCuttingPlaneLineChanged() = 0;
     // The view's second note (the "A-A" label under the view).
     virtual void SetText2(const std::string& text) = 0;
+    // The view's interactive move from a pick (what a hatch inside the view does when it is moved).
+    virtual Events Move(const ZVCoord& pick) = 0;
 
     // The link of an entity that is a section view; null for any other (and for null).
     static ZVSectionViewLink* Of(ZVEntity* entity);

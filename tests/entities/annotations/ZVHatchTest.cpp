@@ -3,6 +3,8 @@
 // form with its old versions, burst and the XHATCH and HATCHEXTRA statements.
 #include "entities/annotations/ZVHatch.h"
 
+#include "entities/annotations/ZVSectionViewLink.h"
+
 #include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
@@ -41,6 +43,23 @@
 namespace {
 
 using Types = ZVHatch::Types;
+
+// A section view that records what it is asked to do.
+class HatchTestSectionView : public zv_stored<HatchTestSectionView, ZVEntity>, public ZVSectionViewLink {
+public:
+    static constexpr g_type_tag kStoredAs{"ZVTest", "HatchTestSectionView", "HV", 1};
+    using zv_stored::zv_stored;
+    std::string GetTypeString() const override { return "HatchTestSectionView"; }
+    void InsertPlane(int) override {}
+    void DeletePlane(int) override {}
+    void OnCuttingPlaneLineChanged() override {}
+    void SetText2(const std::string&) override {}
+    Events Move(const ZVCoord& pick) override {
+        moves.push_back(pick);
+        return static_cast<Events>(0);
+    }
+    std::vector<ZVCoord> moves;
+};
 
 class ZVHatchTest : public ZVPartTestFixture {
 protected:
@@ -696,6 +715,16 @@ TEST_F(ZVHatchTest, APlateWithHolesIsDrawnWithItsHolesLeftClear) {
         EXPECT_TRUE(dark(x, 16.0)) << x;
         EXPECT_FALSE(dark(x, 5.0)) << x;
     }
+}
+
+// A hatch inside a section view hands its move to the view, with the pick.
+TEST_F(ZVHatchTest, AHatchInsideASectionViewMovesItsView) {
+    auto* view = store().create<HatchTestSectionView>(nullptr);
+    ZVHatch* inside = store().create<ZVHatch>(view, ZVEntityAttrib(), ZVMatrix(), nullptr, 1, 0.0, 0.25,
+                                              ZVHatch::Types{}, false, std::string("in the view"));
+    EXPECT_EQ(inside->Move(ZVCoord(1, 2, 0)), 0);
+    ASSERT_EQ(view->moves.size(), 1u);
+    EXPECT_EQ(view->moves[0], ZVCoord(1, 2, 0));
 }
 
 }  // namespace
