@@ -25,7 +25,8 @@ struct EdgeCurve {
     Handle(Geom_Curve) curve;
     double first = 0.0;
     double last = 0.0;
-    TopLoc_Location location;
+    TopLoc_Location location;  // where the curve is in the world
+    TopLoc_Location inEdge;    // where the curve is in the edge's own coordinates
     bool reversed = false;
 };
 
@@ -39,6 +40,7 @@ std::optional<EdgeCurve> CurveOf(const ZVModellerShape& edge) {
     while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(result.curve))
         result.curve = trimmed->BasisCurve();
     result.reversed = e.Orientation() == TopAbs_REVERSED;
+    result.inEdge = e.Location().Inverted() * result.location;
     return result;
 }
 
@@ -113,9 +115,10 @@ std::optional<ZVModellerEdgeQuery::Ellipse> ZVModellerEdgeQuery::EllipseData(con
     } else {
         return std::nullopt;
     }
-    // The conic in its own coordinates, placed where the edge puts it.
+    // The conic in the edge's own coordinates: placed where the edge's curve lies in the edge, not
+    // by the edge's own placement (OwnerTransform gives that).
     const gp_Ax2 frame =
-        Handle(Geom_Conic)::DownCast(c->curve)->Position().Transformed(c->location.Transformation());
+        Handle(Geom_Conic)::DownCast(c->curve)->Position().Transformed(c->inEdge.Transformation());
     Ellipse result;
     result.centre = ZVGeomConvert::ToCoord(frame.Location());
     result.normal = ZVGeomConvert::ToCoord(frame.Direction());
@@ -146,7 +149,7 @@ std::optional<ZVModellerSpline> ZVModellerEdgeQuery::SplineData(const ZVModeller
         for (int i = flat.Lower(); i <= flat.Upper(); ++i) spline.knots.push_back((flat(i) - lo) / span);
         spline.knots.back() = 1.0;  // exactly, whatever the division left
         for (int i = 1; i <= curve->NbPoles(); ++i) {
-            const gp_Pnt p = curve->Pole(i).Transformed(c->location.Transformation());
+            const gp_Pnt p = curve->Pole(i).Transformed(c->inEdge.Transformation());
             spline.controls.emplace_back(p.X(), p.Y(), p.Z(), curve->Weight(i));
         }
         spline.closed = curve->StartPoint().Distance(curve->EndPoint()) <= ZVModellerTolerance::SPAresabs();

@@ -18,6 +18,7 @@
 #include "ZVModellerTestSupport.h"
 #include "modeller/ZVGeomConvert.h"
 #include "modeller/ZVModellerEdgeMaker.h"
+#include "modeller/ZVModellerTransform.h"
 #include "modeller/ZVModellerWires.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
@@ -81,22 +82,27 @@ TEST(ZVModellerEdgeQuery, ReversedEllipseRunsAboutTheNegatedNormalOverItsRange) 
     }
 }
 
-// An edge placed by a location (as a swept or moved body's edges are) answers in placed coordinates:
-// its conic's centre, normal and axis, and its spline's poles.
-TEST(ZVModellerEdgeQuery, AnEdgePlacedByALocationAnswersWhereItIs) {
+// An edge placed by a location (as a swept or moved body's edges are) answers its conic and its
+// spline's poles in the edge's own coordinates, and OwnerTransform carries them where the edge is:
+// together they give the edge's world points.
+TEST(ZVModellerEdgeQuery, AnEdgePlacedByALocationAnswersInItsOwnCoordinates) {
     gp_Trsf move;
     move.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), std::numbers::pi / 2);
     move.SetTranslationPart(gp_Vec(100, 20, 5));
     const auto placed = [&](const ZVModellerShape& edge) {
         return ZVModellerShapeAccess::Wrap(ZVModellerShapeAccess::Shape(edge).Moved(TopLoc_Location(move)));
     };
+    const auto world = [](const ZVModellerShape& edge, ZVCoord p) {
+        ZVModellerTransform::OwnerTransform(edge).Multiply(p);
+        return p;
+    };
     const ZVModellerShape circle =
         placed(*ZVModellerEdgeMaker::Ellipse({1, 0, 0}, {0, 0, 1}, {4, 0, 0}, 1.0, 0, 0));
     const Query::Ellipse e = *Query::EllipseData(circle);
-    ExpectNear(e.centre, ZVCoord(100, 21, 5), Resabs());
-    ExpectNear(e.normal, ZVCoord(0, 0, 1), Resabs());
-    ExpectNear(e.majorAxis, ZVCoord(0, 4, 0), Resabs());
-    ExpectNear(e.centre + e.majorAxis, *Query::StartPoint(circle), Resabs());
+    ExpectNear(e.centre, ZVCoord(1, 0, 0), Resabs());
+    ExpectNear(e.majorAxis, ZVCoord(4, 0, 0), Resabs());
+    ExpectNear(world(circle, e.centre), ZVCoord(100, 21, 5), Resabs());
+    ExpectNear(world(circle, e.centre + e.majorAxis), *Query::StartPoint(circle), Resabs());
 
     TColgp_Array1OfPnt poles(1, 4);
     poles(1) = gp_Pnt(0, 0, 0), poles(2) = gp_Pnt(1, 2, 0), poles(3) = gp_Pnt(3, 2, 0),
@@ -110,7 +116,7 @@ TEST(ZVModellerEdgeQuery, AnEdgePlacedByALocationAnswersWhereItIs) {
     const ZVModellerSpline s = *Query::SplineData(spline);
     ASSERT_EQ(s.controls.size(), 4u);
     const ZVCoor4D& last = s.controls.back();
-    ExpectNear(ZVCoord(last.x(), last.y(), last.z()), *Query::EndPoint(spline), Resabs());
+    ExpectNear(world(spline, ZVCoord(last.x(), last.y(), last.z())), *Query::EndPoint(spline), Resabs());
 }
 
 TEST(ZVModellerEdgeQuery, ShapesThatAreNotEdgesAnswerNothing) {

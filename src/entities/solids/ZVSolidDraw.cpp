@@ -16,6 +16,7 @@
 #include "entities/solids/ZVSplineEdge.h"
 #include "entities/curves/ZVConic.h"
 #include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/ZVModellerTransform.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerInterrupt.h"
 #include "platform/objstore/ZVStore.h"
@@ -82,7 +83,9 @@ ZVEntity* MakeEdgeEntity(ZVStore& store, ZVSolid* solid, const ZVModellerShape& 
             if (!e || !range) return nullptr;
             double radius = 0.0;
             const bool reversed = ZVModellerEdgeQuery::IsReversed(edge);
-            const ZVMatrix m = Placement(*e, reversed, radius);
+            // The ellipse in the edge's own coordinates, then the edge's placement in the body.
+            ZVMatrix m = Placement(*e, reversed, radius);
+            m *= ZVModellerTransform::OwnerTransform(edge);
             if (std::abs(e->ratio - 1.0) <= 1e-12) {
                 double sweep = range->hi - range->lo;
                 if (std::abs(sweep - kTwoPi) <= 1e-6) sweep = 0.0;
