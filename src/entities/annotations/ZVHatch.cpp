@@ -10,6 +10,7 @@
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/planes/ZVDispView.h"
+#include "entities/planes/ZVDispViewRef.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVText.h"
 #include "entities/text/ZVTextEdit.h"
@@ -175,16 +176,7 @@ ZVHatch& ZVHatch::operator=(const ZVHatch& other) {
 }
 
 void ZVHatch::SetDispView(ZVDispView* view) {
-    if (!view) {
-        dispView_ = nullptr;
-        dispViewNumber_ = 0;
-    } else if (view->GetNumber() <= 8) {
-        dispView_ = nullptr;
-        dispViewNumber_ = static_cast<std::uint32_t>(view->GetNumber());
-    } else {
-        dispView_ = view;
-        dispViewNumber_ = 0;
-    }
+    ZVStoreDispViewRef(view, dispView_, dispViewNumber_);
 }
 
 ZVDispView* ZVHatch::GetDispView() const {

@@ -7,6 +7,7 @@
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/planes/ZVDispView.h"
+#include "entities/planes/ZVDispViewRef.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/GAtom.h"
 #include "platform/objstore/ZVStore.h"
@@ -119,16 +120,7 @@ void ZVTarget::SetBaseLoc(ZVLocation* location) {
 }
 
 void ZVTarget::StoreDispView(ZVDispView* view) {
-    if (!view) {
-        dispView_ = nullptr;
-        dispViewNumber_ = 0;
-    } else if (view->GetNumber() <= 8) {
-        dispView_ = nullptr;
-        dispViewNumber_ = static_cast<std::uint32_t>(view->GetNumber());
-    } else {
-        dispView_ = view;
-        dispViewNumber_ = 0;
-    }
+    ZVStoreDispViewRef(view, dispView_, dispViewNumber_);
 }
 
 void ZVTarget::SetDispView(ZVDispView* view) {

@@ -7,6 +7,7 @@
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/planes/ZVDispView.h"
+#include "entities/planes/ZVDispViewRef.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
@@ -57,16 +58,7 @@ void ZVLdrWitArc::stream(g_stream& s) {
 }
 
 void ZVLdrWitArc::SetDispView(ZVDispView* view) {
-    if (!view) {
-        dispView_ = nullptr;
-        dispViewNumber_ = 0;
-    } else if (view->GetNumber() <= 8) {
-        dispView_ = nullptr;
-        dispViewNumber_ = static_cast<std::uint32_t>(view->GetNumber());
-    } else {
-        dispView_ = view;
-        dispViewNumber_ = 0;
-    }
+    ZVStoreDispViewRef(view, dispView_, dispViewNumber_);
 }
 
 unsigned long ZVLdrWitArc::GetDispViewNumber() const {

@@ -12,6 +12,7 @@
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVStandardViews.h"
+#include "entities/planes/ZVDispViewRef.h"
 #include "entities/text/ZVTextMoves.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/ZVStore.h"
@@ -408,16 +409,7 @@ void ZVText::SetDispView(unsigned number) {
 void ZVText::SetDispView(ZVDispView* view) {
     if (view && view == dispView_.get()) return;
     backup();
-    if (!view) {
-        dispView_ = nullptr;
-        dispViewNumber_ = 0;
-    } else if (view->GetNumber() <= 8) {
-        dispView_ = nullptr;
-        dispViewNumber_ = static_cast<std::uint32_t>(view->GetNumber());
-    } else {
-        dispView_ = view;
-        dispViewNumber_ = 0;
-    }
+    ZVStoreDispViewRef(view, dispView_, dispViewNumber_);
     SetViewIndex(this, GetDispViewNumber());
 }
 
