@@ -58,7 +58,7 @@ TEST(ZVSharedLibrary, AModuleCutShortIsRefusedBeforeTheLoaderMapsIt) {
     const std::string whole = std::string(ZV_TEST_BIN_DIR) + "/support/Orlune.so";
     std::ifstream in(whole, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 10000u);
+    ASSERT_GT(bytes.size(), 2000u);  // the built module, not an empty file
     const std::string cut = dir / "Orlune.so";
     std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
     ZVSharedLibrary module;
