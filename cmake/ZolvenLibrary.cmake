@@ -68,6 +68,14 @@ function(zv_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${ZV_WARNINGS})
+    # A test program's own files are half of the build's compiling. Unoptimised, they compile in less
+    # than half the time; the code under test keeps the build's options. The ordinary build leaves out
+    # their debug information, the sanitized build keeps line tables for its reports' stack frames.
+    if(ZV_SANITIZE)
+        target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
+    else()
+        target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g0>)
+    endif()
     # Shared test support is included from the tree's root: "tests/support/ZVPartFixture.h".
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
