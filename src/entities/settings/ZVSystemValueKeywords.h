@@ -21,7 +21,7 @@ public:
     // How a statement writes the value it sets.
     enum class Coding {
         AsStored,       // the stored value itself
-        ColourPlusOne,  // "SET COLOR": the colour index plus one
+        ColourPlusOne,  // "SET COLOR" and the component colours: the colour index plus one
         UnitsChoice,    // "SET DIMUNIT", "SET DUALUNITS": the units choice plus one, 0 for custom units
         Degrees,        // "SET NOTEANG": written in degrees, kept in radians
     };
