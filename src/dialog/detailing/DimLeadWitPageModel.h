@@ -83,6 +83,8 @@ public:
     void SetWitnessGapPercent(double percent);
     void SetArrowGapPercent(double percent);
     void SetDistance(double distance);
+    // The general page's standard 3 has no witness gap: shown as 0, without marking the page.
+    void ZeroWitnessGap() { witnessGap_ = 0.0; }
     // The component check: an indeterminate click leaves it off.
     void ClickComponents(TriState state);
     // OK of a component's colour-and-pen dialog.

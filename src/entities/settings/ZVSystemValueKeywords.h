@@ -23,7 +23,7 @@ public:
         AsStored,       // the stored value itself
         ColourPlusOne,  // "SET COLOR" and the component colours: the colour index plus one
         UnitsChoice,    // "SET DIMUNIT", "SET DUALUNITS": the units choice plus one, 0 for custom units
-        Degrees,        // "SET NOTEANG": written in degrees, kept in radians
+        Degrees,        // "SET NOTEANG" and the slants: written in degrees, kept in radians
     };
     struct Entry {
         std::string_view keyword;  // as recorded, upper case, single blanks: "SET LIGHT MARKERS"
