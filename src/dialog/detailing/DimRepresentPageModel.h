@@ -58,6 +58,7 @@ public:
     double Factor() const { return factor_; }
     TriState LabelDisplay() const { return labelDisplay_; }
     const std::string& Label() const { return label_; }
+    const std::vector<std::string>& Labels() const { return labels_; }  // list 1137
     std::uint8_t LinearMode() const { return linearMode_; }
     int LinearRoundingEntry() const;  // of list 1142 for the format; -1 none
     TriState LinearLeadZero() const { return linearLead_; }

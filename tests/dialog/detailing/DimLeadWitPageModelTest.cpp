@@ -169,3 +169,24 @@ TEST_F(LeadWitPage, ANegativeLeaderDistanceShowsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LeadWitPage, AGapTypedForASelectionReachesEveryDimension) {
+    ZVDimAttrib narrow = Attrib(), wide = Attrib();
+    narrow.witnessGap = 0.1;
+    wide.witnessGap = 0.3;
+    ZVLinearDim* a = Dim(0, narrow);
+    ZVLinearDim* b = Dim(5, wide);
+    Selection s(doc, {a, b, Note("N")});
+    s.page.SetWitnessGapPercent(40);
+    s.page.SetArrowGapPercent(10);
+    ASSERT_TRUE(s.sheet.Ok(3));
+    for (ZVLinearDim* dim : {a, b}) {
+        EXPECT_DOUBLE_EQ(Get(dim).witnessGap, 0.4);
+        EXPECT_DOUBLE_EQ(Get(dim).arrowGap, 0.1);
+    }
+    EXPECT_DOUBLE_EQ(s.sheet.Working().GetWitnessGap(), 0.4);
+}
+
+}  // namespace

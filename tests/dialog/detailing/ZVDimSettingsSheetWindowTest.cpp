@@ -1,0 +1,116 @@
+// On a real display: the detail settings sheet on two dimensions and a note. Every page is shown
+// (and left as a screenshot); values typed and clicked into three pages reach both dimensions on
+// OK. The active-settings sheet has the five detail pages and no attribute page.
+#include "dialog/detailing/ZVDimSettingsSheet.h"
+
+#include "dialog/detailing/ZVDetailPage.h"
+#include "dialog/dialogs/ZVAttrPage.h"
+#include "tests/dialog/detailing/ZVDetailingFixture.h"
+#include "tests/support/ZVQtTestApp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const auto* const kEnv =
+    ::testing::AddGlobalTestEnvironment(new ZVQtTestApp("zv_dialog_detailing_window_tests"));
+
+QString Shots() {
+    const QString folder = QStringLiteral(ZV_TEST_SCREENSHOTS);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+using Sheet = ZVDimSettingsSheetModel;
+
+class DimSettingsSheetWindow : public ZVDetailingFixture {
+protected:
+    static void Type(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+};
+
+}  // namespace
+
+TEST_F(DimSettingsSheetWindow, ValuesChangedOnThreePagesReachTheSelectedDimensions) {
+    ZVDimAttrib narrow = Attrib();
+    narrow.witnessGap = 0.1;
+    ZVDimAttrib wide = Attrib();
+    wide.witnessGap = 0.3;
+    ZVLinearDim* a = Dim(0, narrow);
+    ZVLinearDim* b = Dim(5, wide, 20);
+    const std::vector<ZVEntity*> set{a, b, Note("NOTE")};
+    ZVDimSettingsSheet sheet(nullptr, &doc, 0, false, &set);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    QTabWidget* tabs = sheet.Pages();
+    ASSERT_EQ(tabs->count(), 6);
+    EXPECT_EQ(tabs->widget(5), sheet.AttributePage());
+    const char* names[] = {"represent", "dual", "general", "leader-witness", "text", "attributes"};
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QTest::qWait(20);
+        EXPECT_TRUE(sheet.grab().save(Shots() + "/detail-sheet-" + names[i] + ".png"));
+    }
+
+    // Dual: show the dual value.
+    tabs->setCurrentIndex(Sheet::kDual);
+    auto* dual = qobject_cast<QCheckBox*>(sheet.Page(Sheet::kDual)->Control(DimDualPageModel::kDisplay));
+    ASSERT_NE(dual, nullptr);
+    QTest::mouseClick(dual, Qt::LeftButton, {}, QPoint(8, dual->height() / 2));
+    EXPECT_EQ(dual->checkState(), Qt::Checked);
+    // Leader/Witness: the gaps differ, so the field is empty; 40 percent for both.
+    tabs->setCurrentIndex(Sheet::kLeadWit);
+    auto* gap = qobject_cast<QLineEdit*>(sheet.Page(Sheet::kLeadWit)->Control(DimLeadWitPageModel::kWitnessGap));
+    ASSERT_NE(gap, nullptr);
+    EXPECT_TRUE(gap->text().isEmpty());
+    Type(gap, QStringLiteral("20*2"));
+    EXPECT_EQ(gap->text(), QStringLiteral("40"));
+    EXPECT_TRUE(sheet.Model().GetPage(Sheet::kLeadWit)->IsModified());
+    EXPECT_DOUBLE_EQ(static_cast<DimLeadWitPageModel*>(sheet.Model().GetPage(Sheet::kLeadWit))->WitnessGap(), 0.4);
+    // Text: a suffix with a symbol.
+    tabs->setCurrentIndex(Sheet::kText);
+    auto* suffix = qobject_cast<QComboBox*>(sheet.Page(Sheet::kText)->Control(DimTextPageModel::kSuffix));
+    ASSERT_NE(suffix, nullptr);
+    Type(suffix->lineEdit(), QStringLiteral(" TYP"));
+    EXPECT_TRUE(sheet.grab().save(Shots() + "/detail-sheet-text-typed.png"));
+
+    QTest::mouseClick(sheet.Button(1), Qt::LeftButton);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    for (ZVLinearDim* dim : {a, b}) {
+        ZVDimAttrib got;
+        dim->GetAttrib(got);
+        EXPECT_TRUE(got.useDual);
+        EXPECT_DOUBLE_EQ(got.witnessGap, 0.4);
+        std::string shown;
+        dim->GetFormattedText().GetAllText(shown);
+        EXPECT_EQ(shown.substr(shown.size() - 4), " TYP") << shown;
+    }
+}
+
+TEST_F(DimSettingsSheetWindow, TheActiveSettingsSheetHasTheFiveDetailPages) {
+    ZVDimSettingsSheet sheet(nullptr, &doc, 2, true, nullptr);
+    doc.GetCurrentDetailSettings(sheet.Model().Working(), true);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ASSERT_EQ(sheet.Pages()->count(), 5);
+    EXPECT_EQ(sheet.AttributePage(), nullptr);
+    EXPECT_EQ(sheet.Pages()->currentIndex(), 2);
+    EXPECT_EQ(sheet.windowTitle().toStdString(), ZVWinApp::LoadString(ZVDimSettingsSheet::kActiveCaption));
+    for (int id : {1, 2, ZVDimSettingsSheet::kApply, ZVDimSettingsSheet::kSave, ZVDimSettingsSheet::kDefaults})
+        EXPECT_NE(sheet.Button(id), nullptr) << id;
+    EXPECT_TRUE(sheet.grab().save(Shots() + "/detail-sheet-active.png"));
+    sheet.reject();
+}
