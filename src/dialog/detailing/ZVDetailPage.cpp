@@ -3,6 +3,7 @@
 #include "dialog/controls/DDX_Calc_Text.h"
 #include "dialog/controls/ZVDataExchange.h"
 #include "entities/settings/ZVDetailSettings.h"
+#include "select/ZVCalcText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -144,17 +145,21 @@ QLineEdit* ZVDetailPage::AddNumber(QFormLayout* group, int id, const QString& la
     });
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, set, digits] {
         if (Refreshing() || !edit->isModified()) return;
-        double value = 0;
-        const QString typed = edit->text();
-        ZVDataExchange dx(this, true);
-        DDX_Calc_Text_Undefined(&dx, edit, value, digits);
-        if (dx.Failed() && edit->text() != typed) {
-            // An expression: its value now stands in the field, and leaving the field takes it.
-            ZVDataExchange again(this, true);
-            DDX_Calc_Text_Undefined(&again, edit, value, digits);
-            if (again.Failed()) return;
-        } else if (dx.Failed()) {
-            return;  // refused and told; the field keeps the focus
+        // Leaving the field takes an expression's value at once and shows it; refused text is
+        // told and keeps the focus.
+        double value = ZVCalcField::kUndefined;
+        const std::string typed = edit->text().toStdString();
+        if (!ZVCalcTrim(typed).empty()) {
+            const ZVCalcRead read = ZVCalcReadText(typed);
+            if (read.outcome == ZVCalcOutcome::Failed) {
+                ZVDataExchange dx(this, true);
+                DDX_Calc_Text_Undefined(&dx, edit, value, digits);
+                return;
+            }
+            if (!read.HasValue()) return;
+            value = read.value;
+            if (read.outcome == ZVCalcOutcome::Evaluated)
+                edit->setText(QString::fromStdString(ZVCalcField::ShowDouble(value, digits)));
         }
         edit->setModified(false);
         set(value);

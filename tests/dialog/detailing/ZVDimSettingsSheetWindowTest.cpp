@@ -3,6 +3,8 @@
 // OK. The active-settings sheet has the five detail pages and no attribute page.
 #include "dialog/detailing/ZVDimSettingsSheet.h"
 
+#include "dialog/detailing/ZVAttrPickerDlg.h"
+
 #include "dialog/detailing/ZVDetailPage.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -113,4 +116,29 @@ TEST_F(DimSettingsSheetWindow, TheActiveSettingsSheetHasTheFiveDetailPages) {
         EXPECT_NE(sheet.Button(id), nullptr) << id;
     EXPECT_TRUE(sheet.grab().save(Shots() + "/detail-sheet-active.png"));
     sheet.reject();
+}
+
+TEST_F(DimSettingsSheetWindow, ThePickersShowThePartsValueAndAnswerIt) {
+    doc.SetActiveWidth(7, true);
+    ZVAttrPickerDlg width(ZVAttrPickerModel::kWidth, &doc);
+    width.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&width));
+    ASSERT_EQ(width.RadioButtons().size(), 8u);
+    EXPECT_TRUE(width.RadioButtons()[3]->isChecked());
+    EXPECT_TRUE(width.grab().save(Shots() + "/width-picker.png"));
+    width.accept();
+    EXPECT_EQ(width.Model().Value(), 7);
+
+    // A double click on the second leader style answers it at once.
+    ZVAttrPickerDlg leader(ZVAttrPickerModel::kLeader, &doc);
+    leader.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&leader));
+    QTest::mouseDClick(leader.RadioButtons()[1], Qt::LeftButton);
+    EXPECT_EQ(leader.result(), QDialog::Accepted);
+    EXPECT_EQ(leader.Model().Value(), 1);
+
+    ZVAttrPickerDlg colour(ZVAttrPickerModel::kColour, nullptr);
+    EXPECT_EQ(colour.SetFromEntityButton(), nullptr);
+    ZVAttrPickerDlg partColour(ZVAttrPickerModel::kColour, &doc);
+    EXPECT_NE(partColour.SetFromEntityButton(), nullptr);
 }
