@@ -3,6 +3,7 @@
 #include "dialog/controls/DDX_Calc_Text.h"
 #include "dialog/controls/ZVDataExchange.h"
 #include "entities/settings/ZVDetailSettings.h"
+#include "dialog/detailing/ZVCalcLeave.h"
 #include "select/ZVCalcText.h"
 
 #include <QCheckBox>
@@ -148,18 +149,14 @@ QLineEdit* ZVDetailPage::AddNumber(QFormLayout* group, int id, const QString& la
         // Leaving the field takes an expression's value at once and shows it; refused text is
         // told and keeps the focus.
         double value = ZVCalcField::kUndefined;
-        const std::string typed = edit->text().toStdString();
-        if (!ZVCalcTrim(typed).empty()) {
-            const ZVCalcRead read = ZVCalcReadText(typed);
-            if (read.outcome == ZVCalcOutcome::Failed) {
-                ZVDataExchange dx(this, true);
-                DDX_Calc_Text_Undefined(&dx, edit, value, digits);
+        std::string text = edit->text().toStdString();
+        if (!ZVCalcTrim(text).empty()) {
+            if (!ZVCalcLeaveField(text, value, digits)) {
+                edit->setFocus();
+                edit->selectAll();
                 return;
             }
-            if (!read.HasValue()) return;
-            value = read.value;
-            if (read.outcome == ZVCalcOutcome::Evaluated)
-                edit->setText(QString::fromStdString(ZVCalcField::ShowDouble(value, digits)));
+            edit->setText(QString::fromStdString(text));
         }
         edit->setModified(false);
         set(value);

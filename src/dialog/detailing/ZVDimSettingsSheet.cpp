@@ -38,6 +38,10 @@ ZVDimSettingsSheet::ZVDimSettingsSheet(QWidget* parent, ZVPartDoc* doc, unsigned
         if (page != nullptr) AddPage(page, page->Caption());
     if (model_.HasAttributePage()) {
         attributes_ = new ZVAttrPage(0, doc, "");
+        // Colour, pen and level; the texts' line style, width and fill are not theirs to set here.
+        attributes_->Values().styleAllowed = false;
+        attributes_->Values().widthAllowed = false;
+        attributes_->SetFillShown(false);
         if (model_.Entities().size() == 1 && model_.Entities()[0] != nullptr)
             attributes_->SetEntity(model_.Entities()[0], true);
         AddPage(attributes_, attributes_->Caption());

@@ -2,8 +2,7 @@
 
 #include "core/ZVMath.h"
 #include "entities/document/ZVPartDoc.h"
-#include "select/ZVCalcField.h"
-#include "select/ZVCalcText.h"
+#include "dialog/detailing/ZVCalcLeave.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVWinApp.h"
 
@@ -51,16 +50,8 @@ std::optional<std::string> Show(const ZVPartDoc* doc, Field field) {
 bool Apply(ZVPartDoc* doc, Field field, std::string& text) {
     const FieldInfo* info = Find(field);
     if (doc == nullptr || info == nullptr) return false;
-    // Leaving the field takes an expression's value at once (and shows it in the field).
-    const ZVCalcRead read = ZVCalcReadText(text);
     double value = 0;
-    if (read.outcome == ZVCalcOutcome::Failed) {
-        (void)ZVCalcField::SaveDouble(text, value, 4);  // tells why
-        return false;
-    }
-    if (!read.HasValue()) return false;
-    value = read.value;
-    if (read.outcome == ZVCalcOutcome::Evaluated) text = ZVCalcField::ShowDouble(value, 4);
+    if (!ZVCalcLeaveField(text, value, 4)) return false;
     const double stored = field == kNoteAngle ? ZVMath::Normalize(value * ZVMath::DegToRad) : value;
     (void)doc->Set(info->id, stored, true);
     if (ZVWinApp::IsRecording()) ZVWinApp::MacroWrite(std::string(info->keyword) + ", " + FormatMacroNumber(value, 0) + "\n");

@@ -4,6 +4,7 @@
 #include "dialog/detailing/ZVDimSettingsSheet.h"
 
 #include "dialog/detailing/ZVAttrPickerDlg.h"
+#include "dialog/detailing/ZVCenterlineSheet.h"
 
 #include "dialog/detailing/ZVDetailPage.h"
 #include "dialog/dialogs/ZVAttrPage.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -141,4 +143,32 @@ TEST_F(DimSettingsSheetWindow, ThePickersShowThePartsValueAndAnswerIt) {
     EXPECT_EQ(colour.SetFromEntityButton(), nullptr);
     ZVAttrPickerDlg partColour(ZVAttrPickerModel::kColour, &doc);
     EXPECT_NE(partColour.SetFromEntityButton(), nullptr);
+}
+
+TEST_F(DimSettingsSheetWindow, TheCentreLineSheetsLabelsFollowTheChoices) {
+    ZVCenterlineSheet sheet;
+    sheet.Model().SetStyle(3);
+    sheet.Model().SetAxial(5);
+    sheet.Show();
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    EXPECT_EQ(sheet.Pages()->count(), 2);
+    EXPECT_TRUE(sheet.StyleButton(3)->isChecked());
+    QTest::mouseClick(sheet.ValueTypeButton(1), Qt::LeftButton, {}, QPoint(8, sheet.ValueTypeButton(1)->height() / 2));
+    EXPECT_EQ(sheet.ExtensionLabel(true)->text(), sheet.ExtensionLabel(false)->text());
+    EXPECT_EQ(sheet.ExtensionLabel(true)->text().toStdString(), sheet.Model().ValueTypeNames().at(1));
+    QTest::mouseClick(sheet.StyleButton(2), Qt::LeftButton, {}, QPoint(8, sheet.StyleButton(2)->height() / 2));
+    EXPECT_EQ(sheet.Model().Style(), 2);
+    EXPECT_EQ(sheet.StyleLabel()->text().toStdString(), ZVCLinePageModel::StyleNames()[2]);
+    QLineEdit* radial = sheet.Extension(false);
+    radial->setFocus();
+    radial->selectAll();
+    QTest::keyClicks(radial, QStringLiteral("2*2.5"));
+    QTest::keyClick(radial, Qt::Key_Tab);
+    EXPECT_EQ(sheet.Model().Radial(), 5.0);
+    EXPECT_EQ(radial->text(), QStringLiteral("5"));
+    EXPECT_TRUE(sheet.grab().save(Shots() + "/centre-line-sheet.png"));
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }
