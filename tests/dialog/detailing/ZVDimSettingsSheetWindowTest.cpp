@@ -5,6 +5,7 @@
 
 #include "dialog/detailing/ZVAttrPickerDlg.h"
 #include "dialog/detailing/ZVCenterlineSheet.h"
+#include "dialog/detailing/ZVEditMoveSheet.h"
 
 #include "dialog/detailing/ZVDetailPage.h"
 #include "dialog/dialogs/ZVAttrPage.h"
@@ -171,4 +172,35 @@ TEST_F(DimSettingsSheetWindow, TheCentreLineSheetsLabelsFollowTheChoices) {
     EXPECT_TRUE(sheet.grab().save(Shots() + "/centre-line-sheet.png"));
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST_F(DimSettingsSheetWindow, ASymbolSheetForPlacingEndsWithEditOrMoveAndAnEntitysOwnHasNeither) {
+    for (int button : {ZVEditMoveSheet::kEdit, ZVEditMoveSheet::kMove}) {
+        ZVEditMoveSheet placing("Symbol");
+        placing.AddPage(new QWidget, QStringLiteral("Symbol"));
+        placing.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&placing));
+        ASSERT_NE(placing.Button(button), nullptr);
+        // One row: OK, Cancel, Help, Edit, Move from left to right.
+        int left = -1;
+        for (int id : {1, 2, ZVEditMoveSheet::kHelp, ZVEditMoveSheet::kEdit, ZVEditMoveSheet::kMove}) {
+            const QPushButton* b = placing.Button(id);
+            ASSERT_NE(b, nullptr) << id;
+            EXPECT_GT(b->x(), left) << id;
+            EXPECT_EQ(b->y(), placing.Button(1)->y()) << id;
+            left = b->x();
+        }
+        if (button == ZVEditMoveSheet::kEdit) {
+            EXPECT_TRUE(placing.grab().save(Shots() + "/edit-move-sheet.png"));
+        }
+        QTest::mouseClick(placing.Button(button), Qt::LeftButton);
+        EXPECT_EQ(placing.result(), button);
+    }
+    ZVEditMoveSheet editing("Symbol");
+    editing.SetNoButtons(true);
+    editing.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editing));
+    EXPECT_EQ(editing.EditButton(), nullptr);
+    EXPECT_EQ(editing.MoveButton(), nullptr);
+    editing.reject();
 }
