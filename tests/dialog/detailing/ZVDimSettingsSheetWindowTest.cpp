@@ -6,6 +6,8 @@
 #include "dialog/detailing/ZVAttrPickerDlg.h"
 #include "dialog/detailing/ZVCenterlineSheet.h"
 #include "dialog/detailing/ZVEditMoveSheet.h"
+#include "dialog/detailing/ZVCoordDimSheet.h"
+#include "entities/dimensions/ZVCoordinateDim.h"
 
 #include "dialog/detailing/ZVDetailPage.h"
 #include "dialog/dialogs/ZVAttrPage.h"
@@ -202,5 +204,35 @@ TEST_F(DimSettingsSheetWindow, ASymbolSheetForPlacingEndsWithEditOrMoveAndAnEnti
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editing));
     EXPECT_EQ(editing.EditButton(), nullptr);
     EXPECT_EQ(editing.MoveButton(), nullptr);
+    editing.reject();
+}
+
+TEST_F(DimSettingsSheetWindow, TheCoordinateSheetWritesIntoItsDimensionAndEditingHasNoPlacingChoices) {
+    ZVLine* line = Line({0, 0, 0}, {10, 5, 0});
+    auto* end = store().create<ZVEndEntLoc>(E(line), false, 1, nullptr, nullptr);
+    auto* dim = Add(store().create<ZVCoordinateDim>(nullptr, Attrib(), ZVMatrix(), 0, 1.0, false, 0.0, 0, nullptr,
+                                                     end, nullptr));
+    {
+        ZVCoordDimSheet placing(*dim, false);
+        placing.show();
+        placing.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&placing));
+        EXPECT_NE(placing.EditButton(), nullptr);
+        EXPECT_TRUE(placing.PointCheck()->isVisible());
+        placing.UnitsList(false)->setCurrentIndex(1);
+        emit placing.UnitsList(false)->activated(1);
+        EXPECT_EQ(placing.ScaleField(false)->text(), QStringLiteral("25.4"));
+        EXPECT_TRUE(placing.ScaleField(false)->isReadOnly());
+        EXPECT_TRUE(placing.grab().save(Shots() + "/coordinate-sheet.png"));
+        placing.reject();
+    }
+    ZVDimAttrib a;
+    dim->GetAttrib(a);
+    EXPECT_DOUBLE_EQ(a.unitScale, 25.4);
+    ZVCoordDimSheet editing(*dim, true);
+    editing.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editing));
+    EXPECT_EQ(editing.EditButton(), nullptr);
+    EXPECT_FALSE(editing.PointCheck()->isVisible());
     editing.reject();
 }
