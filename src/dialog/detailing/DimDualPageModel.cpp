@@ -349,8 +349,7 @@ void DimDualPageModel::ApplyTo(ZVDimension& dim) const {
                          a.dualDecimalPoint != before.dualDecimalPoint || a.dualRoundoff != before.dualRoundoff;
     if (!changed) return;
     dim.SetAttrib(a);
-    dim.UpdateDisplayValue();
-    dim.RefreshDisplay();
+    Sheet().Touch(&dim);
 }
 
 void DimDualPageModel::ApplyToEntities() {

@@ -486,7 +486,7 @@ void DimGeneralPageModel::ApplyDimText(ZVDimension& dim) const {
         a.horzAlign != before.horzAlign || a.vertAlign != before.vertAlign ||
         Differ(a.secondArrowHeight, before.secondArrowHeight)) {
         dim.SetAttrib(a);
-        dim.RefreshDisplay();
+        Sheet().Touch(&dim);
     }
     if (!IsMarker(dim_.underline) && (dim_.underline == TriYes) != dim.GetUnderlined())
         dim.SetUnderlined(dim_.underline == TriYes);
@@ -550,7 +550,6 @@ void DimGeneralPageModel::ApplyToEntities() {
             }
             if (plain) ApplyNoteText(*text);
         }
-        entity->Update(nullptr);
     }
     StoreWorking();
 }

@@ -360,7 +360,7 @@ void DimLeadWitPageModel::ApplyDimension(ZVDimension& dim) const {
                          a.secondArrowStyle != before.secondArrowStyle;
     if (!changed) return;
     dim.SetAttrib(a);
-    dim.RefreshDisplay();
+    Sheet().Touch(&dim);
 }
 
 void DimLeadWitPageModel::ApplyTo(ZVEntity& entity) const {
@@ -398,7 +398,6 @@ void DimLeadWitPageModel::ApplyTo(ZVEntity& entity) const {
         if (!Leaves(firstArrow_) && firstArrow_ != line->GetArrowStyle())
             line->SetArrowStyle(static_cast<unsigned char>(firstArrow_));
     }
-    entity.Update(nullptr);
 }
 
 void DimLeadWitPageModel::ApplyToEntities() {

@@ -555,8 +555,7 @@ void DimRepresentPageModel::ApplyTo(ZVDimension& dim, int type) const {
         Differ(a.negativeTolerance, before.negativeTolerance) || Differ(a.supSubScale, before.supSubScale);
     if (!changed) return;
     dim.SetAttrib(a);
-    dim.UpdateDisplayValue();
-    dim.RefreshDisplay();
+    Sheet().Touch(&dim);
 }
 
 void DimRepresentPageModel::ApplyToEntities() {
@@ -571,7 +570,6 @@ void DimRepresentPageModel::ApplyToEntities() {
         } else if (Linear(type) || type == 12) {
             if (auto* dim = dynamic_cast<ZVDimension*>(entity)) ApplyTo(*dim, type);
         }
-        entity->Update(nullptr);
     }
     StoreWorking();
 }

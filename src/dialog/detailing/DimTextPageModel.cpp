@@ -238,8 +238,7 @@ void DimTextPageModel::ApplyTo(ZVDimension& dim, bool angular) const {
             dim.SetUsedValueType(supplied_ == TriYes ? 2 : 0);
         }
     }
-    dim.UpdateDisplayValue();
-    dim.RefreshDisplay();
+    Sheet().Touch(&dim);
 }
 
 void DimTextPageModel::ApplyToEntities() {
@@ -249,7 +248,6 @@ void DimTextPageModel::ApplyToEntities() {
         if (IsDimension(type)) {
             if (auto* dim = dynamic_cast<ZVDimension*>(entity)) ApplyTo(*dim, type == 12);
         }
-        entity->Update(nullptr);
     }
     DS& w = Sheet().Working();
     if (!IsMarker(supplied_)) w.SetEditValue(supplied_);

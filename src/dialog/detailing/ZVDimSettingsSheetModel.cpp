@@ -159,9 +159,19 @@ void ZVDimSettingsSheetModel::ReloadPages() {
     }
 }
 
+void ZVDimSettingsSheetModel::Touch(ZVDimension* dim) {
+    if (dim != nullptr && touchedSet_.insert(dim).second) touched_.push_back(dim);
+}
+
 void ZVDimSettingsSheetModel::ApplyPages(bool recording, bool updateEntities) {
     for (ZVDetailPageModel* page : models_)
         if (page != nullptr) page->OnApply(recording);
+    for (ZVDimension* dim : touched_) {
+        dim->UpdateDisplayValue();
+        dim->RefreshDisplay();
+    }
+    touched_.clear();
+    touchedSet_.clear();
     if (!updateEntities) return;
     for (ZVEntity* entity : entities_)
         if (entity != nullptr) entity->Update(nullptr);

@@ -16,8 +16,10 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+class ZVDimension;
 class ZVEntity;
 class ZVPartDoc;
 class zv_experiment;
@@ -115,6 +117,9 @@ public:
     // Apply: OK's work, then one undo step of the part (the transaction closed and opened again).
     bool Apply(int activePage);
     int ActivePage() const { return activePage_; }
+    // A page changed this dimension's settings: it is laid out and redrawn once, after every page
+    // has applied (the sheet's entities are then brought up to date).
+    void Touch(ZVDimension* dim);
 
 private:
     void ApplyPages(bool recording, bool updateEntities);
@@ -129,4 +134,6 @@ private:
     ZVDetailPageModel* models_[kPageCount] = {};
     std::function<bool()> attributeApply_;
     int activePage_ = 0;
+    std::vector<ZVDimension*> touched_;
+    std::unordered_set<ZVDimension*> touchedSet_;
 };
