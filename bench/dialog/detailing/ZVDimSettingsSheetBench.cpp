@@ -1,4 +1,5 @@
-// The detail settings sheet in selection mode on 10,000 linear dimensions (in a part with a
+// Two benchmarks of the detail settings sheet.
+// 1. The sheet in selection mode on 10,000 linear dimensions (in a part with a
 // display), one value changed on each of its five pages, applied as OK does and then undone, beside
 // the same five changes made through the dimensions' own attribute setters in one transaction and
 // undone. The sheet is opened (the selection merged) outside the timing.
@@ -6,6 +7,9 @@
 // ones again.
 // Counters: sheet_ms, setters_ms, apply_ratio (sheet over setters), sheet_undo_ms, setters_undo_ms,
 // undo_ratio.
+// 2. Opening the active-settings sheet (built, its pages loaded, shown offscreen, closed) beside a
+// bare Qt dialog with the same number of labels, fields, lists, checks, radios and buttons of each
+// kind, shown with every tab laid out and closed. Counters: sheet_ms, bare_ms, open_ratio, widgets.
 #include "dialog/detailing/DimDualPageModel.h"
 #include "dialog/detailing/DimGeneralPageModel.h"
 #include "dialog/detailing/DimLeadWitPageModel.h"
@@ -26,11 +30,28 @@
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVWinApp.h"
 
-#include <QGuiApplication>
+#include "dialog/detailing/ZVDimSettingsSheet.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,14 +61,8 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "zv_dialog_detailing_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    return app;
-}
+QApplication& WidgetsApp();
+void App() { (void)WidgetsApp(); }
 
 ZVCoord Start(int i) { return ZVCoord(100.0 * (i % 100), 30.0 * (i / 100), 0); }
 
@@ -201,5 +216,114 @@ void BM_SheetApplyBesideSetters(benchmark::State& state) {
     ZVDisplayDB::Reset();
 }
 BENCHMARK(BM_SheetApplyBesideSetters)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+QApplication& WidgetsApp() {
+    // The widget sheets need a QApplication; one per process, made before any part of this run.
+    static int argc = 1;
+    static char name[] = "zv_dialog_detailing_bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The widgets of one kind in a sheet, by class name.
+std::map<std::string, int> Census(QWidget& root) {
+    std::map<std::string, int> count;
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        const std::string name = w->metaObject()->className();
+        for (const char* kind : {"QLabel", "QLineEdit", "QComboBox", "QCheckBox", "QRadioButton", "QPushButton",
+                                 "QToolButton", "QGroupBox"})
+            if (name == kind || w->inherits(kind)) {
+                ++count[kind];
+                break;
+            }
+    }
+    return count;
+}
+
+// A bare dialog with the same widgets: five tabs of labelled rows, the buttons in a column.
+void OpenBare(const std::map<std::string, int>& census) {
+    QDialog dialog;
+    auto* row = new QHBoxLayout(&dialog);
+    auto* tabs = new QTabWidget(&dialog);
+    row->addWidget(tabs);
+    auto* column = new QVBoxLayout;
+    row->addLayout(column);
+    std::vector<QFormLayout*> forms;
+    for (int i = 0; i < 5; ++i) {
+        auto* page = new QWidget;
+        auto* group = new QGroupBox(QStringLiteral("Group"), page);
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->addWidget(group);
+        forms.push_back(new QFormLayout(group));
+        tabs->addTab(page, QStringLiteral("Page %1").arg(i));
+    }
+    int n = 0;
+    auto next = [&] { return forms[static_cast<std::size_t>(n++ % 5)]; };
+    for (const auto& [kind, count] : census) {
+        for (int i = 0; i < count; ++i) {
+            if (kind == "QLabel") next()->addRow(new QLabel(QStringLiteral("Label")));
+            if (kind == "QLineEdit") next()->addRow(QStringLiteral("Value"), new QLineEdit(QStringLiteral("0.125")));
+            if (kind == "QComboBox") {
+                auto* combo = new QComboBox;
+                combo->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+                next()->addRow(QStringLiteral("List"), combo);
+            }
+            if (kind == "QCheckBox") next()->addRow(new QCheckBox(QStringLiteral("Check")));
+            if (kind == "QRadioButton") next()->addRow(new QRadioButton(QStringLiteral("Radio")));
+            if (kind == "QPushButton") column->addWidget(new QPushButton(QStringLiteral("Button")));
+            if (kind == "QToolButton") next()->addRow(new QToolButton);
+            if (kind == "QGroupBox" && i >= 5) next()->addRow(new QGroupBox(QStringLiteral("Group")));
+        }
+    }
+    dialog.show();
+    for (int i = 0; i < tabs->count(); ++i) tabs->setCurrentIndex(i);  // every page laid out, as ours
+    QCoreApplication::processEvents();
+    dialog.close();
+}
+
+void BM_SheetOpensBesideABareDialog(benchmark::State& state) {
+    WidgetsApp();
+    ZVPartDoc doc;
+    std::map<std::string, int> census;
+    {
+        ZVDimSettingsSheet probe(nullptr, &doc, 0, true, nullptr);
+        probe.show();
+        census = Census(probe);
+        probe.reject();
+    }
+    if (census["QLineEdit"] < 10 || census["QComboBox"] < 10) {
+        state.SkipWithError("the sheet has fewer fields than its pages should");
+        return;
+    }
+    double ours = 0, bare = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        {
+            ZVDimSettingsSheet sheet(nullptr, &doc, 0, true, nullptr);
+            doc.GetCurrentDetailSettings(sheet.Model().Working(), true);
+            sheet.show();
+            QCoreApplication::processEvents();
+            sheet.reject();
+        }
+        ours += Seconds(t0);
+        t0 = Clock::now();
+        OpenBare(census);
+        bare += Seconds(t0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["sheet_ms"] = ours / n * 1e3;
+    state.counters["bare_ms"] = bare / n * 1e3;
+    state.counters["open_ratio"] = ours / bare;
+    int widgets = 0;
+    for (const auto& [kind, count] : census) widgets += count;
+    state.counters["widgets"] = widgets;
+}
+BENCHMARK(BM_SheetOpensBesideABareDialog)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
