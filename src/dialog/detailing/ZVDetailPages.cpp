@@ -1,7 +1,12 @@
 #include "dialog/detailing/ZVDetailPages.h"
 
 #include "dialog/controls/ZVAttrPickers.h"
+#include "dialog/controls/ZVAttrControls.h"
 #include "dialog/controls/ZVDrawItem.h"
+#include "dialog/dialogs/ZVAttrPage.h"
+#include "dialog/framework/ZVStickySheet.h"
+#include "display/ZVBasicAttrib.h"
+#include "entities/object/ZVEntity.h"
 #include "entities/settings/ZVDetailSettings.h"
 #include "services/ZVWinApp.h"
 
@@ -355,8 +360,27 @@ void DimLeadWitPage::BuildControls() {
             button->setToolTip(QStringLiteral("Colour %1, pen %2").arg(m_.Colour(part)).arg(m_.Pen(part)));
         });
         connect(button, &QToolButton::clicked, this, [this, part] {
-            // The attribute dialog of a component is not built yet: the pen steps through 1..8.
-            m_.SetComponentAttrib(part, m_.Colour(part), static_cast<std::uint8_t>(m_.Pen(part) % 8 + 1));
+            // A sheet of one attribute page with only the colour and the pen, no Apply.
+            static const unsigned kCaptions[] = {10401, 10400, 10402};  // witness, arrow, leader
+            ZVStickySheet sheet(kCaptions[part], "", this);
+            auto* page = new ZVAttrPage(0, m_.Document(), "");
+            page->Values().styleAllowed = false;
+            page->Values().widthAllowed = false;
+            page->SetFillShown(false);
+            page->SetLevelShown(false);
+            ZVBasicAttrib a;
+            a.colour = m_.Colour(part) > 63 ? 0 : m_.Colour(part);
+            a.pen = m_.Pen(part) < 1 || m_.Pen(part) > 8 ? 1 : m_.Pen(part);
+            sheet.AddPage(page, page->Caption());
+            // Set up first, so that the page shows the component's values, not its own start.
+            page->InitOnce();
+            page->SetAttribs(a);
+            if (page->Controls() != nullptr) page->Controls()->Show(page->Values());
+            if (sheet.exec() != QDialog::Accepted) return;
+            if (page->Controls() != nullptr) page->Controls()->Read(page->Values());
+            page->GetAttribs(a);
+            m_.SetComponentAttrib(part, a.colour == ZVBasicAttrib::kUnset ? m_.Colour(part) : a.colour,
+                                  a.pen == ZVBasicAttrib::kUnset ? m_.Pen(part) : a.pen);
             Changed();
         });
     };

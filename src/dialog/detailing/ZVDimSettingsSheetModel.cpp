@@ -31,6 +31,8 @@ void ZVDetailPageModel::OnApply(bool recording) {
     modified_ = false;
 }
 
+ZVPartDoc* ZVDetailPageModel::Document() const { return sheet_.Document(); }
+
 std::string ZVDetailPageModel::RecordLines() const {
     std::string out;
     WriteLines(out);

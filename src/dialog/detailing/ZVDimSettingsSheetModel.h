@@ -50,6 +50,8 @@ public:
     // The lines the page would record now (without the comment), against the working copy.
     std::string RecordLines() const;
 
+    ZVPartDoc* Document() const;
+
 protected:
     ZVDimSettingsSheetModel& Sheet() const { return sheet_; }
     virtual void WriteLines(std::string& out) const = 0;

@@ -14,6 +14,7 @@
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 #include "tests/support/ZVQtTestApp.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
