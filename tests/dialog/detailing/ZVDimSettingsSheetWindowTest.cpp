@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -107,6 +108,34 @@ TEST_F(DimSettingsSheetWindow, ValuesChangedOnThreePagesReachTheSelectedDimensio
         dim->GetFormattedText().GetAllText(shown);
         EXPECT_EQ(shown.substr(shown.size() - 4), " TYP") << shown;
     }
+}
+
+TEST_F(DimSettingsSheetWindow, AComponentsAttributeSheetOpensOnItsColourAndPen) {
+    ASSERT_EQ(doc.Set(34, 1, true), 0);  // component attributes on
+    ASSERT_EQ(doc.Set(7, 5, true), 0);   // arrow colour
+    ASSERT_EQ(doc.Set(8, 2, true), 0);   // arrow pen
+    ZVDimSettingsSheet sheet(nullptr, &doc, Sheet::kLeadWit, true, nullptr);
+    doc.GetCurrentDetailSettings(sheet.Model().Working(), true);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    QWidget* arrow = sheet.Page(Sheet::kLeadWit)->Control(DimLeadWitPageModel::kArrowAttrib);
+    ASSERT_TRUE(arrow->isEnabled());
+    bool seen = false;
+    // OK without a change gives the component its own colour and pen back.
+    QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        seen = dialog->findChild<ZVAttrPage*>() != nullptr;
+        EXPECT_TRUE(dialog->grab().save(Shots() + "/detail-sheet-arrow-attributes.png"));
+        dialog->accept();
+    });
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    auto* model = static_cast<DimLeadWitPageModel*>(sheet.Model().GetPage(Sheet::kLeadWit));
+    EXPECT_EQ(model->Colour(DimLeadWitPageModel::kArrowPart), 5);
+    EXPECT_EQ(model->Pen(DimLeadWitPageModel::kArrowPart), 2);
+    sheet.reject();
 }
 
 TEST_F(DimSettingsSheetWindow, TheActiveSettingsSheetHasTheFiveDetailPages) {
