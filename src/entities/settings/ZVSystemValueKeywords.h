@@ -21,9 +21,9 @@ public:
     // How a statement writes the value it sets.
     enum class Coding {
         AsStored,       // the stored value itself
-        ColourPlusOne,  // "SET COLOR": the colour index plus one
+        ColourPlusOne,  // "SET COLOR" and the component colours: the colour index plus one
         UnitsChoice,    // "SET DIMUNIT", "SET DUALUNITS": the units choice plus one, 0 for custom units
-        Degrees,        // "SET NOTEANG": written in degrees, kept in radians
+        Degrees,        // "SET NOTEANG" and the slants: written in degrees, kept in radians
     };
     struct Entry {
         std::string_view keyword;  // as recorded, upper case, single blanks: "SET LIGHT MARKERS"

@@ -275,6 +275,9 @@ private:
     // statement is skipped); a run without anybody stops.
     bool MayMoveLoadFolder(const std::string& what, const std::string& folder);
 
+    // ---- the detail settings sheet's `.dim` files (ZVMLInterpreterDimFile.cpp)
+    void DoDimFile(std::string_view args);  // LoadDimFile, SaveDimFile
+
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
     void DoMask(std::string_view args);  // MASKCOLOR, MASKLSTYLE, MASKLWIDTH, MASKPEN, MASKENTITY

@@ -1,0 +1,152 @@
+#include "dialog/detailing/ZVCenterlineSheet.h"
+
+#include "dialog/dialogs/ZVAttrPage.h"
+#include "dialog/framework/ZVPropertyPage.h"
+#include "entities/object/ZVEntity.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A picture of a centre-line style: a dashed axis line or lines, a centre mark, arms, a point.
+QIcon StylePicture(int style) {
+    QPixmap picture(40, 40);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen dashed(Qt::black, 1, Qt::DashDotLine);
+    QPen solid(Qt::black, 1.5);
+    const QPointF c(20, 20);
+    switch (style) {
+        case 0:  // horizontal
+            painter.setPen(dashed);
+            painter.drawLine(QPointF(2, 20), QPointF(38, 20));
+            break;
+        case 1:  // vertical
+            painter.setPen(dashed);
+            painter.drawLine(QPointF(20, 2), QPointF(20, 38));
+            break;
+        case 2:  // along two points
+            painter.setPen(dashed);
+            painter.drawLine(QPointF(4, 36), QPointF(36, 4));
+            break;
+        default: {
+            painter.setPen(QPen(Qt::gray, 1));
+            painter.drawEllipse(c, 12, 12);
+            const bool mark = style == 3 || style == 5;
+            const bool arms = style == 4 || style == 5 || style == 6;
+            const bool point = style == 4 || style == 7;
+            painter.setPen(solid);
+            if (mark) {
+                painter.drawLine(c - QPointF(4, 0), c + QPointF(4, 0));
+                painter.drawLine(c - QPointF(0, 4), c + QPointF(0, 4));
+            }
+            if (point) painter.drawEllipse(c, 1.5, 1.5);
+            if (arms) {
+                painter.setPen(dashed);
+                painter.drawLine(QPointF(2, 20), QPointF(12, 20));
+                painter.drawLine(QPointF(28, 20), QPointF(38, 20));
+                painter.drawLine(QPointF(20, 2), QPointF(20, 12));
+                painter.drawLine(QPointF(20, 28), QPointF(20, 38));
+            }
+            break;
+        }
+    }
+    return QIcon(picture);
+}
+
+}  // namespace
+
+ZVCenterlineSheet::ZVCenterlineSheet(QWidget* parent) : ZVStickySheet(kCaption, "CenterLine", parent, 0) {
+    page_ = new ZVPropertyPage(QStringLiteral("Centre line"));
+    auto* layout = new QVBoxLayout(page_);
+    auto* styleBox = new QGroupBox(QStringLiteral("Style"), page_);
+    auto* grid = new QGridLayout(styleBox);
+    auto* styleGroup = new QButtonGroup(this);
+    for (int i = 0; i < 8; ++i) {
+        auto* radio = new QRadioButton(QString::fromStdString(ZVCLinePageModel::StyleNames()[i]), styleBox);
+        radio->setIcon(StylePicture(i));
+        radio->setIconSize(QSize(40, 40));
+        styleGroup->addButton(radio, i);
+        grid->addWidget(radio, i / 4, i % 4);
+        styles_.push_back(radio);
+        connect(radio, &QRadioButton::clicked, this, [this, i] {
+            model_.SetStyle(i);
+            Show();
+        });
+    }
+    styleLabel_ = new QLabel(styleBox);
+    grid->addWidget(styleLabel_, 2, 0, 1, 4);
+    layout->addWidget(styleBox);
+
+    auto* valueBox = new QGroupBox(QStringLiteral("Extensions"), page_);
+    auto* form = new QFormLayout(valueBox);
+    auto* typeRow = new QHBoxLayout;
+    auto* typeGroup = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        const auto& names = model_.ValueTypeNames();
+        auto* radio = new QRadioButton(i < static_cast<int>(names.size()) ? QString::fromStdString(names[i]) : QString(),
+                                       valueBox);
+        typeGroup->addButton(radio, i);
+        typeRow->addWidget(radio);
+        types_.push_back(radio);
+        connect(radio, &QRadioButton::clicked, this, [this, i] {
+            model_.SetValueType(i);
+            Show();
+        });
+    }
+    form->addRow(QStringLiteral("Value"), typeRow);
+    for (bool axial : {true, false}) {
+        auto* edit = new QLineEdit(valueBox);
+        auto* unit = new QLabel(valueBox);
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit);
+        row->addWidget(unit);
+        form->addRow(axial ? QStringLiteral("Axial") : QStringLiteral("Radial"), row);
+        (axial ? axial_ : radial_) = edit;
+        (axial ? axialLabel_ : radialLabel_) = unit;
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, axial] {
+            if (!edit->isModified()) return;
+            std::string text = edit->text().toStdString();
+            if (!model_.LeaveExtension(axial, text)) {
+                edit->setFocus();
+                return;
+            }
+            edit->setModified(false);
+            Show();
+        });
+    }
+    layout->addWidget(valueBox);
+    layout->addStretch(1);
+    AddPage(page_, page_->Caption());
+
+    attributes_ = new ZVAttrPage(0, nullptr, "");
+    attributes_->Values().styleAllowed = false;
+    attributes_->SetFillShown(false);
+    AddPage(attributes_, attributes_->Caption());
+    Show();
+}
+
+void ZVCenterlineSheet::Show() {
+    for (int i = 0; i < static_cast<int>(styles_.size()); ++i) styles_[i]->setChecked(i == model_.Style());
+    for (int i = 0; i < static_cast<int>(types_.size()); ++i) types_[i]->setChecked(i == model_.ValueType());
+    axial_->setText(QString::number(model_.Axial(), 'g', 12));
+    radial_->setText(QString::number(model_.Radial(), 'g', 12));
+    styleLabel_->setText(QString::fromStdString(model_.StyleLabel()));
+    const QString unit = QString::fromStdString(model_.ExtensionLabel());
+    axialLabel_->setText(unit);
+    radialLabel_->setText(unit);
+}
+
+void ZVCenterlineSheet::done(int result) {
+    if (result == QDialog::Accepted && attributes_->IsInitialised() && !attributes_->OnApply()) return;
+    ZVStickySheet::done(result);
+}

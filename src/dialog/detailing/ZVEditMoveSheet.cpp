@@ -1,0 +1,64 @@
+#include "dialog/detailing/ZVEditMoveSheet.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ZVEditMoveSheet::ZVEditMoveSheet(unsigned captionId, QWidget* parent, unsigned firstPage)
+    : ZVStickySheet(captionId, "EditMove", parent, firstPage) {
+    BuildRow();
+}
+
+ZVEditMoveSheet::ZVEditMoveSheet(const char* caption, QWidget* parent, unsigned firstPage)
+    : ZVStickySheet(caption, "EditMove", parent, firstPage) {
+    BuildRow();
+}
+
+void ZVEditMoveSheet::BuildRow() {
+    // OK, Cancel and Help in a row of their own, so that Edit and Move can follow them in order.
+    Buttons()->hide();
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    help_ = new QPushButton(QStringLiteral("Help"), this);
+    ok_->setDefault(true);
+    for (QPushButton* b : {ok_, cancel_, help_}) row->addWidget(b);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QPushButton* ZVEditMoveSheet::Button(int id) const {
+    switch (id) {
+        case 1:
+            return ok_;
+        case 2:
+            return cancel_;
+        case kHelp:
+            return help_;
+        case kEdit:
+            return edit_;
+        case kMove:
+            return move_;
+        default:
+            return nullptr;
+    }
+}
+
+bool ZVEditMoveSheet::OnInitDialog() {
+    (void)ZVStickySheet::OnInitDialog();
+    if (noButtons_ || edit_ != nullptr || ok_ == nullptr || cancel_ == nullptr || help_ == nullptr) return true;
+    auto* row = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(layout()->count() - 1)->layout());
+    edit_ = new QPushButton(QStringLiteral("Edit"), this);
+    move_ = new QPushButton(QStringLiteral("Move"), this);
+    for (QPushButton* b : {edit_, move_}) {
+        b->setFont(ok_->font());
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    connect(edit_, &QPushButton::clicked, this, [this] { done(kEdit); });
+    connect(move_, &QPushButton::clicked, this, [this] { done(kMove); });
+    return true;
+}

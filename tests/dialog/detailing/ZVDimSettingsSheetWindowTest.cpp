@@ -1,0 +1,268 @@
+// On a real display: the detail settings sheet on two dimensions and a note. Every page is shown
+// (and left as a screenshot); values typed and clicked into three pages reach both dimensions on
+// OK. The active-settings sheet has the five detail pages and no attribute page.
+#include "dialog/detailing/ZVDimSettingsSheet.h"
+
+#include "dialog/detailing/ZVAttrPickerDlg.h"
+#include "dialog/detailing/ZVCenterlineSheet.h"
+#include "dialog/detailing/ZVEditMoveSheet.h"
+#include "dialog/detailing/ZVCoordDimSheet.h"
+#include "entities/dimensions/ZVCoordinateDim.h"
+
+#include "dialog/detailing/ZVDetailPage.h"
+#include "dialog/dialogs/ZVAttrPage.h"
+#include "tests/dialog/detailing/ZVDetailingFixture.h"
+#include "tests/support/ZVQtTestApp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const auto* const kEnv =
+    ::testing::AddGlobalTestEnvironment(new ZVQtTestApp("zv_dialog_detailing_window_tests"));
+
+QString Shots() {
+    const QString folder = QStringLiteral(ZV_TEST_SCREENSHOTS);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+using Sheet = ZVDimSettingsSheetModel;
+
+class DimSettingsSheetWindow : public ZVDetailingFixture {
+protected:
+    static void Type(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+};
+
+}  // namespace
+
+TEST_F(DimSettingsSheetWindow, ValuesChangedOnThreePagesReachTheSelectedDimensions) {
+    ZVDimAttrib narrow = Attrib();
+    narrow.witnessGap = 0.1;
+    ZVDimAttrib wide = Attrib();
+    wide.witnessGap = 0.3;
+    ZVLinearDim* a = Dim(0, narrow);
+    ZVLinearDim* b = Dim(5, wide, 20);
+    const std::vector<ZVEntity*> set{a, b, Note("NOTE")};
+    ZVDimSettingsSheet sheet(nullptr, &doc, 0, false, &set);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    QTabWidget* tabs = sheet.Pages();
+    ASSERT_EQ(tabs->count(), 6);
+    EXPECT_EQ(tabs->widget(5), sheet.AttributePage());
+    const char* names[] = {"represent", "dual", "general", "leader-witness", "text", "attributes"};
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QTest::qWait(20);
+        EXPECT_TRUE(sheet.grab().save(Shots() + "/detail-sheet-" + names[i] + ".png"));
+    }
+
+    // Dual: show the dual value.
+    tabs->setCurrentIndex(Sheet::kDual);
+    auto* dual = qobject_cast<QCheckBox*>(sheet.Page(Sheet::kDual)->Control(DimDualPageModel::kDisplay));
+    ASSERT_NE(dual, nullptr);
+    QTest::mouseClick(dual, Qt::LeftButton, {}, QPoint(8, dual->height() / 2));
+    EXPECT_EQ(dual->checkState(), Qt::Checked);
+    // Leader/Witness: the gaps differ, so the field is empty; 40 percent for both.
+    tabs->setCurrentIndex(Sheet::kLeadWit);
+    auto* gap = qobject_cast<QLineEdit*>(sheet.Page(Sheet::kLeadWit)->Control(DimLeadWitPageModel::kWitnessGap));
+    ASSERT_NE(gap, nullptr);
+    EXPECT_TRUE(gap->text().isEmpty());
+    Type(gap, QStringLiteral("20*2"));
+    EXPECT_EQ(gap->text(), QStringLiteral("40"));
+    EXPECT_TRUE(sheet.Model().GetPage(Sheet::kLeadWit)->IsModified());
+    EXPECT_DOUBLE_EQ(static_cast<DimLeadWitPageModel*>(sheet.Model().GetPage(Sheet::kLeadWit))->WitnessGap(), 0.4);
+    // Text: a suffix with a symbol.
+    tabs->setCurrentIndex(Sheet::kText);
+    auto* suffix = qobject_cast<QComboBox*>(sheet.Page(Sheet::kText)->Control(DimTextPageModel::kSuffix));
+    ASSERT_NE(suffix, nullptr);
+    Type(suffix->lineEdit(), QStringLiteral(" TYP"));
+    EXPECT_TRUE(sheet.grab().save(Shots() + "/detail-sheet-text-typed.png"));
+
+    QTest::mouseClick(sheet.Button(1), Qt::LeftButton);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    for (ZVLinearDim* dim : {a, b}) {
+        ZVDimAttrib got;
+        dim->GetAttrib(got);
+        EXPECT_TRUE(got.useDual);
+        EXPECT_DOUBLE_EQ(got.witnessGap, 0.4);
+        std::string shown;
+        dim->GetFormattedText().GetAllText(shown);
+        EXPECT_EQ(shown.substr(shown.size() - 4), " TYP") << shown;
+    }
+}
+
+TEST_F(DimSettingsSheetWindow, AComponentsAttributeSheetOpensOnItsColourAndPen) {
+    ASSERT_EQ(doc.Set(34, 1, true), 0);  // component attributes on
+    ASSERT_EQ(doc.Set(7, 5, true), 0);   // arrow colour
+    ASSERT_EQ(doc.Set(8, 2, true), 0);   // arrow pen
+    ZVDimSettingsSheet sheet(nullptr, &doc, Sheet::kLeadWit, true, nullptr);
+    doc.GetCurrentDetailSettings(sheet.Model().Working(), true);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    QWidget* arrow = sheet.Page(Sheet::kLeadWit)->Control(DimLeadWitPageModel::kArrowAttrib);
+    ASSERT_TRUE(arrow->isEnabled());
+    bool seen = false;
+    // OK without a change gives the component its own colour and pen back.
+    QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        seen = dialog->findChild<ZVAttrPage*>() != nullptr;
+        EXPECT_TRUE(dialog->grab().save(Shots() + "/detail-sheet-arrow-attributes.png"));
+        dialog->accept();
+    });
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    auto* model = static_cast<DimLeadWitPageModel*>(sheet.Model().GetPage(Sheet::kLeadWit));
+    EXPECT_EQ(model->Colour(DimLeadWitPageModel::kArrowPart), 5);
+    EXPECT_EQ(model->Pen(DimLeadWitPageModel::kArrowPart), 2);
+    sheet.reject();
+}
+
+TEST_F(DimSettingsSheetWindow, TheActiveSettingsSheetHasTheFiveDetailPages) {
+    ZVDimSettingsSheet sheet(nullptr, &doc, 2, true, nullptr);
+    doc.GetCurrentDetailSettings(sheet.Model().Working(), true);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ASSERT_EQ(sheet.Pages()->count(), 5);
+    EXPECT_EQ(sheet.AttributePage(), nullptr);
+    EXPECT_EQ(sheet.Pages()->currentIndex(), 2);
+    EXPECT_EQ(sheet.windowTitle().toStdString(), ZVWinApp::LoadString(ZVDimSettingsSheet::kActiveCaption));
+    for (int id : {1, 2, ZVDimSettingsSheet::kApply, ZVDimSettingsSheet::kSave, ZVDimSettingsSheet::kDefaults})
+        EXPECT_NE(sheet.Button(id), nullptr) << id;
+    EXPECT_TRUE(sheet.grab().save(Shots() + "/detail-sheet-active.png"));
+    sheet.reject();
+}
+
+TEST_F(DimSettingsSheetWindow, ThePickersShowThePartsValueAndAnswerIt) {
+    doc.SetActiveWidth(7, true);
+    ZVAttrPickerDlg width(ZVAttrPickerModel::kWidth, &doc);
+    width.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&width));
+    ASSERT_EQ(width.RadioButtons().size(), 8u);
+    EXPECT_TRUE(width.RadioButtons()[3]->isChecked());
+    EXPECT_TRUE(width.grab().save(Shots() + "/width-picker.png"));
+    width.accept();
+    EXPECT_EQ(width.Model().Value(), 7);
+
+    // A double click on the second leader style answers it at once.
+    ZVAttrPickerDlg leader(ZVAttrPickerModel::kLeader, &doc);
+    leader.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&leader));
+    QTest::mouseDClick(leader.RadioButtons()[1], Qt::LeftButton);
+    EXPECT_EQ(leader.result(), QDialog::Accepted);
+    EXPECT_EQ(leader.Model().Value(), 1);
+
+    ZVAttrPickerDlg colour(ZVAttrPickerModel::kColour, nullptr);
+    EXPECT_EQ(colour.SetFromEntityButton(), nullptr);
+    ZVAttrPickerDlg partColour(ZVAttrPickerModel::kColour, &doc);
+    EXPECT_NE(partColour.SetFromEntityButton(), nullptr);
+}
+
+TEST_F(DimSettingsSheetWindow, TheCentreLineSheetsLabelsFollowTheChoices) {
+    ZVCenterlineSheet sheet;
+    sheet.Model().SetStyle(3);
+    sheet.Model().SetAxial(5);
+    sheet.Show();
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    EXPECT_EQ(sheet.Pages()->count(), 2);
+    EXPECT_TRUE(sheet.StyleButton(3)->isChecked());
+    QTest::mouseClick(sheet.ValueTypeButton(1), Qt::LeftButton, {}, QPoint(8, sheet.ValueTypeButton(1)->height() / 2));
+    EXPECT_EQ(sheet.ExtensionLabel(true)->text(), sheet.ExtensionLabel(false)->text());
+    EXPECT_EQ(sheet.ExtensionLabel(true)->text().toStdString(), sheet.Model().ValueTypeNames().at(1));
+    QTest::mouseClick(sheet.StyleButton(2), Qt::LeftButton, {}, QPoint(8, sheet.StyleButton(2)->height() / 2));
+    EXPECT_EQ(sheet.Model().Style(), 2);
+    EXPECT_EQ(sheet.StyleLabel()->text().toStdString(), ZVCLinePageModel::StyleNames()[2]);
+    QLineEdit* radial = sheet.Extension(false);
+    radial->setFocus();
+    radial->selectAll();
+    QTest::keyClicks(radial, QStringLiteral("2*2.5"));
+    QTest::keyClick(radial, Qt::Key_Tab);
+    EXPECT_EQ(sheet.Model().Radial(), 5.0);
+    EXPECT_EQ(radial->text(), QStringLiteral("5"));
+    EXPECT_TRUE(sheet.grab().save(Shots() + "/centre-line-sheet.png"));
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST_F(DimSettingsSheetWindow, ASymbolSheetForPlacingEndsWithEditOrMoveAndAnEntitysOwnHasNeither) {
+    for (int button : {ZVEditMoveSheet::kEdit, ZVEditMoveSheet::kMove}) {
+        ZVEditMoveSheet placing("Symbol");
+        placing.AddPage(new QWidget, QStringLiteral("Symbol"));
+        placing.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&placing));
+        ASSERT_NE(placing.Button(button), nullptr);
+        // One row: OK, Cancel, Help, Edit, Move from left to right.
+        int left = -1;
+        for (int id : {1, 2, ZVEditMoveSheet::kHelp, ZVEditMoveSheet::kEdit, ZVEditMoveSheet::kMove}) {
+            const QPushButton* b = placing.Button(id);
+            ASSERT_NE(b, nullptr) << id;
+            EXPECT_GT(b->x(), left) << id;
+            EXPECT_EQ(b->y(), placing.Button(1)->y()) << id;
+            left = b->x();
+        }
+        if (button == ZVEditMoveSheet::kEdit) {
+            EXPECT_TRUE(placing.grab().save(Shots() + "/edit-move-sheet.png"));
+        }
+        QTest::mouseClick(placing.Button(button), Qt::LeftButton);
+        EXPECT_EQ(placing.result(), button);
+    }
+    ZVEditMoveSheet editing("Symbol");
+    editing.SetNoButtons(true);
+    editing.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editing));
+    EXPECT_EQ(editing.EditButton(), nullptr);
+    EXPECT_EQ(editing.MoveButton(), nullptr);
+    editing.reject();
+}
+
+TEST_F(DimSettingsSheetWindow, TheCoordinateSheetWritesIntoItsDimensionAndEditingHasNoPlacingChoices) {
+    ZVLine* line = Line({0, 0, 0}, {10, 5, 0});
+    auto* end = store().create<ZVEndEntLoc>(E(line), false, 1, nullptr, nullptr);
+    auto* dim = Add(store().create<ZVCoordinateDim>(nullptr, Attrib(), ZVMatrix(), 0, 1.0, false, 0.0, 0, nullptr,
+                                                     end, nullptr));
+    {
+        ZVCoordDimSheet placing(*dim, false);
+        placing.show();
+        placing.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&placing));
+        EXPECT_NE(placing.EditButton(), nullptr);
+        EXPECT_TRUE(placing.PointCheck()->isVisible());
+        placing.UnitsList(false)->setCurrentIndex(1);
+        emit placing.UnitsList(false)->activated(1);
+        EXPECT_EQ(placing.ScaleField(false)->text(), QStringLiteral("25.4"));
+        EXPECT_TRUE(placing.ScaleField(false)->isReadOnly());
+        EXPECT_TRUE(placing.grab().save(Shots() + "/coordinate-sheet.png"));
+        placing.reject();
+    }
+    ZVDimAttrib a;
+    dim->GetAttrib(a);
+    EXPECT_DOUBLE_EQ(a.unitScale, 25.4);
+    ZVCoordDimSheet editing(*dim, true);
+    editing.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editing));
+    EXPECT_EQ(editing.EditButton(), nullptr);
+    EXPECT_FALSE(editing.PointCheck()->isVisible());
+    editing.reject();
+}
