@@ -265,7 +265,7 @@ int ZVArc::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord
     switch (type) {
     case ZVS::Rigid: result = ZVEntity::XForm(world, type, points, points2); break;
     case ZVS::Scale:
-    case ZVS::Project: {
+    case ZVS::Mirror: {
         ZVCoord p[3] = {ZVCoord(radius_, 0, 0), ZVCoord(0, radius_, 0), ZVCoord(-radius_, 0, 0)};
         ZVMatrix net;
         GetNetMatrix(net);
@@ -281,7 +281,7 @@ int ZVArc::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord
         if (SetNetMatrix(frame, false) != 0) return kZVInvalid;
         break;
     }
-    case ZVS::NonUniform: {
+    case ZVS::Project: {
         ZVCoord before[3], after[3];
         const double ts[3] = {0.0, 0.4, 0.8};
         for (int i = 0; i < 3; ++i) {

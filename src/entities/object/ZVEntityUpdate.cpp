@@ -138,9 +138,9 @@ bool ZVEntity::AllowsXForm(ZVS::XFormCmd command, ZVS::XFormType type) const {
     switch (type) {
     case ZVS::Rigid: break;
     case ZVS::Scale: bit <<= 1; break;
-    case ZVS::Mirror:
-    case ZVS::Project: bit <<= 2; break;
-    case ZVS::NonUniform: bit <<= 3; break;
+    case ZVS::NonUniform:
+    case ZVS::Mirror: bit <<= 2; break;
+    case ZVS::Project: bit <<= 3; break;
     default: return false;
     }
     return !Forbids(bit);
