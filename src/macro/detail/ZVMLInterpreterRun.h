@@ -275,6 +275,10 @@ private:
     // statement is skipped); a run without anybody stops.
     bool MayMoveLoadFolder(const std::string& what, const std::string& folder);
 
+    // ---- transforms of the current selection (ZVMLInterpreterXForm.cpp)
+    void DoXForm(std::string_view args);
+    void DoXFormOptions(std::string_view args);
+
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
     void DoMask(std::string_view args);  // MASKCOLOR, MASKLSTYLE, MASKLWIDTH, MASKPEN, MASKENTITY
