@@ -1,9 +1,33 @@
 #include "xform/ZVXFormCommands.h"
 
+#include "app/commands/ZVCommandChain.h"
+#include "app/commands/ZVDBController.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "core/ZVMath.h"
+#include "core/zv_ptr_set.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVEntity.h"
 #include "macro/ZVMLXForm.h"
+#include "select/ZVPrompts.h"
+#include "services/ZVDefaultDouble.h"
+#include "services/ZVDefaultInt.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
 #include "xform/ZVXFormDriver.h"
+#include "xform/ZVXFormMatrices.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
+
+// Every value prompt's buttons, and those of the copies prompt (accept, back up, escape).
+constexpr unsigned long kAllButtons = 0x1FFF, kCopiesButtons = 0x1800;
+// The second axis point's buttons: menu button 11 takes the construction plane's normal.
+constexpr unsigned long kAxisButtons = 0x51FF;
+// The selection's options; drawing instances are kept out by the transform mask.
+constexpr unsigned long kSelectFlags = 566;
 
 // Replays a recorded transform through the driver, as the command ran it.
 class Replay final : public ZVMLXForm {
@@ -35,12 +59,230 @@ Replay& TheReplay() {
     return replay;
 }
 
+std::string Text(unsigned id) {
+    return ZVWinApp::LoadString(id);
+}
+
+ZVS::XFormCmd Variant(unsigned id, unsigned move) {
+    return static_cast<ZVS::XFormCmd>(id - move);
+}
+
+void Dispatch(ZVDBController& controller, unsigned id) {
+    if (id >= ZVXFormCommands::kDeltaMove && id <= ZVXFormCommands::kDeltaJoin)
+        (void)ZVXFormCommands::OnXFormDelta(controller, id);
+    else if (id >= ZVXFormCommands::kRotateMove && id <= ZVXFormCommands::kRotateJoin)
+        (void)ZVXFormCommands::OnXFormRotate(controller, id);
+}
+
+// One run of the driver on the command's selection: recorded (the settings of a copy or join run,
+// the matrices, XFORM) and noted as one undo step. The selection comes back as the driver left it.
+void RunAndNote(ZVDBController& controller, ZVS::XFormCmd command, ZVS::XFormType kind,
+                std::vector<ZVEntity*>& selection, const std::vector<ZVMatrix>& matrices, int join,
+                const ZVMatrix* axis) {
+    const ZVXFormSettings settings = ZVXFormDriver::PeekXFormSettings();
+    if (ZVXFormDriver::RunXForm(controller, command, kind, selection, matrices, join, axis) == 0 &&
+        controller.Recording()) {
+        std::string text;
+        if (command != ZVS::MoveCmd) text += ZVXFormDriver::OptionsText(settings);
+        text += ZVXFormDriver::RecordText(command, kind, join, matrices, axis, "adXForm");
+        (void)ZVWinApp::MacroWrite(text);
+    }
+    controller.NoteState();
+}
+
+// The selection prompt: the live entities chosen, or the event that ended the prompt.
+Events Select(ZVPartDoc& doc, std::vector<ZVEntity*>& selection) {
+    zv_ptr_set<ZVEntity> chosen;
+    const Events r = doc.GenSel(Text(ZVXFormCommands::kSelectPrompt).c_str(), chosen, kSelectFlags);
+    selection.clear();
+    for (auto it = chosen.begin(); it.valid(); ++it)
+        if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it); e && !e->is_ghost()) selection.push_back(e);
+    return r;
+}
+
+// The count of copies, at least 1.
+Events AskCopies(int& copies) {
+    const int least = 1;
+    return ZVPrompts::GetInput(Text(ZVXFormCommands::kCopiesPrompt).c_str(), copies, nullptr, kCopiesButtons,
+                               nullptr, 1, &least);
+}
+
 }  // namespace
 
 void ZVXFormCommands::Install() {
     ZVMLXForm::Set(&TheReplay());
+    ZVDBController::ProvideCommands(kDeltaMove, kDeltaJoin, &Dispatch);
+    ZVDBController::ProvideCommands(kRotateMove, kRotateJoin, &Dispatch);
 }
 
 void ZVXFormCommands::Uninstall() {
+    ZVDBController::WithdrawCommands(kDeltaMove, kDeltaJoin);
+    ZVDBController::WithdrawCommands(kRotateMove, kRotateJoin);
     if (ZVMLXForm::Get() == &TheReplay()) ZVMLXForm::Set(nullptr);
+}
+
+bool ZVXFormCommands::OnXFormDelta(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!doc || !frame) return;
+        const ZVS::XFormCmd command = Variant(id, kDeltaMove);
+        int copies = 1;
+        const ZVDefaultInt rememberCopies("XFormCopies", copies);
+        std::vector<ZVEntity*> selection;
+        ZVCommandChain chain;
+        while (chain.Running()) {
+            switch (chain.Step()) {
+                case 1: {
+                    const Events r = Select(*doc, selection);
+                    if (r == EvBackup) return;  // backing up from the selection ends quietly
+                    if (chain.Take(r) == 2 && (command == ZVS::MoveCmd || selection.empty())) {
+                        if (selection.empty())
+                            chain.GoTo(1);
+                        else
+                            chain.GoTo(3);
+                    }
+                    break;
+                }
+                case 2:
+                    if (command == ZVS::MoveCmd) {
+                        chain.GoTo(1);  // backed up from the vector
+                        break;
+                    }
+                    chain.Take(AskCopies(copies));
+                    break;
+                default: {
+                    int world = 1;
+                    (void)doc->Get(kWorldCoordinates, world);
+                    ZVCoord v(0, 0, 0);
+                    const Events r = ZVPrompts::GetInput(Text(kVectorPrompt).c_str(), world ? 3 : 4, v,
+                                                         nullptr, kAllButtons, nullptr, 1, false);
+                    if (chain.Take(r) != 4) break;
+                    chain.GoTo(3);
+                    if (!world) {
+                        // Typed in the construction plane's axes.
+                        ZVMatrix cplane;
+                        if (doc->GetActiveCPlaneMatrix(cplane) == 0) cplane.VectorMultiply(v);
+                    }
+                    std::vector<ZVMatrix> matrices;
+                    if (ZVXFormMatrices::Translate(v, command == ZVS::MoveCmd ? 1 : copies, matrices) != 0) {
+                        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError,
+                                                         ZVXFormMatrices::kBadValue);
+                        break;
+                    }
+                    RunAndNote(controller, command, ZVS::Rigid, selection, matrices,
+                               command == ZVS::CopyJoinCmd ? ZVXFormDriver::kJoinLines : 0, nullptr);
+                    break;
+                }
+            }
+        }
+        chain.Leave(*frame, id);
+    });
+}
+
+bool ZVXFormCommands::OnXFormRotate(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!doc || !frame) return;
+        const ZVS::XFormCmd command = Variant(id, kRotateMove);
+        int copies = 1;
+        double degrees = 30.0;
+        const ZVDefaultInt rememberCopies("XFormCopies", copies);
+        const ZVDefaultDouble rememberAngle("XFormRotateAngle", degrees);
+        bool arcs = false;
+        if (command == ZVS::CopyJoinCmd) {
+            // Asked once per start, before the selection: 1 lines, 2 arcs about the axis.
+            for (;;) {
+                int choice = 1;
+                const Events r = ZVPrompts::GetInput(Text(kJoinPrompt).c_str(), Text(kJoinMenu).c_str(),
+                                                     choice, nullptr, kAllButtons);
+                if (r == 1 || r == 2) {
+                    arcs = r == 2;
+                    break;
+                }
+                if (r == EvBackup || ZVCommandChain::Ends(r) || r == EvCancel) {
+                    if (ZVCommandChain::Ends(r)) ZVCommandChain::Leave(*frame, id, r);
+                    return;
+                }
+            }
+        }
+        std::vector<ZVEntity*> selection;
+        int method = 1;
+        ZVCoord p0, p1;
+        ZVMatrix axis;
+        ZVCommandChain chain;
+        while (chain.Running()) {
+            switch (chain.Step()) {
+                case 1: {
+                    const Events r = Select(*doc, selection);
+                    if (r == EvBackup) return;
+                    if (chain.Take(r) == 2 && (command == ZVS::MoveCmd || selection.empty())) {
+                        if (selection.empty())
+                            chain.GoTo(1);
+                        else
+                            chain.GoTo(3);
+                    }
+                    break;
+                }
+                case 2:
+                    if (command == ZVS::MoveCmd) {
+                        chain.GoTo(1);
+                        break;
+                    }
+                    chain.Take(AskCopies(copies));
+                    break;
+                case 3:
+                    chain.Take(doc->GetPos(Text(kFirstAxisPrompt).c_str(), method, p0));
+                    break;
+                case 4: {
+                    const Events r = doc->GetPos(Text(kSecondAxisPrompt).c_str(), method, p1, nullptr,
+                                                 nullptr, 0, nullptr, 0, nullptr, kAxisButtons);
+                    if (r == 11) {
+                        // The construction plane's normal through the first axis point.
+                        ZVMatrix cplane;
+                        if (doc->GetActiveCPlaneMatrix(cplane) != 0) break;
+                        ZVCoord n(0, 0, 1);
+                        cplane.VectorMultiply(n);
+                        p1 = p0 + n;
+                    } else if (chain.Take(r) != 5) {
+                        break;
+                    }
+                    const unsigned rc = ZVXFormMatrices::AxisFrame(p0, p1, axis);
+                    if (rc != 0) {
+                        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, rc);
+                        chain.GoTo(4);
+                        break;
+                    }
+                    chain.GoTo(5);
+                    break;
+                }
+                default: {
+                    const Events r = ZVPrompts::GetInput(Text(kAnglePrompt).c_str(), degrees, nullptr,
+                                                         kAllButtons, nullptr, 1);
+                    if (r == EvBackup) {
+                        chain.GoTo(3);
+                        break;
+                    }
+                    if (chain.Take(r) != 6) break;
+                    chain.GoTo(5);
+                    const double angle = ZVMath::Normalize(degrees * ZVMath::PI / 180.0);
+                    const double turn = angle > ZVMath::PI ? angle - 2 * ZVMath::PI : angle;
+                    std::vector<ZVMatrix> matrices;
+                    if (ZVXFormMatrices::Rotate(axis, turn, command == ZVS::MoveCmd ? 1 : copies, matrices) !=
+                        0)
+                        break;
+                    int join = 0;
+                    if (command == ZVS::CopyJoinCmd)
+                        join = !arcs ? ZVXFormDriver::kJoinLines
+                                     : (degrees < 0 ? ZVXFormDriver::kJoinArcsReversed
+                                                    : ZVXFormDriver::kJoinArcs);
+                    RunAndNote(controller, command, ZVS::Rigid, selection, matrices, join,
+                               arcs ? &axis : nullptr);
+                    break;
+                }
+            }
+        }
+        chain.Leave(*frame, id);
+    });
 }

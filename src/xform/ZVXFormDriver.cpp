@@ -69,11 +69,13 @@ std::string Numbers(const double* v, int n) {
 }  // namespace
 
 ZVXFormSettings ZVXFormDriver::GetXFormSettings() {
-    if (std::optional<ZVXFormSettings>& next = NextSettings(); next) {
-        const ZVXFormSettings once = *next;
-        next.reset();
-        return once;
-    }
+    const ZVXFormSettings s = PeekXFormSettings();
+    NextSettings().reset();
+    return s;
+}
+
+ZVXFormSettings ZVXFormDriver::PeekXFormSettings() {
+    if (const std::optional<ZVXFormSettings>& next = NextSettings(); next) return *next;
     const CKey key = ZVWinApp::GetSettingSectionKey("XForm", false);
     ZVXFormSettings s;
     s.useActiveLevel = ZVWinApp::GetSetting(key, "UseActiveLevel", true);

@@ -44,6 +44,9 @@ public:
     // The "XForm" settings in force: those that XFORMOPTIONS set for the next run when it did
     // (taken once), otherwise the stored ones.
     static ZVXFormSettings GetXFormSettings();
+    // The settings the next run will read, without taking the one-run settings (what a command
+    // records before its run).
+    static ZVXFormSettings PeekXFormSettings();
     // Settings for the next copy or join run only; the stored settings stay untouched.
     static void SetNextSettings(const ZVXFormSettings& settings);
 
