@@ -214,7 +214,8 @@ int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, Z
                             int join, const ZVMatrix* axis, std::vector<ZVEntity*>* made) {
     ZVPartDoc* doc = controller.GetPartDoc();
     if (!doc || matrices.empty()) return 29;
-    std::erase(selection, nullptr);
+    // An entity deleted since it was chosen is never used stale.
+    std::erase_if(selection, [](const ZVEntity* e) { return !e || e->is_ghost(); });
     zv_experiment step(doc);
 
     if (command == ZVS::MoveCmd) {

@@ -116,6 +116,21 @@ TEST_F(XFormDriverTest, AMoveCarriesCompositeMembersOnceAndIsOneUndoStep) {
     ExpectNear(line->GetWorldStart(), l0);
 }
 
+TEST_F(XFormDriverTest, AnEntityDeletedSinceItWasChosenIsLeftOut) {
+    auto* line = As<ZVLine>(Role::LineA);
+    auto* gone = As<ZVLine>(Role::LineB);
+    const ZVCoord s0 = line->GetWorldStart();
+    g_forget(gone);
+    doc->PurgeUndo(true);
+    std::vector<ZVEntity*> selection{gone, line}, made;
+    ASSERT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::CopyCmd, ZVS::Rigid, selection, {Move(0, 1, 0)}, 0,
+                                      nullptr, &made),
+              0);
+    EXPECT_EQ(selection, std::vector<ZVEntity*>{line});
+    ASSERT_EQ(made.size(), 1u);
+    ExpectNear(dynamic_cast<ZVLine*>(made[0])->GetWorldStart(), s0 + ZVCoord(0, 1, 0));
+}
+
 TEST_F(XFormDriverTest, AStretchedArcIsReplacedOnItsLevelAndUndoBringsItBack) {
     auto* arc = As<ZVArc>(Role::Arc);
     std::vector<ZVCoord> images;
