@@ -72,6 +72,11 @@ void Dispatch(ZVDBController& controller, unsigned id) {
         (void)ZVXFormCommands::OnXFormDelta(controller, id);
     else if (id >= ZVXFormCommands::kRotateMove && id <= ZVXFormCommands::kRotateJoin)
         (void)ZVXFormCommands::OnXFormRotate(controller, id);
+    else if (id >= ZVXFormCommands::kArcPathMove && id <= ZVXFormCommands::kArcPathJoin)
+        (void)ZVXFormCommands::OnXFormArcPath(controller, id);
+    else if (id == ZVXFormCommands::kScaleMove || id == ZVXFormCommands::kScaleCopy ||
+             id == ZVXFormCommands::kScaleJoin)
+        (void)ZVXFormCommands::OnXFormScale(controller, id);
 }
 
 // One run of the driver on the command's selection: recorded (the settings of a copy or join run,
@@ -113,11 +118,16 @@ void ZVXFormCommands::Install() {
     ZVMLXForm::Set(&TheReplay());
     ZVDBController::ProvideCommands(kDeltaMove, kDeltaJoin, &Dispatch);
     ZVDBController::ProvideCommands(kRotateMove, kRotateJoin, &Dispatch);
+    ZVDBController::ProvideCommands(kArcPathMove, kArcPathJoin, &Dispatch);
+    for (const unsigned id : {kScaleMove, kScaleCopy, kScaleJoin})
+        ZVDBController::ProvideCommands(id, id, &Dispatch);
 }
 
 void ZVXFormCommands::Uninstall() {
     ZVDBController::WithdrawCommands(kDeltaMove, kDeltaJoin);
     ZVDBController::WithdrawCommands(kRotateMove, kRotateJoin);
+    ZVDBController::WithdrawCommands(kArcPathMove, kArcPathJoin);
+    for (const unsigned id : {kScaleMove, kScaleCopy, kScaleJoin}) ZVDBController::WithdrawCommands(id, id);
     if (ZVMLXForm::Get() == &TheReplay()) ZVMLXForm::Set(nullptr);
 }
 
@@ -282,6 +292,164 @@ bool ZVXFormCommands::OnXFormRotate(ZVDBController& controller, unsigned id) {
                     break;
                 }
             }
+        }
+        chain.Leave(*frame, id);
+    });
+}
+
+namespace {
+
+// The selection and copies steps that every command but rotate's join menu starts with: step 1
+// selects, step 2 asks the copies (copy and join only); true while the chain goes on past them to
+// step 3. Backing up from the selection ends the command quietly (`quit`).
+bool SelectAndCount(ZVCommandChain& chain, ZVPartDoc& doc, ZVS::XFormCmd command,
+                    std::vector<ZVEntity*>& selection, int& copies, bool& quit) {
+    if (chain.Step() == 1) {
+        const Events r = Select(doc, selection);
+        if (r == EvBackup) {
+            quit = true;
+            return false;
+        }
+        if (chain.Take(r) == 2) {
+            if (selection.empty())
+                chain.GoTo(1);
+            else if (command == ZVS::MoveCmd)
+                chain.GoTo(3);
+        }
+        return false;
+    }
+    if (chain.Step() == 2) {
+        if (command == ZVS::MoveCmd)
+            chain.GoTo(1);
+        else
+            chain.Take(AskCopies(copies));
+        return false;
+    }
+    return true;
+}
+
+// The second axis point: the axis frame from the first point towards it, or with menu button 11
+// the construction plane's frame moved to the first point. 0 with the frame; the event that ended
+// the prompt; or 29 after the message of coinciding points.
+int AskAxis(ZVPartDoc& doc, int& method, const ZVCoord& p0, ZVMatrix& axis) {
+    ZVCoord p1;
+    const Events r = doc.GetPos(Text(ZVXFormCommands::kSecondAxisPrompt).c_str(), method, p1, nullptr,
+                                nullptr, 0, nullptr, 0, nullptr, kAxisButtons);
+    if (r == 11) {
+        if (doc.GetActiveCPlaneMatrix(axis) != 0) return 29;
+        axis.RemoveTranslation();
+        axis.Translate(p0);
+        return 0;
+    }
+    if (r >= EvBackup) return r;
+    const unsigned rc = ZVXFormMatrices::AxisFrame(p0, p1, axis);
+    if (rc == 0) return 0;
+    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, rc);
+    return 29;
+}
+
+}  // namespace
+
+bool ZVXFormCommands::OnXFormArcPath(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!doc || !frame) return;
+        const ZVS::XFormCmd command = Variant(id, kArcPathMove);
+        int copies = 1, method = 1;
+        const ZVDefaultInt rememberCopies("XFormCopies", copies);
+        double degrees = 30.0;  // kept for the command's runs only
+        std::vector<ZVEntity*> selection;
+        ZVCoord p0, q;
+        ZVMatrix axis;
+        ZVCommandChain chain;
+        bool quit = false;
+        while (chain.Running()) {
+            if (!SelectAndCount(chain, *doc, command, selection, copies, quit)) {
+                if (quit) return;
+                continue;
+            }
+            switch (chain.Step()) {
+                case 3:
+                    chain.Take(doc->GetPos(Text(kFirstAxisPrompt).c_str(), method, p0));
+                    break;
+                case 4: {
+                    const int r = AskAxis(*doc, method, p0, axis);
+                    if (r == 0)
+                        chain.GoTo(5);
+                    else if (r != 29)
+                        chain.Take(r);
+                    break;
+                }
+                case 5:
+                    chain.Take(doc->GetPos(Text(kReferencePrompt).c_str(), method, q));
+                    break;
+                default: {
+                    if (chain.Take(ZVPrompts::GetInput(Text(kAnglePrompt).c_str(), degrees, nullptr,
+                                                       kAllButtons, nullptr, 1)) != 7)
+                        break;
+                    chain.GoTo(3);
+                    std::vector<ZVMatrix> matrices;
+                    if (ZVXFormMatrices::ArcPath(axis, q, ZVMath::Normalize(degrees * ZVMath::PI / 180.0),
+                                                 command == ZVS::MoveCmd ? 1 : copies, matrices) != 0)
+                        break;
+                    RunAndNote(controller, command, ZVS::Rigid, selection, matrices,
+                               command == ZVS::CopyJoinCmd ? ZVXFormDriver::kJoinLines : 0, nullptr);
+                    break;
+                }
+            }
+        }
+        chain.Leave(*frame, id);
+    });
+}
+
+bool ZVXFormCommands::OnXFormScale(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!doc || !frame) return;
+        const ZVS::XFormCmd command =
+            id == kScaleMove ? ZVS::MoveCmd : (id == kScaleCopy ? ZVS::CopyCmd : ZVS::CopyJoinCmd);
+        int copies = 1;
+        double factor = 1.0;
+        const ZVDefaultInt rememberCopies("XFormCopies", copies);
+        const ZVDefaultDouble rememberFactor("XFormScale", factor);
+        static int method = 1;  // the base point's method is kept between uses
+        ZVDBController::ResetPositionMethod(method);
+        std::vector<ZVEntity*> selection;
+        ZVCoord base;
+        ZVCommandChain chain;
+        bool quit = false;
+        while (chain.Running()) {
+            if (!SelectAndCount(chain, *doc, command, selection, copies, quit)) {
+                if (quit) return;
+                continue;
+            }
+            if (chain.Step() == 3) {
+                chain.Take(doc->GetPos(Text(kBasePrompt).c_str(), method, base));
+                continue;
+            }
+            const double least = ZVXFormMatrices::kSmallestFactor;
+            if (chain.Take(ZVPrompts::GetInput(Text(kFactorPrompt).c_str(), factor, nullptr, kAllButtons,
+                                               nullptr, 1, &least)) != 5)
+                continue;
+            chain.GoTo(3);
+            std::vector<ZVMatrix> matrices;
+            if (ZVXFormMatrices::Scale(base, factor, command == ZVS::MoveCmd ? 1 : copies, matrices) != 0)
+                continue;
+            // Only a run that succeeds is noted.
+            const ZVXFormSettings settings = ZVXFormDriver::PeekXFormSettings();
+            const int join = command == ZVS::CopyJoinCmd ? ZVXFormDriver::kJoinLines : 0;
+            if (ZVXFormDriver::RunXForm(controller, command, ZVS::Scale, selection, matrices, join,
+                                        nullptr) != 0)
+                continue;
+            if (controller.Recording()) {
+                std::string text;
+                if (command != ZVS::MoveCmd) text += ZVXFormDriver::OptionsText(settings);
+                text += ZVXFormDriver::RecordText(command, ZVS::Scale, join, matrices, nullptr, "adXForm");
+                (void)ZVWinApp::MacroWrite(text);
+            }
+            controller.NoteState();
         }
         chain.Leave(*frame, id);
     });

@@ -138,4 +138,36 @@ TEST_F(XFormCommandsTest, RotateJoinByArcsAtMinus45StartsEachArcAtTheNewPoint) {
     EXPECT_EQ(UndoSteps(), 1);
 }
 
+TEST_F(XFormCommandsTest, CircularPathCopiesKeepTheirOrientationAndTheAngleIsOfferedAgain) {
+    const ZVCoord end = As<ZVLine>(Role::LineA)->GetWorldEnd();
+    // Four copies of 90 degrees about the vertical axis through the origin, the reference point at
+    // (10, 0); the second run accepts the angle the prompt offers.
+    const std::string run = "click active 0 0 0\nmenu 11\nclick active 10 0 0\n";
+    Run(std::string("command 41619\n") + kWindow + "answer 4\n" + run + "answer 90\n" + run + "accept\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVEntity*> built = Built();
+    ASSERT_EQ(built.size(), 16u);
+    const ZVCoord shifts[4] = {{-10, 10, 0}, {-20, 0, 0}, {-10, -10, 0}, {0, 0, 0}};
+    for (std::size_t run2 = 0; run2 < 2; ++run2)
+        for (std::size_t i = 0; i < 4; ++i) {
+            auto* copy = dynamic_cast<ZVLine*>(built[run2 * 8 + i * 2]);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_LT((copy->GetWorldEnd() - (end + shifts[i])).Magnitude(), 1e-9) << run2 << " " << i;
+        }
+    EXPECT_EQ(UndoSteps(), 2);
+}
+
+TEST_F(XFormCommandsTest, ScaleRefusesAFactorOfZeroAndScalesEachCopyFurther) {
+    Run(std::string("command 41557\n") + kWindow + "answer 2\nclick active 0 0 0\nanswer 0\nanswer 2\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVEntity*> built = Built();
+    ASSERT_EQ(built.size(), 4u);
+    auto* twice = dynamic_cast<ZVLine*>(built[0]);
+    auto* four = dynamic_cast<ZVLine*>(built[2]);
+    ASSERT_NE(twice, nullptr);
+    ASSERT_NE(four, nullptr);
+    EXPECT_LT((twice->GetWorldEnd() - ZVCoord(8, 8, 0)).Magnitude(), 1e-9);
+    EXPECT_LT((four->GetWorldEnd() - ZVCoord(16, 16, 0)).Magnitude(), 1e-9);
+}
+
 }  // namespace
