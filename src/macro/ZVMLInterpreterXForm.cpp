@@ -3,6 +3,8 @@
 #include "macro/ZVMLXForm.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 
+#include "base/ZVNumText.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
 
 #include <cmath>
@@ -65,4 +67,44 @@ void ZVMLInterpreter::Run::DoXFormOptions(std::string_view text) {
     ZVMLXForm* xform = ZVMLXForm::Get();
     if (!xform) Fail(std::string(keyword_) + " cannot run without the program's transform commands");
     xform->SetNextOptions(o);
+}
+
+// BOXMOVE axes, boundary, dx, dy, dz, [inside], [crossing]: axes a DOUBLE array of 16 values, the
+// boundary one of 3 per point (at least 3 points) in the axes' coordinates, inside and crossing
+// DOUBLE arrays of entity IDs (left out when empty).
+void ZVMLInterpreter::Run::DoBoxMove(std::string_view text) {
+    ReadArgs(text, 5, 7);
+    const std::vector<double> m = Doubles(0);
+    if (m.size() != 16) Fail(Which(0) + ": 16 values expected, not " + std::to_string(m.size()));
+    const ZVMatrix axes(16ul, m.data());
+    const std::vector<double> b = Doubles(1);
+    if (b.size() < 9 || b.size() % 3 != 0)
+        Fail(Which(1) + ": 3 values per point and at least 3 points expected, not " +
+             std::to_string(b.size()) + " values");
+    std::vector<ZVCoord> boundary;
+    for (std::size_t i = 0; i < b.size(); i += 3) boundary.emplace_back(b[i], b[i + 1], b[i + 2]);
+    const ZVCoord v(Number(2), Number(3), Number(4));
+    if (!std::isfinite(v.x()) || !std::isfinite(v.y()) || !std::isfinite(v.z()))
+        Fail(std::string(keyword_) + ": the vector is not finite");
+    ZVDatabase* db = doc_.GetDatabase();
+    auto entities = [&](std::size_t i) {
+        std::vector<ZVEntity*> out;
+        if (!Given(i)) return out;
+        const std::vector<double> ids = Doubles(i);
+        for (const double id : ids) {
+            if (id != std::floor(id) || id < 0 || id >= 4294967296.0)
+                Fail(Which(i) + ": an entity ID expected");
+            ZVEntity* e = db ? db->entity_lookup(static_cast<unsigned long>(id)) : nullptr;
+            if (!e) Fail(Which(i) + ": the part has no entity with ID " + zv::FormatShortest(id));
+            out.push_back(e);
+        }
+        return out;
+    };
+    std::vector<ZVEntity*> inside = entities(5), crossing = entities(6);
+    if (inside.empty() && crossing.empty()) Fail(std::string(keyword_) + ": no entity to move or stretch");
+    ZVMLXForm* xform = ZVMLXForm::Get();
+    if (!xform) Fail(std::string(keyword_) + " cannot run without the program's transform commands");
+    std::string reason;
+    if (xform->BoxMove(doc_, axes, boundary, v, inside, crossing, reason) != 0)
+        Fail(std::string(keyword_) + ": " + (reason.empty() ? "the stretch was refused" : reason));
 }

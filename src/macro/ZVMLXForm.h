@@ -1,8 +1,8 @@
 #pragma once
-// What the interpreter's XFORM and XFORMOPTIONS statements ask of the program: run the transform
-// driver on the run's current selection (the last GENSEL), and set the transform settings of the
-// next copy or join run. The transform layer registers its implementation at start-up; without
-// one the statements stop the run.
+// What the interpreter's XFORM, XFORMOPTIONS and BOXMOVE statements ask of the program: run the
+// transform driver on the run's current selection (the last GENSEL), set the transform settings of
+// the next copy or join run, and stretch entities named by ID through a boundary. The transform layer
+// registers its implementation at start-up; without one the statements stop the run.
 #include "core/ZVMatrix.h"
 
 #include <string>
@@ -32,6 +32,11 @@ public:
                     const std::vector<ZVMatrix>& matrices, const ZVMatrix* axis, std::string& reason) = 0;
     // The settings of the next copy or join run only.
     virtual void SetNextOptions(const ZVMLXFormOptions& options) = 0;
+    // The box stretch: moves `inside` by v and stretches `crossing` through the boundary (in the
+    // coordinates of `axes`). 0 when done; otherwise nothing changed and `reason` says why.
+    virtual int BoxMove(ZVPartDoc& doc, const ZVMatrix& axes, const std::vector<ZVCoord>& boundary,
+                        const ZVCoord& v, std::vector<ZVEntity*>& inside, std::vector<ZVEntity*>& crossing,
+                        std::string& reason) = 0;
 
 private:
     static ZVMLXForm*& Slot() {

@@ -13,6 +13,7 @@
 #include "services/ZVDefaultInt.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
+#include "xform/ZVBoxStretch.h"
 #include "xform/ZVXFormDriver.h"
 #include "xform/ZVXFormMatrices.h"
 
@@ -51,6 +52,14 @@ public:
         s.joinUseCopyOption = o.joinUseCopyOption != 0;
         s.groupOption = o.groupOption;
         ZVXFormDriver::SetNextSettings(s);
+    }
+    int BoxMove(ZVPartDoc& doc, const ZVMatrix& axes, const std::vector<ZVCoord>& boundary, const ZVCoord& v,
+                std::vector<ZVEntity*>& inside, std::vector<ZVEntity*>& crossing,
+                std::string& reason) override {
+        (void)ZVBoxStretch::Prune(inside, crossing);
+        const int rc = ZVBoxStretch::Stretch(doc, inside, crossing, axes, boundary, v);
+        if (rc != 0) reason = "nothing to move or stretch; the part is unchanged";
+        return rc;
     }
 };
 

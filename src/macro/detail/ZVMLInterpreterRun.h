@@ -278,6 +278,7 @@ private:
     // ---- transforms of the current selection (ZVMLInterpreterXForm.cpp)
     void DoXForm(std::string_view args);
     void DoXFormOptions(std::string_view args);
+    void DoBoxMove(std::string_view args);
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
