@@ -86,6 +86,8 @@ void Dispatch(ZVDBController& controller, unsigned id) {
     else if (id == ZVXFormCommands::kScaleMove || id == ZVXFormCommands::kScaleCopy ||
              id == ZVXFormCommands::kScaleJoin)
         (void)ZVXFormCommands::OnXFormScale(controller, id);
+    else if (id >= ZVXFormCommands::kMirrorMove && id <= ZVXFormCommands::kMirrorJoin)
+        (void)ZVXFormCommands::OnXFormMirror(controller, id);
 }
 
 // One run of the driver on the command's selection: recorded (the settings of a copy or join run,
@@ -128,6 +130,7 @@ void ZVXFormCommands::Install() {
     ZVDBController::ProvideCommands(kDeltaMove, kDeltaJoin, &Dispatch);
     ZVDBController::ProvideCommands(kRotateMove, kRotateJoin, &Dispatch);
     ZVDBController::ProvideCommands(kArcPathMove, kArcPathJoin, &Dispatch);
+    ZVDBController::ProvideCommands(kMirrorMove, kMirrorJoin, &Dispatch);
     for (const unsigned id : {kScaleMove, kScaleCopy, kScaleJoin})
         ZVDBController::ProvideCommands(id, id, &Dispatch);
 }
@@ -136,6 +139,7 @@ void ZVXFormCommands::Uninstall() {
     ZVDBController::WithdrawCommands(kDeltaMove, kDeltaJoin);
     ZVDBController::WithdrawCommands(kRotateMove, kRotateJoin);
     ZVDBController::WithdrawCommands(kArcPathMove, kArcPathJoin);
+    ZVDBController::WithdrawCommands(kMirrorMove, kMirrorJoin);
     for (const unsigned id : {kScaleMove, kScaleCopy, kScaleJoin}) ZVDBController::WithdrawCommands(id, id);
     if (ZVMLXForm::Get() == &TheReplay()) ZVMLXForm::Set(nullptr);
 }
@@ -459,6 +463,70 @@ bool ZVXFormCommands::OnXFormScale(ZVDBController& controller, unsigned id) {
                 (void)ZVWinApp::MacroWrite(text);
             }
             controller.NoteState();
+        }
+        chain.Leave(*frame, id);
+    });
+}
+
+bool ZVXFormCommands::OnXFormMirror(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!doc || !frame) return;
+        const ZVS::XFormCmd command = Variant(id, kMirrorMove);
+        std::vector<ZVEntity*> selection;
+        int mirrorMethod = 1, method = 1;
+        ZVCoord a, b;
+        ZVCommandChain chain;
+        while (chain.Running()) {
+            switch (chain.Step()) {
+                case 1: {
+                    const Events r = Select(*doc, selection);
+                    if (r == EvBackup) return;
+                    if (chain.Take(r) == 2 && selection.empty()) chain.GoTo(1);
+                    break;
+                }
+                case 2: {
+                    // 1 through a point along the construction plane's X, 2 along its Y, 3 through
+                    // two points.
+                    const Events r =
+                        ZVPrompts::GetInput(Text(kMirrorPrompt).c_str(), Text(kMirrorMenu).c_str(),
+                                            mirrorMethod, nullptr, kAllButtons);
+                    if (r >= 1 && r <= 3) {
+                        mirrorMethod = r;
+                        chain.GoTo(3);
+                    } else if (r == EvBackup || ZVCommandChain::Ends(r)) {
+                        chain.Take(r);
+                    }
+                    break;
+                }
+                case 3:
+                    chain.Take(
+                        doc->GetPos(Text(mirrorMethod == 3 ? kMirrorFirstPrompt : kMirrorPointPrompt).c_str(),
+                                    method, a));
+                    break;
+                default: {
+                    ZVMatrix cplane;
+                    if (doc->GetActiveCPlaneMatrix(cplane) != 0) cplane = ZVMatrix();
+                    if (mirrorMethod == 3) {
+                        if (chain.Take(doc->GetPos(Text(kMirrorSecondPrompt).c_str(), method, b)) != 5) break;
+                    } else {
+                        ZVCoord along = mirrorMethod == 1 ? ZVCoord(1, 0, 0) : ZVCoord(0, 1, 0);
+                        cplane.VectorMultiply(along);
+                        b = a + along;
+                    }
+                    chain.GoTo(2);
+                    ZVMatrix mirrorFrame, m;
+                    if (const unsigned rc = ZVXFormMatrices::MirrorLine(a, b, cplane, mirrorFrame); rc != 0) {
+                        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, rc);
+                        break;
+                    }
+                    (void)ZVXFormMatrices::Mirror(mirrorFrame, m);
+                    RunAndNote(controller, command, ZVS::Mirror, selection, {m},
+                               command == ZVS::CopyJoinCmd ? ZVXFormDriver::kJoinLines : 0, nullptr);
+                    break;
+                }
+            }
         }
         chain.Leave(*frame, id);
     });

@@ -170,4 +170,26 @@ TEST_F(XFormCommandsTest, ScaleRefusesAFactorOfZeroAndScalesEachCopyFurther) {
     EXPECT_LT((four->GetWorldEnd() - ZVCoord(16, 16, 0)).Magnitude(), 1e-9);
 }
 
+TEST_F(XFormCommandsTest, MirrorInALineAlongXTurnsYOverAndKeepsArcsCircles) {
+    Run("command 41571\nmenu 3\nmenu 1\nclick active -8 -1 0\nclick active 5 5 0\naccept\n"
+        "answer 3\nclick active 0 0 0\nclick active 1 0 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVEntity*> built = Built();
+    ASSERT_EQ(built.size(), 3u);
+    int arcs = 0;
+    for (ZVEntity* e : built) {
+        if (auto* arc = dynamic_cast<ZVArc*>(e)) {
+            ++arcs;
+            EXPECT_NEAR(arc->GetRadius(), 2.0, 1e-9);
+            EXPECT_LT((arc->GetWorldCenter() - ZVCoord(-5, -2, 0)).Magnitude(), 1e-9);
+        } else if (auto* line = dynamic_cast<ZVLine*>(e)) {
+            const ZVCoord s = line->GetWorldStart(), t = line->GetWorldEnd();
+            EXPECT_TRUE((s - ZVCoord(0, 0, 0)).Magnitude() < 1e-9 || (s - ZVCoord(0, -4, 0)).Magnitude() < 1e-9);
+            EXPECT_LE(t.y(), 1e-9);
+        }
+    }
+    EXPECT_EQ(arcs, 1);
+    EXPECT_EQ(UndoSteps(), 1);
+}
+
 }  // namespace
