@@ -12,6 +12,8 @@
 #include "app/commands/ZVMacroInput.h"
 #include "select/ZVSelectMacroInput.h"
 #include "select/ZVSmartCur.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
 #include "tests/select/ZVInputPartFixture.h"
 #include "xform/ZVXFormCommands.h"
 
@@ -141,10 +143,12 @@ TEST_F(XFormDriverTest, AStretchedArcIsReplacedOnItsLevelAndUndoBringsItBack) {
     }
     double v[4][4] = {{2, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     std::vector<ZVEntity*> selection{arc};
+    boxes->Clear();
     ASSERT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::MoveCmd, ZVS::NonUniform, selection, {ZVMatrix(v)}, 0,
                                       nullptr),
               0);
     EXPECT_TRUE(arc->is_ghost());
+    EXPECT_TRUE(boxes->Shown().empty());  // no references: replaced without asking
     ASSERT_EQ(selection.size(), 1u);
     auto* conic = dynamic_cast<ZVConic*>(selection[0]);
     ASSERT_NE(conic, nullptr);
@@ -157,6 +161,34 @@ TEST_F(XFormDriverTest, AStretchedArcIsReplacedOnItsLevelAndUndoBringsItBack) {
     EXPECT_EQ(UndoSteps(*doc), 1);
     EXPECT_FALSE(arc->is_ghost());
     EXPECT_EQ(All<ZVConic>().size(), 0u);
+}
+
+TEST_F(XFormDriverTest, StretchingAnArcOthersReferToAsksFirstAndNoChangesNothing) {
+    auto* arc = As<ZVArc>(Role::Arc);
+    ASSERT_TRUE(arc->add_reference(Entity(Role::Point)));
+    doc->PurgeUndo(true);
+    double v[4][4] = {{2, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const ZVCoord centre = arc->GetWorldCenter();
+    boxes->QueueAnswer(ZVID::No);
+    std::vector<ZVEntity*> selection{arc, Entity(Role::LineA)};
+    const ZVCoord lineEnd = As<ZVLine>(Role::LineA)->GetWorldEnd();
+    EXPECT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::MoveCmd, ZVS::NonUniform, selection, {ZVMatrix(v)}, 0,
+                                      nullptr),
+              29);
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(ZVXFormDriver::kArcChangeMessage));
+    EXPECT_FALSE(arc->is_ghost());
+    EXPECT_LT((arc->GetWorldCenter() - centre).Magnitude(), kTol);
+    ExpectNear(As<ZVLine>(Role::LineA)->GetWorldEnd(), lineEnd);
+    EXPECT_EQ(UndoSteps(*doc), 0);
+    boxes->Clear();
+    boxes->QueueAnswer(ZVID::Yes);
+    ASSERT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::MoveCmd, ZVS::NonUniform, selection, {ZVMatrix(v)}, 0,
+                                      nullptr),
+              0);
+    EXPECT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_TRUE(arc->is_ghost());
+    ExpectNear(As<ZVLine>(Role::LineA)->GetWorldEnd(), {8, 4, 0});
 }
 
 TEST_F(XFormDriverTest, FourCopiesOfAQuarterTurnSitAtTheQuarterPositionsInOneStep) {
