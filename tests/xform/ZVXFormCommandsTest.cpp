@@ -192,4 +192,23 @@ TEST_F(XFormCommandsTest, MirrorInALineAlongXTurnsYOverAndKeepsArcsCircles) {
     EXPECT_EQ(UndoSteps(), 1);
 }
 
+TEST_F(XFormCommandsTest, ATypedVectorWithWorldCoordinatesOffRunsAlongTheConstructionPlane) {
+    // A standard plane whose X is not the world's.
+    ZVCoord planeX(1, 0, 0);
+    for (long n = 2; n <= 8 && (planeX - ZVCoord(1, 0, 0)).Magnitude() < 1e-9; ++n) {
+        ASSERT_EQ(doc->SetCPlaneByNumber(n), 0);
+        ZVMatrix cplane;
+        ASSERT_EQ(doc->GetActiveCPlaneMatrix(cplane), 0);
+        planeX = ZVCoord(1, 0, 0);
+        cplane.VectorMultiply(planeX);
+    }
+    ASSERT_GT((planeX - ZVCoord(1, 0, 0)).Magnitude(), 1e-9);
+    ASSERT_EQ(doc->Set(ZVXFormCommands::kWorldCoordinates, 0), 0);
+    auto* line = As<ZVLine>(Role::LineA);
+    const ZVCoord start = line->GetWorldStart();
+    Run(std::string("command 41506\n") + kWindow + "answer 1, 0, 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_LT((line->GetWorldStart() - (start + planeX)).Magnitude(), 1e-9);
+}
+
 }  // namespace
