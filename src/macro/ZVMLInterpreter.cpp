@@ -437,6 +437,8 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"ZV_SET_SUPPORT_PATH", &Run::DoSetBaseFolder}, {"ZV_SET_USERDATA_PATH", &Run::DoSetBaseFolder},
     {"ZV_SET_PATH", &Run::DoSetNamedFolder},
     {"LOADDIMFILE", &Run::DoDimFile}, {"SAVEDIMFILE", &Run::DoDimFile},
+    {"XFORM", &Run::DoXForm}, {"XFORMOPTIONS", &Run::DoXFormOptions},
+    {"BOXMOVE", &Run::DoBoxMove},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module

@@ -70,6 +70,7 @@
 #include "create/ZVCreateCommands.h"
 #include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
+#include "xform/ZVXFormCommands.h"
 
 #include <QGuiApplication>
 #include <QString>
@@ -737,6 +738,7 @@ int main(int argc, char** argv) {
     // The measuring commands of the parts.
     // The geometry creation commands of the parts.
     ZVCreateCommands::Install();
+    ZVXFormCommands::Install();  // the transforms and their replay
     ZVVerifyCommands::Install();
     // The parts' document commands: undo and redo.
     ZVDocCommands::Install();

@@ -17,6 +17,7 @@
 #include "dialog/controls/ZVFillColourChooser.h"
 #include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
+#include "xform/ZVXFormCommands.h"
 
 #include <QApplication>
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     // The measuring commands of the parts.
     // The geometry creation commands of the parts.
     ZVCreateCommands::Install();
+    ZVXFormCommands::Install();  // the transforms and their replay
     ZVFillColourChooser::Install();  // the polygon fill's colour through the colour dialog
     ZVVerifyCommands::Install();
     // The parts' document commands: undo and redo.

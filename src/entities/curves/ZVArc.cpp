@@ -5,6 +5,7 @@
 #include "core/ZVModellerTolerance.h"
 #include "display/ZVDisplayInsert.h"
 #include "entities/curves/ZVConic.h"
+#include "entities/curves/ZVLine.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
@@ -265,7 +266,7 @@ int ZVArc::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord
     switch (type) {
     case ZVS::Rigid: result = ZVEntity::XForm(world, type, points, points2); break;
     case ZVS::Scale:
-    case ZVS::Project: {
+    case ZVS::Mirror: {
         ZVCoord p[3] = {ZVCoord(radius_, 0, 0), ZVCoord(0, radius_, 0), ZVCoord(-radius_, 0, 0)};
         ZVMatrix net;
         GetNetMatrix(net);
@@ -281,7 +282,7 @@ int ZVArc::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord
         if (SetNetMatrix(frame, false) != 0) return kZVInvalid;
         break;
     }
-    case ZVS::NonUniform: {
+    case ZVS::Project: {
         ZVCoord before[3], after[3];
         const double ts[3] = {0.0, 0.4, 0.8};
         for (int i = 0; i < 3; ++i) {
@@ -317,15 +318,65 @@ int ZVArc::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord
     return 0;
 }
 
-ZVEntity* ZVArc::MakeDistortedForm(ZVBase* parent) const {
+ZVEntity* ZVArc::MakeDistortedForm(ZVBase* parent, const ZVMatrix& world, ZVS::XFormType type,
+                                   std::vector<ZVCoord>* points, std::vector<ZVCoord>* points2) const {
+    if (type != ZVS::NonUniform && type != ZVS::Project) return nullptr;
     ZVStore* store = molecule();
     if (!store) return nullptr;
     ZVEntityAttrib attrib;
     GetAttrib(attrib);
     ZVMatrix frame;
     ToWorld(frame);
-    return ZVConic::FromCircle(*store, parent, attrib, frame, GetRadius(), GetSAngle(), GetDeltaAngle(),
-                               Closed());
+    // The arc's centre and unit axes, placed and then transformed.
+    ZVCoord q(0, 0, 0), x(1, 0, 0), y(0, 1, 0);
+    for (ZVCoord* c : {&q, &x, &y}) {
+        frame.Multiply(*c);
+        world.Multiply(*c);
+    }
+    const bool edgeOn = type == ZVS::Project && ZVMath::CompareToZero((x - q).Cross(y - x).MagnitudeSq()) == 0;
+    const bool closed = Closed();
+    if (!edgeOn) {
+        const std::size_t before = points ? points->size() : 0, after = points2 ? points2->size() : 0;
+        if (ZVConic* conic = ZVConic::FromCircle(*store, parent, attrib, frame, radius_, GetSAngle(),
+                                                 GetDeltaAngle(), closed)) {
+            if (conic->XForm(world, type, points, points2) == 0) return conic;
+            g_forget(conic);
+        }
+        if (points) points->resize(before);
+        if (points2) points2->resize(after);
+    }
+    // Seen edge-on the arc is a segment through the transformed centre along the image of an axis.
+    ZVCoord u = x - q;
+    if (ZVMath::CompareToZero(u.Magnitude()) == 0) u = y - q;
+    const double length = u.Magnitude();
+    if (!(length > 0.0) || !std::isfinite(length)) return nullptr;
+    u *= radius_ / length;
+    ZVCoord p1 = q + u, p2 = q - u;
+    if (!closed) {
+        // Only the arc's own image: the points of the arc nearest to the segment's ends, taken back
+        // beside the untransformed centre, then transformed.
+        const ZVCoord back = GetWorldCenter() - q;
+        for (ZVCoord* p : {&p1, &p2}) {
+            ZVCoord near;
+            int segment = 1;
+            double t = 0.0, dist = 0.0;
+            if (NearPt(*p + back, true, near, segment, t, dist, false, false, nullptr, nullptr) != 0) return nullptr;
+            world.Multiply(near);
+            *p = near;
+        }
+    }
+    if (points || points2) {
+        ZVCoord s, e;
+        if (EndPts(s, e, nullptr) != 0) return nullptr;
+        std::vector<ZVCoord> ends{s};
+        if (!closed) ends.push_back(e);
+        for (ZVCoord& c : ends) {
+            if (points) points->push_back(c);
+            world.Multiply(c);
+            if (points2) points2->push_back(c);
+        }
+    }
+    return store->create<ZVLine>(parent, attrib, p1, p2);
 }
 
 void ZVArc::DoCopyEntity(ZVEntity*& copy) {

@@ -78,7 +78,10 @@ public:
     void DoCopyEntity(ZVEntity*& copy) override;
     // The elliptical conic the arc becomes under a transform that distorts circles: the arc's
     // attributes, world placement, radius and angles. Null outside a store.
-    ZVEntity* MakeDistortedForm(ZVBase* parent) const override;
+    // Under a stretch or a projection: the ellipse the arc becomes, or the line when its plane is
+    // seen edge-on (or the ellipse cannot be fitted).
+    ZVEntity* MakeDistortedForm(ZVBase* parent, const ZVMatrix& world, ZVS::XFormType type,
+                                std::vector<ZVCoord>* points, std::vector<ZVCoord>* points2) const override;
     long AddToHDB(int seg1, double t1, int seg2, double t2) const override;
     long AddToHDB() const override;
     int SegmentCount() const override { return 1; }

@@ -64,7 +64,7 @@ int ZVConic::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoo
     case ZVS::Rigid:
         if (const int r = ZVEntity::XForm(world, type, nullptr, nullptr); r != 0) return r;
         break;
-    case ZVS::Project: {
+    case ZVS::Mirror: {
         ZVMatrix frame;
         if (ZVMath::MatrixThreePoints(o, x, y, frame) != 0) return kZVInvalid;
         backup_geometry();
@@ -72,8 +72,8 @@ int ZVConic::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoo
         break;
     }
     case ZVS::Scale:
-    case ZVS::Mirror:
-    case ZVS::NonUniform: {
+    case ZVS::NonUniform:
+    case ZVS::Project: {
         // An affine map takes the plane of the conic to a plane and each rational quadratic piece to
         // one: in the new plane's frame the numerators are mapped by the 2x2 part, the weights stay.
         const ZVCoord ex = x - o, ey = y - o;

@@ -114,10 +114,19 @@ public:
                                 std::vector<ZVCoord>* points, std::vector<ZVCoord>* points2);
     virtual void DoCopyEntity(ZVEntity*& copy);
     // The entity this one becomes under a transform that distorts it beyond its own kind (one its
-    // XForm refuses): a new entity in its store under `parent`, with its attributes and world
-    // placement, not yet transformed; the caller transforms it and deletes it if that fails. Null
-    // (the default) for an entity that has no such form: it refuses the transform.
-    virtual ZVEntity* MakeDistortedForm(ZVBase* parent) const;
+    // XForm refuses): a new entity in its store under `parent`, with its attributes, already
+    // transformed, and the end points before and after in the lists as XForm gives them; this entity
+    // is left as it is. Null (the default) for an entity that has no such form: it refuses.
+    virtual ZVEntity* MakeDistortedForm(ZVBase* parent, const ZVMatrix& world, ZVS::XFormType type,
+                                        std::vector<ZVCoord>* points, std::vector<ZVCoord>* points2) const;
+    // Replaces `entity` by what the transform makes of it when its own XForm refuses (an arc under a
+    // stretch or a projection becomes an ellipse, or a line when its plane is seen edge-on). 0 with
+    // `entity` holding the replacement under the same parent, not yet in the database; 29 and
+    // `entity` unchanged when there is none. The original is never changed: placing the
+    // replacement and deleting the original are the caller's. Moves, copies and collections all
+    // come here.
+    static int XForm(ZVEntity*& entity, const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
+                     std::vector<ZVCoord>* points2);
     virtual int ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy, bool trimStart, int seg1,
                              double t1, bool trimEnd, int seg2, double t2);
     int ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy) {

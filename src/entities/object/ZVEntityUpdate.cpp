@@ -138,9 +138,9 @@ bool ZVEntity::AllowsXForm(ZVS::XFormCmd command, ZVS::XFormType type) const {
     switch (type) {
     case ZVS::Rigid: break;
     case ZVS::Scale: bit <<= 1; break;
-    case ZVS::Mirror:
-    case ZVS::Project: bit <<= 2; break;
-    case ZVS::NonUniform: bit <<= 3; break;
+    case ZVS::NonUniform:
+    case ZVS::Mirror: bit <<= 2; break;
+    case ZVS::Project: bit <<= 3; break;
     default: return false;
     }
     return !Forbids(bit);
@@ -222,17 +222,30 @@ int ZVEntity::XFormCopyEntity(const ZVMatrix& world, ZVS::XFormType type, ZVEnti
     Drop(copy);
     // An entity the transform distorts beyond its kind (an arc under one that distorts circles) is
     // copied as what it becomes.
-    copy = MakeDistortedForm(Parent());
-    if (!copy) return kZVInvalid;
-    if (const int r = copy->XForm(world, type, points, points2); r != 0) {
-        Drop(copy);
-        return r;
-    }
+    ZVEntity* made = this;
+    if (XForm(made, world, type, points, points2) != 0) return kZVInvalid;
+    copy = made;
     return 0;
 }
 
-ZVEntity* ZVEntity::MakeDistortedForm(ZVBase*) const {
+ZVEntity* ZVEntity::MakeDistortedForm(ZVBase*, const ZVMatrix&, ZVS::XFormType, std::vector<ZVCoord>*,
+                                      std::vector<ZVCoord>*) const {
     return nullptr;
+}
+
+int ZVEntity::XForm(ZVEntity*& entity, const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
+                    std::vector<ZVCoord>* points2) {
+    if (!entity) return kZVInvalid;
+    const std::size_t before = points ? points->size() : 0, after = points2 ? points2->size() : 0;
+    ZVEntity* made = entity->MakeDistortedForm(entity->Parent(), world, type, points, points2);
+    if (!made) {
+        // Nothing done: the lists are as they came.
+        if (points) points->resize(before);
+        if (points2) points2->resize(after);
+        return kZVInvalid;
+    }
+    entity = made;
+    return 0;
 }
 
 void ZVEntity::DoCopyEntity(ZVEntity*& copy) {

@@ -4,9 +4,10 @@
 #include <cstdint>
 
 namespace ZVS {
-// What kind of transform a command applies. Entity classes decide what each type means for their
-// geometry; the entity base applies only Rigid.
-enum XFormType : int { Rigid = 0, Scale = 1, Mirror = 2, NonUniform = 3, Project = 4 };
+// What kind of transform a command applies: rigid, uniform scale, non-uniform scale, projection onto a
+// plane, reflection. Entity classes decide what each type means for their geometry; the entity base
+// applies only Rigid. The numbers reach modules and recordings and never change.
+enum XFormType : int { Rigid = 0, Scale = 1, NonUniform = 2, Project = 3, Mirror = 4 };
 
 // The three transform commands whose use extension data can forbid.
 enum XFormCmd : int { MoveCmd = 0, CopyCmd = 1, CopyJoinCmd = 2 };

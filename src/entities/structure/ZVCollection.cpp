@@ -254,12 +254,8 @@ int ZVCollection::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<
         // A member that the transform distorts beyond its kind (an arc under one that distorts
         // circles) becomes what it turns into, in its place in the list and in its group; any
         // other member that refuses keeps its place.
-        ZVEntity* distorted = e->MakeDistortedForm(this);
-        if (!distorted) continue;
-        if (distorted->XForm(world, type, points, points2) != 0) {
-            g_forget(distorted);
-            continue;
-        }
+        ZVEntity* distorted = e;
+        if (ZVEntity::XForm(distorted, world, type, points, points2) != 0) continue;
         const std::uint16_t group = e->GetGroup();
         add_entity(distorted, 3, e);
         g_forget(e);

@@ -562,7 +562,7 @@ void ZVText::MoveBase(const ZVMatrix& frame, const ZVCoord& point) {
 int ZVText::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
                   std::vector<ZVCoord>* points2) {
     if (type == ZVS::Rigid) return ZVEntity::XForm(m, type, points, points2);
-    if (type < ZVS::Scale || type > ZVS::Project) return 0;
+    if (type < ZVS::Scale || type > ZVS::Mirror) return 0;
     backup_geometry();
     ZVCoord o(0, 0, 0), x(aspect_ * height_, 0, 0), y(0, height_, 0);
     for (ZVCoord* p : {&o, &x, &y}) {
@@ -575,7 +575,7 @@ int ZVText::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* 
     if (type == ZVS::Scale) {
         const double s = std::fabs(m.GetScale());
         if (s > 0 && std::isfinite(s)) height_ /= s;
-    } else if (type == ZVS::Mirror || type == ZVS::NonUniform) {
+    } else if (type == ZVS::NonUniform || type == ZVS::Project) {
         for (ZVCoord* p : {&o, &x, &y}) frame.Divide(*p);
         const double h = y.y() - o.y();
         if (h != 0 && std::isfinite(h)) {

@@ -277,6 +277,10 @@ private:
 
     // ---- the detail settings sheet's `.dim` files (ZVMLInterpreterDimFile.cpp)
     void DoDimFile(std::string_view args);  // LoadDimFile, SaveDimFile
+    // ---- transforms of the current selection (ZVMLInterpreterXForm.cpp)
+    void DoXForm(std::string_view args);
+    void DoXFormOptions(std::string_view args);
+    void DoBoxMove(std::string_view args);
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);

@@ -288,15 +288,30 @@ TEST_F(ZVArcTest, TransformsKeepACircleOrRefuse) {
     ASSERT_EQ(after.size(), 2u);
     ExpectNear(after[0], before[0] * 2.0, 1e-8);
     ExpectNear(after[1], before[1] * 2.0, 1e-8);
-    EXPECT_EQ(arc->XForm(scale, ZVS::Mirror, nullptr, nullptr), 29);
+    // The arc refuses every non-uniform kind, whatever the matrix; its replacement is the caller's.
+    EXPECT_EQ(arc->XForm(scale, ZVS::NonUniform, nullptr, nullptr), 29);
     const double stretched[16] = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const ZVMatrix stretch(16, stretched);
     EXPECT_EQ(arc->XForm(stretch, ZVS::NonUniform, nullptr, nullptr), 29);
-    ZVMatrix move;
-    move.Translate(ZVCoord(1, 2, 3));
+    // Projected onto the world XY plane the tilted arc would flatten: refused, left as it was.
     const ZVCoord c2 = arc->GetWorldCenter();
-    ASSERT_EQ(arc->XForm(move, ZVS::NonUniform, nullptr, nullptr), 0);
-    ExpectNear(arc->GetWorldCenter(), c2 + ZVCoord(1, 2, 3), 1e-8);
+    const double flatten[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(arc->XForm(ZVMatrix(16, flatten), ZVS::Project, nullptr, nullptr), 29);
+    ExpectNear(arc->GetWorldCenter(), c2, 1e-12);
+    // Projected along its own normal onto a parallel plane it only moves.
+    ZVMatrix net;
+    arc->GetNetMatrix(net);
+    ZVCoord n(0, 0, 1);
+    net.VectorMultiply(n);
+    n.Normalize();
+    const double k = c2.Dot(n) + 3.0;
+    const double along[16] = {1 - n.x() * n.x(), -n.x() * n.y(), -n.x() * n.z(), 0,
+                              -n.y() * n.x(), 1 - n.y() * n.y(), -n.y() * n.z(), 0,
+                              -n.z() * n.x(), -n.z() * n.y(), 1 - n.z() * n.z(), 0,
+                              k * n.x(), k * n.y(), k * n.z(), 1};
+    ASSERT_EQ(arc->XForm(ZVMatrix(16, along), ZVS::Project, nullptr, nullptr), 0);
+    ExpectNear(arc->GetWorldCenter(), c2 + n * 3.0, 1e-8);
+    EXPECT_NEAR(arc->GetRadius(), 3.0, kTol);
 }
 
 TEST_F(ZVArcTest, ModellerEdgeReadsBackAsTheSameArcInBothSenses) {

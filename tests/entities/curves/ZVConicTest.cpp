@@ -4,6 +4,7 @@
 #include "tests/support/ZVStreamImage.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVLine.h"
 #include "core/curves/ZVConicMath.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
@@ -484,4 +485,95 @@ TEST(ZVConicMembers, BuildClassifyAndReadBackAnEllipse) {
     EXPECT_EQ(ConicExtension::ConicLineInt(implicit, centre, first, x1, x2), 2);
     EXPECT_NEAR(std::min(ZVMath::Distance(x1, first, nullptr), ZVMath::Distance(x2, first, nullptr)), 0, 1e-7);
     EXPECT_GT(ConicExtension::NumPntForConSeg(0, 0, 3, 0), 0);
+}
+
+TEST_F(ZVConicTest, AnArcUnderAStretchOrAProjectionIsReplacedByWhatItsImageIs) {
+    ZVStore store;
+    const ZVMatrix at = Scaling(1, 1, 1, ZVCoord(1, 2, 3));
+    const double alongX[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {5, 0, 0, 1}};
+    const double alongY[4][4] = {{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const double flatten[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}};
+    struct Case {
+        const char* what;
+        ZVMatrix frame;
+        double start, sweep;  // sweep 0: a full circle
+        ZVMatrix m;
+        ZVS::XFormType type;
+        bool line;
+        ZVCoord from, to;  // the line's ends
+    };
+    const Case cases[] = {
+        {"circle seen edge-on: a diameter through the projected centre", at, 0.3, 0.0, ZVMatrix(alongX),
+         ZVS::Project, true, {5, 4, 3}, {5, 0, 3}},
+        {"quarter arc seen edge-on: only the arc's own image", at, 0.0, PI / 2, ZVMatrix(alongY), ZVS::Project, true,
+         {3, 0, 3}, {1, 0, 3}},
+        {"tilted circle flattened: an ellipse", TiltedFrame(), 0.0, 0.0, ZVMatrix(flatten), ZVS::Project, false, {}, {}},
+        {"circle stretched twice along x", at, 0.3, 0.0, Scaling(2, 1, 1, ZVCoord(-1, 0, 0)), ZVS::NonUniform, false,
+         {}, {}},
+        {"tilted arc stretched", TiltedFrame(), 0.5, 2.0, Scaling(1, 2.5, 1), ZVS::NonUniform, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVArc* arc = store.create<ZVArc>(nullptr, ZVEntityAttrib(), c.frame, 2.0, c.start, c.sweep);
+        const ZVCoord centre = arc->GetWorldCenter();
+        std::vector<ZVCoord> images;
+        for (int i = 0; i <= 8; ++i) images.push_back(World(*arc, i / 8.0) * c.m);
+        std::vector<ZVCoord> before, after;
+        ZVEntity* e = arc;
+        ASSERT_EQ(ZVEntity::XForm(e, c.m, c.type, &before, &after), 0);
+        ASSERT_NE(e, arc);
+        // The arc itself is left as it was; each list has one point per end.
+        ExpectNear(arc->GetWorldCenter(), centre, 1e-12);
+        EXPECT_NEAR(arc->GetRadius(), 2.0, 1e-12);
+        const std::size_t ends = arc->Closed() ? 1u : 2u;
+        ASSERT_EQ(before.size(), ends);
+        ASSERT_EQ(after.size(), ends);
+        ExpectNear(before[0], World(*arc, 0.0), 1e-9);
+        ExpectNear(after[0], World(*arc, 0.0) * c.m, 1e-9);
+        if (c.line) {
+            const ZVLine* line = ZVLine::downcast(e);
+            ASSERT_NE(line, nullptr);
+            ExpectNear(line->GetWorldStart(), c.from, 1e-9);
+            ExpectNear(line->GetWorldEnd(), c.to, 1e-9);
+        } else {
+            const ZVConic* conic = ZVConic::downcast(e);
+            ASSERT_NE(conic, nullptr);
+            EXPECT_EQ(conic->GetType(), ZVConic::Ellipse);
+            EXPECT_EQ(conic->Closed(), arc->Closed());
+            for (const ZVCoord& p : images) EXPECT_LT(DistanceTo(*conic, p), 1e-7);
+            if (!arc->Closed()) ExpectNear(World(*conic, 1.0), images.back(), 1e-7);
+        }
+    }
+}
+
+TEST_F(ZVConicTest, OnlyAnArcUnderAStretchOrAProjectionIsReplaced) {
+    ZVStore store;
+    ZVArc* arc = store.create<ZVArc>(nullptr, ZVEntityAttrib(), TiltedFrame(), 2.0, 0.5, 2.0);
+    ZVLine* line = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    const ZVMatrix stretch = Scaling(2, 1, 1);
+    for (const ZVS::XFormType type : {ZVS::Rigid, ZVS::Scale, ZVS::Mirror}) {
+        ZVEntity* e = arc;
+        std::vector<ZVCoord> before;
+        EXPECT_EQ(ZVEntity::XForm(e, stretch, type, &before, nullptr), 29);
+        EXPECT_EQ(e, arc);
+        EXPECT_TRUE(before.empty());
+    }
+    ZVEntity* e = line;
+    EXPECT_EQ(ZVEntity::XForm(e, stretch, ZVS::NonUniform, nullptr, nullptr), 29);
+    EXPECT_EQ(e, line);
+    e = nullptr;
+    EXPECT_EQ(ZVEntity::XForm(e, stretch, ZVS::NonUniform, nullptr, nullptr), 29);
+}
+
+TEST_F(ZVConicTest, ACopyOfAnArcSeenEdgeOnIsALine) {
+    ZVStore store;
+    ZVArc* arc = store.create<ZVArc>(nullptr, ZVEntityAttrib(), Scaling(1, 1, 1, ZVCoord(1, 2, 3)), 2.0, 0.0, 0.0);
+    const double alongY[4][4] = {{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    ZVEntity* copy = nullptr;
+    ASSERT_EQ(arc->XFormCopyEntity(ZVMatrix(alongY), ZVS::Project, copy, nullptr, nullptr), 0);
+    const ZVLine* line = ZVLine::downcast(copy);
+    ASSERT_NE(line, nullptr);
+    EXPECT_NEAR((line->GetWorldEnd() - line->GetWorldStart()).Magnitude(), 4.0, 1e-9);
+    ExpectNear((line->GetWorldEnd() + line->GetWorldStart()) * 0.5, ZVCoord(1, 0, 3), 1e-9);
+    EXPECT_NEAR(arc->GetRadius(), 2.0, 1e-12);
 }

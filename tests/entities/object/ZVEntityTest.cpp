@@ -99,8 +99,14 @@ TEST_F(ZVEntityTest, OnlyEntitiesWithCopiousDataForbidTheirOwnOperations) {
     // e's own bits (all set) count for nothing without data; the parent forbids attributes only.
     EXPECT_TRUE(e->AllowsXForm(ZVS::MoveCmd, ZVS::Rigid));
     outer->SetRefControl(ZVS::RC_Attrib | (ZVS::RC_XForm1 << 3));
-    EXPECT_FALSE(e->AllowsXForm(ZVS::CopyCmd, ZVS::NonUniform));
+    EXPECT_FALSE(e->AllowsXForm(ZVS::CopyCmd, ZVS::Project));
     EXPECT_TRUE(e->AllowsXForm(ZVS::CopyCmd, ZVS::Mirror));
+    EXPECT_TRUE(e->AllowsXForm(ZVS::CopyCmd, ZVS::NonUniform));
+    // A stretch and a mirror share one bit.
+    outer->SetRefControl(ZVS::RC_XForm1 << 2);
+    EXPECT_FALSE(e->AllowsXForm(ZVS::CopyCmd, ZVS::NonUniform));
+    EXPECT_FALSE(e->AllowsXForm(ZVS::CopyCmd, ZVS::Mirror));
+    EXPECT_TRUE(e->AllowsXForm(ZVS::CopyCmd, ZVS::Project));
 }
 
 TEST_F(ZVEntityTest, StreamsItsFieldsInBothEncodingsAndRepairsADamagedMatrix) {

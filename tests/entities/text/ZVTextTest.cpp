@@ -384,7 +384,7 @@ TEST_F(ZVTextTest, NearestLeaderPointPrefersTheBoxAndThenTheNearestTip) {
     EXPECT_EQ(p, ZVCoord(0, 0, 0));
 }
 
-TEST_F(ZVTextTest, AScaleScalesHeightAndArrowsAndAProjectionKeepsThem) {
+TEST_F(ZVTextTest, AScaleScalesHeightAndArrowsAndTheOtherKindsFollowTheMappedFrame) {
     ZVTextAttrib a;
     a.height = 1.5;
     a.arrowHeight = 0.5;
@@ -394,13 +394,19 @@ TEST_F(ZVTextTest, AScaleScalesHeightAndArrowsAndAProjectionKeepsThem) {
     ASSERT_EQ(t->XForm(twice, ZVS::Scale, nullptr, nullptr), 0);
     EXPECT_NEAR(t->GetHeight(), 3.0, 1e-12);
     EXPECT_NEAR(t->GetArrowHeight(), 1.0, 1e-12);
-    ASSERT_EQ(t->XForm(twice, ZVS::Project, nullptr, nullptr), 0);
-    EXPECT_NEAR(t->GetHeight(), 3.0, 1e-12);
-    // A mirror keeps the height and takes the aspect from the new frame.
+    // A mirror keeps height and aspect; a projection and a stretch take them from the mapped frame.
     const double mirrorY[4][4] = {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     ASSERT_EQ(t->XForm(ZVMatrix(mirrorY), ZVS::Mirror, nullptr, nullptr), 0);
     EXPECT_NEAR(t->GetHeight(), 3.0, 1e-12);
     EXPECT_NEAR(std::fabs(t->GetAspect()), 1.0, 1e-12);
+    const double flatten[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}};
+    ASSERT_EQ(t->XForm(ZVMatrix(flatten), ZVS::Project, nullptr, nullptr), 0);
+    EXPECT_NEAR(t->GetHeight(), 3.0, 1e-12);
+    const double stretchX[4][4] = {{2, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    ASSERT_EQ(t->XForm(ZVMatrix(stretchX), ZVS::NonUniform, nullptr, nullptr), 0);
+    EXPECT_NEAR(t->GetHeight(), 3.0, 1e-12);
+    EXPECT_NEAR(std::fabs(t->GetAspect()), 2.0, 1e-12);
+    EXPECT_NEAR(t->GetArrowHeight(), 1.0, 1e-12);
 }
 
 TEST_F(ZVTextTest, StackingFollowsTheBoxDiagonals) {

@@ -1,0 +1,533 @@
+#include "xform/ZVXFormCommands.h"
+
+#include "app/commands/ZVCommandChain.h"
+#include "app/commands/ZVDBController.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "core/ZVMath.h"
+#include "core/zv_ptr_set.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVEntity.h"
+#include "macro/ZVMLXForm.h"
+#include "select/ZVPrompts.h"
+#include "services/ZVDefaultDouble.h"
+#include "services/ZVDefaultInt.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
+#include "xform/ZVBoxStretch.h"
+#include "xform/ZVXFormDriver.h"
+#include "xform/ZVXFormMatrices.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every value prompt's buttons, and those of the copies prompt (accept, back up, escape).
+constexpr unsigned long kAllButtons = 0x1FFF, kCopiesButtons = 0x1800;
+// The second axis point's buttons: menu button 11 takes the construction plane's normal.
+constexpr unsigned long kAxisButtons = 0x51FF;
+// The selection's options; drawing instances are kept out by the transform mask.
+constexpr unsigned long kSelectFlags = 566;
+
+// Replays a recorded transform through the driver, as the command ran it.
+class Replay final : public ZVMLXForm {
+public:
+    int Run(ZVPartDoc& doc, std::vector<ZVEntity*>& selection, int command, int kind, int join,
+            const std::vector<ZVMatrix>& matrices, const ZVMatrix* axis, std::string& reason) override {
+        ZVDBController controller;
+        controller.SetPartDoc(&doc);
+        const int rc =
+            ZVXFormDriver::RunXForm(controller, static_cast<ZVS::XFormCmd>(command),
+                                    static_cast<ZVS::XFormType>(kind), selection, matrices, join, axis);
+        if (rc != 0) reason = "the transform was refused or cancelled; the part is unchanged";
+        return rc;
+    }
+    void SetNextOptions(const ZVMLXFormOptions& o) override {
+        ZVXFormSettings s;
+        s.useActiveLevel = o.useActiveLevel != 0;
+        s.copyOption = o.copyOption;
+        s.joinOption = o.joinOption;
+        s.resolveAmbiguity = o.resolveAmbiguity;
+        s.joinUseCopyOption = o.joinUseCopyOption != 0;
+        s.groupOption = o.groupOption;
+        ZVXFormDriver::SetNextSettings(s);
+    }
+    int BoxMove(ZVPartDoc& doc, const ZVMatrix& axes, const std::vector<ZVCoord>& boundary, const ZVCoord& v,
+                std::vector<ZVEntity*>& inside, std::vector<ZVEntity*>& crossing,
+                std::string& reason) override {
+        (void)ZVBoxStretch::Prune(inside, crossing);
+        const int rc = ZVBoxStretch::Stretch(doc, inside, crossing, axes, boundary, v);
+        if (rc != 0) reason = "nothing to move or stretch; the part is unchanged";
+        return rc;
+    }
+};
+
+Replay& TheReplay() {
+    static Replay replay;
+    return replay;
+}
+
+std::string Text(unsigned id) {
+    return ZVWinApp::LoadString(id);
+}
+
+ZVS::XFormCmd Variant(unsigned id, unsigned move) {
+    return static_cast<ZVS::XFormCmd>(id - move);
+}
+
+void Dispatch(ZVDBController& controller, unsigned id) {
+    if (id >= ZVXFormCommands::kDeltaMove && id <= ZVXFormCommands::kDeltaJoin)
+        (void)ZVXFormCommands::OnXFormDelta(controller, id);
+    else if (id >= ZVXFormCommands::kRotateMove && id <= ZVXFormCommands::kRotateJoin)
+        (void)ZVXFormCommands::OnXFormRotate(controller, id);
+    else if (id >= ZVXFormCommands::kArcPathMove && id <= ZVXFormCommands::kArcPathJoin)
+        (void)ZVXFormCommands::OnXFormArcPath(controller, id);
+    else if (id == ZVXFormCommands::kScaleMove || id == ZVXFormCommands::kScaleCopy ||
+             id == ZVXFormCommands::kScaleJoin)
+        (void)ZVXFormCommands::OnXFormScale(controller, id);
+    else if (id >= ZVXFormCommands::kMirrorMove && id <= ZVXFormCommands::kMirrorJoin)
+        (void)ZVXFormCommands::OnXFormMirror(controller, id);
+}
+
+// One run of the driver on the command's selection: recorded (the settings of a copy or join run,
+// the matrices, XFORM) and noted as one undo step. The selection comes back as the driver left it.
+void RunAndNote(ZVDBController& controller, ZVS::XFormCmd command, ZVS::XFormType kind,
+                std::vector<ZVEntity*>& selection, const std::vector<ZVMatrix>& matrices, int join,
+                const ZVMatrix* axis) {
+    const ZVXFormSettings settings = ZVXFormDriver::PeekXFormSettings();
+    if (ZVXFormDriver::RunXForm(controller, command, kind, selection, matrices, join, axis) == 0 &&
+        controller.Recording()) {
+        std::string text;
+        if (command != ZVS::MoveCmd) text += ZVXFormDriver::OptionsText(settings);
+        text += ZVXFormDriver::RecordText(command, kind, join, matrices, axis, "adXForm");
+        (void)ZVWinApp::MacroWrite(text);
+    }
+    controller.NoteState();
+}
+
+// The selection prompt: the live entities chosen, or the event that ended the prompt.
+Events Select(ZVPartDoc& doc, std::vector<ZVEntity*>& selection) {
+    zv_ptr_set<ZVEntity> chosen;
+    const Events r = doc.GenSel(Text(ZVXFormCommands::kSelectPrompt).c_str(), chosen, kSelectFlags);
+    selection.clear();
+    for (auto it = chosen.begin(); it.valid(); ++it)
+        if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it); e && !e->is_ghost()) selection.push_back(e);
+    return r;
+}
+
+// The count of copies, at least 1.
+Events AskCopies(int& copies) {
+    const int least = 1;
+    return ZVPrompts::GetInput(Text(ZVXFormCommands::kCopiesPrompt).c_str(), copies, nullptr, kCopiesButtons,
+                               nullptr, 1, &least);
+}
+
+}  // namespace
+
+void ZVXFormCommands::Install() {
+    ZVMLXForm::Set(&TheReplay());
+    ZVDBController::ProvideCommands(kDeltaMove, kDeltaJoin, &Dispatch);
+    ZVDBController::ProvideCommands(kRotateMove, kRotateJoin, &Dispatch);
+    ZVDBController::ProvideCommands(kArcPathMove, kArcPathJoin, &Dispatch);
+    ZVDBController::ProvideCommands(kMirrorMove, kMirrorJoin, &Dispatch);
+    for (const unsigned id : {kScaleMove, kScaleCopy, kScaleJoin})
+        ZVDBController::ProvideCommands(id, id, &Dispatch);
+}
+
+void ZVXFormCommands::Uninstall() {
+    ZVDBController::WithdrawCommands(kDeltaMove, kDeltaJoin);
+    ZVDBController::WithdrawCommands(kRotateMove, kRotateJoin);
+    ZVDBController::WithdrawCommands(kArcPathMove, kArcPathJoin);
+    ZVDBController::WithdrawCommands(kMirrorMove, kMirrorJoin);
+    for (const unsigned id : {kScaleMove, kScaleCopy, kScaleJoin}) ZVDBController::WithdrawCommands(id, id);
+    if (ZVMLXForm::Get() == &TheReplay()) ZVMLXForm::Set(nullptr);
+}
+
+bool ZVXFormCommands::OnXFormDelta(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!doc || !frame) return;
+        const ZVS::XFormCmd command = Variant(id, kDeltaMove);
+        int copies = 1;
+        const ZVDefaultInt rememberCopies("XFormCopies", copies);
+        std::vector<ZVEntity*> selection;
+        ZVCommandChain chain;
+        while (chain.Running()) {
+            switch (chain.Step()) {
+                case 1: {
+                    const Events r = Select(*doc, selection);
+                    if (r == EvBackup) return;  // backing up from the selection ends quietly
+                    if (chain.Take(r) == 2 && (command == ZVS::MoveCmd || selection.empty())) {
+                        if (selection.empty())
+                            chain.GoTo(1);
+                        else
+                            chain.GoTo(3);
+                    }
+                    break;
+                }
+                case 2:
+                    if (command == ZVS::MoveCmd) {
+                        chain.GoTo(1);  // backed up from the vector
+                        break;
+                    }
+                    chain.Take(AskCopies(copies));
+                    break;
+                default: {
+                    int world = 1;
+                    (void)doc->Get(kWorldCoordinates, world);
+                    ZVCoord v(0, 0, 0);
+                    const Events r = ZVPrompts::GetInput(Text(kVectorPrompt).c_str(), world ? 3 : 4, v,
+                                                         nullptr, kAllButtons, nullptr, 1, false);
+                    if (chain.Take(r) != 4) break;
+                    chain.GoTo(3);
+                    if (!world) {
+                        // Typed in the construction plane's axes.
+                        ZVMatrix cplane;
+                        if (doc->GetActiveCPlaneMatrix(cplane) == 0) cplane.VectorMultiply(v);
+                    }
+                    std::vector<ZVMatrix> matrices;
+                    if (ZVXFormMatrices::Translate(v, command == ZVS::MoveCmd ? 1 : copies, matrices) != 0) {
+                        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError,
+                                                         ZVXFormMatrices::kBadValue);
+                        break;
+                    }
+                    RunAndNote(controller, command, ZVS::Rigid, selection, matrices,
+                               command == ZVS::CopyJoinCmd ? ZVXFormDriver::kJoinLines : 0, nullptr);
+                    break;
+                }
+            }
+        }
+        chain.Leave(*frame, id);
+    });
+}
+
+bool ZVXFormCommands::OnXFormRotate(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!doc || !frame) return;
+        const ZVS::XFormCmd command = Variant(id, kRotateMove);
+        int copies = 1;
+        double degrees = 30.0;
+        const ZVDefaultInt rememberCopies("XFormCopies", copies);
+        const ZVDefaultDouble rememberAngle("XFormRotateAngle", degrees);
+        bool arcs = false;
+        if (command == ZVS::CopyJoinCmd) {
+            // Asked once per start, before the selection: 1 lines, 2 arcs about the axis.
+            for (;;) {
+                int choice = 1;
+                const Events r = ZVPrompts::GetInput(Text(kJoinPrompt).c_str(), Text(kJoinMenu).c_str(),
+                                                     choice, nullptr, kAllButtons);
+                if (r == 1 || r == 2) {
+                    arcs = r == 2;
+                    break;
+                }
+                if (r == EvBackup || ZVCommandChain::Ends(r) || r == EvCancel) {
+                    if (ZVCommandChain::Ends(r)) ZVCommandChain::Leave(*frame, id, r);
+                    return;
+                }
+            }
+        }
+        std::vector<ZVEntity*> selection;
+        int method = 1;
+        ZVCoord p0, p1;
+        ZVMatrix axis;
+        ZVCommandChain chain;
+        while (chain.Running()) {
+            switch (chain.Step()) {
+                case 1: {
+                    const Events r = Select(*doc, selection);
+                    if (r == EvBackup) return;
+                    if (chain.Take(r) == 2 && (command == ZVS::MoveCmd || selection.empty())) {
+                        if (selection.empty())
+                            chain.GoTo(1);
+                        else
+                            chain.GoTo(3);
+                    }
+                    break;
+                }
+                case 2:
+                    if (command == ZVS::MoveCmd) {
+                        chain.GoTo(1);
+                        break;
+                    }
+                    chain.Take(AskCopies(copies));
+                    break;
+                case 3:
+                    chain.Take(doc->GetPos(Text(kFirstAxisPrompt).c_str(), method, p0));
+                    break;
+                case 4: {
+                    const Events r = doc->GetPos(Text(kSecondAxisPrompt).c_str(), method, p1, nullptr,
+                                                 nullptr, 0, nullptr, 0, nullptr, kAxisButtons);
+                    if (r == 11) {
+                        // The construction plane's normal through the first axis point.
+                        ZVMatrix cplane;
+                        if (doc->GetActiveCPlaneMatrix(cplane) != 0) break;
+                        ZVCoord n(0, 0, 1);
+                        cplane.VectorMultiply(n);
+                        p1 = p0 + n;
+                    } else if (chain.Take(r) != 5) {
+                        break;
+                    }
+                    const unsigned rc = ZVXFormMatrices::AxisFrame(p0, p1, axis);
+                    if (rc != 0) {
+                        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, rc);
+                        chain.GoTo(4);
+                        break;
+                    }
+                    chain.GoTo(5);
+                    break;
+                }
+                default: {
+                    const Events r = ZVPrompts::GetInput(Text(kAnglePrompt).c_str(), degrees, nullptr,
+                                                         kAllButtons, nullptr, 1);
+                    if (r == EvBackup) {
+                        chain.GoTo(3);
+                        break;
+                    }
+                    if (chain.Take(r) != 6) break;
+                    chain.GoTo(5);
+                    const double angle = ZVMath::Normalize(degrees * ZVMath::PI / 180.0);
+                    const double turn = angle > ZVMath::PI ? angle - 2 * ZVMath::PI : angle;
+                    std::vector<ZVMatrix> matrices;
+                    if (ZVXFormMatrices::Rotate(axis, turn, command == ZVS::MoveCmd ? 1 : copies, matrices) !=
+                        0)
+                        break;
+                    int join = 0;
+                    if (command == ZVS::CopyJoinCmd)
+                        join = !arcs ? ZVXFormDriver::kJoinLines
+                                     : (degrees < 0 ? ZVXFormDriver::kJoinArcsReversed
+                                                    : ZVXFormDriver::kJoinArcs);
+                    RunAndNote(controller, command, ZVS::Rigid, selection, matrices, join,
+                               arcs ? &axis : nullptr);
+                    break;
+                }
+            }
+        }
+        chain.Leave(*frame, id);
+    });
+}
+
+namespace {
+
+// The selection and copies steps that every command but rotate's join menu starts with: step 1
+// selects, step 2 asks the copies (copy and join only); true while the chain goes on past them to
+// step 3. Backing up from the selection ends the command quietly (`quit`).
+bool SelectAndCount(ZVCommandChain& chain, ZVPartDoc& doc, ZVS::XFormCmd command,
+                    std::vector<ZVEntity*>& selection, int& copies, bool& quit) {
+    if (chain.Step() == 1) {
+        const Events r = Select(doc, selection);
+        if (r == EvBackup) {
+            quit = true;
+            return false;
+        }
+        if (chain.Take(r) == 2) {
+            if (selection.empty())
+                chain.GoTo(1);
+            else if (command == ZVS::MoveCmd)
+                chain.GoTo(3);
+        }
+        return false;
+    }
+    if (chain.Step() == 2) {
+        if (command == ZVS::MoveCmd)
+            chain.GoTo(1);
+        else
+            chain.Take(AskCopies(copies));
+        return false;
+    }
+    return true;
+}
+
+// The second axis point: the axis frame from the first point towards it, or with menu button 11
+// the construction plane's frame moved to the first point. 0 with the frame; the event that ended
+// the prompt; or 29 after the message of coinciding points.
+int AskAxis(ZVPartDoc& doc, int& method, const ZVCoord& p0, ZVMatrix& axis) {
+    ZVCoord p1;
+    const Events r = doc.GetPos(Text(ZVXFormCommands::kSecondAxisPrompt).c_str(), method, p1, nullptr,
+                                nullptr, 0, nullptr, 0, nullptr, kAxisButtons);
+    if (r == 11) {
+        if (doc.GetActiveCPlaneMatrix(axis) != 0) return 29;
+        axis.RemoveTranslation();
+        axis.Translate(p0);
+        return 0;
+    }
+    if (r >= EvBackup) return r;
+    const unsigned rc = ZVXFormMatrices::AxisFrame(p0, p1, axis);
+    if (rc == 0) return 0;
+    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, rc);
+    return 29;
+}
+
+}  // namespace
+
+bool ZVXFormCommands::OnXFormArcPath(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!doc || !frame) return;
+        const ZVS::XFormCmd command = Variant(id, kArcPathMove);
+        int copies = 1, method = 1;
+        const ZVDefaultInt rememberCopies("XFormCopies", copies);
+        double degrees = 30.0;  // kept for the command's runs only
+        std::vector<ZVEntity*> selection;
+        ZVCoord p0, q;
+        ZVMatrix axis;
+        ZVCommandChain chain;
+        bool quit = false;
+        while (chain.Running()) {
+            if (!SelectAndCount(chain, *doc, command, selection, copies, quit)) {
+                if (quit) return;
+                continue;
+            }
+            switch (chain.Step()) {
+                case 3:
+                    chain.Take(doc->GetPos(Text(kFirstAxisPrompt).c_str(), method, p0));
+                    break;
+                case 4: {
+                    const int r = AskAxis(*doc, method, p0, axis);
+                    if (r == 0)
+                        chain.GoTo(5);
+                    else if (r != 29)
+                        chain.Take(r);
+                    break;
+                }
+                case 5:
+                    chain.Take(doc->GetPos(Text(kReferencePrompt).c_str(), method, q));
+                    break;
+                default: {
+                    if (chain.Take(ZVPrompts::GetInput(Text(kAnglePrompt).c_str(), degrees, nullptr,
+                                                       kAllButtons, nullptr, 1)) != 7)
+                        break;
+                    chain.GoTo(3);
+                    std::vector<ZVMatrix> matrices;
+                    if (ZVXFormMatrices::ArcPath(axis, q, ZVMath::Normalize(degrees * ZVMath::PI / 180.0),
+                                                 command == ZVS::MoveCmd ? 1 : copies, matrices) != 0)
+                        break;
+                    RunAndNote(controller, command, ZVS::Rigid, selection, matrices,
+                               command == ZVS::CopyJoinCmd ? ZVXFormDriver::kJoinLines : 0, nullptr);
+                    break;
+                }
+            }
+        }
+        chain.Leave(*frame, id);
+    });
+}
+
+bool ZVXFormCommands::OnXFormScale(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!doc || !frame) return;
+        const ZVS::XFormCmd command =
+            id == kScaleMove ? ZVS::MoveCmd : (id == kScaleCopy ? ZVS::CopyCmd : ZVS::CopyJoinCmd);
+        int copies = 1;
+        double factor = 1.0;
+        const ZVDefaultInt rememberCopies("XFormCopies", copies);
+        const ZVDefaultDouble rememberFactor("XFormScale", factor);
+        static int method = 1;  // the base point's method is kept between uses
+        ZVDBController::ResetPositionMethod(method);
+        std::vector<ZVEntity*> selection;
+        ZVCoord base;
+        ZVCommandChain chain;
+        bool quit = false;
+        while (chain.Running()) {
+            if (!SelectAndCount(chain, *doc, command, selection, copies, quit)) {
+                if (quit) return;
+                continue;
+            }
+            if (chain.Step() == 3) {
+                chain.Take(doc->GetPos(Text(kBasePrompt).c_str(), method, base));
+                continue;
+            }
+            const double least = ZVXFormMatrices::kSmallestFactor;
+            if (chain.Take(ZVPrompts::GetInput(Text(kFactorPrompt).c_str(), factor, nullptr, kAllButtons,
+                                               nullptr, 1, &least)) != 5)
+                continue;
+            chain.GoTo(3);
+            std::vector<ZVMatrix> matrices;
+            if (ZVXFormMatrices::Scale(base, factor, command == ZVS::MoveCmd ? 1 : copies, matrices) != 0)
+                continue;
+            // Only a run that succeeds is noted.
+            const ZVXFormSettings settings = ZVXFormDriver::PeekXFormSettings();
+            const int join = command == ZVS::CopyJoinCmd ? ZVXFormDriver::kJoinLines : 0;
+            if (ZVXFormDriver::RunXForm(controller, command, ZVS::Scale, selection, matrices, join,
+                                        nullptr) != 0)
+                continue;
+            if (controller.Recording()) {
+                std::string text;
+                if (command != ZVS::MoveCmd) text += ZVXFormDriver::OptionsText(settings);
+                text += ZVXFormDriver::RecordText(command, ZVS::Scale, join, matrices, nullptr, "adXForm");
+                (void)ZVWinApp::MacroWrite(text);
+            }
+            controller.NoteState();
+        }
+        chain.Leave(*frame, id);
+    });
+}
+
+bool ZVXFormCommands::OnXFormMirror(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!doc || !frame) return;
+        const ZVS::XFormCmd command = Variant(id, kMirrorMove);
+        std::vector<ZVEntity*> selection;
+        int mirrorMethod = 1, method = 1;
+        ZVCoord a, b;
+        ZVCommandChain chain;
+        while (chain.Running()) {
+            switch (chain.Step()) {
+                case 1: {
+                    const Events r = Select(*doc, selection);
+                    if (r == EvBackup) return;
+                    if (chain.Take(r) == 2 && selection.empty()) chain.GoTo(1);
+                    break;
+                }
+                case 2: {
+                    // 1 through a point along the construction plane's X, 2 along its Y, 3 through
+                    // two points.
+                    const Events r =
+                        ZVPrompts::GetInput(Text(kMirrorPrompt).c_str(), Text(kMirrorMenu).c_str(),
+                                            mirrorMethod, nullptr, kAllButtons);
+                    if (r >= 1 && r <= 3) {
+                        mirrorMethod = r;
+                        chain.GoTo(3);
+                    } else if (r == EvBackup || ZVCommandChain::Ends(r)) {
+                        chain.Take(r);
+                    }
+                    break;
+                }
+                case 3:
+                    chain.Take(
+                        doc->GetPos(Text(mirrorMethod == 3 ? kMirrorFirstPrompt : kMirrorPointPrompt).c_str(),
+                                    method, a));
+                    break;
+                default: {
+                    ZVMatrix cplane;
+                    if (doc->GetActiveCPlaneMatrix(cplane) != 0) cplane = ZVMatrix();
+                    if (mirrorMethod == 3) {
+                        if (chain.Take(doc->GetPos(Text(kMirrorSecondPrompt).c_str(), method, b)) != 5) break;
+                    } else {
+                        ZVCoord along = mirrorMethod == 1 ? ZVCoord(1, 0, 0) : ZVCoord(0, 1, 0);
+                        cplane.VectorMultiply(along);
+                        b = a + along;
+                    }
+                    chain.GoTo(2);
+                    ZVMatrix mirrorFrame, m;
+                    if (const unsigned rc = ZVXFormMatrices::MirrorLine(a, b, cplane, mirrorFrame); rc != 0) {
+                        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, rc);
+                        break;
+                    }
+                    (void)ZVXFormMatrices::Mirror(mirrorFrame, m);
+                    RunAndNote(controller, command, ZVS::Mirror, selection, {m},
+                               command == ZVS::CopyJoinCmd ? ZVXFormDriver::kJoinLines : 0, nullptr);
+                    break;
+                }
+            }
+        }
+        chain.Leave(*frame, id);
+    });
+}

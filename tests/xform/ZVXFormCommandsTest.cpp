@@ -1,0 +1,214 @@
+// The transform commands answered by input scripts: each run one undo step, recorded, and the
+// recording replayed to the same entities.
+#include "xform/ZVXFormCommands.h"
+
+#include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMacroInput.h"
+#include "core/ZVMath.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVLine.h"
+#include "macro/ZVMLInterpreter.h"
+#include "select/ZVSelectMacroInput.h"
+#include "select/ZVSmartCur.h"
+#include "services/ZVMacroRecorder.h"
+#include "tests/select/ZVInputPartFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const double PI = std::acos(-1.0);
+// LineA and LineB by a window.
+const char* const kWindow = "menu 3\nmenu 1\nclick active -1 -1 0\nclick active 5 5 0\naccept\n";
+
+class XFormCommandsTest : public ZVInputPartFixture {
+protected:
+    void SetUp() override {
+        ZVInputPartFixture::SetUp();
+        ZVSmartCur::EnablePos(false);
+        ZVHeldKeys::Set(false, false);
+        ZVXFormCommands::Install();
+        controller.SetPartDoc(doc.get());
+        core.AddController(&controller);
+        ASSERT_EQ(doc->SetActiveLevel(level, nullptr), 0);
+        doc->PurgeUndo(true);
+        before = level->entities().size();
+    }
+    void TearDown() override {
+        if (ZVWinApp::Recorder() && ZVWinApp::Recorder()->IsRecording()) ZVWinApp::Recorder()->Stop();
+        ZVMacroInput::Set(nullptr);
+        core.RemoveController(&controller);
+        ZVXFormCommands::Uninstall();
+        ZVInputPartFixture::TearDown();
+    }
+    void Run(const std::string& script) {
+        Play(script);
+        Player()->Play(core);
+    }
+    void StartRecording() {
+        host.recorder = std::make_unique<ZVMacroRecorder>();
+        ASSERT_TRUE(ZVWinApp::Recorder()->Start(dir / "recorded.zml").ok());
+    }
+    std::string Recorded() {
+        ZVWinApp::Recorder()->Stop();
+        std::ifstream in(dir / "recorded.zml", std::ios::binary);
+        std::string out, text;
+        while (std::getline(in, text))
+            if (text.rfind("// ", 0) != 0) out += text + "\n";
+        return out;
+    }
+    std::vector<ZVEntity*> Built() const {
+        const std::vector<ZVEntity*> all = level->entities();
+        return std::vector<ZVEntity*>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    }
+    // The built entities' sample points.
+    std::vector<ZVCoord> Samples() const {
+        std::vector<ZVCoord> out;
+        for (ZVEntity* e : Built())
+            for (double t : {0.0, 0.5, 1.0}) {
+                ZVCoord p;
+                (void)e->Evaluate(false, false, 1, t, nullptr, &p);
+                out.push_back(p);
+            }
+        return out;
+    }
+    int UndoSteps() {
+        int n = 0;
+        while (doc->Undo() && n < 100) ++n;
+        return n;
+    }
+    // Replays the recording here, the window answering its selection.
+    void Replay(const std::string& recorded) {
+        Play(kWindow);
+        ZVMacroInput::Set(&ZVSelectMacroInput::Instance());
+        ZVMLInterpreter replay(*doc);
+        const ZVStatus st = replay.RunText(recorded, "recorded.zml");
+        ZVMacroInput::Set(nullptr);
+        ASSERT_TRUE(st.ok()) << st.error().message;
+        EXPECT_EQ(Player()->Error(), "");
+    }
+
+    ZVDBController controller;
+    std::size_t before = 0;
+};
+
+TEST_F(XFormCommandsTest, TranslateCopyMakesEachRunOneStepAndReplaysFromItsRecording) {
+    StartRecording();
+    Run(std::string("command 41507\n") + kWindow + "answer 2\nanswer 1, 0, 0\nanswer 0, 3, 0\nescape\n");
+    const std::string recorded = Recorded();
+    EXPECT_EQ(Player()->Error(), "");
+    // Two runs of two copies of the two lines.
+    ASSERT_EQ(Built().size(), 8u);
+    auto* first = dynamic_cast<ZVLine*>(Built()[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_LT((first->GetWorldEnd() - ZVCoord(5, 4, 0)).Magnitude(), 1e-9);
+    EXPECT_NE(recorded.find("XFORMOPTIONS 1, 1, 1, 0, 1, 0\nCLEAR adXForm\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("XFORM 1, 0, 0, adXForm\nNoteState\n"), std::string::npos) << recorded;
+    const std::vector<ZVCoord> want = Samples();
+    EXPECT_EQ(UndoSteps(), 2);
+    EXPECT_TRUE(Built().empty());
+    Replay(recorded);
+    const std::vector<ZVCoord> got = Samples();
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_LT((got[i] - want[i]).Magnitude(), 1e-9) << i;
+}
+
+TEST_F(XFormCommandsTest, RotateJoinByArcsAtMinus45StartsEachArcAtTheNewPoint) {
+    Run(std::string("command 41540\nanswer 2\n") + kWindow +
+        "answer 1\nclick active 0 0 0\nmenu 11\nanswer -45\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    std::vector<ZVArc*> arcs;
+    for (ZVEntity* e : Built())
+        if (auto* a = dynamic_cast<ZVArc*>(e)) arcs.push_back(a);
+    // LineA's end at the axis gets none.
+    ASSERT_EQ(arcs.size(), 3u);
+    for (ZVArc* a : arcs) {
+        ZVCoord s, e;
+        ASSERT_EQ(a->EndPts(s, e, nullptr), 0);
+        EXPECT_NEAR(a->GetDeltaAngle(), PI / 4, 1e-9);
+        // From the new point (turned by -45 degrees) back to the old one.
+        const double old = std::atan2(e.y(), e.x());
+        EXPECT_NEAR(ZVMath::Normalize(old - std::atan2(s.y(), s.x())), PI / 4, 1e-9);
+    }
+    EXPECT_EQ(UndoSteps(), 1);
+}
+
+TEST_F(XFormCommandsTest, CircularPathCopiesKeepTheirOrientationAndTheAngleIsOfferedAgain) {
+    const ZVCoord end = As<ZVLine>(Role::LineA)->GetWorldEnd();
+    // Four copies of 90 degrees about the vertical axis through the origin, the reference point at
+    // (10, 0); the second run accepts the angle the prompt offers.
+    const std::string run = "click active 0 0 0\nmenu 11\nclick active 10 0 0\n";
+    Run(std::string("command 41619\n") + kWindow + "answer 4\n" + run + "answer 90\n" + run + "accept\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVEntity*> built = Built();
+    ASSERT_EQ(built.size(), 16u);
+    const ZVCoord shifts[4] = {{-10, 10, 0}, {-20, 0, 0}, {-10, -10, 0}, {0, 0, 0}};
+    for (std::size_t run2 = 0; run2 < 2; ++run2)
+        for (std::size_t i = 0; i < 4; ++i) {
+            auto* copy = dynamic_cast<ZVLine*>(built[run2 * 8 + i * 2]);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_LT((copy->GetWorldEnd() - (end + shifts[i])).Magnitude(), 1e-9) << run2 << " " << i;
+        }
+    EXPECT_EQ(UndoSteps(), 2);
+}
+
+TEST_F(XFormCommandsTest, ScaleRefusesAFactorOfZeroAndScalesEachCopyFurther) {
+    Run(std::string("command 41557\n") + kWindow + "answer 2\nclick active 0 0 0\nanswer 0\nanswer 2\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVEntity*> built = Built();
+    ASSERT_EQ(built.size(), 4u);
+    auto* twice = dynamic_cast<ZVLine*>(built[0]);
+    auto* four = dynamic_cast<ZVLine*>(built[2]);
+    ASSERT_NE(twice, nullptr);
+    ASSERT_NE(four, nullptr);
+    EXPECT_LT((twice->GetWorldEnd() - ZVCoord(8, 8, 0)).Magnitude(), 1e-9);
+    EXPECT_LT((four->GetWorldEnd() - ZVCoord(16, 16, 0)).Magnitude(), 1e-9);
+}
+
+TEST_F(XFormCommandsTest, MirrorInALineAlongXTurnsYOverAndKeepsArcsCircles) {
+    Run("command 41571\nmenu 3\nmenu 1\nclick active -8 -1 0\nclick active 5 5 0\naccept\n"
+        "answer 3\nclick active 0 0 0\nclick active 1 0 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVEntity*> built = Built();
+    ASSERT_EQ(built.size(), 3u);
+    int arcs = 0;
+    for (ZVEntity* e : built) {
+        if (auto* arc = dynamic_cast<ZVArc*>(e)) {
+            ++arcs;
+            EXPECT_NEAR(arc->GetRadius(), 2.0, 1e-9);
+            EXPECT_LT((arc->GetWorldCenter() - ZVCoord(-5, -2, 0)).Magnitude(), 1e-9);
+        } else if (auto* line = dynamic_cast<ZVLine*>(e)) {
+            const ZVCoord s = line->GetWorldStart(), t = line->GetWorldEnd();
+            EXPECT_TRUE((s - ZVCoord(0, 0, 0)).Magnitude() < 1e-9 || (s - ZVCoord(0, -4, 0)).Magnitude() < 1e-9);
+            EXPECT_LE(t.y(), 1e-9);
+        }
+    }
+    EXPECT_EQ(arcs, 1);
+    EXPECT_EQ(UndoSteps(), 1);
+}
+
+TEST_F(XFormCommandsTest, ATypedVectorWithWorldCoordinatesOffRunsAlongTheConstructionPlane) {
+    // A standard plane whose X is not the world's.
+    ZVCoord planeX(1, 0, 0);
+    for (long n = 2; n <= 8 && (planeX - ZVCoord(1, 0, 0)).Magnitude() < 1e-9; ++n) {
+        ASSERT_EQ(doc->SetCPlaneByNumber(n), 0);
+        ZVMatrix cplane;
+        ASSERT_EQ(doc->GetActiveCPlaneMatrix(cplane), 0);
+        planeX = ZVCoord(1, 0, 0);
+        cplane.VectorMultiply(planeX);
+    }
+    ASSERT_GT((planeX - ZVCoord(1, 0, 0)).Magnitude(), 1e-9);
+    ASSERT_EQ(doc->Set(ZVXFormCommands::kWorldCoordinates, 0), 0);
+    auto* line = As<ZVLine>(Role::LineA);
+    const ZVCoord start = line->GetWorldStart();
+    Run(std::string("command 41506\n") + kWindow + "answer 1, 0, 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_LT((line->GetWorldStart() - (start + planeX)).Magnitude(), 1e-9);
+}
+
+}  // namespace
