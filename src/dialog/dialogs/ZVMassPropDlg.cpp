@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZVMassPropRules {
@@ -63,17 +64,22 @@ void RecomputeTotalInertia(std::vector<ZVMassProperties>& records) {
     total.accuracy = records.front().accuracy;
     total.aboutCentroid.fill(0.0);
     total.aboutOrigin.fill(0.0);
+    // Moments, products and energies add up about a common point; the radii do not.
     for (std::size_t i = 0; i + 1 < records.size(); ++i) {
-        ZVMassProperties copy = records[i];
-        copy.centroid = total.centroid;
-        copy.origin = total.origin;
-        copy.angularVelocity = total.angularVelocity;
-        copy.OnChangeDensity();
-        for (std::size_t k = 0; k < total.aboutCentroid.size(); ++k) {
-            total.aboutCentroid[k] += copy.aboutCentroid[k];
-            total.aboutOrigin[k] += copy.aboutOrigin[k];
+        ZVMassProperties body = records[i];
+        body.angularVelocity = total.angularVelocity;
+        const ZVMassProperties::Values centroid = body.ValuesAbout(total.centroid);
+        const ZVMassProperties::Values origin = body.ValuesAbout(total.origin);
+        for (std::size_t k = 0; k < ZVMassProperties::kReserved; ++k) {
+            total.aboutCentroid[k] += centroid[k];
+            total.aboutOrigin[k] += origin[k];
         }
-        total.accuracy = std::min(total.accuracy, copy.accuracy);
+        total.accuracy = std::min(total.accuracy, body.accuracy);
+    }
+    for (ZVMassProperties::Values* values : {&total.aboutCentroid, &total.aboutOrigin}) {
+        const double energy = (*values)[ZVMassProperties::kEnergy];
+        ZVMassProperties::Complete(*values, total.mass, total.angularVelocity);
+        (*values)[ZVMassProperties::kEnergy] = energy;
     }
 }
 

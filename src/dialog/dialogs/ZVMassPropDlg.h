@@ -4,7 +4,7 @@
 // follow, and add the centroid and the principal axes to the model. The totals, the spreading of
 // a total density and the modelling are plain functions; the dialog binds them to its fields.
 #include "base/ZVResult.h"
-#include "dialog/dialogs/ZVMassProperties.h"
+#include "verify/ZVMassProperties.h"
 
 #include <QDialog>
 
