@@ -10,6 +10,7 @@
 #include "dialog/controls/ZVImageLists.h"
 #include "dialog/framework/ZVInterfaceFonts.h"
 #include "dialog/dialogs/ZVGroupListDlg.h"
+#include "dialog/dialogs/ZVMassPropDlg.h"
 #include "dialog/dialogs/ZVMasking.h"
 #include "dialog/dialogs/ZVPasteSpecialDlg.h"
 #include "dialog/controls/ZVTBWellButton.h"
@@ -175,6 +176,7 @@ bool ZVFrameStartup::CreateFrame() {
     ZVGenericEditSheet::Register();      // the entities' edit sheet
     ZVViewList::Register();              // the display-view list of the display-view change
     ZVPasteSpecialDlg::Register();       // the embedded-object commands' file and paste dialogs
+    ZVMassPropDlg::Register();           // the mass-properties command's dialog
     return true;
 }
 

@@ -24,6 +24,9 @@ void Dispatch(ZVDBController& controller, unsigned id) {
         case ZVVerifyCommands::kMinimumDistance:
             (void)ZVVerifyCommands::MinimumDistance(controller, id);
             break;
+        case ZVVerifyCommands::kMassProperties:
+            (void)ZVVerifyCommands::MassProperties(controller, id);
+            break;
         default:
             break;
     }
@@ -31,7 +34,7 @@ void Dispatch(ZVDBController& controller, unsigned id) {
 
 constexpr unsigned kIds[] = {ZVVerifyCommands::kVerifyEntity, ZVVerifyCommands::kDistance,
                              ZVVerifyCommands::kVerifyPosition, ZVVerifyCommands::kDistanceToEntity,
-                             ZVVerifyCommands::kMinimumDistance};
+                             ZVVerifyCommands::kMinimumDistance, ZVVerifyCommands::kMassProperties};
 }  // namespace
 
 void ZVVerifyCommands::Install() {

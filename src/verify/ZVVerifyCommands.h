@@ -1,11 +1,16 @@
 #pragma once
 // The measuring and verify commands: verify an entity, verify a position, the distance between two
-// positions, the distance from a position to an entity and the minimum distance between two
-// entities. They only read the part: each runs in the short restart form, so it can be started
+// positions, the distance from a position to an entity, the minimum distance between two entities,
+// and the mass properties of solids. They only read the part (the mass-properties dialog may add
+// the centroid and principal axes): each runs in the short restart form, so it can be started
 // while another command waits for input and leaves that command's prompt in place, and shows its
 // results in the data display (ZVDataDisplay), which numbers every value for the calculator.
 // After a report the command asks for its first input again, until the user ends it.
+#include <vector>
+
 class ZVDBController;
+class ZVEntity;
+struct ZVMassProperties;
 
 class ZVVerifyCommands {
 public:
@@ -14,6 +19,7 @@ public:
     static constexpr unsigned kVerifyPosition = 41893;
     static constexpr unsigned kDistanceToEntity = 41894;
     static constexpr unsigned kMinimumDistance = 41897;
+    static constexpr unsigned kMassProperties = 42405;
 
     // The prompts and report lines (catalog text ids).
     static constexpr unsigned kEntityInsert = 357;           // the insert of the two entity prompts
@@ -28,6 +34,7 @@ public:
     static constexpr unsigned kFirstPositionPrompt = 10044, kSecondPositionPrompt = 10045;
     static constexpr unsigned kMeasureToEntityPrompt = 10105, kMeasureFromPrompt = 10154;
     static constexpr unsigned kNoMinimumDistance = 10454;
+    static constexpr unsigned kMassPrompt = 3533;
     // Every value is shown with this many significant digits.
     static constexpr int kDigits = 10;
 
@@ -41,6 +48,11 @@ public:
     static bool Distance(ZVDBController& controller, unsigned id);
     static bool DistanceToEntity(ZVDBController& controller, unsigned id);
     static bool MinimumDistance(ZVDBController& controller, unsigned id);
+    // Selects solids and shows their mass properties with the total (ZVMassPropDialog); the
+    // selection prompt repeats until the user leaves. An undo step when the dialog added entities.
+    static bool MassProperties(ZVDBController& controller, unsigned id);
+    // One record per solid in order, each measured, and the total's record last (labelled only).
+    static std::vector<ZVMassProperties> MeasureSolids(const std::vector<ZVEntity*>& solids);
 
     // The remembered position methods of the commands that ask for positions (kept between runs,
     // reset as every command resets its method when it starts).

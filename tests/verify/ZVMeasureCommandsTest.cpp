@@ -11,6 +11,9 @@
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVRefOverlayValues.h"
 #include "tests/select/ZVInputPartFixture.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "verify/ZVMassPropDialog.h"
 #include "verify/ZVVerifyCommands.h"
 
 #include <gtest/gtest.h>
@@ -279,4 +282,38 @@ TEST_F(MeasureTest, MeasuringWritesNoMaskLinesIntoARecording) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str().find("MASKENTITY"), std::string::npos) << text.str();
+}
+
+TEST_F(MeasureTest, MassPropertiesShowsEachPickedSolidAndTheTotalAndNotesAStepOnlyWhenTheDialogAddedOne) {
+    const auto body = ZVModellerPrimitives::Box(ZVCoord(20, 20, 0), 10, 20, 30);
+    ASSERT_TRUE(body.ok());
+    ZVSolid* solid = store().create<ZVSolid>(nullptr);
+    solid->SetBody(*body);
+    ASSERT_EQ(solid->CreateFaces(), 0);
+    ASSERT_EQ(Add(solid), solid);
+    std::vector<std::vector<ZVMassProperties>> shown;
+    bool added = false;
+    ZVMassPropDialog::SetRunner([&](ZVPartDoc& part, std::vector<ZVMassProperties>& records) {
+        EXPECT_EQ(&part, doc.get());
+        shown.push_back(records);
+        return added;
+    });
+    StartRecording();
+    Run("command 42405\nclick active 25 30 30\naccept\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0].size(), 2u);
+    EXPECT_EQ(shown[0][0].entity.get(), solid);
+    EXPECT_NEAR(shown[0][0].volume, 6000, 6000 * 1e-9);
+    EXPECT_EQ(shown[0][1].entity.get(), nullptr);
+    EXPECT_EQ(shown[0][1].name, ZVWinApp::LoadString(ZVMassProperties::kTotalLabel));
+    added = true;
+    Run("command 42405\nclick active 25 30 30\naccept\nbackup\n");
+    ASSERT_EQ(shown.size(), 2u);
+    const std::string recorded = Recorded();
+    std::size_t steps = 0;
+    for (std::size_t at = recorded.find("NoteState"); at != std::string::npos; at = recorded.find("NoteState", at + 1))
+        ++steps;
+    EXPECT_EQ(steps, 1u) << "only the dialog's centroid or axes make a step\n" << recorded;
+    ZVMassPropDialog::SetRunner(nullptr);
 }

@@ -1,5 +1,7 @@
 #include "dialog/dialogs/ZVMassPropDlg.h"
 
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "dialog/controls/CSeparator.h"
 #include "dialog/controls/DDX_Calc_Text.h"
 #include "dialog/controls/ZVDataExchange.h"
@@ -11,6 +13,7 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
+#include "verify/ZVMassPropDialog.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -204,6 +207,15 @@ std::vector<double*> Values(ZVMassProperties& r) {
 }
 
 }  // namespace
+
+void ZVMassPropDlg::Register() {
+    ZVMassPropDialog::SetRunner([](ZVPartDoc& doc, std::vector<ZVMassProperties>& records) {
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        ZVMassPropDlg dialog(&doc, records, frame ? dynamic_cast<QWidget*>(&frame->Window()) : nullptr);
+        (void)dialog.exec();
+        return dialog.modelled;
+    });
+}
 
 ZVMassPropDlg::ZVMassPropDlg(ZVPartDoc* doc, std::vector<ZVMassProperties>& records, QWidget* parent)
     : QDialog(parent), doc_(doc), records_(records) {

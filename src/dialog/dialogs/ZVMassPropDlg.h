@@ -61,6 +61,9 @@ public:
     // The records belong to the caller; the last is the total.
     ZVMassPropDlg(ZVPartDoc* doc, std::vector<ZVMassProperties>& records, QWidget* parent = nullptr);
 
+    // Makes the dialog the one the mass-properties command shows (ZVMassPropDialog).
+    static void Register();
+
     ZVMassProperties& GetCurrentMassProp() { return records_[static_cast<std::size_t>(shown_)]; }
     int Shown() const { return shown_; }
     // Set once the dialog added entities to the model: the caller notes an undo state.
