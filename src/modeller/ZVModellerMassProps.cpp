@@ -36,7 +36,8 @@ ZVModellerResult<ZVModellerMassProps::Box> ZVModellerMassProps::BodyBox(const ZV
         Bnd_Box box;
         BRepBndLib::AddOptimal(ZVModellerShapeAccess::Shape(body), box, false, false);
         if (box.IsVoid())
-            return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "the body has no extent");
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                             "the body has no extent");
         double x0, y0, z0, x1, y1, z1;
         box.Get(x0, y0, z0, x1, y1, z1);
         return Box{ZVCoord(x0, y0, z0), ZVCoord(x1, y1, z1)};
@@ -66,10 +67,8 @@ ZVCoord ZVModellerMassProps::ProjectionNormal(const Box& box) {
     return normal;
 }
 
-ZVModellerResult<ZVModellerMassProps::Volume> ZVModellerMassProps::VolumeProperties(const ZVModellerShape& body,
-                                                                                   const ZVCoord& root,
-                                                                                   const ZVCoord& normal,
-                                                                                   double accuracy) {
+ZVModellerResult<ZVModellerMassProps::Volume> ZVModellerMassProps::VolumeProperties(
+    const ZVModellerShape& body, const ZVCoord& root, const ZVCoord& normal, double accuracy) {
     const char* operation = ZVModellerOperation::kBodyMassProperties;
     if (body.IsNull()) return WrongShape(operation, "there is no body");
     if (!Finite(root) || !Finite(normal) || !(normal.Magnitude() > 0.0))
@@ -77,10 +76,12 @@ ZVModellerResult<ZVModellerMassProps::Volume> ZVModellerMassProps::VolumePropert
                                          "the projection plane is not finite");
     return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<Volume> {
         const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
-        if (!TopExp_Explorer(shape, TopAbs_SOLID).More()) return WrongShape(operation, "the body is not a solid");
+        if (!TopExp_Explorer(shape, TopAbs_SOLID).More())
+            return WrongShape(operation, "the body is not a solid");
         GProp_GProps props(ZVGeomConvert::ToPnt(root));
         const gp_Pln plane(ZVGeomConvert::ToPnt(root), gp_Dir(normal.x(), normal.y(), normal.z()));
-        const double reached = BRepGProp::VolumePropertiesGK(shape, props, plane, accuracy, true, false, true, true);
+        const double reached =
+            BRepGProp::VolumePropertiesGK(shape, props, plane, accuracy, true, false, true, true);
         if (!(reached >= 0.0) || !std::isfinite(props.Mass())) return ZVModellerNotDone(operation);
 
         Volume out;
@@ -92,8 +93,9 @@ ZVModellerResult<ZVModellerMassProps::Volume> ZVModellerMassProps::VolumePropert
         // origin (parallel axes) and give the products their own sign.
         const gp_Mat m = props.MatrixOfInertia();
         const double v = out.volume, x = c.X(), y = c.Y(), z = c.Z();
-        out.moments = {m(1, 1) + v * (y * y + z * z), m(2, 2) + v * (x * x + z * z), m(3, 3) + v * (x * x + y * y),
-                       -m(1, 2) + v * x * y,          -m(2, 3) + v * y * z,          -m(1, 3) + v * x * z};
+        out.moments = {m(1, 1) + v * (y * y + z * z), m(2, 2) + v * (x * x + z * z),
+                       m(3, 3) + v * (x * x + y * y), -m(1, 2) + v * x * y,
+                       -m(2, 3) + v * y * z,          -m(1, 3) + v * x * z};
         const GProp_PrincipalProps principal = props.PrincipalProperties();
         double i1 = 0, i2 = 0, i3 = 0;
         principal.Moments(i1, i2, i3);
@@ -106,12 +108,13 @@ ZVModellerResult<ZVModellerMassProps::Volume> ZVModellerMassProps::VolumePropert
 }
 
 ZVModellerResult<ZVModellerMassProps::Area> ZVModellerMassProps::SurfaceArea(const ZVModellerShape& body,
-                                                                            double accuracy) {
+                                                                             double accuracy) {
     const char* operation = ZVModellerOperation::kEntityArea;
     if (body.IsNull()) return WrongShape(operation, "there is no body");
     return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<Area> {
         GProp_GProps props;
-        const double reached = BRepGProp::SurfaceProperties(ZVModellerShapeAccess::Shape(body), props, accuracy);
+        const double reached =
+            BRepGProp::SurfaceProperties(ZVModellerShapeAccess::Shape(body), props, accuracy);
         if (!(reached >= 0.0) || !std::isfinite(props.Mass())) return ZVModellerNotDone(operation);
         return Area{props.Mass(), reached};
     });

@@ -49,8 +49,8 @@ public:
     // The volume properties of a closed body, integrated through the plane at `root` normal to
     // `normal`, at the requested relative accuracy. kWrongShape for a null shape or one without a
     // solid, kNotDone when the integration fails.
-    [[nodiscard]] static ZVModellerResult<Volume> VolumeProperties(const ZVModellerShape& body, const ZVCoord& root,
-                                                                   const ZVCoord& normal,
+    [[nodiscard]] static ZVModellerResult<Volume> VolumeProperties(const ZVModellerShape& body,
+                                                                   const ZVCoord& root, const ZVCoord& normal,
                                                                    double accuracy = kRequestedAccuracy);
     // The surface area of the body's faces.
     [[nodiscard]] static ZVModellerResult<Area> SurfaceArea(const ZVModellerShape& body,

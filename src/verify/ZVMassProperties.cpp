@@ -33,9 +33,15 @@ public:
         for (double v : values) texts.push_back(zv::FormatGeneral(v, 12));
         std::string line;
         switch (texts.size()) {
-            case 0: line = ZVWinApp::FormatString(id, {}); break;
-            case 1: line = ZVWinApp::FormatString(id, {texts[0]}); break;
-            default: line = ZVWinApp::FormatString(id, {texts[0], texts[1], texts[2]}); break;
+            case 0:
+                line = ZVWinApp::FormatString(id, {});
+                break;
+            case 1:
+                line = ZVWinApp::FormatString(id, {texts[0]});
+                break;
+            default:
+                line = ZVWinApp::FormatString(id, {texts[0], texts[1], texts[2]});
+                break;
         }
         Text(line + "\n");
     }
@@ -136,7 +142,8 @@ void ZVMassProperties::Complete(Values& values, double mass, const ZVCoord& w) {
         values[kReserved + k] = 0.0;
         const double moment = values[kMoments + k];
         // A moment a hair below 0 (rounding of a thin body) has no real radius: 0 as for no mass.
-        values[kRadii + k] = mass > kSmallestNormal && moment > 0.0 ? ZeroNear(std::sqrt(moment / mass)) : 0.0;
+        values[kRadii + k] =
+            mass > kSmallestNormal && moment > 0.0 ? ZeroNear(std::sqrt(moment / mass)) : 0.0;
     }
     // Half of w.I.w, the tensor holding the products negated (they are taken positive here).
     const double ixx = values[kMoments], iyy = values[kMoments + 1], izz = values[kMoments + 2];
@@ -156,8 +163,9 @@ void FillMassProperties(ZVMassProperties& record) {
     const std::string number = level ? level->GetLevelNumberString() : std::string();
     const std::string levelName = level ? level->GetDescriptor() : std::string();
     const std::string id = std::to_string(e->GetID()), colour = std::to_string(int(e->GetColor()) + 1);
-    record.name = number.empty() ? ZVWinApp::FormatString(ZVMassProperties::kLabel, {id, colour, levelName})
-                                 : ZVWinApp::FormatString(ZVMassProperties::kNumberedLabel, {id, colour, number});
+    record.name = number.empty()
+                      ? ZVWinApp::FormatString(ZVMassProperties::kLabel, {id, colour, levelName})
+                      : ZVWinApp::FormatString(ZVMassProperties::kNumberedLabel, {id, colour, number});
     (void)ComputeSolidMassProperties(record);
 }
 

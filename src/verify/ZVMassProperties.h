@@ -46,8 +46,8 @@ struct ZVMassProperties {
                               kReportAxesEnd = 10349, kReportBlockHeading = 10350, kReportFirstGroup = 10351,
                               kReportSecondGroup = 10352, kReportEnergy = 10353, kReportThirdGroup = 10354,
                               kReportFourthGroup = 10355, kReportOrigin = 10356, kReportCentroidEnd = 10357,
-                              kReportAxesHeading = 10358, kReportFirstAxis = 10359, kReportMomentsHeading = 10362,
-                              kReportMoments = 10363;
+                              kReportAxesHeading = 10358, kReportFirstAxis = 10359,
+                              kReportMomentsHeading = 10362, kReportMoments = 10363;
 
     // Mass from density and volume, the values about the centroid, then OnChangeOrigin.
     void OnChangeDensity();

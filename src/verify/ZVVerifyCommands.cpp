@@ -24,6 +24,9 @@ void Dispatch(ZVDBController& controller, unsigned id) {
         case ZVVerifyCommands::kMinimumDistance:
             (void)ZVVerifyCommands::MinimumDistance(controller, id);
             break;
+        case ZVVerifyCommands::kAngle:
+            (void)ZVVerifyCommands::Angle(controller, id);
+            break;
         case ZVVerifyCommands::kMassProperties:
             (void)ZVVerifyCommands::MassProperties(controller, id);
             break;
@@ -34,7 +37,8 @@ void Dispatch(ZVDBController& controller, unsigned id) {
 
 constexpr unsigned kIds[] = {ZVVerifyCommands::kVerifyEntity, ZVVerifyCommands::kDistance,
                              ZVVerifyCommands::kVerifyPosition, ZVVerifyCommands::kDistanceToEntity,
-                             ZVVerifyCommands::kMinimumDistance, ZVVerifyCommands::kMassProperties};
+                             ZVVerifyCommands::kMinimumDistance, ZVVerifyCommands::kAngle,
+                             ZVVerifyCommands::kMassProperties};
 }  // namespace
 
 void ZVVerifyCommands::Install() {

@@ -19,6 +19,7 @@ public:
     static constexpr unsigned kVerifyPosition = 41893;
     static constexpr unsigned kDistanceToEntity = 41894;
     static constexpr unsigned kMinimumDistance = 41897;
+    static constexpr unsigned kAngle = 41896;
     static constexpr unsigned kMassProperties = 42405;
 
     // The prompts and report lines (catalog text ids).
@@ -35,6 +36,11 @@ public:
     static constexpr unsigned kMeasureToEntityPrompt = 10105, kMeasureFromPrompt = 10154;
     static constexpr unsigned kNoMinimumDistance = 10454;
     static constexpr unsigned kMassPrompt = 3533;
+    static constexpr unsigned kFirstAnglePrompt = 10645, kSecondAnglePrompt = 10646;
+    static constexpr unsigned kAngleLabel = 500, kRadians = 513;
+    static constexpr unsigned kDegrees = 572, kMinutes = 573, kSeconds = 574;
+    static constexpr unsigned kPlaneHeading = 570, kSpaceHeading = 571;
+    static constexpr unsigned kSupplementAngle = 20435, kReflexAngle = 20436;
     // Every value is shown with this many significant digits.
     static constexpr int kDigits = 10;
 
@@ -48,6 +54,9 @@ public:
     static bool Distance(ZVDBController& controller, unsigned id);
     static bool DistanceToEntity(ZVDBController& controller, unsigned id);
     static bool MinimumDistance(ZVDBController& controller, unsigned id);
+    // The angle between two picked lines, vectors or planes (ZVAngleRules), in space and, without
+    // a plane, in the construction plane; then the first pick again.
+    static bool Angle(ZVDBController& controller, unsigned id);
     // Selects solids and shows their mass properties with the total (ZVMassPropDialog); the
     // selection prompt repeats until the user leaves. An undo step when the dialog added entities.
     static bool MassProperties(ZVDBController& controller, unsigned id);

@@ -52,7 +52,8 @@ TEST(ZVModellerMassPropsTest, ABoxAwayFromTheOriginHasItsClosedFormTensorAboutTh
     for (int i = 0; i < 6; ++i) ExpectRelative(measured->moments[i], want[i], 1e-9, names[i]);
     // The principal moments about the centroid are the box's own, in some order.
     const double own[3] = {v * (b * b + c * c) / 12, v * (a * a + c * c) / 12, v * (a * a + b * b) / 12};
-    const double sum = measured->principalMoments.x() + measured->principalMoments.y() + measured->principalMoments.z();
+    const double sum =
+        measured->principalMoments.x() + measured->principalMoments.y() + measured->principalMoments.z();
     ExpectRelative(sum, own[0] + own[1] + own[2], 1e-9, "principal moments");
 
     const auto area = Props::SurfaceArea(box);
@@ -83,12 +84,11 @@ TEST(ZVModellerMassPropsTest, TheProjectionFollowsTheSmallestExtentPreferringZTh
         ZVCoord extent, want;
     };
     const Case cases[] = {
-        {{1, 1, 1}, {0, 0, 1}},  // equal extents: z
-        {{2, 1, 2}, {0, 1, 0}},  // x equal to z, y smaller: y
-        {{1, 2, 3}, {1, 0, 0}},  // x strictly smaller than z
-        {{2, 1, 3}, {0, 1, 0}},  // y smaller than x, which beat z
-        {{3, 2, 1}, {0, 0, 1}},
-        {{1, 1, 2}, {1, 0, 0}},  // y equal to x keeps x
+        {{1, 1, 1}, {0, 0, 1}},                          // equal extents: z
+        {{2, 1, 2}, {0, 1, 0}},                          // x equal to z, y smaller: y
+        {{1, 2, 3}, {1, 0, 0}},                          // x strictly smaller than z
+        {{2, 1, 3}, {0, 1, 0}},                          // y smaller than x, which beat z
+        {{3, 2, 1}, {0, 0, 1}}, {{1, 1, 2}, {1, 0, 0}},  // y equal to x keeps x
     };
     for (const Case& c : cases) {
         const ZVCoord n = Props::ProjectionNormal({ZVCoord(5, 5, 5), ZVCoord(5, 5, 5) + c.extent});

@@ -28,8 +28,12 @@ V Box(ZVCoord corner, double a, double b, double c, double density = 1.0) {
     r.volume = a * b * c;
     r.centroid = ZVCoord(corner.x() + a / 2, corner.y() + b / 2, corner.z() + c / 2);
     const double v = r.volume, x = r.centroid.x(), y = r.centroid.y(), z = r.centroid.z();
-    r.moments = {v * (b * b + c * c) / 12 + v * (y * y + z * z), v * (a * a + c * c) / 12 + v * (x * x + z * z),
-                 v * (a * a + b * b) / 12 + v * (x * x + y * y), v * x * y, v * y * z, v * x * z};
+    r.moments = {v * (b * b + c * c) / 12 + v * (y * y + z * z),
+                 v * (a * a + c * c) / 12 + v * (x * x + z * z),
+                 v * (a * a + b * b) / 12 + v * (x * x + y * y),
+                 v * x * y,
+                 v * y * z,
+                 v * x * z};
     return r;
 }
 
@@ -71,7 +75,8 @@ TEST(ZVMassPropertiesTest, TheOriginBlockIsTheRawTensorAtTheWorldOriginAndMovesB
         EXPECT_DOUBLE_EQ(m, c.density * 6000);
         for (std::size_t k = 0; k < 3; ++k) {
             EXPECT_EQ(r.aboutCentroid[V::kReserved + k], 0.0);
-            EXPECT_NEAR(r.aboutOrigin[V::kRadii + k], std::sqrt(atOrigin[k] / m), 1e-9 * std::sqrt(atOrigin[k] / m));
+            EXPECT_NEAR(r.aboutOrigin[V::kRadii + k], std::sqrt(atOrigin[k] / m),
+                        1e-9 * std::sqrt(atOrigin[k] / m));
         }
     }
 }
@@ -140,7 +145,8 @@ TEST_F(ZVSolidMassTest, ABoxAgreesWithItsClosedFormAndAnOpenBodyHasOnlyItsArea) 
     const V want = Box(ZVCoord(1, 2, 3), 10, 20, 30);
     EXPECT_NEAR(r.volume, 6000, 6000 * 1e-9);
     EXPECT_NEAR(r.area, 2200, 2200 * 1e-9);
-    for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(r.moments[k], want.moments[k], 1e-9 * want.moments[k]) << k;
+    for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_NEAR(r.moments[k], want.moments[k], 1e-9 * want.moments[k]) << k;
     const std::array<double, 6> atOrigin = Expected(want, 10, 20, 30, r.origin);
     for (std::size_t k = 0; k < 6; ++k)
         EXPECT_NEAR(r.aboutOrigin[V::kMoments + k], atOrigin[k], 1e-9 * atOrigin[0]) << k;

@@ -312,8 +312,36 @@ TEST_F(MeasureTest, MassPropertiesShowsEachPickedSolidAndTheTotalAndNotesAStepOn
     ASSERT_EQ(shown.size(), 2u);
     const std::string recorded = Recorded();
     std::size_t steps = 0;
-    for (std::size_t at = recorded.find("NoteState"); at != std::string::npos; at = recorded.find("NoteState", at + 1))
+    for (std::size_t at = recorded.find("NoteState"); at != std::string::npos;
+         at = recorded.find("NoteState", at + 1))
         ++steps;
     EXPECT_EQ(steps, 1u) << "only the dialog's centroid or axes make a step\n" << recorded;
     ZVMassPropDialog::SetRunner(nullptr);
+}
+
+TEST_F(MeasureTest, AngleOfTwoCrossingLinesShowsSpaceAndPlaneAnglesWithTheOtherSides) {
+    // The lines cross at (2, 2) at a right angle; backing up at the second prompt asks for the first
+    // line again.
+    Run("command 41896\nclick active 3 3 0\nbackup\nclick active 3 3 0\nclick active 3 1 0\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(reports.Count(), 1u);
+    EXPECT_EQ(reports.Reports()[0].helpId, 41896u);
+    const Lines lines = Report(0);
+    ASSERT_EQ(lines.size(), 2u + 2 * 4 * 5) << reports.Reports()[0].text;
+    EXPECT_EQ(lines[0], ZVWinApp::LoadString(ZVVerifyCommands::kSpaceHeading));
+    EXPECT_EQ(lines[21], ZVWinApp::LoadString(ZVVerifyCommands::kPlaneHeading));
+    // Each group of five: degrees normalised, radians as given, then degrees, minutes, seconds.
+    const double pi = std::acos(-1.0);
+    const std::vector<double> values = Numbered(40);
+    const double want[4] = {90, 270, 90, 270};
+    const double radians[4] = {pi / 2, 1.5 * pi, pi / 2, 1.5 * pi};
+    for (std::size_t block = 0; block < 2; ++block)
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t at = block * 20 + k * 5;
+            EXPECT_NEAR(values[at], want[k], 1e-9) << at;
+            EXPECT_NEAR(values[at + 1], radians[k], 1e-9) << at;
+            EXPECT_EQ(values[at + 2], want[k]) << at;
+            EXPECT_EQ(values[at + 3], 0.0) << at;
+        }
+    EXPECT_FALSE(Entity(Role::LineA)->IsHighlighted());
 }
