@@ -24,6 +24,11 @@ void Dispatch(ZVDBController& controller, unsigned id) {
         case ZVVerifyCommands::kMinimumDistance:
             (void)ZVVerifyCommands::MinimumDistance(controller, id);
             break;
+        case ZVVerifyCommands::kLength:
+        case ZVVerifyCommands::kPanelArea:
+        case ZVVerifyCommands::kPanelMoments:
+            (void)ZVVerifyCommands::PanelProperties(controller, id);
+            break;
         case ZVVerifyCommands::kAngle:
             (void)ZVVerifyCommands::Angle(controller, id);
             break;
@@ -35,10 +40,11 @@ void Dispatch(ZVDBController& controller, unsigned id) {
     }
 }
 
-constexpr unsigned kIds[] = {ZVVerifyCommands::kVerifyEntity, ZVVerifyCommands::kDistance,
-                             ZVVerifyCommands::kVerifyPosition, ZVVerifyCommands::kDistanceToEntity,
-                             ZVVerifyCommands::kMinimumDistance, ZVVerifyCommands::kAngle,
-                             ZVVerifyCommands::kMassProperties};
+constexpr unsigned kIds[] = {ZVVerifyCommands::kVerifyEntity,    ZVVerifyCommands::kDistance,
+                             ZVVerifyCommands::kVerifyPosition,  ZVVerifyCommands::kDistanceToEntity,
+                             ZVVerifyCommands::kMinimumDistance, ZVVerifyCommands::kLength,
+                             ZVVerifyCommands::kPanelArea,       ZVVerifyCommands::kPanelMoments,
+                             ZVVerifyCommands::kAngle,           ZVVerifyCommands::kMassProperties};
 }  // namespace
 
 void ZVVerifyCommands::Install() {

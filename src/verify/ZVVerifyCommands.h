@@ -19,6 +19,7 @@ public:
     static constexpr unsigned kVerifyPosition = 41893;
     static constexpr unsigned kDistanceToEntity = 41894;
     static constexpr unsigned kMinimumDistance = 41897;
+    static constexpr unsigned kLength = 41892, kPanelArea = 41895, kPanelMoments = 41898;
     static constexpr unsigned kAngle = 41896;
     static constexpr unsigned kMassProperties = 42405;
 
@@ -41,6 +42,13 @@ public:
     static constexpr unsigned kDegrees = 572, kMinutes = 573, kSeconds = 574;
     static constexpr unsigned kPlaneHeading = 570, kSpaceHeading = 571;
     static constexpr unsigned kSupplementAngle = 20435, kReflexAngle = 20436;
+    static constexpr unsigned kProfilePrompt = 10422, kWidthPrompt = 10423, kReferencePrompt = 10424;
+    static constexpr unsigned kOpenProfile = 10425;
+    static constexpr unsigned kLengthHeading = 10411, kPlaneLength = 10412, kSpaceLength = 10413;
+    static constexpr unsigned kAreaHeading = 10414, kPanelAreaLabel = 10415, kPanelWidth = 10417;
+    static constexpr unsigned kMomentsHeading = 10418, kPolarMoment = 10419;
+    static constexpr unsigned kCentroidX = 10904, kCentroidY = 10905, kMomentX = 10906, kReferenceX = 10907;
+    static constexpr unsigned kMomentY = 10908, kReferenceY = 10909;
     // Every value is shown with this many significant digits.
     static constexpr int kDigits = 10;
 
@@ -54,6 +62,9 @@ public:
     static bool Distance(ZVDBController& controller, unsigned id);
     static bool DistanceToEntity(ZVDBController& controller, unsigned id);
     static bool MinimumDistance(ZVDBController& controller, unsigned id);
+    // The length of the selected curves (41892), or the panel area and centroid (41895) or second
+    // moments about a picked point (41898) of the profile they make, for each width entered.
+    static bool PanelProperties(ZVDBController& controller, unsigned id);
     // The angle between two picked lines, vectors or planes (ZVAngleRules), in space and, without
     // a plane, in the construction plane; then the first pick again.
     static bool Angle(ZVDBController& controller, unsigned id);
@@ -68,4 +79,5 @@ public:
     static int s_verifyPositionMethod;
     static int s_distanceMethod;
     static int s_distanceToEntityMethod;
+    static int s_panelMethod;
 };

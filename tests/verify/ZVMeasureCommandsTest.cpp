@@ -345,3 +345,44 @@ TEST_F(MeasureTest, AngleOfTwoCrossingLinesShowsSpaceAndPlaneAnglesWithTheOtherS
         }
     EXPECT_FALSE(Entity(Role::LineA)->IsHighlighted());
 }
+
+TEST_F(MeasureTest, PanelCommandsMeasureAProfileForEachWidthAndRefuseWidthsOutOfRange) {
+    // A 10 x 4 rectangle of four lines, away from the rest of the part.
+    const ZVCoord a(20, 20, 0), b(30, 20, 0), c(30, 24, 0), d(20, 24, 0);
+    for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, d}, std::pair{d, a}})
+        AddLine(p, q);
+    const std::string select = "click active 25 20 0\nclick active 30 22 0\nclick active 25 24 0\n"
+                               "click active 20 22 0\naccept\n";
+    const double w = 10 - 1e-8;
+
+    Run("command 41892\n" + select + "backup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(reports.Count(), 1u);
+    EXPECT_EQ(reports.Reports()[0].helpId, 41892u);
+    EXPECT_EQ(Numbered(2), (std::vector<double>{28, 28}));
+
+    // Too wide, then 3: four panels; then backing out of the width and the selection.
+    Run("command 41895\n" + select + "answer 11\nanswer 3\nbackup\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, "Panel Width must not be greater than profile width of 10");
+    ASSERT_EQ(reports.Count(), 2u);
+    EXPECT_EQ(reports.Reports()[1].helpId, 41895u);
+    std::vector<double> v = Numbered(4);
+    EXPECT_NEAR(v[0], 4 * w, 1e-6);
+    EXPECT_NEAR(v[1], 20 + w / 2, 1e-6);
+    EXPECT_NEAR(v[2], 22, 1e-6);
+    EXPECT_NEAR(v[3], w / 4, 1e-9);
+
+    // Second moments about the corner (20, 20).
+    Run("command 41898\n" + select + "click active 20 20 0\nanswer 10\nbackup\nbackup\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(reports.Count(), 3u);
+    v = Numbered(6);
+    EXPECT_NEAR(v[1], w * 64 / 3, 1e-5);         // Ix
+    EXPECT_NEAR(v[3], 4 * w * w * w / 3, 1e-5);  // Iy
+    EXPECT_NEAR(v[0], v[1] + v[3], 1e-5);
+    EXPECT_NEAR(v[2], 20, 1e-9);
+    EXPECT_NEAR(v[4], 20, 1e-9);
+    EXPECT_NEAR(v[5], w / 2, 1e-9) << "the profile's own width: two panels";
+}
