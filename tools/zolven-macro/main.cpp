@@ -68,6 +68,7 @@
 #include "tools/common/ZVToolCommandLine.h"
 #include "tools/common/ZVToolFolder.h"
 #include "create/ZVCreateCommands.h"
+#include "modify/ZVModifyCommands.h"
 #include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
 
@@ -737,6 +738,7 @@ int main(int argc, char** argv) {
     // The measuring commands of the parts.
     // The geometry creation commands of the parts.
     ZVCreateCommands::Install();
+    ZVModifyCommands::Install();  // the level commands, and the replay of their LEVELS
     ZVVerifyCommands::Install();
     // The parts' document commands: undo and redo.
     ZVDocCommands::Install();

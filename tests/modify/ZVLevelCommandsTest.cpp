@@ -1,0 +1,176 @@
+// The level commands in the small input part, answered by input scripts: each change as one undo
+// step, its LEVELS statement, and the recording replayed into a fresh part with the same levels.
+#include "modify/ZVLevelCommands.h"
+
+#include "app/commands/ZVDBController.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/structure/ZVLevel.h"
+#include "macro/ZVMLInterpreter.h"
+#include "modify/ZVLevelChanges.h"
+#include "modify/ZVModifyCommands.h"
+#include "tests/select/ZVInputPartFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Levels 3 and 4 with a line each, level 4.1 below 4 with a line, beside the part's level 1.
+void AddLevels(ZVPartDoc& doc) {
+    ZVDatabase* db = doc.GetDatabase();
+    const auto level = [&](ZVLevel* parent, const char* name, int number) {
+        auto* l = doc.GetGDoc().create<ZVLevel>(nullptr, name, number, true, true, true);
+        if (parent)
+            (void)parent->AddLevel(l);
+        else
+            (void)db->AddLevel(l);
+        return l;
+    };
+    const auto line = [&](ZVLevel* l, double y) {
+        l->add_entity(
+            doc.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(30, y, 0), ZVCoord(34, y, 0)));
+    };
+    ZVLevel* three = level(nullptr, "Three", 3);
+    ZVLevel* four = level(nullptr, "Four", 4);
+    ZVLevel* sub = level(four, "Sub", 1);
+    line(three, 30);
+    line(four, 31);
+    line(sub, 32);
+}
+
+// Every level but 1 (whose entities the fixture fills): number, name, flags and own entity count.
+std::string LevelDump(ZVPartDoc& doc) {
+    std::ostringstream out;
+    std::function<void(const ZVLevel*)> walk = [&](const ZVLevel* l) {
+        if (l->GetLevelNumberString() != "1")
+            out << l->GetLevelNumberString() << " " << l->GetDescriptor() << " shown "
+                << l->IsDisplayedFlagSet() << " pickable " << l->IsSelectableFlagSet() << " ref "
+                << l->IsRefDisplayedFlagSet() << " entities " << l->entities().size() << "\n";
+        for (const ZVLevel* c : l->GetChildLevels())
+            if (c->GetParentLevel() == l) walk(c);
+    };
+    for (const ZVLevel* l : doc.GetDatabase()->level_list().elements()) walk(l);
+    if (ZVLevel* active = doc.GetActiveLevel(false, false))
+        out << "active " << active->GetLevelNumberString() << "\n";
+    return out.str();
+}
+
+class LevelCommands : public ZVInputPartFixture {
+protected:
+    void SetUp() override {
+        ZVInputPartFixture::SetUp();
+        ZVModifyCommands::Install();
+        controller.SetPartDoc(doc.get());
+        core.AddController(&controller);
+        AddLevels(*doc);
+    }
+    void TearDown() override {
+        core.RemoveController(&controller);
+        ZVModifyCommands::Uninstall();
+        ZVInputPartFixture::TearDown();
+    }
+    void Run(const std::string& script) {
+        Play(script);
+        Player()->Play(core);
+    }
+    ZVLevel* Level(const std::string& number) {
+        const std::vector<ZVLevel*> found = ZVLevelChanges::Levels(*doc, number, false);
+        return found.empty() ? nullptr : found.front();
+    }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const ZVMessageBoxRequest& r : boxes->Shown()) texts.push_back(r.text);
+        boxes->Clear();
+        return texts;
+    }
+    ZVDBController controller;
+};
+
+}  // namespace
+
+// Each command's change, its one undo step and its statement; then the recording replayed into a
+// fresh part with the same levels gives the same levels.
+TEST_F(LevelCommands, EachChangeIsOneStepRecordedAndReplayedAlike) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* statement;
+    };
+    const Case cases[] = {
+        {"hide", "command 43776\ntype 0 3\naccept\nbackup\n", "LEVELS \"HIDE\", \"3\""},
+        {"lock", "command 43778\ntype 0 4.1\naccept\nbackup\n", "LEVELS \"LOCK\", \"4.1\""},
+        {"reference display off", "command 43780\ntype 0 3, 4\naccept\n",
+         "LEVELS \"REFDISPLAY\", \"3, 4\", \"0\""},
+        {"renumber", "command 43781\ntype 0 3\naccept\nanswer 8\nbackup\n",
+         "LEVELS \"NUMBER\", \"3\", \"8\""},
+        {"name", "command 43563\ntype 0 4\naccept\nanswer Front\nbackup\n",
+         "LEVELS \"NAME\", \"4\", \"Front\""},
+        {"move by levels, into a level made",
+         "command 43566\nmenu 2\ntype 0 4\naccept\ntype 0 9\naccept\nbackup\n",
+         "LEVELS \"MOVEFROM\", \"4\", \"9\""},
+        {"move levels", "command 43784\ntype 0 8\naccept\ntype 0 4\naccept\nbackup\n",
+         "LEVELS \"MOVELEVELS\", \"8\", \"4\""},
+        {"new levels", "command 43561\ntype 0 5,6\naccept\n", "LEVELS \"NEW\", \"5, 6\""},
+        {"active, made", "command 43560\ntype 0 12\naccept\n", "LEVELS \"ACTIVE\", \"12\""},
+        {"delete entities", "command 43764\ntype 0 9\naccept\n", "LEVELS \"DELETEENTS\", \"9\""},
+        {"delete levels", "command 43562\ntype 0 4\naccept\n", "LEVELS \"DELETE\", \"4\""},
+    };
+    StartRecording();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = frame.Bar().SavedStates();
+        Run(c.script);
+        EXPECT_EQ(Player()->Error(), "");
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(frame.Bar().SavedStates(), before);
+    }
+    const std::string recorded = Recorded();
+    for (const Case& c : cases)
+        EXPECT_NE(recorded.find(c.statement), std::string::npos) << c.what << "\n" << recorded;
+
+    // The end state: 3 renumbered 8 and hidden, moved below 4 with 4.1, 4 deleted with them; the
+    // entities of 4 went to 9 and were deleted there; 5, 6 and the active 12 made.
+    const std::string state = LevelDump(*doc);
+    EXPECT_EQ(Level("4"), nullptr);
+    EXPECT_EQ(Level("8"), nullptr);
+    ASSERT_NE(Level("9"), nullptr);
+    EXPECT_TRUE(Level("9")->entities().empty());
+    ASSERT_NE(Level("12"), nullptr);
+    EXPECT_EQ(doc->GetActiveLevel(false, false), Level("12"));
+
+    ZVPartDoc fresh;
+    fresh.GetDatabase()->AddLevel(fresh.GetGDoc().create<ZVLevel>(nullptr, "Geometry", 1, true, true, true));
+    AddLevels(fresh);
+    ZVMLInterpreter replay(fresh);
+    ASSERT_TRUE(replay.RunText(recorded, "recorded.zml").ok()) << replay.ErrorReason() << "\n" << recorded;
+    EXPECT_EQ(LevelDump(fresh), state);
+}
+
+TEST_F(LevelCommands, RefusalsAskAgainAndChangeNothing) {
+    // A level cannot go below its own sub-level: 10709, the destination is asked again.
+    Run("command 43784\ntype 0 4\naccept\ntype 0 4.1\naccept\nbackup\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{ZVWinApp::LoadString(ZVLevelCommands::kOwnSubLevel)});
+    EXPECT_EQ(Level("4.1")->GetParentLevel(), Level("4"));
+
+    // Levels without entities of their own: 11061. Only level 4's own line moves, not 4.1's.
+    ZVLevel* empty = Level("3");
+    for (ZVEntity* e : empty->entities()) Level("4")->entity_list_append({e});
+    Run("command 43566\nmenu 2\ntype 0 3\naccept\ntype 0 4\naccept\ntype 0 3\naccept\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{ZVWinApp::LoadString(ZVLevelCommands::kNoEntitiesOnLevels)});
+    EXPECT_EQ(Level("3")->entities().size(), 2u);
+    EXPECT_EQ(Level("4.1")->entities().size(), 1u);
+
+    // A statement naming no level stops the replay with the reason; nothing half-done stays.
+    ZVMLInterpreter replay(*doc);
+    EXPECT_FALSE(replay.RunText("LEVELS \"HIDE\", \"77\"\n", "bad.zml").ok());
+    EXPECT_NE(replay.ErrorReason().find("names no level"), std::string::npos) << replay.ErrorReason();
+    EXPECT_FALSE(replay.RunText("LEVELS \"NUMBER\", \"3\", \"0\"\n", "bad.zml").ok());
+    EXPECT_NE(Level("3"), nullptr);
+}
