@@ -3,6 +3,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartLevels.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/GAtom.h"
@@ -43,6 +44,24 @@ void Hide(const std::vector<ZVLevel*>& levels) {
 
 void Lock(const std::vector<ZVLevel*>& levels) {
     for (ZVLevel* l : levels) l->SetSelectable(false);
+}
+
+void MakeSelectable(const std::vector<ZVLevel*>& levels) {
+    for (ZVLevel* l : levels) l->SetSelectable(true);
+}
+
+std::vector<ZVLevel*> AllLevels(ZVPartDoc& doc) {
+    std::vector<ZVLevel*> top;
+    if (doc.InLayoutMode() && doc.GetActiveLayout())
+        top = doc.GetActiveLayout()->GetLevels();
+    else if (ZVDatabase* db = doc.GetDatabase())
+        top = db->level_list().elements();
+    std::vector<ZVLevel*> all;
+    for (ZVLevel* l : top) {
+        all.push_back(l);
+        for (ZVLevel* below : l->GetChildLevels()) all.push_back(below);
+    }
+    return all;
 }
 
 void DeleteLevels(ZVPartDoc& doc, std::vector<ZVLevel*> levels) {

@@ -18,6 +18,7 @@ inline constexpr const char* kNumber = "NUMBER";
 inline constexpr const char* kRefDisplay = "REFDISPLAY";
 inline constexpr const char* kHide = "HIDE";
 inline constexpr const char* kLock = "LOCK";
+inline constexpr const char* kSelectable = "SELECTABLE";
 inline constexpr const char* kDelete = "DELETE";
 inline constexpr const char* kDeleteEntities = "DELETEENTS";
 inline constexpr const char* kMoveLevels = "MOVELEVELS";
@@ -38,6 +39,9 @@ int SetActive(ZVPartDoc& doc, ZVLevel* level);
 void SetRefDisplayed(const std::vector<ZVLevel*>& levels, bool on);
 void Hide(const std::vector<ZVLevel*>& levels);
 void Lock(const std::vector<ZVLevel*>& levels);
+void MakeSelectable(const std::vector<ZVLevel*>& levels);
+// Every level of the part (the active layout's in layout mode), each before its sub-levels.
+std::vector<ZVLevel*> AllLevels(ZVPartDoc& doc);
 // Deletes the levels with their sub-levels and entities; those whose delete check refuses stay.
 void DeleteLevels(ZVPartDoc& doc, std::vector<ZVLevel*> levels);
 // Deletes the entities directly on the levels; the levels stay.

@@ -7,6 +7,7 @@
 #include "core/zv_ptr_set.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
+#include "entities/object/zv_experiment.h"
 #include "entities/structure/ZVLevel.h"
 #include "macro/ZVMLLevelChange.h"
 #include "modify/ZVLevelChanges.h"
@@ -129,6 +130,7 @@ public:
         }
         if (key == C::kHide) return C::Hide(levels), "";
         if (key == C::kLock) return C::Lock(levels), "";
+        if (key == C::kSelectable) return C::MakeSelectable(levels), "";
         if (key == C::kDelete) return C::DeleteLevels(doc, levels), "";
         if (key == C::kDeleteEntities) return C::DeleteEntities(doc, levels), "";
         if (key == C::kMoveLevels || key == C::kMoveFrom || key == C::kMoveEntities) {
@@ -179,6 +181,9 @@ void Dispatch(ZVDBController& controller, unsigned id) {
         case L::kDeleteEntities:
             (void)L::Delete(controller, id);
             break;
+        case L::kSelectableLevels:
+            (void)L::SelectableLevels(controller, id);
+            break;
         case L::kMoveLevels:
             (void)L::MoveLevels(controller, id);
             break;
@@ -190,9 +195,10 @@ void Dispatch(ZVDBController& controller, unsigned id) {
     }
 }
 
-constexpr unsigned kIds[] = {L::kSetActive,     L::kNewLevels,  L::kDeleteLevels,   L::kNameLevel,
-                             L::kMoveToLevel,   L::kHideLevels, L::kLockLevels,     L::kRefDisplayOn,
-                             L::kRefDisplayOff, L::kRenumber,   L::kDeleteEntities, L::kMoveLevels};
+constexpr unsigned kIds[] = {L::kSetActive,       L::kNewLevels,  L::kDeleteLevels,   L::kNameLevel,
+                             L::kMoveToLevel,     L::kHideLevels, L::kLockLevels,     L::kRefDisplayOn,
+                             L::kRefDisplayOff,   L::kRenumber,   L::kDeleteEntities, L::kMoveLevels,
+                             L::kSelectableLevels};
 
 bool RunLevels(ZVDBController& controller, unsigned id, const std::function<void(ZVPartDoc&)>& body) {
     const auto form = id == L::kSetActive ? ZVDBController::Form::Short : ZVDBController::Form::ShortLocked;
@@ -389,6 +395,30 @@ bool ZVLevelCommands::Delete(ZVDBController& controller, unsigned id) {
         else
             C::DeleteEntities(doc, levels);
         controller.NoteState();
+    });
+}
+
+bool ZVLevelCommands::SelectableLevels(ZVDBController& controller, unsigned id) {
+    return RunLevels(controller, id, [&](ZVPartDoc& doc) {
+        const std::string prompt = Text(kSelectablePrompt);
+        for (;;) {
+            smart_ptr_set<ZVLevel> set;
+            Events e;
+            {
+                // Every level pickable for the prompt alone: the scope rejects it afterwards.
+                zv_experiment pickable(&doc);
+                std::vector<ZVLevel*> locked;
+                for (ZVLevel* l : C::AllLevels(doc))
+                    if (!l->IsSelectableFlagSet()) locked.push_back(l);
+                C::MakeSelectable(locked);
+                e = doc.SelLevels(prompt.c_str(), set);
+            }
+            if (Ending(e)) return Leave(id, e);
+            const std::vector<ZVLevel*> levels = Vector(set);
+            Record(controller, C::kSelectable, C::NumberText(levels));
+            C::MakeSelectable(levels);
+            controller.NoteState();
+        }
     });
 }
 

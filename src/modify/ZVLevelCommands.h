@@ -1,6 +1,6 @@
 #pragma once
 // The level commands: the active level, new levels, a level's name and number, the reference display
-// of levels, hiding and locking levels, deleting levels or their entities, and moving levels or
+// of levels, hiding, locking and unlocking levels, deleting levels or their entities, and moving levels or
 // entities to another level. Each asks for levels with the part's level prompt (ZVPartDoc::SelLevels)
 // or its own level pick, makes its change through ZVLevelChanges as one undo step, and records the
 // change as a LEVELS statement that replays it. While the database is locked they do nothing.
@@ -11,12 +11,14 @@ public:
     static constexpr unsigned kSetActive = 43560, kNewLevels = 43561, kDeleteLevels = 43562,
                               kNameLevel = 43563, kMoveToLevel = 43566, kHideLevels = 43776,
                               kLockLevels = 43778, kRefDisplayOn = 43779, kRefDisplayOff = 43780,
-                              kRenumber = 43781, kDeleteEntities = 43764, kMoveLevels = 43784;
+                              kRenumber = 43781, kDeleteEntities = 43764, kMoveLevels = 43784,
+                              kSelectableLevels = 43777;
 
     // Prompts, menus and messages (catalog text ids).
     static constexpr unsigned kLevelPrompt = 10252, kNamePrompt = 10253, kActivePrompt = 10258;
     static constexpr unsigned kNewPrompt = 10707, kRenumberPrompt = 10861, kNumberPrompt = 10862;
     static constexpr unsigned kRefOnPrompt = 10858, kRefOffPrompt = 10859, kHidePrompt = 10249;
+    static constexpr unsigned kSelectablePrompt = 10251;
     static constexpr unsigned kLockPrompt = 10856, kDeleteLevelsPrompt = 10441, kDeleteEntitiesPrompt = 10442;
     static constexpr unsigned kSourcePrompt = 10255, kDestinationPrompt = 10256, kEntitiesPrompt = 10257;
     static constexpr unsigned kMoveMenuPrompt = 10254, kMoveMenu = 15023, kDestinationMenu = 700;
@@ -34,6 +36,9 @@ public:
     static bool RefDisplay(ZVDBController& controller, unsigned id);
     static bool HideOrLock(ZVDBController& controller, unsigned id);
     static bool Delete(ZVDBController& controller, unsigned id);
+    // Every level can be picked while the prompt asks; afterwards only the chosen ones are
+    // selectable among those that were not before.
+    static bool SelectableLevels(ZVDBController& controller, unsigned id);
     static bool MoveLevels(ZVDBController& controller, unsigned id);
     static bool MoveToLevel(ZVDBController& controller, unsigned id);
 };

@@ -174,3 +174,16 @@ TEST_F(LevelCommands, RefusalsAskAgainAndChangeNothing) {
     EXPECT_FALSE(replay.RunText("LEVELS \"NUMBER\", \"3\", \"0\"\n", "bad.zml").ok());
     EXPECT_NE(Level("3"), nullptr);
 }
+
+// With every level unselectable the prompt still takes a pick on one; afterwards only the chosen
+// level is selectable, and the change replays.
+TEST_F(LevelCommands, SelectableLevelsLetsEveryLevelBePickedAndKeepsOnlyTheChosen) {
+    for (ZVLevel* l : ZVLevelChanges::AllLevels(*doc)) l->SetSelectable(false);
+    StartRecording();
+    Run("command 43777\nclick active 2 2 0\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::string recorded = Recorded();
+    EXPECT_NE(recorded.find("LEVELS \"SELECTABLE\", \"1\""), std::string::npos) << recorded;
+    for (ZVLevel* l : ZVLevelChanges::AllLevels(*doc))
+        EXPECT_EQ(l->IsSelectableFlagSet(), l == level) << l->GetLevelNumberString();
+}
