@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -184,6 +185,9 @@ void Dispatch(ZVDBController& controller, unsigned id) {
         case L::kSelectableLevels:
             (void)L::SelectableLevels(controller, id);
             break;
+        case L::kCountEntities:
+            (void)L::CountEntities(controller, id);
+            break;
         case L::kMoveLevels:
             (void)L::MoveLevels(controller, id);
             break;
@@ -195,10 +199,15 @@ void Dispatch(ZVDBController& controller, unsigned id) {
     }
 }
 
-constexpr unsigned kIds[] = {L::kSetActive,       L::kNewLevels,  L::kDeleteLevels,   L::kNameLevel,
-                             L::kMoveToLevel,     L::kHideLevels, L::kLockLevels,     L::kRefDisplayOn,
-                             L::kRefDisplayOff,   L::kRenumber,   L::kDeleteEntities, L::kMoveLevels,
-                             L::kSelectableLevels};
+constexpr unsigned kIds[] = {L::kSetActive,        L::kNewLevels,    L::kDeleteLevels,   L::kNameLevel,
+                             L::kMoveToLevel,      L::kHideLevels,   L::kLockLevels,     L::kRefDisplayOn,
+                             L::kRefDisplayOff,    L::kRenumber,     L::kDeleteEntities, L::kMoveLevels,
+                             L::kSelectableLevels, L::kCountEntities};
+
+ZVLevelCommands::CountRunner& Counter() {
+    static ZVLevelCommands::CountRunner runner;
+    return runner;
+}
 
 bool RunLevels(ZVDBController& controller, unsigned id, const std::function<void(ZVPartDoc&)>& body) {
     const auto form = id == L::kSetActive ? ZVDBController::Form::Short : ZVDBController::Form::ShortLocked;
@@ -208,6 +217,22 @@ bool RunLevels(ZVDBController& controller, unsigned id, const std::function<void
 }
 
 }  // namespace
+
+void ZVLevelCommands::SetCountRunner(CountRunner runner) {
+    Counter() = std::move(runner);
+}
+
+bool ZVLevelCommands::CountEntities(ZVDBController& controller, unsigned id) {
+    return RunLevels(controller, id, [&](ZVPartDoc& doc) {
+        smart_ptr_set<ZVLevel> set;
+        const std::string menu = Text(kCountMenu);
+        const Events e = doc.SelLevels(Text(kCountPrompt).c_str(), set, false, true, menu.c_str());
+        if (Ending(e)) return Leave(id, e);
+        // Menu button 1 counts the whole part, though the prompt's set holds the active level.
+        const ZVLevel* level = e == EvMenu1 ? nullptr : First(set);
+        if (Counter()) Counter()(doc, level);
+    });
+}
 
 void ZVLevelCommands::Install() {
     Uninstall();

@@ -5,6 +5,7 @@
 #include "services/ZVWinApp.h"
 #include "dialog/controls/ZVAttrPickers.h"
 #include "dialog/dialogs/ZVChangeAttrib.h"
+#include "dialog/dialogs/ZVEntCountDlg.h"
 #include "dialog/dialogs/ZVGenericEditSheet.h"
 #include "dialog/controls/ZVDrawItem.h"
 #include "dialog/controls/ZVImageLists.h"
@@ -177,6 +178,7 @@ bool ZVFrameStartup::CreateFrame() {
     ZVViewList::Register();              // the display-view list of the display-view change
     ZVPasteSpecialDlg::Register();       // the embedded-object commands' file and paste dialogs
     ZVMassPropDlg::Register();           // the mass-properties command's dialog
+    ZVEntCountDlg::Register();           // the level commands' entity count
     return true;
 }
 

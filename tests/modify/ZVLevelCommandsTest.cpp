@@ -187,3 +187,18 @@ TEST_F(LevelCommands, SelectableLevelsLetsEveryLevelBePickedAndKeepsOnlyTheChose
     for (ZVLevel* l : ZVLevelChanges::AllLevels(*doc))
         EXPECT_EQ(l->IsSelectableFlagSet(), l == level) << l->GetLevelNumberString();
 }
+
+// The count shows one level's entities, or the whole part's with menu button 1, though the prompt's
+// set then holds the active level.
+TEST_F(LevelCommands, CountShowsALevelOrTheWholePart) {
+    std::vector<const ZVLevel*> shown;
+    ZVLevelCommands::SetCountRunner([&](ZVPartDoc& part, const ZVLevel* l) {
+        EXPECT_EQ(&part, doc.get());
+        shown.push_back(l);
+    });
+    Run("command 43782\ntype 0 4\naccept\n");
+    Run("command 43782\nmenu 1\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(shown, (std::vector<const ZVLevel*>{Level("4"), nullptr}));
+    ZVLevelCommands::SetCountRunner(nullptr);
+}
