@@ -19,11 +19,29 @@ inline constexpr const char* kRefDisplay = "REFDISPLAY";
 inline constexpr const char* kHide = "HIDE";
 inline constexpr const char* kLock = "LOCK";
 inline constexpr const char* kSelectable = "SELECTABLE";
+inline constexpr const char* kAttributes = "ATTRIB";
 inline constexpr const char* kDelete = "DELETE";
 inline constexpr const char* kDeleteEntities = "DELETEENTS";
 inline constexpr const char* kMoveLevels = "MOVELEVELS";
 inline constexpr const char* kMoveFrom = "MOVEFROM";
 inline constexpr const char* kMoveEntities = "MOVEENTS";
+
+// The attribute choice of the level attribute sheet: for colour, pen, line style and width whether
+// the levels set it themselves, and the value as the sheet's lists hold it (colour 0..63, pen and
+// style index = value - 1, width index = width / 2).
+struct AttribChoice {
+    bool setColor = false, setPen = false, setStyle = false, setWidth = false;
+    int colour = 0, pen = 0, style = 0, width = 0;
+};
+// Where the sheet starts from a level: each attribute it sets itself chosen with its value, the
+// inherited ones not chosen.
+AttribChoice AttribStart(const ZVLevel& level);
+// Stores the choice on the level: a chosen value as the level's own (pen and style index + 1,
+// width 2 x index + 1), an unchosen one inherited.
+void ApplyAttribs(ZVLevel& level, const AttribChoice& choice);
+// The choice as four entity values (255 for inherited) and back: what LEVELS "ATTRIB" records.
+std::vector<std::string> AttribValues(const AttribChoice& choice);
+bool ParseAttribValues(const std::vector<std::string>& values, AttribChoice& choice);
 
 // Level numbers run from 1 to 999,999,999.
 inline constexpr long long kMaxLevelNumber = 999999999;

@@ -132,6 +132,13 @@ public:
         if (key == C::kHide) return C::Hide(levels), "";
         if (key == C::kLock) return C::Lock(levels), "";
         if (key == C::kSelectable) return C::MakeSelectable(levels), "";
+        if (key == C::kAttributes) {
+            C::AttribChoice choice;
+            if (!C::ParseAttribValues(values, choice)) return "colour, pen, style and width expected";
+            for (ZVLevel* l : levels)
+                C::ApplyAttribs(*l, choice);  // the SET lines follow for the active level
+            return "";
+        }
         if (key == C::kDelete) return C::DeleteLevels(doc, levels), "";
         if (key == C::kDeleteEntities) return C::DeleteEntities(doc, levels), "";
         if (key == C::kMoveLevels || key == C::kMoveFrom || key == C::kMoveEntities) {
@@ -185,6 +192,9 @@ void Dispatch(ZVDBController& controller, unsigned id) {
         case L::kSelectableLevels:
             (void)L::SelectableLevels(controller, id);
             break;
+        case L::kLevelAttributes:
+            (void)L::LevelAttributes(controller, id);
+            break;
         case L::kCountEntities:
             (void)L::CountEntities(controller, id);
             break;
@@ -199,14 +209,32 @@ void Dispatch(ZVDBController& controller, unsigned id) {
     }
 }
 
-constexpr unsigned kIds[] = {L::kSetActive,        L::kNewLevels,    L::kDeleteLevels,   L::kNameLevel,
-                             L::kMoveToLevel,      L::kHideLevels,   L::kLockLevels,     L::kRefDisplayOn,
-                             L::kRefDisplayOff,    L::kRenumber,     L::kDeleteEntities, L::kMoveLevels,
-                             L::kSelectableLevels, L::kCountEntities};
+constexpr unsigned kIds[] = {L::kSetActive,        L::kNewLevels,     L::kDeleteLevels,   L::kNameLevel,
+                             L::kMoveToLevel,      L::kHideLevels,    L::kLockLevels,     L::kRefDisplayOn,
+                             L::kRefDisplayOff,    L::kRenumber,      L::kDeleteEntities, L::kMoveLevels,
+                             L::kSelectableLevels, L::kCountEntities, L::kLevelAttributes};
 
 ZVLevelCommands::CountRunner& Counter() {
     static ZVLevelCommands::CountRunner runner;
     return runner;
+}
+
+ZVLevelCommands::AttribRunner& AttribSheet() {
+    static ZVLevelCommands::AttribRunner runner;
+    return runner;
+}
+
+// The level's attributes, and on the active level the part's active ones (their SET lines).
+void ApplyAttribs(ZVPartDoc& doc, const std::vector<ZVLevel*>& levels, const C::AttribChoice& c) {
+    const ZVLevel* active = doc.GetActiveLevel(false, false);
+    for (ZVLevel* l : levels) {
+        C::ApplyAttribs(*l, c);
+        if (l != active) continue;
+        if (c.setColor) doc.SetActiveColor(static_cast<unsigned char>(c.colour), true);
+        if (c.setPen) doc.SetActivePen(static_cast<unsigned char>(c.pen + 1), true);
+        if (c.setStyle) doc.SetActiveStyle(static_cast<unsigned char>(c.style + 1), true);
+        if (c.setWidth) doc.SetActiveWidth(static_cast<unsigned char>(2 * c.width + 1), true);
+    }
 }
 
 bool RunLevels(ZVDBController& controller, unsigned id, const std::function<void(ZVPartDoc&)>& body) {
@@ -220,6 +248,29 @@ bool RunLevels(ZVDBController& controller, unsigned id, const std::function<void
 
 void ZVLevelCommands::SetCountRunner(CountRunner runner) {
     Counter() = std::move(runner);
+}
+
+void ZVLevelCommands::SetAttribRunner(AttribRunner runner) {
+    AttribSheet() = std::move(runner);
+}
+
+bool ZVLevelCommands::LevelAttributes(ZVDBController& controller, unsigned id) {
+    return RunLevels(controller, id, [&](ZVPartDoc& doc) {
+        const std::string prompt = Text(kLevelPrompt);
+        for (;;) {
+            smart_ptr_set<ZVLevel> set;
+            const Events e = doc.SelLevels(prompt.c_str(), set);
+            if (Ending(e)) return Leave(id, e);
+            const std::vector<ZVLevel*> levels = Vector(set);
+            if (levels.empty()) continue;
+            C::AttribChoice choice = C::AttribStart(*levels.front());
+            if (!AttribSheet() || !AttribSheet()(doc, choice)) continue;  // Cancel: the levels again
+            Record(controller, C::kAttributes, C::NumberText(levels), C::AttribValues(choice));
+            ApplyAttribs(doc, levels, choice);
+            controller.NoteState();
+            return;
+        }
+    });
 }
 
 bool ZVLevelCommands::CountEntities(ZVDBController& controller, unsigned id) {

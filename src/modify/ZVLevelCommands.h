@@ -4,6 +4,8 @@
 // entities to another level. Each asks for levels with the part's level prompt (ZVPartDoc::SelLevels)
 // or its own level pick, makes its change through ZVLevelChanges as one undo step, and records the
 // change as a LEVELS statement that replays it. While the database is locked they do nothing.
+#include "modify/ZVLevelChanges.h"
+
 #include <functional>
 
 class ZVDBController;
@@ -16,7 +18,7 @@ public:
                               kNameLevel = 43563, kMoveToLevel = 43566, kHideLevels = 43776,
                               kLockLevels = 43778, kRefDisplayOn = 43779, kRefDisplayOff = 43780,
                               kRenumber = 43781, kDeleteEntities = 43764, kMoveLevels = 43784,
-                              kSelectableLevels = 43777, kCountEntities = 43782;
+                              kSelectableLevels = 43777, kCountEntities = 43782, kLevelAttributes = 43783;
 
     // Prompts, menus and messages (catalog text ids).
     static constexpr unsigned kLevelPrompt = 10252, kNamePrompt = 10253, kActivePrompt = 10258;
@@ -33,6 +35,10 @@ public:
     // whole part for a null level. Without one the count command shows nothing.
     using CountRunner = std::function<void(ZVPartDoc& doc, const ZVLevel* level)>;
     static void SetCountRunner(CountRunner runner);
+    // The level attribute sheet, which the dialog layer registers: shows the choice and answers
+    // whether the user chose OK (the choice then filled in). Without one nothing is changed.
+    using AttribRunner = std::function<bool(ZVPartDoc& doc, ZVLevelChanges::AttribChoice& choice)>;
+    static void SetAttribRunner(AttribRunner runner);
 
     // Registers the commands with the database controllers, and the replay of LEVELS.
     static void Install();
@@ -50,6 +56,9 @@ public:
     static bool SelectableLevels(ZVDBController& controller, unsigned id);
     static bool MoveLevels(ZVDBController& controller, unsigned id);
     static bool MoveToLevel(ZVDBController& controller, unsigned id);
+    // Colour, pen, line style and width of levels, set or inherited, through the attribute sheet;
+    // on the active level they become the part's active attributes too. Cancel asks for levels again.
+    static bool LevelAttributes(ZVDBController& controller, unsigned id);
     // The entity counts of one level, or of the whole part with menu button 1.
     static bool CountEntities(ZVDBController& controller, unsigned id);
 };

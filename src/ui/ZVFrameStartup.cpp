@@ -11,6 +11,7 @@
 #include "dialog/controls/ZVImageLists.h"
 #include "dialog/framework/ZVInterfaceFonts.h"
 #include "dialog/dialogs/ZVGroupListDlg.h"
+#include "dialog/dialogs/ZVLevelAttribSheet.h"
 #include "dialog/dialogs/ZVMassPropDlg.h"
 #include "dialog/dialogs/ZVMasking.h"
 #include "dialog/dialogs/ZVPasteSpecialDlg.h"
@@ -179,6 +180,7 @@ bool ZVFrameStartup::CreateFrame() {
     ZVPasteSpecialDlg::Register();       // the embedded-object commands' file and paste dialogs
     ZVMassPropDlg::Register();           // the mass-properties command's dialog
     ZVEntCountDlg::Register();           // the level commands' entity count
+    ZVLevelAttribSheet::Register();      // the level commands' attribute sheet
     return true;
 }
 

@@ -202,3 +202,44 @@ TEST_F(LevelCommands, CountShowsALevelOrTheWholePart) {
     EXPECT_EQ(shown, (std::vector<const ZVLevel*>{Level("4"), nullptr}));
     ZVLevelCommands::SetCountRunner(nullptr);
 }
+
+// The sheet starts from the first level: an inherited colour is not chosen. Choosing width index 2
+// stores 5 and keeps the colour inherited; on the active level the part's active width follows
+// with its SET line. Cancel asks for the levels again and changes nothing.
+TEST_F(LevelCommands, LevelAttributesStartFromTheLevelAndReachTheActiveAttributes) {
+    ZVLevel* four = Level("4");
+    (void)four->SetColor(255);
+    (void)four->SetWidth(3);
+    ASSERT_EQ(doc->SetActiveLevel(four, nullptr), 0);
+    std::vector<ZVLevelChanges::AttribChoice> started;
+    bool ok = false;
+    ZVLevelCommands::SetAttribRunner([&](ZVPartDoc&, ZVLevelChanges::AttribChoice& c) {
+        started.push_back(c);
+        c.setWidth = true;
+        c.width = 2;
+        return ok;
+    });
+    StartRecording();
+    Run("command 43783\ntype 0 4\naccept\nbackup\n");  // Cancel, then back out
+    EXPECT_EQ(four->GetAttrib().GetWidth(), 3);
+    ok = true;
+    Run("command 43783\ntype 0 4\naccept\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::string recorded = Recorded();
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_FALSE(started[0].setColor);
+    EXPECT_TRUE(started[0].setWidth);
+    EXPECT_EQ(started[0].width, 1);
+    EXPECT_EQ(four->GetAttrib().GetWidth(), 5);
+    EXPECT_TRUE(four->GetAttrib().GetColorFlags() & 1) << "the colour stays inherited";
+    EXPECT_NE(recorded.find("LEVELS \"ATTRIB\", \"4\", \"255\""), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("SET LINEWIDTH, 5"), std::string::npos) << recorded;
+    ZVLevelCommands::SetAttribRunner(nullptr);
+
+    ZVPartDoc fresh;
+    AddLevels(fresh);
+    ZVMLInterpreter replay(fresh);
+    ASSERT_TRUE(replay.RunText(recorded, "recorded.zml").ok()) << replay.ErrorReason() << "\n" << recorded;
+    ZVLevel* again = ZVLevelChanges::Levels(fresh, "4", false).front();
+    EXPECT_EQ(again->GetAttrib().GetWidth(), 5);
+}
