@@ -313,12 +313,14 @@ TEST_F(SelLevels, LevelPromptReadsPicksTheActiveLevelAndTypedLists) {
     smart_ptr_set<ZVLevel> none;
     std::string prompt;
     wait.onWait = [&] { prompt = frame.Bar().State().prompt; };
-    Play("type 0 2.1-3.4\naccept\naccept\nbackup\n");
+    Play("type 0 2.1-3.4\naccept\naccept\ntype 0 1000000000, 0\naccept\nbackup\n");
     EXPECT_EQ(ZVGenSel::SelLevels(*doc, "", none, true, false, nullptr), EvBackup);
     wait.onWait = nullptr;
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(prompt, ZVWinApp::LoadString(10252));
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{ZVWinApp::LoadString(10600), ZVWinApp::LoadString(10600)}));
+    // Level numbers run from 1 to 999,999,999: none is made beyond them.
+    const std::string none600 = ZVWinApp::LoadString(10600);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{none600, none600, none600}));
 }
 
 // The loop's level step fills the caller's level set, or empties it in remove mode; without a set
