@@ -44,6 +44,10 @@ void Hide(const std::vector<ZVLevel*>& levels) {
     for (ZVLevel* l : levels) l->SetDisplayed(false);
 }
 
+void Show(const std::vector<ZVLevel*>& levels) {
+    for (ZVLevel* l : levels) l->SetDisplayed(true);
+}
+
 void Lock(const std::vector<ZVLevel*>& levels) {
     for (ZVLevel* l : levels) l->SetSelectable(false);
 }

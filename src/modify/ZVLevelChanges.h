@@ -17,6 +17,7 @@ inline constexpr const char* kName = "NAME";
 inline constexpr const char* kNumber = "NUMBER";
 inline constexpr const char* kRefDisplay = "REFDISPLAY";
 inline constexpr const char* kHide = "HIDE";
+inline constexpr const char* kShow = "SHOW";
 inline constexpr const char* kLock = "LOCK";
 inline constexpr const char* kSelectable = "SELECTABLE";
 inline constexpr const char* kAttributes = "ATTRIB";
@@ -56,6 +57,7 @@ std::vector<ZVLevel*> Levels(ZVPartDoc& doc, const std::string& text, bool creat
 int SetActive(ZVPartDoc& doc, ZVLevel* level);
 void SetRefDisplayed(const std::vector<ZVLevel*>& levels, bool on);
 void Hide(const std::vector<ZVLevel*>& levels);
+void Show(const std::vector<ZVLevel*>& levels);
 void Lock(const std::vector<ZVLevel*>& levels);
 void MakeSelectable(const std::vector<ZVLevel*>& levels);
 // Every level of the part (the active layout's in layout mode), each before its sub-levels.

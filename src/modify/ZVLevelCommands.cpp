@@ -5,12 +5,15 @@
 #include "app/frame/ZVFrameWindow.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/zv_ptr_set.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVOpenSegment.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/structure/ZVLevel.h"
 #include "macro/ZVMLLevelChange.h"
 #include "modify/ZVLevelChanges.h"
+#include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/ptr_set_base.h"
 #include "select/ZVGenSel.h"
 #include "select/ZVPrompts.h"
@@ -31,6 +34,8 @@ namespace {
 namespace C = ZVLevelChanges;
 using L = ZVLevelCommands;
 
+// Hidden levels offered to pick from are drawn in this colour.
+constexpr float kHighlightColour = 67;
 // The level picks of 43560 and 43563: the outermost owner, nothing in referenced parts.
 constexpr unsigned long kPickFlags = 0x14;
 constexpr unsigned long kAllButtons = 0x1FFF;
@@ -96,7 +101,7 @@ public:
     std::string Apply(ZVPartDoc& doc, const std::string& key, const std::string& text,
                       const std::vector<std::string>& values,
                       const zv_ptr_set<ZVEntity>& selection) override {
-        const bool makes = key == C::kActive || key == C::kNew || key == C::kName;
+        const bool makes = key == C::kActive || key == C::kNew || key == C::kName || key == C::kShow;
         const std::vector<ZVLevel*> levels = C::Levels(doc, text, makes);
         if (key != C::kMoveEntities && levels.empty()) return "\"" + text + "\" names no level";
         const auto value = [&](std::size_t i) -> const std::string* {
@@ -130,6 +135,7 @@ public:
             return "";
         }
         if (key == C::kHide) return C::Hide(levels), "";
+        if (key == C::kShow) return C::Show(levels), "";
         if (key == C::kLock) return C::Lock(levels), "";
         if (key == C::kSelectable) return C::MakeSelectable(levels), "";
         if (key == C::kAttributes) {
@@ -195,6 +201,9 @@ void Dispatch(ZVDBController& controller, unsigned id) {
         case L::kLevelAttributes:
             (void)L::LevelAttributes(controller, id);
             break;
+        case L::kShowLevels:
+            (void)L::ShowLevels(controller, id);
+            break;
         case L::kCountEntities:
             (void)L::CountEntities(controller, id);
             break;
@@ -209,10 +218,10 @@ void Dispatch(ZVDBController& controller, unsigned id) {
     }
 }
 
-constexpr unsigned kIds[] = {L::kSetActive,        L::kNewLevels,     L::kDeleteLevels,   L::kNameLevel,
-                             L::kMoveToLevel,      L::kHideLevels,    L::kLockLevels,     L::kRefDisplayOn,
-                             L::kRefDisplayOff,    L::kRenumber,      L::kDeleteEntities, L::kMoveLevels,
-                             L::kSelectableLevels, L::kCountEntities, L::kLevelAttributes};
+constexpr unsigned kIds[] = {L::kSetActive,        L::kNewLevels,     L::kDeleteLevels,    L::kNameLevel,
+                             L::kMoveToLevel,      L::kHideLevels,    L::kLockLevels,      L::kRefDisplayOn,
+                             L::kRefDisplayOff,    L::kRenumber,      L::kDeleteEntities,  L::kMoveLevels,
+                             L::kSelectableLevels, L::kCountEntities, L::kLevelAttributes, L::kShowLevels};
 
 ZVLevelCommands::CountRunner& Counter() {
     static ZVLevelCommands::CountRunner runner;
@@ -234,6 +243,22 @@ void ApplyAttribs(ZVPartDoc& doc, const std::vector<ZVLevel*>& levels, const C::
         if (c.setPen) doc.SetActivePen(static_cast<unsigned char>(c.pen + 1), true);
         if (c.setStyle) doc.SetActiveStyle(static_cast<unsigned char>(c.style + 1), true);
         if (c.setWidth) doc.SetActiveWidth(static_cast<unsigned char>(2 * c.width + 1), true);
+    }
+}
+
+// A hidden level shown for the user to pick from: everything on it in colour 67, whatever its own
+// colours (its display segment's colour, locked); or back to its own colours.
+void Highlight(const ZVLevel& level, bool on) {
+    const long key = level.GetSegmentKey(false);
+    if (key == 0) return;
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVOpenSegment segment(key);
+    if (on) {
+        db.SetColorByIndex("geometry", kHighlightColour);
+        db.SetRenderingOptions("attribute lock = color");
+    } else {
+        db.UnsetRenderingOptions("attribute lock");
+        db.UnsetColor();
     }
 }
 
@@ -598,6 +623,58 @@ bool ZVLevelCommands::MoveToLevel(ZVDBController& controller, unsigned id) {
             }
             controller.NoteState();
             step = 1;
+        }
+    });
+}
+
+bool ZVLevelCommands::ShowLevels(ZVDBController& controller, unsigned id) {
+    return RunLevels(controller, id, [&](ZVPartDoc& doc) {
+        const std::string prompt = Text(kShowPrompt), menu = Text(kShowMenu);
+        bool highlightMode = false;
+        std::vector<g_ptr<ZVLevel>> highlighted;
+        // The hidden levels drawn in the highlight colour go back out of sight.
+        const auto unhighlight = [&] {
+            for (g_ptr<ZVLevel>& l : highlighted) {
+                if (!Alive(l)) continue;
+                l->SetDisplayed(false);
+                Highlight(*l, false);
+            }
+            highlighted.clear();
+            doc.UpdateAllViews();
+        };
+        int step = 1;
+        for (;;) {
+            if (step == 2) {
+                step = 1;
+                if (!highlighted.empty()) continue;
+                highlightMode = true;
+                for (ZVLevel* l : C::AllLevels(doc)) {
+                    if (l->IsDisplayedFlagSet()) continue;
+                    g_ptr<ZVLevel> held{kPtrStandard};
+                    held = l;
+                    highlighted.push_back(held);
+                    l->SetDisplayed(true);
+                    l->OnUpdate();
+                    Highlight(*l, true);
+                }
+                doc.UpdateAllViews();
+                continue;
+            }
+            smart_ptr_set<ZVLevel> set;
+            const Events e =
+                doc.SelLevels(prompt.c_str(), set, true, false, highlightMode ? nullptr : menu.c_str());
+            // The levels picked from are shown for good below; every highlighted one goes out first.
+            if (highlightMode && !highlighted.empty()) unhighlight();
+            if (Ending(e)) return Leave(id, e);
+            if (e == EvMenu1) {
+                step = 2;
+                continue;
+            }
+            const std::vector<ZVLevel*> levels = Vector(set);
+            Record(controller, C::kShow, C::NumberText(levels));
+            C::Show(levels);
+            controller.NoteState();
+            if (highlightMode) step = 2;
         }
     });
 }

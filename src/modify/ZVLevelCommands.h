@@ -18,12 +18,14 @@ public:
                               kNameLevel = 43563, kMoveToLevel = 43566, kHideLevels = 43776,
                               kLockLevels = 43778, kRefDisplayOn = 43779, kRefDisplayOff = 43780,
                               kRenumber = 43781, kDeleteEntities = 43764, kMoveLevels = 43784,
-                              kSelectableLevels = 43777, kCountEntities = 43782, kLevelAttributes = 43783;
+                              kSelectableLevels = 43777, kCountEntities = 43782, kLevelAttributes = 43783,
+                              kShowLevels = 43775;
 
     // Prompts, menus and messages (catalog text ids).
     static constexpr unsigned kLevelPrompt = 10252, kNamePrompt = 10253, kActivePrompt = 10258;
     static constexpr unsigned kNewPrompt = 10707, kRenumberPrompt = 10861, kNumberPrompt = 10862;
     static constexpr unsigned kRefOnPrompt = 10858, kRefOffPrompt = 10859, kHidePrompt = 10249;
+    static constexpr unsigned kShowPrompt = 10250, kShowMenu = 15051;
     static constexpr unsigned kSelectablePrompt = 10251, kCountPrompt = 10857, kCountMenu = 15044;
     static constexpr unsigned kLockPrompt = 10856, kDeleteLevelsPrompt = 10441, kDeleteEntitiesPrompt = 10442;
     static constexpr unsigned kSourcePrompt = 10255, kDestinationPrompt = 10256, kEntitiesPrompt = 10257;
@@ -59,6 +61,9 @@ public:
     // Colour, pen, line style and width of levels, set or inherited, through the attribute sheet;
     // on the active level they become the part's active attributes too. Cancel asks for levels again.
     static bool LevelAttributes(ZVDBController& controller, unsigned id);
+    // Shows levels; menu button 1 first draws the hidden levels in a highlight colour to pick from,
+    // and they go out of sight again whenever the prompt returns.
+    static bool ShowLevels(ZVDBController& controller, unsigned id);
     // The entity counts of one level, or of the whole part with menu button 1.
     static bool CountEntities(ZVDBController& controller, unsigned id);
 };

@@ -243,3 +243,38 @@ TEST_F(LevelCommands, LevelAttributesStartFromTheLevelAndReachTheActiveAttribute
     ZVLevel* again = ZVLevelChanges::Levels(fresh, "4", false).front();
     EXPECT_EQ(again->GetAttrib().GetWidth(), 5);
 }
+
+// Menu button 1 shows the hidden levels to pick from; a pick on one shows it for good, the other
+// hidden one goes out of sight again, and a typed number that names no level makes it.
+TEST_F(LevelCommands, ShowLevelsOffersTheHiddenOnesAndKeepsThePickedOne) {
+    Level("3")->SetDisplayed(false);
+    Level("4.1")->SetDisplayed(false);
+    ASSERT_EQ(doc->SetActiveLevel(Level("4"), nullptr), 0);
+    std::vector<bool> whileOffered;
+    wait.onWait = [&] {
+        whileOffered.push_back(Level("3")->IsDisplayedFlagSet() && Level("4.1")->IsDisplayedFlagSet());
+    };
+    StartRecording();
+    // Level 3's line runs from (30, 30) to (34, 30).
+    Run("command 43775\nmenu 1\nclick active 32 30 0\ntype 0 15\naccept\nbackup\n");
+    wait.onWait = nullptr;
+    EXPECT_EQ(Player()->Error(), "");
+    const std::string recorded = Recorded();
+    ASSERT_GE(whileOffered.size(), 2u);
+    EXPECT_TRUE(whileOffered[1]) << "both hidden levels are offered after menu button 1";
+    EXPECT_TRUE(Level("3")->IsDisplayedFlagSet());
+    EXPECT_FALSE(Level("4.1")->IsDisplayedFlagSet());
+    ASSERT_NE(Level("15"), nullptr);
+    EXPECT_NE(recorded.find("LEVELS \"SHOW\", \"3\""), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("LEVELS \"SHOW\", \"15\""), std::string::npos) << recorded;
+
+    ZVPartDoc fresh;
+    fresh.GetDatabase()->AddLevel(fresh.GetGDoc().create<ZVLevel>(nullptr, "Geometry", 1, true, true, true));
+    AddLevels(fresh);
+    ZVLevelChanges::Levels(fresh, "3", false).front()->SetDisplayed(false);
+    ZVLevelChanges::Levels(fresh, "4.1", false).front()->SetDisplayed(false);
+    ASSERT_EQ(fresh.SetActiveLevel(ZVLevelChanges::Levels(fresh, "4", false).front(), nullptr), 0);
+    ZVMLInterpreter replay(fresh);
+    ASSERT_TRUE(replay.RunText(recorded, "recorded.zml").ok()) << replay.ErrorReason() << "\n" << recorded;
+    EXPECT_EQ(LevelDump(fresh), LevelDump(*doc));
+}
