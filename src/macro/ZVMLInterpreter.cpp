@@ -409,6 +409,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"LOCATIONCOORD", &Run::DoLocationCoord}, {"WORLDTOCPLANE", &Run::DoWorldToCPlane},
     {"MOVEENT", &Run::DoMoveEnt},  {"DELENT", &Run::DoDelEnt},
     {"DEFATTR", &Run::DoDefAttr},  {"SETATTR", &Run::DoSetAttr},
+    {"LEVELS", &Run::DoLevels},    {"PLANESIDE", &Run::DoPlaneSide},
     {"BUILDWORLDMATRIX", &Run::DoBuildWorldMatrix}, {"GETPROJECTIONMATRIX", &Run::DoGetProjectionMatrix},
     {"MATROTATE", &Run::DoMatRotate}, {"PROJECT", &Run::DoProject}, {"VECTORMULTIPLY", &Run::DoVectorMultiply},
     {"CROSSPROD", &Run::DoCrossProd}, {"CPLANETOWORLD", &Run::DoCPlaneToWorld},

@@ -15,8 +15,10 @@
 #include "platform/objstore/ptr_set_base.h"
 #include "select/ZVPick.h"
 
+#include <string>
 #include <vector>
 
+class ZVDrawInst;
 class ZVEntity;
 class ZVLevel;
 class ZVPartDoc;
@@ -86,9 +88,20 @@ public:
                            unsigned long flags, ZVS::SelSetOperation op);
     static Events SelPlane(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& set, unsigned long flags,
                            ZVS::SelSetOperation op);
-    // Levels by number or name (a stand-in until the verify commands give the level prompt).
-    static Events SelLevels(ZVPartDoc& doc, const char* prompt, smart_ptr_set<ZVLevel>& levels, bool first,
-                            bool second, const char* variable);
+    // The level prompt of the level commands (text 10252 for an empty prompt): a picked entity gives
+    // its level (the drawing instance's when picked through one), menu button 1 the active level,
+    // accept with typed text the levels it names (LevelsFromPick); `menu` is the caller's menu text
+    // (may be null). 13-17 return at once; input that names no level shows message 10600 and asks
+    // again. Otherwise the event that gave the levels.
+    static Events SelLevels(ZVPartDoc& doc, const char* prompt, smart_ptr_set<ZVLevel>& levels, bool create,
+                            bool single, const char* menu);
+    // Empties `levels` and fills it from the prompt's event: 0 the pick's level, 1 the active level
+    // (made in a part without levels), 12 the typed list: comma-separated level numbers and ranges
+    // ("2.1-2.4", made when missing with `create`) or level names (never made); items that name no
+    // level are passed over, and with `single` the first level alone counts. Any other event: none.
+    static void LevelsFromPick(Events event, ZVPartDoc& doc, const std::string& typed,
+                               const zv_ptr<ZVEntity>& picked, const ZVDrawInst* inst,
+                               smart_ptr_set<ZVLevel>& levels, bool single, bool create);
 
     // ---- the questions (ZVSelQuestions.cpp)
     static Events SelPartView(const ZVPartDoc& doc, const char* prompt, ZVPartView*& view, bool useActive,

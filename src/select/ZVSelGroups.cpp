@@ -3,11 +3,13 @@
 // selection and the group list the group selection shows.
 #include "select/ZVSelGroups.h"
 
+#include "app/frame/ZVFrameWindow.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartLevels.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
@@ -38,7 +40,11 @@ constexpr unsigned kNoGroupOfEntity = 656;
 constexpr unsigned kNoGroupOfName = 658;
 constexpr unsigned kLevelPrompt = 10252;
 constexpr unsigned kUnknownLevels = 61900;
-constexpr unsigned kLevelsPrompt = 61901;
+constexpr unsigned kNoLevel = 10600;  // the level prompt's input named no level
+// The level prompt: the outermost owner, nothing inside referenced parts; menu buttons 1 to 9,
+// accept and back up.
+constexpr unsigned long kLevelsPickFlags = ZVSel::kOwner | ZVSel::kNoReferences;
+constexpr unsigned long kLevelsButtons = 0x19FF;
 constexpr unsigned kGroupListPrompt = 61906;
 
 constexpr unsigned long kGroupButtons = 0x1007;  // items 1-3, back up and escape
@@ -100,6 +106,22 @@ void Unhighlight(zv_ptr<ZVEntity>& picked, ZVPartDoc& doc) {
     picked = zv_ptr<ZVEntity>();
 }
 
+// The wait cursor while levels are looked up or made.
+class WaitCursor {
+public:
+    WaitCursor() : frame_(ZVMainFrameCore::Get()) {
+        if (frame_) frame_->Window().ShowWaitCursor(true);
+    }
+    ~WaitCursor() {
+        if (frame_) frame_->Window().ShowWaitCursor(false);
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    ZVMainFrameCore* frame_;
+};
+
 // ---- the levels a text names
 
 // Splits at commas; each item is a dotted number or range ("2.5", "1-4") or a level's name.
@@ -116,44 +138,29 @@ std::vector<std::string> LevelItems(const std::string& text) {
     return items;
 }
 
-// The levels of every item, in text order, each once; the items that name no level (a number no
-// level has, a range of which no level exists, a name no level carries) go to `unknown`.
-std::vector<ZVLevel*> LevelsOfText(ZVPartDoc& doc, const std::string& text,
-                                   std::vector<std::string>& unknown) {
+// The levels of every item, in text order, each once: a number or range names levels by number
+// (made when missing with `create`), any other item a level by its name (never made). Items that
+// name no level are passed over. With `single` only the first level counts. Levels are looked for
+// in the active layout in layout mode, else in the model.
+std::vector<ZVLevel*> LevelsOfText(ZVPartDoc& doc, const std::string& text, bool single, bool create) {
     std::vector<ZVLevel*> levels;
     const auto add = [&](ZVLevel* l) {
         for (ZVLevel* have : levels)
             if (have == l) return;
         levels.push_back(l);
     };
+    ZVLayout* layout = doc.InLayoutMode() ? doc.GetActiveLayout() : nullptr;
     for (const std::string& item : LevelItems(text)) {
-        std::vector<ZVLevel*> found;
         if (std::isdigit(static_cast<unsigned char>(item[0]))) {
-            std::vector<std::string> numbers;
-            StringToLevelNumbers(item, false, numbers);
-            for (const std::string& n : numbers) {
-                std::vector<ZVLevel*> one;
-                StringToLevelList(&doc, n, one, true, false);
-                if (one.empty())
-                    unknown.push_back(n);
-                else
-                    found.push_back(one.front());
-            }
-            if (numbers.empty()) unknown.push_back(item);
+            std::vector<ZVLevel*> found;
+            StringToLevelList(&doc, item, found, single, create, layout);
+            for (ZVLevel* l : found) add(l);
         } else if (ZVLevel* l = StringToLevel(&doc, item, false)) {
-            found.push_back(l);
-        } else {
-            unknown.push_back(item);
+            add(l);
         }
-        for (ZVLevel* l : found) add(l);
+        if (single && !levels.empty()) break;
     }
     return levels;
-}
-
-std::string JoinItems(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& s : items) out += (out.empty() ? "" : ", ") + s;
-    return out;
 }
 
 }  // namespace
@@ -327,31 +334,41 @@ int ZVGenSel::SelLevelEnt(ZVPartDoc&, weak_ptr_set<ZVLevel>* levels, zv_ptr_set<
     return changed ? 0 : 33;
 }
 
-Events ZVGenSel::SelLevels(ZVPartDoc& doc, const char* prompt, smart_ptr_set<ZVLevel>& levels, bool, bool,
-                           const char* variable) {
-    // A stand-in for the level prompt of the verify commands, until they give it: level numbers,
-    // ranges and names typed into the bar, separated by commas. (The two switches belong to that
-    // prompt and change nothing here.)
+void ZVGenSel::LevelsFromPick(Events event, ZVPartDoc& doc, const std::string& typed,
+                              const zv_ptr<ZVEntity>& picked, const ZVDrawInst* inst,
+                              smart_ptr_set<ZVLevel>& levels, bool single, bool create) {
+    levels.clear();
+    WaitCursor wait;
+    if (event == EvNone) {
+        // Seen through a drawing instance, the instance's level on the layout.
+        ZVLevel* level = inst ? inst->GetLevel() : picked.get() ? picked->GetLevel() : nullptr;
+        if (level) levels.insert(level);
+    } else if (event == EvMenu1) {
+        if (ZVLevel* level = doc.GetActiveLevel(true)) levels.insert(level);
+    } else if (event == EvAccept) {
+        for (ZVLevel* level : LevelsOfText(doc, typed, single, create)) levels.insert(level);
+    }
+}
+
+Events ZVGenSel::SelLevels(ZVPartDoc& doc, const char* prompt, smart_ptr_set<ZVLevel>& levels, bool create,
+                           bool single, const char* menu) {
     if (!ZVMainFrameCore::Get() || GetActivePartDoc() != &doc) return EvNotActive;
-    const std::string text = prompt && *prompt ? std::string(prompt) : Text(kLevelsPrompt);
+    const std::string text = prompt && *prompt ? std::string(prompt) : Text(kLevelPrompt);
     for (;;) {
         std::string typed;
-        const Events e = ZVPrompts::GetInput(text.c_str(), typed, variable, kAllButtons, nullptr, 0);
-        if (e != EvNone) {
-            if (e >= EvBackup && e <= EvDeactivate) return e;
-            continue;
+        zv_ptr<ZVEntity> entity;
+        ZVDrawInst* inst = nullptr;
+        const Events e =
+            doc.GetOneEntity(text.c_str(), entity, inst, kLevelsPickFlags, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, &typed, nullptr, menu, kLevelsButtons);
+        if (e >= EvBackup && e <= EvDeactivate) {
+            Unhighlight(entity, doc);
+            return e;
         }
-        if (Trim(typed).empty()) continue;
-        std::vector<std::string> unknown;
-        const std::vector<ZVLevel*> found = LevelsOfText(doc, typed, unknown);
-        if (!unknown.empty()) {
-            // Nothing is taken from a text with a wrong item: the user types it again.
-            (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kUnknownLevels,
-                                             {JoinItems(unknown)});
-            continue;
-        }
-        for (ZVLevel* l : found) levels.insert(l);
-        return EvAccept;
+        LevelsFromPick(e, doc, typed, entity, inst, levels, single, create);
+        Unhighlight(entity, doc);
+        if (!levels.empty()) return e;
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kNoLevel);
     }
 }
 
@@ -360,7 +377,7 @@ Events SelDrawInstLevels(ZVPartDoc& doc, const char* prompt, weak_ptr_set<ZVLeve
     if (!levels) return EvBackup;
     smart_ptr_set<ZVLevel> asked;
     const Events e = ZVGenSel::SelLevels(doc, prompt, asked, false, false, nullptr);
-    if (e != EvAccept && e != EvNone) return e;
+    if (e >= EvBackup && e <= EvDeactivate) return e;
     for (auto it = asked.begin(); it.valid(); ++it) {
         auto* level = dynamic_cast<ZVLevel*>(*it);
         if (!level) continue;

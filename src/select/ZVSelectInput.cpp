@@ -125,9 +125,9 @@ Events ZVSelectInput::QuickChain(ZVPartDoc& doc, const zv_ptr<ZVEntity>& start, 
     return ZVGenSel::QuickChain(doc, start, fromEnd, result, flags);
 }
 
-Events ZVSelectInput::SelLevels(ZVPartDoc& doc, const char* prompt, smart_ptr_set<ZVLevel>& levels, bool first,
-                                bool second, const char* variable) {
-    return ZVGenSel::SelLevels(doc, prompt, levels, first, second, variable);
+Events ZVSelectInput::SelLevels(ZVPartDoc& doc, const char* prompt, smart_ptr_set<ZVLevel>& levels, bool create,
+                                bool single, const char* menu) {
+    return ZVGenSel::SelLevels(doc, prompt, levels, create, single, menu);
 }
 
 Events ZVSelectInput::SelPartView(const ZVPartDoc& doc, const char* prompt, ZVPartView*& view, bool useActive,

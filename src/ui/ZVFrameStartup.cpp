@@ -5,11 +5,14 @@
 #include "services/ZVWinApp.h"
 #include "dialog/controls/ZVAttrPickers.h"
 #include "dialog/dialogs/ZVChangeAttrib.h"
+#include "dialog/dialogs/ZVEntCountDlg.h"
 #include "dialog/dialogs/ZVGenericEditSheet.h"
 #include "dialog/controls/ZVDrawItem.h"
 #include "dialog/controls/ZVImageLists.h"
 #include "dialog/framework/ZVInterfaceFonts.h"
 #include "dialog/dialogs/ZVGroupListDlg.h"
+#include "dialog/dialogs/ZVLevelAttribSheet.h"
+#include "dialog/dialogs/ZVMassPropDlg.h"
 #include "dialog/dialogs/ZVMasking.h"
 #include "dialog/dialogs/ZVPasteSpecialDlg.h"
 #include "dialog/controls/ZVTBWellButton.h"
@@ -175,6 +178,9 @@ bool ZVFrameStartup::CreateFrame() {
     ZVGenericEditSheet::Register();      // the entities' edit sheet
     ZVViewList::Register();              // the display-view list of the display-view change
     ZVPasteSpecialDlg::Register();       // the embedded-object commands' file and paste dialogs
+    ZVMassPropDlg::Register();           // the mass-properties command's dialog
+    ZVEntCountDlg::Register();           // the level commands' entity count
+    ZVLevelAttribSheet::Register();      // the level commands' attribute sheet
     return true;
 }
 

@@ -24,14 +24,27 @@ void Dispatch(ZVDBController& controller, unsigned id) {
         case ZVVerifyCommands::kMinimumDistance:
             (void)ZVVerifyCommands::MinimumDistance(controller, id);
             break;
+        case ZVVerifyCommands::kLength:
+        case ZVVerifyCommands::kPanelArea:
+        case ZVVerifyCommands::kPanelMoments:
+            (void)ZVVerifyCommands::PanelProperties(controller, id);
+            break;
+        case ZVVerifyCommands::kAngle:
+            (void)ZVVerifyCommands::Angle(controller, id);
+            break;
+        case ZVVerifyCommands::kMassProperties:
+            (void)ZVVerifyCommands::MassProperties(controller, id);
+            break;
         default:
             break;
     }
 }
 
-constexpr unsigned kIds[] = {ZVVerifyCommands::kVerifyEntity, ZVVerifyCommands::kDistance,
-                             ZVVerifyCommands::kVerifyPosition, ZVVerifyCommands::kDistanceToEntity,
-                             ZVVerifyCommands::kMinimumDistance};
+constexpr unsigned kIds[] = {ZVVerifyCommands::kVerifyEntity,    ZVVerifyCommands::kDistance,
+                             ZVVerifyCommands::kVerifyPosition,  ZVVerifyCommands::kDistanceToEntity,
+                             ZVVerifyCommands::kMinimumDistance, ZVVerifyCommands::kLength,
+                             ZVVerifyCommands::kPanelArea,       ZVVerifyCommands::kPanelMoments,
+                             ZVVerifyCommands::kAngle,           ZVVerifyCommands::kMassProperties};
 }  // namespace
 
 void ZVVerifyCommands::Install() {

@@ -268,36 +268,74 @@ TEST_F(SelLevels, LevelEntWithoutOrWithLevels) {
     EXPECT_TRUE(set.empty());
 }
 
-// The level question reads numbers, ranges and names; a text with an item that names no level is
-// refused whole with a message naming the items, and asked again.
-TEST_F(SelLevels, LevelTextQuestion) {
+// The level prompt reads numbers, ranges and names; items that name no level are passed over, and
+// a text that names none shows 10600 and asks again. A pick gives the entity's level, menu button
+// 1 the active level; an empty prompt asks with text 10252.
+TEST_F(SelLevels, LevelPromptReadsPicksTheActiveLevelAndTypedLists) {
     smart_ptr_set<ZVLevel> levels;
-    Play("type 0 5.6-5.7, Geometry, nothing, 9\naccept\ntype 0 5.6-5.7,  Geometry\naccept\n");
+    Play("type 0 5.6-5.7, Geometry, nothing, 9\naccept\n");
     EXPECT_EQ(ZVGenSel::SelLevels(*doc, nullptr, levels, false, false, nullptr), EvAccept);
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_EQ(levels.size(), 3u);
     EXPECT_TRUE(levels.contains(six) && levels.contains(seven) && levels.contains(level));
-    const std::vector<std::string> shown = Boxes();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("nothing, 9"), std::string::npos) << shown[0];
+    EXPECT_TRUE(Boxes().empty()) << "unknown items are passed over";
 
+    struct Case {
+        const char* what;
+        const char* script;
+        bool create, single;
+        std::size_t count;
+        Events result;
+        const char* menu = nullptr;  // the caller's menu: button 1 is offered with one
+    };
+    const Case cases[] = {
+        {"a range of sub-levels, made", "type 0 2.1-2.4\naccept\n", true, false, 4, EvAccept},
+        {"a range of levels, made", "type 0 3-7\naccept\n", true, false, 5, EvAccept},
+        {"single: the first only", "type 0 5.6, 5.7\naccept\n", false, true, 1, EvAccept},
+        {"a pick: the line's level", "click active 2 2 0\n", false, false, 1, EvNone},
+        {"menu button 1: the active level", "menu 1\n", false, false, 1, EvMenu1, "Whole part"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smart_ptr_set<ZVLevel> got;
+        Play(c.script);
+        EXPECT_EQ(ZVGenSel::SelLevels(*doc, "Levels", got, c.create, c.single, c.menu), c.result);
+        EXPECT_EQ(Player()->Error(), "");
+        EXPECT_EQ(got.size(), c.count);
+        EXPECT_TRUE(Boxes().empty());
+    }
+    smart_ptr_set<ZVLevel> picked;
+    Play("click active 2 2 0\n");
+    (void)ZVGenSel::SelLevels(*doc, "Levels", picked, false, false, nullptr);
+    EXPECT_TRUE(picked.contains(level));
+
+    // Prefixes that differ name nothing, nor does an empty text: 10600 each time, then back up.
     smart_ptr_set<ZVLevel> none;
-    Play("accept\nbackup\n");
-    EXPECT_EQ(ZVGenSel::SelLevels(*doc, "Levels", none, false, false, nullptr), EvBackup);
+    std::string prompt;
+    wait.onWait = [&] { prompt = frame.Bar().State().prompt; };
+    Play("type 0 2.1-3.4\naccept\naccept\ntype 0 1000000000, 0\naccept\nbackup\n");
+    EXPECT_EQ(ZVGenSel::SelLevels(*doc, "", none, true, false, nullptr), EvBackup);
+    wait.onWait = nullptr;
     EXPECT_TRUE(none.empty());
+    EXPECT_EQ(prompt, ZVWinApp::LoadString(10252));
+    // Level numbers run from 1 to 999,999,999: none is made beyond them.
+    const std::string none600 = ZVWinApp::LoadString(10600);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{none600, none600, none600}));
 }
 
 // The loop's level step fills the caller's level set, or empties it in remove mode; without a set
 // it asks nothing at all.
 TEST_F(SelLevels, DrawingInstanceLevelStep) {
     weak_ptr_set<ZVLevel> levels;
-    // "6" would be a top-level level 6, which the part does not have.
-    Play("type 0 5, 6\naccept\ntype 0 5, 5.6\naccept\ntype 0 5\naccept\n");
+    // "6" would be a top-level level 6, which the part does not have: it is passed over.
+    Play("type 0 5, 6\naccept\ntype 0 5.6, 5.7\naccept\ntype 0 5, 5.7\naccept\n");
     EXPECT_EQ(SelDrawInstLevels(*doc, nullptr, &levels, ZVS::SelAdd), EvNone);
+    EXPECT_EQ(SelDrawInstLevels(*doc, nullptr, &levels, ZVS::SelAdd), EvNone);
+    EXPECT_EQ(levels.size(), 3u);
     EXPECT_EQ(SelDrawInstLevels(*doc, nullptr, &levels, ZVS::SelRemove), EvNone);
     EXPECT_EQ(levels.size(), 1u);
     EXPECT_TRUE(levels.contains(six));
-    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(Boxes().empty());
     Play("");
     EXPECT_EQ(SelDrawInstLevels(*doc, nullptr, nullptr, ZVS::SelAdd), EvBackup);
     EXPECT_EQ(Player()->Error(), "");

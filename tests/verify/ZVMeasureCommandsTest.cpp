@@ -11,6 +11,9 @@
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVRefOverlayValues.h"
 #include "tests/select/ZVInputPartFixture.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "verify/ZVMassPropDialog.h"
 #include "verify/ZVVerifyCommands.h"
 
 #include <gtest/gtest.h>
@@ -279,4 +282,107 @@ TEST_F(MeasureTest, MeasuringWritesNoMaskLinesIntoARecording) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str().find("MASKENTITY"), std::string::npos) << text.str();
+}
+
+TEST_F(MeasureTest, MassPropertiesShowsEachPickedSolidAndTheTotalAndNotesAStepOnlyWhenTheDialogAddedOne) {
+    const auto body = ZVModellerPrimitives::Box(ZVCoord(20, 20, 0), 10, 20, 30);
+    ASSERT_TRUE(body.ok());
+    ZVSolid* solid = store().create<ZVSolid>(nullptr);
+    solid->SetBody(*body);
+    ASSERT_EQ(solid->CreateFaces(), 0);
+    ASSERT_EQ(Add(solid), solid);
+    std::vector<std::vector<ZVMassProperties>> shown;
+    bool added = false;
+    ZVMassPropDialog::SetRunner([&](ZVPartDoc& part, std::vector<ZVMassProperties>& records) {
+        EXPECT_EQ(&part, doc.get());
+        shown.push_back(records);
+        return added;
+    });
+    StartRecording();
+    Run("command 42405\nclick active 25 30 30\naccept\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0].size(), 2u);
+    EXPECT_EQ(shown[0][0].entity.get(), solid);
+    EXPECT_NEAR(shown[0][0].volume, 6000, 6000 * 1e-9);
+    EXPECT_EQ(shown[0][1].entity.get(), nullptr);
+    EXPECT_EQ(shown[0][1].name, ZVWinApp::LoadString(ZVMassProperties::kTotalLabel));
+    added = true;
+    Run("command 42405\nclick active 25 30 30\naccept\nbackup\n");
+    ASSERT_EQ(shown.size(), 2u);
+    const std::string recorded = Recorded();
+    std::size_t steps = 0;
+    for (std::size_t at = recorded.find("NoteState"); at != std::string::npos;
+         at = recorded.find("NoteState", at + 1))
+        ++steps;
+    EXPECT_EQ(steps, 1u) << "only the dialog's centroid or axes make a step\n" << recorded;
+    ZVMassPropDialog::SetRunner(nullptr);
+}
+
+TEST_F(MeasureTest, AngleOfTwoCrossingLinesShowsSpaceAndPlaneAnglesWithTheOtherSides) {
+    // The lines cross at (2, 2) at a right angle; backing up at the second prompt asks for the first
+    // line again.
+    Run("command 41896\nclick active 3 3 0\nbackup\nclick active 3 3 0\nclick active 3 1 0\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(reports.Count(), 1u);
+    EXPECT_EQ(reports.Reports()[0].helpId, 41896u);
+    const Lines lines = Report(0);
+    ASSERT_EQ(lines.size(), 2u + 2 * 4 * 5) << reports.Reports()[0].text;
+    EXPECT_EQ(lines[0], ZVWinApp::LoadString(ZVVerifyCommands::kSpaceHeading));
+    EXPECT_EQ(lines[21], ZVWinApp::LoadString(ZVVerifyCommands::kPlaneHeading));
+    // Each group of five: degrees normalised, radians as given, then degrees, minutes, seconds.
+    const double pi = std::acos(-1.0);
+    const std::vector<double> values = Numbered(40);
+    const double want[4] = {90, 270, 90, 270};
+    const double radians[4] = {pi / 2, 1.5 * pi, pi / 2, 1.5 * pi};
+    for (std::size_t block = 0; block < 2; ++block)
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t at = block * 20 + k * 5;
+            EXPECT_NEAR(values[at], want[k], 1e-9) << at;
+            EXPECT_NEAR(values[at + 1], radians[k], 1e-9) << at;
+            EXPECT_EQ(values[at + 2], want[k]) << at;
+            EXPECT_EQ(values[at + 3], 0.0) << at;
+        }
+    EXPECT_FALSE(Entity(Role::LineA)->IsHighlighted());
+}
+
+TEST_F(MeasureTest, PanelCommandsMeasureAProfileForEachWidthAndRefuseWidthsOutOfRange) {
+    // A 10 x 4 rectangle of four lines, away from the rest of the part.
+    const ZVCoord a(20, 20, 0), b(30, 20, 0), c(30, 24, 0), d(20, 24, 0);
+    for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, d}, std::pair{d, a}})
+        AddLine(p, q);
+    const std::string select = "click active 25 20 0\nclick active 30 22 0\nclick active 25 24 0\n"
+                               "click active 20 22 0\naccept\n";
+    const double w = 10 - 1e-8;
+
+    Run("command 41892\n" + select + "backup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(reports.Count(), 1u);
+    EXPECT_EQ(reports.Reports()[0].helpId, 41892u);
+    EXPECT_EQ(Numbered(2), (std::vector<double>{28, 28}));
+
+    // Too wide, then 3: four panels; then backing out of the width and the selection.
+    Run("command 41895\n" + select + "answer 11\nanswer 3\nbackup\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, "Panel Width must not be greater than profile width of 10");
+    ASSERT_EQ(reports.Count(), 2u);
+    EXPECT_EQ(reports.Reports()[1].helpId, 41895u);
+    std::vector<double> v = Numbered(4);
+    EXPECT_NEAR(v[0], 4 * w, 1e-6);
+    EXPECT_NEAR(v[1], 20 + w / 2, 1e-6);
+    EXPECT_NEAR(v[2], 22, 1e-6);
+    EXPECT_NEAR(v[3], w / 4, 1e-9);
+
+    // Second moments about the corner (20, 20).
+    Run("command 41898\n" + select + "click active 20 20 0\nanswer 10\nbackup\nbackup\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(reports.Count(), 3u);
+    v = Numbered(6);
+    EXPECT_NEAR(v[1], w * 64 / 3, 1e-5);         // Ix
+    EXPECT_NEAR(v[3], 4 * w * w * w / 3, 1e-5);  // Iy
+    EXPECT_NEAR(v[0], v[1] + v[3], 1e-5);
+    EXPECT_NEAR(v[2], 20, 1e-9);
+    EXPECT_NEAR(v[4], 20, 1e-9);
+    EXPECT_NEAR(v[5], w / 2, 1e-9) << "the profile's own width: two panels";
 }

@@ -68,6 +68,7 @@
 #include "tools/common/ZVToolCommandLine.h"
 #include "tools/common/ZVToolFolder.h"
 #include "create/ZVCreateCommands.h"
+#include "modify/ZVModifyCommands.h"
 #include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
 #include "xform/ZVXFormCommands.h"
@@ -739,6 +740,7 @@ int main(int argc, char** argv) {
     // The geometry creation commands of the parts.
     ZVCreateCommands::Install();
     ZVXFormCommands::Install();  // the transforms and their replay
+    ZVModifyCommands::Install();  // the level commands, and the replay of their LEVELS
     ZVVerifyCommands::Install();
     // The parts' document commands: undo and redo.
     ZVDocCommands::Install();

@@ -14,6 +14,7 @@
 #include "ui/ZVModalScope.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "create/ZVCreateCommands.h"
+#include "modify/ZVModifyCommands.h"
 #include "dialog/controls/ZVFillColourChooser.h"
 #include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     // The geometry creation commands of the parts.
     ZVCreateCommands::Install();
     ZVXFormCommands::Install();  // the transforms and their replay
+    ZVModifyCommands::Install();  // the level commands, and the replay of their LEVELS
     ZVFillColourChooser::Install();  // the polygon fill's colour through the colour dialog
     ZVVerifyCommands::Install();
     // The parts' document commands: undo and redo.

@@ -3,6 +3,7 @@
 #include "dialog/dialogs/ZVListDialogParts.h"
 #include "dialog/dialogs/ZVMasking.h"
 #include "dialog/trees/ZVTreeCtrl.h"
+#include "modify/ZVLevelCommands.h"
 #include "services/ZVWinApp.h"
 
 #include <QDialogButtonBox>
@@ -69,6 +70,15 @@ void ZVEntCountDlg::SizeColumns() {
 void ZVEntCountDlg::resizeEvent(QResizeEvent* event) {
     ZVStickyDialog::resizeEvent(event);
     SizeColumns();
+}
+
+void ZVEntCountDlg::Register() {
+    ZVLevelCommands::SetCountRunner([](ZVPartDoc& doc, const ZVLevel* level) {
+        if (level)
+            ShowLevelCounts(level);
+        else
+            ShowPartCounts(&doc);
+    });
 }
 
 void ZVEntCountDlg::ShowLevelCounts(const ZVLevel* level) {

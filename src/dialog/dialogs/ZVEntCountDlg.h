@@ -35,6 +35,8 @@ public:
     // and in the whole part) and shows them.
     static void ShowLevelCounts(const ZVLevel* level);
     static void ShowPartCounts(ZVPartDoc* doc);
+    // Makes the dialog the one the level commands' count shows.
+    static void Register();
 
     ZVTreeCtrl* List() const { return list_; }
 

@@ -1,5 +1,7 @@
 #include "dialog/dialogs/ZVMassPropDlg.h"
 
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "dialog/controls/CSeparator.h"
 #include "dialog/controls/DDX_Calc_Text.h"
 #include "dialog/controls/ZVDataExchange.h"
@@ -11,6 +13,7 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
+#include "verify/ZVMassPropDialog.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -20,6 +23,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZVMassPropRules {
@@ -63,17 +67,22 @@ void RecomputeTotalInertia(std::vector<ZVMassProperties>& records) {
     total.accuracy = records.front().accuracy;
     total.aboutCentroid.fill(0.0);
     total.aboutOrigin.fill(0.0);
+    // Moments, products and energies add up about a common point; the radii do not.
     for (std::size_t i = 0; i + 1 < records.size(); ++i) {
-        ZVMassProperties copy = records[i];
-        copy.centroid = total.centroid;
-        copy.origin = total.origin;
-        copy.angularVelocity = total.angularVelocity;
-        copy.OnChangeDensity();
-        for (std::size_t k = 0; k < total.aboutCentroid.size(); ++k) {
-            total.aboutCentroid[k] += copy.aboutCentroid[k];
-            total.aboutOrigin[k] += copy.aboutOrigin[k];
+        ZVMassProperties body = records[i];
+        body.angularVelocity = total.angularVelocity;
+        const ZVMassProperties::Values centroid = body.ValuesAbout(total.centroid);
+        const ZVMassProperties::Values origin = body.ValuesAbout(total.origin);
+        for (std::size_t k = 0; k < ZVMassProperties::kReserved; ++k) {
+            total.aboutCentroid[k] += centroid[k];
+            total.aboutOrigin[k] += origin[k];
         }
-        total.accuracy = std::min(total.accuracy, copy.accuracy);
+        total.accuracy = std::min(total.accuracy, body.accuracy);
+    }
+    for (ZVMassProperties::Values* values : {&total.aboutCentroid, &total.aboutOrigin}) {
+        const double energy = (*values)[ZVMassProperties::kEnergy];
+        ZVMassProperties::Complete(*values, total.mass, total.angularVelocity);
+        (*values)[ZVMassProperties::kEnergy] = energy;
     }
 }
 
@@ -198,6 +207,15 @@ std::vector<double*> Values(ZVMassProperties& r) {
 }
 
 }  // namespace
+
+void ZVMassPropDlg::Register() {
+    ZVMassPropDialog::SetRunner([](ZVPartDoc& doc, std::vector<ZVMassProperties>& records) {
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        ZVMassPropDlg dialog(&doc, records, frame ? dynamic_cast<QWidget*>(&frame->Window()) : nullptr);
+        (void)dialog.exec();
+        return dialog.modelled;
+    });
+}
 
 ZVMassPropDlg::ZVMassPropDlg(ZVPartDoc* doc, std::vector<ZVMassProperties>& records, QWidget* parent)
     : QDialog(parent), doc_(doc), records_(records) {

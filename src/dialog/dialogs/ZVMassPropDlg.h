@@ -4,7 +4,7 @@
 // follow, and add the centroid and the principal axes to the model. The totals, the spreading of
 // a total density and the modelling are plain functions; the dialog binds them to its fields.
 #include "base/ZVResult.h"
-#include "dialog/dialogs/ZVMassProperties.h"
+#include "verify/ZVMassProperties.h"
 
 #include <QDialog>
 
@@ -60,6 +60,9 @@ public:
 
     // The records belong to the caller; the last is the total.
     ZVMassPropDlg(ZVPartDoc* doc, std::vector<ZVMassProperties>& records, QWidget* parent = nullptr);
+
+    // Makes the dialog the one the mass-properties command shows (ZVMassPropDialog).
+    static void Register();
 
     ZVMassProperties& GetCurrentMassProp() { return records_[static_cast<std::size_t>(shown_)]; }
     int Shown() const { return shown_; }

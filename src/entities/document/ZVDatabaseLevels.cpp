@@ -6,7 +6,6 @@
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
-#include <climits>
 
 // Layouts come with the drawing subsystem: until then every lookup works on the model's levels.
 
@@ -20,6 +19,10 @@ ZVLevel* ZVDatabase::GetChildLevel(int number) const {
     }
     return nullptr;
 }
+
+namespace {
+constexpr long long kMaxLevelNumber = 999999999;
+}  // namespace
 
 ZVLevel* ZVDatabase::GetLevelByNumber(const std::string& text, ZVLayout*, bool create) {
     if (text.empty()) return nullptr;
@@ -36,7 +39,7 @@ ZVLevel* ZVDatabase::GetLevelByNumber(const std::string& text, ZVLayout*, bool c
         for (char c : piece) {
             if (c < '0' || c > '9') break;
             value = value * 10 + (c - '0');
-            if (value > INT_MAX) return nullptr;
+            if (value > kMaxLevelNumber) return nullptr;  // level numbers run from 1 to 999,999,999
         }
         if (value < 1) return nullptr;
         const int n = static_cast<int>(value);

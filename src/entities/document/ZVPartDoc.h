@@ -665,9 +665,11 @@ public:
     // The chain of curves from `start`, taking the first candidate at every branch: 0, or 29.
     Events QuickChain(const zv_ptr<ZVEntity>& start, bool fromEnd, zv_ptr_set<ZVEntity>& result,
                       unsigned long flags = 0);
-    // Levels by number or name: 12 when accepted, else the ending event.
-    Events SelLevels(const char* prompt, smart_ptr_set<ZVLevel>& levels, bool first = false, bool second = false,
-                     const char* variable = nullptr);
+    // The level prompt: levels by a pick, the active level (menu button 1), or typed numbers, ranges
+    // and names; `create` makes missing numbered levels, `single` takes the first level only, `menu`
+    // is the caller's menu text. The event that gave the levels, or the ending event (13-17).
+    Events SelLevels(const char* prompt, smart_ptr_set<ZVLevel>& levels, bool create = false, bool single = false,
+                     const char* menu = nullptr);
     // The questions: a view, a side of a plane or of arrows, one of two or of many vectors, and a
     // planar face of a solid.
     Events SelPartView(const char* prompt, ZVPartView*& view, bool useActive, bool allowAll,

@@ -85,8 +85,8 @@ public:
                           const std::vector<ZVCoord>* points, unsigned long flags, weak_ptr_set<ZVLevel>* levels);
     virtual Events QuickChain(ZVPartDoc& doc, const zv_ptr<ZVEntity>& start, bool fromEnd,
                               zv_ptr_set<ZVEntity>& result, unsigned long flags);
-    virtual Events SelLevels(ZVPartDoc& doc, const char* prompt, smart_ptr_set<ZVLevel>& levels, bool first,
-                             bool second, const char* variable);
+    virtual Events SelLevels(ZVPartDoc& doc, const char* prompt, smart_ptr_set<ZVLevel>& levels, bool create,
+                             bool single, const char* menu);
     virtual Events SelPartView(const ZVPartDoc& doc, const char* prompt, ZVPartView*& view, bool useActive,
                                bool allowAll, int* index);
     virtual Events SelectSide(ZVPartDoc& doc, const char* prompt, const ZVMatrix& plane, bool& positive,

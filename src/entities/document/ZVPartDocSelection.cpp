@@ -121,10 +121,10 @@ Events ZVPartDoc::QuickChain(const zv_ptr<ZVEntity>& start, bool fromEnd, zv_ptr
     return in ? in->QuickChain(*this, start, fromEnd, result, flags) : kNoInput;
 }
 
-Events ZVPartDoc::SelLevels(const char* prompt, smart_ptr_set<ZVLevel>& levels, bool first, bool second,
-                            const char* variable) {
+Events ZVPartDoc::SelLevels(const char* prompt, smart_ptr_set<ZVLevel>& levels, bool create, bool single,
+                            const char* menu) {
     ZVPartDocInput* in = ZVPartDocInput::Get();
-    return in ? in->SelLevels(*this, prompt, levels, first, second, variable) : kNoInput;
+    return in ? in->SelLevels(*this, prompt, levels, create, single, menu) : kNoInput;
 }
 
 Events ZVPartDoc::SelPartView(const char* prompt, ZVPartView*& view, bool useActive, bool allowAll,

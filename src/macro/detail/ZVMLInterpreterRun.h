@@ -289,6 +289,8 @@ private:
     // ---- attributes of the current selection (ZVMLInterpreterAttribs.cpp)
     void DoDefAttr(std::string_view args);
     void DoSetAttr(std::string_view args);
+    void DoLevels(std::string_view args);
+    void DoPlaneSide(std::string_view args);
     std::vector<std::string> attribColumns_;  // the last DEFATTR's columns, upper case
     bool attribDefined_ = false;
 

@@ -40,9 +40,11 @@ ZVMassProperties Box(const char* name, ZVCoord corner, double a, double b, doubl
     r.density = density;
     r.volume = a * b * c;
     r.area = 2 * (a * b + b * c + a * c);
-    r.solidCentroid = ZVCoord(corner.x() + a / 2, corner.y() + b / 2, corner.z() + c / 2);
-    r.centroid = r.solidCentroid;
-    r.unitMoments = {r.volume * a * a / 12, r.volume * b * b / 12, r.volume * c * c / 12, 0, 0, 0};
+    r.centroid = ZVCoord(corner.x() + a / 2, corner.y() + b / 2, corner.z() + c / 2);
+    // The tensor about the world origin: the box's own about its centroid, moved by parallel axes.
+    const double v = r.volume, x = r.centroid.x(), y = r.centroid.y(), z = r.centroid.z();
+    r.moments = {v * (b * b + c * c) / 12 + v * (y * y + z * z), v * (a * a + c * c) / 12 + v * (x * x + z * z),
+                 v * (a * a + b * b) / 12 + v * (x * x + y * y), v * x * y, v * y * z, v * x * z};
     r.principalAxes = {ZVCoord(2, 0, 0), ZVCoord(0, 0, 3), ZVCoord(0, -1, 0)};
     r.principalMoments = ZVCoord(1, 2, 3);
     r.accuracy = 0.001;
