@@ -20,6 +20,7 @@
 #include "create/ZVPlaneCommands.h"
 #include "create/ZVPlaneOffsetCommands.h"
 #include "create/ZVVectorCommands.h"
+#include "create/ZVLinearDimCommands.h"
 
 void ZVCreateCommands::Install() {
     Uninstall();  // twice installed still answers once
@@ -43,6 +44,7 @@ void ZVCreateCommands::Install() {
     ZVPlaneCommands::Install();
     ZVPlaneOffsetCommands::Install();
     ZVVectorCommands::Install();
+    ZVLinearDimCommands::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -66,4 +68,5 @@ void ZVCreateCommands::Uninstall() {
     ZVPlaneCommands::Uninstall();
     ZVPlaneOffsetCommands::Uninstall();
     ZVVectorCommands::Uninstall();
+    ZVLinearDimCommands::Uninstall();
 }

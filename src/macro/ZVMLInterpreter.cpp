@@ -429,7 +429,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"XHATCH", &Run::DoXHatch}, {"HATCHEXTRA", &Run::DoHatchExtra},
     {"LINDIM", &Run::DoLinDim}, {"ANGDIM", &Run::DoAngDim}, {"CIRDIM", &Run::DoCirDim},
     {"CHAMFDIM", &Run::DoChamfDim}, {"BASEDIM", &Run::DoBaseDim}, {"ADDBASEDIM", &Run::DoAddBaseDim},
-    {"DIMEXTRA", &Run::DoDimExtra},
+    {"DIMEXTRA", &Run::DoDimExtra}, {"HCOPY", &Run::DoHCopy}, {"GETAXISANGLE", &Run::DoGetAxisAngle},
     {"CENTERLINE", &Run::DoCenterLine}, {"SETENTLOC", &Run::DoSetEntLoc}, {"REMOVELEADER", &Run::DoRemoveLeader},
     {"STACKTEXT", &Run::DoStackText}, {"LEADERBLANKS", &Run::DoLeaderBlanks},
     {"SETSTDPROPPART", &Run::DoSetStdProp}, {"SETSTDPROPFILE", &Run::DoSetStdProp},

@@ -1,0 +1,214 @@
+// ZVMLInterpreter's run: the forms the dimension commands record, which name the picked locations
+// instead of fixed points (LINDIM, BASEDIM and ADDBASEDIM with location handles), HCOPY, and
+// GetAxisAngle. Each dimension takes copies of the locations it is given, so that one location
+// variable can serve the next dimension of a chain as well.
+//
+// The level marker: the trailing ", , , 9" of a recorded statement reads as the export forms' "9,
+// level": the first given field from the statement's last positional field on must hold exactly 9,
+// and the field after it names the level (none: the active level).
+//
+// Every field is read and checked before anything is made, so a refused statement leaves the part
+// as it was.
+#include "core/ZVMath.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
+#include "entities/dimensions/ZVLinearDim.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/locations/ZVLocation.h"
+#include "entities/settings/ZVDimAttrib.h"
+#include "entities/structure/ZVLevel.h"
+#include "entities/variables/ZVMLEntityVar.h"
+#include "entities/variables/ZVMLLocationVar.h"
+#include "entities/variables/ZVMLSystemVars.h"
+#include "macro/detail/ZVMLInterpreterRun.h"
+#include "platform/objstore/ZVStore.h"
+#include "services/ZVWinApp.h"
+
+#include <cmath>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+constexpr int kMarker = 9;
+
+ZVLocation* CopyOf(ZVLocation* loc) {
+    if (!loc || !loc->molecule()) return nullptr;
+    const std::vector<GAtom*> copies = g_partial_deep_copy({loc}, {});
+    return copies.empty() ? nullptr : dynamic_cast<ZVLocation*>(copies.front());
+}
+
+}  // namespace
+
+std::size_t ZVMLInterpreter::Run::LevelMarker(std::size_t from) {
+    for (std::size_t k = from; k < args_.size(); ++k) {
+        if (!Given(k)) continue;
+        if (args_[k].kind == ZVMLExpressionEngine::Argument::Kind::String || Number(k) != kMarker)
+            Fail(Which(k) + ": the level marker 9 expected");
+        return k;
+    }
+    return args_.size();
+}
+
+ZVLocation* ZVMLInterpreter::Run::LocationArg(std::size_t i) {
+    if (!Given(i)) Fail(Which(i) + ": a location handle is missing");
+    auto* loc = dynamic_cast<ZVLocation*>(HandleVar<ZVMLLocationVar>(i, "an HLOCATION")->GetLocation());
+    if (!loc) Fail(Which(i) + ": " + args_[i].text + " refers to no location");
+    ZVCoord p;
+    if (loc->GetCoord(p) != ZVLocation::Valid) Fail(Which(i) + ": the location has no point");
+    if (ZVWinApp::s_nDimAssociativity != 2 && typeid(*loc) == typeid(ZVLocation))
+        Fail(Which(i) + ": a fixed point cannot carry a dimension in dimension associativity mode " +
+             std::to_string(ZVWinApp::s_nDimAssociativity) + " (mode 2 allows it)");
+    return loc;
+}
+
+// The text location of a recorded dimension: the handle, or a fixed point at the three
+// coordinates after it; none when neither is given.
+ZVLocation* ZVMLInterpreter::Run::TextLocationArg(std::size_t handle) {
+    const bool point = Given(handle + 1) || Given(handle + 2) || Given(handle + 3);
+    if (point) {
+        const ZVCoord at(Number(handle + 1), Number(handle + 2), Number(handle + 3));
+        return doc_.GetGDoc().create<ZVLocation>(at, nullptr, nullptr);
+    }
+    if (!Given(handle)) return nullptr;
+    auto* loc = dynamic_cast<ZVLocation*>(HandleVar<ZVMLLocationVar>(handle, "an HLOCATION")->GetLocation());
+    if (!loc) Fail(Which(handle) + ": " + args_[handle].text + " refers to no location");
+    ZVCoord p;
+    if (loc->GetCoord(p) != ZVLocation::Valid) Fail(Which(handle) + ": the location has no point");
+    return CopyOf(loc);
+}
+
+// What the linear and baseline commands share: the placement turned by the angle (degrees) in the
+// active construction plane, with its origin at the first location's point, which lies on the
+// plane unless the part constructs in 3D.
+ZVMatrix ZVMLInterpreter::Run::DimPlacement(double radians, ZVLocation* first, bool& threeD) {
+    int value = 0;
+    threeD = doc_.Get(0, value, true) == 0 && value == 1 && !doc_.InLayoutMode();
+    ZVMatrix m = CPlane();
+    m.RotateLocal(0.0, 0.0, radians);
+    if (first) {
+        ZVCoord p;
+        (void)first->GetCoord(p);
+        if (!threeD) {
+            doc_.WorldToCPlane(p);
+            p.z(0.0);
+            doc_.CPlaneToWorld(p);
+        }
+        m.TranslateTo(p);
+    }
+    return m;
+}
+
+// LINDIM angle, type, , text location, [x, y, z], first, second [, , , , 9, level]: a linear
+// dimension between the two locations along the axis at the angle (degrees) in the construction
+// plane, its text at the text location (or the point), as the linear dimension commands place it.
+// Type 1 plain, 2 with the radius symbol, 3 with the diameter symbol.
+void ZVMLInterpreter::Run::DoLinDimAt() {
+    const double degrees = Number(0);
+    const int type = IntOr(1, 1);
+    if (type < 1 || type > 3) Fail(Which(1) + ": type 1, 2 or 3 expected");
+    if (Given(2)) Fail(Which(2) + ": leave it empty");
+    if (Given(9)) Fail(Which(9) + ": a reference line is not read with locations; leave it empty");
+    ZVLocation* first = LocationArg(7);
+    ZVLocation* second = LocationArg(8);
+    const std::size_t marker = LevelMarker(10);
+    if (args_.size() > marker + 2) Fail(Which(marker + 2) + ": nothing is read after the level");
+    ZVLevel* level = LevelArg(marker + 1);  // none after the marker: the active level
+    ZVDimAttrib a;
+    doc_.HandleDimAttrib(a, nullptr, true, true);
+    if (type == 2) a.modifier = 3;
+    if (type == 3) a.modifier = 1;
+    std::string prefix, suffix;
+    (void)doc_.Get(36, prefix, true);
+    (void)doc_.Get(37, suffix, true);
+    const ZVDatabase* db = doc_.GetDatabase();
+    const double radians = degrees * ZVMath::DegToRad;
+    bool threeD = false;
+    const ZVMatrix m = DimPlacement(radians, nullptr, threeD);
+    ZVLocation* text = TextLocationArg(3);
+    auto* dim = doc_.GetGDoc().create<ZVLinearDim>(nullptr, a, m, prefix.c_str(), suffix.c_str(), nullptr,
+                                                   CopyOf(first), CopyOf(second), db ? db->GetUnits() : 0,
+                                                   db ? db->GetUnitScale() : 1.0, -radians, nullptr, threeD, 0);
+    dim->Update(nullptr);
+    (void)dim->SetNetMatrix(DimPlacement(radians, first, threeD), true);
+    if (text) (void)dim->SetBaseLoc(text);
+    PlaceInGroup(dim, level, 0, 0);
+}
+
+// BASEDIM set, angle, style, , base location, , text location [, x, y, z, 9, level]: a baseline set
+// on the base location as the baseline commands place it; its text is left out in style 2.
+void ZVMLInterpreter::Run::DoBaseDimAt() {
+    auto* handle = HandleVar<ZVMLEntityVar>(0, "an HENTITY");
+    const double degrees = Number(1);
+    const int style = Int(2);
+    if (style < 0 || style > 3) Fail(Which(2) + ": style 0 to 3 expected");
+    if (Given(3)) Fail(Which(3) + ": leave it empty");
+    if (Given(5)) Fail(Which(5) + ": a base point is not read with a base location; leave it empty");
+    ZVLocation* base = LocationArg(4);
+    const std::size_t marker = LevelMarker(10);
+    if (args_.size() > marker + 2) Fail(Which(marker + 2) + ": nothing is read after the level");
+    ZVLevel* level = LevelArg(marker + 1);  // none after the marker: the active level
+    ZVDimAttrib a;
+    doc_.HandleDimAttrib(a, nullptr, true, true);
+    const ZVDatabase* db = doc_.GetDatabase();
+    const double radians = degrees * ZVMath::DegToRad;
+    bool threeD = false;
+    const ZVMatrix m = DimPlacement(radians, nullptr, threeD);
+    ZVLocation* text = style == 2 ? nullptr : TextLocationArg(6);
+    auto* set = doc_.GetGDoc().create<ZVBaseLinearDim>(nullptr, a, m, nullptr, CopyOf(base),
+                                                       static_cast<unsigned char>(style), db ? db->GetUnits() : 0,
+                                                       db ? db->GetUnitScale() : 1.0, -radians, nullptr);
+    set->Update(nullptr);
+    (void)set->SetNetMatrix(DimPlacement(radians, base, threeD), true);
+    if (text) (void)set->SetBaseLoc(text);
+    PlaceInGroup(set, level, 0, 0);
+    handle->SetEntity(zv_ptr<ZVEntity>(set, kPtrStandard));
+}
+
+// ADDBASEDIM set, location, , text location [, x, y, z]: a child of the set on the location. Its
+// text location is read in styles 0 and 2 only: in the others the set places its children's texts.
+void ZVMLInterpreter::Run::DoAddBaseDimAt() {
+    auto* handle = HandleVar<ZVMLEntityVar>(0, "an HENTITY");
+    if (Given(2)) Fail(Which(2) + ": leave it empty");
+    if (args_.size() > 7) Fail(Which(7) + ": nothing is read after the text location");
+    ZVLocation* point = LocationArg(1);
+    auto* set = ZVBaseLinearDim::downcast(zv_ptr<ZVEntity>(handle->GetEntity()).get());
+    if (!set || set->IsChildDim()) Fail(Which(0) + ": " + args_[0].text + " refers to no baseline set");
+    const int style = set->GetDimStyle();
+    ZVLocation* text = style == 0 || style == 2 ? TextLocationArg(3) : nullptr;
+    std::string prefix, suffix;
+    (void)doc_.Get(36, prefix, true);
+    (void)doc_.Get(37, suffix, true);
+    ZVBaseLinearDim* child = set->AddDimension(nullptr, prefix.c_str(), suffix.c_str(), CopyOf(point), nullptr);
+    if (!child) Fail(std::string(keyword_) + ": the set refused the dimension");
+    if (text) {
+        child->Update(nullptr);
+        (void)child->SetBaseLoc(text);
+    }
+    last_ = zv_ptr<ZVEntity>(zv_ptr_base(child, 6));
+    ZVMLSystemVars::SetLastEntity(last_);
+}
+
+// HCOPY target, source: the target location handle refers to a copy of the source's location.
+void ZVMLInterpreter::Run::DoHCopy(std::string_view text) {
+    ReadArgs(text, 2, 2);
+    auto* target = HandleVar<ZVMLLocationVar>(0, "an HLOCATION");
+    auto* source = dynamic_cast<ZVLocation*>(HandleVar<ZVMLLocationVar>(1, "an HLOCATION")->GetLocation());
+    if (!source) Fail(Which(1) + ": " + args_[1].text + " refers to no location");
+    ZVLocation* copy = CopyOf(source);
+    if (!copy) Fail(std::string(keyword_) + ": the location could not be copied");
+    target->SetLocation(copy);
+}
+
+// GetAxisAngle x1, y1, z1, x2, y2, z2, frame, result: the angle in degrees, in the active
+// construction plane, of the axis from the first world point to the second; the depths of the
+// points in the plane do not count. Frame 0 (or left out) is the active construction plane.
+void ZVMLInterpreter::Run::DoGetAxisAngle(std::string_view text) {
+    ReadArgs(text, 8, 8);
+    const ZVCoord p1(Number(0), Number(1), Number(2)), p2(Number(3), Number(4), Number(5));
+    if (Given(6) && Number(6) != 0) Fail(Which(6) + ": frame 0 (the active construction plane) expected");
+    if (ZVMath::Distance(p1, p2, nullptr) <= 1e-8) Fail(std::string(keyword_) + ": the two points are the same");
+    const double angle = ZVMath::ComputeAxisAngle(p1, p2, CPlane());
+    StoreNumber(text, 7, angle * ZVMath::RadToDeg);
+}

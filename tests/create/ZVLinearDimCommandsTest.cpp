@@ -1,0 +1,227 @@
+// The linear and baseline dimension commands, played by input scripts in the small input part:
+// what they build, what they refuse, and their recordings replayed with the same clicks into the
+// same part (emptied again by undo) giving the same dimensions.
+#include "create/ZVLinearDimCommands.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
+#include "entities/dimensions/ZVLinearDim.h"
+#include "entities/locations/ZVLocation.h"
+#include "services/ZVWinApp.h"
+#include "tests/create/ZVCreateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kTol = 1e-9;
+constexpr double kHalfPi = 1.5707963267948966;
+
+// What a replay must give again of one dimension (a baseline child included).
+struct Shape {
+    std::string kind;
+    double value = 0;
+    double axis = 0;
+    int modifier = 0;
+    ZVMatrix net;
+    ZVCoord text;
+    bool hasText = false;
+    std::vector<ZVCoord> points;
+};
+
+ZVCoord PointOf(const ZVLocation* loc) {
+    ZVCoord p(1e300, 1e300, 1e300);
+    if (loc) (void)loc->GetCoord(p);
+    return p;
+}
+
+Shape ShapeOf(const ZVDimension& d) {
+    Shape s;
+    s.kind = typeid(d).name();
+    s.value = d.GetMeasuredValue();
+    s.axis = d.GetAxisAngle();
+    s.modifier = d.GetModifier();
+    d.GetNetMatrix(s.net);
+    if (ZVLocation* t = d.GetBaseLoc()) {
+        s.hasText = true;
+        s.text = PointOf(t);
+    }
+    if (auto* l = dynamic_cast<const ZVLinearDim*>(&d)) {
+        s.points = {PointOf(l->GetLocation(0)), PointOf(l->GetLocation(1))};
+    } else if (auto* b = dynamic_cast<const ZVBaseLinearDim*>(&d)) {
+        s.points = {PointOf(b->GetLocation())};
+    }
+    return s;
+}
+
+// Every dimension of the entities, the children of a baseline set after their set.
+std::vector<Shape> Shapes(const std::vector<ZVEntity*>& entities) {
+    std::vector<Shape> out;
+    for (ZVEntity* e : entities) {
+        auto* d = dynamic_cast<ZVDimension*>(e);
+        if (!d) continue;
+        out.push_back(ShapeOf(*d));
+        if (auto* set = dynamic_cast<ZVBaseLinearDim*>(d))
+            for (ZVBaseLinearDim* child : set->Children()) out.push_back(ShapeOf(*child));
+    }
+    return out;
+}
+
+void ExpectSameShapes(const std::vector<Shape>& want, const std::vector<Shape>& got) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "dimension " << i);
+        const Shape& a = want[i];
+        const Shape& b = got[i];
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_NEAR(a.value, b.value, kTol);
+        EXPECT_NEAR(std::remainder(a.axis - b.axis, 2 * M_PI), 0.0, kTol);
+        EXPECT_EQ(a.modifier, b.modifier);
+        EXPECT_EQ(a.hasText, b.hasText);
+        if (a.hasText && b.hasText) EXPECT_LT((a.text - b.text).Magnitude(), kTol);
+        ASSERT_EQ(a.points.size(), b.points.size());
+        for (std::size_t k = 0; k < a.points.size(); ++k) EXPECT_LT((a.points[k] - b.points[k]).Magnitude(), kTol);
+        for (const ZVCoord& p : {ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), ZVCoord(0, 1, 0), ZVCoord(0, 0, 1)}) {
+            ZVCoord pa = p, pb = p;
+            a.net.Multiply(pa);
+            b.net.Multiply(pb);
+            EXPECT_LT((pa - pb).Magnitude(), kTol);
+        }
+    }
+}
+
+class LinearDimCommands : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        // Plain positions may carry dimensions, so that the clicks need no entity under them.
+        ZVWinApp::s_nDimAssociativity = 2;
+    }
+    void TearDown() override {
+        ZVWinApp::s_nDimAssociativity = 0;
+        ZVCreateFixture::TearDown();
+    }
+    std::vector<ZVDimension*> Dims() {
+        std::vector<ZVDimension*> out;
+        for (ZVEntity* e : Built())
+            if (auto* d = dynamic_cast<ZVDimension*>(e)) out.push_back(d);
+        return out;
+    }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> out;
+        for (const ZVMessageBoxRequest& r : boxes->Shown()) out.push_back(r.text);
+        return out;
+    }
+    static std::string Text(unsigned id) { return ZVWinApp::LoadString(id); }
+
+    // Plays `clicks` after the command with the recorder on, then undoes what the command made
+    // and replays the recording with the same clicks: both give the same dimensions. Returns the
+    // recording.
+    std::string RecordAndReplay(unsigned id, const std::string& clicks, bool inputMode,
+                                const std::string& literalReplay = {}, const std::string& inputReplay = {}) {
+        StartRecording(inputMode);
+        Run("command " + std::to_string(id) + "\n" + clicks);
+        const std::string recorded = Recorded();
+        const std::vector<Shape> made = Shapes(Built());
+        EXPECT_FALSE(made.empty());
+        while (doc->Undo()) {
+        }
+        EXPECT_TRUE(Shapes(Built()).empty());
+        const std::string& replay = inputMode ? inputReplay : literalReplay;
+        ReplayHere(recorded, replay.empty() ? clicks : replay);
+        ExpectSameShapes(made, Shapes(Built()));
+        return recorded;
+    }
+};
+
+}  // namespace
+
+// Every command of the family, in both recording modes: the dimensions made, and the recording
+// played with the same clicks gives them again.
+TEST_F(LinearDimCommands, EachCommandsRecordingReplaysToTheSameDimensions) {
+    struct Case {
+        unsigned id;
+        const char* clicks;
+        std::vector<double> values;  // the sizes of the dimensions (a set's children included)
+        std::vector<const char*> recorded;
+        // The clicks of a literal recording's replay, where they differ (a typed value is written).
+        const char* literalReplay = "";
+        const char* inputReplay = "";
+    };
+    const Case cases[] = {
+        {41266, "click active 0 0 0\nclick active 4 1 0\nclick active 2 3 0\nescape\n", {4},
+         {"degAngle = 0.0\n", "LINDIM degAngle, 1, , locText, , , , loc1, loc2\n\nNoteState"}},
+        {41268, "click active 0 0 0\nclick active 1 3 0\nclick active -2 1 0\nescape\n", {3},
+         {"degAngle = 90.0\n", "LINDIM degAngle, 1, "}},
+        // The computed axis taken from the menu, a typed one beyond a turn, an axis by two points.
+        {41270, "click active 0 0 0\nclick active 3 4 0\nmenu 1\nclick active 0 3 0\nescape\n", {5},
+         {"GetAxisAngle a1x, a1y, a1z, a2x, a2y, a2z, 0, degAngle\n", "LINDIM degAngle, 1, "}},
+        {41270, "click active 0 0 0\nclick active 3 4 0\ntype 0 360\naccept\nclick active 1 3 0\nescape\n",
+         {3},
+         {"LINDIM degAngle, 1, "},
+         "click active 0 0 0\nclick active 3 4 0\nclick active 1 3 0\nescape\n"},
+        {41270,
+         "click active 0 0 0\nclick active 3 4 0\nmenu 2\nclick active 0 0 0\nclick active 0 5 0\n"
+         "click active -2 1 0\nescape\n",
+         {4},
+         {"GetAxisAngle xa1, ya1, za1, xa2, ya2, za2, 0, degAngle\n"},
+         "click active 0 0 0\nclick active 3 4 0\nclick active -2 1 0\nescape\n",
+         "click active 0 0 0\nclick active 3 4 0\nclick active 0 0 0\nclick active 0 5 0\nclick active -2 1 0\n"
+         "escape\n"},
+        {41286, "click active 0 0 0\nclick active 3 4 0\nclick active 0 3 0\nescape\n", {5},
+         {"LINDIM degAngle, 2, "}},
+        {41287, "click active 0 0 0\nclick active 3 4 0\nclick active 0 3 0\nescape\n", {5},
+         {"LINDIM degAngle, 3, "}},
+        // A chain of three: each text on the line through the first one's.
+        {41267,
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nclick active 3 4 0\n"
+         "click active 6 0 0\nclick active 5.5 -1 0\nescape\n",
+         {2, 3, 1},
+         {"HCOPY loc1, loc2\n", "LINDIM degAngle, 1, , locText, , , , loc1, loc2, , , , 9\n\n"}},
+        // Baseline sets: style 0 asks every text, 2 the children's only, 1 the set's only.
+        {41315,
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 2 3 0\nclick active 5 0 0\n"
+         "click active 3 4 0\nescape\n",
+         {0, 2, 5},
+         {"BASEDIM hBaseDim, degAngle, 0,, loc1,, locText\n", "ADDBASEDIM hBaseDim, loc2, , locText\n"}},
+        {41316,
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nclick active 3 4 0\n"
+         "escape\n",
+         {0, 2, 5},
+         {"BASEDIM hBaseDim, degAngle, 2,, loc1\n\n"}},
+        {41314, "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nescape\n",
+         {0, 2, 5},
+         {"BASEDIM hBaseDim, degAngle, 1,, loc1,, locText\n", "ADDBASEDIM hBaseDim, loc2, , locText\n"}},
+        {41322,
+         "click active 0 0 0\nclick active 0 2 0\nclick active 2 1 0\nclick active 0 5 0\nclick active 3 3 0\n"
+         "escape\n",
+         {0, 2, 5},
+         {"degAngle = 90.0\n"}},
+        {41320, "click active 0 0 0\nclick active 0 2 0\nclick active 2 1 0\nclick active 0 5 0\nescape\n",
+         {0, 2, 5},
+         {"degAngle = -90.0\n"}},
+    };
+    for (bool inputMode : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "command " << c.id << (inputMode ? " input mode" : "") << "\n"
+                                            << c.clicks);
+            const std::string recorded = RecordAndReplay(c.id, c.clicks, inputMode, c.literalReplay, c.inputReplay);
+            SCOPED_TRACE(recorded);
+            const std::vector<Shape> got = Shapes(Built());
+            ASSERT_EQ(got.size(), c.values.size());
+            // A set lists its children by signed value: compare the sizes in order.
+            std::vector<double> sizes, want = c.values;
+            for (const Shape& g : got) sizes.push_back(std::fabs(g.value));
+            std::sort(sizes.begin(), sizes.end());
+            std::sort(want.begin(), want.end());
+            for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(sizes[i], want[i], kTol);
+            for (const char* fragment : c.recorded) EXPECT_NE(recorded.find(fragment), std::string::npos) << fragment;
+            EXPECT_EQ(Messages(), std::vector<std::string>{});
+            while (doc->Undo()) {
+            }
+        }
+    }
+}
