@@ -542,7 +542,8 @@ Events Placement::NextLocation() {
         doc_.GetPos(T(L::kNextPrompt).c_str(), L::s_locationMethod, loc2_, "loc2", nullptr, 0, nullptr, 0,
                     nullptr, 0x31FF));
     unused_.Note(loc2_.get());
-    if (r == EvAccept || r == EvBackup) {
+    // The finishing button (11, as accept gives it), back-up or the other menu button: a new run.
+    if (r == EvMenu10 || r == EvMenu11 || r == EvAccept || r == EvBackup) {
         Restart();
         return EvNone;
     }

@@ -27,8 +27,7 @@ struct Shape {
     double axis = 0;
     int modifier = 0;
     ZVMatrix net;
-    ZVCoord text;
-    bool hasText = false;
+    ZVCoord text;  // world
     std::vector<ZVCoord> points;
 };
 
@@ -45,10 +44,8 @@ Shape ShapeOf(const ZVDimension& d) {
     s.axis = d.GetAxisAngle();
     s.modifier = d.GetModifier();
     d.GetNetMatrix(s.net);
-    if (ZVLocation* t = d.GetBaseLoc()) {
-        s.hasText = true;
-        s.text = PointOf(t);
-    }
+    s.text = d.GetTextPosition();
+    d.ToWorld(s.text);
     if (auto* l = dynamic_cast<const ZVLinearDim*>(&d)) {
         s.points = {PointOf(l->GetLocation(0)), PointOf(l->GetLocation(1))};
     } else if (auto* b = dynamic_cast<const ZVBaseLinearDim*>(&d)) {
@@ -80,8 +77,7 @@ void ExpectSameShapes(const std::vector<Shape>& want, const std::vector<Shape>& 
         EXPECT_NEAR(a.value, b.value, kTol);
         EXPECT_NEAR(std::remainder(a.axis - b.axis, 2 * M_PI), 0.0, kTol);
         EXPECT_EQ(a.modifier, b.modifier);
-        EXPECT_EQ(a.hasText, b.hasText);
-        if (a.hasText && b.hasText) EXPECT_LT((a.text - b.text).Magnitude(), kTol);
+        EXPECT_LT((a.text - b.text).Magnitude(), kTol);
         ASSERT_EQ(a.points.size(), b.points.size());
         for (std::size_t k = 0; k < a.points.size(); ++k) EXPECT_LT((a.points[k] - b.points[k]).Magnitude(), kTol);
         for (const ZVCoord& p : {ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), ZVCoord(0, 1, 0), ZVCoord(0, 0, 1)}) {
@@ -224,4 +220,74 @@ TEST_F(LinearDimCommands, EachCommandsRecordingReplaysToTheSameDimensions) {
             }
         }
     }
+}
+
+// Back-up at the first prompt leaves at once and records nothing but the description.
+TEST_F(LinearDimCommands, BackUpAtTheFirstPromptLeavesWithNothingRecorded) {
+    StartRecording();
+    Run("command 41266\nbackup\n");
+    EXPECT_TRUE(Dims().empty());
+    const std::string recorded = Recorded();
+    EXPECT_EQ(recorded.find("loc1"), std::string::npos) << recorded;
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// Two positions 1e-9 apart are refused with 844 and the second asked again; positions apart only
+// across the axis are kept (a horizontal dimension of 0); back-up from the text of a horizontal
+// dimension asks the second position again.
+TEST_F(LinearDimCommands, CoincidingPositionsAreRefusedAndBackUpFromTheTextAsksTheSecondAgain) {
+    Run("command 41266\nclick active 1 1 0\nclick active 1.000000001 1 0\nclick active 1 4 0\n"
+        "click active 3 2 0\nescape\n");
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVLinearDimCommands::kCoincide)});
+    ASSERT_EQ(Dims().size(), 1u);
+    EXPECT_NEAR(Dims()[0]->GetMeasuredValue(), 0.0, kTol);
+
+    Run("command 41266\nclick active 0 -5 0\nclick active 4 -5 0\nbackup\nclick active 6 -5 0\n"
+        "click active 2 -7 0\nescape\n");
+    ASSERT_EQ(Dims().size(), 2u);
+    EXPECT_NEAR(std::fabs(Dims()[1]->GetMeasuredValue()), 6.0, kTol);
+}
+
+// A chain: the second position becomes the first of the next dimension, every text lies on the
+// line through the first text parallel to the axis, and the finishing button starts a new chain.
+TEST_F(LinearDimCommands, ChainedTextsLieOnTheFirstTextsLine) {
+    Run("command 41267\nclick active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\n"
+        "click active 3 4 0\nclick active 6 0 0\nclick active 5.5 -1 0\naccept\nclick active 0 -6 0\n"
+        "click active 1 -6 0\nclick active 0.5 -8 0\nescape\n");
+    const std::vector<ZVDimension*> dims = Dims();
+    ASSERT_EQ(dims.size(), 4u);
+    const double sizes[] = {2, 3, 1, 1};
+    for (std::size_t i = 0; i < dims.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "dimension " << i);
+        EXPECT_NEAR(std::fabs(dims[i]->GetMeasuredValue()), sizes[i], kTol);
+        ZVCoord text = dims[i]->GetTextPosition();
+        dims[i]->ToWorld(text);
+        EXPECT_NEAR(text.y(), i < 3 ? 2.0 : -8.0, kTol);
+    }
+    // Each starts where the one before ended.
+    EXPECT_LT((PointOf(static_cast<ZVLinearDim*>(dims[1])->GetLocation(0)) - ZVCoord(2, 0, 0)).Magnitude(), kTol);
+    EXPECT_LT((PointOf(static_cast<ZVLinearDim*>(dims[2])->GetLocation(0)) - ZVCoord(5, 0, 0)).Magnitude(), kTol);
+}
+
+// The axes of the table: vertical dimensions turn by +pi/2, vertical baseline sets by -pi/2 except
+// 41322 (+pi/2); the radius and diameter forms ask no angle and carry their symbol.
+TEST_F(LinearDimCommands, EachIdBuildsOnItsAxisWithItsSymbol) {
+    struct Case {
+        unsigned id;
+        double placement;  // the angle the placement turns by (the dimension's axis angle is minus it)
+        int modifier;      // -1: the part's
+    };
+    const Case cases[] = {{41268, kHalfPi, -1}, {41320, -kHalfPi, -1}, {41322, kHalfPi, -1},
+                          {41286, std::atan2(4.0, 3.0), 3}, {41287, std::atan2(4.0, 3.0), 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.id);
+        const std::size_t before = Dims().size();
+        Run("command " + std::to_string(c.id) + "\nclick active 0 0 0\nclick active 3 4 0\nclick active -1 3 0\n"
+            "click active -2 5 0\nescape\n");
+        ASSERT_GT(Dims().size(), before);
+        ZVDimension* d = Dims()[before];
+        EXPECT_NEAR(std::remainder(d->GetAxisAngle() + c.placement, 2 * M_PI), 0.0, kTol);
+        if (c.modifier >= 0) EXPECT_EQ(d->GetModifier(), c.modifier);
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
