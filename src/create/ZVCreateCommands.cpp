@@ -21,6 +21,7 @@
 #include "create/ZVPlaneOffsetCommands.h"
 #include "create/ZVVectorCommands.h"
 #include "create/ZVLinearDimCommands.h"
+#include "create/ZVChamferDimCommands.h"
 
 void ZVCreateCommands::Install() {
     Uninstall();  // twice installed still answers once
@@ -45,6 +46,7 @@ void ZVCreateCommands::Install() {
     ZVPlaneOffsetCommands::Install();
     ZVVectorCommands::Install();
     ZVLinearDimCommands::Install();
+    ZVChamferDimCommands::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -69,4 +71,5 @@ void ZVCreateCommands::Uninstall() {
     ZVPlaneOffsetCommands::Uninstall();
     ZVVectorCommands::Uninstall();
     ZVLinearDimCommands::Uninstall();
+    ZVChamferDimCommands::Uninstall();
 }

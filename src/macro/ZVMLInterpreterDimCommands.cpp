@@ -10,7 +10,9 @@
 // Every field is read and checked before anything is made, so a refused statement leaves the part
 // as it was.
 #include "core/ZVMath.h"
+#include "entities/curves/ZVLine.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
+#include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -188,6 +190,42 @@ void ZVMLInterpreter::Run::DoAddBaseDimAt() {
     }
     last_ = zv_ptr<ZVEntity>(zv_ptr_base(child, 6));
     ZVMLSystemVars::SetLastEntity(last_);
+}
+
+// CHAMFDIM type, line, , , text location [, x, y, z, 9, level]: a chamfer dimension of the line
+// (an HENTITY), type 0 or 1, as the chamfer commands place it: in the construction plane, or at the
+// depth of the line's midpoint when the part constructs in 3D.
+void ZVMLInterpreter::Run::DoChamfDimAt() {
+    const int type = Int(0);
+    if (type != 0 && type != 1) Fail(Which(0) + ": type 0 or 1 expected");
+    auto* line = dynamic_cast<ZVLine*>(EntityArg(1).get());
+    if (!line) Fail(Which(1) + ": " + args_[1].text + " refers to no line");
+    for (std::size_t k : {2u, 3u})
+        if (Given(k)) Fail(Which(k) + ": leave it empty");
+    const std::size_t marker = LevelMarker(8);
+    if (args_.size() > marker + 2) Fail(Which(marker + 2) + ": nothing is read after the level");
+    ZVLevel* level = LevelArg(marker + 1);
+    ZVDimAttrib a;
+    doc_.HandleDimAttrib(a, nullptr, true, true);
+    std::string prefix, suffix;
+    (void)doc_.Get(36, prefix, true);
+    (void)doc_.Get(37, suffix, true);
+    int value = 0;
+    const bool threeD = doc_.Get(0, value, true) == 0 && value == 1 && !doc_.InLayoutMode();
+    ZVCoord mid = (line->GetWorldStart() + line->GetWorldEnd()) * 0.5;
+    doc_.WorldToCPlane(mid);
+    ZVMatrix m = CPlane();
+    m.TranslateLocal(0.0, 0.0, threeD ? mid.z() : 0.0);
+    const ZVDatabase* db = doc_.GetDatabase();
+    ZVLocation* text = TextLocationArg(4);
+    auto* dim = doc_.GetGDoc().create<ZVChamferDim>(nullptr, a, m, prefix.c_str(), suffix.c_str(), nullptr,
+                                                    zv_ptr<ZVLine>(line, kPtrStandard),
+                                                    static_cast<unsigned char>(type), db ? db->GetUnits() : 0,
+                                                    db ? db->GetUnitScale() : 1.0, nullptr);
+    dim->Set3DConstMode(threeD);
+    dim->Update(nullptr);
+    if (text) (void)dim->SetBaseLoc(text);
+    PlaceInGroup(dim, level, 0, 0);
 }
 
 // HCOPY target, source: the target location handle refers to a copy of the source's location.

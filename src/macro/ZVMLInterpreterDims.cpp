@@ -287,6 +287,11 @@ void ZVMLInterpreter::Run::DoCirDim(std::string_view text) {
 // its text at (x, y, z). Arguments 1, 3 and 4 are the line and locations the dimension commands
 // give; the export writes none.
 void ZVMLInterpreter::Run::DoChamfDim(std::string_view text) {
+    ReadArgs(text, 1, 24);
+    if (Given(1)) {
+        DoChamfDimAt();
+        return;
+    }
     ReadArgs(text, 3, 15);
     if (SkipDimension()) return;
     const int type = Int(0);

@@ -1,4 +1,4 @@
-// The linear and baseline dimension commands, played by input scripts in the small input part:
+// The dimension commands (linear, baseline, chamfer), played by input scripts in the small input part:
 // what they build, what they refuse, and their recordings replayed with the same clicks into the
 // same part (emptied again by undo) giving the same dimensions.
 #include "create/ZVLinearDimCommands.h"
@@ -89,7 +89,7 @@ void ExpectSameShapes(const std::vector<Shape>& want, const std::vector<Shape>& 
     }
 }
 
-class LinearDimCommands : public ZVCreateFixture {
+class DimensionCommands : public ZVCreateFixture {
 protected:
     void SetUp() override {
         ZVCreateFixture::SetUp();
@@ -112,6 +112,12 @@ protected:
         return out;
     }
     static std::string Text(unsigned id) { return ZVWinApp::LoadString(id); }
+    // Undoes the commands' steps until no dimension is left (what the test set up stays).
+    void UndoDimensions() {
+        while (!Shapes(Built()).empty() && doc->Undo()) {
+        }
+        EXPECT_TRUE(Shapes(Built()).empty());
+    }
 
     // Plays `clicks` after the command with the recorder on, then undoes what the command made
     // and replays the recording with the same clicks: both give the same dimensions. Returns the
@@ -121,11 +127,10 @@ protected:
         StartRecording(inputMode);
         Run("command " + std::to_string(id) + "\n" + clicks);
         const std::string recorded = Recorded();
+        SCOPED_TRACE(recorded);
         const std::vector<Shape> made = Shapes(Built());
         EXPECT_FALSE(made.empty());
-        while (doc->Undo()) {
-        }
-        EXPECT_TRUE(Shapes(Built()).empty());
+        UndoDimensions();
         const std::string& replay = inputMode ? inputReplay : literalReplay;
         ReplayHere(recorded, replay.empty() ? clicks : replay);
         ExpectSameShapes(made, Shapes(Built()));
@@ -137,7 +142,7 @@ protected:
 
 // Every command of the family, in both recording modes: the dimensions made, and the recording
 // played with the same clicks gives them again.
-TEST_F(LinearDimCommands, EachCommandsRecordingReplaysToTheSameDimensions) {
+TEST_F(DimensionCommands, EachCommandsRecordingReplaysToTheSameDimensions) {
     struct Case {
         unsigned id;
         const char* clicks;
@@ -216,14 +221,13 @@ TEST_F(LinearDimCommands, EachCommandsRecordingReplaysToTheSameDimensions) {
             for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(sizes[i], want[i], kTol);
             for (const char* fragment : c.recorded) EXPECT_NE(recorded.find(fragment), std::string::npos) << fragment;
             EXPECT_EQ(Messages(), std::vector<std::string>{});
-            while (doc->Undo()) {
-            }
+            UndoDimensions();
         }
     }
 }
 
 // Back-up at the first prompt leaves at once and records nothing but the description.
-TEST_F(LinearDimCommands, BackUpAtTheFirstPromptLeavesWithNothingRecorded) {
+TEST_F(DimensionCommands, BackUpAtTheFirstPromptLeavesWithNothingRecorded) {
     StartRecording();
     Run("command 41266\nbackup\n");
     EXPECT_TRUE(Dims().empty());
@@ -235,7 +239,7 @@ TEST_F(LinearDimCommands, BackUpAtTheFirstPromptLeavesWithNothingRecorded) {
 // Two positions 1e-9 apart are refused with 844 and the second asked again; positions apart only
 // across the axis are kept (a horizontal dimension of 0); back-up from the text of a horizontal
 // dimension asks the second position again.
-TEST_F(LinearDimCommands, CoincidingPositionsAreRefusedAndBackUpFromTheTextAsksTheSecondAgain) {
+TEST_F(DimensionCommands, CoincidingPositionsAreRefusedAndBackUpFromTheTextAsksTheSecondAgain) {
     Run("command 41266\nclick active 1 1 0\nclick active 1.000000001 1 0\nclick active 1 4 0\n"
         "click active 3 2 0\nescape\n");
     EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVLinearDimCommands::kCoincide)});
@@ -250,7 +254,7 @@ TEST_F(LinearDimCommands, CoincidingPositionsAreRefusedAndBackUpFromTheTextAsksT
 
 // A chain: the second position becomes the first of the next dimension, every text lies on the
 // line through the first text parallel to the axis, and the finishing button starts a new chain.
-TEST_F(LinearDimCommands, ChainedTextsLieOnTheFirstTextsLine) {
+TEST_F(DimensionCommands, ChainedTextsLieOnTheFirstTextsLine) {
     Run("command 41267\nclick active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\n"
         "click active 3 4 0\nclick active 6 0 0\nclick active 5.5 -1 0\naccept\nclick active 0 -6 0\n"
         "click active 1 -6 0\nclick active 0.5 -8 0\nescape\n");
@@ -271,7 +275,7 @@ TEST_F(LinearDimCommands, ChainedTextsLieOnTheFirstTextsLine) {
 
 // The axes of the table: vertical dimensions turn by +pi/2, vertical baseline sets by -pi/2 except
 // 41322 (+pi/2); the radius and diameter forms ask no angle and carry their symbol.
-TEST_F(LinearDimCommands, EachIdBuildsOnItsAxisWithItsSymbol) {
+TEST_F(DimensionCommands, EachIdBuildsOnItsAxisWithItsSymbol) {
     struct Case {
         unsigned id;
         double placement;  // the angle the placement turns by (the dimension's axis angle is minus it)
@@ -290,4 +294,30 @@ TEST_F(LinearDimCommands, EachIdBuildsOnItsAxisWithItsSymbol) {
         if (c.modifier >= 0) EXPECT_EQ(d->GetModifier(), c.modifier);
     }
     EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// A chamfer line above the construction plane: its dimension lies in the plane with 3D
+// construction off, at the midpoint's depth with it on; each recording replays.
+TEST_F(DimensionCommands, ChamferDimensionsTakeTheirDepthFromTheModeAndReplay) {
+    (void)AddLine({6, -6, 2}, {9, -3, 2});
+    doc->PurgeUndo(true);  // the line stays when the dimensions are undone
+    for (bool threeD : {false, true}) {
+        SCOPED_TRACE(threeD ? "3D" : "2D");
+        doc->Record().constant3D = threeD;
+        const std::string recorded =
+            RecordAndReplay(41346, "click active 7 -5 0\nclick active 9 -6 0\nescape\n", false);
+        EXPECT_NE(recorded.find("CHAMFDIM 0, Chamfer, , , locText\n"), std::string::npos) << recorded;
+        EXPECT_NE(recorded.find("LOCATION loc1, 0, 7.5, -4.5, " + std::string(threeD ? "2" : "0") + "\n"),
+                  std::string::npos)
+            << recorded;
+        const std::vector<ZVDimension*> dims = Dims();
+        ASSERT_EQ(dims.size(), 1u);
+        ZVMatrix m;
+        dims[0]->GetNetMatrix(m);
+        ZVCoord origin(0, 0, 0);
+        m.Multiply(origin);
+        EXPECT_NEAR(origin.z(), threeD ? 2.0 : 0.0, kTol);
+        EXPECT_NEAR(dims[0]->GetMeasuredValue(), 3.0, kTol) << "the leg of the chamfer";
+        UndoDimensions();
+    }
 }
