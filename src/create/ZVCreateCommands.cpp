@@ -22,6 +22,7 @@
 #include "create/ZVVectorCommands.h"
 #include "create/ZVLinearDimCommands.h"
 #include "create/ZVChamferDimCommands.h"
+#include "create/ZVCircularDimCommands.h"
 
 void ZVCreateCommands::Install() {
     Uninstall();  // twice installed still answers once
@@ -47,6 +48,7 @@ void ZVCreateCommands::Install() {
     ZVVectorCommands::Install();
     ZVLinearDimCommands::Install();
     ZVChamferDimCommands::Install();
+    ZVCircularDimCommands::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -72,4 +74,5 @@ void ZVCreateCommands::Uninstall() {
     ZVVectorCommands::Uninstall();
     ZVLinearDimCommands::Uninstall();
     ZVChamferDimCommands::Uninstall();
+    ZVCircularDimCommands::Uninstall();
 }

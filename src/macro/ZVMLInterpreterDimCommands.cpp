@@ -10,9 +10,11 @@
 // Every field is read and checked before anything is made, so a refused statement leaves the part
 // as it was.
 #include "core/ZVMath.h"
+#include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVChamferDim.h"
+#include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -224,6 +226,76 @@ void ZVMLInterpreter::Run::DoChamfDimAt() {
                                                     db ? db->GetUnitScale() : 1.0, nullptr);
     dim->Set3DConstMode(threeD);
     dim->Update(nullptr);
+    if (text) (void)dim->SetBaseLoc(text);
+    PlaceInGroup(dim, level, 0, 0);
+}
+
+// CIRDIM type, , text location, [x, y, z], arc [, , centre location, points, , , 9, level]: a radius
+// (type 1), diameter (2) or bent radius (3) dimension of the arc (an HENTITY), as the radius and
+// diameter commands place it: in the construction plane when the arc is parallel to it, else in the
+// arc's plane. A bent radius reads its elbows from `points` (world x1, y1, x2, y2) after a centre
+// location, or its fixed centre and then the elbows (cx, cy, x1, y1, x2, y2) without one; the
+// points lie at the depth of the arc's centre.
+void ZVMLInterpreter::Run::DoCirDimAt() {
+    const int type = Int(0);
+    if (type < 1 || type > 3) Fail(Which(0) + ": type 1 (radius), 2 (diameter) or 3 (bent radius) expected");
+    auto* arc = dynamic_cast<ZVArc*>(EntityArg(6).get());
+    if (!arc) Fail(Which(6) + ": " + args_[6].text + " refers to no arc");
+    for (std::size_t k : {1u, 7u})
+        if (Given(k)) Fail(Which(k) + ": leave it empty");
+    const bool bent = type == 3;
+    const double z = arc->GetWorldCenter().z();
+    ZVLocation* centre = nullptr;
+    ZVCoord fixedCentre, elbow1, elbow2;
+    bool fixed = false;
+    if (bent) {
+        const std::vector<double>& v = Doubles(9);
+        for (double x : v)
+            if (!std::isfinite(x)) Fail(Which(9) + ": the points must be finite");
+        std::size_t at = 0;
+        if (Given(8)) {
+            centre = dynamic_cast<ZVLocation*>(HandleVar<ZVMLLocationVar>(8, "an HLOCATION")->GetLocation());
+            ZVCoord p;
+            if (!centre || centre->GetCoord(p) != ZVLocation::Valid)
+                Fail(Which(8) + ": the reference centre has no point");
+            if (v.size() < 4) Fail(Which(9) + ": 4 elbow values expected, the array holds " + std::to_string(v.size()));
+        } else {
+            if (v.size() < 6)
+                Fail(Which(9) + ": 6 centre and elbow values expected, the array holds " + std::to_string(v.size()));
+            fixedCentre = ZVCoord(v[0], v[1], z);
+            fixed = true;
+            at = 2;
+        }
+        elbow1 = ZVCoord(v[at], v[at + 1], z);
+        elbow2 = ZVCoord(v[at + 2], v[at + 3], z);
+    } else if (Given(8) || Given(9)) {
+        Fail(Which(Given(8) ? 8 : 9) + ": only a bent radius has a reference centre and elbows");
+    }
+    const std::size_t marker = LevelMarker(10);
+    if (args_.size() > marker + 2) Fail(Which(marker + 2) + ": nothing is read after the level");
+    ZVLevel* level = LevelArg(marker + 1);
+    ZVDimAttrib a;
+    doc_.HandleDimAttrib(a, nullptr, true, true);
+    std::string prefix, suffix;
+    (void)doc_.Get(36, prefix, true);
+    (void)doc_.Get(37, suffix, true);
+    ZVMatrix m;
+    arc->GetNetMatrix(m);
+    const ZVMatrix cplane = CPlane();
+    ZVCoord na(0, 0, 1), nc(0, 0, 1);
+    m.VectorMultiply(na);
+    cplane.VectorMultiply(nc);
+    const double lengths = na.Magnitude() * nc.Magnitude();
+    if (doc_.InLayoutMode() || (lengths > 0 && ZVMath::CompareDoubles(std::fabs(na.Dot(nc)) / lengths, 1.0) == 0))
+        m = cplane;
+    const ZVDatabase* db = doc_.GetDatabase();
+    ZVLocation* text = TextLocationArg(2);
+    ZVStore& store = doc_.GetGDoc();
+    ZVLocation* reference = fixed ? store.create<ZVLocation>(fixedCentre, nullptr, nullptr) : CopyOf(centre);
+    auto* dim = store.create<ZVCircularDim>(nullptr, a, m, prefix.c_str(), suffix.c_str(), nullptr,
+                                            zv_ptr<ZVArc>(arc, kPtrStandard), static_cast<unsigned char>(type == 2 ? 4 : 5),
+                                            db ? db->GetUnits() : 0, db ? db->GetUnitScale() : 1.0, bent,
+                                            bent ? reference : nullptr, elbow1, elbow2, nullptr);
     if (text) (void)dim->SetBaseLoc(text);
     PlaceInGroup(dim, level, 0, 0);
 }

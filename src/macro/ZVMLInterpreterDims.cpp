@@ -222,6 +222,11 @@ void ZVMLInterpreter::Run::DoAngDim(std::string_view text) {
 // reference centre and two elbow points (world x and y) from `points`. Arguments 1, 2, 6 and 8 are
 // the arc and locations the dimension commands give; the export writes none.
 void ZVMLInterpreter::Run::DoCirDim(std::string_view text) {
+    ReadArgs(text, 1, 24);
+    if (Given(6) || Given(2)) {
+        DoCirDimAt();
+        return;
+    }
     ReadArgs(text, 8, 17);
     if (SkipDimension()) return;
     const int kind = Int(0);

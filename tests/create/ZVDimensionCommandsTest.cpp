@@ -1,6 +1,7 @@
 // The dimension commands (linear, baseline, chamfer), played by input scripts in the small input part:
 // what they build, what they refuse, and their recordings replayed with the same clicks into the
 // same part (emptied again by undo) giving the same dimensions.
+#include "create/ZVCircularDimCommands.h"
 #include "create/ZVLinearDimCommands.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
@@ -320,4 +321,43 @@ TEST_F(DimensionCommands, ChamferDimensionsTakeTheirDepthFromTheModeAndReplay) {
         EXPECT_NEAR(dims[0]->GetMeasuredValue(), 3.0, kTol) << "the leg of the chamfer";
         UndoDimensions();
     }
+}
+
+// Radius, diameter and bent radius dimensions of the part's arc replay in both recording modes; an
+// elbow outside the circle is refused with 4791 and asked again.
+TEST_F(DimensionCommands, RadiusAndDiameterDimensionsReplayAndKeepTheirElbowsInside) {
+    struct Case {
+        unsigned id;
+        const char* clicks;
+        double value;
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {41282, "click active -5 4 0\nclick active -1 6 0\nescape\n", 2,
+         "CIRDIM 1, , locText, , , , hArc, , , , 9\n\nSET DEPTH, dCPlaneDepth\n\nNoteState\nNoteState\n"},
+        {41283, "click active -5 4 0\nclick active -1 6 0\nescape\n", 4, "CIRDIM 2, , locText, "},
+        {41290,
+         "click active -5 4 0\nclick active -5 2.5 0\nclick active -4.5 3 0\nclick active -4 3.2 0\n"
+         "click active -1 6 0\nescape\n",
+         2, "CIRDIM 3, , locText, , , , hArc, , RefCenterLoc, RefPnt, , , 9\n"},
+    };
+    for (bool inputMode : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "command " << c.id << (inputMode ? " input mode" : ""));
+            const std::string recorded = RecordAndReplay(c.id, c.clicks, inputMode,
+                                                         // a literal recording writes the elbows
+                                                         c.id == 41290 ? "click active -5 4 0\nclick active -5 2.5 0\n"
+                                                                         "click active -1 6 0\nescape\n"
+                                                                       : "");
+            EXPECT_NE(recorded.find(c.recorded), std::string::npos) << recorded;
+            ASSERT_EQ(Dims().size(), 1u);
+            EXPECT_NEAR(Dims()[0]->GetMeasuredValue(), c.value, kTol);
+            UndoDimensions();
+        }
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    Run("command 41290\nclick active -5 4 0\nclick active -5 2.5 0\nclick active -10 3 0\n"
+        "click active -4.5 3 0\nclick active -4 3.2 0\nclick active -1 6 0\nescape\n");
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVCircularDimCommands::kOutside)});
+    EXPECT_EQ(Dims().size(), 1u);
 }

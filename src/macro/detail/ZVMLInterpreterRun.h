@@ -237,6 +237,7 @@ private:
     void DoBaseDimAt();
     void DoAddBaseDimAt();
     void DoChamfDimAt();
+    void DoCirDimAt();
     void DoHCopy(std::string_view args);
     void DoGetAxisAngle(std::string_view args);
     // The index of the level marker 9 from field `from` on (the argument count when none).
