@@ -23,6 +23,7 @@
 #include "create/ZVLinearDimCommands.h"
 #include "create/ZVChamferDimCommands.h"
 #include "create/ZVCircularDimCommands.h"
+#include "create/ZVEdgeDimCommands.h"
 
 void ZVCreateCommands::Install() {
     Uninstall();  // twice installed still answers once
@@ -49,6 +50,7 @@ void ZVCreateCommands::Install() {
     ZVLinearDimCommands::Install();
     ZVChamferDimCommands::Install();
     ZVCircularDimCommands::Install();
+    ZVEdgeDimCommands::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -75,4 +77,5 @@ void ZVCreateCommands::Uninstall() {
     ZVLinearDimCommands::Uninstall();
     ZVChamferDimCommands::Uninstall();
     ZVCircularDimCommands::Uninstall();
+    ZVEdgeDimCommands::Uninstall();
 }

@@ -18,7 +18,9 @@
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/locations/ZVDiametralLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/locations/ZVRadialLoc.h"
 #include "entities/settings/ZVDimAttrib.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/variables/ZVMLEntityVar.h"
@@ -107,11 +109,13 @@ ZVMatrix ZVMLInterpreter::Run::DimPlacement(double radians, ZVLocation* first, b
 // LINDIM angle, type, , text location, [x, y, z], first, second [, , , , 9, level]: a linear
 // dimension between the two locations along the axis at the angle (degrees) in the construction
 // plane, its text at the text location (or the point), as the linear dimension commands place it.
-// Type 1 plain, 2 with the radius symbol, 3 with the diameter symbol.
+// Type 1 plain, 2 with the radius symbol, 3 with the diameter symbol; 4 to 6 a radius and 7 to 9 a
+// diameter of an arc between locations on it (at 0, at 90 degrees, at a typed or shown angle),
+// which hang on the arc's centre.
 void ZVMLInterpreter::Run::DoLinDimAt() {
     const double degrees = Number(0);
     const int type = IntOr(1, 1);
-    if (type < 1 || type > 3) Fail(Which(1) + ": type 1, 2 or 3 expected");
+    if (type < 1 || type > 9) Fail(Which(1) + ": type 1 to 9 expected");
     if (Given(2)) Fail(Which(2) + ": leave it empty");
     if (Given(9)) Fail(Which(9) + ": a reference line is not read with locations; leave it empty");
     ZVLocation* first = LocationArg(7);
@@ -119,25 +123,76 @@ void ZVMLInterpreter::Run::DoLinDimAt() {
     const std::size_t marker = LevelMarker(10);
     if (args_.size() > marker + 2) Fail(Which(marker + 2) + ": nothing is read after the level");
     ZVLevel* level = LevelArg(marker + 1);  // none after the marker: the active level
+    const bool ofArc = type >= 4;
+    const bool radius = type == 2 || (type >= 4 && type <= 6);
+    const bool diameter = type == 3 || type >= 7;
     ZVDimAttrib a;
     doc_.HandleDimAttrib(a, nullptr, true, true);
-    if (type == 2) a.modifier = 3;
-    if (type == 3) a.modifier = 1;
+    if (radius) a.modifier = 3;
+    if (diameter) a.modifier = 1;
+    const auto style = static_cast<unsigned char>(!ofArc ? 0 : radius ? 2 : 1);
     std::string prefix, suffix;
     (void)doc_.Get(36, prefix, true);
     (void)doc_.Get(37, suffix, true);
     const ZVDatabase* db = doc_.GetDatabase();
     const double radians = degrees * ZVMath::DegToRad;
     bool threeD = false;
-    const ZVMatrix m = DimPlacement(radians, nullptr, threeD);
+    ZVMatrix m = DimPlacement(radians, nullptr, threeD);
+    if (ofArc) m.Optimize();
     ZVLocation* text = TextLocationArg(3);
+    ZVLocation* firstCopy = CopyOf(first);
+    ZVLocation* secondCopy = CopyOf(second);
     auto* dim = doc_.GetGDoc().create<ZVLinearDim>(nullptr, a, m, prefix.c_str(), suffix.c_str(), nullptr,
-                                                   CopyOf(first), CopyOf(second), db ? db->GetUnits() : 0,
-                                                   db ? db->GetUnitScale() : 1.0, -radians, nullptr, threeD, 0);
-    dim->Update(nullptr);
-    (void)dim->SetNetMatrix(DimPlacement(radians, first, threeD), true);
+                                                   firstCopy, secondCopy, db ? db->GetUnits() : 0,
+                                                   db ? db->GetUnitScale() : 1.0, -radians, nullptr, threeD, style);
+    if (ofArc) {
+        ZVCoord p1, p2;
+        (void)first->GetCoord(p1);
+        (void)second->GetCoord(p2);
+        ZVCoord anchor = radius ? p1 : (p1 + p2) * 0.5;
+        if (!threeD) {
+            doc_.WorldToCPlane(anchor);
+            anchor.z(0.0);
+            doc_.CPlaneToWorld(anchor);
+        }
+        m.TranslateTo(anchor);
+        (void)dim->SetNetMatrix(m, true);
+    } else {
+        dim->Update(nullptr);
+        (void)dim->SetNetMatrix(DimPlacement(radians, first, threeD), true);
+    }
     if (text) (void)dim->SetBaseLoc(text);
     PlaceInGroup(dim, level, 0, 0);
+}
+
+// LOCATION h, kind, , , , arc, instance, angle, flag, kinds 2 and 3: a location that follows the arc
+// (an HENTITY): 2 diametral (flag 1 the point of the circle at the angle, 0 the opposite one), 3
+// radial (flag 1 the centre, 0 the point of the circle at the angle). The angle (degrees) is an
+// axis direction in the active construction plane, taken into the arc's own plane as the arc
+// dimension commands take it.
+void ZVMLInterpreter::Run::DoLocationOnArc(std::string_view text, int kind) {
+    ReadArgs(text, 9, 9);
+    auto* handle = HandleVar<ZVMLLocationVar>(0, "an HLOCATION");
+    for (std::size_t k : {2u, 3u, 4u})
+        if (Given(k)) Fail(Which(k) + ": a location on an arc takes no point; leave it empty");
+    auto* arc = dynamic_cast<ZVArc*>(EntityArg(5).get());
+    if (!arc) Fail(Which(5) + ": " + args_[5].text + " refers to no arc");
+    ZVDrawInst* instance = InstanceArg(6);
+    const double degrees = Number(7);
+    const int flag = Int(8);
+    if (flag != 0 && flag != 1) Fail(Which(8) + ": flag 0 or 1 expected");
+    ZVMatrix m = CPlane();
+    m.RotateLocal(0.0, 0.0, degrees * ZVMath::DegToRad);
+    m.Optimize();
+    ZVCoord along(1, 0, 0);
+    m.VectorMultiply(along);
+    arc->VectorFromWorld(along);
+    const double at = along.MagnitudeSq() > 0 ? ZVMath::atan3(along.y(), along.x()) : 0.0;
+    ZVStore& store = doc_.GetGDoc();
+    const zv_ptr<ZVArc> arcPtr(arc, kPtrStandard);
+    ZVLocation* loc = kind == 2 ? static_cast<ZVLocation*>(store.create<ZVDiametralLoc>(arcPtr, flag == 1, at, instance, nullptr))
+                                : store.create<ZVRadialLoc>(arcPtr, flag == 1, at, instance, nullptr);
+    handle->SetLocation(loc);
 }
 
 // BASEDIM set, angle, style, , base location, , text location [, x, y, z, 9, level]: a baseline set

@@ -361,3 +361,43 @@ TEST_F(DimensionCommands, RadiusAndDiameterDimensionsReplayAndKeepTheirElbowsIns
     EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVCircularDimCommands::kOutside)});
     EXPECT_EQ(Dims().size(), 1u);
 }
+
+// Radius and diameter of an arc measured along an axis between locations that follow the arc: each
+// command's recording replays; a typed 370 is used as 10 degrees and offered again next time.
+TEST_F(DimensionCommands, ArcDimensionsAlongAnAxisReplayAndRememberTheTypedAngle) {
+    struct Case {
+        unsigned id;
+        const char* clicks;
+        double value;
+        double degrees;  // the axis
+        const char* recorded;
+        const char* literalReplay = "";
+        const char* inputReplay = "";
+    };
+    const Case cases[] = {
+        {41284, "click active -5 4 0\nclick active -2 5 0\nescape\n", 2, 0,
+         "LOCATION locStart, 3, , , , hArc, hArci, degAngle, 1\n"},
+        {41289, "click active -5 4 0\nclick active -1 5 0\nescape\n", 4, 90,
+         "LINDIM degAngle, 8, , locText, , , , locStart, locEnd\n"},
+        {41291, "click active -5 4 0\ntype 0 370\naccept\nclick active -1 5 0\nescape\n", 2, 10,
+         "LINDIM degAngle, 6, ", "click active -5 4 0\nclick active -1 5 0\nescape\n"},
+        {41292, "click active -5 4 0\nmenu 1\nclick active 0 0 0\nclick active 1 1 0\nclick active -1 5 0\nescape\n",
+         4, 45, "GetAxisAngle xAxisS, yAxisS, zAxisS, xAxisE, yAxisE, zAxisE, 0, degAngle\n",
+         "click active -5 4 0\nclick active -1 5 0\nescape\n",
+         "click active -5 4 0\nclick active 0 0 0\nclick active 1 1 0\nclick active -1 5 0\nescape\n"},
+    };
+    for (bool inputMode : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "command " << c.id << (inputMode ? " input mode" : ""));
+            const std::string recorded =
+                RecordAndReplay(c.id, c.clicks, inputMode, c.literalReplay, c.inputReplay);
+            EXPECT_NE(recorded.find(c.recorded), std::string::npos) << recorded;
+            ASSERT_EQ(Dims().size(), 1u);
+            EXPECT_NEAR(std::fabs(Dims()[0]->GetMeasuredValue()), c.value, kTol);
+            EXPECT_NEAR(std::remainder(Dims()[0]->GetAxisAngle() + c.degrees * M_PI / 180, 2 * M_PI), 0.0, 1e-9);
+            UndoDimensions();
+        }
+    }
+    EXPECT_EQ(ZVWinApp::GetSetting("Defaults", "EdgeDimAxisAngle", 0.0), 370.0);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+}

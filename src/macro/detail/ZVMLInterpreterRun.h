@@ -238,6 +238,7 @@ private:
     void DoAddBaseDimAt();
     void DoChamfDimAt();
     void DoCirDimAt();
+    void DoLocationOnArc(std::string_view text, int kind);  // LOCATION kinds 2 and 3
     void DoHCopy(std::string_view args);
     void DoGetAxisAngle(std::string_view args);
     // The index of the level marker 9 from field `from` on (the argument count when none).
