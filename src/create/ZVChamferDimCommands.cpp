@@ -101,9 +101,9 @@ bool ZVChamferDimCommands::OnChamferDimension(ZVDBController& controller, unsign
             cmd.Write("CLEAR loc1\nHLOCATION loc1\nLOCATION loc1, 0, " + zv_create::Short(mid.x()) + ", " +
                       zv_create::Short(mid.y()) + ", " + zv_create::Short(mid.z()) + "\n");
             zv_experiment change(&doc);
-            auto* dim = doc.GetGDoc().create<ZVChamferDim>(inst, attrib, m, prefix.c_str(), suffix.c_str(), nullptr,
-                                                           zv_ptr<ZVLine>(line, kPtrStandard), type, units, scale,
-                                                           dispView);
+            auto* dim = doc.GetGDoc().create<ZVChamferDim>(inst, attrib, m, prefix.c_str(), suffix.c_str(),
+                                                           nullptr, zv_ptr<ZVLine>(line, kPtrStandard), type,
+                                                           units, scale, dispView);
             dim->Set3DConstMode(threeD);
             dim->Update(nullptr);
             const zv_ptr<ZVEntity> held(zv_ptr_base(dim, 6));
@@ -111,8 +111,8 @@ bool ZVChamferDimCommands::OnChamferDimension(ZVDBController& controller, unsign
             anim.SetAnchor(mid, depth);
             if (inst) inst->Tag(dim);
             g_ptr<ZVLocation> text;
-            r = zv_create::PositionAnswer(doc.GetPosDetail(textPrompt.c_str(), s_textMethod, text, "locText", "loc1",
-                                                           &anim));
+            r = zv_create::PositionAnswer(
+                doc.GetPosDetail(textPrompt.c_str(), s_textMethod, text, "locText", "loc1", &anim));
             anim.SetData(nullptr);
             if (r == EvBackup) continue;
             if (ZVCommandChain::Ends(r)) {

@@ -129,8 +129,8 @@ bool ZVCircularDimCommands::OnCircularDimension(ZVDBController& controller, unsi
                 markers.Clear();
                 back = false;
                 centre.set_null();
-                const Events r = zv_create::PositionAnswer(
-                    doc.GetPos(Command::Text(kCentrePrompt).c_str(), s_positionMethod, centre, "RefCenterLoc"));
+                const Events r = zv_create::PositionAnswer(doc.GetPos(
+                    Command::Text(kCentrePrompt).c_str(), s_positionMethod, centre, "RefCenterLoc"));
                 made.emplace_back(centre.get(), kPtrStandard);
                 if (r == EvBackup) {
                     back = true;
@@ -197,8 +197,8 @@ bool ZVCircularDimCommands::OnCircularDimension(ZVDBController& controller, unsi
             if (!inst) inst = arc->GetDrawInst();
             zv_experiment change(&doc);
             auto* dim = doc.GetGDoc().create<ZVCircularDim>(
-                inst, attrib, m, prefix.c_str(), suffix.c_str(), nullptr, zv_ptr<ZVArc>(arc, kPtrStandard), style,
-                units, scale, bent, bent ? CopyOf(centre.get()) : nullptr, elbow1, elbow2,
+                inst, attrib, m, prefix.c_str(), suffix.c_str(), nullptr, zv_ptr<ZVArc>(arc, kPtrStandard),
+                style, units, scale, bent, bent ? CopyOf(centre.get()) : nullptr, elbow1, elbow2,
                 view ? view->GetDispView() : nullptr);
             const zv_ptr<ZVEntity> held(zv_ptr_base(dim, 6));
             ZVCirDimAnim anim(dim);
@@ -223,9 +223,11 @@ bool ZVCircularDimCommands::OnCircularDimension(ZVDBController& controller, unsi
             if (!inst && level) level->add_entity(dim);
             change.note_state();
             if (bent)
-                cmd.Write("CLEAR RefPnt\nDOUBLE RefPnt[0]\nARRAY RefPnt[6] = { xElbow1, yElbow1, xElbow2, yElbow2 }\n\n"
-                          "CIRDIM 3, , locText, , , , hArc, , RefCenterLoc, RefPnt, , , 9\n\n"
-                          "SET DEPTH, dCPlaneDepth\n\nNoteState\n");
+                cmd.Write(
+                    "CLEAR RefPnt\nDOUBLE RefPnt[0]\nARRAY RefPnt[6] = { xElbow1, yElbow1, xElbow2, yElbow2 "
+                    "}\n\n"
+                    "CIRDIM 3, , locText, , , , hArc, , RefCenterLoc, RefPnt, , , 9\n\n"
+                    "SET DEPTH, dCPlaneDepth\n\nNoteState\n");
             else
                 cmd.Write("CIRDIM " + std::to_string(type) +
                           ", , locText, , , , hArc, , , , 9\n\nSET DEPTH, dCPlaneDepth\n\nNoteState\n");

@@ -24,6 +24,7 @@
 #include "create/ZVChamferDimCommands.h"
 #include "create/ZVCircularDimCommands.h"
 #include "create/ZVEdgeDimCommands.h"
+#include "create/ZVAngularDimCommands.h"
 
 void ZVCreateCommands::Install() {
     Uninstall();  // twice installed still answers once
@@ -51,6 +52,7 @@ void ZVCreateCommands::Install() {
     ZVChamferDimCommands::Install();
     ZVCircularDimCommands::Install();
     ZVEdgeDimCommands::Install();
+    ZVAngularDimCommands::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -78,4 +80,5 @@ void ZVCreateCommands::Uninstall() {
     ZVChamferDimCommands::Uninstall();
     ZVCircularDimCommands::Uninstall();
     ZVEdgeDimCommands::Uninstall();
+    ZVAngularDimCommands::Uninstall();
 }

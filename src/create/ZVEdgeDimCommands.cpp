@@ -43,7 +43,7 @@ struct Kind {
     int type;  // of the LINDIM statement
 };
 
-constexpr Kind kKinds[] = {{41284, false, 0, 4}, {41285, true, 0, 7}, {41288, false, 1, 5},
+constexpr Kind kKinds[] = {{41284, false, 0, 4}, {41285, true, 0, 7},  {41288, false, 1, 5},
                            {41289, true, 1, 8},  {41291, false, 2, 6}, {41292, true, 2, 9}};
 
 }  // namespace
@@ -191,20 +191,23 @@ bool ZVEdgeDimCommands::OnEdgeDimension(ZVDBController& controller, unsigned id)
             ZVStore& store = doc.GetGDoc();
             zv_experiment change(&doc);
             const zv_ptr<ZVArc> arcPtr(arc, kPtrStandard);
-            ZVLocation* start = kind->diameter
-                                    ? static_cast<ZVLocation*>(store.create<ZVDiametralLoc>(arcPtr, true, at, inst, nullptr))
-                                    : store.create<ZVRadialLoc>(arcPtr, true, at, inst, nullptr);
-            ZVLocation* end = kind->diameter
-                                  ? static_cast<ZVLocation*>(store.create<ZVDiametralLoc>(arcPtr, false, at, inst, nullptr))
-                                  : store.create<ZVRadialLoc>(arcPtr, false, at, inst, nullptr);
+            ZVLocation* start =
+                kind->diameter
+                    ? static_cast<ZVLocation*>(store.create<ZVDiametralLoc>(arcPtr, true, at, inst, nullptr))
+                    : store.create<ZVRadialLoc>(arcPtr, true, at, inst, nullptr);
+            ZVLocation* end =
+                kind->diameter
+                    ? static_cast<ZVLocation*>(store.create<ZVDiametralLoc>(arcPtr, false, at, inst, nullptr))
+                    : store.create<ZVRadialLoc>(arcPtr, false, at, inst, nullptr);
             const std::string k = kind->diameter ? "2" : "3";
             cmd.Write("CLEAR locStart, locEnd\nHLOCATION locStart, locEnd\nLOCATION locStart, " + k +
                       ", , , , hArc, hArci, degAngle, 1\nLOCATION locEnd, " + k +
                       ", , , , hArc, hArci, degAngle, 0\n\n");
             ZVPartView* view = ZVDBController::GetActiveChildView();
-            auto* dim = store.create<ZVLinearDim>(nullptr, attrib, m, prefix.c_str(), suffix.c_str(), nullptr, start,
-                                                  end, units, scale, -angle, view ? view->GetDispView() : nullptr,
-                                                  threeD, static_cast<unsigned char>(kind->diameter ? 1 : 2));
+            auto* dim =
+                store.create<ZVLinearDim>(nullptr, attrib, m, prefix.c_str(), suffix.c_str(), nullptr, start,
+                                          end, units, scale, -angle, view ? view->GetDispView() : nullptr,
+                                          threeD, static_cast<unsigned char>(kind->diameter ? 1 : 2));
             const zv_ptr<ZVEntity> held(zv_ptr_base(dim, 6));
             // The dimension hangs on the arc's centre, on the construction plane unless in 3D.
             ZVCoord anchor, startPoint;
@@ -242,7 +245,8 @@ bool ZVEdgeDimCommands::OnEdgeDimension(ZVDBController& controller, unsigned id)
             if (level) level->add_entity(dim);
             if (inst) inst->Tag(dim);
             change.note_state();
-            cmd.Write("LINDIM degAngle, " + std::to_string(kind->type) + ", , locText, , , , locStart, locEnd\n\n");
+            cmd.Write("LINDIM degAngle, " + std::to_string(kind->type) +
+                      ", , locText, , , , locStart, locEnd\n\n");
             cmd.NoteState();
             step = 1;
         }

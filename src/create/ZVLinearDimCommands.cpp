@@ -224,14 +224,29 @@ Events Placement::Run() {
     for (;;) {
         Events r = EvNone;
         switch (step_) {
-            case 1: r = FirstLocation(); break;
-            case 2: r = SecondLocation(); break;
-            case 3: r = AxisAngle(); break;
-            case 4: r = AxisPoints(); break;
-            case 5: r = FirstDimension(); break;
-            case 6: r = NextLocation(); break;
-            case 7: r = NextDimension(); break;
-            default: return EvCancel;
+            case 1:
+                r = FirstLocation();
+                break;
+            case 2:
+                r = SecondLocation();
+                break;
+            case 3:
+                r = AxisAngle();
+                break;
+            case 4:
+                r = AxisPoints();
+                break;
+            case 5:
+                r = FirstDimension();
+                break;
+            case 6:
+                r = NextLocation();
+                break;
+            case 7:
+                r = NextDimension();
+                break;
+            default:
+                return EvCancel;
         }
         if (Ends(r) || (r == EvBackup && step_ == 0)) return r;
     }
@@ -376,8 +391,8 @@ Events Placement::AxisPoints() {
         axisStep_ = 2;
         return EvNone;
     }
-    const Events r =
-        zv_create::PositionAnswer(doc_.GetPos(T(L::kAxisSecondPrompt).c_str(), L::s_locationMethod, a2, "a2"));
+    const Events r = zv_create::PositionAnswer(
+        doc_.GetPos(T(L::kAxisSecondPrompt).c_str(), L::s_locationMethod, a2, "a2"));
     if (r == EvBackup) {
         axisStep_ = 1;
         return EvNone;
@@ -496,8 +511,8 @@ Events Placement::FirstDimension() {
             return EvNone;
         }
         if (r != EvNone) return r;
-        Record("CLEAR hBaseDim\n\nHENTITY hBaseDim\n\nBASEDIM hBaseDim, degAngle, " + std::to_string(kind_.style) +
-               ",, loc1,, locText\n\n");
+        Record("CLEAR hBaseDim\n\nHENTITY hBaseDim\n\nBASEDIM hBaseDim, degAngle, " +
+               std::to_string(kind_.style) + ",, loc1,, locText\n\n");
     } else {
         Record("CLEAR hBaseDim\n\nHENTITY hBaseDim\n\nBASEDIM hBaseDim, degAngle, 2,, loc1\n\n");
     }
@@ -511,7 +526,8 @@ Events Placement::FirstDimension() {
     if (kind_.style != 2) (void)set->SetBaseLoc(locText_.get());
     Place(set);
     locText_.set_null();
-    ZVBaseLinearDim* child = set->AddDimension(nullptr, prefix.c_str(), suffix.c_str(), CopyOf(loc2_.get()), nullptr);
+    ZVBaseLinearDim* child =
+        set->AddDimension(nullptr, prefix.c_str(), suffix.c_str(), CopyOf(loc2_.get()), nullptr);
     if (!child) {
         Restart();
         return EvNone;
@@ -538,9 +554,9 @@ Events Placement::FirstDimension() {
 }
 
 Events Placement::NextLocation() {
-    const Events r = zv_create::PositionAnswer(
-        doc_.GetPos(T(L::kNextPrompt).c_str(), L::s_locationMethod, loc2_, "loc2", nullptr, 0, nullptr, 0,
-                    nullptr, 0x31FF));
+    const Events r =
+        zv_create::PositionAnswer(doc_.GetPos(T(L::kNextPrompt).c_str(), L::s_locationMethod, loc2_, "loc2",
+                                              nullptr, 0, nullptr, 0, nullptr, 0x31FF));
     unused_.Note(loc2_.get());
     // The finishing button (11, as accept gives it), back-up or the other menu button: a new run.
     if (r == EvMenu10 || r == EvMenu11 || r == EvAccept || r == EvBackup) {
@@ -587,7 +603,8 @@ Events Placement::NextDimension() {
     if (kind_.baseline) {
         ZVBaseLinearDim* set = parent_.get();
         ZVBaseLinearDim* child =
-            set ? set->AddDimension(nullptr, prefix.c_str(), suffix.c_str(), CopyOf(loc2_.get()), nullptr) : nullptr;
+            set ? set->AddDimension(nullptr, prefix.c_str(), suffix.c_str(), CopyOf(loc2_.get()), nullptr)
+                : nullptr;
         if (!child) {
             Say(L::kNotMade);
             Restart();

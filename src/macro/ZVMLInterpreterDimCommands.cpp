@@ -12,6 +12,8 @@
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVAngularSector.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
@@ -19,6 +21,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVDiametralLoc.h"
+#include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/locations/ZVRadialLoc.h"
 #include "entities/settings/ZVDimAttrib.h"
@@ -33,6 +36,7 @@
 #include <cmath>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,9 +146,9 @@ void ZVMLInterpreter::Run::DoLinDimAt() {
     ZVLocation* text = TextLocationArg(3);
     ZVLocation* firstCopy = CopyOf(first);
     ZVLocation* secondCopy = CopyOf(second);
-    auto* dim = doc_.GetGDoc().create<ZVLinearDim>(nullptr, a, m, prefix.c_str(), suffix.c_str(), nullptr,
-                                                   firstCopy, secondCopy, db ? db->GetUnits() : 0,
-                                                   db ? db->GetUnitScale() : 1.0, -radians, nullptr, threeD, style);
+    auto* dim = doc_.GetGDoc().create<ZVLinearDim>(
+        nullptr, a, m, prefix.c_str(), suffix.c_str(), nullptr, firstCopy, secondCopy,
+        db ? db->GetUnits() : 0, db ? db->GetUnitScale() : 1.0, -radians, nullptr, threeD, style);
     if (ofArc) {
         ZVCoord p1, p2;
         (void)first->GetCoord(p1);
@@ -190,8 +194,10 @@ void ZVMLInterpreter::Run::DoLocationOnArc(std::string_view text, int kind) {
     const double at = along.MagnitudeSq() > 0 ? ZVMath::atan3(along.y(), along.x()) : 0.0;
     ZVStore& store = doc_.GetGDoc();
     const zv_ptr<ZVArc> arcPtr(arc, kPtrStandard);
-    ZVLocation* loc = kind == 2 ? static_cast<ZVLocation*>(store.create<ZVDiametralLoc>(arcPtr, flag == 1, at, instance, nullptr))
-                                : store.create<ZVRadialLoc>(arcPtr, flag == 1, at, instance, nullptr);
+    ZVLocation* loc =
+        kind == 2
+            ? static_cast<ZVLocation*>(store.create<ZVDiametralLoc>(arcPtr, flag == 1, at, instance, nullptr))
+            : store.create<ZVRadialLoc>(arcPtr, flag == 1, at, instance, nullptr);
     handle->SetLocation(loc);
 }
 
@@ -215,9 +221,9 @@ void ZVMLInterpreter::Run::DoBaseDimAt() {
     bool threeD = false;
     const ZVMatrix m = DimPlacement(radians, nullptr, threeD);
     ZVLocation* text = style == 2 ? nullptr : TextLocationArg(6);
-    auto* set = doc_.GetGDoc().create<ZVBaseLinearDim>(nullptr, a, m, nullptr, CopyOf(base),
-                                                       static_cast<unsigned char>(style), db ? db->GetUnits() : 0,
-                                                       db ? db->GetUnitScale() : 1.0, -radians, nullptr);
+    auto* set = doc_.GetGDoc().create<ZVBaseLinearDim>(
+        nullptr, a, m, nullptr, CopyOf(base), static_cast<unsigned char>(style), db ? db->GetUnits() : 0,
+        db ? db->GetUnitScale() : 1.0, -radians, nullptr);
     set->Update(nullptr);
     (void)set->SetNetMatrix(DimPlacement(radians, base, threeD), true);
     if (text) (void)set->SetBaseLoc(text);
@@ -239,7 +245,8 @@ void ZVMLInterpreter::Run::DoAddBaseDimAt() {
     std::string prefix, suffix;
     (void)doc_.Get(36, prefix, true);
     (void)doc_.Get(37, suffix, true);
-    ZVBaseLinearDim* child = set->AddDimension(nullptr, prefix.c_str(), suffix.c_str(), CopyOf(point), nullptr);
+    ZVBaseLinearDim* child =
+        set->AddDimension(nullptr, prefix.c_str(), suffix.c_str(), CopyOf(point), nullptr);
     if (!child) Fail(std::string(keyword_) + ": the set refused the dimension");
     if (text) {
         child->Update(nullptr);
@@ -275,10 +282,9 @@ void ZVMLInterpreter::Run::DoChamfDimAt() {
     m.TranslateLocal(0.0, 0.0, threeD ? mid.z() : 0.0);
     const ZVDatabase* db = doc_.GetDatabase();
     ZVLocation* text = TextLocationArg(4);
-    auto* dim = doc_.GetGDoc().create<ZVChamferDim>(nullptr, a, m, prefix.c_str(), suffix.c_str(), nullptr,
-                                                    zv_ptr<ZVLine>(line, kPtrStandard),
-                                                    static_cast<unsigned char>(type), db ? db->GetUnits() : 0,
-                                                    db ? db->GetUnitScale() : 1.0, nullptr);
+    auto* dim = doc_.GetGDoc().create<ZVChamferDim>(
+        nullptr, a, m, prefix.c_str(), suffix.c_str(), nullptr, zv_ptr<ZVLine>(line, kPtrStandard),
+        static_cast<unsigned char>(type), db ? db->GetUnits() : 0, db ? db->GetUnitScale() : 1.0, nullptr);
     dim->Set3DConstMode(threeD);
     dim->Update(nullptr);
     if (text) (void)dim->SetBaseLoc(text);
@@ -313,10 +319,12 @@ void ZVMLInterpreter::Run::DoCirDimAt() {
             ZVCoord p;
             if (!centre || centre->GetCoord(p) != ZVLocation::Valid)
                 Fail(Which(8) + ": the reference centre has no point");
-            if (v.size() < 4) Fail(Which(9) + ": 4 elbow values expected, the array holds " + std::to_string(v.size()));
+            if (v.size() < 4)
+                Fail(Which(9) + ": 4 elbow values expected, the array holds " + std::to_string(v.size()));
         } else {
             if (v.size() < 6)
-                Fail(Which(9) + ": 6 centre and elbow values expected, the array holds " + std::to_string(v.size()));
+                Fail(Which(9) + ": 6 centre and elbow values expected, the array holds " +
+                     std::to_string(v.size()));
             fixedCentre = ZVCoord(v[0], v[1], z);
             fixed = true;
             at = 2;
@@ -341,18 +349,124 @@ void ZVMLInterpreter::Run::DoCirDimAt() {
     m.VectorMultiply(na);
     cplane.VectorMultiply(nc);
     const double lengths = na.Magnitude() * nc.Magnitude();
-    if (doc_.InLayoutMode() || (lengths > 0 && ZVMath::CompareDoubles(std::fabs(na.Dot(nc)) / lengths, 1.0) == 0))
+    if (doc_.InLayoutMode() ||
+        (lengths > 0 && ZVMath::CompareDoubles(std::fabs(na.Dot(nc)) / lengths, 1.0) == 0))
         m = cplane;
     const ZVDatabase* db = doc_.GetDatabase();
     ZVLocation* text = TextLocationArg(2);
     ZVStore& store = doc_.GetGDoc();
     ZVLocation* reference = fixed ? store.create<ZVLocation>(fixedCentre, nullptr, nullptr) : CopyOf(centre);
-    auto* dim = store.create<ZVCircularDim>(nullptr, a, m, prefix.c_str(), suffix.c_str(), nullptr,
-                                            zv_ptr<ZVArc>(arc, kPtrStandard), static_cast<unsigned char>(type == 2 ? 4 : 5),
-                                            db ? db->GetUnits() : 0, db ? db->GetUnitScale() : 1.0, bent,
-                                            bent ? reference : nullptr, elbow1, elbow2, nullptr);
+    auto* dim = store.create<ZVCircularDim>(
+        nullptr, a, m, prefix.c_str(), suffix.c_str(), nullptr, zv_ptr<ZVArc>(arc, kPtrStandard),
+        static_cast<unsigned char>(type == 2 ? 4 : 5), db ? db->GetUnits() : 0, db ? db->GetUnitScale() : 1.0,
+        bent, bent ? reference : nullptr, elbow1, elbow2, nullptr);
     if (text) (void)dim->SetBaseLoc(text);
     PlaceInGroup(dim, level, 0, 0);
+}
+
+// ANGDIM kind, inner, , text location, [x, y, z], lines or locations, , sector point [, units,
+// , , 9, level]: an angular dimension as the angular commands place it. Kind 0 between two lines
+// (HENTITY arguments 8 and 9, at their ends), kind 1 from a vertex location (8) to two locations
+// (9, 10). The sector point (a DOUBLE array, world) picks the sector measured as the command's
+// cursor did; the inner angle when `inner` is 1. Units 1 and 2 give the angle units 7 and 8.
+void ZVMLInterpreter::Run::DoAngDimAt() {
+    const int kind = Int(0);
+    if (kind != 0 && kind != 1) Fail(Which(0) + ": kind 0 (two lines) or 1 (a vertex) expected");
+    const int inner = Int(1);
+    if (Given(2)) Fail(Which(2) + ": leave it empty");
+    ZVStore& store = doc_.GetGDoc();
+    ZVLocation* locs[4] = {};
+    if (kind == 0) {
+        if (Given(9)) Fail(Which(9) + ": two lines take no third argument; leave it empty");
+        for (std::size_t k : {7u, 8u}) {
+            const zv_ptr<ZVEntity> line = EntityArg(k);
+            if (!dynamic_cast<ZVLine*>(line.get()))
+                Fail(Which(k) + ": " + args_[k].text + " refers to no line");
+        }
+    } else {
+        for (std::size_t k : {7u, 8u, 9u}) (void)LocationArg(k);
+    }
+    const ZVCoord pick = PointArg(11);
+    int units = -1;
+    if (Given(12)) {
+        units = Int(12);
+        if (units < 0 || units > 2) Fail(Which(12) + ": angle units 0 to 2 expected");
+    }
+    if (Given(10)) Fail(Which(10) + ": leave it empty");
+    const std::size_t marker = LevelMarker(13);
+    if (args_.size() > marker + 2) Fail(Which(marker + 2) + ": nothing is read after the level");
+    ZVLevel* level = LevelArg(marker + 1);
+    if (kind == 0) {
+        for (int i = 0; i < 2; ++i) {
+            const zv_ptr<ZVEntity> line = EntityArg(7 + static_cast<std::size_t>(i));
+            locs[2 * i] = store.create<ZVEndEntLoc>(line, true, 1, nullptr, nullptr);
+            locs[2 * i + 1] = store.create<ZVEndEntLoc>(line, false, 1, nullptr, nullptr);
+        }
+    } else {
+        locs[0] = CopyOf(LocationArg(7));
+        locs[1] = CopyOf(LocationArg(8));
+        locs[2] = CopyOf(LocationArg(7));
+        locs[3] = CopyOf(LocationArg(9));
+    }
+    // The sector, as the command's pick found it.
+    int value = 0;
+    const bool threeD = doc_.Get(0, value, true) == 0 && value == 1 && !doc_.InLayoutMode();
+    ZVCoord p[4];
+    for (int i = 0; i < 4; ++i) {
+        (void)locs[i]->GetCoord(p[i]);
+        doc_.WorldToCPlane(p[i]);
+    }
+    const double depth = threeD ? p[0].z() : 0.0;
+    for (ZVCoord& q : p) {
+        q.z(depth);
+        doc_.CPlaneToWorld(q);
+    }
+    const ZVMatrix plane = CPlane();
+    ZVCoord vertex;
+    if (ZVMath::Intersect(p[0], p[1], p[2], p[3], vertex, nullptr, nullptr, &plane) != 0) {
+        for (ZVLocation* l : locs) g_forget(l);
+        Fail(std::string(keyword_) + ": the two lines do not cross");
+    }
+    ZVCoord q[6] = {p[0], p[1], p[2], p[3], pick, vertex};
+    for (ZVCoord& c : q) doc_.WorldToCPlane(c);
+    const ZVAngularSector sector = ZVAngularSector::Pick(q[0], q[1], q[2], q[3], q[4], q[5]);
+    if (sector.reverseFirst) std::swap(locs[0], locs[1]);
+    if (sector.reverseSecond) std::swap(locs[2], locs[3]);
+    ZVDimAttrib a;
+    doc_.HandleDimAttrib(a, nullptr, false, true);
+    if (units > 0 && a.units >= 6 && a.units <= 8) a.units = static_cast<unsigned char>(6 + units);
+    std::string prefix, suffix;
+    (void)doc_.Get(36, prefix, true);
+    (void)doc_.Get(37, suffix, true);
+    ZVLocation* text = TextLocationArg(3);
+    ZVMatrix m = plane;
+    auto* dim = store.create<ZVAngularDim>(nullptr, a, m, prefix.c_str(), suffix.c_str(), nullptr, locs[0],
+                                           locs[1], locs[2], locs[3], inner == 1, nullptr);
+    m.TranslateTo(vertex);
+    (void)dim->SetNetMatrix(m, true);
+    if (text) (void)dim->SetBaseLoc(text);
+    PlaceInGroup(dim, level, 0, 0);
+}
+
+// INTERSECT vertex, line1, line2: where two lines (DOUBLE arrays of 6: start and end, x y z each)
+// cross in their XY plane, its z the first line's start's; into the DOUBLE array `vertex`. Lines
+// that do not cross (parallel, or of no length) set @error and leave the vertex as it was.
+void ZVMLInterpreter::Run::DoIntersect(std::string_view text) {
+    ReadArgs(text, 3, 3);
+    const std::vector<double> a = Doubles(1);
+    const std::vector<double> b = Doubles(2);
+    if (a.size() < 6) Fail(Which(1) + ": a line needs 6 values, the array holds " + std::to_string(a.size()));
+    if (b.size() < 6) Fail(Which(2) + ": a line needs 6 values, the array holds " + std::to_string(b.size()));
+    const double dx1 = a[3] - a[0], dy1 = a[4] - a[1], dx2 = b[3] - b[0], dy2 = b[4] - b[1];
+    const double cross = dx1 * dy2 - dy1 * dx2;
+    const double scale = std::hypot(dx1, dy1) * std::hypot(dx2, dy2);
+    if (!(scale > 0) || std::fabs(cross) <= 1e-12 * scale) {
+        ZVMLSystemVars::SetErrorVal(1);
+        return;
+    }
+    const double t = ((b[0] - a[0]) * dy2 - (b[1] - a[1]) * dx2) / cross;
+    StorePoint(0, ZVCoord(a[0] + t * dx1, a[1] + t * dy1, a[2]));
+    ZVMLSystemVars::SetErrorVal(0);
 }
 
 // HCOPY target, source: the target location handle refers to a copy of the source's location.
@@ -373,7 +487,8 @@ void ZVMLInterpreter::Run::DoGetAxisAngle(std::string_view text) {
     ReadArgs(text, 8, 8);
     const ZVCoord p1(Number(0), Number(1), Number(2)), p2(Number(3), Number(4), Number(5));
     if (Given(6) && Number(6) != 0) Fail(Which(6) + ": frame 0 (the active construction plane) expected");
-    if (ZVMath::Distance(p1, p2, nullptr) <= 1e-8) Fail(std::string(keyword_) + ": the two points are the same");
+    if (ZVMath::Distance(p1, p2, nullptr) <= 1e-8)
+        Fail(std::string(keyword_) + ": the two points are the same");
     const double angle = ZVMath::ComputeAxisAngle(p1, p2, CPlane());
     StoreNumber(text, 7, angle * ZVMath::RadToDeg);
 }

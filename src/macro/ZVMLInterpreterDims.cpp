@@ -185,6 +185,11 @@ void ZVMLInterpreter::Run::DoLinDim(std::string_view text) {
 // one, its text at (x, y, z), in the frame of the last MATRIXA. Arguments 2, 3, 7, 8, 9 and 11 are
 // the locations the dimension commands give; the export writes none.
 void ZVMLInterpreter::Run::DoAngDim(std::string_view text) {
+    ReadArgs(text, 1, 24);
+    if (Given(7) || Given(3)) {
+        DoAngDimAt();
+        return;
+    }
     ReadArgs(text, 11, 19);
     if (SkipDimension()) return;
     if (Given(0)) (void)Number(0);

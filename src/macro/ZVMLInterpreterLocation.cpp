@@ -16,7 +16,8 @@ void ZVMLInterpreter::Run::DoLocation(std::string_view text) {
         DoLocationOnArc(text, static_cast<int>(Number(1)));  // on an arc (ZVMLInterpreterDimCommands.cpp)
         return;
     }
-    if (Number(1) != 0) Fail(Which(1) + ": location kinds 0 (a fixed point), 2 and 3 (on an arc) are read");
+    if (Number(1) != 0)
+        Fail(Which(1) + ": only location kind 0 (a fixed point) and kinds 2 and 3 (on an arc) are read");
     ReadArgs(text, 5, 5);
     const ZVCoord point(Number(2), Number(3), Number(4));
     for (int k = 0; k < 3; ++k)

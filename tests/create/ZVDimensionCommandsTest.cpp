@@ -80,7 +80,8 @@ void ExpectSameShapes(const std::vector<Shape>& want, const std::vector<Shape>& 
         EXPECT_EQ(a.modifier, b.modifier);
         EXPECT_LT((a.text - b.text).Magnitude(), kTol);
         ASSERT_EQ(a.points.size(), b.points.size());
-        for (std::size_t k = 0; k < a.points.size(); ++k) EXPECT_LT((a.points[k] - b.points[k]).Magnitude(), kTol);
+        for (std::size_t k = 0; k < a.points.size(); ++k)
+            EXPECT_LT((a.points[k] - b.points[k]).Magnitude(), kTol);
         for (const ZVCoord& p : {ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), ZVCoord(0, 1, 0), ZVCoord(0, 0, 1)}) {
             ZVCoord pa = p, pb = p;
             a.net.Multiply(pa);
@@ -154,14 +155,21 @@ TEST_F(DimensionCommands, EachCommandsRecordingReplaysToTheSameDimensions) {
         const char* inputReplay = "";
     };
     const Case cases[] = {
-        {41266, "click active 0 0 0\nclick active 4 1 0\nclick active 2 3 0\nescape\n", {4},
+        {41266,
+         "click active 0 0 0\nclick active 4 1 0\nclick active 2 3 0\nescape\n",
+         {4},
          {"degAngle = 0.0\n", "LINDIM degAngle, 1, , locText, , , , loc1, loc2\n\nNoteState"}},
-        {41268, "click active 0 0 0\nclick active 1 3 0\nclick active -2 1 0\nescape\n", {3},
+        {41268,
+         "click active 0 0 0\nclick active 1 3 0\nclick active -2 1 0\nescape\n",
+         {3},
          {"degAngle = 90.0\n", "LINDIM degAngle, 1, "}},
         // The computed axis taken from the menu, a typed one beyond a turn, an axis by two points.
-        {41270, "click active 0 0 0\nclick active 3 4 0\nmenu 1\nclick active 0 3 0\nescape\n", {5},
+        {41270,
+         "click active 0 0 0\nclick active 3 4 0\nmenu 1\nclick active 0 3 0\nescape\n",
+         {5},
          {"GetAxisAngle a1x, a1y, a1z, a2x, a2y, a2z, 0, degAngle\n", "LINDIM degAngle, 1, "}},
-        {41270, "click active 0 0 0\nclick active 3 4 0\ntype 0 360\naccept\nclick active 1 3 0\nescape\n",
+        {41270,
+         "click active 0 0 0\nclick active 3 4 0\ntype 0 360\naccept\nclick active 1 3 0\nescape\n",
          {3},
          {"LINDIM degAngle, 1, "},
          "click active 0 0 0\nclick active 3 4 0\nclick active 1 3 0\nescape\n"},
@@ -171,38 +179,49 @@ TEST_F(DimensionCommands, EachCommandsRecordingReplaysToTheSameDimensions) {
          {4},
          {"GetAxisAngle xa1, ya1, za1, xa2, ya2, za2, 0, degAngle\n"},
          "click active 0 0 0\nclick active 3 4 0\nclick active -2 1 0\nescape\n",
-         "click active 0 0 0\nclick active 3 4 0\nclick active 0 0 0\nclick active 0 5 0\nclick active -2 1 0\n"
+         "click active 0 0 0\nclick active 3 4 0\nclick active 0 0 0\nclick active 0 5 0\nclick active -2 1 "
+         "0\n"
          "escape\n"},
-        {41286, "click active 0 0 0\nclick active 3 4 0\nclick active 0 3 0\nescape\n", {5},
+        {41286,
+         "click active 0 0 0\nclick active 3 4 0\nclick active 0 3 0\nescape\n",
+         {5},
          {"LINDIM degAngle, 2, "}},
-        {41287, "click active 0 0 0\nclick active 3 4 0\nclick active 0 3 0\nescape\n", {5},
+        {41287,
+         "click active 0 0 0\nclick active 3 4 0\nclick active 0 3 0\nescape\n",
+         {5},
          {"LINDIM degAngle, 3, "}},
         // A chain of three: each text on the line through the first one's.
         {41267,
-         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nclick active 3 4 0\n"
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nclick active 3 4 "
+         "0\n"
          "click active 6 0 0\nclick active 5.5 -1 0\nescape\n",
          {2, 3, 1},
          {"HCOPY loc1, loc2\n", "LINDIM degAngle, 1, , locText, , , , loc1, loc2, , , , 9\n\n"}},
         // Baseline sets: style 0 asks every text, 2 the children's only, 1 the set's only.
         {41315,
-         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 2 3 0\nclick active 5 0 0\n"
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 2 3 0\nclick active 5 0 "
+         "0\n"
          "click active 3 4 0\nescape\n",
          {0, 2, 5},
          {"BASEDIM hBaseDim, degAngle, 0,, loc1,, locText\n", "ADDBASEDIM hBaseDim, loc2, , locText\n"}},
         {41316,
-         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nclick active 3 4 0\n"
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nclick active 3 4 "
+         "0\n"
          "escape\n",
          {0, 2, 5},
          {"BASEDIM hBaseDim, degAngle, 2,, loc1\n\n"}},
-        {41314, "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nescape\n",
+        {41314,
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nescape\n",
          {0, 2, 5},
          {"BASEDIM hBaseDim, degAngle, 1,, loc1,, locText\n", "ADDBASEDIM hBaseDim, loc2, , locText\n"}},
         {41322,
-         "click active 0 0 0\nclick active 0 2 0\nclick active 2 1 0\nclick active 0 5 0\nclick active 3 3 0\n"
+         "click active 0 0 0\nclick active 0 2 0\nclick active 2 1 0\nclick active 0 5 0\nclick active 3 3 "
+         "0\n"
          "escape\n",
          {0, 2, 5},
          {"degAngle = 90.0\n"}},
-        {41320, "click active 0 0 0\nclick active 0 2 0\nclick active 2 1 0\nclick active 0 5 0\nescape\n",
+        {41320,
+         "click active 0 0 0\nclick active 0 2 0\nclick active 2 1 0\nclick active 0 5 0\nescape\n",
          {0, 2, 5},
          {"degAngle = -90.0\n"}},
     };
@@ -210,7 +229,8 @@ TEST_F(DimensionCommands, EachCommandsRecordingReplaysToTheSameDimensions) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "command " << c.id << (inputMode ? " input mode" : "") << "\n"
                                             << c.clicks);
-            const std::string recorded = RecordAndReplay(c.id, c.clicks, inputMode, c.literalReplay, c.inputReplay);
+            const std::string recorded =
+                RecordAndReplay(c.id, c.clicks, inputMode, c.literalReplay, c.inputReplay);
             SCOPED_TRACE(recorded);
             const std::vector<Shape> got = Shapes(Built());
             ASSERT_EQ(got.size(), c.values.size());
@@ -220,7 +240,8 @@ TEST_F(DimensionCommands, EachCommandsRecordingReplaysToTheSameDimensions) {
             std::sort(sizes.begin(), sizes.end());
             std::sort(want.begin(), want.end());
             for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(sizes[i], want[i], kTol);
-            for (const char* fragment : c.recorded) EXPECT_NE(recorded.find(fragment), std::string::npos) << fragment;
+            for (const char* fragment : c.recorded)
+                EXPECT_NE(recorded.find(fragment), std::string::npos) << fragment;
             EXPECT_EQ(Messages(), std::vector<std::string>{});
             UndoDimensions();
         }
@@ -270,8 +291,10 @@ TEST_F(DimensionCommands, ChainedTextsLieOnTheFirstTextsLine) {
         EXPECT_NEAR(text.y(), i < 3 ? 2.0 : -8.0, kTol);
     }
     // Each starts where the one before ended.
-    EXPECT_LT((PointOf(static_cast<ZVLinearDim*>(dims[1])->GetLocation(0)) - ZVCoord(2, 0, 0)).Magnitude(), kTol);
-    EXPECT_LT((PointOf(static_cast<ZVLinearDim*>(dims[2])->GetLocation(0)) - ZVCoord(5, 0, 0)).Magnitude(), kTol);
+    EXPECT_LT((PointOf(static_cast<ZVLinearDim*>(dims[1])->GetLocation(0)) - ZVCoord(2, 0, 0)).Magnitude(),
+              kTol);
+    EXPECT_LT((PointOf(static_cast<ZVLinearDim*>(dims[2])->GetLocation(0)) - ZVCoord(5, 0, 0)).Magnitude(),
+              kTol);
 }
 
 // The axes of the table: vertical dimensions turn by +pi/2, vertical baseline sets by -pi/2 except
@@ -282,12 +305,16 @@ TEST_F(DimensionCommands, EachIdBuildsOnItsAxisWithItsSymbol) {
         double placement;  // the angle the placement turns by (the dimension's axis angle is minus it)
         int modifier;      // -1: the part's
     };
-    const Case cases[] = {{41268, kHalfPi, -1}, {41320, -kHalfPi, -1}, {41322, kHalfPi, -1},
-                          {41286, std::atan2(4.0, 3.0), 3}, {41287, std::atan2(4.0, 3.0), 1}};
+    const Case cases[] = {{41268, kHalfPi, -1},
+                          {41320, -kHalfPi, -1},
+                          {41322, kHalfPi, -1},
+                          {41286, std::atan2(4.0, 3.0), 3},
+                          {41287, std::atan2(4.0, 3.0), 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "command " << c.id);
         const std::size_t before = Dims().size();
-        Run("command " + std::to_string(c.id) + "\nclick active 0 0 0\nclick active 3 4 0\nclick active -1 3 0\n"
+        Run("command " + std::to_string(c.id) +
+            "\nclick active 0 0 0\nclick active 3 4 0\nclick active -1 3 0\n"
             "click active -2 5 0\nescape\n");
         ASSERT_GT(Dims().size(), before);
         ZVDimension* d = Dims()[before];
@@ -344,11 +371,12 @@ TEST_F(DimensionCommands, RadiusAndDiameterDimensionsReplayAndKeepTheirElbowsIns
     for (bool inputMode : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "command " << c.id << (inputMode ? " input mode" : ""));
-            const std::string recorded = RecordAndReplay(c.id, c.clicks, inputMode,
-                                                         // a literal recording writes the elbows
-                                                         c.id == 41290 ? "click active -5 4 0\nclick active -5 2.5 0\n"
-                                                                         "click active -1 6 0\nescape\n"
-                                                                       : "");
+            const std::string recorded =
+                RecordAndReplay(c.id, c.clicks, inputMode,
+                                // a literal recording writes the elbows
+                                c.id == 41290 ? "click active -5 4 0\nclick active -5 2.5 0\n"
+                                                "click active -1 6 0\nescape\n"
+                                              : "");
             EXPECT_NE(recorded.find(c.recorded), std::string::npos) << recorded;
             ASSERT_EQ(Dims().size(), 1u);
             EXPECT_NEAR(Dims()[0]->GetMeasuredValue(), c.value, kTol);
@@ -381,7 +409,8 @@ TEST_F(DimensionCommands, ArcDimensionsAlongAnAxisReplayAndRememberTheTypedAngle
          "LINDIM degAngle, 8, , locText, , , , locStart, locEnd\n"},
         {41291, "click active -5 4 0\ntype 0 370\naccept\nclick active -1 5 0\nescape\n", 2, 10,
          "LINDIM degAngle, 6, ", "click active -5 4 0\nclick active -1 5 0\nescape\n"},
-        {41292, "click active -5 4 0\nmenu 1\nclick active 0 0 0\nclick active 1 1 0\nclick active -1 5 0\nescape\n",
+        {41292,
+         "click active -5 4 0\nmenu 1\nclick active 0 0 0\nclick active 1 1 0\nclick active -1 5 0\nescape\n",
          4, 45, "GetAxisAngle xAxisS, yAxisS, zAxisS, xAxisE, yAxisE, zAxisE, 0, degAngle\n",
          "click active -5 4 0\nclick active -1 5 0\nescape\n",
          "click active -5 4 0\nclick active 0 0 0\nclick active 1 1 0\nclick active -1 5 0\nescape\n"},
@@ -394,10 +423,58 @@ TEST_F(DimensionCommands, ArcDimensionsAlongAnAxisReplayAndRememberTheTypedAngle
             EXPECT_NE(recorded.find(c.recorded), std::string::npos) << recorded;
             ASSERT_EQ(Dims().size(), 1u);
             EXPECT_NEAR(std::fabs(Dims()[0]->GetMeasuredValue()), c.value, kTol);
-            EXPECT_NEAR(std::remainder(Dims()[0]->GetAxisAngle() + c.degrees * M_PI / 180, 2 * M_PI), 0.0, 1e-9);
+            EXPECT_NEAR(std::remainder(Dims()[0]->GetAxisAngle() + c.degrees * M_PI / 180, 2 * M_PI), 0.0,
+                        1e-9);
             UndoDimensions();
         }
     }
     EXPECT_EQ(ZVWinApp::GetSetting("Defaults", "EdgeDimAxisAngle", 0.0), 370.0);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// Two lines meeting at 60 degrees: the sector picked with the cursor is the one dimensioned (the
+// one across the vertex from the first measures twice as much), and each recording replays to the
+// same sector, by two lines (41298) and by a vertex and two positions (41299).
+TEST_F(DimensionCommands, AngularDimensionsMeasureThePickedSectorAndReplay) {
+    const double h = 3 * std::sqrt(3.0);
+    (void)AddLine({10, -6, 0}, {16, -6, 0});
+    (void)AddLine({10, -6, 0}, {13, -6 + h, 0});
+    doc->PurgeUndo(true);
+    const std::string narrow = "click active 11.732 -5 0\n", wide = "click active 9 -4.268 0\n";
+    const std::string lines =
+        "click active 12 -6 0\nclick active 11.5 " + std::to_string(-6 + h / 2) + " 0\n";
+    const std::string points =
+        "click active 10 -6 0\nclick active 16 -6 0\nclick active 13 " + std::to_string(-6 + h) + " 0\n";
+    const std::string text = "click active 14 -2 0\nescape\n";
+    double sizes[2][2] = {};
+    for (bool inputMode : {false, true}) {
+        for (int kind = 0; kind < 2; ++kind) {
+            for (int sector = 0; sector < 2; ++sector) {
+                SCOPED_TRACE(testing::Message()
+                             << (kind == 0 ? "lines" : "vertex") << (sector ? " wide" : " narrow")
+                             << (inputMode ? " input mode" : ""));
+                const std::string picks = kind == 0 ? lines : points;
+                const std::string pick = sector ? wide : narrow;
+                const std::string clicks = picks + pick + "menu 1\n" + text;
+                // A literal recording writes the sector point and the choice.
+                const std::string recorded =
+                    RecordAndReplay(kind == 0 ? 41298 : 41299, clicks, inputMode, picks + text);
+                EXPECT_NE(recorded.find(
+                              kind == 0 ? "ANGDIM 0, nInner, , TextLoc, , , ,LineOne, LineTwo, , , AnglePos, "
+                                        : "ANGDIM 1, nInner, , TextLoc, , , ,VertLoc, FirstLoc, SecondLoc, , "
+                                          "AnglePos, "),
+                          std::string::npos)
+                    << recorded;
+                ASSERT_EQ(Dims().size(), 1u);
+                sizes[kind][sector] = std::fabs(Dims()[0]->GetMeasuredValue());
+                UndoDimensions();
+            }
+        }
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        EXPECT_GT(sizes[kind][0], 0.0);
+        EXPECT_NEAR(sizes[kind][1], 2 * sizes[kind][0], 1e-6) << "kind " << kind;
+    }
+    EXPECT_NEAR(sizes[0][0], sizes[1][0], 1e-6);  // the clicks are written to six places
     EXPECT_EQ(Messages(), std::vector<std::string>{});
 }

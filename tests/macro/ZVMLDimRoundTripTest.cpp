@@ -293,7 +293,7 @@ TEST_F(DimRoundTripTest, TheCommandsRecordedFormsBuildOnTheirLocationsAndRefuseB
         const char* reason;
         int mode = 2;
     } cases[] = {
-        {"unknown type", "LINDIM degAngle, 7, , locText, , , , loc1, loc2", "type 1, 2 or 3"},
+        {"unknown type", "LINDIM degAngle, 12, , locText, , , , loc1, loc2", "type 1 to 9"},
         {"a handle of the wrong type", "CLEAR hEnt\nHENTITY hEnt\nLINDIM 0, 1, , locText, , , , hEnt, loc2",
          "is not an HLOCATION"},
         {"a location without a point", "LINDIM 0, 1, , locText, , , , loc1, locNone", "refers to no location"},

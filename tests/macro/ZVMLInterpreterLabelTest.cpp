@@ -136,7 +136,7 @@ TEST_F(ZVMLInterpreterLabelTest, ABadStatementStopsWithFileLineAndReasonLeavingN
         {"a wrong field type", "SURFACETEXTURE \"three\", 0, 0, 0, , , , , , , , , 0, 0, 0\n",
          "a number expected, not a text"},
         {"a location of another kind", "HLOCATION hLoc\nLOCATION hLoc, 4, , , , hL\n",
-         "location kinds 0 (a fixed point), 2 and 3 (on an arc) are read"},
+         "only location kind 0 (a fixed point) and kinds 2 and 3 (on an arc) are read"},
         {"a location without its point", "HLOCATION hLoc\nLOCATION hLoc, 0, 1, 2\n",
          "LOCATION needs 5 arguments"},
         {"an arrow on a label", "LABEL \"x\"\nHENTITY h\nLASTENT h\nSURFTEXTADDARROW h, , 1, 2, 0\n",

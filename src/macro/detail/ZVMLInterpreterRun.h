@@ -238,6 +238,8 @@ private:
     void DoAddBaseDimAt();
     void DoChamfDimAt();
     void DoCirDimAt();
+    void DoAngDimAt();
+    void DoIntersect(std::string_view args);
     void DoLocationOnArc(std::string_view text, int kind);  // LOCATION kinds 2 and 3
     void DoHCopy(std::string_view args);
     void DoGetAxisAngle(std::string_view args);
