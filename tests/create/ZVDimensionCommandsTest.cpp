@@ -478,3 +478,21 @@ TEST_F(DimensionCommands, AngularDimensionsMeasureThePickedSectorAndReplay) {
     EXPECT_NEAR(sizes[0][0], sizes[1][0], 1e-6);  // the clicks are written to six places
     EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
+
+// In associativity mode 0 a free position is refused with 866 and asked again; ends of the part's
+// lines are taken, and the recording replays on the same ends.
+TEST_F(DimensionCommands, WithoutFreeDimensionsOnlyPositionsOnEntitiesAreTaken) {
+    ZVWinApp::s_nDimAssociativity = 0;
+    StartRecording();
+    Run("command 41266\nclick active 7 7 0\nmenu 3\nclick active 0.1 0.1 0\nclick active 3.9 3.9 0\n"
+        "click active 2 6 0\nescape\n");
+    const std::string recorded = Recorded();
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVLinearDimCommands::kUnusable)});
+    ASSERT_EQ(Dims().size(), 1u);
+    EXPECT_NEAR(std::fabs(Dims()[0]->GetMeasuredValue()), 4.0, kTol);
+    const std::vector<Shape> made = Shapes(Built());
+    UndoDimensions();
+    // The refused position was asked too; the ends are asked with the end method.
+    ReplayHere(recorded, "click active 7 7 0\nclick active 0.1 0.1 0\nclick active 3.9 3.9 0\nclick active 2 6 0\n");
+    ExpectSameShapes(made, Shapes(Built()));
+}
