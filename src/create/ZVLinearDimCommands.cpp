@@ -503,6 +503,7 @@ Events Placement::FirstDimension() {
     auto* set = store.create<ZVBaseLinearDim>(nullptr, attrib, m, nullptr, CopyOf(loc1_.get()), style, units,
                                               scale, -angle_, dispView);
     const zv_ptr<ZVEntity> held(zv_ptr_base(set, 6));
+    set->Set3DConstMode(threeD_);
     if (kind_.style != 2) {
         const Events r = AskText(set, nullptr);
         if (r == EvBackup) {
@@ -532,6 +533,7 @@ Events Placement::FirstDimension() {
         Restart();
         return EvNone;
     }
+    child->Set3DConstMode(threeD_);
     if (kind_.style == 0 || kind_.style == 2) {
         const Events r = AskText(child, nullptr);
         if (r == EvBackup) {
@@ -610,6 +612,7 @@ Events Placement::NextDimension() {
             Restart();
             return EvNone;
         }
+        child->Set3DConstMode(set->Is3DConstMode());
         if (kind_.style == 0 || kind_.style == 2) {
             const Events r = AskText(child, nullptr);
             if (r == EvBackup) {

@@ -224,6 +224,7 @@ void ZVMLInterpreter::Run::DoBaseDimAt() {
     auto* set = doc_.GetGDoc().create<ZVBaseLinearDim>(
         nullptr, a, m, nullptr, CopyOf(base), static_cast<unsigned char>(style), db ? db->GetUnits() : 0,
         db ? db->GetUnitScale() : 1.0, -radians, nullptr);
+    set->Set3DConstMode(threeD);
     set->Update(nullptr);
     (void)set->SetNetMatrix(DimPlacement(radians, base, threeD), true);
     if (text) (void)set->SetBaseLoc(text);
@@ -248,6 +249,7 @@ void ZVMLInterpreter::Run::DoAddBaseDimAt() {
     ZVBaseLinearDim* child =
         set->AddDimension(nullptr, prefix.c_str(), suffix.c_str(), CopyOf(point), nullptr);
     if (!child) Fail(std::string(keyword_) + ": the set refused the dimension");
+    child->Set3DConstMode(set->Is3DConstMode());
     if (text) {
         child->Update(nullptr);
         (void)child->SetBaseLoc(text);

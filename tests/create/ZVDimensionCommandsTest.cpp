@@ -1,7 +1,10 @@
 // The dimension commands (linear, baseline, chamfer), played by input scripts in the small input part:
 // what they build, what they refuse, and their recordings replayed with the same clicks into the
 // same part (emptied again by undo) giving the same dimensions.
+#include "create/ZVAngularDimCommands.h"
+#include "create/ZVChamferDimCommands.h"
 #include "create/ZVCircularDimCommands.h"
+#include "create/ZVEdgeDimCommands.h"
 #include "create/ZVLinearDimCommands.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
@@ -27,6 +30,7 @@ struct Shape {
     double value = 0;
     double axis = 0;
     int modifier = 0;
+    bool threeD = false;
     ZVMatrix net;
     ZVCoord text;  // world
     std::vector<ZVCoord> points;
@@ -44,6 +48,7 @@ Shape ShapeOf(const ZVDimension& d) {
     s.value = d.GetMeasuredValue();
     s.axis = d.GetAxisAngle();
     s.modifier = d.GetModifier();
+    s.threeD = d.Is3DConstMode();
     d.GetNetMatrix(s.net);
     s.text = d.GetTextPosition();
     d.ToWorld(s.text);
@@ -78,6 +83,7 @@ void ExpectSameShapes(const std::vector<Shape>& want, const std::vector<Shape>& 
         EXPECT_NEAR(a.value, b.value, kTol);
         EXPECT_NEAR(std::remainder(a.axis - b.axis, 2 * M_PI), 0.0, kTol);
         EXPECT_EQ(a.modifier, b.modifier);
+        EXPECT_EQ(a.threeD, b.threeD);
         EXPECT_LT((a.text - b.text).Magnitude(), kTol);
         ASSERT_EQ(a.points.size(), b.points.size());
         for (std::size_t k = 0; k < a.points.size(); ++k)
@@ -97,6 +103,12 @@ protected:
         ZVCreateFixture::SetUp();
         // Plain positions may carry dimensions, so that the clicks need no entity under them.
         ZVWinApp::s_nDimAssociativity = 2;
+        // The remembered position methods start from the cursor in every test.
+        ZVLinearDimCommands::s_locationMethod = ZVLinearDimCommands::s_textMethod = 0;
+        ZVChamferDimCommands::s_textMethod = ZVCircularDimCommands::s_positionMethod = 0;
+        ZVEdgeDimCommands::s_axisMethod = ZVEdgeDimCommands::s_textMethod = 0;
+        ZVAngularDimCommands::s_locationMethod = ZVAngularDimCommands::s_textMethod = 0;
+        ZVAngularDimCommands::s_inner = 1;
     }
     void TearDown() override {
         ZVWinApp::s_nDimAssociativity = 0;
@@ -493,6 +505,24 @@ TEST_F(DimensionCommands, WithoutFreeDimensionsOnlyPositionsOnEntitiesAreTaken) 
     const std::vector<Shape> made = Shapes(Built());
     UndoDimensions();
     // The refused position was asked too; the ends are asked with the end method.
-    ReplayHere(recorded, "click active 7 7 0\nclick active 0.1 0.1 0\nclick active 3.9 3.9 0\nclick active 2 6 0\n");
+    ReplayHere(recorded,
+               "click active 7 7 0\nclick active 0.1 0.1 0\nclick active 3.9 3.9 0\nclick active 2 6 0\n");
     ExpectSameShapes(made, Shapes(Built()));
+}
+
+// In 3D construction the dimensions carry the mode, a baseline set's children too, and replay so.
+TEST_F(DimensionCommands, ThreeDimensionalConstructionIsKeptAndReplayed) {
+    doc->Record().constant3D = true;
+    for (unsigned id : {41266u, 41315u}) {
+        SCOPED_TRACE(testing::Message() << "command " << id);
+        (void)RecordAndReplay(
+            id,
+            "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\n"
+            "click active 3 4 0\nescape\n",
+            false);
+        const std::vector<Shape> made = Shapes(Built());
+        ASSERT_FALSE(made.empty());
+        for (const Shape& d : made) EXPECT_TRUE(d.threeD);
+        UndoDimensions();
+    }
 }
