@@ -25,6 +25,7 @@
 #include "create/ZVCircularDimCommands.h"
 #include "create/ZVEdgeDimCommands.h"
 #include "create/ZVAngularDimCommands.h"
+#include "create/ZVCenterLineMoves.h"
 
 void ZVCreateCommands::Install() {
     Uninstall();  // twice installed still answers once
@@ -53,6 +54,7 @@ void ZVCreateCommands::Install() {
     ZVCircularDimCommands::Install();
     ZVEdgeDimCommands::Install();
     ZVAngularDimCommands::Install();
+    ZVCenterLineMoves::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -81,4 +83,5 @@ void ZVCreateCommands::Uninstall() {
     ZVCircularDimCommands::Uninstall();
     ZVEdgeDimCommands::Uninstall();
     ZVAngularDimCommands::Uninstall();
+    ZVCenterLineMoves::Uninstall();
 }

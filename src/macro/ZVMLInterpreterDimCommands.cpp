@@ -15,11 +15,13 @@
 #include "entities/dimensions/ZVAngularDim.h"
 #include "entities/dimensions/ZVAngularSector.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
+#include "entities/dimensions/ZVCenterLine.h"
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/locations/ZVCenterLoc.h"
 #include "entities/locations/ZVDiametralLoc.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
@@ -169,12 +171,26 @@ void ZVMLInterpreter::Run::DoLinDimAt() {
     PlaceInGroup(dim, level, 0, 0);
 }
 
-// LOCATION h, kind, , , , arc, instance, angle, flag, kinds 2 and 3: a location that follows the arc
+// LOCATION h, kind, , , , arc, instance, angle, flag, kinds 2 and 3 (4: the arc's centre, without the
+// angle and the flag): a location that follows the arc
 // (an HENTITY): 2 diametral (flag 1 the point of the circle at the angle, 0 the opposite one), 3
 // radial (flag 1 the centre, 0 the point of the circle at the angle). The angle (degrees) is an
 // axis direction in the active construction plane, taken into the arc's own plane as the arc
 // dimension commands take it.
 void ZVMLInterpreter::Run::DoLocationOnArc(std::string_view text, int kind) {
+    if (kind == 4) {
+        // LOCATION h, 4, , , , arc [, instance]: the arc's centre.
+        ReadArgs(text, 6, 7);
+        auto* handle = HandleVar<ZVMLLocationVar>(0, "an HLOCATION");
+        for (std::size_t k : {2u, 3u, 4u})
+            if (Given(k)) Fail(Which(k) + ": a location on an arc takes no point; leave it empty");
+        auto* arc = dynamic_cast<ZVArc*>(EntityArg(5).get());
+        if (!arc) Fail(Which(5) + ": " + args_[5].text + " refers to no arc");
+        ZVDrawInst* instance = InstanceArg(6);
+        handle->SetLocation(
+            doc_.GetGDoc().create<ZVCenterLoc>(zv_ptr<ZVArc>(arc, kPtrStandard), instance, nullptr));
+        return;
+    }
     ReadArgs(text, 9, 9);
     auto* handle = HandleVar<ZVMLLocationVar>(0, "an HLOCATION");
     for (std::size_t k : {2u, 3u, 4u})
@@ -469,6 +485,30 @@ void ZVMLInterpreter::Run::DoIntersect(std::string_view text) {
     const double t = ((b[0] - a[0]) * dy2 - (b[1] - a[1]) * dx2) / cross;
     StorePoint(0, ZVCoord(a[0] + t * dx1, a[1] + t * dy1, a[2]));
     ZVMLSystemVars::SetErrorVal(0);
+}
+
+// SETENTLOC id, index, location on a centre line, as its move records it: index 1 moves the start
+// (a centre mark's arc), 2 the end, to a copy of the location. False when the ID names no centre
+// line (the statement is a text's then).
+bool ZVMLInterpreter::Run::SetCenterLineLoc(std::string_view text) {
+    ReadArgs(text, 3, 3);
+    const double id = Number(0);
+    if (id != std::floor(id) || id < 0 || id >= 4294967296.0) return false;
+    ZVDatabase* db = doc_.GetDatabase();
+    auto* line =
+        dynamic_cast<ZVCenterLine*>(db ? db->entity_lookup(static_cast<unsigned long>(id)) : nullptr);
+    if (!line) return false;
+    const int index = Int(1);
+    if (index != 1 && index != 2) Fail(Which(1) + ": 1 (the start) or 2 (the end) of a centre line expected");
+    if (index == 2 && line->GetType() > 2) Fail(Which(1) + ": a centre mark has only its start");
+    auto* source = dynamic_cast<ZVLocation*>(HandleVar<ZVMLLocationVar>(2, "an HLOCATION")->GetLocation());
+    if (!source) Fail(Which(2) + ": " + args_[2].text + " refers to no location");
+    ZVCoord p;
+    if (source->GetCoord(p) != ZVLocation::Valid) Fail(Which(2) + ": the location has no point");
+    line->backup();
+    line->SetLocation(index == 1, CopyOf(source));
+    line->Update(nullptr);
+    return true;
 }
 
 // HCOPY target, source: the target location handle refers to a copy of the source's location.

@@ -7,6 +7,7 @@
 #include "create/ZVEdgeDimCommands.h"
 #include "create/ZVLinearDimCommands.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
+#include "entities/dimensions/ZVCenterLine.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/locations/ZVLocation.h"
 #include "services/ZVWinApp.h"
@@ -525,4 +526,29 @@ TEST_F(DimensionCommands, ThreeDimensionalConstructionIsKeptAndReplayed) {
         for (const Shape& d : made) EXPECT_TRUE(d.threeD);
         UndoDimensions();
     }
+}
+
+// A centre line picked halfway between its ends moves its end; the move is one undo step and its
+// SETENTLOC replays it.
+TEST_F(DimensionCommands, ACentreLinePickedHalfwayMovesItsEndAndTheMoveReplays) {
+    ZVStore& st = store();
+    auto* line = st.create<ZVCenterLine>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_Aligned, false, 0.05,
+                                         st.create<ZVLocation>(ZVCoord(0, -8, 0), nullptr, nullptr),
+                                         st.create<ZVLocation>(ZVCoord(6, -8, 0), nullptr, nullptr));
+    level->add_entity(line);
+    doc->PurgeUndo(true);
+    StartRecording();
+    Play("click active 5 -7 0\n");
+    EXPECT_EQ(line->Move(ZVCoord(3, -8, 0)), 0);
+    const std::string recorded = Recorded();
+    EXPECT_NE(recorded.find("SETENTLOC " + std::to_string(line->GetID()) + ", 2, locMove\n"),
+              std::string::npos)
+        << recorded;
+    EXPECT_LT((line->GetFirstPoint() - ZVCoord(0, -8, 0)).Magnitude(), kTol);
+    EXPECT_LT((line->GetSecondPoint() - ZVCoord(5, -7, 0)).Magnitude(), kTol);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_LT((line->GetSecondPoint() - ZVCoord(6, -8, 0)).Magnitude(), kTol);
+    ReplayHere(recorded, "click active 5 -7 0\n");
+    EXPECT_LT((line->GetSecondPoint() - ZVCoord(5, -7, 0)).Magnitude(), kTol);
+    EXPECT_LT((line->GetFirstPoint() - ZVCoord(0, -8, 0)).Magnitude(), kTol);
 }

@@ -240,6 +240,7 @@ private:
     void DoCirDimAt();
     void DoAngDimAt();
     void DoIntersect(std::string_view args);
+    bool SetCenterLineLoc(std::string_view args);  // SETENTLOC on a centre line
     void DoLocationOnArc(std::string_view text, int kind);  // LOCATION kinds 2 and 3
     void DoHCopy(std::string_view args);
     void DoGetAxisAngle(std::string_view args);
