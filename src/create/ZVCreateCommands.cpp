@@ -26,6 +26,7 @@
 #include "create/ZVEdgeDimCommands.h"
 #include "create/ZVAngularDimCommands.h"
 #include "create/ZVCenterLineMoves.h"
+#include "create/ZVCenterLineCommand.h"
 
 void ZVCreateCommands::Install() {
     Uninstall();  // twice installed still answers once
@@ -55,6 +56,7 @@ void ZVCreateCommands::Install() {
     ZVEdgeDimCommands::Install();
     ZVAngularDimCommands::Install();
     ZVCenterLineMoves::Install();
+    ZVCenterLineCommand::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -84,4 +86,5 @@ void ZVCreateCommands::Uninstall() {
     ZVEdgeDimCommands::Uninstall();
     ZVAngularDimCommands::Uninstall();
     ZVCenterLineMoves::Uninstall();
+    ZVCenterLineCommand::Uninstall();
 }

@@ -430,7 +430,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"LINDIM", &Run::DoLinDim}, {"ANGDIM", &Run::DoAngDim}, {"CIRDIM", &Run::DoCirDim},
     {"CHAMFDIM", &Run::DoChamfDim}, {"BASEDIM", &Run::DoBaseDim}, {"ADDBASEDIM", &Run::DoAddBaseDim},
     {"DIMEXTRA", &Run::DoDimExtra}, {"HCOPY", &Run::DoHCopy}, {"GETAXISANGLE", &Run::DoGetAxisAngle},
-    {"INTERSECT", &Run::DoIntersect},
+    {"INTERSECT", &Run::DoIntersect}, {"GETNEXT", &Run::DoGetNext},
     {"CENTERLINE", &Run::DoCenterLine}, {"SETENTLOC", &Run::DoSetEntLoc}, {"REMOVELEADER", &Run::DoRemoveLeader},
     {"STACKTEXT", &Run::DoStackText}, {"LEADERBLANKS", &Run::DoLeaderBlanks},
     {"SETSTDPROPPART", &Run::DoSetStdProp}, {"SETSTDPROPFILE", &Run::DoSetStdProp},

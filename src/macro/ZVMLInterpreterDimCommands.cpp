@@ -31,6 +31,7 @@
 #include "entities/variables/ZVMLEntityVar.h"
 #include "entities/variables/ZVMLLocationVar.h"
 #include "entities/variables/ZVMLSystemVars.h"
+#include "entities/variables/ZVMLVars.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVWinApp.h"
@@ -509,6 +510,79 @@ bool ZVMLInterpreter::Run::SetCenterLineLoc(std::string_view text) {
     line->SetLocation(index == 1, CopyOf(source));
     line->Update(nullptr);
     return true;
+}
+
+// CENTERLINE type, extension, absolute, first location [, second location]: a centre line between
+// the two locations (types 0 to 2, in the construction plane, its origin at the first point when
+// the part constructs in 3D) or a centre mark at the first (types 3 to 7), as the centre line
+// command places them, with the active attributes and the type's line style.
+void ZVMLInterpreter::Run::DoCenterLineAt() {
+    const int type = Int(0);
+    if (type < 0 || type > 7) Fail(Which(0) + ": centre line type 0 to 7 expected");
+    const double extension = Number(1);
+    const int absolute = IntOr(2, 0);
+    if (absolute != 0 && absolute != 1) Fail(Which(2) + ": 0 (a factor) or 1 (a length) expected");
+    const bool mark = type > 2;
+    if (args_.size() > 5) Fail(Which(5) + ": nothing is read after the locations");
+    const auto location = [&](std::size_t k) {
+        auto* loc = dynamic_cast<ZVLocation*>(HandleVar<ZVMLLocationVar>(k, "an HLOCATION")->GetLocation());
+        ZVCoord p;
+        if (!loc || loc->GetCoord(p) != ZVLocation::Valid) Fail(Which(k) + ": the location has no point");
+        return loc;
+    };
+    ZVLocation* first = location(3);
+    ZVLocation* second = nullptr;
+    if (mark) {
+        if (Given(4)) Fail(Which(4) + ": a centre mark takes one location");
+    } else {
+        second = location(4);
+    }
+    ZVEntityAttrib a;
+    a.basic.style = ZVCenterLine::StyleOf(static_cast<unsigned char>(type));
+    doc_.HandleAttrib(a, &a, true);
+    ZVLevel* level = LevelArg(args_.size() + 1);
+    ZVMatrix m;
+    if (!mark) {
+        m = CPlane();
+        if (Construct3D()) {
+            ZVCoord p;
+            (void)first->GetCoord(p);
+            m.TranslateTo(p);
+        }
+    }
+    auto* line = doc_.GetGDoc().create<ZVCenterLine>(nullptr, a, m, static_cast<ZVS::CenterlineType>(type),
+                                                     absolute == 1, extension, CopyOf(first),
+                                                     second ? CopyOf(second) : nullptr);
+    PlaceInGroup(line, level, 0, 0);
+}
+
+// GETNEXT type, handle: the next entity of the last GENSEL set into the HENTITY, its mask type into
+// the INT; @error 1 once the set is exhausted.
+void ZVMLInterpreter::Run::DoGetNext(std::string_view text) {
+    ReadArgs(text, 2, 2);
+    const std::string& typeName = Name(0);
+    auto* handle = HandleVar<ZVMLEntityVar>(1, "an HENTITY");
+    const zv_ptr_set<ZVEntity>& set = owner_.selection_;
+    if (nextPick_ >= set.size()) {
+        ZVMLSystemVars::SetErrorVal(1);
+        return;
+    }
+    ZVEntity* e = nullptr;
+    std::size_t k = 0;
+    for (auto it = set.begin(); it.valid(); ++it)
+        if (k++ == nextPick_) {
+            e = zv_ptr_set<ZVEntity>::element(it);
+            break;
+        }
+    ++nextPick_;
+    if (!e) {
+        ZVMLSystemVars::SetErrorVal(1);
+        return;
+    }
+    handle->SetEntity(zv_ptr<ZVEntity>(zv_ptr_base(e, 6)));
+    if (ZVMLVars::SetValue(typeName, static_cast<int>(e->GetMaskType()), &doc_, nullptr) != 0)
+        Fail(Which(0) + ": cannot store into " + typeName);
+    ZVMLSystemVars::SetErrorVal(0);
 }
 
 // HCOPY target, source: the target location handle refers to a copy of the source's location.

@@ -2,10 +2,12 @@
 // what they build, what they refuse, and their recordings replayed with the same clicks into the
 // same part (emptied again by undo) giving the same dimensions.
 #include "create/ZVAngularDimCommands.h"
+#include "create/ZVCenterLineCommand.h"
 #include "create/ZVChamferDimCommands.h"
 #include "create/ZVCircularDimCommands.h"
 #include "create/ZVEdgeDimCommands.h"
 #include "create/ZVLinearDimCommands.h"
+#include "entities/curves/ZVArc.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/dimensions/ZVLinearDim.h"
@@ -551,4 +553,73 @@ TEST_F(DimensionCommands, ACentreLinePickedHalfwayMovesItsEndAndTheMoveReplays) 
     ReplayHere(recorded, "click active 5 -7 0\n");
     EXPECT_LT((line->GetSecondPoint() - ZVCoord(5, -7, 0)).Magnitude(), kTol);
     EXPECT_LT((line->GetFirstPoint() - ZVCoord(0, -8, 0)).Magnitude(), kTol);
+}
+
+// Centre lines: type 0 refuses an end straight above the start (10944) and type 2 takes it; the
+// recording names the extension it reads first and replays to the same centre lines. Centre marks
+// go on each selected arc and their loop replays through GENSEL and GETNEXT.
+TEST_F(DimensionCommands, CentreLinesAndMarksReplay) {
+    ZVCenterLineChoice wanted;
+    int sheets = 0;
+    ZVCenterLineCommand::SetSheetRunner([&](ZVPartDoc&, ZVCenterLineChoice& c) {
+        c = wanted;
+        return sheets++ == 0;  // OK once, then Cancel
+    });
+    const auto lines = [&]() {
+        std::vector<ZVCenterLine*> out;
+        for (ZVEntity* e : Built())
+            if (auto* l = dynamic_cast<ZVCenterLine*>(e)) out.push_back(l);
+        return out;
+    };
+    wanted.type = 0;
+    Run("command 41475\nclick active 0 -8 0\nclick active 0 -4 0\nescape\n");
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVCenterLineCommand::kNoDirection)});
+    EXPECT_TRUE(lines().empty());
+
+    wanted.type = 2;
+    sheets = 0;
+    StartRecording();
+    Run("command 41475\nclick active 0 -8 0\nclick active 0 -4 0\nbackup\nbackup\n");
+    std::string recorded = Recorded();
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_NE(recorded.find("dExtension = 0.05\nCENTERLINE 2, dExtension, 0, locStart, locEnd\n"),
+              std::string::npos)
+        << recorded;
+    ZVCenterLine* made = lines()[0];
+    const ZVCoord a = made->GetFirstPoint(), b = made->GetSecondPoint();
+    while (!lines().empty() && doc->Undo()) {
+    }
+    ReplayHere(recorded, "click active 0 -8 0\nclick active 0 -4 0\n");
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_LT((lines()[0]->GetFirstPoint() - a).Magnitude(), kTol);
+    EXPECT_LT((lines()[0]->GetSecondPoint() - b).Magnitude(), kTol);
+    EXPECT_EQ(lines()[0]->GetExtension(), 0.05);
+    while (!lines().empty() && doc->Undo()) {
+    }
+
+    // Two more circles: three arcs, three marks, one loop.
+    for (double x : {10.0, 14.0}) {
+        ZVMatrix at;
+        at.TranslateTo(ZVCoord(x, 5, 0));
+        Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), at, 1.0, 0.0, 0.0));
+    }
+    doc->PurgeUndo(true);
+    const std::string picks = "click active -5 4 0\nclick active 11 5 0\nclick active 15 5 0\naccept\n";
+    wanted.type = 3;
+    sheets = 0;
+    StartRecording();
+    Run("command 41475\n" + picks + "escape\n");
+    recorded = Recorded();
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_EQ(recorded.find("GETNEXT"), recorded.rfind("GETNEXT")) << "one loop";
+    EXPECT_NE(recorded.find("nAbsolute = 0\n:Centerline"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("LOCATION hCntrLoc, 4, , , , hArc\n"), std::string::npos) << recorded;
+    const ZVCoord centre = lines()[0]->GetFirstPoint();
+    while (!lines().empty() && doc->Undo()) {
+    }
+    ReplayHere(recorded, picks);
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_LT((lines()[0]->GetFirstPoint() - centre).Magnitude(), kTol);
+    EXPECT_EQ(lines()[0]->GetType(), ZVS::CL_Cross);
+    ZVCenterLineCommand::SetSheetRunner(nullptr);
 }

@@ -241,6 +241,9 @@ private:
     void DoAngDimAt();
     void DoIntersect(std::string_view args);
     bool SetCenterLineLoc(std::string_view args);  // SETENTLOC on a centre line
+    void DoCenterLineAt();
+    void DoGetNext(std::string_view args);
+    std::size_t nextPick_ = 0;  // the next entity GETNEXT gives of the last GENSEL set
     void DoLocationOnArc(std::string_view text, int kind);  // LOCATION kinds 2 and 3
     void DoHCopy(std::string_view args);
     void DoGetAxisAngle(std::string_view args);
