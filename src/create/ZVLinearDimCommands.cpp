@@ -512,10 +512,21 @@ Events Placement::FirstDimension() {
             return EvNone;
         }
         if (r != EvNone) return r;
-        Record("CLEAR hBaseDim\n\nHENTITY hBaseDim\n\nBASEDIM hBaseDim, degAngle, " +
-               std::to_string(kind_.style) + ",, loc1,, locText\n\n");
+    }
+    // The set's statement comes once its first child is placed: a back-up from the child's text
+    // leaves no set behind in the recording either. Style 0 keeps the set's text location apart,
+    // since the child's prompt fills locText again.
+    std::string setBlock = "CLEAR hBaseDim\n\nHENTITY hBaseDim\n\nBASEDIM hBaseDim, degAngle, " +
+                           std::to_string(kind_.style) + ",, loc1";
+    if (kind_.style == 0) {
+        Record("CLEAR locBaseText\nHLOCATION locBaseText\nHCOPY locBaseText, locText\n\n");
+        setBlock += ",, locBaseText\n\n";
     } else {
-        Record("CLEAR hBaseDim\n\nHENTITY hBaseDim\n\nBASEDIM hBaseDim, degAngle, 2,, loc1\n\n");
+        setBlock += kind_.style == 2 ? "\n\n" : ",, locText\n\n";
+    }
+    if (kind_.style != 0 && kind_.style != 2) {
+        Record(setBlock);
+        setBlock.clear();
     }
     if (!held.get()) {
         Say(L::kNotMade);
@@ -546,7 +557,7 @@ Events Placement::FirstDimension() {
         (void)child->SetBaseLoc(locText_.get());
     }
     change.note_state();
-    Record("ADDBASEDIM hBaseDim, loc2, , locText\n\n");
+    Record(setBlock + "ADDBASEDIM hBaseDim, loc2, , locText\n\n");
     cmd_.NoteState();
     parent_ = set;
     loc2_.set_null();

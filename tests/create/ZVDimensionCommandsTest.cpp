@@ -148,8 +148,15 @@ protected:
         const std::vector<Shape> made = Shapes(Built());
         EXPECT_FALSE(made.empty());
         UndoDimensions();
+        // A recording holds no back-up: its replay takes the clicks without them.
+        std::string plain;
+        for (std::size_t at = 0; at < clicks.size();) {
+            const std::size_t end = std::min(clicks.find('\n', at), clicks.size());
+            if (clicks.compare(at, end - at, "backup") != 0) plain += clicks.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
         const std::string& replay = inputMode ? inputReplay : literalReplay;
-        ReplayHere(recorded, replay.empty() ? clicks : replay);
+        ReplayHere(recorded, replay.empty() ? plain : replay);
         ExpectSameShapes(made, Shapes(Built()));
         return recorded;
     }
@@ -218,7 +225,19 @@ TEST_F(DimensionCommands, EachCommandsRecordingReplaysToTheSameDimensions) {
          "0\n"
          "click active 3 4 0\nescape\n",
          {0, 2, 5},
-         {"BASEDIM hBaseDim, degAngle, 0,, loc1,, locText\n", "ADDBASEDIM hBaseDim, loc2, , locText\n"}},
+         {"BASEDIM hBaseDim, degAngle, 0,, loc1,, locBaseText\n", "ADDBASEDIM hBaseDim, loc2, , locText\n"}},
+        // Back-up from the first child's text asks the second position again: the set is made
+        // again, and recorded once.
+        {41315,
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nbackup\nclick active 2 0 0\n"
+         "click active 1 2 0\nclick active 2 3 0\nclick active 5 0 0\nclick active 3 4 0\nescape\n",
+         {0, 2, 5},
+         {"ADDBASEDIM hBaseDim, loc2, , locText\n"}},
+        {41316,
+         "click active 0 0 0\nclick active 2 0 0\nbackup\nclick active 2 0 0\nclick active 1 2 0\n"
+         "click active 5 0 0\nclick active 3 4 0\nescape\n",
+         {0, 2, 5},
+         {"BASEDIM hBaseDim, degAngle, 2,, loc1\n\nADDBASEDIM"}},
         {41316,
          "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nclick active 3 4 "
          "0\n"
