@@ -20,6 +20,13 @@
 #include "create/ZVPlaneCommands.h"
 #include "create/ZVPlaneOffsetCommands.h"
 #include "create/ZVVectorCommands.h"
+#include "create/ZVLinearDimCommands.h"
+#include "create/ZVChamferDimCommands.h"
+#include "create/ZVCircularDimCommands.h"
+#include "create/ZVEdgeDimCommands.h"
+#include "create/ZVAngularDimCommands.h"
+#include "create/ZVCenterLineMoves.h"
+#include "create/ZVCenterLineCommand.h"
 
 void ZVCreateCommands::Install() {
     Uninstall();  // twice installed still answers once
@@ -43,6 +50,13 @@ void ZVCreateCommands::Install() {
     ZVPlaneCommands::Install();
     ZVPlaneOffsetCommands::Install();
     ZVVectorCommands::Install();
+    ZVLinearDimCommands::Install();
+    ZVChamferDimCommands::Install();
+    ZVCircularDimCommands::Install();
+    ZVEdgeDimCommands::Install();
+    ZVAngularDimCommands::Install();
+    ZVCenterLineMoves::Install();
+    ZVCenterLineCommand::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -66,4 +80,11 @@ void ZVCreateCommands::Uninstall() {
     ZVPlaneCommands::Uninstall();
     ZVPlaneOffsetCommands::Uninstall();
     ZVVectorCommands::Uninstall();
+    ZVLinearDimCommands::Uninstall();
+    ZVChamferDimCommands::Uninstall();
+    ZVCircularDimCommands::Uninstall();
+    ZVEdgeDimCommands::Uninstall();
+    ZVAngularDimCommands::Uninstall();
+    ZVCenterLineMoves::Uninstall();
+    ZVCenterLineCommand::Uninstall();
 }

@@ -16,6 +16,11 @@
 // command gives; the export writes none, and a replay builds fixed ends. The line style is the
 // type's.
 void ZVMLInterpreter::Run::DoCenterLine(std::string_view text) {
+    ReadArgs(text, 1, 13);
+    if (Given(3) && !Given(5)) {
+        DoCenterLineAt();  // the command's form on locations (ZVMLInterpreterDimCommands.cpp)
+        return;
+    }
     ReadArgs(text, 6, 13);
     const int type = Int(0);
     if (type < 0 || type > 7) Fail(Which(0) + ": centre line type 0 to 7 expected");

@@ -142,6 +142,11 @@ void ZVMLInterpreter::Run::DimValues(std::size_t ints, std::size_t doubles, ZVDi
 // MATRIXA. Style 3 is a diameter, 2 a radius, 1 plain. Arguments 2, 3, 7 and 8 are the locations
 // the dimension commands give; the export writes none, and a replay does not build them.
 void ZVMLInterpreter::Run::DoLinDim(std::string_view text) {
+    ReadArgs(text, 1, 24);
+    if (Given(7) || Given(8) || Given(3)) {
+        DoLinDimAt();
+        return;
+    }
     ReadArgs(text, 10, 17);
     if (SkipDimension()) return;
     if (Given(0)) (void)Number(0);
@@ -180,6 +185,11 @@ void ZVMLInterpreter::Run::DoLinDim(std::string_view text) {
 // one, its text at (x, y, z), in the frame of the last MATRIXA. Arguments 2, 3, 7, 8, 9 and 11 are
 // the locations the dimension commands give; the export writes none.
 void ZVMLInterpreter::Run::DoAngDim(std::string_view text) {
+    ReadArgs(text, 1, 24);
+    if (Given(7) || Given(3)) {
+        DoAngDimAt();
+        return;
+    }
     ReadArgs(text, 11, 19);
     if (SkipDimension()) return;
     if (Given(0)) (void)Number(0);
@@ -217,6 +227,11 @@ void ZVMLInterpreter::Run::DoAngDim(std::string_view text) {
 // reference centre and two elbow points (world x and y) from `points`. Arguments 1, 2, 6 and 8 are
 // the arc and locations the dimension commands give; the export writes none.
 void ZVMLInterpreter::Run::DoCirDim(std::string_view text) {
+    ReadArgs(text, 1, 24);
+    if (Given(6) || Given(2)) {
+        DoCirDimAt();
+        return;
+    }
     ReadArgs(text, 8, 17);
     if (SkipDimension()) return;
     const int kind = Int(0);
@@ -282,6 +297,11 @@ void ZVMLInterpreter::Run::DoCirDim(std::string_view text) {
 // its text at (x, y, z). Arguments 1, 3 and 4 are the line and locations the dimension commands
 // give; the export writes none.
 void ZVMLInterpreter::Run::DoChamfDim(std::string_view text) {
+    ReadArgs(text, 1, 24);
+    if (Given(1)) {
+        DoChamfDimAt();
+        return;
+    }
     ReadArgs(text, 3, 15);
     if (SkipDimension()) return;
     const int type = Int(0);
@@ -319,6 +339,11 @@ void ZVMLInterpreter::Run::DoChamfDim(std::string_view text) {
 // HENTITY `set` names it for the ADDBASEDIM statements that follow. Arguments 3, 4 and 6 are the
 // locations the dimension commands give; the export writes none.
 void ZVMLInterpreter::Run::DoBaseDim(std::string_view text) {
+    ReadArgs(text, 1, 24);
+    if (Given(4)) {
+        DoBaseDimAt();
+        return;
+    }
     ReadArgs(text, 6, 17);
     if (SkipDimension()) return;
     auto* handle = HandleVar<ZVMLEntityVar>(0, "an HENTITY");
@@ -357,6 +382,11 @@ void ZVMLInterpreter::Run::DoBaseDim(std::string_view text) {
 // set's frame) with its text at (x, y, z). Arguments 1, 3 and 7 are the locations the dimension
 // commands give; the export writes none.
 void ZVMLInterpreter::Run::DoAddBaseDim(std::string_view text) {
+    ReadArgs(text, 1, 24);
+    if (Given(1)) {
+        DoAddBaseDimAt();
+        return;
+    }
     ReadArgs(text, 3, 13);
     if (SkipDimension()) return;
     auto* handle = HandleVar<ZVMLEntityVar>(0, "an HENTITY");

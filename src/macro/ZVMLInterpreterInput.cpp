@@ -542,6 +542,7 @@ void ZVMLInterpreter::Run::DoGenSel(std::string_view text) {
         Fail(Which(1) + ": cannot store into " + count);
     owner_.selection_ = selected;
     owner_.selected_ = true;
+    nextPick_ = 0;  // GETNEXT starts at the first
 }
 
 // PAUSE "text": waits for the go-ahead; @error 0 for accept, else the ending event. Without the

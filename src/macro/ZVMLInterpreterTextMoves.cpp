@@ -29,6 +29,7 @@ ZVText* ZVMLInterpreter::Run::TextById(std::size_t i) {
 // SETENTLOC id, index, location: index 0 places the text at the location (it follows it when the
 // location follows an entity), i >= 1 the tip of leader i; one past the last leader adds one.
 void ZVMLInterpreter::Run::DoSetEntLoc(std::string_view text) {
+    if (SetCenterLineLoc(text)) return;  // a centre line's move (ZVMLInterpreterDimCommands.cpp)
     ReadArgs(text, 3, 3);
     ZVText* target = TextById(0);
     const int index = Int(1);

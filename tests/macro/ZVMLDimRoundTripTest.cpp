@@ -10,6 +10,7 @@
 #include "entities/dimensions/ZVLinearDim.h"
 #include "core/ZVMath.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/locations/ZVLocation.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/variables/ZVMLVars.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -243,6 +245,75 @@ TEST_F(DimRoundTripTest, ADamagedStatementStopsTheRunAtItsLineWithNothingMade) {
         ZVPartDoc part;
         ZVMLInterpreter interpreter(part);
         const ZVStatus run = interpreter.RunFile(path);
+        ASSERT_FALSE(run.ok());
+        EXPECT_NE(run.error().message.find(c.reason), std::string::npos) << run.error().message;
+        EXPECT_NE(run.error().message.find("bad.zml:"), std::string::npos) << run.error().message;
+        EXPECT_TRUE(Entities(part).empty());
+    }
+}
+
+// The forms the dimension commands record: dimensions on location handles, HCOPY handing the
+// second location on as the next first, the trailing level marker; and their damaged fields
+// stopping the run at the line with nothing made.
+TEST_F(DimRoundTripTest, TheCommandsRecordedFormsBuildOnTheirLocationsAndRefuseBadFields) {
+    const std::string head =
+        "CLEAR loc1, loc2, locText, locNone\nHLOCATION loc1, loc2, locText, locNone\n"
+        "LOCATION loc1, 0, 0, 0, 0\nLOCATION loc2, 0, 3, 4, 0\nLOCATION locText, 0, 1, 6, 0\n"
+        "CLEAR degAngle\nDOUBLE degAngle\n"
+        "GetAxisAngle 0, 0, 0, 3, 4, 0, 0, degAngle\n";
+    {
+        ZVPartDoc part;
+        auto* level = part.GetGDoc().create<ZVLevel>(nullptr, "Dims", 1, true, true, true);
+        part.GetDatabase()->AddLevel(level);
+        ASSERT_EQ(part.SetActiveLevel(level, nullptr), 0);
+        ZVMLInterpreter interpreter(part);
+        const ZVStatus run = interpreter.RunText(
+            head + "LINDIM degAngle, 2, , locText, , , , loc1, loc2\n\nHCOPY loc1, loc2\n"
+                   "LOCATION loc2, 0, 3, 10, 0\nLINDIM degAngle, 1, , locText, , , , loc1, loc2, , , , 9\n",
+            "good.zml");
+        ASSERT_TRUE(run.ok()) << run.error().message;
+        const std::vector<ZVEntity*> made = level->entities();
+        ASSERT_EQ(made.size(), 2u);
+        auto* first = dynamic_cast<ZVLinearDim*>(made[0]);
+        auto* second = dynamic_cast<ZVLinearDim*>(made[1]);
+        ASSERT_TRUE(first && second);
+        EXPECT_NEAR(first->GetMeasuredValue(), 5.0, 1e-9);
+        EXPECT_EQ(first->GetModifier(), 3);
+        EXPECT_NEAR(first->GetAxisAngle(), -std::atan2(4.0, 3.0), 1e-9);
+        // The copy: the second starts where the first ended and owns a location of its own.
+        ZVCoord start;
+        ASSERT_EQ(second->GetLocation(0)->GetCoord(start), ZVLocation::Valid);
+        EXPECT_LT((start - ZVCoord(3, 4, 0)).Magnitude(), 1e-9);
+        EXPECT_NE(second->GetLocation(0), first->GetLocation(1));
+        EXPECT_NEAR(std::fabs(second->GetMeasuredValue()), 6.0 * 4.0 / 5.0, 1e-9);
+    }
+    struct Case {
+        const char* what;
+        const char* statement;
+        const char* reason;
+        int mode = 2;
+    } cases[] = {
+        {"unknown type", "LINDIM degAngle, 12, , locText, , , , loc1, loc2", "type 1 to 9"},
+        {"a handle of the wrong type", "CLEAR hEnt\nHENTITY hEnt\nLINDIM 0, 1, , locText, , , , hEnt, loc2",
+         "is not an HLOCATION"},
+        {"a location without a point", "LINDIM 0, 1, , locText, , , , loc1, locNone", "refers to no location"},
+        {"a wrong level marker", "LINDIM 0, 1, , locText, , , , loc1, loc2, , , , 8", "level marker 9"},
+        {"a copy of nothing", "HCOPY loc1, locNone", "refers to no location"},
+        {"a child of no set", "CLEAR hSet\nHENTITY hSet\nADDBASEDIM hSet, loc2, , locText", "refers to no"},
+        {"an unknown style", "CLEAR hSet\nHENTITY hSet\nBASEDIM hSet, 0, 4,, loc1,, locText", "style 0 to 3"},
+        {"a fixed point outside mode 2", "LINDIM 0, 1, , locText, , , , loc1, loc2", "associativity mode 0", 0},
+        {"an axis of one point", "GetAxisAngle 1, 1, 0, 1, 1, 0, 0, degAngle", "the two points are the same"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVMLVars::ClearAllVariables(nullptr);
+        ZVWinApp::s_nDimAssociativity = c.mode;
+        const std::string path = dir / "bad.zml";
+        std::ofstream(path) << head << c.statement << "\n";
+        ZVPartDoc part;
+        ZVMLInterpreter interpreter(part);
+        const ZVStatus run = interpreter.RunFile(path);
+        ZVWinApp::s_nDimAssociativity = 2;
         ASSERT_FALSE(run.ok());
         EXPECT_NE(run.error().message.find(c.reason), std::string::npos) << run.error().message;
         EXPECT_NE(run.error().message.find("bad.zml:"), std::string::npos) << run.error().message;

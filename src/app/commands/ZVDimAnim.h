@@ -29,6 +29,20 @@ public:
     void SetData(ZVEntity* dimension);
     ZVDimension* GetDimension() const;
 
+    // What a placing command sets after SetData: the point the dimension is placed at (its depth
+    // the drag height), the placement angle in place of the dimension's own, and for a chained
+    // dimension the fixed offset across the axis (in the turned plane's frame), which holds the
+    // text on the line through the previous text.
+    void SetAnchor(const ZVCoord& anchor, double depth) {
+        anchor_ = anchor;
+        SetHeight(depth);
+    }
+    void SetAxisAngle(double angle) { axisAngle_ = angle; }
+    void SetFixedOffset(double offset) {
+        yOffset_ = offset;
+        constrain_ = true;
+    }
+
     void OnEvent(int event) override;
 
 private:

@@ -473,8 +473,20 @@ int ZVCenterLine::AddToTree(ZVDoctorNode* node, int item) const {
     return 0;
 }
 
-Events ZVCenterLine::Move(const ZVCoord&) {
-    return static_cast<Events>(13);
+namespace {
+ZVCenterLine::Moves& MovesSlot() {
+    static ZVCenterLine::Moves moves = nullptr;
+    return moves;
+}
+}  // namespace
+
+void ZVCenterLine::SetMoves(Moves moves) {
+    MovesSlot() = moves;
+}
+
+Events ZVCenterLine::Move(const ZVCoord& pick) {
+    const Moves moves = MovesSlot();
+    return moves ? moves(*this, pick) : static_cast<Events>(13);
 }
 
 int ZVCenterLine::Export(ZVStdioFile* file, unsigned char flag, int option) {

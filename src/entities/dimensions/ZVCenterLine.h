@@ -70,8 +70,12 @@ public:
     // The points array and the CENTERLINE statement; always -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
     int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
-    // The drag of an end or of the mark comes with the dimension commands: 13 until then.
+    // The drag of the end nearer the pick, or a mark put on another arc: carried out by what the
+    // command layer registers (SetMoves), 13 without it. 0 when changed, 13-17 as the prompt
+    // ended, 29 without a document, without built lines or without a location.
     Events Move(const ZVCoord& pick) override;
+    using Moves = Events (*)(ZVCenterLine& line, const ZVCoord& pick);
+    static void SetMoves(Moves moves);
     // The attributes with the centre line's line style kept: the style belongs to the type.
     void SetAttrib(const ZVEntityAttrib& attrib) override;
     int SetStyle(unsigned char) override { return 0; }

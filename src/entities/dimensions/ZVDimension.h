@@ -102,6 +102,8 @@ public:
     double GetLeaderGap() const { return leaderGap_; }
     bool IsLeaderGapValue() const { return leaderGapIsValue_; }
     bool Is3DConstMode() const { return constMode3D_; }
+    // Set by the placing commands before the dimension is first updated.
+    void Set3DConstMode(bool on) { constMode3D_ = on; }
     bool IsFirstWitnessDisplayed() const { return firstWitnessShown_; }
     bool IsSecondWitnessDisplayed() const { return secondWitnessShown_; }
     bool IsFirstLeaderDisplayed() const { return firstLeaderShown_; }

@@ -27,6 +27,7 @@ class ZVDrawInst;
 class ZVEntity;
 class ZVGeoTol;
 class ZVLevel;
+class ZVLocation;
 class ZVText;
 class ZVMacroInput;
 class ZVPartView;
@@ -231,6 +232,26 @@ private:
     void DimValues(std::size_t ints, std::size_t doubles, ZVDimAttrib& a);  // aiDimInfo, adDimInfo
     bool dimSkipped_ = false;
     bool dimNoticed_ = false;
+    // ---- the dimension commands' recorded forms (ZVMLInterpreterDimCommands.cpp)
+    void DoLinDimAt();
+    void DoBaseDimAt();
+    void DoAddBaseDimAt();
+    void DoChamfDimAt();
+    void DoCirDimAt();
+    void DoAngDimAt();
+    void DoIntersect(std::string_view args);
+    bool SetCenterLineLoc(std::string_view args);  // SETENTLOC on a centre line
+    void DoCenterLineAt();
+    void DoGetNext(std::string_view args);
+    std::size_t nextPick_ = 0;  // the next entity GETNEXT gives of the last GENSEL set
+    void DoLocationOnArc(std::string_view text, int kind);  // LOCATION kinds 2 and 3
+    void DoHCopy(std::string_view args);
+    void DoGetAxisAngle(std::string_view args);
+    // The index of the level marker 9 from field `from` on (the argument count when none).
+    std::size_t LevelMarker(std::size_t from);
+    ZVLocation* LocationArg(std::size_t i);      // an HLOCATION with a point
+    ZVLocation* TextLocationArg(std::size_t i);  // a copy of it, or a point after it, or none
+    ZVMatrix DimPlacement(double radians, ZVLocation* first, bool& threeD);
 
     // ---- labels and surface-texture symbols (ZVMLInterpreterLabel.cpp)
     void DoLabel(std::string_view args);

@@ -1,0 +1,644 @@
+// The dimension commands (linear, baseline, chamfer), played by input scripts in the small input part:
+// what they build, what they refuse, and their recordings replayed with the same clicks into the
+// same part (emptied again by undo) giving the same dimensions.
+#include "create/ZVAngularDimCommands.h"
+#include "create/ZVCenterLineCommand.h"
+#include "create/ZVChamferDimCommands.h"
+#include "create/ZVCircularDimCommands.h"
+#include "create/ZVEdgeDimCommands.h"
+#include "create/ZVLinearDimCommands.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
+#include "entities/dimensions/ZVCenterLine.h"
+#include "entities/dimensions/ZVLinearDim.h"
+#include "entities/locations/ZVLocation.h"
+#include "services/ZVWinApp.h"
+#include "tests/create/ZVCreateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kTol = 1e-9;
+constexpr double kHalfPi = 1.5707963267948966;
+
+// What a replay must give again of one dimension (a baseline child included).
+struct Shape {
+    std::string kind;
+    double value = 0;
+    double axis = 0;
+    int modifier = 0;
+    bool threeD = false;
+    ZVMatrix net;
+    ZVCoord text;  // world
+    std::vector<ZVCoord> points;
+};
+
+ZVCoord PointOf(const ZVLocation* loc) {
+    ZVCoord p(1e300, 1e300, 1e300);
+    if (loc) (void)loc->GetCoord(p);
+    return p;
+}
+
+Shape ShapeOf(const ZVDimension& d) {
+    Shape s;
+    s.kind = typeid(d).name();
+    s.value = d.GetMeasuredValue();
+    s.axis = d.GetAxisAngle();
+    s.modifier = d.GetModifier();
+    s.threeD = d.Is3DConstMode();
+    d.GetNetMatrix(s.net);
+    s.text = d.GetTextPosition();
+    d.ToWorld(s.text);
+    if (auto* l = dynamic_cast<const ZVLinearDim*>(&d)) {
+        s.points = {PointOf(l->GetLocation(0)), PointOf(l->GetLocation(1))};
+    } else if (auto* b = dynamic_cast<const ZVBaseLinearDim*>(&d)) {
+        s.points = {PointOf(b->GetLocation())};
+    }
+    return s;
+}
+
+// Every dimension of the entities, the children of a baseline set after their set.
+std::vector<Shape> Shapes(const std::vector<ZVEntity*>& entities) {
+    std::vector<Shape> out;
+    for (ZVEntity* e : entities) {
+        auto* d = dynamic_cast<ZVDimension*>(e);
+        if (!d) continue;
+        out.push_back(ShapeOf(*d));
+        if (auto* set = dynamic_cast<ZVBaseLinearDim*>(d))
+            for (ZVBaseLinearDim* child : set->Children()) out.push_back(ShapeOf(*child));
+    }
+    return out;
+}
+
+void ExpectSameShapes(const std::vector<Shape>& want, const std::vector<Shape>& got) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "dimension " << i);
+        const Shape& a = want[i];
+        const Shape& b = got[i];
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_NEAR(a.value, b.value, kTol);
+        EXPECT_NEAR(std::remainder(a.axis - b.axis, 2 * M_PI), 0.0, kTol);
+        EXPECT_EQ(a.modifier, b.modifier);
+        EXPECT_EQ(a.threeD, b.threeD);
+        EXPECT_LT((a.text - b.text).Magnitude(), kTol);
+        ASSERT_EQ(a.points.size(), b.points.size());
+        for (std::size_t k = 0; k < a.points.size(); ++k)
+            EXPECT_LT((a.points[k] - b.points[k]).Magnitude(), kTol);
+        for (const ZVCoord& p : {ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), ZVCoord(0, 1, 0), ZVCoord(0, 0, 1)}) {
+            ZVCoord pa = p, pb = p;
+            a.net.Multiply(pa);
+            b.net.Multiply(pb);
+            EXPECT_LT((pa - pb).Magnitude(), kTol);
+        }
+    }
+}
+
+class DimensionCommands : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        // Plain positions may carry dimensions, so that the clicks need no entity under them.
+        ZVWinApp::s_nDimAssociativity = 2;
+        // The remembered position methods start from the cursor in every test.
+        ZVLinearDimCommands::s_locationMethod = ZVLinearDimCommands::s_textMethod = 0;
+        ZVChamferDimCommands::s_textMethod = ZVCircularDimCommands::s_positionMethod = 0;
+        ZVEdgeDimCommands::s_axisMethod = ZVEdgeDimCommands::s_textMethod = 0;
+        ZVAngularDimCommands::s_locationMethod = ZVAngularDimCommands::s_textMethod = 0;
+        ZVAngularDimCommands::s_inner = 1;
+    }
+    void TearDown() override {
+        ZVWinApp::s_nDimAssociativity = 0;
+        ZVCreateFixture::TearDown();
+    }
+    std::vector<ZVDimension*> Dims() {
+        std::vector<ZVDimension*> out;
+        for (ZVEntity* e : Built())
+            if (auto* d = dynamic_cast<ZVDimension*>(e)) out.push_back(d);
+        return out;
+    }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> out;
+        for (const ZVMessageBoxRequest& r : boxes->Shown()) out.push_back(r.text);
+        return out;
+    }
+    static std::string Text(unsigned id) { return ZVWinApp::LoadString(id); }
+    // Undoes the commands' steps until no dimension is left (what the test set up stays).
+    void UndoDimensions() {
+        while (!Shapes(Built()).empty() && doc->Undo()) {
+        }
+        EXPECT_TRUE(Shapes(Built()).empty());
+    }
+
+    // Plays `clicks` after the command with the recorder on, then undoes what the command made
+    // and replays the recording with the same clicks: both give the same dimensions. Returns the
+    // recording.
+    std::string RecordAndReplay(unsigned id, const std::string& clicks, bool inputMode,
+                                const std::string& literalReplay = {}, const std::string& inputReplay = {}) {
+        StartRecording(inputMode);
+        Run("command " + std::to_string(id) + "\n" + clicks);
+        const std::string recorded = Recorded();
+        SCOPED_TRACE(recorded);
+        const std::vector<Shape> made = Shapes(Built());
+        EXPECT_FALSE(made.empty());
+        UndoDimensions();
+        // A recording holds no back-up: its replay takes the clicks without them.
+        std::string plain;
+        for (std::size_t at = 0; at < clicks.size();) {
+            const std::size_t end = std::min(clicks.find('\n', at), clicks.size());
+            if (clicks.compare(at, end - at, "backup") != 0) plain += clicks.substr(at, end - at) + "\n";
+            at = end + 1;
+        }
+        const std::string& replay = inputMode ? inputReplay : literalReplay;
+        ReplayHere(recorded, replay.empty() ? plain : replay);
+        ExpectSameShapes(made, Shapes(Built()));
+        return recorded;
+    }
+};
+
+}  // namespace
+
+// Every command of the family, in both recording modes: the dimensions made, and the recording
+// played with the same clicks gives them again.
+TEST_F(DimensionCommands, EachCommandsRecordingReplaysToTheSameDimensions) {
+    struct Case {
+        unsigned id;
+        const char* clicks;
+        std::vector<double> values;  // the sizes of the dimensions (a set's children included)
+        std::vector<const char*> recorded;
+        // The clicks of a literal recording's replay, where they differ (a typed value is written).
+        const char* literalReplay = "";
+        const char* inputReplay = "";
+    };
+    const Case cases[] = {
+        {41266,
+         "click active 0 0 0\nclick active 4 1 0\nclick active 2 3 0\nescape\n",
+         {4},
+         {"degAngle = 0.0\n", "LINDIM degAngle, 1, , locText, , , , loc1, loc2\n\nNoteState"}},
+        {41268,
+         "click active 0 0 0\nclick active 1 3 0\nclick active -2 1 0\nescape\n",
+         {3},
+         {"degAngle = 90.0\n", "LINDIM degAngle, 1, "}},
+        // The computed axis taken from the menu, a typed one beyond a turn, an axis by two points.
+        {41270,
+         "click active 0 0 0\nclick active 3 4 0\nmenu 1\nclick active 0 3 0\nescape\n",
+         {5},
+         {"GetAxisAngle a1x, a1y, a1z, a2x, a2y, a2z, 0, degAngle\n", "LINDIM degAngle, 1, "}},
+        {41270,
+         "click active 0 0 0\nclick active 3 4 0\ntype 0 360\naccept\nclick active 1 3 0\nescape\n",
+         {3},
+         {"LINDIM degAngle, 1, "},
+         "click active 0 0 0\nclick active 3 4 0\nclick active 1 3 0\nescape\n"},
+        {41270,
+         "click active 0 0 0\nclick active 3 4 0\nmenu 2\nclick active 0 0 0\nclick active 0 5 0\n"
+         "click active -2 1 0\nescape\n",
+         {4},
+         {"GetAxisAngle xa1, ya1, za1, xa2, ya2, za2, 0, degAngle\n"},
+         "click active 0 0 0\nclick active 3 4 0\nclick active -2 1 0\nescape\n",
+         "click active 0 0 0\nclick active 3 4 0\nclick active 0 0 0\nclick active 0 5 0\nclick active -2 1 "
+         "0\n"
+         "escape\n"},
+        {41286,
+         "click active 0 0 0\nclick active 3 4 0\nclick active 0 3 0\nescape\n",
+         {5},
+         {"LINDIM degAngle, 2, "}},
+        {41287,
+         "click active 0 0 0\nclick active 3 4 0\nclick active 0 3 0\nescape\n",
+         {5},
+         {"LINDIM degAngle, 3, "}},
+        // A chain of three: each text on the line through the first one's.
+        {41267,
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nclick active 3 4 "
+         "0\n"
+         "click active 6 0 0\nclick active 5.5 -1 0\nescape\n",
+         {2, 3, 1},
+         {"HCOPY loc1, loc2\n", "LINDIM degAngle, 1, , locText, , , , loc1, loc2, , , , 9\n\n"}},
+        // Baseline sets: style 0 asks every text, 2 the children's only, 1 the set's only.
+        {41315,
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 2 3 0\nclick active 5 0 "
+         "0\n"
+         "click active 3 4 0\nescape\n",
+         {0, 2, 5},
+         {"BASEDIM hBaseDim, degAngle, 0,, loc1,, locBaseText\n", "ADDBASEDIM hBaseDim, loc2, , locText\n"}},
+        // Back-up from the first child's text asks the second position again: the set is made
+        // again, and recorded once.
+        {41315,
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nbackup\nclick active 2 0 0\n"
+         "click active 1 2 0\nclick active 2 3 0\nclick active 5 0 0\nclick active 3 4 0\nescape\n",
+         {0, 2, 5},
+         {"ADDBASEDIM hBaseDim, loc2, , locText\n"}},
+        {41316,
+         "click active 0 0 0\nclick active 2 0 0\nbackup\nclick active 2 0 0\nclick active 1 2 0\n"
+         "click active 5 0 0\nclick active 3 4 0\nescape\n",
+         {0, 2, 5},
+         {"BASEDIM hBaseDim, degAngle, 2,, loc1\n\nADDBASEDIM"}},
+        {41316,
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nclick active 3 4 "
+         "0\n"
+         "escape\n",
+         {0, 2, 5},
+         {"BASEDIM hBaseDim, degAngle, 2,, loc1\n\n"}},
+        {41314,
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nescape\n",
+         {0, 2, 5},
+         {"BASEDIM hBaseDim, degAngle, 1,, loc1,, locText\n", "ADDBASEDIM hBaseDim, loc2, , locText\n"}},
+        {41322,
+         "click active 0 0 0\nclick active 0 2 0\nclick active 2 1 0\nclick active 0 5 0\nclick active 3 3 "
+         "0\n"
+         "escape\n",
+         {0, 2, 5},
+         {"degAngle = 90.0\n"}},
+        {41320,
+         "click active 0 0 0\nclick active 0 2 0\nclick active 2 1 0\nclick active 0 5 0\nescape\n",
+         {0, 2, 5},
+         {"degAngle = -90.0\n"}},
+    };
+    for (bool inputMode : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "command " << c.id << (inputMode ? " input mode" : "") << "\n"
+                                            << c.clicks);
+            const std::string recorded =
+                RecordAndReplay(c.id, c.clicks, inputMode, c.literalReplay, c.inputReplay);
+            SCOPED_TRACE(recorded);
+            const std::vector<Shape> got = Shapes(Built());
+            ASSERT_EQ(got.size(), c.values.size());
+            // A set lists its children by signed value: compare the sizes in order.
+            std::vector<double> sizes, want = c.values;
+            for (const Shape& g : got) sizes.push_back(std::fabs(g.value));
+            std::sort(sizes.begin(), sizes.end());
+            std::sort(want.begin(), want.end());
+            for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(sizes[i], want[i], kTol);
+            for (const char* fragment : c.recorded)
+                EXPECT_NE(recorded.find(fragment), std::string::npos) << fragment;
+            EXPECT_EQ(Messages(), std::vector<std::string>{});
+            UndoDimensions();
+        }
+    }
+}
+
+// Back-up at the first prompt leaves at once and records nothing but the description.
+TEST_F(DimensionCommands, BackUpAtTheFirstPromptLeavesWithNothingRecorded) {
+    StartRecording();
+    Run("command 41266\nbackup\n");
+    EXPECT_TRUE(Dims().empty());
+    const std::string recorded = Recorded();
+    EXPECT_EQ(recorded.find("loc1"), std::string::npos) << recorded;
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// Two positions 1e-9 apart are refused with 844 and the second asked again; positions apart only
+// across the axis are kept (a horizontal dimension of 0); back-up from the text of a horizontal
+// dimension asks the second position again.
+TEST_F(DimensionCommands, CoincidingPositionsAreRefusedAndBackUpFromTheTextAsksTheSecondAgain) {
+    Run("command 41266\nclick active 1 1 0\nclick active 1.000000001 1 0\nclick active 1 4 0\n"
+        "click active 3 2 0\nescape\n");
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVLinearDimCommands::kCoincide)});
+    ASSERT_EQ(Dims().size(), 1u);
+    EXPECT_NEAR(Dims()[0]->GetMeasuredValue(), 0.0, kTol);
+
+    Run("command 41266\nclick active 0 -5 0\nclick active 4 -5 0\nbackup\nclick active 6 -5 0\n"
+        "click active 2 -7 0\nescape\n");
+    ASSERT_EQ(Dims().size(), 2u);
+    EXPECT_NEAR(std::fabs(Dims()[1]->GetMeasuredValue()), 6.0, kTol);
+}
+
+// A chain: the second position becomes the first of the next dimension, every text lies on the
+// line through the first text parallel to the axis, and the finishing button starts a new chain.
+TEST_F(DimensionCommands, ChainedTextsLieOnTheFirstTextsLine) {
+    Run("command 41267\nclick active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\n"
+        "click active 3 4 0\nclick active 6 0 0\nclick active 5.5 -1 0\naccept\nclick active 0 -6 0\n"
+        "click active 1 -6 0\nclick active 0.5 -8 0\nescape\n");
+    const std::vector<ZVDimension*> dims = Dims();
+    ASSERT_EQ(dims.size(), 4u);
+    const double sizes[] = {2, 3, 1, 1};
+    for (std::size_t i = 0; i < dims.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "dimension " << i);
+        EXPECT_NEAR(std::fabs(dims[i]->GetMeasuredValue()), sizes[i], kTol);
+        ZVCoord text = dims[i]->GetTextPosition();
+        dims[i]->ToWorld(text);
+        EXPECT_NEAR(text.y(), i < 3 ? 2.0 : -8.0, kTol);
+    }
+    // Each starts where the one before ended.
+    EXPECT_LT((PointOf(static_cast<ZVLinearDim*>(dims[1])->GetLocation(0)) - ZVCoord(2, 0, 0)).Magnitude(),
+              kTol);
+    EXPECT_LT((PointOf(static_cast<ZVLinearDim*>(dims[2])->GetLocation(0)) - ZVCoord(5, 0, 0)).Magnitude(),
+              kTol);
+}
+
+// The axes of the table: vertical dimensions turn by +pi/2, vertical baseline sets by -pi/2 except
+// 41322 (+pi/2); the radius and diameter forms ask no angle and carry their symbol.
+TEST_F(DimensionCommands, EachIdBuildsOnItsAxisWithItsSymbol) {
+    struct Case {
+        unsigned id;
+        double placement;  // the angle the placement turns by (the dimension's axis angle is minus it)
+        int modifier;      // -1: the part's
+    };
+    const Case cases[] = {{41268, kHalfPi, -1},
+                          {41320, -kHalfPi, -1},
+                          {41322, kHalfPi, -1},
+                          {41286, std::atan2(4.0, 3.0), 3},
+                          {41287, std::atan2(4.0, 3.0), 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.id);
+        const std::size_t before = Dims().size();
+        Run("command " + std::to_string(c.id) +
+            "\nclick active 0 0 0\nclick active 3 4 0\nclick active -1 3 0\n"
+            "click active -2 5 0\nescape\n");
+        ASSERT_GT(Dims().size(), before);
+        ZVDimension* d = Dims()[before];
+        EXPECT_NEAR(std::remainder(d->GetAxisAngle() + c.placement, 2 * M_PI), 0.0, kTol);
+        if (c.modifier >= 0) EXPECT_EQ(d->GetModifier(), c.modifier);
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// A chamfer line above the construction plane: its dimension lies in the plane with 3D
+// construction off, at the midpoint's depth with it on; each recording replays.
+TEST_F(DimensionCommands, ChamferDimensionsTakeTheirDepthFromTheModeAndReplay) {
+    (void)AddLine({6, -6, 2}, {9, -3, 2});
+    doc->PurgeUndo(true);  // the line stays when the dimensions are undone
+    for (bool threeD : {false, true}) {
+        SCOPED_TRACE(threeD ? "3D" : "2D");
+        doc->Record().constant3D = threeD;
+        const std::string recorded =
+            RecordAndReplay(41346, "click active 7 -5 0\nclick active 9 -6 0\nescape\n", false);
+        EXPECT_NE(recorded.find("CHAMFDIM 0, Chamfer, , , locText\n"), std::string::npos) << recorded;
+        EXPECT_NE(recorded.find("LOCATION loc1, 0, 7.5, -4.5, " + std::string(threeD ? "2" : "0") + "\n"),
+                  std::string::npos)
+            << recorded;
+        const std::vector<ZVDimension*> dims = Dims();
+        ASSERT_EQ(dims.size(), 1u);
+        ZVMatrix m;
+        dims[0]->GetNetMatrix(m);
+        ZVCoord origin(0, 0, 0);
+        m.Multiply(origin);
+        EXPECT_NEAR(origin.z(), threeD ? 2.0 : 0.0, kTol);
+        EXPECT_NEAR(dims[0]->GetMeasuredValue(), 3.0, kTol) << "the leg of the chamfer";
+        UndoDimensions();
+    }
+}
+
+// Radius, diameter and bent radius dimensions of the part's arc replay in both recording modes; an
+// elbow outside the circle is refused with 4791 and asked again.
+TEST_F(DimensionCommands, RadiusAndDiameterDimensionsReplayAndKeepTheirElbowsInside) {
+    struct Case {
+        unsigned id;
+        const char* clicks;
+        double value;
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {41282, "click active -5 4 0\nclick active -1 6 0\nescape\n", 2,
+         "CIRDIM 1, , locText, , , , hArc, , , , 9\n\nSET DEPTH, dCPlaneDepth\n\nNoteState\nNoteState\n"},
+        {41283, "click active -5 4 0\nclick active -1 6 0\nescape\n", 4, "CIRDIM 2, , locText, "},
+        {41290,
+         "click active -5 4 0\nclick active -5 2.5 0\nclick active -4.5 3 0\nclick active -4 3.2 0\n"
+         "click active -1 6 0\nescape\n",
+         2, "CIRDIM 3, , locText, , , , hArc, , RefCenterLoc, RefPnt, , , 9\n"},
+    };
+    for (bool inputMode : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "command " << c.id << (inputMode ? " input mode" : ""));
+            const std::string recorded =
+                RecordAndReplay(c.id, c.clicks, inputMode,
+                                // a literal recording writes the elbows
+                                c.id == 41290 ? "click active -5 4 0\nclick active -5 2.5 0\n"
+                                                "click active -1 6 0\nescape\n"
+                                              : "");
+            EXPECT_NE(recorded.find(c.recorded), std::string::npos) << recorded;
+            ASSERT_EQ(Dims().size(), 1u);
+            EXPECT_NEAR(Dims()[0]->GetMeasuredValue(), c.value, kTol);
+            UndoDimensions();
+        }
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    Run("command 41290\nclick active -5 4 0\nclick active -5 2.5 0\nclick active -10 3 0\n"
+        "click active -4.5 3 0\nclick active -4 3.2 0\nclick active -1 6 0\nescape\n");
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVCircularDimCommands::kOutside)});
+    EXPECT_EQ(Dims().size(), 1u);
+}
+
+// Radius and diameter of an arc measured along an axis between locations that follow the arc: each
+// command's recording replays; a typed 370 is used as 10 degrees and offered again next time.
+TEST_F(DimensionCommands, ArcDimensionsAlongAnAxisReplayAndRememberTheTypedAngle) {
+    struct Case {
+        unsigned id;
+        const char* clicks;
+        double value;
+        double degrees;  // the axis
+        const char* recorded;
+        const char* literalReplay = "";
+        const char* inputReplay = "";
+    };
+    const Case cases[] = {
+        {41284, "click active -5 4 0\nclick active -2 5 0\nescape\n", 2, 0,
+         "LOCATION locStart, 3, , , , hArc, hArci, degAngle, 1\n"},
+        {41289, "click active -5 4 0\nclick active -1 5 0\nescape\n", 4, 90,
+         "LINDIM degAngle, 8, , locText, , , , locStart, locEnd\n"},
+        {41291, "click active -5 4 0\ntype 0 370\naccept\nclick active -1 5 0\nescape\n", 2, 10,
+         "LINDIM degAngle, 6, ", "click active -5 4 0\nclick active -1 5 0\nescape\n"},
+        {41292,
+         "click active -5 4 0\nmenu 1\nclick active 0 0 0\nclick active 1 1 0\nclick active -1 5 0\nescape\n",
+         4, 45, "GetAxisAngle xAxisS, yAxisS, zAxisS, xAxisE, yAxisE, zAxisE, 0, degAngle\n",
+         "click active -5 4 0\nclick active -1 5 0\nescape\n",
+         "click active -5 4 0\nclick active 0 0 0\nclick active 1 1 0\nclick active -1 5 0\nescape\n"},
+    };
+    for (bool inputMode : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "command " << c.id << (inputMode ? " input mode" : ""));
+            const std::string recorded =
+                RecordAndReplay(c.id, c.clicks, inputMode, c.literalReplay, c.inputReplay);
+            EXPECT_NE(recorded.find(c.recorded), std::string::npos) << recorded;
+            ASSERT_EQ(Dims().size(), 1u);
+            EXPECT_NEAR(std::fabs(Dims()[0]->GetMeasuredValue()), c.value, kTol);
+            EXPECT_NEAR(std::remainder(Dims()[0]->GetAxisAngle() + c.degrees * M_PI / 180, 2 * M_PI), 0.0,
+                        1e-9);
+            UndoDimensions();
+        }
+    }
+    EXPECT_EQ(ZVWinApp::GetSetting("Defaults", "EdgeDimAxisAngle", 0.0), 370.0);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// Two lines meeting at 60 degrees: the sector picked with the cursor is the one dimensioned (the
+// one across the vertex from the first measures twice as much), and each recording replays to the
+// same sector, by two lines (41298) and by a vertex and two positions (41299).
+TEST_F(DimensionCommands, AngularDimensionsMeasureThePickedSectorAndReplay) {
+    const double h = 3 * std::sqrt(3.0);
+    (void)AddLine({10, -6, 0}, {16, -6, 0});
+    (void)AddLine({10, -6, 0}, {13, -6 + h, 0});
+    doc->PurgeUndo(true);
+    const std::string narrow = "click active 11.732 -5 0\n", wide = "click active 9 -4.268 0\n";
+    const std::string lines =
+        "click active 12 -6 0\nclick active 11.5 " + std::to_string(-6 + h / 2) + " 0\n";
+    const std::string points =
+        "click active 10 -6 0\nclick active 16 -6 0\nclick active 13 " + std::to_string(-6 + h) + " 0\n";
+    const std::string text = "click active 14 -2 0\nescape\n";
+    double sizes[2][2] = {};
+    for (bool inputMode : {false, true}) {
+        for (int kind = 0; kind < 2; ++kind) {
+            for (int sector = 0; sector < 2; ++sector) {
+                SCOPED_TRACE(testing::Message()
+                             << (kind == 0 ? "lines" : "vertex") << (sector ? " wide" : " narrow")
+                             << (inputMode ? " input mode" : ""));
+                const std::string picks = kind == 0 ? lines : points;
+                const std::string pick = sector ? wide : narrow;
+                const std::string clicks = picks + pick + "menu 1\n" + text;
+                // A literal recording writes the sector point and the choice.
+                const std::string recorded =
+                    RecordAndReplay(kind == 0 ? 41298 : 41299, clicks, inputMode, picks + text);
+                EXPECT_NE(recorded.find(
+                              kind == 0 ? "ANGDIM 0, nInner, , TextLoc, , , ,LineOne, LineTwo, , , AnglePos, "
+                                        : "ANGDIM 1, nInner, , TextLoc, , , ,VertLoc, FirstLoc, SecondLoc, , "
+                                          "AnglePos, "),
+                          std::string::npos)
+                    << recorded;
+                ASSERT_EQ(Dims().size(), 1u);
+                sizes[kind][sector] = std::fabs(Dims()[0]->GetMeasuredValue());
+                UndoDimensions();
+            }
+        }
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        EXPECT_GT(sizes[kind][0], 0.0);
+        EXPECT_NEAR(sizes[kind][1], 2 * sizes[kind][0], 1e-6) << "kind " << kind;
+    }
+    EXPECT_NEAR(sizes[0][0], sizes[1][0], 1e-6);  // the clicks are written to six places
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// In associativity mode 0 a free position is refused with 866 and asked again; ends of the part's
+// lines are taken, and the recording replays on the same ends.
+TEST_F(DimensionCommands, WithoutFreeDimensionsOnlyPositionsOnEntitiesAreTaken) {
+    ZVWinApp::s_nDimAssociativity = 0;
+    StartRecording();
+    Run("command 41266\nclick active 7 7 0\nmenu 3\nclick active 0.1 0.1 0\nclick active 3.9 3.9 0\n"
+        "click active 2 6 0\nescape\n");
+    const std::string recorded = Recorded();
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVLinearDimCommands::kUnusable)});
+    ASSERT_EQ(Dims().size(), 1u);
+    EXPECT_NEAR(std::fabs(Dims()[0]->GetMeasuredValue()), 4.0, kTol);
+    const std::vector<Shape> made = Shapes(Built());
+    UndoDimensions();
+    // The refused position was asked too; the ends are asked with the end method.
+    ReplayHere(recorded,
+               "click active 7 7 0\nclick active 0.1 0.1 0\nclick active 3.9 3.9 0\nclick active 2 6 0\n");
+    ExpectSameShapes(made, Shapes(Built()));
+}
+
+// In 3D construction the dimensions carry the mode, a baseline set's children too, and replay so.
+TEST_F(DimensionCommands, ThreeDimensionalConstructionIsKeptAndReplayed) {
+    doc->Record().constant3D = true;
+    for (unsigned id : {41266u, 41315u}) {
+        SCOPED_TRACE(testing::Message() << "command " << id);
+        (void)RecordAndReplay(
+            id,
+            "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\n"
+            "click active 3 4 0\nescape\n",
+            false);
+        const std::vector<Shape> made = Shapes(Built());
+        ASSERT_FALSE(made.empty());
+        for (const Shape& d : made) EXPECT_TRUE(d.threeD);
+        UndoDimensions();
+    }
+}
+
+// A centre line picked halfway between its ends moves its end; the move is one undo step and its
+// SETENTLOC replays it.
+TEST_F(DimensionCommands, ACentreLinePickedHalfwayMovesItsEndAndTheMoveReplays) {
+    ZVStore& st = store();
+    auto* line = st.create<ZVCenterLine>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVS::CL_Aligned, false, 0.05,
+                                         st.create<ZVLocation>(ZVCoord(0, -8, 0), nullptr, nullptr),
+                                         st.create<ZVLocation>(ZVCoord(6, -8, 0), nullptr, nullptr));
+    level->add_entity(line);
+    doc->PurgeUndo(true);
+    StartRecording();
+    Play("click active 5 -7 0\n");
+    EXPECT_EQ(line->Move(ZVCoord(3, -8, 0)), 0);
+    const std::string recorded = Recorded();
+    EXPECT_NE(recorded.find("SETENTLOC " + std::to_string(line->GetID()) + ", 2, locMove\n"),
+              std::string::npos)
+        << recorded;
+    EXPECT_LT((line->GetFirstPoint() - ZVCoord(0, -8, 0)).Magnitude(), kTol);
+    EXPECT_LT((line->GetSecondPoint() - ZVCoord(5, -7, 0)).Magnitude(), kTol);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_LT((line->GetSecondPoint() - ZVCoord(6, -8, 0)).Magnitude(), kTol);
+    ReplayHere(recorded, "click active 5 -7 0\n");
+    EXPECT_LT((line->GetSecondPoint() - ZVCoord(5, -7, 0)).Magnitude(), kTol);
+    EXPECT_LT((line->GetFirstPoint() - ZVCoord(0, -8, 0)).Magnitude(), kTol);
+}
+
+// Centre lines: type 0 refuses an end straight above the start (10944) and type 2 takes it; the
+// recording names the extension it reads first and replays to the same centre lines. Centre marks
+// go on each selected arc and their loop replays through GENSEL and GETNEXT.
+TEST_F(DimensionCommands, CentreLinesAndMarksReplay) {
+    ZVCenterLineChoice wanted;
+    int sheets = 0;
+    ZVCenterLineCommand::SetSheetRunner([&](ZVPartDoc&, ZVCenterLineChoice& c) {
+        c = wanted;
+        return sheets++ == 0;  // OK once, then Cancel
+    });
+    const auto lines = [&]() {
+        std::vector<ZVCenterLine*> out;
+        for (ZVEntity* e : Built())
+            if (auto* l = dynamic_cast<ZVCenterLine*>(e)) out.push_back(l);
+        return out;
+    };
+    wanted.type = 0;
+    Run("command 41475\nclick active 0 -8 0\nclick active 0 -4 0\nescape\n");
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVCenterLineCommand::kNoDirection)});
+    EXPECT_TRUE(lines().empty());
+
+    wanted.type = 2;
+    sheets = 0;
+    StartRecording();
+    Run("command 41475\nclick active 0 -8 0\nclick active 0 -4 0\nbackup\nbackup\n");
+    std::string recorded = Recorded();
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_NE(recorded.find("dExtension = 0.05\nCENTERLINE 2, dExtension, 0, locStart, locEnd\n"),
+              std::string::npos)
+        << recorded;
+    ZVCenterLine* made = lines()[0];
+    const ZVCoord a = made->GetFirstPoint(), b = made->GetSecondPoint();
+    while (!lines().empty() && doc->Undo()) {
+    }
+    ReplayHere(recorded, "click active 0 -8 0\nclick active 0 -4 0\n");
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_LT((lines()[0]->GetFirstPoint() - a).Magnitude(), kTol);
+    EXPECT_LT((lines()[0]->GetSecondPoint() - b).Magnitude(), kTol);
+    EXPECT_EQ(lines()[0]->GetExtension(), 0.05);
+    while (!lines().empty() && doc->Undo()) {
+    }
+
+    // Two more circles: three arcs, three marks, one loop.
+    for (double x : {10.0, 14.0}) {
+        ZVMatrix at;
+        at.TranslateTo(ZVCoord(x, 5, 0));
+        Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), at, 1.0, 0.0, 0.0));
+    }
+    doc->PurgeUndo(true);
+    const std::string picks = "click active -5 4 0\nclick active 11 5 0\nclick active 15 5 0\naccept\n";
+    wanted.type = 3;
+    sheets = 0;
+    StartRecording();
+    Run("command 41475\n" + picks + "escape\n");
+    recorded = Recorded();
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_EQ(recorded.find("GETNEXT"), recorded.rfind("GETNEXT")) << "one loop";
+    EXPECT_NE(recorded.find("nAbsolute = 0\n:Centerline"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("LOCATION hCntrLoc, 4, , , , hArc\n"), std::string::npos) << recorded;
+    const ZVCoord centre = lines()[0]->GetFirstPoint();
+    while (!lines().empty() && doc->Undo()) {
+    }
+    ReplayHere(recorded, picks);
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_LT((lines()[0]->GetFirstPoint() - centre).Magnitude(), kTol);
+    EXPECT_EQ(lines()[0]->GetType(), ZVS::CL_Cross);
+    ZVCenterLineCommand::SetSheetRunner(nullptr);
+}
