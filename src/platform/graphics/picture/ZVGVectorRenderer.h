@@ -3,6 +3,11 @@
 // generator, a PDF writer) whose coordinates are `width` x `height` pixels. Hidden surfaces come
 // from the software z-buffer: faces go out as one picture underneath, lines, edges, markers and
 // text as vectors, cut where faces hide them.
+//
+// Just before an item's lines, edges, markers or text go onto the painter, the callbacks its
+// rendition names for the stages "draw dc polylines", "draw dc edges", "draw dc markers" and
+// "draw dc text" get a copy of its rendition to change (colour, weight, pixel dashes), or answer
+// false to leave that part of the item out. Printing maps pens and colours there.
 #include "platform/graphics/picture/ZVGRenderer.h"
 
 class QPainter;
@@ -17,10 +22,14 @@ public:
     bool Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera) override;
 
 private:
+    // The item as the callback of `stage` leaves it (in `local`), the item itself without one, or
+    // null when the callback turns it down.
+    const ZVGSceneItem* Staged(const ZVGSceneItem& item, const char* stage, ZVGSceneItem& local) const;
     void Lines(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces);
     void Markers(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces);
     void Text(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces);
 
     QPainter& painter_;
+    const ZVGraphicsDB* db_ = nullptr;  // while Render runs
     int width_, height_;
 };
