@@ -150,6 +150,7 @@ bool ZVPrintDriver::PrintPage(QPainter& painter, const Page& page, ZVGraphicsDB&
         painter.setClipRect(area.x, area.y, area.width, area.height);
         painter.translate(area.x, area.y);
         ZVGVectorRenderer renderer(painter, area.width, area.height);
+        renderer.SetPictureOnlyWithFaces(true);
         drawn = renderer.Render(db, scratch, FitCamera(camera, area));
         painter.restore();
     }

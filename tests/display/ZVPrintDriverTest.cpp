@@ -185,6 +185,7 @@ TEST_F(PrintPage, APdfHasThePaperTurnedAsConfiguredAndAFailureKeepsTheOldFile) {
     ASSERT_NE(box, std::string::npos);
     EXPECT_EQ(pdf.substr(box, 37), "/MediaBox [0 0 842.000000 595.000000]") << "A4 across";
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos) << "one page";
+    EXPECT_EQ(pdf.find("/Subtype /Image"), std::string::npos) << "a wireframe prints vectors only";
 
     {
         ZVReplacingFile::WriteFault full(100);
@@ -196,6 +197,16 @@ TEST_F(PrintPage, APdfHasThePaperTurnedAsConfiguredAndAFailureKeepsTheOldFile) {
     EXPECT_FALSE(ZVPrintDriver::PrintPdf(dir / "no/such/folder.pdf", QPageSize(QPageSize::A4), c, db(), scene,
                                          Camera(), nullptr, 72)
                      .ok());
+
+    {
+        ZVGOpenSegment open(db(), "/printed/face");
+        db().SetColorByValue("faces", 0.5f, 0.5f, 0.5f);
+        db().InsertPolygon({{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}});
+    }
+    ASSERT_TRUE(
+        ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, Camera(), nullptr, 72).ok());
+    EXPECT_NE(ZVScratchFolder::ReadFile(path).find("/Subtype /Image"), std::string::npos)
+        << "faces print as a picture";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -48,7 +49,9 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     db_ = &db;
     ZVGSoftwareRenderer faces(width_, height_);
     faces.RenderFaces(scene);
-    painter_.drawImage(QRectF(0, 0, width_, height_), faces.Image());
+    drewPicture_ = !pictureOnlyWithFaces_ ||
+                   std::any_of(faces.Depth().begin(), faces.Depth().end(), [](float d) { return d < 2.0f; });
+    if (drewPicture_) painter_.drawImage(QRectF(0, 0, width_, height_), faces.Image());
     painter_.setRenderHint(QPainter::Antialiasing, true);
     // The faces picture already carries the clip; lines, markers and text clip here, to their
     // item's clip and to their subwindow.

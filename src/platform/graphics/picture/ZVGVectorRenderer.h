@@ -20,6 +20,11 @@ public:
     ZVGVectorRenderer(QPainter& painter, int width, int height);  // keeps the painter for its lifetime
 
     bool Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera) override;
+    // Leaves the faces' picture out when no face was drawn (the background shows through): a
+    // wireframe print holds vectors only.
+    void SetPictureOnlyWithFaces(bool on) { pictureOnlyWithFaces_ = on; }
+    // Whether the last Render put the faces' picture on the painter.
+    bool DrewPicture() const { return drewPicture_; }
 
 private:
     // The item as the callback of `stage` leaves it (in `local`), the item itself without one, or
@@ -31,5 +36,7 @@ private:
 
     QPainter& painter_;
     const ZVGraphicsDB* db_ = nullptr;  // while Render runs
+    bool pictureOnlyWithFaces_ = false;
+    bool drewPicture_ = false;
     int width_, height_;
 };
