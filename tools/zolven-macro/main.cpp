@@ -449,8 +449,8 @@ bool PrintPart(ZVPartDoc& part, const std::string& partName, const Arguments& ar
     const std::string pdf = Absolute(args.print);
     if (!MakeParentFolder(pdf)) return false;
     const std::string saved = args.save.empty() ? std::string() : Absolute(args.save);
-    const ZVStatus printed =
-        ZVPartPrint::ToPdf(part, pdf, *config, *ZVPartPrint::Paper(args.paper), ZVPartPrint::Inserts(saved, partName));
+    const ZVStatus printed = ZVPartPrint::ToPdf(part, pdf, *config, *ZVPartPrint::Paper(args.paper),
+                                                ZVPartPrint::Inserts(saved, partName));
     if (!printed) {
         std::fprintf(stderr, "zolven-macro: the print %s could not be written: %s\n", pdf.c_str(),
                      printed.error().message.c_str());
