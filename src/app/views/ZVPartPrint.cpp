@@ -55,7 +55,8 @@ ZVResult<ZVPrintConfig> ZVPartPrint::Config(const std::string& nameOrFile) {
 
 ZVPrintMapping::StampInserts ZVPartPrint::Inserts(const std::string& filePath, const std::string& partName,
                                                   const std::string& layoutName) {
-    const std::string file = filePath.empty() ? std::string() : std::filesystem::path(filePath).filename().string();
+    const std::string file =
+        filePath.empty() ? std::string() : std::filesystem::path(filePath).filename().string();
     return {filePath, file, partName, layoutName};
 }
 
@@ -81,7 +82,8 @@ ZVStatus ZVPartPrint::ToPdf(ZVPartDoc& part, const std::string& pdfPath, const Z
     ZVGCamera camera;
     const auto box = gdb.Extents(root);
     if (box && !box->Empty()) {
-        const double w = std::max(box->max[0] - box->min[0], 1e-6), h = std::max(box->max[1] - box->min[1], 1e-6);
+        const double w = std::max(box->max[0] - box->min[0], 1e-6),
+                     h = std::max(box->max[1] - box->min[1], 1e-6);
         const float cx = static_cast<float>((box->min[0] + box->max[0]) / 2);
         const float cy = static_cast<float>((box->min[1] + box->max[1]) / 2);
         camera.target = {cx, cy, 0};
