@@ -47,6 +47,7 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     ZVGPictureScene scene;
     if (!scene.Collect(db, root, camera, width_, height_)) return false;
     db_ = &db;
+    staged_.clear();
     ZVGSoftwareRenderer faces(width_, height_);
     faces.RenderFaces(scene);
     drewPicture_ = !pictureOnlyWithFaces_ ||
@@ -78,20 +79,28 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     for (const ZVGSceneItem& item : scene.Items()) clipped(item, [&] { Markers(scene, item, faces); });
     for (const ZVGSceneItem& item : scene.Items()) clipped(item, [&] { Text(scene, item, faces); });
     db_ = nullptr;
+    staged_.clear();
     return true;
 }
 
-const ZVGSceneItem* ZVGVectorRenderer::Staged(const ZVGSceneItem& item, const char* stage, ZVGSceneItem& local) const
+const ZVGSceneItem* ZVGVectorRenderer::Staged(const ZVGSceneItem& item, const char* stage, ZVGSceneItem& local)
 {
     if (!db_ || !item.rendition->callbacks) return &item;
-    const std::optional<std::string> name = item.rendition->Callback(stage);
-    const ZVGCallback* fn = name ? db_->FindCallback(*name) : nullptr;
-    if (!fn) return &item;
-    ZVGRendition copy = *item.rendition;
-    ZVGCallbackContext ctx{.stage = stage, .rendition = copy, .geometry = item.geometry, .edgePieces = std::nullopt};
-    if (!(*fn)(ctx)) return nullptr;
+    const auto key = std::make_pair(item.rendition.get(), stage);
+    auto found = staged_.find(key);
+    if (found == staged_.end()) {
+        const std::optional<std::string> name = item.rendition->Callback(stage);
+        const ZVGCallback* fn = name ? db_->FindCallback(*name) : nullptr;
+        if (!fn) return &item;
+        ZVGRendition copy = *item.rendition;
+        ZVGCallbackContext ctx{.stage = stage, .rendition = copy, .geometry = item.geometry, .edgePieces = std::nullopt};
+        std::shared_ptr<const ZVGRendition> answer;
+        if ((*fn)(ctx)) answer = std::make_shared<const ZVGRendition>(std::move(copy));
+        found = staged_.emplace(key, std::move(answer)).first;
+    }
+    if (!found->second) return nullptr;
     local = item;
-    local.rendition = std::make_shared<const ZVGRendition>(std::move(copy));
+    local.rendition = found->second;
     return &local;
 }
 

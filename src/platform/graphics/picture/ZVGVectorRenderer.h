@@ -7,12 +7,19 @@
 // Just before an item's lines, edges, markers or text go onto the painter, the callbacks its
 // rendition names for the stages "draw dc polylines", "draw dc edges", "draw dc markers" and
 // "draw dc text" get a copy of its rendition to change (colour, weight, pixel dashes), or answer
-// false to leave that part of the item out. Printing maps pens and colours there.
+// false to leave that part of the item out. Printing maps pens and colours there. A "draw dc"
+// callback decides by the rendition alone: the items of a segment, which share their rendition,
+// are asked once for each stage.
 #include "platform/graphics/picture/ZVGRenderer.h"
+
+#include <map>
+#include <memory>
+#include <utility>
 
 class QPainter;
 class ZVGPictureScene;
 class ZVGSoftwareRenderer;
+struct ZVGRendition;
 struct ZVGSceneItem;
 
 class ZVGVectorRenderer : public ZVGRenderer {
@@ -29,7 +36,7 @@ public:
 private:
     // The item as the callback of `stage` leaves it (in `local`), the item itself without one, or
     // null when the callback turns it down.
-    const ZVGSceneItem* Staged(const ZVGSceneItem& item, const char* stage, ZVGSceneItem& local) const;
+    const ZVGSceneItem* Staged(const ZVGSceneItem& item, const char* stage, ZVGSceneItem& local);
     void Lines(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces);
     void Markers(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces);
     void Text(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces);
@@ -38,5 +45,7 @@ private:
     const ZVGraphicsDB* db_ = nullptr;  // while Render runs
     bool pictureOnlyWithFaces_ = false;
     bool drewPicture_ = false;
+    // The answers of the "draw dc" callbacks in this Render, by rendition and stage (null: left out).
+    std::map<std::pair<const ZVGRendition*, const char*>, std::shared_ptr<const ZVGRendition>> staged_;
     int width_, height_;
 };
