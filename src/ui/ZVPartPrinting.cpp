@@ -163,4 +163,34 @@ bool Route(ZVPartViewWidget* view, unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
     return true;
 }
 
+ZVStatus ShellPrint(ZVPartDoc& part, const std::string& file, const std::string& partName,
+                    const std::string& printer) {
+    const QPrinterInfo info = printer.empty() ? QPrinterInfo::defaultPrinter()
+                                              : QPrinterInfo::printerInfo(QString::fromStdString(printer));
+    if (info.isNull())
+        return ZVError{kZVInvalid, printer.empty() ? "there is no default printer"
+                                                   : "there is no printer \"" + printer + "\""};
+    const ZVResult<ZVPrintConfig> config = ZVPartPrint::Config({});
+    if (!config) return config.error();
+    QPrinter device(info, QPrinter::HighResolution);
+    device.setPageOrientation(config->Orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    device.setDocName(QString::fromStdString(partName));
+    return ZVPartPrint::Print(
+        part, *config, ZVPartPrint::Inserts(file, partName),
+        [&](ZVGraphicsDB& db, ZVGKey scene, const ZVGCamera& camera,
+            const std::array<std::string, 6>* stamp) -> ZVStatus {
+            const int dpi = device.resolution();
+            const QRect page = device.pageLayout().paintRectPixels(dpi);
+            if (page.isEmpty() || dpi <= 0)
+                return ZVError{kZVInvalid, "the printer reports a page or a resolution of zero"};
+            QPainter painter;
+            if (!painter.begin(&device)) return ZVError{kZVInvalid, "the printer could not be started"};
+            const bool drawn = ZVPrintDriver::PrintPage(painter, {page.width(), page.height(), double(dpi)},
+                                                        db, scene, camera, *config, stamp);
+            painter.end();
+            if (!drawn) return ZVError{kZVInvalid, "nothing could be printed"};
+            return {};
+        });
+}
+
 }  // namespace ZVPartPrinting

@@ -4,9 +4,13 @@
 // (57607), Print Direct (57608) and Print Preview (57609). A print is one page: the view's scene
 // through the print camera, drawn by the display layer's print driver with the printing
 // configuration (ZVPrintDriver::s_PrintConfig) that the setup dialog loads.
+#include "base/ZVResult.h"
 #include "entities/document/ZVCmdUI.h"
 
+#include <string>
+
 class QPrinter;
+class ZVPartDoc;
 class ZVPartViewWidget;
 
 namespace ZVPartPrinting {
@@ -23,5 +27,10 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct);
 bool PrintView(ZVPartViewWidget& view, QPrinter& printer);
 // The four commands for the view (the part's active view); false when `id` is none of them.
 bool Route(ZVPartViewWidget* view, unsigned id, ZVCmdCode code, ZVCmdUI* ui);
+// Printing from the shell on a printer of the system: `printer` a queue name, empty for the
+// default printer; the part as ZVPartPrint frames it, with the default configuration. The error
+// names a queue that does not exist.
+ZVStatus ShellPrint(ZVPartDoc& part, const std::string& file, const std::string& partName,
+                    const std::string& printer);
 
 }  // namespace ZVPartPrinting

@@ -15,6 +15,7 @@
 #include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVQtTestApp.h"
 #include "ui/CHoopsView.h"
+#include "ui/ZVPartPrinting.h"
 #include "services/ZVSolidsSettings.h"
 
 #include <QApplication>
@@ -480,4 +481,10 @@ TEST_F(CHoopsViewTest, PrintsAPageThroughThePrintPathWithTheConfigurationsColour
     EXPECT_EQ(Count(black, black.rect(), reddish), 0) << "everything black";
     EXPECT_GT(Count(black, middle, dark), 150);
     EXPECT_EQ(db().FindSegment("/driver/msw/printer"), kZVGNoKey) << "the printer's copy goes";
+}
+
+TEST_F(CHoopsViewTest, PrintingFromTheShellNamesAPrinterThatIsNotThere) {
+    const ZVStatus printed = ZVPartPrinting::ShellPrint(doc, "/parts/p.zvd", "Part1", "NoSuchQueue");
+    ASSERT_FALSE(printed.ok());
+    EXPECT_NE(printed.error().message.find("NoSuchQueue"), std::string::npos) << printed.error().message;
 }

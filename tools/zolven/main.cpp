@@ -12,6 +12,7 @@
 #include "dialog/framework/ZVInterfaceFonts.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVModalScope.h"
+#include "ui/ZVPartPrinting.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "create/ZVCreateCommands.h"
 #include "dialog/controls/ZVFillColourChooser.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     ZVFrameStartup frame(app, shownBoxes);
     ZVDocumentStartup documents(app);
     ZVDocumentWindows::Install(app, frame, documents);
+    documents.SetShellPrinter(&ZVPartPrinting::ShellPrint);  // the system's printers
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the prompts
     ZVSelectInput::Install();  // positions, entities and picks of the parts
     // The measuring commands of the parts.

@@ -62,6 +62,15 @@ ZVPrintMapping::StampInserts ZVPartPrint::Inserts(const std::string& filePath, c
 
 ZVStatus ZVPartPrint::ToPdf(ZVPartDoc& part, const std::string& pdfPath, const ZVPrintConfig& config,
                             const QPageSize& paper, const ZVPrintMapping::StampInserts& inserts) {
+    return Print(part, config, inserts,
+                 [&](ZVGraphicsDB& db, ZVGKey scene, const ZVGCamera& camera,
+                     const std::array<std::string, 6>* stamp) {
+                     return ZVPrintDriver::PrintPdf(pdfPath, paper, config, db, scene, camera, stamp);
+                 });
+}
+
+ZVStatus ZVPartPrint::Print(ZVPartDoc& part, const ZVPrintConfig& config,
+                            const ZVPrintMapping::StampInserts& inserts, const Printer& print) {
     ZVGraphicsDB& gdb = ZVDisplayDB::Get();
     std::vector<ZVGRgb> map(75, ZVGRgb{0, 0, 0});
     for (std::size_t i = 0; i < part.Record().palette.size() && i < map.size(); ++i) {
@@ -99,8 +108,7 @@ ZVStatus ZVPartPrint::ToPdf(ZVPartDoc& part, const std::string& pdfPath, const Z
         localtime_r(&now, &local);
         stamp = ZVPrintMapping::StampLines(config.StampFormats, local, inserts);
     }
-    ZVStatus printed =
-        ZVPrintDriver::PrintPdf(pdfPath, paper, config, gdb, root, camera, stamp ? &*stamp : nullptr);
+    ZVStatus printed = print(gdb, root, camera, stamp ? &*stamp : nullptr);
     part.GetDatabase()->RemoveFromHDB(false);
     gdb.DeleteSegment(kRoot);
     return printed;

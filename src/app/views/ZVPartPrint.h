@@ -6,11 +6,17 @@
 #include "display/ZVPrintConfig.h"
 #include "display/ZVPrintMapping.h"
 
+#include "platform/graphics/ZVGCamera.h"
+#include "platform/graphics/ZVGKey.h"
+
 #include <QPageSize>
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
+class ZVGraphicsDB;
 class ZVPartDoc;
 
 class ZVPartPrint {
@@ -28,4 +34,9 @@ public:
     // program's stamp switch both say so.
     static ZVStatus ToPdf(ZVPartDoc& part, const std::string& pdfPath, const ZVPrintConfig& config,
                           const QPageSize& paper, const ZVPrintMapping::StampInserts& inserts);
+    // The same scene, camera and stamp handed to `print` (which draws them on a device of its own).
+    using Printer = std::function<ZVStatus(ZVGraphicsDB& db, ZVGKey scene, const ZVGCamera& camera,
+                                           const std::array<std::string, 6>* stamp)>;
+    static ZVStatus Print(ZVPartDoc& part, const ZVPrintConfig& config,
+                          const ZVPrintMapping::StampInserts& inserts, const Printer& print);
 };
