@@ -9,6 +9,8 @@
 #include "display/ZVPrintDriver.h"
 #include "display/ZVPrintMapping.h"
 #include "entities/document/ZVPartDoc.h"
+#include "services/ZVCallbackLists.h"
+#include "services/ZVSuppressErrors.h"
 #include "services/ZVWinApp.h"
 #include "ui/ZVPartViewWidget.h"
 
@@ -118,8 +120,32 @@ bool PrintView(ZVPartViewWidget& view, QPrinter& printer) {
     }
     const bool stampOn = ZVPrintDriver::s_PrintConfig.StampEnabled && ZVWinApp::s_bTimeStampEnabled;
     const std::array<std::string, 6> stamp = stampOn ? Stamp(view) : std::array<std::string, 6>{};
-    const bool printed = view.PrintPage(painter, page.width(), page.height(), dpi,
-                                        ZVPrintDriver::s_PrintConfig, stampOn ? &stamp : nullptr);
+    // Extensions draw under the page and over it: the printed window, the scale in device pixels
+    // per document unit (y negative) and the offset, the same arrays both times.
+    const ZVGCamera camera = view.PrintField().x > 0 ? view.PrintCamera() : view.ShownCamera();
+    double window[4] = {camera.target.x - camera.fieldWidth / 2.0, camera.target.y - camera.fieldHeight / 2.0,
+                        camera.target.x + camera.fieldWidth / 2.0,
+                        camera.target.y + camera.fieldHeight / 2.0};
+    double scale[2] = {page.width() / double(camera.fieldWidth), -page.height() / double(camera.fieldHeight)};
+    double offset[2] = {0.0, 0.0};
+    int number = 0;
+    if (ZVPartDoc* doc = view.GetDocument())
+        for (int i = 0; ZVPartView* v = doc->GetPartView(i); ++i)
+            if (v == view.Core()) number = i;
+    auto overlay = [&](int phase) {
+        ZVCallbackLists::CallCallbackList(
+            "ovl_print", zv::callback::Print{view.GetDocument(), phase, number, window, scale, offset,
+                                             &painter, &printer});
+    };
+    bool printed = false;
+    {
+        // Messages raised while the page is drawn are kept, not shown.
+        ZVSuppressErrors quiet;
+        overlay(0);
+        printed = view.PrintPage(painter, page.width(), page.height(), dpi, ZVPrintDriver::s_PrintConfig,
+                                 stampOn ? &stamp : nullptr);
+        overlay(1);
+    }
     painter.end();
     if (!printed) Tell("Nothing could be printed from this view.");
     return printed;
