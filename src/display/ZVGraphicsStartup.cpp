@@ -7,6 +7,7 @@
 #include "display/ZVDraftingSymbols.h"
 #include "display/ZVPointTargetSymbols.h"
 #include "display/ZVDrawCallbacks.h"
+#include "display/ZVPrintDriver.h"
 #include "display/ZVDriverWindow.h"
 #include "display/ZVGraphicsErrorHandler.h"
 #include "display/ZVOpenSegment.h"
@@ -98,6 +99,7 @@ void ZVGraphicsStartup::InitHoops()
     db.SetHandedness("right");
     db.SetHeuristics("polygon handedness = left");
     ZVDrawCallbacks::Register(db);
+    ZVPrintDriver::Register(db);
 
     const std::string screenSize = ZVWinApp::GetSetting("Misc", "ScreenSizeCM", "");
     if (!screenSize.empty()) {

@@ -18,11 +18,15 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class HBaseView;
+class QPainter;
+class ZVPrintConfig;
 class ZVEntity;
 class ZVPartDoc;
 struct ZVGRgb;
@@ -95,6 +99,13 @@ public:
     bool VectorsOnly() const { return vectorsOnly_; }
     // The entities to copy or print; empty: the whole active model or layout.
     weak_ptr_set<ZVEntity>& Entities() { return entities_; }
+    // Prints one page: a copy of the scene through the print camera (the view's camera while none
+    // is set) onto the painter, whose window is `page`, with the print configuration's mapping and
+    // the stamp lines when given (CHoopsViewPrint.cpp). False when nothing could be drawn.
+    bool PrintPage(QPainter& painter, int pageWidth, int pageHeight, double dpi, const ZVPrintConfig& config,
+                   const std::array<std::string, 6>* stamp);
+    // The camera the view shows now.
+    ZVGCamera ShownCamera() const { return ViewCamera(); }
 
     // The window's picture as it was last painted (grabbed from the framebuffer for OpenGL).
     QImage GrabPicture();

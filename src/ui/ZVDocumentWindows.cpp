@@ -14,6 +14,7 @@
 #include "dialog/options/ZVMacroPage.h"
 #include "dialog/options/ZVPathsPage.h"
 #include "dialog/options/ZVSavingPage.h"
+#include "dialog/printing/ZVPrintPage.h"
 #include "dialog/options/ZVStartupPage.h"
 #include "doccmd/ZVPictureCommands.h"
 #include "doccmd/ZVReportCommands.h"
@@ -130,6 +131,7 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         (void)ZVStartupPage::Register();
         (void)ZVPathsPage::Register();
         (void)ZVSavingPage::Register();
+        (void)ZVPrintPage::Register();
         (void)ZVMacroPage::Register([window] { return window->MacroMenus(); });
         ZVPictureCommands::SetVectorCopier(&CopyEntities);
         ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) {

@@ -204,6 +204,12 @@ bool ZVFrameStartup::RestorePlacement() {
 
 bool ZVFrameStartup::ShowFrame() {
     if (!frame_) return false;
+    // Printing from the shell shows no window.
+    const ZVCommandLine::Action action = app_.CommandLine().action;
+    if (action == ZVCommandLine::Action::Print || action == ZVCommandLine::Action::PrintTo) {
+        CloseSplash();
+        return true;
+    }
     if (placed_)
         frame_->show();
     else

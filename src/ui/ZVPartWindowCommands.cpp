@@ -4,6 +4,8 @@
 #include "entities/document/ZVPartDoc.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVPartFrame.h"
+#include "ui/ZVPartPrinting.h"
+#include "ui/ZVPartViewWidget.h"
 
 namespace ZVPartWindowCommands {
 
@@ -63,6 +65,9 @@ bool Route(QMdiSubWindow* active, unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
     ZVPartView* shown = document->GetPartView(-1);
     if (!shown) shown = document->GetPartView(0);
     auto* view = dynamic_cast<ZVPartViewCore*>(shown);
+    // Printing prints the view's window.
+    if (ZVPartPrinting::Route(view ? dynamic_cast<ZVPartViewWidget*>(view->GetWindow()) : nullptr, id, code, ui))
+        return true;
     if (view) {
         const bool update = code == ZVCmdCode::UpdateUI;
         if (update) {

@@ -243,5 +243,35 @@ TEST(ZolvenMacroExample, TheDimensionGalleryBuildsItsDimensionsInTheModeASetting
     }
 }
 
-}  // namespace
+TEST(ZolvenMacroExample, TheBracketPrintsWithTheExampleConfigurationAndABrokenOneIsRefused) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const std::string common =
+        "run " ZV_EXAMPLES "/bracket.zml --save " + (dir / "b.zvd") + " --picture " + (dir / "b.png");
+    const ZVProgramOutcome run = RunProgram(
+        ZV_ZOLVEN_MACRO, common + " --print " + (dir / "b.pdf") + " --print-config " ZV_EXAMPLES "/pens.zpc");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string pdf = ZVScratchFolder::ReadFile(dir / "b.pdf");
+    ASSERT_EQ(pdf.rfind("%PDF", 0), 0u) << run.output;
+    EXPECT_NE(pdf.find("/MediaBox [0 0 842.000000 595.000000]"), std::string::npos) << "A4 across";
+    EXPECT_EQ(pdf.find("/Subtype /Image"), std::string::npos) << "a wireframe part prints as vectors";
 
+    // A configuration cut short is refused before anything is printed; the earlier print stays.
+    std::string zpc = ZVScratchFolder::ReadFile(ZV_EXAMPLES "/pens.zpc");
+    ZVScratchFolder::WriteFile(dir / "cut.zpc", zpc.substr(0, zpc.size() / 2));
+    const ZVProgramOutcome cut = RunProgram(
+        ZV_ZOLVEN_MACRO, common + " --print " + (dir / "b.pdf") + " --print-config " + (dir / "cut.zpc"));
+    EXPECT_NE(cut.status, 0);
+    EXPECT_NE(cut.output.find("cut.zpc"), std::string::npos) << cut.output;
+    EXPECT_EQ(ZVScratchFolder::ReadFile(dir / "b.pdf"), pdf);
+
+    for (const char* wrong : {" --print-config Nowhere", " --paper Z9"}) {
+        const ZVProgramOutcome refused =
+            RunProgram(ZV_ZOLVEN_MACRO, common + " --print " + (dir / "c.pdf") + wrong);
+        EXPECT_NE(refused.status, 0) << wrong;
+        EXPECT_FALSE(std::filesystem::exists(dir / "c.pdf")) << wrong;
+    }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsErrorHandler.h"
 #include "display/ZVGraphicsStartup.h"
+#include "display/ZVPrintConfig.h"
 #include "display/ZVUserIndex.h"
 #include "entities/document/ZVDatabase.h"
 #include "platform/graphics/ZVGOpenSegment.h"
@@ -14,6 +15,7 @@
 #include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVQtTestApp.h"
 #include "ui/CHoopsView.h"
+#include "ui/ZVPartPrinting.h"
 #include "services/ZVSolidsSettings.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -454,4 +457,34 @@ TEST_F(CHoopsViewTest, CopiesTheViewToTheClipboardAndToMetafiles) {
     }
     EXPECT_EQ(clipboardImage().size(), QSize(152, 102));
     EXPECT_EQ(db().FindSegment("/driver/msw/clipboard"), kZVGNoKey);
+}
+
+TEST_F(CHoopsViewTest, PrintsAPageThroughThePrintPathWithTheConfigurationsColours) {
+    const auto window = Window(300, 200);
+    auto print = [&](int colorOption) {
+        ZVPrintConfig config;
+        config.ColorOption = colorOption;
+        QImage page(600, 400, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        EXPECT_TRUE(window->PrintPage(painter, page.width(), page.height(), 100, config, nullptr));
+        painter.end();
+        return page;
+    };
+    // The red line runs across the middle of the page, smoothed over two rows of pixels.
+    const QRect middle(200, 190, 200, 20);
+    auto reddish = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 180 && qRed(c) - qGreen(c) > 60; };
+    auto dark = [](QRgb c) { return qRed(c) < 160 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); };
+    const QImage keep = print(1);
+    EXPECT_GT(Count(keep, middle, reddish), 150) << "the entity colours kept";
+    const QImage black = print(0);
+    EXPECT_EQ(Count(black, black.rect(), reddish), 0) << "everything black";
+    EXPECT_GT(Count(black, middle, dark), 150);
+    EXPECT_EQ(db().FindSegment("/driver/msw/printer"), kZVGNoKey) << "the printer's copy goes";
+}
+
+TEST_F(CHoopsViewTest, PrintingFromTheShellNamesAPrinterThatIsNotThere) {
+    const ZVStatus printed = ZVPartPrinting::ShellPrint(doc, "/parts/p.zvd", "Part1", "NoSuchQueue");
+    ASSERT_FALSE(printed.ok());
+    EXPECT_NE(printed.error().message.find("NoSuchQueue"), std::string::npos) << printed.error().message;
 }

@@ -33,6 +33,10 @@
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVModelView.h"
+#include "ui/ZVPartPrinting.h"
+#include "services/ZVCallbackLists.h"
+
+#include <QPrinter>
 
 #include <QApplication>
 #include <QClipboard>
@@ -526,3 +530,36 @@ TEST_F(ViewMenuWindow, SelectedEntitiesGoToAWindowsMetafileForAnUpperCaseName) {
 }
 
 }  // namespace
+
+TEST_F(ViewMenuWindow, PrintingTheViewPrintsOnePageBetweenTheExtensionsAndKeepsTheCamera) {
+    ZVModelView* view = Active();
+    ASSERT_NE(view, nullptr);
+    const ZVGCamera before = CameraOf(*view);
+    struct Call {
+        int phase;
+        const double *window, *scale, *offset;
+    };
+    std::vector<Call> calls;
+    ZVXCallback hook{"print test", 0, {}, {}};
+    hook.onEvent = [&](const ZVCallbackEvent& e) {
+        if (const auto* p = std::get_if<zv::callback::Print>(&e)) calls.push_back({p->phase, p->a, p->b, p->c});
+    };
+    ASSERT_TRUE(ZVCallbackLists::Add("ovl_print", hook));
+    QPrinter& printer = ZVPartPrinting::Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::string pdf = dir / "view.pdf";
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    ASSERT_TRUE(ZVPartPrinting::SetupPrint(*view, true));
+    EXPECT_TRUE(ZVPartPrinting::PrintView(*view, printer));
+    (void)ZVCallbackLists::Remove("ovl_print", "print test");
+    EXPECT_EQ(CameraOf(*view), before) << "the screen's camera is as it was";
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].phase, 0);
+    EXPECT_EQ(calls[1].phase, 1);
+    EXPECT_EQ(calls[0].window, calls[1].window);
+    EXPECT_EQ(calls[0].scale, calls[1].scale);
+    EXPECT_EQ(calls[0].offset, calls[1].offset);
+    const std::string written = ZVScratchFolder::ReadFile(pdf);
+    EXPECT_EQ(written.rfind("%PDF", 0), 0u);
+    EXPECT_NE(written.find("/Count 1"), std::string::npos);
+}

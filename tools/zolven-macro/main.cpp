@@ -11,7 +11,10 @@
 // --show prints the named variables after the run ("name = value").
 //   zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] --picture PART.png
 //                [--max-entities N] [--max-variable-bytes N] [--max-seconds S] [--show NAME,NAME...]
-//                [--view top|iso] [--render N]
+//                [--view top|iso] [--render N] [--print OUT.pdf [--print-config NAME] [--paper NAME]]
+// --print prints the part after the run through the print path into a one-page PDF, with the
+// stored configuration NAME (or a ".zpc" file; the default configuration without) on the paper NAME
+// (A4 without). The script command takes the same three options.
 // --view iso draws the part seen from the front right above instead of from above; --render N draws it
 // as a view in render mode N (1-9: wireframe, hidden lines, shaded ...) would.
 // The budgets' defaults come from the settings (section "Macro": MaxEntities, MaxVariableBytes,
@@ -43,6 +46,7 @@
 #include "app/frame/ZVHeadlessFrame.h"
 #include "app/commands/ZVInputScript.h"
 #include "app/extensions/ZVMacroModule.h"
+#include "app/views/ZVPartPrint.h"
 #include "app/views/ZVPartViewCore.h"
 #include "base/ZVNumText.h"
 #include "display/HBaseModel.h"
@@ -99,6 +103,9 @@ struct Arguments {
     std::string save;
     std::string part;
     std::string picture;
+    std::string print;  // --print: a PDF of the part through the print path
+    std::string printConfig;
+    std::string paper = "A4";
     bool iso = false;  // --view iso: seen from the front right above; else from above
     int render = 0;    // --render N: the render mode of a view; 0: the plain picture
     std::vector<std::string> show;
@@ -116,10 +123,10 @@ constexpr const char* kUsage =
     "usage: zolven-macro run FILE.zml [--answers ANSWERS.txt] --save PART.zvd [--part NAME] "
     "--picture PART.png\n"
     "                  [--max-entities N] [--max-variable-bytes N] [--max-seconds S] [--show NAME,...]\n"
-    "                  [--view top|iso] [--render N]\n"
+    "                  [--view top|iso] [--render N] [--print OUT.pdf [--print-config NAME] [--paper NAME]]\n"
     "       zolven-macro script SCRIPT.txt --record OUT.zml --picture OUT.png [--open FILE.zvd] [--part "
     "NAME]\n"
-    "                  [--macro FILE.zml] [--input-recording] [--save OUT.zvd]\n"
+    "                  [--macro FILE.zml] [--input-recording] [--save OUT.zvd] [--print OUT.pdf ...]\n"
     "       zolven-macro select SCRIPT.txt --macro FILE.zml --record OUT.zml --picture OUT.png [--prompt "
     "TEXT]\n"
     "  run: runs the macro in a new part, saves the design file and draws the part.\n"
@@ -127,6 +134,7 @@ constexpr const char* kUsage =
     "    Budgets: entities the macro may make, bytes its variables may hold, seconds it may run.\n"
     "    --show: prints these variables after the run.\n"
     "    --view, --render: the picture seen from above or from the front right above, in render mode 1-9.\n"
+    "    --print: also prints the part into a PDF, with a stored print configuration or a .zpc file.\n"
     "  script: plays the input script at the part (of FILE.zvd, else a new one) while recording a macro;\n"
     "    writes the recording and a picture. Command 43643 runs the --macro file. --input-recording\n"
     "    records the prompts as input statements.\n"
@@ -223,7 +231,10 @@ std::optional<int> Parse(int argc, char** argv, Arguments& a) {
                      {"--input-recording", 0},
                      {"--prompt", 1},
                      {"--view", 1},
-                     {"--render", 1}}))
+                     {"--render", 1},
+                     {"--print", 1},
+                     {"--print-config", 1},
+                     {"--paper", 1}}))
         return line.Finish();
     const std::vector<std::string>& words = line.Words();
     if (words.empty()) return line.Wrong("a command is needed");
@@ -239,7 +250,8 @@ std::optional<int> Parse(int argc, char** argv, Arguments& a) {
     const std::vector<const char*> only =
         a.select ? std::vector<const char*>{"--answers",         "--max-entities", "--max-variable-bytes",
                                             "--max-seconds",     "--show",         "--open",
-                                            "--input-recording", "--save",         "--part"}
+                                            "--input-recording", "--save",         "--part",
+                                            "--print",           "--print-config", "--paper"}
         : a.script
             ? std::vector<const char*>{"--answers",     "--max-entities", "--max-variable-bytes",
                                        "--max-seconds", "--show",         "--prompt"}
@@ -301,6 +313,12 @@ std::optional<int> Parse(int argc, char** argv, Arguments& a) {
             return line.Wrong("option --render takes a render mode from 1 to 9, not \"" + mode + "\"");
         a.render = static_cast<int>(v);
     }
+    a.print = line.Value("--print");
+    a.printConfig = line.Value("--print-config");
+    if (line.Has("--paper")) a.paper = line.Value("--paper");
+    if (a.print.empty() && (line.Has("--print-config") || line.Has("--paper")))
+        return line.Wrong("--print-config and --paper belong to --print");
+    if (!ZVPartPrint::Paper(a.paper)) return line.Wrong("unknown paper \"" + a.paper + "\"");
     if (a.select && a.macro.empty()) return line.Wrong("--macro is required");
     if (a.script && a.record.empty()) return line.Wrong("--record is required");
     if (!a.script && a.save.empty()) return line.Wrong("--save is required");
@@ -423,6 +441,27 @@ void ShowVariables(ZVPartDoc& part, const std::vector<std::string>& names) {
     }
 }
 
+// Prints the part into the --print PDF; false after telling why not.
+bool PrintPart(ZVPartDoc& part, const std::string& partName, const Arguments& args) {
+    const ZVResult<ZVPrintConfig> config = ZVPartPrint::Config(args.printConfig);
+    if (!config) {
+        std::fprintf(stderr, "zolven-macro: %s\n", config.error().message.c_str());
+        return false;
+    }
+    const std::string pdf = Absolute(args.print);
+    if (!MakeParentFolder(pdf)) return false;
+    const std::string saved = args.save.empty() ? std::string() : Absolute(args.save);
+    const ZVStatus printed = ZVPartPrint::ToPdf(part, pdf, *config, *ZVPartPrint::Paper(args.paper),
+                                                ZVPartPrint::Inserts(saved, partName));
+    if (!printed) {
+        std::fprintf(stderr, "zolven-macro: the print %s could not be written: %s\n", pdf.c_str(),
+                     printed.error().message.c_str());
+        return false;
+    }
+    std::printf("printed the part into %s\n", pdf.c_str());
+    return true;
+}
+
 // Saves the design file (when asked) and draws the part; false after telling why not.
 bool WriteOutputs(ZVDesignFileDoc& file, ZVPartDoc& part, const std::string& partName,
                   const Arguments& args) {
@@ -447,7 +486,7 @@ bool WriteOutputs(ZVDesignFileDoc& file, ZVPartDoc& part, const std::string& par
         return false;
     }
     std::printf("drew the part into %s\n", picture.c_str());
-    return true;
+    return args.print.empty() || PrintPart(part, partName, args);
 }
 
 // A view of the part without a window, seen from above and fitted to the part, in which input

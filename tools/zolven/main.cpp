@@ -12,6 +12,7 @@
 #include "dialog/framework/ZVInterfaceFonts.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVModalScope.h"
+#include "ui/ZVPartPrinting.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "create/ZVCreateCommands.h"
 #include "modify/ZVModifyCommands.h"
@@ -23,13 +24,18 @@
 #include <QApplication>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: zolven [FILE]\n"
+    "       zolven --print FILE | --print-to FILE PRINTER\n"
     "  Starts Zolven with its main window.\n"
-    "  FILE   a design file to open\n";
+    "  FILE   a design file to open\n"
+    "  --print, --print-to: prints every part of FILE and ends, without a window: 0 when all\n"
+    "         printed, 1 after naming the parts that did not. PRINTER \"pdf:FOLDER\" writes\n"
+    "         FOLDER/<file>-<part>.pdf.\n";
 
 // The measuring commands' reports in their dialog over the main window, counted as a modal dialog
 // of the window, with the program's help pages.
@@ -52,12 +58,18 @@ private:
 
 int main(int argc, char** argv) {
     ZVToolCommandLine line("zolven", kUsage);
-    if (!line.Parse(argc, argv, 1, {})) return line.Finish();
+    if (!line.Parse(argc, argv, 1, {{"--print", 1}, {"--print-to", 2}})) return line.Finish();
     if (line.Words().size() > 1) return line.Wrong("only one file can be opened");
+    const bool print = line.Has("--print") || line.Has("--print-to");
+    if (print && (!line.Words().empty() || (line.Has("--print") && line.Has("--print-to"))))
+        return line.Wrong("printing takes one file and nothing else");
 
     QApplication qt(argc, argv);
     ZVStartupOptions options;
     options.arguments = line.Words();
+    if (line.Has("--print")) options.arguments = {"--print", line.Value("--print")};
+    if (line.Has("--print-to"))
+        options.arguments = {"--print-to", line.Values("--print-to")[0], line.Values("--print-to")[1]};
     auto boxes = std::make_unique<ZVQtMessageBoxes>();
     ZVQtMessageBoxes* shownBoxes = boxes.get();
     options.messageBoxes = std::move(boxes);
@@ -66,6 +78,7 @@ int main(int argc, char** argv) {
     ZVFrameStartup frame(app, shownBoxes);
     ZVDocumentStartup documents(app);
     ZVDocumentWindows::Install(app, frame, documents);
+    documents.SetShellPrinter(&ZVPartPrinting::ShellPrint);  // the system's printers
     ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the prompts
     ZVSelectInput::Install();  // positions, entities and picks of the parts
     // The measuring commands of the parts.
@@ -80,6 +93,10 @@ int main(int argc, char** argv) {
     if (!app.InitInstance()) {
         app.Shutdown();
         return 1;
+    }
+    if (const std::optional<int> printed = documents.ShellPrintStatus()) {
+        app.Shutdown();
+        return *printed;
     }
     WindowDataDisplay dataDisplay(frame.Frame(), documents.Commands());
     ZVDataDisplay::SetView(&dataDisplay);

@@ -47,6 +47,9 @@ struct ZVGRendition {
     // 0 uses markerSize.
     float markerPixelsWide = 0.0f;
     float markerPixelsHigh = 0.0f;
+    // Set by the "draw dc" callbacks of printing: the on and off lengths of the line's dashes in
+    // pixels of the picture, whatever its weight; null draws the line pattern.
+    std::shared_ptr<const std::vector<double>> pixelDashes;
     uint32_t visibility = zvg::kAllBits & ~zvg::kVertexBit;
     uint32_t selectability = zvg::kGeometryBits;
     uint32_t locks = 0;

@@ -850,6 +850,12 @@ void ZVGraphicsDB::DefineCallbackName(std::string_view name, ZVGCallback functio
 
 bool ZVGraphicsDB::HasCallbackName(std::string_view name) const { return callbacks_.count(std::string(name)) != 0; }
 
+const ZVGCallback* ZVGraphicsDB::FindCallback(std::string_view name) const
+{
+    const auto it = callbacks_.find(std::string(name));
+    return it != callbacks_.end() && it->second ? &it->second : nullptr;
+}
+
 // --- Cache invalidation ----------------------------------------------------------------------------
 
 namespace {

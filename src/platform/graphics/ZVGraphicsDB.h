@@ -236,6 +236,8 @@ public:
     // --- Named callbacks --------------------------------------------------------------------
     void DefineCallbackName(std::string_view name, ZVGCallback function);
     bool HasCallbackName(std::string_view name) const;
+    // The function defined under `name`; null when none is.
+    const ZVGCallback* FindCallback(std::string_view name) const;
 
     // --- Geometry in the open segment (ZVGraphicsDBGeometry.cpp) --------------------------------
     // Each returns the new key, or kZVGFailed after a report (nothing open, non-finite points,

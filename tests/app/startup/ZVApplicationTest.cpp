@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -384,6 +385,55 @@ TEST_F(ApplicationTest, TheFirstDocumentIsTheCommandLinesFileOrANewOne) {
         EXPECT_TRUE(documents.Docs()->GetDesignFiles().empty());
         app.Shutdown();
     }
+}
+
+TEST_F(ApplicationTest, PrintingFromTheShellPrintsEveryPartInFileOrder) {
+    {
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        for (const char* name : {"Zeta", "Alpha", "Mid"})
+            ASSERT_TRUE(file->OnOpenPart(name, ZVDesignFileDoc::OpenOrCreate).ok());
+        ASSERT_TRUE(file->SaveAs(dir / "parts.zvd").ok());
+    }
+    std::filesystem::create_directories(dir / "out");
+    {
+        ZVStartupOptions o = Options();
+        o.arguments = {"--print-to", dir / "parts.zvd", "pdf:" + (dir / "out")};
+        ZVApplication app(std::move(o));
+        ZVDocumentStartup documents(app);
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_EQ(documents.ShellPrintStatus(), 0) << (documents.ShellPrintFailures().empty()
+                                                            ? std::string()
+                                                            : documents.ShellPrintFailures()[0]);
+        EXPECT_TRUE(documents.Docs()->GetDesignFiles().empty()) << "the file is not kept open";
+        EXPECT_TRUE(boxes->Shown().empty());
+        app.Shutdown();
+    }
+    std::vector<std::string> printed;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+        printed.push_back(entry.path().filename().string());
+        const std::string pdf = ZVScratchFolder::ReadFile(entry.path().string());
+        EXPECT_EQ(pdf.rfind("%PDF", 0), 0u) << printed.back();
+        EXPECT_NE(pdf.find("/Count 1"), std::string::npos) << printed.back();
+    }
+    std::sort(printed.begin(), printed.end());
+    EXPECT_EQ(printed, (std::vector<std::string>{"parts-Alpha.pdf", "parts-Mid.pdf", "parts-Zeta.pdf"}));
+
+    // A printer the program does not know: every part fails, named, and the outcome says so.
+    ZVStartupOptions o = Options();
+    o.arguments = {"--print-to", dir / "parts.zvd", "NoSuchQueue"};
+    ZVApplication app(std::move(o));
+    ZVDocumentStartup documents(app);
+    std::vector<std::string> order;
+    documents.SetShellPrinter([&](ZVPartDoc&, const std::string&, const std::string& part, const std::string& printer) {
+        order.push_back(part);
+        return ZVStatus(ZVError{kZVInvalid, "no queue " + printer});
+    });
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(documents.ShellPrintStatus(), 1);
+    EXPECT_EQ(order, (std::vector<std::string>{"Zeta", "Alpha", "Mid"})) << "file order";
+    ASSERT_EQ(documents.ShellPrintFailures().size(), 3u);
+    EXPECT_NE(documents.ShellPrintFailures()[1].find("Alpha"), std::string::npos);
+    app.Shutdown();
 }
 
 TEST_F(ApplicationTest, EveryPartMadeWhileTheProgramRunsHasItsDatabaseControllerLast) {

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,9 +46,13 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
 {
     ZVGPictureScene scene;
     if (!scene.Collect(db, root, camera, width_, height_)) return false;
+    db_ = &db;
+    staged_.clear();
     ZVGSoftwareRenderer faces(width_, height_);
     faces.RenderFaces(scene);
-    painter_.drawImage(QRectF(0, 0, width_, height_), faces.Image());
+    drewPicture_ = !pictureOnlyWithFaces_ ||
+                   std::any_of(faces.Depth().begin(), faces.Depth().end(), [](float d) { return d < 2.0f; });
+    if (drewPicture_) painter_.drawImage(QRectF(0, 0, width_, height_), faces.Image());
     painter_.setRenderHint(QPainter::Antialiasing, true);
     // The faces picture already carries the clip; lines, markers and text clip here, to their
     // item's clip and to their subwindow.
@@ -73,25 +78,58 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     for (const ZVGSceneItem& item : scene.Items()) clipped(item, [&] { Lines(scene, item, faces); });
     for (const ZVGSceneItem& item : scene.Items()) clipped(item, [&] { Markers(scene, item, faces); });
     for (const ZVGSceneItem& item : scene.Items()) clipped(item, [&] { Text(scene, item, faces); });
+    db_ = nullptr;
+    staged_.clear();
     return true;
 }
 
-void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces)
+const ZVGSceneItem* ZVGVectorRenderer::Staged(const ZVGSceneItem& item, const char* stage, ZVGSceneItem& local)
 {
+    if (!db_ || !item.rendition->callbacks) return &item;
+    const auto key = std::make_pair(item.rendition.get(), stage);
+    auto found = staged_.find(key);
+    if (found == staged_.end()) {
+        const std::optional<std::string> name = item.rendition->Callback(stage);
+        const ZVGCallback* fn = name ? db_->FindCallback(*name) : nullptr;
+        if (!fn) return &item;
+        ZVGRendition copy = *item.rendition;
+        ZVGCallbackContext ctx{.stage = stage, .rendition = copy, .geometry = item.geometry, .edgePieces = std::nullopt};
+        std::shared_ptr<const ZVGRendition> answer;
+        if ((*fn)(ctx)) answer = std::make_shared<const ZVGRendition>(std::move(copy));
+        found = staged_.emplace(key, std::move(answer)).first;
+    }
+    if (!found->second) return nullptr;
+    local = item;
+    local.rendition = found->second;
+    return &local;
+}
+
+void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& drawn, const ZVGSoftwareRenderer& faces)
+{
+    const GeomKind kind = drawn.geometry->kind;
+    const bool lineKind = kind == GeomKind::Line || kind == GeomKind::Polyline || kind == GeomKind::CircularArc ||
+                          kind == GeomKind::EllipticalArc;
+    const bool edgeKind = (drawn.geometry->IsClosedArea() && drawn.part != ZVGDrawPart::Faces) || kind == GeomKind::Grid;
+    const uint32_t shown = drawn.rendition->visibility;
+    if (!(lineKind && (shown & zvg::kLineBit)) && !(edgeKind && (shown & zvg::kEdgeBit))) return;
+    ZVGSceneItem local;
+    const ZVGSceneItem* staged = Staged(drawn, lineKind ? "draw dc polylines" : "draw dc edges", local);
+    if (!staged) return;
+    const ZVGSceneItem& item = *staged;
     const ZVGRendition& r = *item.rendition;
     ZVGGeometry g = *item.geometry;
     if (item.points) g.points = *item.points;
-    const bool lineKind = g.kind == GeomKind::Line || g.kind == GeomKind::Polyline || g.kind == GeomKind::CircularArc ||
-                          g.kind == GeomKind::EllipticalArc;
-    const bool edgeKind = (g.IsClosedArea() && item.part != ZVGDrawPart::Faces) || g.kind == GeomKind::Grid;
-    if (!(lineKind && (r.visibility & zvg::kLineBit)) && !(edgeKind && (r.visibility & zvg::kEdgeBit))) return;
     if (g.kind == GeomKind::Grid) g = ZVGFiniteGrid(g, scene.ViewOf(r).camera, r.modelling);
     const int layer = scene.Views()[item.view].layer;
     const double weight = std::max(1.0f, lineKind ? r.lineWeight : r.edgeWeight);
     QPen pen(Qc(r.Rgb(lineKind ? zvg::kLines : zvg::kEdges)));
     pen.setWidthF(weight);
     pen.setCapStyle(Qt::FlatCap);
-    const std::vector<double> dashes = ZVGDashPattern(lineKind ? r.linePattern : r.edgePattern);
+    std::vector<double> dashes = ZVGDashPattern(lineKind ? r.linePattern : r.edgePattern);
+    if (r.pixelDashes && !r.pixelDashes->empty() && r.pixelDashes->size() % 2 == 0) {
+        dashes.clear();
+        for (double d : *r.pixelDashes) dashes.push_back(std::max(d, 1.0) / weight);  // the pen scales them back
+    }
     if (!dashes.empty()) {
         QList<qreal> pattern;
         for (double d : dashes) pattern.push_back(d);  // already in pen widths at weight 1
@@ -168,10 +206,14 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
     }
 }
 
-void ZVGVectorRenderer::Markers(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces)
+void ZVGVectorRenderer::Markers(const ZVGPictureScene& scene, const ZVGSceneItem& drawn, const ZVGSoftwareRenderer& faces)
 {
-    const std::vector<ZVGPoint> at = ZVGMarkerPositions(scene, item);
+    const std::vector<ZVGPoint> at = ZVGMarkerPositions(scene, drawn);
     if (at.empty()) return;
+    ZVGSceneItem local;
+    const ZVGSceneItem* staged = Staged(drawn, "draw dc markers", local);
+    if (!staged) return;
+    const ZVGSceneItem& item = *staged;
     const ZVGRendition& r = *item.rendition;
     const ZVGMatrix vm = scene.ViewMatrix(r);
     const auto [wide, high] = ZVGMarkerPixels(r, scene.Views()[item.view].height);
@@ -211,8 +253,13 @@ void ZVGVectorRenderer::Markers(const ZVGPictureScene& scene, const ZVGSceneItem
     }
 }
 
-void ZVGVectorRenderer::Text(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces)
+void ZVGVectorRenderer::Text(const ZVGPictureScene& scene, const ZVGSceneItem& drawn, const ZVGSoftwareRenderer& faces)
 {
+    if (drawn.geometry->kind != GeomKind::Text) return;
+    ZVGSceneItem local;
+    const ZVGSceneItem* staged = Staged(drawn, "draw dc text", local);
+    if (!staged) return;
+    const ZVGSceneItem& item = *staged;
     const std::optional<ZVGTextPlacement> placed = ZVGPlaceText(scene, item);
     if (!placed || !Visible(faces, scene.Views()[item.view].layer, placed->anchor.x, placed->anchor.y, placed->anchor.z))
         return;

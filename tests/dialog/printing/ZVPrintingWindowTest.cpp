@@ -1,0 +1,136 @@
+// On a real display: the print setup dialog, the Print page in the Tools-Options sheet and the
+// print preview of a small drawing through the print path, each leaving a screenshot.
+#include "dialog/dialogs/ZVToolsOptionsSheet.h"
+#include "dialog/printing/ZVPreviewView.h"
+#include "dialog/printing/ZVPrintPage.h"
+#include "dialog/printing/ZVPrintSetupDlg.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVPrintConfigList.h"
+#include "display/ZVPrintDriver.h"
+#include "display/ZVUserIndex.h"
+#include "platform/graphics/ZVGOpenSegment.h"
+#include "services/ZVLanguageCatalog.h"
+#include "tests/support/ZVHeadlessFixture.h"
+#include "tests/support/ZVQtTestApp.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const auto* const kEnv =
+    ::testing::AddGlobalTestEnvironment(new ZVQtTestApp("zv_dialog_printing_window_tests"));
+
+QString Shots() {
+    const QString folder = QStringLiteral(ZV_TEST_SCREENSHOTS);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+class PrintingWindowTest : public ZVHeadlessFixture {
+protected:
+    PrintingWindowTest() {
+        host.texts = std::make_unique<ZVLanguageCatalog>();
+        EXPECT_TRUE(host.texts->Load(ZV_TEST_CATALOG).ok());
+        for (const char* name : {"A4 plotter", "Pens"}) {
+            ZVPrintConfig c;
+            c.ColorOption = 2;
+            c.SaveToRegistry(name);
+            ZVPrintConfigList::Add(name);
+        }
+        ZVPrintConfigList::SetDefault("Pens");
+    }
+};
+
+TEST_F(PrintingWindowTest, TheSetupDialogAndThePrintPage) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    ZVQPrinterMeasure measure(printer);
+    ZVPrintConfig config;
+    ZVPrintSetupDlg setup(config, measure);
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape)
+        << "the configuration's orientation";
+    QTest::qWait(100);
+    EXPECT_TRUE(setup.grab().save(Shots() + "/print-setup.png"));
+    setup.reject();
+
+    const int number = ZVPrintPage::Register();
+    {
+        ZVToolsOptionsSheet sheet;
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        ZVPrintPage* page = nullptr;
+        for (int i = 0; i < sheet.Pages()->count() && !page; ++i)
+            page = dynamic_cast<ZVPrintPage*>(sheet.Pages()->widget(i));
+        ASSERT_NE(page, nullptr);
+        sheet.Pages()->setCurrentWidget(page);
+        QTest::qWait(100);
+        ASSERT_EQ(page->List()->count(), 2);
+        EXPECT_EQ(page->List()->item(1)->text(), "Pens *");
+        EXPECT_TRUE(sheet.grab().save(Shots() + "/print-page.png"));
+        sheet.reject();
+    }
+    ZVToolsOptionsSheet::UnregisterPage(number);
+}
+
+TEST_F(PrintingWindowTest, ThePreviewShowsThePageAsItPrints) {
+    ZVDisplayDB::Reset();
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVPrintDriver::Register(db);
+    ZVGKey scene;
+    {
+        ZVGOpenSegment open(db, "/preview");
+        scene = open.Key();
+        db.SetColor("window = white, lines = black, edges = black");
+        db.SetVisibility("faces = off");
+        db.InsertLine(-8, -4, 0, 8, -4, 0);
+        db.InsertCircle({-3, 0, 0}, {0, 3, 0}, {3, 0, 0});
+    }
+    {
+        ZVGOpenSegment open(db, "/preview/pen3");
+        db.SetUserIndex(ZVUserIndex::kPen, ZVGUserValue::Int(3));
+        db.SetUserIndex(ZVUserIndex::kStyle, ZVGUserValue::Int(3));
+        db.InsertLine(-8, 4, 0, 8, 4, 0);
+    }
+    ZVPrintConfig config;
+    config.ColorOption = 2;
+    config.StampEnabled = true;
+    const ZVPrintDriver::StampLines stamp = {"bracket.zvd - Part1", "", "15.12.2026", "", "", "Zolven"};
+    ZVGCamera camera;
+    camera.fieldWidth = 20, camera.fieldHeight = 12;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setResolution(150);
+    int printed = 0;
+    ZVPreviewView view(
+        printer,
+        [&](QPrinter* p) {
+            QPainter painter(p);
+            const QRect page = p->pageLayout().paintRectPixels(p->resolution());
+            ZVPrintDriver::PrintPage(painter, {page.width(), page.height(), double(p->resolution())}, db,
+                                     scene, camera, config, &stamp);
+        },
+        [&] { ++printed; });
+    view.resize(900, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.Preview()->fitInView();
+    QTest::qWait(300);
+    EXPECT_TRUE(view.grab().save(Shots() + "/print-preview.png"));
+    view.PrintFromPreview();
+    EXPECT_EQ(printed, 1);
+    EXPECT_FALSE(view.isVisible());
+    ZVDisplayDB::Reset();
+}
+
+}  // namespace
