@@ -54,6 +54,7 @@ struct CopiedBody {
     TopTools_DataMapOfShapeInteger edgeKeys;  // copied edge -> key
     TopTools_DataMapOfShapeInteger faceKeys;  // copied face -> key
     std::map<const Geom_Surface*, int> faceBySurface;  // for faces the hidden-line tools rebuild
+    std::map<const Geom_Curve*, int> edgeByCurve;      // for edges they split at silhouettes
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
     std::vector<bool> seamOrDegenerate;  // by edge key - 1: never drawn
 };
@@ -150,6 +151,14 @@ struct ZVHiddenLineJob::Impl {
     static ZVHiddenLineSource FaceSource(const CopiedBody& b, int key) {
         ZVHiddenLineSource source = At(b.input.faces, key);
         return source.IsNull() ? b.input.whole : source;
+    }
+    static int EdgeKeyOf(const CopiedBody& b, const TopoDS_Shape& edge) {
+        if (edge.IsNull() || edge.ShapeType() != TopAbs_EDGE) return 0;
+        if (const int* key = b.edgeKeys.Seek(edge)) return *key;
+        double first = 0, last = 0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(edge), first, last);
+        const auto it = b.edgeByCurve.find(curve.get());
+        return curve.IsNull() || it == b.edgeByCurve.end() ? 0 : it->second;
     }
     static int FaceKeyOf(const CopiedBody& b, const TopoDS_Shape& face) {
         if (face.IsNull() || face.ShapeType() != TopAbs_FACE) return 0;
@@ -269,7 +278,13 @@ ZVModellerOutcome ZVHiddenLineJob::Add(const Body& body) {
             builder.Add(faces, copied);
             anyFace = true;
         }
-        for (int e = 1; e <= maps.edges.Extent(); ++e) copy.edgeKeys.Bind(copier.ModifiedShape(maps.edges(e)), e);
+        for (int e = 1; e <= maps.edges.Extent(); ++e) {
+            const TopoDS_Shape copied = copier.ModifiedShape(maps.edges(e));
+            copy.edgeKeys.Bind(copied, e);
+            double first = 0, last = 0;
+            const Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(copied), first, last);
+            if (!curve.IsNull()) copy.edgeByCurve.emplace(curve.get(), e);
+        }
         if (maps.faces.Extent() > 0) {
             if (anyFace) copy.faces = faces;
             TopExp::MapShapesAndAncestors(copy.all, TopAbs_EDGE, TopAbs_FACE, copy.edgeFaces);
@@ -368,17 +383,17 @@ ZVModellerResult<std::vector<ZVHiddenLineSets>> ZVHiddenLineJob::Impl::RunExact(
                     ed.Used(true);
                     continue;
                 }
-                const int* key = ie <= edgeMap.Extent() ? b.edgeKeys.Seek(edgeMap(ie)) : nullptr;
-                if (key == nullptr) {
+                const int key = ie <= edgeMap.Extent() ? EdgeKeyOf(b, edgeMap(ie)) : 0;
+                if (key == 0) {
                     if (itf.OutLine() || itf.Internal())
                         emit(ed, FaceSource(b, FaceKeyOf(b, faceMap(iface))), false);
                     ed.Used(true);
                     continue;
                 }
-                const bool smooth = ed.Rg1Line() || (At(b.input.edgeFlags, *key) & kSmooth);
+                const bool smooth = ed.Rg1Line() || (At(b.input.edgeFlags, key) & kSmooth);
                 if (smooth && !itf.OutLine()) continue;  // decided after every face has had its say
                 ZVHiddenLineSource source;
-                if (EdgeSource(b, *key, source)) emit(ed, source, false);
+                if (EdgeSource(b, key, source)) emit(ed, source, false);
                 ed.Used(true);
             }
         }
@@ -387,11 +402,11 @@ ZVModellerResult<std::vector<ZVHiddenLineSets>> ZVHiddenLineJob::Impl::RunExact(
             HLRBRep_EdgeData& ed = data->EDataArray().ChangeValue(ie);
             if (ed.Used()) continue;
             ed.Used(true);
-            const int* key = ie <= edgeMap.Extent() ? b.edgeKeys.Seek(edgeMap(ie)) : nullptr;
-            if (key == nullptr) continue;
-            const bool smooth = ed.Rg1Line() || (At(b.input.edgeFlags, *key) & kSmooth);
+            const int key = ie <= edgeMap.Extent() ? EdgeKeyOf(b, edgeMap(ie)) : 0;
+            if (key == 0) continue;
+            const bool smooth = ed.Rg1Line() || (At(b.input.edgeFlags, key) & kSmooth);
             ZVHiddenLineSource source;
-            if (!EdgeSource(b, *key, source)) continue;
+            if (!EdgeSource(b, key, source)) continue;
             bool tangent = false;
             if (smooth && !ClassifySmooth(b, TopoDS::Edge(edgeMap(ie)), tangent)) continue;
             emit(ed, source, tangent);
@@ -440,9 +455,9 @@ ZVModellerResult<std::vector<ZVHiddenLineSets>> ZVHiddenLineJob::Impl::RunTriang
         if (s.IsNull()) return;
         for (const CopiedBody* b : loaded) {
             if (s.ShapeType() == TopAbs_EDGE) {
-                if (const int* key = b->edgeKeys.Seek(s)) {
+                if (const int key = EdgeKeyOf(*b, s)) {
                     body = b;
-                    edgeKey = *key;
+                    edgeKey = key;
                     return;
                 }
             } else if (const int key = FaceKeyOf(*b, s)) {

@@ -168,7 +168,8 @@ TEST(ZVHiddenLinesTest, LinesKeepTheirSourceEdge) {
 }
 
 // A cylinder lying along x, seen from above: its outline along the two long sides is the curved face's,
-// and counts as seen; the seam is never drawn. The end circles are the body's.
+// and counts as seen; the seam is never drawn. The end circles are the body's, cut where the outline
+// meets them.
 TEST(ZVHiddenLinesTest, SilhouettesBelongToTheirFaceAndAreVisible) {
     ZVModellerResult<ZVModellerShape> cylinder = ZVModellerPrimitives::Cylinder({0, 0, 0}, {1, 0, 0}, 5, 40);
     ASSERT_TRUE(cylinder.ok());
@@ -186,6 +187,8 @@ TEST(ZVHiddenLinesTest, SilhouettesBelongToTheirFaceAndAreVisible) {
         ASSERT_TRUE(job.Add(body).ok());
         const std::vector<ZVHiddenLineSets> sets = Lines(job);
         EXPECT_NEAR(Length(sets, &g_cylinder, Kind::kVisible), 80.0, way.exact ? 1e-4 : 0.5);
+        // The upper halves of the end circles, edge on, as chords turning by 2π / 20.
+        EXPECT_NEAR(Length(sets, &g_block, Kind::kVisible), 2 * std::numbers::pi * 5, 0.1);
         EXPECT_EQ(Length(sets, &g_block, Kind::kHidden), 0.0);
     }
 }
