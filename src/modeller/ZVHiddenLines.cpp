@@ -3,6 +3,7 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepLib.hxx>
@@ -110,6 +111,11 @@ ZVHiddenPolyline Polyline(const TopoDS_Edge& edge, double angle, double deflecti
     return line;
 }
 
+// Where the exact way hands each line: its source, its kind and the piece of edge in view coordinates.
+using EdgeSink = std::function<void(const ZVHiddenLineSource&, Kind, const TopoDS_Edge&)>;
+// Where the triangulated way hands each straight piece.
+using PieceSink = std::function<void(const ZVHiddenLineSource&, Kind, const gp_Pnt&, const gp_Pnt&)>;
+
 bool Cancelled(const std::atomic<bool>* cancel) {
     return cancel != nullptr && cancel->load(std::memory_order_relaxed);
 }
@@ -192,7 +198,7 @@ struct ZVHiddenLineJob::Impl {
     }
 
     // Shows the wire bodies as they are; gives the bodies with faces that take part.
-    std::vector<const CopiedBody*> ShowWireBodies(Collector& out, double angle, double deflection) const {
+    std::vector<const CopiedBody*> ShowWireBodies(const EdgeSink& out) const {
         std::vector<const CopiedBody*> solids;
         for (const CopiedBody& b : bodies) {
             if (!b.faces.IsNull()) {
@@ -204,7 +210,7 @@ struct ZVHiddenLineJob::Impl {
                 const int* key = b.edgeKeys.Seek(x.Current());
                 ZVHiddenLineSource source;
                 if (!EdgeSource(b, key ? *key : 0, source)) continue;
-                out.Add(source, Kind::kVisible, Polyline(TopoDS::Edge(x.Current()), angle, deflection), false);
+                out(source, Kind::kVisible, TopoDS::Edge(x.Current()));
             }
         }
         return solids;
@@ -219,10 +225,10 @@ struct ZVHiddenLineJob::Impl {
                GeomAbs_G1;
     }
 
-    ZVModellerResult<std::vector<ZVHiddenLineSets>> RunExact(const std::atomic<bool>* cancel,
-                                                             const std::function<void(int)>& progress) const;
-    ZVModellerResult<std::vector<ZVHiddenLineSets>> RunTriangulated(
-        const std::atomic<bool>* cancel, const std::function<void(int)>& progress) const;
+    ZVModellerOutcome RunExact(const std::atomic<bool>* cancel, const std::function<void(int)>& progress,
+                               const EdgeSink& out) const;
+    ZVModellerOutcome RunTriangulated(const std::atomic<bool>* cancel, const std::function<void(int)>& progress,
+                                      const EdgeSink& wires, const PieceSink& out) const;
 };
 
 ZVHiddenLineJob::ZVHiddenLineJob(const ZVMatrix& toView, const ZVHiddenLineOptions& options)
@@ -300,27 +306,59 @@ ZVModellerResult<std::vector<ZVHiddenLineSets>> ZVHiddenLineJob::Run(const std::
         impl_->options.exact ? ZVModellerOperation::kHiddenLine : ZVModellerOperation::kPolyHiddenLine;
     if (Cancelled(cancel)) return Interrupted(operation);
     return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<std::vector<ZVHiddenLineSets>> {
-        return impl_->options.exact ? impl_->RunExact(cancel, progress) : impl_->RunTriangulated(cancel, progress);
+        Collector lines;
+        const double angle = impl_->Angle();
+        const double deflection = impl_->Deflection();
+        const EdgeSink edges = [&](const ZVHiddenLineSource& source, Kind kind, const TopoDS_Edge& edge) {
+            lines.Add(source, kind, Polyline(edge, angle, deflection), false);
+        };
+        const PieceSink pieces = [&](const ZVHiddenLineSource& source, Kind kind, const gp_Pnt& a, const gp_Pnt& b) {
+            lines.Add(source, kind, {ToPoint(a), ToPoint(b)}, true);
+        };
+        const ZVModellerOutcome outcome = impl_->options.exact
+                                              ? impl_->RunExact(cancel, progress, edges)
+                                              : impl_->RunTriangulated(cancel, progress, edges, pieces);
+        if (!outcome.ok()) return outcome;
+        return std::move(lines.Result());
+    });
+}
+
+ZVModellerResult<std::vector<ZVHiddenLineEdge>> ZVHiddenLineJob::RunEdges(const std::atomic<bool>* cancel) const {
+    const char* operation =
+        impl_->options.exact ? ZVModellerOperation::kHiddenLine : ZVModellerOperation::kPolyHiddenLine;
+    if (Cancelled(cancel)) return Interrupted(operation);
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<std::vector<ZVHiddenLineEdge>> {
+        std::vector<ZVHiddenLineEdge> result;
+        const EdgeSink edges = [&](const ZVHiddenLineSource& source, Kind kind, const TopoDS_Edge& edge) {
+            if (!edge.IsNull()) result.push_back({source, kind, ZVModellerShapeAccess::Wrap(edge)});
+        };
+        const PieceSink pieces = [&](const ZVHiddenLineSource& source, Kind kind, const gp_Pnt& a, const gp_Pnt& b) {
+            if (a.Distance(b) <= ZVModellerTolerance::SPAresabs()) return;
+            BRepBuilderAPI_MakeEdge edge(a, b);
+            if (edge.IsDone()) result.push_back({source, kind, ZVModellerShapeAccess::Wrap(edge.Edge())});
+        };
+        const ZVModellerOutcome outcome = impl_->options.exact
+                                              ? impl_->RunExact(cancel, {}, edges)
+                                              : impl_->RunTriangulated(cancel, {}, edges, pieces);
+        if (!outcome.ok()) return outcome;
+        return result;
     });
 }
 
 // The exact way: the faces' edges and silhouettes, read edge by edge from the algorithm's data, each
 // visible or hidden part of an edge a polyline of its 3D curve.
-ZVModellerResult<std::vector<ZVHiddenLineSets>> ZVHiddenLineJob::Impl::RunExact(
-    const std::atomic<bool>* cancel, const std::function<void(int)>& progress) const {
+ZVModellerOutcome ZVHiddenLineJob::Impl::RunExact(const std::atomic<bool>* cancel,
+                                                  const std::function<void(int)>& progress,
+                                                  const EdgeSink& out) const {
     const char* operation = ZVModellerOperation::kHiddenLine;
     const auto report = [&progress](int percent) {
         if (progress) progress(percent);
     };
     report(0);
-    Collector out;
-    const double angle = Angle();
-    const double deflection = Deflection();
-
-    const std::vector<const CopiedBody*> solids = ShowWireBodies(out, angle, deflection);
+    const std::vector<const CopiedBody*> solids = ShowWireBodies(out);
     if (solids.empty()) {
         report(100);
-        return std::move(out.Result());
+        return {};
     }
 
     Handle(HLRBRep_Algo) algo = new HLRBRep_Algo();
@@ -337,7 +375,7 @@ ZVModellerResult<std::vector<ZVHiddenLineSets>> ZVHiddenLineJob::Impl::RunExact(
     Handle(HLRBRep_Data) data = algo->DataStructure();
     if (data.IsNull()) {
         report(100);
-        return std::move(out.Result());
+        return {};
     }
     data->Projector().Scaled(true);
     TopTools_IndexedMapOfShape& edgeMap = data->EdgeMap();
@@ -351,15 +389,13 @@ ZVModellerResult<std::vector<ZVHiddenLineSets>> ZVHiddenLineJob::Impl::RunExact(
         const Kind visible = tangent ? Kind::kVisibleTangent : Kind::kVisible;
         for (it.InitVisible(ed.Status()); it.MoreVisible(); it.NextVisible()) {
             it.Visible(start, tolStart, end, tolEnd);
-            out.Add(source, visible, Polyline(HLRBRep::MakeEdge3d(ed.Geometry(), start, end), angle, deflection),
-                    false);
+            out(source, visible, HLRBRep::MakeEdge3d(ed.Geometry(), start, end));
         }
         if (!options.hiddenLines) return;
         const Kind hidden = tangent ? Kind::kHiddenTangent : Kind::kHidden;
         for (it.InitHidden(ed.Status()); it.MoreHidden(); it.NextHidden()) {
             it.Hidden(start, tolStart, end, tolEnd);
-            out.Add(source, hidden, Polyline(HLRBRep::MakeEdge3d(ed.Geometry(), start, end), angle, deflection),
-                    false);
+            out(source, hidden, HLRBRep::MakeEdge3d(ed.Geometry(), start, end));
         }
     };
     for (int s = 1; s <= algo->NbShapes(); ++s) {
@@ -414,24 +450,24 @@ ZVModellerResult<std::vector<ZVHiddenLineSets>> ZVHiddenLineJob::Impl::RunExact(
     }
     data->Projector().Scaled(false);
     report(100);
-    return std::move(out.Result());
+    return {};
 }
 
 // The triangulated way: the bodies' display triangulation (made here when a body has none), read segment
 // by segment with the parts of each that are seen and hidden; each segment names the edge or face it
 // comes from.
-ZVModellerResult<std::vector<ZVHiddenLineSets>> ZVHiddenLineJob::Impl::RunTriangulated(
-    const std::atomic<bool>* cancel, const std::function<void(int)>& progress) const {
+ZVModellerOutcome ZVHiddenLineJob::Impl::RunTriangulated(const std::atomic<bool>* cancel,
+                                                         const std::function<void(int)>& progress,
+                                                         const EdgeSink& wires, const PieceSink& out) const {
     const char* operation = ZVModellerOperation::kPolyHiddenLine;
     const auto report = [&progress](int percent) {
         if (progress) progress(percent);
     };
     report(0);
-    Collector out;
     const double deflection = Deflection();
 
     Handle(HLRBRep_PolyAlgo) algo = new HLRBRep_PolyAlgo();
-    const std::vector<const CopiedBody*> loaded = ShowWireBodies(out, Angle(), deflection);
+    const std::vector<const CopiedBody*> loaded = ShowWireBodies(wires);
     for (const CopiedBody* b : loaded) {
         if (Cancelled(cancel)) return Interrupted(operation);
         BRepMesh_IncrementalMesh mesh(b->faces, deflection, false, Angle(), false);
@@ -440,7 +476,7 @@ ZVModellerResult<std::vector<ZVHiddenLineSets>> ZVHiddenLineJob::Impl::RunTriang
     report(30);
     if (loaded.empty()) {
         report(100);
-        return std::move(out.Result());
+        return {};
     }
     algo->Projector(HLRAlgo_Projector(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0))));
     if (Cancelled(cancel)) return Interrupted(operation);
@@ -468,10 +504,9 @@ ZVModellerResult<std::vector<ZVHiddenLineSets>> ZVHiddenLineJob::Impl::RunTriang
         }
     };
     // One piece [from, to] (0..1) of a segment.
-    const auto piece = [](const HLRAlgo_BiPoint::PointsT& p, double from, double to) {
-        const gp_XYZ a = p.Pnt1 + (p.Pnt2 - p.Pnt1) * from;
-        const gp_XYZ b = p.Pnt1 + (p.Pnt2 - p.Pnt1) * to;
-        return ZVHiddenPolyline{ToPoint(gp_Pnt(a)), ToPoint(gp_Pnt(b))};
+    const auto piece = [&out](const ZVHiddenLineSource& source, Kind kind, const HLRAlgo_BiPoint::PointsT& p,
+                              double from, double to) {
+        out(source, kind, gp_Pnt(p.Pnt1 + (p.Pnt2 - p.Pnt1) * from), gp_Pnt(p.Pnt1 + (p.Pnt2 - p.Pnt1) * to));
     };
     // Where a segment goes: false to leave it out.
     const auto classify = [&](const TopoDS_Shape& s, bool reg1, bool regn, bool outl, bool intl,
@@ -510,14 +545,14 @@ ZVModellerResult<std::vector<ZVHiddenLineSets>> ZVHiddenLineJob::Impl::RunTriang
         float tolStart = 0, tolEnd = 0;
         for (it.InitVisible(status); it.MoreVisible(); it.NextVisible()) {
             it.Visible(start, tolStart, end, tolEnd);
-            out.Add(source, tangent ? Kind::kVisibleTangent : Kind::kVisible, piece(points, start, end), true);
+            piece(source, tangent ? Kind::kVisibleTangent : Kind::kVisible, points, start, end);
         }
         if (!options.hiddenLines) continue;
         for (it.InitHidden(status); it.MoreHidden(); it.NextHidden()) {
             it.Hidden(start, tolStart, end, tolEnd);
-            out.Add(source, tangent ? Kind::kHiddenTangent : Kind::kHidden, piece(points, start, end), true);
+            piece(source, tangent ? Kind::kHiddenTangent : Kind::kHidden, points, start, end);
         }
     }
     report(100);
-    return std::move(out.Result());
+    return {};
 }

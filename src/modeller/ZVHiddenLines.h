@@ -55,6 +55,14 @@ struct ZVHiddenLineSets {
     }
 };
 
+// One piece of a line as a modeller edge (a piece of the source edge's own curve on the exact way, a
+// straight edge on the triangulated one), in view coordinates.
+struct ZVHiddenLineEdge {
+    ZVHiddenLineSource source;
+    ZVHiddenLineKind kind = ZVHiddenLineKind::kVisible;
+    ZVModellerShape edge;
+};
+
 struct ZVHiddenLineOptions {
     bool exact = true;          // on the surfaces; false: on the triangulation
     bool hiddenLines = false;   // also the hidden and hidden tangent lines
@@ -97,6 +105,10 @@ public:
     // named kHiddenLine or kPolyHiddenLine.
     [[nodiscard]] ZVModellerResult<std::vector<ZVHiddenLineSets>> Run(
         const std::atomic<bool>* cancel = nullptr, const std::function<void(int)>& progress = {}) const;
+
+    // The same lines as modeller edges, for commands that turn them into curves.
+    [[nodiscard]] ZVModellerResult<std::vector<ZVHiddenLineEdge>> RunEdges(
+        const std::atomic<bool>* cancel = nullptr) const;
 
 private:
     struct Impl;
