@@ -1,5 +1,5 @@
 // The hidden-line job on bodies the kernel makes: which lines are seen, which are hidden, and whom each
-// line belongs to, on both ways of computing.
+// line belongs to, on both ways of computing; and the plans of edges that drawings are made from.
 #include <gtest/gtest.h>
 
 #include <BRepAdaptor_Curve.hxx>
@@ -9,6 +9,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "modeller/ZVHiddenLines.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerEdgeMaker.h"
+#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/ZVModellerFlatten.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
@@ -292,4 +295,109 @@ TEST(ZVHiddenLinesTest, BadInputIsRefusedAndAStoppedJobSaysSo) {
     ZVModellerResult<std::vector<ZVHiddenLineSets>> stopped = job.Run(&cancel);
     ASSERT_FALSE(stopped.ok());
     EXPECT_EQ(stopped.outcome().ErrorNumber(), ZVModellerOutcome::kInterrupted);
+}
+
+namespace {
+
+// Points of an edge at n + 1 even steps over its range, in its own sense, in world coordinates.
+std::vector<ZVCoord> Samples(const ZVModellerShape& edge, int n = 16) {
+    const TopoDS_Edge& e = TopoDS::Edge(ZVModellerShapeAccess::Shape(edge));
+    BRepAdaptor_Curve c(e);
+    std::vector<ZVCoord> points;
+    for (int i = 0; i <= n; ++i) {
+        double t = c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / n;
+        if (e.Orientation() == TopAbs_REVERSED) t = c.LastParameter() + c.FirstParameter() - t;
+        const gp_Pnt p = c.Value(t);
+        points.emplace_back(p.X(), p.Y(), p.Z());
+    }
+    return points;
+}
+
+// Distance from p to the nearest point of the polyline through `points`.
+double DistanceTo(const ZVCoord& p, const std::vector<ZVCoord>& points) {
+    double best = 1e300;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const gp_Pnt a(points[i - 1].x(), points[i - 1].y(), 0), b(points[i].x(), points[i].y(), 0);
+        const gp_Vec ab(a, b), ap(a, gp_Pnt(p.x(), p.y(), 0));
+        const double t = ab.SquareMagnitude() > 0 ? std::clamp(ap.Dot(ab) / ab.SquareMagnitude(), 0.0, 1.0) : 0.0;
+        best = std::min(best, gp_Pnt(a.XYZ() + ab.XYZ() * t).Distance(gp_Pnt(p.x(), p.y(), 0)));
+    }
+    return best;
+}
+
+ZVModellerShape Helix(double z0) {
+    // A cubic spline through a helix's points: radius 10, one turn rising 30.
+    ZVModellerSpline s;
+    const int n = 12;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * i / (n - 1);
+        s.controls.emplace_back(10 * std::cos(a), 10 * std::sin(a), z0 + 30.0 * i / (n - 1), 1.0);
+    }
+    for (int i = 0; i <= 3; ++i) s.knots.push_back(0);
+    for (int i = 1; i < n - 3; ++i) s.knots.push_back(static_cast<double>(i) / (n - 3));
+    for (int i = 0; i <= 3; ++i) s.knots.push_back(1);
+    ZVModellerResult<ZVModellerShape> edge = ZVModellerEdgeMaker::Spline(s);
+    EXPECT_TRUE(edge.ok());
+    return edge.ok() ? edge.value() : ZVModellerShape();
+}
+
+}  // namespace
+
+// The plan of an edge: every point keeps its x and y and gets z = 0; start and end stay where they were
+// in plan; the kind of curve follows (a slanted circle becomes an ellipse, a circle seen edge on a line).
+TEST(ZVModellerFlattenTest, AnEdgeKeepsItsPlan) {
+    const double c60 = std::cos(std::numbers::pi / 3), s60 = std::sin(std::numbers::pi / 3);
+    struct Case {
+        const char* name;
+        ZVModellerResult<ZVModellerShape> edge;
+        ZVModellerEdgeQuery::CurveKind kind;
+        double ratio;  // of an ellipse, else 0
+    } cases[] = {
+        {"slanted line", ZVModellerEdgeMaker::Line({0, 0, 5}, {10, 0, 7}), ZVModellerEdgeQuery::CurveKind::kStraight, 0},
+        {"circle above", ZVModellerEdgeMaker::Ellipse({1, 2, 5}, {0, 0, 1}, {10, 0, 0}, 1, 0, std::numbers::pi),
+         ZVModellerEdgeQuery::CurveKind::kEllipse, 1},
+        {"circle turned 60 degrees", ZVModellerEdgeMaker::Ellipse({0, 0, 3}, {0, -s60, c60}, {10, 0, 0}, 1, 0.2, 2.5),
+         ZVModellerEdgeQuery::CurveKind::kEllipse, 0.5},
+        {"helix", Helix(5), ZVModellerEdgeQuery::CurveKind::kSpline, 0},
+        {"upper half circle edge on", ZVModellerEdgeMaker::Ellipse({0, 0, 0}, {1, 0, 0}, {0, 5, 0}, 1, 0, std::numbers::pi),
+         ZVModellerEdgeQuery::CurveKind::kStraight, 0},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.edge.ok());
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(reversed ? "reversed" : "forward");
+            const ZVModellerShape source = reversed ? c.edge.value().Reversed() : c.edge.value();
+            ZVModellerResult<ZVModellerShape> flat = ZVModellerFlatten::OntoXY(source);
+            ASSERT_TRUE(flat.ok()) << flat.outcome().ReportText();
+            EXPECT_EQ(ZVModellerEdgeQuery::GetCurveKind(flat.value()), c.kind);
+            if (c.ratio > 0) {
+                const std::optional<ZVModellerEdgeQuery::Ellipse> e = ZVModellerEdgeQuery::EllipseData(flat.value());
+                ASSERT_TRUE(e);
+                EXPECT_NEAR(e->ratio, c.ratio, 1e-9);
+            }
+            const std::vector<ZVCoord> from = Samples(source, 64), to = Samples(flat.value(), 64);
+            for (const ZVCoord& p : to) EXPECT_NEAR(p.z(), 0.0, 1e-9);
+            for (const ZVCoord& p : from) EXPECT_LT(DistanceTo(p, to), 1e-3);
+            for (const ZVCoord& p : to) EXPECT_LT(DistanceTo(p, from), 1e-3);
+            EXPECT_NEAR(to.front().x(), from.front().x(), 1e-9);
+            EXPECT_NEAR(to.front().y(), from.front().y(), 1e-9);
+            EXPECT_NEAR(to.back().x(), from.back().x(), 1e-9);
+            EXPECT_NEAR(to.back().y(), from.back().y(), 1e-9);
+        }
+    }
+}
+
+TEST(ZVModellerFlattenTest, EdgesWhosePlanIsAPointAreRefused) {
+    ZVModellerResult<ZVModellerShape> upright = ZVModellerEdgeMaker::Line({3, 4, 0}, {3, 4, 10});
+    ASSERT_TRUE(upright.ok());
+    EXPECT_EQ(ZVModellerFlatten::OntoXY(upright.value()).outcome().ErrorNumber(), ZVModellerOutcome::kDegenerate);
+    EXPECT_EQ(ZVModellerFlatten::OntoXY(ZVModellerShape()).outcome().ErrorNumber(), ZVModellerOutcome::kWrongShape);
+    // A whole circle seen edge on lies along its diameter.
+    ZVModellerResult<ZVModellerShape> ring = ZVModellerEdgeMaker::Ellipse({0, 0, 0}, {1, 0, 0}, {0, 5, 0}, 1, 0, 0);
+    ASSERT_TRUE(ring.ok());
+    ZVModellerResult<ZVModellerShape> flat = ZVModellerFlatten::OntoXY(ring.value());
+    ASSERT_TRUE(flat.ok());
+    const std::vector<ZVCoord> points = Samples(flat.value(), 1);
+    EXPECT_NEAR(std::hypot(points[1].x() - points[0].x(), points[1].y() - points[0].y()), 10.0, 1e-6);
 }
