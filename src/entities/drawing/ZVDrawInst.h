@@ -338,6 +338,9 @@ public:
 
     // ---- hidden-line results (owning; the result records come with hidden-line display)
     std::size_t hlr_list_size() const { return hlr_.size(); }
+    std::vector<GAtom*> hlr_list() const { return hlr_.elements(); }
+    // Takes a result record into the view's own list; false for null or one it holds already.
+    bool add_hlr(GAtom* result) { return hlr_.insert(result); }
     std::uint32_t GetHLRVersion() const { return hlrVersion_; }
 
     // ---- what display and picking ask (ZVDrawInstView)

@@ -12,6 +12,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/dimensions/ZVCircularDim.h"
+#include "entities/drawing/ZVEntityHLR.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/object/ZVDoctorNode.h"
@@ -20,6 +21,7 @@
 #include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVTestHost.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -82,6 +84,13 @@ protected:
         bool tangent = false;
         std::string name = "Old";
         s << tangent << name;
+    }
+    // A version-5 record up to its results.
+    static void HeadUpToResults(g_stream& s, ZVDrawInst* inst) {
+        Head(s, inst, 5);
+        bool preciseDisplay = false;
+        s << preciseDisplay;
+        Lines(s);
     }
     // Version 3 and later: precise output onwards, the five attributes, the five level texts.
     static void Lines(g_stream& s) {
@@ -1421,4 +1430,158 @@ TEST_F(ZVDrawInstTest, ABurstOfAViewWithDimensionsAsksFirstInTheAssociativeMode)
         if (!c.burst) EXPECT_EQ(dim->GetUsedValueType(), 0);
     }
     ZVWinApp::SetDimAssociativity(0, false, false);
+}
+
+namespace {
+
+// A result record of `entity` with one line of each given kind: points (k, k + 0.1f, z) for k = 0, 1.
+ZVEntityHLR* Result(ZVStore& store, ZVEntity* entity, std::initializer_list<ZVHiddenLineKind> kinds, float z) {
+    ZVEntityHLR* r = store.create<ZVEntityHLR>(entity);
+    for (ZVHiddenLineKind kind : kinds)
+        r->AddLine(kind, {{0.0f, 0.1f, z}, {1.0f, 1.1f, z}, {2.0f, 2.1f, -z}});
+    return r;
+}
+
+// A version-5 view holding `results`, its fields up to the results written by `head`.
+std::string ViewWithResults(ZVStore& store, ZVDrawInst* inst, const std::function<void(g_stream&)>& head,
+                            std::vector<GAtom*> results, std::vector<GAtom*> entities) {
+    std::vector<GAtom*> atoms{inst};
+    atoms.insert(atoms.end(), results.begin(), results.end());
+    atoms.insert(atoms.end(), entities.begin(), entities.end());
+    return HandFile(store, atoms,
+                    {{inst,
+                      [&](g_stream& s) {
+                          head(s);
+                          ZVAtomSet<GAtom> owned{kPtrOwning};
+                          for (GAtom* r : results) owned.insert(r);
+                          std::uint32_t version = 7;
+                          s << owned << version;
+                          owned.clear();
+                      }}},
+                    {});
+}
+
+}  // namespace
+
+// A view's results keep their entity, their five sets point for point and their child results through
+// a file and a second save of it.
+TEST_F(ZVDrawInstTest, HiddenLineResultsGoThroughFilesWhole) {
+    // Entities on no level, so that the file holds all it points at.
+    ZVLine* line = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 0, 0), ZVCoord(1, 1, 0));
+    ZVLine* other = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(2, 0, 0), ZVCoord(2, 1, 0));
+    ZVEntityHLR* parent = Result(store(), line, {ZVHiddenLineKind::kVisible, ZVHiddenLineKind::kHidden}, 0.25f);
+    ZVEntityHLR* child = Result(store(), other, {ZVHiddenLineKind::kVisibleTangent}, -3.5f);
+    ASSERT_TRUE(parent->add_child_hlr(child));
+    ZVDrawInst* inst = View();
+    const std::string bytes = ViewWithResults(store(), inst, [&](g_stream& s) { HeadUpToResults(s, inst); },
+                                              {parent, child}, {line, other});
+
+    ZVStore part;
+    auto read = part.read(bytes);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    ZVStore again;
+    auto reread = again.read(part.write(g_encoding::binary));
+    ASSERT_TRUE(reread.ok()) << reread.error().message;
+    const ZVDrawInst* loaded = FirstOf<ZVDrawInst>(*reread);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetHLRVersion(), 7u);
+    ASSERT_EQ(loaded->hlr_list_size(), 2u);
+    const ZVEntityHLR* a = ZVEntityHLR::downcast(loaded->hlr_list()[0]);
+    const ZVEntityHLR* b = ZVEntityHLR::downcast(loaded->hlr_list()[1]);
+    ASSERT_TRUE(a && b);
+    ASSERT_NE(a->GetEntity(), nullptr);
+    ASSERT_NE(b->GetEntity(), nullptr);
+    ASSERT_NE(ZVLine::downcast(a->GetEntity()), nullptr);
+    ASSERT_NE(ZVLine::downcast(b->GetEntity()), nullptr);
+    EXPECT_EQ(ZVLine::downcast(a->GetEntity())->GetStart(), line->GetStart());
+    EXPECT_EQ(ZVLine::downcast(b->GetEntity())->GetStart(), other->GetStart());
+    for (int k = 0; k < 5; ++k) {
+        const auto kind = static_cast<ZVHiddenLineKind>(k);
+        const auto same = [](const std::vector<ZVHiddenPolyline>& x, const std::vector<ZVHiddenPolyline>& y) {
+            if (x.size() != y.size()) return false;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                if (x[i].size() != y[i].size()) return false;
+                for (std::size_t j = 0; j < x[i].size(); ++j)
+                    if (x[i][j].x != y[i][j].x || x[i][j].y != y[i][j].y || x[i][j].z != y[i][j].z) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(same(a->GetLineSet(kind), parent->GetLineSet(kind))) << "set " << k;
+        EXPECT_TRUE(same(b->GetLineSet(kind), child->GetLineSet(kind))) << "set " << k;
+    }
+    ASSERT_EQ(a->child_hlr_list_size(), 1u);
+    EXPECT_EQ(a->child_hlr_list()[0], b);
+}
+
+// Version 1 records have no child results; a count that runs past the bytes is refused, not believed.
+TEST_F(ZVDrawInstTest, OlderAndDamagedHiddenLineResults) {
+    ZVLine* line = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 0, 0), ZVCoord(1, 1, 0));
+    ZVEntityHLR* r = Result(store(), line, {ZVHiddenLineKind::kVisible}, 1.0f);
+    {
+        ZVDrawInst* inst = View();
+        const std::string bytes =
+            HandFile(store(), {inst, r, line},
+                     {{inst,
+                       [&](g_stream& s) {
+                           HeadUpToResults(s, inst);
+                           ZVAtomSet<GAtom> owned{kPtrOwning};
+                           owned.insert(r);
+                           std::uint32_t version = 1;
+                           s << owned << version;
+                           owned.clear();
+                       }},
+                      {r,
+                       [&](g_stream& s) {
+                           r->GAtom::stream(s);
+                           zv_ptr_base entity(line, kPtrStandard);
+                           s << entity;
+                           for (int k = 0; k < 5; ++k) {
+                               std::uint32_t none = k == 1 ? 1 : 0;
+                               s << none;
+                               if (k != 1) continue;
+                               std::uint32_t points = 2;
+                               s << points;
+                               for (int i = 0; i < 6; ++i) {
+                                   std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(i));
+                                   s << bits;
+                               }
+                           }
+                       }}},
+                     {{&ZVEntityHLR::Type, 1}});
+        ZVStore part;
+        auto read = part.read(bytes);
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        const ZVDrawInst* loaded = FirstOf<ZVDrawInst>(*read);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->hlr_list_size(), 1u);
+        const ZVEntityHLR* got = ZVEntityHLR::downcast(loaded->hlr_list()[0]);
+        ASSERT_NE(got, nullptr);
+        ASSERT_EQ(got->GetLineSet(ZVHiddenLineKind::kVisible).size(), 1u);
+        EXPECT_EQ(got->GetLineSet(ZVHiddenLineKind::kVisible)[0][1].z, 5.0f);
+        EXPECT_EQ(got->child_hlr_list_size(), 0u);
+    }
+    {
+        ZVDrawInst* inst = View();
+        const std::string bytes =
+            HandFile(store(), {inst, r, line},
+                     {{inst,
+                       [&](g_stream& s) {
+                           HeadUpToResults(s, inst);
+                           ZVAtomSet<GAtom> owned{kPtrOwning};
+                           owned.insert(r);
+                           std::uint32_t version = 1;
+                           s << owned << version;
+                           owned.clear();
+                       }},
+                      {r, [&](g_stream& s) {
+                           r->GAtom::stream(s);
+                           zv_ptr_base entity(line, kPtrStandard);
+                           s << entity;
+                           std::uint32_t huge = 0xFFFFFFF0u;
+                           s << huge;
+                       }}});
+        ZVStore part;
+        auto read = part.read(bytes);
+        EXPECT_FALSE(read.ok());
+    }
 }
