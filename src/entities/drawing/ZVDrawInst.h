@@ -9,6 +9,7 @@
 // Defined in ZVDrawInst.cpp (record, stream, lists, records) and ZVDrawInstDisplay.cpp (segments).
 #include "entities/drawing/ZVDrawInstAttribMod.h"
 #include "entities/drawing/ZVDrawInstTrimMod.h"
+#include "entities/drawing/ZVEntityHLR.h"
 #include "entities/drawing/ZVEntityModMap.h"
 #include "entities/object/ZVAtomSet.h"
 #include "entities/object/ZVDrawInstView.h"
@@ -341,6 +342,28 @@ public:
     std::vector<GAtom*> hlr_list() const { return hlr_.elements(); }
     // Takes a result record into the view's own list; false for null or one it holds already.
     bool add_hlr(GAtom* result) { return hlr_.insert(result); }
+
+    // ---- hidden-line computation (ZVDrawInstHiddenLine.cpp)
+    // What the view shows for hidden-line removal, copied on this thread for a job that may run on
+    // another: the solids (and wireframe curves) of its displayed levels, a level under a parent level
+    // the view does not display adding nothing, in the view's coordinates, with the view's rendering,
+    // tangent-line, precise and curve-resolution settings. The job names entities by pointer only.
+    ZVHiddenLineJob MakeHiddenLineJob() const;
+    // Replaces the results by a computed one: one record per entity, the records of entities that
+    // belong to another entity as its record's children; then stamps them.
+    void InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines);
+    // Whether the stored results can be shown as they are: always outside hidden-line rendering;
+    // never while the view's geometry or content changed or without results; else, in a document,
+    // when their stamp is the database's state, and outside one always.
+    bool IsHLRCacheVersionCorrect() const;
+    // Stamps the results with the state the running command will note, so that they hold until the next.
+    void UpdateHLRCacheVersion();
+    // Brings the results up to date on this thread: with `useCache` results that are still correct
+    // stay. A failed computation is reported and leaves the results empty and unstamped (false).
+    // Outside hidden-line rendering, without the cache, the results go.
+    bool ComputeHiddenLine(bool useCache);
+    // The record of an entity; null when it has none.
+    ZVEntityHLR* FindHLR(const ZVEntity* e) const;
     std::uint32_t GetHLRVersion() const { return hlrVersion_; }
 
     // ---- what display and picking ask (ZVDrawInstView)
@@ -367,6 +390,10 @@ public:
     int ModelGeometryUpdates(const ZVEntity* e) const;
 
 private:
+    void ClearHiddenLines();
+    // A digest of what the results depend on besides the model: placement, rendering, tangent lines,
+    // precise display, curve resolution, thread rendering, displayed levels and blanked entities.
+    std::uint64_t HiddenLineInputs() const;
     // Moves the view so that the point of instance space shows at the instance origin.
     void CentreOn(const ZVCoord& instancePoint);
     bool IsActiveInstance() const;
@@ -412,6 +439,7 @@ private:
     std::string lineLevels_[5];
     ZVAtomSet<GAtom> hlr_{kPtrOwning};
     std::uint32_t hlrVersion_ = 0;
+    std::uint64_t hlrInputs_ = 0;  // HiddenLineInputs of the results held; 0 unknown (never stored)
 
     // Display state, never stored.
     long modelKey_ = 0;

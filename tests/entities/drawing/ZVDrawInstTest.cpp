@@ -13,6 +13,9 @@
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/drawing/ZVEntityHLR.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/object/ZVDoctorNode.h"
@@ -1584,4 +1587,108 @@ TEST_F(ZVDrawInstTest, OlderAndDamagedHiddenLineResults) {
         auto read = part.read(bytes);
         EXPECT_FALSE(read.ok());
     }
+}
+
+namespace {
+
+double Length(const std::vector<ZVHiddenPolyline>& lines) {
+    double total = 0;
+    for (const ZVHiddenPolyline& line : lines)
+        for (std::size_t i = 1; i < line.size(); ++i)
+            total += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y, line[i].z - line[i - 1].z);
+    return total;
+}
+
+// The hidden-line lengths of the view's records: (visible, hidden) over all records.
+std::pair<double, double> Lengths(const ZVDrawInst& view) {
+    std::pair<double, double> total{0, 0};
+    for (GAtom* a : view.hlr_list())
+        if (const ZVEntityHLR* r = ZVEntityHLR::downcast(a)) {
+            total.first += Length(r->GetLineSet(ZVHiddenLineKind::kVisible));
+            total.second += Length(r->GetLineSet(ZVHiddenLineKind::kHidden));
+        }
+    return total;
+}
+
+}  // namespace
+
+// A view from above of a 30 x 20 x 10 block at scale 1: the top is seen, the bottom hidden in
+// rendering 3 and left out in rendering 2; each edge's lines are in its edge entity's record, under
+// the solid's. A level under a parent level the view does not show adds nothing.
+TEST_F(ZVDrawInstTest, HiddenLinesOfASolidGoToItsEdgeEntities) {
+    ZVLevel* parent = TopLevel(7, "Parts");
+    ZVLevel* child = ChildLevel(parent, 8, "Block");
+    for (ZVLevel* on : {model, child}) {
+        SCOPED_TRACE(on == model ? "top level" : "level under an undisplayed parent");
+        ASSERT_EQ(db()->SetActiveLevel(on), 0);
+        auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+        ASSERT_TRUE(box.ok());
+        ZVSolid* solid = doc().InsertBody(*box);
+        ASSERT_NE(solid, nullptr);
+        for (const int rendering : {3, 2}) {
+            ZVDrawInst* view = View();
+            ASSERT_TRUE(view->add_level(on));
+            ASSERT_EQ(view->SetRendering(rendering), 0);
+            ASSERT_TRUE(view->ComputeHiddenLine(false));
+            const auto [seen, hidden] = Lengths(*view);
+            if (on == child) {
+                EXPECT_EQ(view->hlr_list_size(), 0u);
+                continue;
+            }
+            EXPECT_NEAR(seen, 100.0, 1e-4);
+            EXPECT_NEAR(hidden, rendering == 3 ? 100.0 : 0.0, 1e-4);
+            for (ZVEntity* edge : solid->GetEdgeEntities()) {
+                const ZVModellerShape* shape = solid->GetEdge(edge);
+                ASSERT_NE(shape, nullptr);
+                const auto a = ZVModellerEdgeQuery::StartPoint(*shape), b = ZVModellerEdgeQuery::EndPoint(*shape);
+                ASSERT_TRUE(a && b);
+                if (std::abs(a->z() - b->z()) > 1) continue;  // seen end on
+                const ZVEntityHLR* r = view->FindHLR(edge);
+                const ZVHiddenLineKind kind = a->z() > 5 ? ZVHiddenLineKind::kVisible : ZVHiddenLineKind::kHidden;
+                if (rendering == 2 && kind == ZVHiddenLineKind::kHidden) {
+                    EXPECT_EQ(r, nullptr) << "a hidden edge has no lines without hidden lines";
+                    continue;
+                }
+                ASSERT_NE(r, nullptr);
+                EXPECT_NEAR(Length(r->GetLineSet(kind)), (*b - *a).Magnitude(), 1e-4);
+                // Under its solid's record when the solid has lines of its own.
+                if (const ZVEntityHLR* whole = view->FindHLR(solid)) {
+                    const std::vector<ZVEntityHLR*> children = whole->child_hlr_list();
+                    EXPECT_NE(std::find(children.begin(), children.end(), r), children.end());
+                }
+            }
+        }
+    }
+}
+
+// Results hold while the view's inputs stay as they were and the database has not moved on; a change
+// to what the view shows makes them go stale and recompute.
+TEST_F(ZVDrawInstTest, HiddenLineResultsAreReusedUntilTheViewChanges) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc().InsertBody(*box), nullptr);
+    ZVDrawInst* view = View();
+    ASSERT_TRUE(view->add_level(model));
+    ASSERT_EQ(view->SetRendering(3), 0);
+    view->ClearChangeFlags();
+    EXPECT_FALSE(view->IsHLRCacheVersionCorrect()) << "no results yet";
+    ASSERT_TRUE(view->ComputeHiddenLine(true));
+    doc().NoteState(true);
+    EXPECT_TRUE(view->IsHLRCacheVersionCorrect());
+    const std::vector<GAtom*> first = view->hlr_list();
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(view->ComputeHiddenLine(true));
+    EXPECT_EQ(view->hlr_list(), first) << "reused, not recomputed";
+
+    ASSERT_EQ(view->SetRendering(2), 0);  // what the view shows changed
+    EXPECT_FALSE(view->IsHLRCacheVersionCorrect());
+    ASSERT_TRUE(view->ComputeHiddenLine(true));
+    EXPECT_NE(view->hlr_list(), first);
+    EXPECT_NEAR(Lengths(*view).second, 0.0, 1e-9);
+
+    ASSERT_EQ(view->SetRendering(1), 0);
+    EXPECT_TRUE(view->IsHLRCacheVersionCorrect()) << "wireframe needs no results";
+    ASSERT_TRUE(view->ComputeHiddenLine(false));
+    EXPECT_EQ(view->hlr_list_size(), 0u);
 }
