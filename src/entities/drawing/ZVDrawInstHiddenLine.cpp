@@ -1,11 +1,11 @@
 // ZVDrawInst: computing, stamping and keeping a drawing view's hidden-line results.
 #include <map>
 
-#include "entities/document/ZVDatabase.h"
-#include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/solids/ZVSolidHiddenLines.h"
+#include "platform/objstore/ZVStore.h"
 
 namespace {
 
@@ -108,16 +108,16 @@ bool ZVDrawInst::IsHLRCacheVersionCorrect() const {
     if (!IsHiddenLineRendering()) return true;
     if (geometryChanged_ || contentChanged_ || hlr_.empty()) return false;
     if (hlrInputs_ != 0 && hlrInputs_ != HiddenLineInputs()) return false;
-    const ZVPartDoc* doc = GetDocument();
-    if (doc == nullptr || doc->GetDatabase() == nullptr) return true;
-    return hlrVersion_ == doc->GetDatabase()->GetStateNumber();
+    const ZVDocumentContext* doc = GetDocumentContext();
+    if (doc == nullptr) return true;
+    return hlrVersion_ == doc->GetStateNumber();
 }
 
 void ZVDrawInst::UpdateHLRCacheVersion() {
-    const ZVPartDoc* doc = GetDocument();
-    if (doc == nullptr || doc->GetDatabase() == nullptr) return;
+    const ZVDocumentContext* doc = GetDocumentContext();
+    if (doc == nullptr) return;
     backup();
-    hlrVersion_ = static_cast<std::uint32_t>(doc->GetDatabase()->GetPendingStateNumber());
+    hlrVersion_ = static_cast<std::uint32_t>(doc->GetPendingStateNumber());
 }
 
 bool ZVDrawInst::ComputeHiddenLine(bool useCache) {
