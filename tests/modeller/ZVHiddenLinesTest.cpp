@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <thread>
 #include <numbers>
 #include <vector>
 
 #include "ZVModellerTestSupport.h"
+#include "modeller/ZVHiddenLinePool.h"
 #include "modeller/ZVHiddenLines.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerEdgeMaker.h"
@@ -400,4 +403,76 @@ TEST(ZVModellerFlattenTest, EdgesWhosePlanIsAPointAreRefused) {
     ASSERT_TRUE(flat.ok());
     const std::vector<ZVCoord> points = Samples(flat.value(), 1);
     EXPECT_NEAR(std::hypot(points[1].x() - points[0].x(), points[1].y() - points[0].y()), 10.0, 1e-6);
+}
+
+namespace {
+
+// A job of `count` blocks in a row, all of one source, seen from above.
+ZVHiddenLineJob Blocks(const void* source, int count, bool exact = true) {
+    ZVHiddenLineOptions options;
+    options.exact = exact;
+    options.hiddenLines = true;
+    ZVHiddenLineJob job(ZVMatrix(), options);
+    for (int i = 0; i < count; ++i) EXPECT_TRUE(job.Add(Whole(Box(i * 20.0, 0, i, 10, 10, 10), source)).ok());
+    return job;
+}
+
+double Total(const std::vector<ZVHiddenLineSets>& sets) {
+    double total = 0;
+    for (const ZVHiddenLineSets& s : sets)
+        for (const auto& set : s.lines) total += Length(set);
+    return total;
+}
+
+}  // namespace
+
+TEST(ZVHiddenLinePoolTest, OneThreadFewerThanTheMachineAtMostEight) {
+    const int machine = static_cast<int>(std::thread::hardware_concurrency());
+    EXPECT_EQ(ZVHiddenLinePool::DefaultThreadCount(), std::clamp(machine - 1, 1, 8));
+    ZVHiddenLinePool pool(0);
+    EXPECT_EQ(pool.ThreadCount(), 1);
+}
+
+// A view's latest job wins: whatever became of the earlier one (dropped while queued, stopped while
+// running, or finished before), only the latest result is handed over.
+TEST(ZVHiddenLinePoolTest, TheLatestJobOfAViewWins) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ZVHiddenLinePool pool(1);
+        const std::uint64_t first = pool.Submit(7, Blocks(&g_block, 30));
+        if (round == 1) (void)pool.Wait(7);  // the first has finished and waits to be taken
+        const std::uint64_t second = pool.Submit(7, Blocks(&g_cube, 1));
+        EXPECT_GT(second, first);
+        EXPECT_TRUE(pool.Wait(7));
+        EXPECT_FALSE(pool.IsBusy(7));
+        const std::vector<ZVHiddenLinePool::Finished> finished = pool.TakeFinished();
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(finished[0].view, 7u);
+        EXPECT_EQ(finished[0].ticket, second);
+        ASSERT_TRUE(finished[0].lines.ok());
+        ASSERT_EQ(finished[0].lines.value().size(), 1u);
+        EXPECT_EQ(finished[0].lines.value()[0].source.entity, &g_cube);
+        EXPECT_TRUE(pool.TakeFinished().empty()) << "taken once";
+    }
+}
+
+// Several views at once on several threads give each view what a serial run of its job gives.
+TEST(ZVHiddenLinePoolTest, ViewsRunSideBySideAsTheyWouldOneByOne) {
+    ZVHiddenLinePool pool(3);
+    std::map<std::uint64_t, double> expected;
+    for (std::uint64_t view = 1; view <= 6; ++view) {
+        const ZVHiddenLineJob serial = Blocks(&g_block, static_cast<int>(view), view % 2 == 0);
+        ZVModellerResult<std::vector<ZVHiddenLineSets>> lines = serial.Run();
+        ASSERT_TRUE(lines.ok());
+        expected[view] = Total(lines.value());
+        (void)pool.Submit(view, Blocks(&g_block, static_cast<int>(view), view % 2 == 0));
+    }
+    std::map<std::uint64_t, double> got;
+    for (std::uint64_t view = 1; view <= 6; ++view) EXPECT_TRUE(pool.Wait(view));
+    for (const ZVHiddenLinePool::Finished& f : pool.TakeFinished()) {
+        ASSERT_TRUE(f.lines.ok());
+        got[f.view] = Total(f.lines.value());
+    }
+    ASSERT_EQ(got.size(), expected.size());
+    for (const auto& [view, total] : expected) EXPECT_NEAR(got[view], total, 1e-9) << "view " << view;
 }
