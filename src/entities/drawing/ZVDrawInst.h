@@ -11,6 +11,7 @@
 #include "entities/drawing/ZVDrawInstTrimMod.h"
 #include "entities/drawing/ZVEntityHLR.h"
 #include "entities/drawing/ZVEntityModMap.h"
+#include "modeller/ZVHiddenLinePool.h"
 #include "entities/object/ZVAtomSet.h"
 #include "entities/object/ZVDrawInstView.h"
 #include "entities/structure/ZVCollection.h"
@@ -364,6 +365,17 @@ public:
     bool ComputeHiddenLine(bool useCache);
     // The record of an entity; null when it has none.
     ZVEntityHLR* FindHLR(const ZVEntity* e) const;
+    // Hands the computation to the pool instead (the view's earlier job is dropped) and returns its
+    // ticket; meanwhile the view keeps showing its previous results. Nothing is queued outside a
+    // store or outside hidden-line rendering (0).
+    std::uint64_t QueueHiddenLine(ZVHiddenLinePool& pool);
+    // Whether a queued job has not come back yet.
+    bool IsHiddenLinePending() const { return pendingTicket_ != 0; }
+    // On the thread that owns the views, when it is idle: installs every finished result of the pool
+    // whose view lives in `store` and still shows what the job was made from (a result for outdated
+    // inputs is dropped; the view then has to queue again). A failed job is reported and leaves its
+    // view's results empty and unstamped. Returns how many views took results.
+    static int InstallFinishedHiddenLines(ZVStore& store, ZVHiddenLinePool& pool);
     std::uint32_t GetHLRVersion() const { return hlrVersion_; }
 
     // ---- what display and picking ask (ZVDrawInstView)
@@ -440,6 +452,8 @@ private:
     ZVAtomSet<GAtom> hlr_{kPtrOwning};
     std::uint32_t hlrVersion_ = 0;
     std::uint64_t hlrInputs_ = 0;  // HiddenLineInputs of the results held; 0 unknown (never stored)
+    std::uint64_t pendingTicket_ = 0;  // the queued job's, 0 for none (never stored)
+    std::uint64_t pendingInputs_ = 0;  // HiddenLineInputs when it was queued
 
     // Display state, never stored.
     long modelKey_ = 0;

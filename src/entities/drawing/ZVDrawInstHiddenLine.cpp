@@ -136,3 +136,28 @@ bool ZVDrawInst::ComputeHiddenLine(bool useCache) {
     InstallHiddenLines(lines.value());
     return true;
 }
+
+std::uint64_t ZVDrawInst::QueueHiddenLine(ZVHiddenLinePool& pool) {
+    if (molecule() == nullptr || !IsHiddenLineRendering()) return 0;
+    pendingInputs_ = HiddenLineInputs();
+    pendingTicket_ = pool.Submit(serial(), MakeHiddenLineJob());
+    return pendingTicket_;
+}
+
+int ZVDrawInst::InstallFinishedHiddenLines(ZVStore& store, ZVHiddenLinePool& pool) {
+    int installed = 0;
+    for (ZVHiddenLinePool::Finished& f : pool.TakeFinished()) {
+        ZVDrawInst* view = ZVDrawInst::downcast(store.live_atom(f.view));
+        if (view == nullptr || view->pendingTicket_ != f.ticket) continue;
+        view->pendingTicket_ = 0;
+        if (view->pendingInputs_ != view->HiddenLineInputs()) continue;
+        if (!f.lines.ok()) {
+            ErrorMessage(f.lines.outcome(), nullptr, view->GetDocument());
+            view->ClearHiddenLines();
+            continue;
+        }
+        view->InstallHiddenLines(f.lines.value());
+        ++installed;
+    }
+    return installed;
+}

@@ -1692,3 +1692,46 @@ TEST_F(ZVDrawInstTest, HiddenLineResultsAreReusedUntilTheViewChanges) {
     ASSERT_TRUE(view->ComputeHiddenLine(false));
     EXPECT_EQ(view->hlr_list_size(), 0u);
 }
+
+// Views queued on worker threads end up as a computation on the spot would leave them; a view whose
+// inputs changed while its job ran drops that result and keeps what it showed.
+TEST_F(ZVDrawInstTest, QueuedHiddenLinesEqualASerialComputation) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc().InsertBody(*box), nullptr);
+    ZVHiddenLinePool pool(2);
+    std::vector<ZVDrawInst*> queued, serial;
+    for (const int rendering : {3, 2, 3}) {
+        for (std::vector<ZVDrawInst*>* views : {&queued, &serial}) {
+            ZVDrawInst* view = View();
+            ASSERT_TRUE(view->add_level(model));
+            ASSERT_EQ(view->SetRendering(rendering), 0);
+            views->push_back(view);
+        }
+        ASSERT_TRUE(serial.back()->ComputeHiddenLine(false));
+    }
+    ASSERT_TRUE(queued[2]->SetScale(2.0));  // the third looks closer
+    ASSERT_TRUE(serial[2]->SetScale(2.0));
+    ASSERT_TRUE(serial[2]->ComputeHiddenLine(false));
+    for (ZVDrawInst* view : queued) EXPECT_NE(view->QueueHiddenLine(pool), 0u);
+    for (ZVDrawInst* view : queued) EXPECT_TRUE(pool.Wait(view->serial()));
+    EXPECT_EQ(ZVDrawInst::InstallFinishedHiddenLines(store(), pool), 3);
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(queued[i]->IsHiddenLinePending());
+        EXPECT_EQ(queued[i]->hlr_list_size(), serial[i]->hlr_list_size());
+        const auto [seen, hidden] = Lengths(*queued[i]);
+        EXPECT_NEAR(seen, Lengths(*serial[i]).first, 1e-9);
+        EXPECT_NEAR(hidden, Lengths(*serial[i]).second, 1e-9);
+    }
+    EXPECT_NEAR(Lengths(*queued[2]).first, 200.0, 1e-4);
+
+    const std::vector<GAtom*> before = queued[0]->hlr_list();
+    ASSERT_NE(queued[0]->QueueHiddenLine(pool), 0u);
+    ASSERT_EQ(queued[0]->SetRendering(2), 0);
+    EXPECT_TRUE(pool.Wait(queued[0]->serial()));
+    EXPECT_EQ(ZVDrawInst::InstallFinishedHiddenLines(store(), pool), 0);
+    EXPECT_EQ(queued[0]->hlr_list(), before);
+    EXPECT_FALSE(queued[0]->IsHiddenLinePending());
+}
