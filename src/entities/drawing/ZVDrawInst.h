@@ -403,6 +403,9 @@ public:
 
 private:
     void ClearHiddenLines();
+    // Draws the results into "HoopsHLR" by kind of line, each polyline's key naming its entity for
+    // picks, and hides the "HLR" copies while results are shown.
+    void DrawHLRData();
     // A digest of what the results depend on besides the model: placement, rendering, tangent lines,
     // precise display, curve resolution, thread rendering, displayed levels and blanked entities.
     std::uint64_t HiddenLineInputs() const;

@@ -70,7 +70,7 @@ void ZVDrawInst::ClearHiddenLines() {
         hlr_.erase(r);
         g_forget(r);
     }
-    hiddenLine_.clear();
+    DrawHLRData();
 }
 
 ZVEntityHLR* ZVDrawInst::FindHLR(const ZVEntity* e) const {
@@ -102,6 +102,7 @@ void ZVDrawInst::InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines) 
             }
     UpdateHLRCacheVersion();
     hlrInputs_ = HiddenLineInputs();
+    DrawHLRData();
 }
 
 bool ZVDrawInst::IsHLRCacheVersionCorrect() const {

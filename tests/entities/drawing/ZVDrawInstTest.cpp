@@ -1735,3 +1735,58 @@ TEST_F(ZVDrawInstTest, QueuedHiddenLinesEqualASerialComputation) {
     EXPECT_EQ(queued[0]->hlr_list(), before);
     EXPECT_FALSE(queued[0]->IsHiddenLinePending());
 }
+
+// A shown view with results draws them in "HoopsHLR", one polyline per line in the segment of its kind,
+// each naming its edge entity for picks, and keeps the model's own copies out of sight; back in
+// wireframe the copies show again and the lines go.
+TEST_F(ZVDrawInstDisplayTest, HiddenLineResultsAreDrawnAndPickedAsTheirEdges) {
+    ASSERT_EQ(doc.GetDatabase()->SetActiveLevel(level), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 3, 2, 1);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc.InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_EQ(inst->SetRendering(3), 0);
+    ASSERT_TRUE(inst->ComputeHiddenLine(false));
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    const long geometry = inst->GetModelGeometryKey();
+    ASSERT_NE(geometry, 0);
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+
+    std::size_t lines = 0;
+    for (GAtom* a : inst->hlr_list())
+        for (int k = 0; k < 5; ++k)
+            lines += ZVEntityHLR::downcast(a)->GetLineSet(static_cast<ZVHiddenLineKind>(k)).size();
+    const std::vector<ZVEntity*> edges = solid->GetEdgeEntities();
+    const auto drawn = [&](const char* kind) {
+        std::vector<ZVGContent> found;
+        if (const long set = Find(geometry, std::string("HoopsHLR/") + kind); set != 0)
+            found = g.ShowContents(set, "polyline", true);
+        return found;
+    };
+    std::size_t seen = 0;
+    for (const char* kind : {"Visible", "Hidden"}) {
+        SCOPED_TRACE(kind);
+        const std::vector<ZVGContent> polylines = drawn(kind);
+        // Four edges each; the fixture's line, a wireframe curve, is shown whole.
+        const bool visible = std::string(kind) == "Visible";
+        EXPECT_EQ(polylines.size(), visible ? 5u : 4u) << Dump();
+        for (const ZVGContent& c : polylines) {
+            ZVEntity* picked = inst->ConvertHiddenLineKey(static_cast<long>(c.key));
+            if (picked == line && visible) continue;
+            EXPECT_NE(std::find(edges.begin(), edges.end(), picked), edges.end()) << "an edge entity of the solid";
+        }
+        seen += polylines.size();
+    }
+    EXPECT_EQ(seen, lines);
+    const long copies = Find(geometry, "HLR");
+    ASSERT_NE(copies, 0);
+    const std::string hiddenCopies = g.Dump(copies);
+    EXPECT_NE(hiddenCopies.find("visibility"), std::string::npos) << hiddenCopies;
+
+    ASSERT_EQ(inst->SetRendering(1), 0);
+    ASSERT_TRUE(inst->ComputeHiddenLine(false));
+    EXPECT_TRUE(drawn("Visible").empty());
+    const std::string shownCopies = g.Dump(copies);
+    EXPECT_EQ(shownCopies.find("visibility"), std::string::npos) << shownCopies;
+}
