@@ -154,6 +154,10 @@ struct ZVHiddenLineJob::Impl {
         if (source.IsNull()) source = b.input.whole;
         return !source.IsNull();
     }
+    static bool IsSeam(const CopiedBody& b, int key) {
+        return key >= 1 && static_cast<std::size_t>(key) <= b.seamOrDegenerate.size() &&
+               b.seamOrDegenerate[static_cast<std::size_t>(key - 1)];
+    }
     static ZVHiddenLineSource FaceSource(const CopiedBody& b, int key) {
         ZVHiddenLineSource source = At(b.input.faces, key);
         return source.IsNull() ? b.input.whole : source;
@@ -420,7 +424,9 @@ ZVModellerOutcome ZVHiddenLineJob::Impl::RunExact(const std::atomic<bool>* cance
                     continue;
                 }
                 const int key = ie <= edgeMap.Extent() ? EdgeKeyOf(b, edgeMap(ie)) : 0;
-                if (key == 0) {
+                // A seam is never drawn as an edge, but where it lies on the face's silhouette it is
+                // that outline.
+                if (key == 0 || IsSeam(b, key)) {
                     if (itf.OutLine() || itf.Internal())
                         emit(ed, FaceSource(b, FaceKeyOf(b, faceMap(iface))), false);
                     ed.Used(true);
@@ -518,6 +524,13 @@ ZVModellerOutcome ZVHiddenLineJob::Impl::RunTriangulated(const std::atomic<bool>
         tangent = false;
         if (edgeKey == 0) {
             source = FaceSource(*b, faceKey);
+            return !source.IsNull();
+        }
+        if (IsSeam(*b, edgeKey)) {
+            // Drawn only where it lies on its face's silhouette, as that outline.
+            if (!outl && !intl) return false;
+            const TopTools_ListOfShape* faces = b->edgeFaces.Seek(s);
+            source = FaceSource(*b, faces && !faces->IsEmpty() ? FaceKeyOf(*b, faces->First()) : 0);
             return !source.IsNull();
         }
         if (!EdgeSource(*b, edgeKey, source)) return false;

@@ -14,6 +14,7 @@
 #include <map>
 #include <thread>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "ZVModellerTestSupport.h"
@@ -196,6 +197,36 @@ TEST(ZVHiddenLinesTest, SilhouettesBelongToTheirFaceAndAreVisible) {
         // The upper halves of the end circles, edge on, as chords turning by 2π / 20.
         EXPECT_NEAR(Length(sets, &g_block, Kind::kVisible), 2 * std::numbers::pi * 5, 0.1);
         EXPECT_EQ(Length(sets, &g_block, Kind::kHidden), 0.0);
+    }
+}
+
+// An upright cylinder seen along y: its seam lies on one of its two silhouettes, which is drawn all the
+// same (as the face's outline); seen along x the seam faces the viewer and is not drawn.
+TEST(ZVHiddenLinesTest, ASeamOnTheSilhouetteIsDrawnAsTheOutline) {
+    ZVModellerResult<ZVModellerShape> cylinder = ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 5, 40);
+    ASSERT_TRUE(cylinder.ok());
+    const int faceCount = ZVModellerBodyKeys::Count(cylinder.value(), ZVSubShapeKind::kFace);
+    // Each row is where a model axis goes in the view: along y the view's depth is model y, along x it
+    // is model x.
+    const double front[4][4] = {{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
+    const double right[4][4] = {{0, 0, 1, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
+    for (const auto* m : {&front, &right}) {
+        for (const WayCase& way : kWays) {
+            SCOPED_TRACE(std::string(way.name) + (m == &front ? " along y" : " along x"));
+            ZVHiddenLineOptions options;
+            options.exact = way.exact;
+            options.hiddenLines = true;
+            ZVHiddenLineJob job(ZVMatrix(*m), options);
+            ZVHiddenLineJob::Body body = Whole(cylinder.value(), &g_block);
+            body.faces.assign(static_cast<std::size_t>(faceCount), {});
+            for (int f = 1; f <= faceCount; ++f)
+                if (ZVModellerBodyKeys::Size(cylinder.value(), ZVSubShapeKind::kFace, f) > 1000.0)
+                    body.faces[static_cast<std::size_t>(f - 1)] = {&g_cylinder, nullptr};
+            ASSERT_TRUE(job.Add(body).ok());
+            const std::vector<ZVHiddenLineSets> sets = Lines(job);
+            EXPECT_NEAR(Length(sets, &g_cylinder, Kind::kVisible), 80.0, way.exact ? 1e-4 : 0.5);
+            EXPECT_NEAR(Length(sets, &g_cylinder, Kind::kHidden), 0.0, way.exact ? 1e-4 : 0.5);
+        }
     }
 }
 
