@@ -328,6 +328,8 @@ public:
     // trims them, with the view's colour, pen, style and width overrides, cut where they cross
     // the border; none for the renderings that draw nothing (8 and above 9).
     void GetFlattenedEntities(std::vector<ZVEntity*>& out) const;
+    // The view's hidden lines as flat curves on the sheet, cut at the border (hidden-line rendering).
+    void GetFlattenedHiddenLines(std::vector<ZVEntity*>& out) const;
     // The tagged entities, untagged onto the sheet, then the flattened ones. A burst (not `keep`)
     // of a view with tagged dimensions asks 15041 first while dimensions must stay associative;
     // No answers 15 and changes nothing.

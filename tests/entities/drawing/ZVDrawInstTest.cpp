@@ -1790,3 +1790,52 @@ TEST_F(ZVDrawInstDisplayTest, HiddenLineResultsAreDrawnAndPickedAsTheirEdges) {
     const std::string shownCopies = g.Dump(copies);
     EXPECT_EQ(shownCopies.find("visibility"), std::string::npos) << shownCopies;
 }
+
+// Modelizing a hidden-line view gives its seen and hidden lines as flat lines in the view's line
+// attributes, cut at the border, and leaves the solid alone.
+TEST_F(ZVDrawInstTest, AHiddenLineViewModelizesToItsLines) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc().InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    for (const double half : {100.0, 10.0}) {
+        SCOPED_TRACE(half);
+        ZVDrawInst* view = View();
+        ASSERT_TRUE(view->add_level(model));
+        ASSERT_EQ(view->SetRendering(3), 0);
+        ASSERT_EQ(view->SetHalfSizes(half, half / 2), 0);
+        ZVAttrib hiddenColour;
+        ASSERT_EQ(hiddenColour.SetColor(5), 0);
+        view->SetLineAttrib(ZVDrawInst::Hidden, hiddenColour);
+        std::vector<ZVEntity*> made;
+        ASSERT_EQ(view->ModelizeTo(made, true), 0);
+        int seen = 0, hidden = 0;
+        double length = 0;
+        for (ZVEntity* e : made) {
+            const ZVLine* l = ZVLine::downcast(e);
+            ASSERT_NE(l, nullptr) << e->type().class_name();
+            for (const ZVCoord& p : {l->GetStart(), l->GetEnd()}) {
+                EXPECT_NEAR(p.z(), 0.0, 1e-9);
+                EXPECT_LE(std::abs(p.x()), half + 1e-9);
+                EXPECT_LE(std::abs(p.y()), half / 2 + 1e-9);
+            }
+            ZVEntityAttrib a;
+            e->GetNetAttrib(a);
+            if (a.basic.colour == 5)
+                ++hidden;
+            else
+                ++seen;
+            length += (l->GetEnd() - l->GetStart()).Magnitude();
+        }
+        if (half == 100.0) {
+            EXPECT_EQ(seen, 4);
+            EXPECT_EQ(hidden, 4);
+            EXPECT_NEAR(length, 200.0, 1e-6);
+        } else {
+            // Only the parts within x 0..10 and y 0..5 of the block's outline are left: 10 + 5 twice.
+            EXPECT_NEAR(length, 30.0, 1e-6);
+        }
+    }
+    EXPECT_NE(solid->GetBody().IsNull(), true) << "the model keeps its solid";
+}
