@@ -1839,3 +1839,24 @@ TEST_F(ZVDrawInstTest, AHiddenLineViewModelizesToItsLines) {
     }
     EXPECT_NE(solid->GetBody().IsNull(), true) << "the model keeps its solid";
 }
+
+// Results computed inside a command and then undone leave no dead record in the view: the view holds
+// live records or none.
+TEST_F(ZVDrawInstTest, UndoingTheStepThatComputedHiddenLinesLeavesNoDeadRecords) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc().InsertBody(*box), nullptr);
+    ZVDrawInst* view = View();
+    ASSERT_TRUE(view->add_level(model));
+    ASSERT_EQ(view->SetRendering(3), 0);
+    store().set_undo(true);
+    (void)store().note_state();
+    ASSERT_TRUE(view->ComputeHiddenLine(false));
+    ASSERT_GT(view->hlr_list_size(), 0u);
+    (void)store().note_state();
+    ASSERT_TRUE(store().undo());
+    for (GAtom* r : view->hlr_list()) EXPECT_NE(store().live_atom(r->serial()), nullptr) << "a dead record";
+    ASSERT_TRUE(store().redo());
+    for (GAtom* r : view->hlr_list()) EXPECT_NE(store().live_atom(r->serial()), nullptr) << "a dead record";
+}
