@@ -180,6 +180,14 @@ bool ZVPartDoc::Redo() {
     TellUndoRedo(false, redone ? 1 : 0);
     return redone;
 }
+unsigned long ZVPartDoc::GetStateNumber() const {
+    return GetDatabase() != nullptr ? GetDatabase()->GetStateNumber() : 0;
+}
+
+unsigned long ZVPartDoc::GetPendingStateNumber() const {
+    return GetDatabase() != nullptr ? GetDatabase()->GetPendingStateNumber() : 0;
+}
+
 bool ZVPartDoc::CanUndoRedo(bool undo) const {
     return undo ? store_->undo_count() > 0 : store_->redo_count() > 0;
 }

@@ -145,6 +145,8 @@ public:
     ZVPartDoc* GetDoc(bool inContext);
     const ZVPartDoc* GetDoc(bool inContext) const;
     bool InContextEditing() const override { return inContextEdit_; }
+    unsigned long GetStateNumber() const override;
+    unsigned long GetPendingStateNumber() const override;
     const PartRefChain& GetInContextRefs() const { return inContextRefs_; }
     // Makes the tolerances of the edited part the modeller's and tells the extension objects; the
     // host is told (ZVHost::InContextEditChanged) so that a waiting command restarts.

@@ -28,6 +28,7 @@
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVDrawInstAttribMod.h"
+#include "entities/drawing/ZVEntityHLR.h"
 #include "entities/drawing/ZVDrawInstTrimMod.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/document/ZVOleEntity.h"
@@ -92,6 +93,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVText, ZVNote, ZVLdrWit, ZVLdrWitArc>();
     g_register_types<ZVCenterLine, ZVBalloon>();
     g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
+    g_register_types<ZVEntityHLR>();
     g_register_types<ZVDatabase, ZVPartRef>();
     g_register_types<ZVOleEntity>();
     zv_ptr_base::set_entity_resolver(&ZVEntRef::Resolver());

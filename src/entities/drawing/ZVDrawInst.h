@@ -9,7 +9,9 @@
 // Defined in ZVDrawInst.cpp (record, stream, lists, records) and ZVDrawInstDisplay.cpp (segments).
 #include "entities/drawing/ZVDrawInstAttribMod.h"
 #include "entities/drawing/ZVDrawInstTrimMod.h"
+#include "entities/drawing/ZVEntityHLR.h"
 #include "entities/drawing/ZVEntityModMap.h"
+#include "modeller/ZVHiddenLinePool.h"
 #include "entities/object/ZVAtomSet.h"
 #include "entities/object/ZVDrawInstView.h"
 #include "entities/structure/ZVCollection.h"
@@ -326,6 +328,8 @@ public:
     // trims them, with the view's colour, pen, style and width overrides, cut where they cross
     // the border; none for the renderings that draw nothing (8 and above 9).
     void GetFlattenedEntities(std::vector<ZVEntity*>& out) const;
+    // The view's hidden lines as flat curves on the sheet, cut at the border (hidden-line rendering).
+    void GetFlattenedHiddenLines(std::vector<ZVEntity*>& out) const;
     // The tagged entities, untagged onto the sheet, then the flattened ones. A burst (not `keep`)
     // of a view with tagged dimensions asks 15041 first while dimensions must stay associative;
     // No answers 15 and changes nothing.
@@ -338,6 +342,42 @@ public:
 
     // ---- hidden-line results (owning; the result records come with hidden-line display)
     std::size_t hlr_list_size() const { return hlr_.size(); }
+    std::vector<GAtom*> hlr_list() const { return hlr_.elements(); }
+    // Takes a result record into the view's own list; false for null or one it holds already.
+    bool add_hlr(GAtom* result) { return hlr_.insert(result); }
+
+    // ---- hidden-line computation (ZVDrawInstHiddenLine.cpp)
+    // What the view shows for hidden-line removal, copied on this thread for a job that may run on
+    // another: the solids (and wireframe curves) of its displayed levels, a level under a parent level
+    // the view does not display adding nothing, in the view's coordinates, with the view's rendering,
+    // tangent-line, precise and curve-resolution settings. The job names entities by pointer only.
+    ZVHiddenLineJob MakeHiddenLineJob() const;
+    // Replaces the results by a computed one: one record per entity, the records of entities that
+    // belong to another entity as its record's children; then stamps them.
+    void InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines);
+    // Whether the stored results can be shown as they are: always outside hidden-line rendering;
+    // never while the view's geometry or content changed or without results; else, in a document,
+    // when their stamp is the database's state, and outside one always.
+    bool IsHLRCacheVersionCorrect() const;
+    // Stamps the results with the state the running command will note, so that they hold until the next.
+    void UpdateHLRCacheVersion();
+    // Brings the results up to date on this thread: with `useCache` results that are still correct
+    // stay. A failed computation is reported and leaves the results empty and unstamped (false).
+    // Outside hidden-line rendering, without the cache, the results go.
+    bool ComputeHiddenLine(bool useCache);
+    // The record of an entity; null when it has none.
+    ZVEntityHLR* FindHLR(const ZVEntity* e) const;
+    // Hands the computation to the pool instead (the view's earlier job is dropped) and returns its
+    // ticket; meanwhile the view keeps showing its previous results. Nothing is queued outside a
+    // store or outside hidden-line rendering (0).
+    std::uint64_t QueueHiddenLine(ZVHiddenLinePool& pool);
+    // Whether a queued job has not come back yet.
+    bool IsHiddenLinePending() const { return pendingTicket_ != 0; }
+    // On the thread that owns the views, when it is idle: installs every finished result of the pool
+    // whose view lives in `store` and still shows what the job was made from (a result for outdated
+    // inputs is dropped; the view then has to queue again). A failed job is reported and leaves its
+    // view's results empty and unstamped. Returns how many views took results.
+    static int InstallFinishedHiddenLines(ZVStore& store, ZVHiddenLinePool& pool);
     std::uint32_t GetHLRVersion() const { return hlrVersion_; }
 
     // ---- what display and picking ask (ZVDrawInstView)
@@ -364,6 +404,13 @@ public:
     int ModelGeometryUpdates(const ZVEntity* e) const;
 
 private:
+    void ClearHiddenLines();
+    // Draws the results into "HoopsHLR" by kind of line, each polyline's key naming its entity for
+    // picks, and hides the "HLR" copies while results are shown.
+    void DrawHLRData();
+    // A digest of what the results depend on besides the model: placement, rendering, tangent lines,
+    // precise display, curve resolution, thread rendering, displayed levels and blanked entities.
+    std::uint64_t HiddenLineInputs() const;
     // Moves the view so that the point of instance space shows at the instance origin.
     void CentreOn(const ZVCoord& instancePoint);
     bool IsActiveInstance() const;
@@ -409,6 +456,9 @@ private:
     std::string lineLevels_[5];
     ZVAtomSet<GAtom> hlr_{kPtrOwning};
     std::uint32_t hlrVersion_ = 0;
+    std::uint64_t hlrInputs_ = 0;  // HiddenLineInputs of the results held; 0 unknown (never stored)
+    std::uint64_t pendingTicket_ = 0;  // the queued job's, 0 for none (never stored)
+    std::uint64_t pendingInputs_ = 0;  // HiddenLineInputs when it was queued
 
     // Display state, never stored.
     long modelKey_ = 0;

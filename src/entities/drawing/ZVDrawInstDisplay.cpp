@@ -3,6 +3,7 @@
 #include "entities/drawing/ZVDrawInst.h"
 
 #include "display/HBaseView.h"
+#include "display/ZVDisplayAttributes.h"
 #include "display/ZVUserIndex.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
@@ -91,8 +92,70 @@ int ZVDrawInst::AddToHDB(bool ref) {
     db.CloseSegment();  // Geometry
     db.CloseSegment();  // Model
     db.CloseSegment();  // own
+    DrawHLRData();
     SetRenderingOptions();
     return 0;
+}
+
+void ZVDrawInst::DrawHLRData() {
+    ZVGraphicsDB& db = gfx::DB();
+    if (modelGeometryKey_ == 0 || db.OpenSegmentByKey(modelGeometryKey_) == kZVGFailed) return;
+    hiddenLine_.clear();
+    const bool shown = IsHiddenLineRendering() && !hlr_.empty();
+    // The model's own copies stay out of sight while its hidden-line lines stand for them.
+    db.OpenSegment(kHLR);
+    if (shown)
+        db.SetVisibility("everything=off");
+    else
+        db.UnsetVisibility();
+    db.CloseSegment();
+    db.OpenSegment(kHoopsHLR);
+    db.FlushContents(".", "everything");
+    if (shown) {
+        // By kind of line, with the view's attribute for that kind; a field the view leaves unset takes
+        // the entity's own value.
+        static constexpr struct {
+            ZVHiddenLineKind kind;
+            LineKind attrib;
+            const char* name;
+        } kSets[] = {{ZVHiddenLineKind::kExterior, Exterior, "Exterior"},
+                     {ZVHiddenLineKind::kVisible, Visible, "Visible"},
+                     {ZVHiddenLineKind::kHidden, Hidden, "Hidden"},
+                     {ZVHiddenLineKind::kVisibleTangent, VisibleTangent, "VisibleTangent"},
+                     {ZVHiddenLineKind::kHiddenTangent, HiddenTangent, "HiddenTangent"}};
+        for (const auto& set : kSets) {
+            const ZVAttrib& a = lineAttribs_[set.attrib];
+            db.OpenSegment(set.name);
+            SetColorAttributes(a.GetColor(), false, 0);
+            SetStyleAttributes(a.GetStyle(), false);
+            SetWidthAttributes(a.GetWidth(), false);
+            for (GAtom* atom : hlr_.elements()) {
+                const ZVEntityHLR* r = ZVEntityHLR::downcast(atom);
+                if (r == nullptr || r->GetLineSet(set.kind).empty()) continue;
+                ZVEntity* e = r->GetEntity();
+                const bool own = e != nullptr && (a.GetColor() == 255 || a.GetStyle() == 255 || a.GetWidth() == 255);
+                if (own) {
+                    ZVBasicAttrib net;
+                    e->GetNetAttrib(net);
+                    db.OpenSegment("");
+                    if (a.GetColor() == 255) SetColorAttributes(net.colour, false, 0);
+                    if (a.GetStyle() == 255) SetStyleAttributes(net.style, false);
+                    if (a.GetWidth() == 255) SetWidthAttributes(net.width, false);
+                }
+                for (const ZVHiddenPolyline& line : r->GetLineSet(set.kind)) {
+                    std::vector<ZVGPoint> points;
+                    points.reserve(line.size());
+                    for (const ZVHiddenLinePoint& p : line) points.push_back({p.x, p.y, p.z});
+                    const ZVGKey key = db.InsertPolyline(points);
+                    if (key != kZVGFailed) hiddenLine_[static_cast<long>(key)] = e;
+                }
+                if (own) db.CloseSegment();
+            }
+            db.CloseSegment();
+        }
+    }
+    db.CloseSegment();  // HoopsHLR
+    db.CloseSegment();  // Geometry
 }
 
 void ZVDrawInst::AddLevelToHDB(ZVLevel* level) {

@@ -1,11 +1,14 @@
 // ZVDrawInst: modelize and burst. What a view shows of the model becomes plain sheet geometry:
 // copies of the displayed entities in sheet coordinates, trimmed as the view trims them, in the
-// colours, pens, styles and widths the view overrides, cut at the border. Tagged entities become
+// colours, pens, styles and widths the view overrides, cut at the border. A hidden-line view gives
+// its seen (and, in rendering 3, hidden) lines instead, as flat curves in its line attributes. Tagged entities become
 // plain sheet entities. The model is not touched.
 #include "entities/drawing/ZVDrawInst.h"
 
 #include "core/ZVMath.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/object/ZVErrorMessage.h"
+#include "entities/solids/ZVSolidHiddenLines.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -133,8 +136,11 @@ void ZVDrawInst::GetFlattenedEntities(std::vector<ZVEntity*>& out) const {
     const ZVS::XFormType kind = ZVMath::CompareDoubles(scale_, 1.0) != 0 ? ZVS::Scale : ZVS::Rigid;
     ZVMatrix toSheet;
     GetNetMatrix(toSheet);
+    // In hidden-line rendering what takes part in hidden-line removal is flattened from its lines.
+    const bool hiddenLines = IsHiddenLineRendering();
     for (ZVEntity* e : shown) {
         if (!e || IsBlanked(e) || IsModelEntExcluded(e) || e->SegmentCount() <= 0) continue;
+        if (hiddenLines && e->IsHLREnt()) continue;
         ZVDrawInstTrim trim;
         if (const auto t = FindTrim(e)) trim = *t;
         ZVEntity* seen = nullptr;
@@ -147,6 +153,47 @@ void ZVDrawInst::GetFlattenedEntities(std::vector<ZVEntity*>& out) const {
         ClipToBorder(*seen, halfWidth_, halfHeight_, pieces);
         g_forget(seen);
         const ZVAttrib* change = FindAttribOverride(e);
+        for (ZVEntity* piece : pieces) {
+            (void)piece->Reparent(nullptr);
+            if (piece->XForm(toSheet, ZVS::Rigid, nullptr, nullptr) != 0) {
+                g_forget(piece);
+                continue;
+            }
+            if (change) ApplyOverride(*piece, *change);
+            out.push_back(piece);
+        }
+    }
+    if (hiddenLines) GetFlattenedHiddenLines(out);
+}
+
+void ZVDrawInst::GetFlattenedHiddenLines(std::vector<ZVEntity*>& out) const {
+    ZVStore* store = molecule();
+    if (store == nullptr) return;
+    const ZVHiddenLineJob job = MakeHiddenLineJob();
+    ZVModellerResult<std::vector<ZVHiddenLineEdge>> lines = job.RunEdges();
+    if (!lines.ok()) {
+        ErrorMessage(lines.outcome(), nullptr, GetDocument());
+        return;
+    }
+    ZVMatrix toSheet;
+    GetNetMatrix(toSheet);
+    // The view's attribute of each kind of line (by ZVHiddenLineKind), over the entity's own.
+    static constexpr LineKind kAttribOf[5] = {Exterior, Visible, Hidden, VisibleTangent, HiddenTangent};
+    for (const ZVHiddenLineEdge& line : lines.value()) {
+        const auto* source = static_cast<const ZVEntity*>(line.source.entity);
+        ZVEntityAttrib attrib;
+        if (source != nullptr) source->GetNetAttrib(attrib);
+        const ZVAttrib& view = lineAttribs_[kAttribOf[static_cast<int>(line.kind)]];
+        if (view.GetColor() != 255) attrib.basic.colour = view.GetColor();
+        if (view.GetStyle() != 255) attrib.basic.style = view.GetStyle();
+        if (view.GetWidth() != 255) attrib.basic.width = view.GetWidth();
+        if (view.GetPen() != 255) attrib.basic.pen = view.GetPen();
+        ZVEntity* flat = ZVSolidHiddenLines::EdgeToEntity(*store, nullptr, attrib, line.edge, true);
+        if (flat == nullptr) continue;
+        std::vector<ZVEntity*> pieces;
+        ClipToBorder(*flat, halfWidth_, halfHeight_, pieces);
+        g_forget(flat);
+        const ZVAttrib* change = source != nullptr ? FindAttribOverride(source) : nullptr;
         for (ZVEntity* piece : pieces) {
             (void)piece->Reparent(nullptr);
             if (piece->XForm(toSheet, ZVS::Rigid, nullptr, nullptr) != 0) {

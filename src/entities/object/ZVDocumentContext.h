@@ -104,6 +104,11 @@ public:
     // A matrix from the display space of this part into the active space (of the edited part).
     virtual void DisplayToActive(ZVMatrix& m) const = 0;
 
+    // ---- undo states: the number of the last state noted, and the one the running command will note.
+    // Results stamped with the pending number hold until the next command changes the part.
+    virtual unsigned long GetStateNumber() const { return 0; }
+    virtual unsigned long GetPendingStateNumber() const { return 0; }
+
     // ---- files: the path of the design file that holds the part, as it was opened or last saved;
     // empty for a part outside a design file or one never saved. File notes resolve relative paths
     // against its folder.

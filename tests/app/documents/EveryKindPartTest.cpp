@@ -30,6 +30,7 @@
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVDrawInstAttribMod.h"
 #include "entities/drawing/ZVDrawInstTrimMod.h"
+#include "entities/drawing/ZVEntityHLR.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/locations/ZVAlongEntLoc.h"
 #include "entities/locations/ZVCenterLoc.h"
@@ -219,6 +220,10 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
                                                 false, true, "Front");
     sheetLevel->add_entity(view);
     ASSERT_TRUE(view->add_level(level));
+    // A hidden-line result of the view, for the first line, with one visible polyline.
+    ZVEntityHLR* result = store.create<ZVEntityHLR>(x);
+    result->AddLine(ZVHiddenLineKind::kVisible, {{0.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}});
+    ASSERT_TRUE(view->add_hlr(result));
     store.create<ZVDrawInstAttribMod>(ZVAttrib())->Reparent(solid);
     store.create<ZVDrawInstTrimMod>(true, 1, 0.25, false, 1, 1.0)->Reparent(solid);
     // An embedded object's entity (its item is not needed to store it).
@@ -388,7 +393,7 @@ TEST_F(DesignFileTest, TheDesignFileToolReadsAPartOfEveryStoredKind) {
     EXPECT_NE(
         dump.output.find("\nlayout \"Sheet 1\" paper 7 16.535433070866144 x 11.692913385826772 in scale 0.5 "
                          "instances 1\n"
-                         "instance \"Front\" at 0 0 rotation 0 scale 0.5 rendering 1 levels 1 results 0\n"),
+                         "instance \"Front\" at 0 0 rotation 0 scale 0.5 rendering 1 levels 1 results 1\n"),
         std::string::npos)
         << dump.output;
 

@@ -12,6 +12,10 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/dimensions/ZVCircularDim.h"
+#include "entities/drawing/ZVEntityHLR.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/object/ZVDoctorNode.h"
@@ -20,6 +24,7 @@
 #include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVTestHost.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -82,6 +87,13 @@ protected:
         bool tangent = false;
         std::string name = "Old";
         s << tangent << name;
+    }
+    // A version-5 record up to its results.
+    static void HeadUpToResults(g_stream& s, ZVDrawInst* inst) {
+        Head(s, inst, 5);
+        bool preciseDisplay = false;
+        s << preciseDisplay;
+        Lines(s);
     }
     // Version 3 and later: precise output onwards, the five attributes, the five level texts.
     static void Lines(g_stream& s) {
@@ -1421,4 +1433,430 @@ TEST_F(ZVDrawInstTest, ABurstOfAViewWithDimensionsAsksFirstInTheAssociativeMode)
         if (!c.burst) EXPECT_EQ(dim->GetUsedValueType(), 0);
     }
     ZVWinApp::SetDimAssociativity(0, false, false);
+}
+
+namespace {
+
+// A result record of `entity` with one line of each given kind: points (k, k + 0.1f, z) for k = 0, 1.
+ZVEntityHLR* Result(ZVStore& store, ZVEntity* entity, std::initializer_list<ZVHiddenLineKind> kinds, float z) {
+    ZVEntityHLR* r = store.create<ZVEntityHLR>(entity);
+    for (ZVHiddenLineKind kind : kinds)
+        r->AddLine(kind, {{0.0f, 0.1f, z}, {1.0f, 1.1f, z}, {2.0f, 2.1f, -z}});
+    return r;
+}
+
+// A version-5 view holding `results`, its fields up to the results written by `head`.
+std::string ViewWithResults(ZVStore& store, ZVDrawInst* inst, const std::function<void(g_stream&)>& head,
+                            std::vector<GAtom*> results, std::vector<GAtom*> entities) {
+    std::vector<GAtom*> atoms{inst};
+    atoms.insert(atoms.end(), results.begin(), results.end());
+    atoms.insert(atoms.end(), entities.begin(), entities.end());
+    return HandFile(store, atoms,
+                    {{inst,
+                      [&](g_stream& s) {
+                          head(s);
+                          ZVAtomSet<GAtom> owned{kPtrOwning};
+                          for (GAtom* r : results) owned.insert(r);
+                          std::uint32_t version = 7;
+                          s << owned << version;
+                          owned.clear();
+                      }}},
+                    {});
+}
+
+}  // namespace
+
+// A view's results keep their entity, their five sets point for point and their child results through
+// a file and a second save of it.
+TEST_F(ZVDrawInstTest, HiddenLineResultsGoThroughFilesWhole) {
+    // Entities on no level, so that the file holds all it points at.
+    ZVLine* line = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 0, 0), ZVCoord(1, 1, 0));
+    ZVLine* other = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(2, 0, 0), ZVCoord(2, 1, 0));
+    ZVEntityHLR* parent = Result(store(), line, {ZVHiddenLineKind::kVisible, ZVHiddenLineKind::kHidden}, 0.25f);
+    ZVEntityHLR* child = Result(store(), other, {ZVHiddenLineKind::kVisibleTangent}, -3.5f);
+    ASSERT_TRUE(parent->add_child_hlr(child));
+    ZVDrawInst* inst = View();
+    const std::string bytes = ViewWithResults(store(), inst, [&](g_stream& s) { HeadUpToResults(s, inst); },
+                                              {parent, child}, {line, other});
+
+    ZVStore part;
+    auto read = part.read(bytes);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    ZVStore again;
+    auto reread = again.read(part.write(g_encoding::binary));
+    ASSERT_TRUE(reread.ok()) << reread.error().message;
+    const ZVDrawInst* loaded = FirstOf<ZVDrawInst>(*reread);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetHLRVersion(), 7u);
+    ASSERT_EQ(loaded->hlr_list_size(), 2u);
+    const ZVEntityHLR* a = ZVEntityHLR::downcast(loaded->hlr_list()[0]);
+    const ZVEntityHLR* b = ZVEntityHLR::downcast(loaded->hlr_list()[1]);
+    ASSERT_TRUE(a && b);
+    ASSERT_NE(a->GetEntity(), nullptr);
+    ASSERT_NE(b->GetEntity(), nullptr);
+    ASSERT_NE(ZVLine::downcast(a->GetEntity()), nullptr);
+    ASSERT_NE(ZVLine::downcast(b->GetEntity()), nullptr);
+    EXPECT_EQ(ZVLine::downcast(a->GetEntity())->GetStart(), line->GetStart());
+    EXPECT_EQ(ZVLine::downcast(b->GetEntity())->GetStart(), other->GetStart());
+    for (int k = 0; k < 5; ++k) {
+        const auto kind = static_cast<ZVHiddenLineKind>(k);
+        const auto same = [](const std::vector<ZVHiddenPolyline>& x, const std::vector<ZVHiddenPolyline>& y) {
+            if (x.size() != y.size()) return false;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                if (x[i].size() != y[i].size()) return false;
+                for (std::size_t j = 0; j < x[i].size(); ++j)
+                    if (x[i][j].x != y[i][j].x || x[i][j].y != y[i][j].y || x[i][j].z != y[i][j].z) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(same(a->GetLineSet(kind), parent->GetLineSet(kind))) << "set " << k;
+        EXPECT_TRUE(same(b->GetLineSet(kind), child->GetLineSet(kind))) << "set " << k;
+    }
+    ASSERT_EQ(a->child_hlr_list_size(), 1u);
+    EXPECT_EQ(a->child_hlr_list()[0], b);
+}
+
+// Version 1 records have no child results; a count that runs past the bytes is refused, not believed.
+TEST_F(ZVDrawInstTest, OlderAndDamagedHiddenLineResults) {
+    ZVLine* line = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 0, 0), ZVCoord(1, 1, 0));
+    ZVEntityHLR* r = Result(store(), line, {ZVHiddenLineKind::kVisible}, 1.0f);
+    {
+        ZVDrawInst* inst = View();
+        const std::string bytes =
+            HandFile(store(), {inst, r, line},
+                     {{inst,
+                       [&](g_stream& s) {
+                           HeadUpToResults(s, inst);
+                           ZVAtomSet<GAtom> owned{kPtrOwning};
+                           owned.insert(r);
+                           std::uint32_t version = 1;
+                           s << owned << version;
+                           owned.clear();
+                       }},
+                      {r,
+                       [&](g_stream& s) {
+                           r->GAtom::stream(s);
+                           zv_ptr_base entity(line, kPtrStandard);
+                           s << entity;
+                           for (int k = 0; k < 5; ++k) {
+                               std::uint32_t none = k == 1 ? 1 : 0;
+                               s << none;
+                               if (k != 1) continue;
+                               std::uint32_t points = 2;
+                               s << points;
+                               for (int i = 0; i < 6; ++i) {
+                                   std::uint32_t bits = std::bit_cast<std::uint32_t>(static_cast<float>(i));
+                                   s << bits;
+                               }
+                           }
+                       }}},
+                     {{&ZVEntityHLR::Type, 1}});
+        ZVStore part;
+        auto read = part.read(bytes);
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        const ZVDrawInst* loaded = FirstOf<ZVDrawInst>(*read);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->hlr_list_size(), 1u);
+        const ZVEntityHLR* got = ZVEntityHLR::downcast(loaded->hlr_list()[0]);
+        ASSERT_NE(got, nullptr);
+        ASSERT_EQ(got->GetLineSet(ZVHiddenLineKind::kVisible).size(), 1u);
+        EXPECT_EQ(got->GetLineSet(ZVHiddenLineKind::kVisible)[0][1].z, 5.0f);
+        EXPECT_EQ(got->child_hlr_list_size(), 0u);
+    }
+    {
+        ZVDrawInst* inst = View();
+        const std::string bytes =
+            HandFile(store(), {inst, r, line},
+                     {{inst,
+                       [&](g_stream& s) {
+                           HeadUpToResults(s, inst);
+                           ZVAtomSet<GAtom> owned{kPtrOwning};
+                           owned.insert(r);
+                           std::uint32_t version = 1;
+                           s << owned << version;
+                           owned.clear();
+                       }},
+                      {r, [&](g_stream& s) {
+                           r->GAtom::stream(s);
+                           zv_ptr_base entity(line, kPtrStandard);
+                           s << entity;
+                           std::uint32_t huge = 0xFFFFFFF0u;
+                           s << huge;
+                       }}});
+        ZVStore part;
+        auto read = part.read(bytes);
+        EXPECT_FALSE(read.ok());
+    }
+}
+
+namespace {
+
+double Length(const std::vector<ZVHiddenPolyline>& lines) {
+    double total = 0;
+    for (const ZVHiddenPolyline& line : lines)
+        for (std::size_t i = 1; i < line.size(); ++i)
+            total += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y, line[i].z - line[i - 1].z);
+    return total;
+}
+
+// The hidden-line lengths of the view's records: (visible, hidden) over all records.
+std::pair<double, double> Lengths(const ZVDrawInst& view) {
+    std::pair<double, double> total{0, 0};
+    for (GAtom* a : view.hlr_list())
+        if (const ZVEntityHLR* r = ZVEntityHLR::downcast(a)) {
+            total.first += Length(r->GetLineSet(ZVHiddenLineKind::kVisible));
+            total.second += Length(r->GetLineSet(ZVHiddenLineKind::kHidden));
+        }
+    return total;
+}
+
+}  // namespace
+
+// A view from above of a 30 x 20 x 10 block at scale 1: the top is seen, the bottom hidden in
+// rendering 3 and left out in rendering 2; each edge's lines are in its edge entity's record, under
+// the solid's. A level under a parent level the view does not show adds nothing.
+TEST_F(ZVDrawInstTest, HiddenLinesOfASolidGoToItsEdgeEntities) {
+    ZVLevel* parent = TopLevel(7, "Parts");
+    ZVLevel* child = ChildLevel(parent, 8, "Block");
+    for (ZVLevel* on : {model, child}) {
+        SCOPED_TRACE(on == model ? "top level" : "level under an undisplayed parent");
+        ASSERT_EQ(db()->SetActiveLevel(on), 0);
+        auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+        ASSERT_TRUE(box.ok());
+        ZVSolid* solid = doc().InsertBody(*box);
+        ASSERT_NE(solid, nullptr);
+        for (const int rendering : {3, 2}) {
+            ZVDrawInst* view = View();
+            ASSERT_TRUE(view->add_level(on));
+            ASSERT_EQ(view->SetRendering(rendering), 0);
+            ASSERT_TRUE(view->ComputeHiddenLine(false));
+            const auto [seen, hidden] = Lengths(*view);
+            if (on == child) {
+                EXPECT_EQ(view->hlr_list_size(), 0u);
+                continue;
+            }
+            EXPECT_NEAR(seen, 100.0, 1e-4);
+            EXPECT_NEAR(hidden, rendering == 3 ? 100.0 : 0.0, 1e-4);
+            for (ZVEntity* edge : solid->GetEdgeEntities()) {
+                const ZVModellerShape* shape = solid->GetEdge(edge);
+                ASSERT_NE(shape, nullptr);
+                const auto a = ZVModellerEdgeQuery::StartPoint(*shape), b = ZVModellerEdgeQuery::EndPoint(*shape);
+                ASSERT_TRUE(a && b);
+                if (std::abs(a->z() - b->z()) > 1) continue;  // seen end on
+                const ZVEntityHLR* r = view->FindHLR(edge);
+                const ZVHiddenLineKind kind = a->z() > 5 ? ZVHiddenLineKind::kVisible : ZVHiddenLineKind::kHidden;
+                if (rendering == 2 && kind == ZVHiddenLineKind::kHidden) {
+                    EXPECT_EQ(r, nullptr) << "a hidden edge has no lines without hidden lines";
+                    continue;
+                }
+                ASSERT_NE(r, nullptr);
+                EXPECT_NEAR(Length(r->GetLineSet(kind)), (*b - *a).Magnitude(), 1e-4);
+                // Under its solid's record when the solid has lines of its own.
+                if (const ZVEntityHLR* whole = view->FindHLR(solid)) {
+                    const std::vector<ZVEntityHLR*> children = whole->child_hlr_list();
+                    EXPECT_NE(std::find(children.begin(), children.end(), r), children.end());
+                }
+            }
+        }
+    }
+}
+
+// Results hold while the view's inputs stay as they were and the database has not moved on; a change
+// to what the view shows makes them go stale and recompute.
+TEST_F(ZVDrawInstTest, HiddenLineResultsAreReusedUntilTheViewChanges) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc().InsertBody(*box), nullptr);
+    ZVDrawInst* view = View();
+    ASSERT_TRUE(view->add_level(model));
+    ASSERT_EQ(view->SetRendering(3), 0);
+    view->ClearChangeFlags();
+    EXPECT_FALSE(view->IsHLRCacheVersionCorrect()) << "no results yet";
+    ASSERT_TRUE(view->ComputeHiddenLine(true));
+    doc().NoteState(true);
+    EXPECT_TRUE(view->IsHLRCacheVersionCorrect());
+    const std::vector<GAtom*> first = view->hlr_list();
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(view->ComputeHiddenLine(true));
+    EXPECT_EQ(view->hlr_list(), first) << "reused, not recomputed";
+
+    ASSERT_EQ(view->SetRendering(2), 0);  // what the view shows changed
+    EXPECT_FALSE(view->IsHLRCacheVersionCorrect());
+    ASSERT_TRUE(view->ComputeHiddenLine(true));
+    EXPECT_NE(view->hlr_list(), first);
+    EXPECT_NEAR(Lengths(*view).second, 0.0, 1e-9);
+
+    ASSERT_EQ(view->SetRendering(1), 0);
+    EXPECT_TRUE(view->IsHLRCacheVersionCorrect()) << "wireframe needs no results";
+    ASSERT_TRUE(view->ComputeHiddenLine(false));
+    EXPECT_EQ(view->hlr_list_size(), 0u);
+}
+
+// Views queued on worker threads end up as a computation on the spot would leave them; a view whose
+// inputs changed while its job ran drops that result and keeps what it showed.
+TEST_F(ZVDrawInstTest, QueuedHiddenLinesEqualASerialComputation) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc().InsertBody(*box), nullptr);
+    ZVHiddenLinePool pool(2);
+    std::vector<ZVDrawInst*> queued, serial;
+    for (const int rendering : {3, 2, 3}) {
+        for (std::vector<ZVDrawInst*>* views : {&queued, &serial}) {
+            ZVDrawInst* view = View();
+            ASSERT_TRUE(view->add_level(model));
+            ASSERT_EQ(view->SetRendering(rendering), 0);
+            views->push_back(view);
+        }
+        ASSERT_TRUE(serial.back()->ComputeHiddenLine(false));
+    }
+    ASSERT_TRUE(queued[2]->SetScale(2.0));  // the third looks closer
+    ASSERT_TRUE(serial[2]->SetScale(2.0));
+    ASSERT_TRUE(serial[2]->ComputeHiddenLine(false));
+    for (ZVDrawInst* view : queued) EXPECT_NE(view->QueueHiddenLine(pool), 0u);
+    for (ZVDrawInst* view : queued) EXPECT_TRUE(pool.Wait(view->serial()));
+    EXPECT_EQ(ZVDrawInst::InstallFinishedHiddenLines(store(), pool), 3);
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(queued[i]->IsHiddenLinePending());
+        EXPECT_EQ(queued[i]->hlr_list_size(), serial[i]->hlr_list_size());
+        const auto [seen, hidden] = Lengths(*queued[i]);
+        EXPECT_NEAR(seen, Lengths(*serial[i]).first, 1e-9);
+        EXPECT_NEAR(hidden, Lengths(*serial[i]).second, 1e-9);
+    }
+    EXPECT_NEAR(Lengths(*queued[2]).first, 200.0, 1e-4);
+
+    const std::vector<GAtom*> before = queued[0]->hlr_list();
+    ASSERT_NE(queued[0]->QueueHiddenLine(pool), 0u);
+    ASSERT_EQ(queued[0]->SetRendering(2), 0);
+    EXPECT_TRUE(pool.Wait(queued[0]->serial()));
+    EXPECT_EQ(ZVDrawInst::InstallFinishedHiddenLines(store(), pool), 0);
+    EXPECT_EQ(queued[0]->hlr_list(), before);
+    EXPECT_FALSE(queued[0]->IsHiddenLinePending());
+}
+
+// A shown view with results draws them in "HoopsHLR", one polyline per line in the segment of its kind,
+// each naming its edge entity for picks, and keeps the model's own copies out of sight; back in
+// wireframe the copies show again and the lines go.
+TEST_F(ZVDrawInstDisplayTest, HiddenLineResultsAreDrawnAndPickedAsTheirEdges) {
+    ASSERT_EQ(doc.GetDatabase()->SetActiveLevel(level), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 3, 2, 1);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc.InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_EQ(inst->SetRendering(3), 0);
+    ASSERT_TRUE(inst->ComputeHiddenLine(false));
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    const long geometry = inst->GetModelGeometryKey();
+    ASSERT_NE(geometry, 0);
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+
+    std::size_t lines = 0;
+    for (GAtom* a : inst->hlr_list())
+        for (int k = 0; k < 5; ++k)
+            lines += ZVEntityHLR::downcast(a)->GetLineSet(static_cast<ZVHiddenLineKind>(k)).size();
+    const std::vector<ZVEntity*> edges = solid->GetEdgeEntities();
+    const auto drawn = [&](const char* kind) {
+        std::vector<ZVGContent> found;
+        if (const long set = Find(geometry, std::string("HoopsHLR/") + kind); set != 0)
+            found = g.ShowContents(set, "polyline", true);
+        return found;
+    };
+    std::size_t seen = 0;
+    for (const char* kind : {"Visible", "Hidden"}) {
+        SCOPED_TRACE(kind);
+        const std::vector<ZVGContent> polylines = drawn(kind);
+        // Four edges each; the fixture's line, a wireframe curve, is shown whole.
+        const bool visible = std::string(kind) == "Visible";
+        EXPECT_EQ(polylines.size(), visible ? 5u : 4u) << Dump();
+        for (const ZVGContent& c : polylines) {
+            ZVEntity* picked = inst->ConvertHiddenLineKey(static_cast<long>(c.key));
+            if (picked == line && visible) continue;
+            EXPECT_NE(std::find(edges.begin(), edges.end(), picked), edges.end()) << "an edge entity of the solid";
+        }
+        seen += polylines.size();
+    }
+    EXPECT_EQ(seen, lines);
+    const long copies = Find(geometry, "HLR");
+    ASSERT_NE(copies, 0);
+    const std::string hiddenCopies = g.Dump(copies);
+    EXPECT_NE(hiddenCopies.find("visibility"), std::string::npos) << hiddenCopies;
+
+    ASSERT_EQ(inst->SetRendering(1), 0);
+    ASSERT_TRUE(inst->ComputeHiddenLine(false));
+    EXPECT_TRUE(drawn("Visible").empty());
+    const std::string shownCopies = g.Dump(copies);
+    EXPECT_EQ(shownCopies.find("visibility"), std::string::npos) << shownCopies;
+}
+
+// Modelizing a hidden-line view gives its seen and hidden lines as flat lines in the view's line
+// attributes, cut at the border, and leaves the solid alone.
+TEST_F(ZVDrawInstTest, AHiddenLineViewModelizesToItsLines) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc().InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    for (const double half : {100.0, 10.0}) {
+        SCOPED_TRACE(half);
+        ZVDrawInst* view = View();
+        ASSERT_TRUE(view->add_level(model));
+        ASSERT_EQ(view->SetRendering(3), 0);
+        ASSERT_EQ(view->SetHalfSizes(half, half / 2), 0);
+        ZVAttrib hiddenColour;
+        ASSERT_EQ(hiddenColour.SetColor(5), 0);
+        view->SetLineAttrib(ZVDrawInst::Hidden, hiddenColour);
+        std::vector<ZVEntity*> made;
+        ASSERT_EQ(view->ModelizeTo(made, true), 0);
+        int seen = 0, hidden = 0;
+        double length = 0;
+        for (ZVEntity* e : made) {
+            const ZVLine* l = ZVLine::downcast(e);
+            ASSERT_NE(l, nullptr) << e->type().class_name();
+            for (const ZVCoord& p : {l->GetStart(), l->GetEnd()}) {
+                EXPECT_NEAR(p.z(), 0.0, 1e-9);
+                EXPECT_LE(std::abs(p.x()), half + 1e-9);
+                EXPECT_LE(std::abs(p.y()), half / 2 + 1e-9);
+            }
+            ZVEntityAttrib a;
+            e->GetNetAttrib(a);
+            if (a.basic.colour == 5)
+                ++hidden;
+            else
+                ++seen;
+            length += (l->GetEnd() - l->GetStart()).Magnitude();
+        }
+        if (half == 100.0) {
+            EXPECT_EQ(seen, 4);
+            EXPECT_EQ(hidden, 4);
+            EXPECT_NEAR(length, 200.0, 1e-6);
+        } else {
+            // Only the parts within x 0..10 and y 0..5 of the block's outline are left: 10 + 5 twice.
+            EXPECT_NEAR(length, 30.0, 1e-6);
+        }
+    }
+    EXPECT_NE(solid->GetBody().IsNull(), true) << "the model keeps its solid";
+}
+
+// Results computed inside a command and then undone leave no dead record in the view: the view holds
+// live records or none.
+TEST_F(ZVDrawInstTest, UndoingTheStepThatComputedHiddenLinesLeavesNoDeadRecords) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc().InsertBody(*box), nullptr);
+    ZVDrawInst* view = View();
+    ASSERT_TRUE(view->add_level(model));
+    ASSERT_EQ(view->SetRendering(3), 0);
+    store().set_undo(true);
+    (void)store().note_state();
+    ASSERT_TRUE(view->ComputeHiddenLine(false));
+    ASSERT_GT(view->hlr_list_size(), 0u);
+    (void)store().note_state();
+    ASSERT_TRUE(store().undo());
+    for (GAtom* r : view->hlr_list()) EXPECT_NE(store().live_atom(r->serial()), nullptr) << "a dead record";
+    ASSERT_TRUE(store().redo());
+    for (GAtom* r : view->hlr_list()) EXPECT_NE(store().live_atom(r->serial()), nullptr) << "a dead record";
 }

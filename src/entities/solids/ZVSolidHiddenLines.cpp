@@ -1,0 +1,140 @@
+#include "entities/solids/ZVSolidHiddenLines.h"
+
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVNURBSpline.h"
+#include "entities/object/ZVDrawInstView.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/ZVModellerFlatten.h"
+#include "core/ZVModellerTolerance.h"
+#include "platform/objstore/ZVStore.h"
+
+namespace {
+
+bool Has(const ZVModellerAttribTable* table, ZVModellerAttribTable::Owner owner, int key, const char* name) {
+    return table != nullptr && table->Find({owner, key}, name) != nullptr;
+}
+
+bool Hidden(const ZVDrawInstView* view, const ZVEntity* e) {
+    return view != nullptr && e != nullptr && (view->IsModelEntExcluded(e) || view->IsBlanked(e));
+}
+
+}  // namespace
+
+ZVHiddenLineJob::Body ZVSolidHiddenLines::SolidInput(const ZVSolid& solid, const ZVDrawInstView* view) {
+    ZVHiddenLineJob::Body body;
+    body.shape = solid.GetBody(true);
+    if (body.shape.IsNull()) return body;
+    body.whole.entity = static_cast<const ZVEntity*>(&solid);
+    const ZVModellerAttribTable* table = solid.GetAttributes();
+    using Owner = ZVModellerAttribTable::Owner;
+
+    const int faces = ZVModellerBodyKeys::Count(body.shape, ZVSubShapeKind::kFace);
+    body.faces.resize(static_cast<std::size_t>(faces));
+    body.faceFlags.resize(static_cast<std::size_t>(faces));
+    for (int key = 1; key <= faces; ++key) {
+        const auto i = static_cast<std::size_t>(key - 1);
+        if (const ZVSolidFace* face = solid.GetFaceEntity(key)) body.faces[i].entity = static_cast<const ZVEntity*>(face);
+        if (Has(table, Owner::kFace, key, kNoHiddenLines)) body.faceFlags[i] |= ZVHiddenLineJob::kNoHiddenLines;
+    }
+    const int edges = ZVModellerBodyKeys::Count(body.shape, ZVSubShapeKind::kEdge);
+    body.edges.resize(static_cast<std::size_t>(edges));
+    body.edgeFlags.resize(static_cast<std::size_t>(edges));
+    for (int key = 1; key <= edges; ++key) {
+        const auto i = static_cast<std::size_t>(key - 1);
+        const ZVEntity* edge = solid.GetEdgeEntity(key);
+        if (edge != nullptr) body.edges[i].entity = edge;
+        if (Has(table, Owner::kEdge, key, kNoHiddenLines) || Hidden(view, edge))
+            body.edgeFlags[i] |= ZVHiddenLineJob::kNoHiddenLines;
+        if (Has(table, Owner::kEdge, key, kSmooth)) body.edgeFlags[i] |= ZVHiddenLineJob::kSmooth;
+    }
+    return body;
+}
+
+int ZVSolidHiddenLines::CollectBodiesAndEdges(const std::vector<const ZVEntity*>& entities,
+                                              const ZVDrawInstView* view, ZVHiddenLineJob& job, bool withCurves) {
+    int added = 0;
+    for (const ZVEntity* e : entities) {
+        if (e == nullptr || Hidden(view, e)) continue;
+        if (const ZVSolid* solid = ZVSolid::downcast(e)) {
+            const ZVHiddenLineJob::Body body = SolidInput(*solid, view);
+            if (!body.shape.IsNull() && job.Add(body).ok()) ++added;
+            continue;
+        }
+        if (!withCurves || !e->IsHLREnt()) continue;
+        std::vector<ZVModellerShape> edges;
+        e->MakeEdges(edges, nullptr);
+        for (const ZVModellerShape& edge : edges) {
+            ZVHiddenLineJob::Body body;
+            body.shape = edge;
+            body.whole.entity = e;
+            if (job.Add(body).ok()) ++added;
+        }
+    }
+    return added;
+}
+
+ZVEntity* ZVSolidHiddenLines::EdgeToEntity(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib,
+                                           const ZVModellerShape& source, bool flatten) {
+    ZVModellerShape edge = source;
+    if (flatten) {
+        ZVModellerResult<ZVModellerShape> flat = ZVModellerFlatten::OntoXY(source);
+        if (!flat.ok()) return nullptr;
+        edge = flat.value();
+    }
+    switch (ZVModellerEdgeQuery::GetCurveKind(edge)) {
+        case ZVModellerEdgeQuery::CurveKind::kStraight: {
+            const auto a = ZVModellerEdgeQuery::StartPoint(edge);
+            const auto b = ZVModellerEdgeQuery::EndPoint(edge);
+            if (!a || !b || (*a - *b).Magnitude() <= ZVModellerTolerance::SPAresabs()) return nullptr;
+            return store.create<ZVLine>(parent, attrib, *a, *b);
+        }
+        case ZVModellerEdgeQuery::CurveKind::kEllipse: {
+            const auto e = ZVModellerEdgeQuery::EllipseData(edge);
+            if (!e) return nullptr;
+            if (e->ratio == 1.0) return ZVArc::FromEdge(store, parent, attrib, edge);
+            g_array<double> coeffs;
+            if (ZVConic::GenEllipse(0.0, 1.0, e->ratio, ZVCoord(0, 0, 0), coeffs) != 0) return nullptr;
+            ZVConic* conic = store.create<ZVConic>(parent, attrib, ZVMatrix(), ZVConic::Ellipse, 0.0, 1.0, coeffs);
+            if (conic != nullptr && !conic->SetGeometryByEdge(edge, true)) {
+                g_forget(conic);
+                return nullptr;
+            }
+            return conic;
+        }
+        case ZVModellerEdgeQuery::CurveKind::kSpline: {
+            g_array<ZVCoor4D> controls;
+            controls.push_back(ZVCoor4D(0, 0, 0, 1));
+            controls.push_back(ZVCoor4D(1, 0, 0, 1));
+            ZVNURBSpline* spline = store.create<ZVNURBSpline>(parent, attrib, 1, controls);
+            if (spline != nullptr && !spline->SetGeometryByEdge(edge)) {
+                g_forget(spline);
+                return nullptr;
+            }
+            return spline;
+        }
+        case ZVModellerEdgeQuery::CurveKind::kOther:
+        case ZVModellerEdgeQuery::CurveKind::kNone:
+            break;
+    }
+    return nullptr;
+}
+
+int ZVSolidHiddenLines::MakeEntitiesFromEdges(ZVStore& store, ZVBase* parent,
+                                              const std::vector<ZVHiddenLineEdge>& edges, bool flatten,
+                                              std::vector<ZVEntity*>& made) {
+    int count = 0;
+    for (const ZVHiddenLineEdge& line : edges) {
+        const auto* source = static_cast<const ZVEntity*>(line.source.entity);
+        ZVEntityAttrib attrib;
+        if (source != nullptr) source->GetNetAttrib(attrib);
+        if (ZVEntity* e = EdgeToEntity(store, parent, attrib, line.edge, flatten)) {
+            made.push_back(e);
+            ++count;
+        }
+    }
+    return count;
+}

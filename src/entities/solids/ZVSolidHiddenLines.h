@@ -1,0 +1,44 @@
+#pragma once
+// Between the program's entities and the hidden-line job: what a view hands the job (each solid's body
+// with its face and edge entities as the sources of their lines, wireframe curves as wire bodies), and
+// how the job's lines come back as curve entities.
+#include <vector>
+
+#include "entities/object/ZVEntity.h"
+#include "modeller/ZVHiddenLines.h"
+
+class ZVDrawInstView;
+class ZVSolid;
+class ZVStore;
+
+class ZVSolidHiddenLines {
+public:
+    // Face and edge attributes of a body's table that the job reads.
+    static constexpr const char* kNoHiddenLines = "ZVNOPHL";
+    static constexpr const char* kSmooth = "ZVSMOOTH";
+
+    // A solid as the job takes it: its body (read first when it is not loaded), the solid as the source
+    // of whatever has no entity of its own, each face and edge entity the source of its face or edge,
+    // and the body table's "ZVNOPHL" and "ZVSMOOTH" marks. An edge entity the view blanks shows nothing.
+    // A null shape when the solid has no body.
+    static ZVHiddenLineJob::Body SolidInput(const ZVSolid& solid, const ZVDrawInstView* view);
+
+    // Hands the job what the view shows of the entities: nothing of an entity the view leaves out or
+    // blanks; a solid's body; with `withCurves`, each other entity that takes part in hidden-line
+    // removal as wire bodies of its edges (each edge its own body, so that a failure loses only it).
+    // Returns how many bodies went in; a body the job refuses is left out.
+    static int CollectBodiesAndEdges(const std::vector<const ZVEntity*>& entities, const ZVDrawInstView* view,
+                                     ZVHiddenLineJob& job, bool withCurves);
+
+    // The curve entity of an edge, made in the store under `parent` with the attributes: a line, a circle
+    // or arc (an ellipse of ratio 1), a conic for any other ellipse, a NURBS spline for the rest. With
+    // `flatten` the edge's plan on z = 0 is taken. Null, and nothing made, for an edge of no length (or a
+    // plan of none) and a shape that is no edge with a curve.
+    static ZVEntity* EdgeToEntity(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib,
+                                  const ZVModellerShape& edge, bool flatten);
+
+    // The job's edges as curve entities, each with the net attributes of the entity it came from (the
+    // source's entity pointer must be a live ZVEntity), appended to `made`. Returns how many were made.
+    static int MakeEntitiesFromEdges(ZVStore& store, ZVBase* parent, const std::vector<ZVHiddenLineEdge>& edges,
+                                     bool flatten, std::vector<ZVEntity*>& made);
+};

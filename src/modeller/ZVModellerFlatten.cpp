@@ -1,0 +1,92 @@
+#include "modeller/ZVModellerFlatten.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomProjLib.hxx>
+#include <Geom_Conic.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <gp_Pln.hxx>
+
+#include <cmath>
+
+#include "core/ZVModellerTolerance.h"
+#include "modeller/detail/ZVModellerGuard.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
+
+namespace {
+
+gp_Pnt Flat(const gp_Pnt& p) {
+    return {p.X(), p.Y(), 0.0};
+}
+
+}  // namespace
+
+ZVModellerResult<ZVModellerShape> ZVModellerFlatten::OntoXY(const ZVModellerShape& edge) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(edge);
+    const char* operation = ZVModellerOperation::kProjectOnPlane;
+    if (shape.IsNull() || shape.ShapeType() != TopAbs_EDGE)
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "the shape is not an edge");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerShape> {
+        const TopoDS_Edge& e = TopoDS::Edge(shape);
+        double first = 0, last = 0;
+        TopLoc_Location loc;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(e, loc, first, last);
+        if (curve.IsNull())
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "the edge has no curve");
+        Handle(Geom_Curve) placed = Handle(Geom_Curve)::DownCast(curve->Transformed(loc.Transformation()));
+        const gp_Pnt a = Flat(placed->Value(first)), b = Flat(placed->Value(last));
+        const double resabs = ZVModellerTolerance::SPAresabs();
+        const auto degenerate = [&] {
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                             "the edge's plan is a point");
+        };
+
+        // A circle or ellipse seen edge on lies along one line in plan: from its start to its end, or, for
+        // one that comes back on itself, between its plan's two farthest points.
+        Handle(Geom_Conic) conic = Handle(Geom_Conic)::DownCast(placed);
+        const bool edgeOn = !conic.IsNull() && std::abs(conic->Axis().Direction().Z()) <= 1e-9;
+        TopoDS_Edge flat;
+        if (placed->IsKind(STANDARD_TYPE(Geom_Line))) {
+            if (a.Distance(b) <= resabs) return degenerate();
+            flat = BRepBuilderAPI_MakeEdge(a, b).Edge();
+        } else if (edgeOn) {
+            constexpr int kSamples = 64;
+            const gp_Dir along = conic->Axis().Direction().Crossed(gp_Dir(0, 0, 1));
+            gp_Pnt lo = a, hi = a;
+            double lowest = 0, highest = 0;
+            bool monotone = a.Distance(b) > resabs;
+            double previous = 0;
+            const double direction = gp_Vec(a, b).Dot(gp_Vec(along));
+            for (int i = 0; i <= kSamples; ++i) {
+                const gp_Pnt p = Flat(placed->Value(first + (last - first) * i / kSamples));
+                const double t = gp_Vec(a, p).Dot(gp_Vec(along));
+                if (i > 0 && (t - previous) * direction < -resabs * resabs) monotone = false;
+                previous = t;
+                if (t < lowest) lowest = t, lo = p;
+                if (t > highest) highest = t, hi = p;
+            }
+            const gp_Pnt from = monotone ? a : lo, to = monotone ? b : hi;
+            if (from.Distance(to) <= resabs) return degenerate();
+            flat = BRepBuilderAPI_MakeEdge(from, to).Edge();
+        } else {
+            const Handle(Geom_Curve) trimmed = new Geom_TrimmedCurve(placed, first, last);
+            const Handle(Geom_Plane) plane = new Geom_Plane(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)));
+            Handle(Geom_Curve) projected = GeomProjLib::ProjectOnPlane(trimmed, plane, gp_Dir(0, 0, 1), true);
+            if (projected.IsNull()) return ZVModellerNotDone(operation);
+            const double p0 = projected->FirstParameter(), p1 = projected->LastParameter();
+            // A curve whose plan has no length (a circle seen edge on gives no ellipse).
+            const gp_Pnt mid = projected->Value(0.5 * (p0 + p1));
+            if (a.Distance(b) <= resabs && a.Distance(mid) <= resabs) return degenerate();
+            BRepBuilderAPI_MakeEdge maker(projected, p0, p1);
+            if (!maker.IsDone()) return ZVModellerNotDone(operation);
+            flat = maker.Edge();
+        }
+        if (e.Orientation() == TopAbs_REVERSED) flat.Reverse();
+        return ZVModellerShapeAccess::Wrap(flat);
+    });
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Flattening for drawings: an edge laid onto the plane z = 0 along z, exactly (a line stays a line, a
+// circle seen at a slant becomes an ellipse, any other curve a spline through the same plan view).
+#include "modeller/ZVModellerOutcome.h"
+#include "modeller/ZVModellerShape.h"
+
+namespace ZVModellerOperation {
+inline constexpr const char* kProjectOnPlane = "api_project_curve_to_plane";
+}  // namespace ZVModellerOperation
+
+class ZVModellerFlatten {
+public:
+    // The edge's plan: the same points with z = 0, in the edge's own sense, in world coordinates (its
+    // placement applied). kWrongShape for a shape that is no edge with a curve; kDegenerate for an edge
+    // whose plan is a point (a line along z, a circle seen edge on is a line).
+    [[nodiscard]] static ZVModellerResult<ZVModellerShape> OntoXY(const ZVModellerShape& edge);
+};
