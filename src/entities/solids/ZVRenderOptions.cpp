@@ -19,7 +19,9 @@ void StreamFloats(g_stream& s, std::vector<float>& values) {
     if (s.is_reading()) values.assign(wide.begin(), wide.end());
 }
 
-void StreamTriple(g_stream& s, std::uint8_t (&rgb)[3]) { s << rgb[0] << rgb[1] << rgb[2]; }
+void StreamTriple(g_stream& s, std::uint8_t (&rgb)[3]) {
+    s << rgb[0] << rgb[1] << rgb[2];
+}
 
 void LowBytes(std::uint8_t (&to)[3], const int* from) {
     for (int i = 0; i < 3; ++i) to[i] = static_cast<std::uint8_t>(from[i] & 0xFF);
@@ -29,14 +31,17 @@ void Ints(int* to, const std::uint8_t (&from)[3]) {
     for (int i = 0; i < 3; ++i) to[i] = from[i];
 }
 
-bool SameTriple(const std::uint8_t (&a)[3], const std::uint8_t (&b)[3]) { return std::equal(a, a + 3, b); }
+bool SameTriple(const std::uint8_t (&a)[3], const std::uint8_t (&b)[3]) {
+    return std::equal(a, a + 3, b);
+}
 
 }  // namespace
 
 void ZVRenderOptions::stream(g_stream& s) {
     GAtom::stream(s);
     const std::uint16_t version = s.type_version(Type);
-    if (s.is_reading() && version > Type.version()) return s.fail("ZVRenderOptions: a record of a newer version");
+    if (s.is_reading() && version > Type.version())
+        return s.fail("ZVRenderOptions: a record of a newer version");
     s << colorSet_;
     StreamTriple(s, color_);
     s << texture_;
@@ -68,7 +73,8 @@ bool ZVRenderOptions::ShadowsConsistent() const {
     const std::size_t n = shadowPoints_.size() / 3;
     const auto fits = [&](std::size_t size, std::size_t per) { return size == 0 || size == n * per; };
     if (!fits(shadowNormals_.size(), 3) || !fits(shadowParameters_.size(), 3)) return false;
-    if (!shadowFlags_.empty() && shadowFlags_.size() != n * static_cast<std::size_t>(lightNumber_)) return false;
+    if (!shadowFlags_.empty() && shadowFlags_.size() != n * static_cast<std::size_t>(lightNumber_))
+        return false;
     for (std::size_t i = 0; i < shadowFaces_.size();) {
         const std::int32_t count = shadowFaces_[i];
         if (count < 1 || static_cast<std::size_t>(count) > shadowFaces_.size() - i - 1) return false;
@@ -90,7 +96,9 @@ void ZVRenderOptions::SetColor(int r, int g, int b) {
     std::copy(want, want + 3, color_);
 }
 
-void ZVRenderOptions::GetColor(int& r, int& g, int& b) const { r = color_[0], g = color_[1], b = color_[2]; }
+void ZVRenderOptions::GetColor(int& r, int& g, int& b) const {
+    r = color_[0], g = color_[1], b = color_[2];
+}
 
 void ZVRenderOptions::SetTexture(ZVTexture* texture) {
     if (texture_.get() == texture) return;
@@ -98,8 +106,9 @@ void ZVRenderOptions::SetTexture(ZVTexture* texture) {
     texture_.set(texture);
 }
 
-void ZVRenderOptions::SetMaterial(ZVTexture* texture, const int* color, const int* ambient, const int* diffuse,
-                                  const int* specular, int transmission, int gloss, const std::string& name) {
+void ZVRenderOptions::SetMaterial(ZVTexture* texture, const int* color, const int* ambient,
+                                  const int* diffuse, const int* specular, int transmission, int gloss,
+                                  const std::string& name) {
     backup();
     texture_.set(texture);
     LowBytes(color_, color);
@@ -143,8 +152,8 @@ void ZVRenderOptions::RemoveMaterial() {
 }
 
 void ZVRenderOptions::ClearShadows() {
-    if (shadowPoints_.empty() && shadowFaces_.empty() && shadowNormals_.empty() && shadowParameters_.empty() &&
-        shadowFlags_.empty())
+    if (shadowPoints_.empty() && shadowFaces_.empty() && shadowNormals_.empty() &&
+        shadowParameters_.empty() && shadowFlags_.empty())
         return;
     backup();
     shadowPoints_.clear();

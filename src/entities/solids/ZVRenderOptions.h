@@ -40,8 +40,8 @@ public:
     // colour is put in force. transmission in percent, gloss 0 or less for none.
     void SetMaterial(ZVTexture* texture, const int* color, const int* ambient, const int* diffuse,
                      const int* specular, int transmission, int gloss, const std::string& name);
-    void GetMaterial(ZVTexture*& texture, int* color, int* ambient, int* diffuse, int* specular, int& transmission,
-                     int& gloss, std::string& name) const;
+    void GetMaterial(ZVTexture*& texture, int* color, int* ambient, int* diffuse, int* specular,
+                     int& transmission, int& gloss, std::string& name) const;
     void SetTransparency(int percent);
     int GetTransparency() const { return transmission_; }
     // Drops the colour from force, the material colours, transparency, gloss and the texture; the

@@ -15,7 +15,11 @@ ZVTexture::ZVTexture(ZVTextureImage* image, float u, float v, int mapType, float
     : image_(image, kPtrDependency), u_(u), v_(v), mapType_(mapType), rotate_(rotate) {}
 
 ZVTexture::ZVTexture(const ZVTexture& other)
-    : zv_stored(other), image_(other.image_), u_(other.u_), v_(other.v_), mapType_(other.mapType_),
+    : zv_stored(other),
+      image_(other.image_),
+      u_(other.u_),
+      v_(other.v_),
+      mapType_(other.mapType_),
       rotate_(other.rotate_) {}
 
 void ZVTexture::stream(g_stream& s) {
@@ -63,8 +67,9 @@ std::string ZVTexture::GetName() const {
 bool ZVTexture::SameAs(const ZVTexture& other) const {
     const ZVTextureImage* a = GetImage();
     const ZVTextureImage* b = other.GetImage();
-    const bool sameImage = a == b || (a && b && a->GetFileName() == b->GetFileName() &&
-                                      a->GetHeight() == b->GetHeight() && a->GetWidth() == b->GetWidth() &&
-                                      a->GetPixels() == b->GetPixels());
-    return sameImage && u_ == other.u_ && v_ == other.v_ && mapType_ == other.mapType_ && rotate_ == other.rotate_;
+    const bool sameImage =
+        a == b || (a && b && a->GetFileName() == b->GetFileName() && a->GetHeight() == b->GetHeight() &&
+                   a->GetWidth() == b->GetWidth() && a->GetPixels() == b->GetPixels());
+    return sameImage && u_ == other.u_ && v_ == other.v_ && mapType_ == other.mapType_ &&
+           rotate_ == other.rotate_;
 }

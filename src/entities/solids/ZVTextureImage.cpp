@@ -17,7 +17,8 @@ ZVTextureImage::ZVTextureImage(const std::string& fileName) : fileName_(fileName
 void ZVTextureImage::stream(g_stream& s) {
     GAtom::stream(s);
     const std::uint16_t version = s.type_version(Type);
-    if (s.is_reading() && version > Type.version()) return s.fail("ZVTextureImage: a record of a newer version");
+    if (s.is_reading() && version > Type.version())
+        return s.fail("ZVTextureImage: a record of a newer version");
     s << fileName_ << height_ << width_ << pixels_;
     if (s.is_reading() && version < 2) {
         std::int32_t dropped = 0;
@@ -26,9 +27,9 @@ void ZVTextureImage::stream(g_stream& s) {
     if (!s.is_reading() || !s.ok()) return;
     // Pixels that do not fill the stated size would be read past by the graphics image: such an
     // image loads as 0 x 0 (it keeps its name, so that the faces stay textured by name only).
-    const std::uint64_t want = height_ > 0 && width_ > 0
-                                   ? static_cast<std::uint64_t>(height_) * static_cast<std::uint64_t>(width_) * 3
-                                   : 0;
+    const std::uint64_t want = height_ > 0 && width_ > 0 ? static_cast<std::uint64_t>(height_) *
+                                                               static_cast<std::uint64_t>(width_) * 3
+                                                         : 0;
     if (want == 0 || pixels_.size() != want) {
         height_ = 0, width_ = 0;
         pixels_.clear();

@@ -9,11 +9,15 @@ namespace {
 
 constexpr int kMaxPerturb = 1000;  // a point that no perturbation separates fails its insertion
 
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double Dot(const double* a, const double* b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 }  // namespace
 
-FacetMesh::FacetMesh(int expectedVertices) { Grow(std::max(expectedVertices, 5)); }
+FacetMesh::FacetMesh(int expectedVertices) {
+    Grow(std::max(expectedVertices, 5));
+}
 
 void FacetMesh::Grow(int capacity) {
     const int slots = std::max(0, 2 * capacity - 4);
@@ -21,7 +25,8 @@ void FacetMesh::Grow(int capacity) {
     pos_.resize(3 * capacity), param_.resize(3 * capacity);
     posF_.resize(3 * capacity), normalF_.resize(3 * capacity), tex_.resize(3 * capacity);
     edgeParam_.resize(capacity, DBL_MAX);
-    for (auto* v : {&next_, &conflictNext_, &vertexTriangle_, &uPartner_, &vPartner_}) v->resize(capacity, -1);
+    for (auto* v : {&next_, &conflictNext_, &vertexTriangle_, &uPartner_, &vPartner_})
+        v->resize(capacity, -1);
     byFirst_.resize(capacity, -1);
     corner_.resize(3 * slots, -1), nbr_.resize(3 * slots, -1), owner_.resize(3 * slots, -1);
     plane_.resize(3 * slots, 0.0);
@@ -48,7 +53,8 @@ void FacetMesh::Lift(int v) {
     p[2] = orientation == 1 ? w : -w;
 }
 
-int FacetMesh::AppendVertex(double u, double v, const double* position, const float* normal, double edgeParam) {
+int FacetMesh::AppendVertex(double u, double v, const double* position, const float* normal,
+                            double edgeParam) {
     if (vertexCount_ == static_cast<int>(edgeParam_.size())) Grow(vertexCount_ == 0 ? 4 : 2 * vertexCount_);
     const int i = vertexCount_++;
     for (int k = 0; k < 3; ++k) {
@@ -80,7 +86,8 @@ void FacetMesh::SetPlane(int t) {
     const double* c = &param_[3 * corner_[3 * t + 2]];
     const double d1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const double d2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-    double n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
+    double n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
+                   d1[0] * d2[1] - d1[1] * d2[0]};
     const double len = std::sqrt(Dot(n, n));
     for (int k = 0; k < 3; ++k) plane_[3 * t + k] = len > 1e-14 ? n[k] / len : 0.0;
 }
@@ -317,13 +324,16 @@ int FacetMesh::Triangulate() {
             d2[k] = param_[3 * q[2] + k] - p0[k];
             d3[k] = param_[3 * q[3] + k] - p0[k];
         }
-        double n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
+        double n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
+                       d1[0] * d2[1] - d1[1] * d2[0]};
         const double len = std::sqrt(Dot(n, n));
         s = len > 0 ? Dot(d3, n) / len : 0.0;
         if (std::fabs(s) > kHullEps) break;
     }
     // Faces opposite q3, q2, q1, q0, each turned so that the fourth point lies behind it.
-    const int faces[4][4] = {{q[0], q[1], q[2], q[3]}, {q[0], q[1], q[3], q[2]}, {q[0], q[2], q[3], q[1]},
+    const int faces[4][4] = {{q[0], q[1], q[2], q[3]},
+                             {q[0], q[1], q[3], q[2]},
+                             {q[0], q[2], q[3], q[1]},
                              {q[1], q[2], q[3], q[0]}};
     int tri[4];
     for (int f = 0; f < 4; ++f) {
@@ -339,7 +349,8 @@ int FacetMesh::Triangulate() {
         for (int e = 0; e < 3; ++e) {
             const int a = corner_[3 * tri[f] + e], b = corner_[3 * tri[f] + (e + 1) % 3];
             for (int g = 0; g < 4; ++g)
-                if (g != f && IndexOf(tri[g], a) >= 0 && IndexOf(tri[g], b) >= 0) nbr_[3 * tri[f] + e] = tri[g];
+                if (g != f && IndexOf(tri[g], a) >= 0 && IndexOf(tri[g], b) >= 0)
+                    nbr_[3 * tri[f] + e] = tri[g];
         }
     vertexTriangle_[q[0]] = tri[0], vertexTriangle_[q[1]] = tri[0], vertexTriangle_[q[2]] = tri[0];
     vertexTriangle_[q[3]] = tri[1];
@@ -378,11 +389,15 @@ int FacetMesh::InsertVertex(int* out, double edgeParam, double u, double v, cons
     if ((uLowKind != kOrdinary || vLowKind != kOrdinary) && vertexCount_ >= kCornerCount) {
         int corner = -1;
         if (std::fabs(u - uLow) < meshTol) {
-            if (std::fabs(v - vLow) < meshTol) corner = 0;
-            else if (std::fabs(v - vHigh) < meshTol) corner = 3;
+            if (std::fabs(v - vLow) < meshTol)
+                corner = 0;
+            else if (std::fabs(v - vHigh) < meshTol)
+                corner = 3;
         } else if (std::fabs(u - uHigh) < meshTol) {
-            if (std::fabs(v - vLow) < meshTol) corner = 1;
-            else if (std::fabs(v - vHigh) < meshTol) corner = 2;
+            if (std::fabs(v - vLow) < meshTol)
+                corner = 1;
+            else if (std::fabs(v - vHigh) < meshTol)
+                corner = 2;
         }
         if (corner != -1) {
             if (flag != 0) edgeParam_[corner] = edgeParam;
@@ -391,7 +406,8 @@ int FacetMesh::InsertVertex(int* out, double edgeParam, double u, double v, cons
             return 0;
         }
     }
-    if (vertexCount_ + 1 >= static_cast<int>(edgeParam_.size())) Grow(2 * static_cast<int>(edgeParam_.size()));
+    if (vertexCount_ + 1 >= static_cast<int>(edgeParam_.size()))
+        Grow(2 * static_cast<int>(edgeParam_.size()));
     const int i = AppendVertex(u, v, position, normal, edgeParam);
     if (twinOf_ != -1) {
         // The seam copy of twinOf_: linked before anything else, so that it makes no copy itself.
@@ -423,13 +439,14 @@ int FacetMesh::InsertVertex(int* out, double edgeParam, double u, double v, cons
         int start = -1;
         if (hull && prev != -1 && nextV != -1) {
             start = EdgeTriangle(partner(nextV), partner(prev));
-            if (start != -1 && IsOutside(start)) start = NeighbourAcross(start, partner(nextV), partner(prev));
+            if (start != -1 && IsOutside(start))
+                start = NeighbourAcross(start, partner(nextV), partner(prev));
             if (start == -1) return 1;
         }
         twinOf_ = i, twinInU_ = inU;
         int twin = -1;
-        const int r = InsertVertex(&twin, edgeParam, inU ? at : u, inU ? v : at, position, normal, partner(prev),
-                                   partner(nextV), start, flag);
+        const int r = InsertVertex(&twin, edgeParam, inU ? at : u, inU ? v : at, position, normal,
+                                   partner(prev), partner(nextV), start, flag);
         twinOf_ = -1;
         if (r != 0) return 1;
         LinkPartners(i, twin, inU);  // also when the copy fell on a box corner
@@ -512,7 +529,8 @@ double FacetMesh::CrossingFraction(int a, int b, int* corner) const {
     for (int steps = 0; steps < 10000; ++steps) {
         const int i = IndexOf(t, a);
         if (i < 0) break;
-        if (corner_[3 * t + (i + 1) % 3] == b || corner_[3 * t + (i + 2) % 3] == b) return 0;  // the edge exists
+        if (corner_[3 * t + (i + 1) % 3] == b || corner_[3 * t + (i + 2) % 3] == b)
+            return 0;  // the edge exists
         for (int k = 1; k <= 2; ++k) {
             const int c = corner_[3 * t + (i + k) % 3];
             const double cx = U(c) - U(a), cy = V(c) - V(a);
@@ -632,7 +650,8 @@ FacetMesh::Output FacetMesh::Compact(const std::function<void(double& u, double&
             float* pb = &out.points[3 * b];
             const double d[3] = {double(pa[0]) - pb[0], double(pa[1]) - pb[1], double(pa[2]) - pb[2]};
             const float* nb = &out.normals[3 * b];
-            double s[3] = {d[1] * nb[2] - d[2] * nb[1], d[2] * nb[0] - d[0] * nb[2], d[0] * nb[1] - d[1] * nb[0]};
+            double s[3] = {d[1] * nb[2] - d[2] * nb[1], d[2] * nb[0] - d[0] * nb[2],
+                           d[0] * nb[1] - d[1] * nb[0]};
             const double len = std::sqrt(Dot(s, s));
             if (len <= 1e-12) continue;
             const double step = 5e-7 * std::max(1.0, std::sqrt(Dot(d, d))) / len;

@@ -12,9 +12,9 @@
 
 class FacetMesh {
 public:
-    static constexpr double kHullEps = 1e-11;      // side-of-plane tests of the hull
-    static constexpr double kPerturbStep = 1e-6;   // perturbation step, and the outside test's tolerance
-    static constexpr int kCornerCount = 4;         // the parameter box's corners are vertices 0..3
+    static constexpr double kHullEps = 1e-11;     // side-of-plane tests of the hull
+    static constexpr double kPerturbStep = 1e-6;  // perturbation step, and the outside test's tolerance
+    static constexpr int kCornerCount = 4;        // the parameter box's corners are vertices 0..3
 
     // Kinds of the parameter box's sides.
     enum SideKind { kOrdinary = 0, kSeam = 1, kSingular = 2, kOpen = 3 };

@@ -16,7 +16,9 @@
 
 namespace {
 
-const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+const std::uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
 
 // Writes the fields of a record by hand, in the stream's own encoding.
 struct RecordWriter {
@@ -88,7 +90,8 @@ TEST_F(ZVRenderOptionsTest, ColourAndMaterialSettersKeepWhatTheOwnerReadsBack) {
     EXPECT_EQ(r + g + b, 0) << "clearing the colour clears its bytes";
 
     auto* texture = store().create<ZVTexture>(nullptr, 1.f, 2.f, 1, 0.f);
-    const int colour[3] = {10, 20, 30}, ambient[3] = {1, 2, 3}, diffuse[3] = {4, 5, 6}, specular[3] = {7, 8, 9};
+    const int colour[3] = {10, 20, 30}, ambient[3] = {1, 2, 3}, diffuse[3] = {4, 5, 6},
+              specular[3] = {7, 8, 9};
     ro->SetMaterial(texture, colour, ambient, diffuse, specular, 40, 12, "brass");
     doc.NoteState(true);
 
@@ -124,12 +127,14 @@ TEST_F(ZVRenderOptionsTest, TheThreeRecordsWriteAndReadBackEqual) {
     ZVSolidFace* face = solid->GetFaces().front();
     ASSERT_FALSE(face->GetFacetPoints().empty());
 
-    std::unique_ptr<ZVTexture> made = doc.GetDatabase()->GetTexture(Picture("wood.png", 3, 2), 2.f, 3.5f, 2, 45.f);
+    std::unique_ptr<ZVTexture> made =
+        doc.GetDatabase()->GetTexture(Picture("wood.png", 3, 2), 2.f, 3.5f, 2, 45.f);
     ASSERT_NE(made, nullptr);
     auto* texture = static_cast<ZVTexture*>(store().adopt(std::move(made)));
     ASSERT_EQ(texture->GetWidth(), 3);
     auto* ro = store().create<ZVRenderOptions>();
-    const int colour[3] = {10, 20, 30}, ambient[3] = {1, 2, 3}, diffuse[3] = {4, 5, 6}, specular[3] = {7, 8, 9};
+    const int colour[3] = {10, 20, 30}, ambient[3] = {1, 2, 3}, diffuse[3] = {4, 5, 6},
+              specular[3] = {7, 8, 9};
     ro->SetMaterial(texture, colour, ambient, diffuse, specular, 40, 12, "oak \"light\"");
     ro->InitShadows(face);
     const std::size_t n = ro->GetShadowPoints().size() / 3;
@@ -172,7 +177,11 @@ TEST_F(ZVRenderOptionsTest, OlderRecordsReadWithTheirMissingFieldsAtTheirDefault
 
     // Version 2: all but the material name.
     RecordWriter v2(store());
-    v2(false).Rgb(1, 2, 3)(std::uint64_t{0}).Rgb(4, 5, 6).Rgb(0, 0, 0).Rgb(0, 0, 0)(std::int32_t{50})(std::int32_t{0});
+    v2(false)
+        .Rgb(1, 2, 3)(std::uint64_t{0})
+        .Rgb(4, 5, 6)
+        .Rgb(0, 0, 0)
+        .Rgb(0, 0, 0)(std::int32_t{50})(std::int32_t{0});
     v2.Doubles({}).Doubles({0, 0, 0, 1, 0, 0, 0, 1, 0}).Ints({3, 0, 1, 2}).Doubles({}).Doubles({}).Bytes({});
     v2(std::int32_t{0});
     ZVRenderOptions ro2;
@@ -226,7 +235,11 @@ TEST_F(ZVRenderOptionsTest, DamagedRecordsLoadWithoutTheirBrokenArraysOrAreRefus
     };
     for (const Shadow& c : cases) {
         RecordWriter w(store());
-        w(true).Rgb(9, 8, 7)(std::uint64_t{0}).Rgb(0, 0, 0).Rgb(0, 0, 0).Rgb(0, 0, 0)(std::int32_t{0})(std::int32_t{0});
+        w(true)
+            .Rgb(9, 8, 7)(std::uint64_t{0})
+            .Rgb(0, 0, 0)
+            .Rgb(0, 0, 0)
+            .Rgb(0, 0, 0)(std::int32_t{0})(std::int32_t{0});
         w.Doubles({}).Doubles(c.points).Ints(c.faces).Doubles(c.normals).Doubles(c.params).Bytes(c.flags);
         w(c.lights)(std::string("steel"));
         ZVRenderOptions ro;
@@ -249,7 +262,11 @@ TEST_F(ZVRenderOptionsTest, DamagedRecordsLoadWithoutTheirBrokenArraysOrAreRefus
 
     // A shadow array that claims more values than the record holds.
     RecordWriter cut(store());
-    cut(true).Rgb(9, 8, 7)(std::uint64_t{0}).Rgb(0, 0, 0).Rgb(0, 0, 0).Rgb(0, 0, 0)(std::int32_t{0})(std::int32_t{0});
+    cut(true)
+        .Rgb(9, 8, 7)(std::uint64_t{0})
+        .Rgb(0, 0, 0)
+        .Rgb(0, 0, 0)
+        .Rgb(0, 0, 0)(std::int32_t{0})(std::int32_t{0});
     cut.Doubles({})(std::uint32_t{1000});
     ZVRenderOptions refused;
     EXPECT_FALSE(Read(refused, cut.bytes(), 3));

@@ -44,12 +44,15 @@ void ExpectDelaunay(const FacetMesh& m, double hullArea, const char* what) {
         const double d = 2 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
         ASSERT_NE(d, 0) << what;
         const double ux = ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) +
-                           (cx * cx + cy * cy) * (ay - by)) / d;
+                           (cx * cx + cy * cy) * (ay - by)) /
+                          d;
         const double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) +
-                           (cx * cx + cy * cy) * (bx - ax)) / d;
+                           (cx * cx + cy * cy) * (bx - ax)) /
+                          d;
         const double r = std::hypot(ax - ux, ay - uy);
         for (int v = 0; v < m.VertexCount(); ++v)
-            EXPECT_GE(std::hypot(m.U(v) - ux, m.V(v) - uy), r - 1e-5) << what << ": vertex " << v << " in triangle " << t;
+            EXPECT_GE(std::hypot(m.U(v) - ux, m.V(v) - uy), r - 1e-5)
+                << what << ": vertex " << v << " in triangle " << t;
     }
     EXPECT_NEAR(area, hullArea, 1e-4) << what;  // perturbation leaves slivers along straight sides
     EXPECT_EQ(static_cast<int>(used.size()), m.VertexCount()) << what;
@@ -123,7 +126,8 @@ TEST(FacetMesh, BoxCornersAreReusedAndSeamPointsGetPartners) {
         double u, v;
         int want;
     };
-    for (const Corner& c : {Corner{0, 0, 0}, Corner{2 - 5e-7, 0, 1}, Corner{2, 1 + 5e-7, 2}, Corner{0, 1, 3}}) {
+    for (const Corner& c :
+         {Corner{0, 0, 0}, Corner{2 - 5e-7, 0, 1}, Corner{2, 1 + 5e-7, 2}, Corner{0, 1, 3}}) {
         int out = -1;
         ASSERT_EQ(m.InsertVertex(&out, 0.25, c.u, c.v, p, nullptr, -1, -1, -1, 1), 0);
         EXPECT_EQ(out, c.want);
@@ -175,12 +179,18 @@ TEST(FacetMesh, FreeingLiveTrianglesDuringAVisitSkipsAndRepeatsNone) {
                 if (at != n || m.LiveCount() == 0) continue;
                 int victim = -1;
                 switch (which) {
-                    case kCurrent: victim = t; break;
-                    case kFirstVisited: victim = m.Live(0); break;
+                    case kCurrent:
+                        victim = t;
+                        break;
+                    case kFirstVisited:
+                        victim = m.Live(0);
+                        break;
                     case kNextUnvisited:
                         victim = m.LivePos(t) + 1 < m.LiveCount() ? m.Live(m.LivePos(t) + 1) : -1;
                         break;
-                    case kLast: victim = m.Live(m.LiveCount() - 1); break;
+                    case kLast:
+                        victim = m.Live(m.LiveCount() - 1);
+                        break;
                 }
                 if (victim == -1 || m.IsFree(victim)) continue;
                 if (!visits.count(victim)) freed.insert(victim);
@@ -202,7 +212,8 @@ TEST(FacetMesh, TheInsideFillStopsAtBoundaryEdgesAndEdgesOfNoLength) {
         for (int j = 0; j < 4; ++j)
             for (int i = 0; i < 4; ++i) {
                 // Column 1 collapses to one 3D point in the second case.
-                const double p[3] = {(!byOwner && i == 1) ? 1.0 : double(i), (!byOwner && i == 1) ? 0.0 : double(j), 0};
+                const double p[3] = {(!byOwner && i == 1) ? 1.0 : double(i),
+                                     (!byOwner && i == 1) ? 0.0 : double(j), 0};
                 m.AppendVertex(i, j, p, nullptr, 1e300);
             }
         ASSERT_EQ(m.Triangulate(), 0);

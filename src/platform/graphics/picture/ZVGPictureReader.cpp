@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
-bool ZVGReadPicture(const std::string& path, ZVGPicture& picture, std::string& error, std::uint64_t maxPixels) {
+bool ZVGReadPicture(const std::string& path, ZVGPicture& picture, std::string& error,
+                    std::uint64_t maxPixels) {
     picture = {};
     error.clear();
     const QString name = QString::fromStdString(path);
@@ -23,7 +24,8 @@ bool ZVGReadPicture(const std::string& path, ZVGPicture& picture, std::string& e
     // and the allocation limit stops a decoder that claims nothing in advance.
     const QSize claimed = reader.size();
     if (claimed.isValid() &&
-        static_cast<std::uint64_t>(claimed.width()) * static_cast<std::uint64_t>(claimed.height()) > maxPixels) {
+        static_cast<std::uint64_t>(claimed.width()) * static_cast<std::uint64_t>(claimed.height()) >
+            maxPixels) {
         error = "the picture is larger than allowed";
         return false;
     }
