@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/solids/ZVSolid.h"
 #include "platform/objstore/g_stream.h"
 
@@ -183,4 +184,32 @@ bool ZVRenderOptions::SameAs(const ZVRenderOptions& o) const {
            shadowFaces_ == o.shadowFaces_ && shadowNormals_ == o.shadowNormals_ &&
            shadowParameters_ == o.shadowParameters_ && shadowFlags_ == o.shadowFlags_ &&
            lightNumber_ == o.lightNumber_;
+}
+
+long ZVRenderOptions::InsertShell() const {
+    const std::size_t n = shadowPoints_.size() / 3;
+    if (n == 0) return 0;
+    std::vector<ZVGPoint> points(n), normals;
+    for (std::size_t v = 0; v < n; ++v)
+        points[v] = {shadowPoints_[3 * v], shadowPoints_[3 * v + 1], shadowPoints_[3 * v + 2]};
+    if (shadowNormals_.size() == 3 * n) {
+        normals.resize(n);
+        const std::size_t lights = lightNumber_ > 0 ? static_cast<std::size_t>(lightNumber_) : 0;
+        for (std::size_t v = 0; v < n; ++v) {
+            bool shadowed = false;
+            for (std::size_t k = 0; k < lights && v * lights + k < shadowFlags_.size(); ++k)
+                shadowed = shadowed || shadowFlags_[v * lights + k] == 0;
+            if (!shadowed)
+                normals[v] = {shadowNormals_[3 * v], shadowNormals_[3 * v + 1], shadowNormals_[3 * v + 2]};
+        }
+    }
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    const ZVGKey key =
+        db.InsertShell(points, std::vector<int>(shadowFaces_.begin(), shadowFaces_.end()), normals);
+    if (key == kZVGFailed) return 0;
+    if (shadowParameters_.size() == 3 * n) {
+        db.SetRenderingOptions("no color interpolation,no color index interpolation,texture interpolation");
+        (void)db.SetVertexParameters(key, shadowParameters_);
+    }
+    return static_cast<long>(key);
 }

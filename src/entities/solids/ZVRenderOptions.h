@@ -69,6 +69,12 @@ public:
 
     const std::string& GetMaterialName() const { return materialName_; }
 
+    // The shadow mesh as a shell in the open segment, with its normals (a vertex in the shadow of
+    // any light gets none, so that lighting leaves it dark) and, when it has them, its texture
+    // parameters with texture interpolation. The shell's key; 0 without shadow points or when the
+    // graphics layer refuses the mesh.
+    long InsertShell() const;
+
     // The same settings and shadows; textures compare by their image and mapping values.
     bool SameAs(const ZVRenderOptions& other) const;
     bool OnCleanObject(std::string& /*message*/) { return true; }

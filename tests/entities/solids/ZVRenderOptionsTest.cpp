@@ -10,7 +10,10 @@
 
 #include "entities/document/ZVDatabase.h"
 #include "entities/solids/ZVSolid.h"
+#include "display/ZVDisplayDB.h"
 #include "modeller/ZVModellerPrimitives.h"
+#include "platform/graphics/ZVGAttributes.h"
+#include "platform/graphics/ZVGGeometry.h"
 #include "platform/objstore/ZVStore.h"
 #include "tests/support/ZVPartFixture.h"
 
@@ -304,4 +307,46 @@ TEST_F(ZVRenderOptionsTest, TexturesOfOneFileShareOneListedImage) {
     EXPECT_TRUE(missing->GetImage()->GetPixels().empty());
     EXPECT_FALSE(missing->GetImage()->LoadError().empty());
     EXPECT_EQ(database->textureimage_list().size(), 3u);
+}
+
+// The shadow mesh drawn as a shell: a vertex in the shadow of any light has no normal (lighting
+// leaves it dark); without lights every normal stays. Texture parameters come along.
+TEST_F(ZVRenderOptionsTest, TheShadowShellDarkensOnlyShadowedVertices) {
+    struct Case {
+        const char* what;
+        int lights;
+        std::vector<std::uint8_t> flags;
+        std::vector<bool> dark;
+    };
+    const Case cases[] = {
+        {"no lights", 0, {}, {false, false, false}},
+        {"no lights, stale flags", 0, {0, 0, 0}, {false, false, false}},
+        {"two lights", 2, {1, 1, 1, 0, 0, 0}, {false, true, true}},
+        {"one light", 1, {0, 1, 1}, {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        auto* ro = store().create<ZVRenderOptions>();
+        ro->GetShadowPoints() = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        ro->GetShadowFaces().assign({3, 0, 1, 2});
+        ro->GetShadowNormals() = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+        ro->GetShadowParameters() = {0, 0, 1, 1, 0, 1, 0, 1, 1};
+        ro->GetShadows().assign(c.flags.begin(), c.flags.end());
+        ro->SetLightNumber(c.lights);
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        const long segment = OpenRoot();
+        const long key = ro->InsertShell();
+        db.CloseSegment();
+        ASSERT_NE(key, 0) << c.what;
+        const ZVGGeometry* shell = db.Geometry(key);
+        ASSERT_NE(shell, nullptr) << c.what;
+        ASSERT_EQ(shell->normals.size(), 3u) << c.what;
+        for (int v = 0; v < 3; ++v)
+            EXPECT_EQ(shell->normals[v].z == 0.0f, c.dark[v]) << c.what << ": vertex " << v;
+        EXPECT_EQ(shell->params.size(), 9u) << c.what;
+        const ZVGAttributes* attributes = db.Attributes(segment);
+        ASSERT_NE(attributes, nullptr);
+        EXPECT_TRUE(attributes->renderingOptions.count("texture interpolation")) << c.what;
+    }
+    ZVRenderOptions none;
+    EXPECT_EQ(none.InsertShell(), 0);
 }
