@@ -1,8 +1,12 @@
 // ZVTextureImage: a picture's pixels, loaded once and stored with the part.
 #include "entities/solids/ZVTextureImage.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "entities/object/detail/ZVEntityGraphics.h"
+#include "platform/graphics/ZVGGeometry.h"
+#include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGPictureReader.h"
 
 ZVTextureImage::ZVTextureImage(const std::string& fileName) : fileName_(fileName) {
@@ -40,4 +44,21 @@ std::string ZVTextureImage::GetName() const {
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "im%016llX", static_cast<unsigned long long>(serial()));
     return buffer;
+}
+
+bool ZVTextureImage::CreateHoopsImage() const {
+    if (height_ <= 0 || width_ <= 0 ||
+        pixels_.size() != static_cast<std::size_t>(height_) * static_cast<std::size_t>(width_) * 3)
+        return false;
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    const std::string name = GetName();
+    // Names come from serials, which another part's store may also have given: an image of the
+    // name with other pixels is replaced (the latest image of a name wins).
+    if (const ZVGGeometry* defined = db.FindNamedImage(name);
+        defined && defined->width == width_ && defined->height == height_ &&
+        std::equal(defined->pixels.begin(), defined->pixels.end(), pixels_.begin(), pixels_.end()))
+        return true;
+    ZVGOpenSegment library(db, "?Include Library/Solids");
+    const std::vector<std::uint8_t> rgb(pixels_.begin(), pixels_.end());
+    return db.InsertImage(ZVGPoint(0, 0, 0), width_, height_, rgb, "RGB, name=" + name) != kZVGFailed;
 }

@@ -33,6 +33,12 @@ public:
     std::string GetName() const;
     bool OnCleanObject(std::string& /*message*/) { return true; }
 
+    // Defines the picture as a named graphics image in "?Include Library/Solids", which faces take
+    // as their texture by that name. An image already defined under the name with the same pixels
+    // is kept, so that textures sharing the picture define it once. False for an image without
+    // pixels (nothing is defined).
+    bool CreateHoopsImage() const;
+
 private:
     std::string fileName_;
     std::int32_t height_ = 0;

@@ -350,3 +350,26 @@ TEST_F(ZVRenderOptionsTest, TheShadowShellDarkensOnlyShadowedVertices) {
     ZVRenderOptions none;
     EXPECT_EQ(none.InsertShell(), 0);
 }
+
+// Two textures on one picture define its graphics image once; an image without pixels defines
+// none.
+TEST_F(ZVRenderOptionsTest, APictureIsDefinedOnceAsANamedImage) {
+    ZVDatabase* database = doc.GetDatabase();
+    const auto a = database->GetTexture(Picture("wood.png", 3, 2), 1, 1, 1, 0);
+    const auto b = database->GetTexture(Picture("wood.png", 3, 2), 2, 2, 1, 0);
+    ASSERT_TRUE(a && b);
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const long library = db.CreateSegment("?Include Library/Solids");
+    const std::size_t before = db.ShowContents(library, "image").size();
+    EXPECT_TRUE(a->GetImage()->CreateHoopsImage());
+    EXPECT_TRUE(b->GetImage()->CreateHoopsImage());
+    EXPECT_EQ(db.ShowContents(library, "image").size(), before + 1);
+    const ZVGGeometry* image = db.FindNamedImage(a->GetImage()->GetName());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 3);
+    EXPECT_EQ(image->height, 2);
+
+    const auto missing = database->GetTexture(dir.filePath("none.png").toStdString(), 1, 1, 1, 0);
+    EXPECT_FALSE(missing->GetImage()->CreateHoopsImage());
+    EXPECT_EQ(db.FindNamedImage(missing->GetImage()->GetName()), nullptr);
+}
