@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/g_stream.h"
 
 void ZVStreamFloat(g_stream& s, float& value) {
@@ -41,6 +42,22 @@ void ZVTexture::stream(g_stream& s) {
         s << mapType_;
     }
     ZVStreamFloat(s, rotate_);
+    if (s.is_reading()) defined_ = false;
+}
+
+bool ZVTexture::CreateHoopsTexture() const {
+    const ZVTextureImage* image = GetImage();
+    if (defined_ && image && zv_entity_graphics::DB().FindNamedImage(image->GetName())) return true;
+    if (!image || !image->CreateHoopsImage()) return false;
+    defined_ = true;
+    return true;
+}
+
+// The graphics layer takes a named image itself as a face texture; faces without a defined
+// picture keep the colour they have rather than naming a texture that does not exist.
+void ZVTexture::SetColor() const {
+    if (!CreateHoopsTexture()) return;
+    zv_entity_graphics::DB().SetColor(GetImage()->GetName());
 }
 
 std::string ZVTexture::GetFileName() const {

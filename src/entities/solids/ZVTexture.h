@@ -37,6 +37,13 @@ public:
     std::string GetName() const;
     bool OnCleanObject(std::string& /*message*/) { return true; }
 
+    // Makes the picture a graphics image (ZVTextureImage::CreateHoopsImage) once a run; false
+    // without an image or pixels.
+    bool CreateHoopsTexture() const;
+    // The picture as the colour of the faces of the open segment; faces keep their colour when
+    // the picture cannot be defined.
+    void SetColor() const;
+
     // Equal mapping values and images of the same file and pixels (in any store).
     bool SameAs(const ZVTexture& other) const;
 
@@ -47,6 +54,7 @@ private:
     float v_ = 0;
     std::int32_t mapType_ = 0;
     float rotate_ = 0;
+    mutable bool defined_ = false;  // not stored: false after construction, copying and reading
 };
 
 // A float as the stream holds it: a double, which reads back to the same float.

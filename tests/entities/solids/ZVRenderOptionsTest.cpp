@@ -373,3 +373,27 @@ TEST_F(ZVRenderOptionsTest, APictureIsDefinedOnceAsANamedImage) {
     EXPECT_FALSE(missing->GetImage()->CreateHoopsImage());
     EXPECT_EQ(db.FindNamedImage(missing->GetImage()->GetName()), nullptr);
 }
+
+// A texture colours the faces of the open segment with its picture; one whose picture cannot be
+// read leaves them as they are.
+TEST_F(ZVRenderOptionsTest, ATextureColoursTheFacesWithItsPicture) {
+    ZVDatabase* database = doc.GetDatabase();
+    const auto wood = database->GetTexture(Picture("wood.png", 3, 2), 1, 1, 1, 0);
+    const auto missing = database->GetTexture(dir.filePath("none.png").toStdString(), 1, 1, 1, 0);
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    for (const ZVTexture* texture : {wood.get(), missing.get()}) {
+        const long segment = db.CreateSegment(texture == wood.get() ? "/model/wood" : "/model/missing");
+        db.OpenSegmentByKey(segment);
+        texture->SetColor();
+        db.CloseSegment();
+        const ZVGAttributes* attributes = db.Attributes(segment);
+        const bool coloured = attributes && attributes->color[zvg::kFaces].has_value();
+        EXPECT_EQ(coloured, texture == wood.get());
+        if (coloured) {
+            EXPECT_EQ(attributes->color[zvg::kFaces]->texture, texture->GetImage()->GetName());
+        }
+    }
+    EXPECT_TRUE(wood->CreateHoopsTexture());
+    EXPECT_FALSE(missing->CreateHoopsTexture());
+    EXPECT_FALSE(ZVTexture().CreateHoopsTexture()) << "no image";
+}
