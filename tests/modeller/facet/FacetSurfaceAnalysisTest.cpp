@@ -2,9 +2,12 @@
 // tori, the cone's cleared tolerance, seven-piece maps that are continuous and invert exactly,
 // and the retry flag word.
 #include "modeller/facet/FacetSurfaceAnalysis.h"
+#include "modeller/facet/FacetSurfaceEvaluator.h"
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -150,4 +153,46 @@ TEST(FacetSurfaceAnalysis, SplineMapsAreContinuousAndInvertExactly) {
                 EXPECT_EQ(options.gridMode, 1);
             }
         }
+}
+
+// Points and normals at mesh parameters: on the surface, facing the mesh's side, and defined at a
+// sphere's pole, where one derivative vanishes.
+TEST(FacetSurfaceEvaluator, PointsLieOnTheSurfaceWithNormalsFacingTheMeshSide) {
+    const ZVModellerShape cylinder = FaceOf(BRepPrimAPI_MakeCylinder(10, 20).Shape(), GeomAbs_Cylinder);
+    const ZVModellerShape sphere = FaceOf(BRepPrimAPI_MakeSphere(10).Shape(), GeomAbs_Sphere);
+    struct Case {
+        const char* what;
+        ZVModellerShape face;
+        double u, v;  // surface parameters
+        int orientation;
+        double want[3], wantNormal[3];
+    };
+    const double c = std::cos(0.3), s = std::sin(0.3);
+    const Case cases[] = {
+        {"a cylinder, outward", cylinder, 0.3, 5, 0, {10 * c, 10 * s, 5}, {c, s, 0}},
+        {"a cylinder, inward", cylinder, 0.3, 5, 1, {10 * c, 10 * s, 5}, {-c, -s, 0}},
+        {"a sphere's north pole", sphere, 0.7, M_PI / 2, 0, {0, 0, 10}, {0, 0, 1}},
+        {"a sphere's south pole, inward", sphere, 2.0, -M_PI / 2, 1, {0, 0, -10}, {0, 0, 1}},
+    };
+    for (const Case& k : cases) {
+        FacetOptions options;
+        FacetSurfaceMaps maps;
+        ASSERT_TRUE(AnalyseFacetSurface(k.face, options, maps)) << k.what;
+        const FacetSurfaceEvaluator eval(k.face, maps, k.orientation);
+        double p[3], n[3];
+        ASSERT_TRUE(eval.Evaluate(maps.u(k.u), maps.v(k.v), p, n)) << k.what;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(p[i], k.want[i], 1e-9) << k.what;
+            EXPECT_NEAR(n[i], k.wantNormal[i], 1e-6) << k.what;
+        }
+    }
+    const double up[3] = {0, 0, -1};
+    const ZVModellerShape plane = FaceOf(BRepPrimAPI_MakeBox(10, 20, 30).Shape(), GeomAbs_Plane);
+    FacetSurfaceMaps maps;
+    FacetOptions options;
+    ASSERT_TRUE(AnalyseFacetSurface(plane, options, maps));
+    double p[3], n[3];
+    ASSERT_TRUE(FacetSurfaceEvaluator(plane, maps, 0, false, up).Evaluate(1, 1, p, n));
+    EXPECT_EQ(n[2], -1.0) << "a planar face takes its plane's normal";
+    EXPECT_FALSE(FacetSurfaceEvaluator(ZVModellerShape(), maps, 0).Evaluate(0, 0, p, n));
 }
