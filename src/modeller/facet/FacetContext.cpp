@@ -425,8 +425,17 @@ FacetTryReport FacetContext::RunFacetStages(const ZVModellerShape& face, FacetSi
     return finish(FacetOk);
 }
 
+namespace {
+long g_facedCount = 0;  // one thread: the user interface's
+}  // namespace
+
+long FacetContext::FacedCount() {
+    return g_facedCount;
+}
+
 int FacetContext::FacetOneFace(const ZVModellerShape& face, FacetSink* sink, FacetOptions& options,
                                bool wantOutput, FacetTrace* trace) {
+    ++g_facedCount;
     output_ = {};
     return RunFacetSchedule(
         options,

@@ -42,6 +42,8 @@ public:
                                   bool wantOutput, bool rerootedPlane);
 
     const FacetMesh* Mesh() const { return mesh_.get(); }
+    // Faces given to FacetOneFace since start-up, in every context.
+    static long FacedCount();
     // What the last successful output stage made.
     const FacetMesh::Output& Output() const { return output_; }
 

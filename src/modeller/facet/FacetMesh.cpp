@@ -625,7 +625,9 @@ FacetMesh::Output FacetMesh::Compact(const std::function<void(double& u, double&
         double su = param_[3 * v], sv = param_[3 * v + 1];
         meshV[n] = sv;
         if (unmap) unmap(su, sv);
-        out.parameters[3 * n] = static_cast<float>(orientation == 0 ? -su : su);
+        // The surface parameters as they are, as the kernel's mesher gives them, so that a texture
+        // lies on a face the same way whichever faceter made it.
+        out.parameters[3 * n] = static_cast<float>(su);
         out.parameters[3 * n + 1] = static_cast<float>(sv);
         out.parameters[3 * n + 2] = 1.0f;
         if (vPartner_[v] >= 0 && number[vPartner_[v]] >= 0) partner[n] = number[vPartner_[v]];

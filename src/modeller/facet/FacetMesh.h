@@ -102,7 +102,7 @@ public:
 
     // --- output -----------------------------------------------------------------------------
     // Renumbers the vertices used by live triangles and gives positions, normals, texture
-    // parameters (the surface parameters from `unmap`, u negated in orientation 0, and 1.0) and
+    // parameters (the surface parameters from `unmap`, and 1.0) and
     // the face list (3 and three corners a triangle), with the seam-closing quads when asked.
     struct Output {
         std::vector<float> points, normals, parameters;
