@@ -85,7 +85,7 @@ TEST(ZVModellerMeshTest, LongEdgesAreSplitWithoutCracks) {
 }
 
 // With "bGeodesic" our faceter meshes every face it can, one context for the body, and the kernel the
-// rest (here the hole's cylinder); without it nothing of ours runs. Every face hears one mesh.
+// rest; without it nothing of ours runs. Every face hears one mesh.
 TEST(ZVModellerMeshTest, OurFaceterMeshesABodysFacesAndTheKernelTheRest) {
     const auto block = ZVModellerPrimitives::Box({0, 0, 0}, 50, 50, 5);
     const auto pin = ZVModellerPrimitives::Cylinder({25, 25, -1}, {0, 0, 1}, 4, 10);

@@ -103,9 +103,6 @@ struct FacetContext::Try {
 int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
     face = TopoDS::Face(ZVModellerShapeAccess::Shape(shape));
     BRepAdaptor_Surface surface(face, false);
-    // The seams and poles of periodic surfaces are not built: such faces go to the modeller.
-    if (surface.IsUClosed() || surface.IsVClosed() || surface.IsUPeriodic() || surface.IsVPeriodic())
-        return 1;
     const int vertices = boundary.Build(shape, 0);
     if (vertices < 0 || Records().empty()) return 1;
     m.Reset();
@@ -118,6 +115,14 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
     m.uLowKind = m.uHighKind = m.vLowKind = m.vHighKind = FacetMesh::kOrdinary;
     planar = surface.GetType() == GeomAbs_Plane;
     if (!AnalyseFacetSurface(shape, opt, maps)) return 1;
+    // Periodic faces are meshed in one period of their parameter plane. Proven so for cylinders and
+    // tori refined by triangles; cones, spheres (poles), slim tori (grid mode) and other closed
+    // surfaces go to the modeller's mesher until their seams and poles are built.
+    const bool closed =
+        surface.IsUClosed() || surface.IsVClosed() || surface.IsUPeriodic() || surface.IsVPeriodic();
+    if (closed &&
+        ((surface.GetType() != GeomAbs_Cylinder && surface.GetType() != GeomAbs_Torus) || opt.gridMode != 0))
+        return 1;
     if (planar) {
         const gp_Pln plane = surface.Plane();
         gp_Dir n = plane.Axis().Direction();
@@ -138,7 +143,24 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
     eval.emplace(shape, maps, m.orientation, false, planar ? planeNormal : nullptr);
     curves.assign(Records().size(), {});
     dirty.assign(Records().size(), 0);
-    std::vector<int> meshVertex(static_cast<std::size_t>(vertices), -1);
+    // On a periodic surface a seam is two coedges on opposite sides of the parameter box, and a
+    // vertex on it (or a pole) lies at several places of the parameter plane: a mesh vertex is made
+    // for each place, the copies sharing their position.
+    std::vector<std::vector<int>> copies(static_cast<std::size_t>(vertices));
+    const auto vertexAt = [&](int r, int id, double t, int& out) {
+        double p[3], n[3], u = 0, v = 0;
+        if (!EvaluateRecord(r, t, p, u, v, n)) return false;
+        for (const int c : copies[static_cast<std::size_t>(id)])
+            if (std::fabs(m.U(c) - u) <= 1e-9 * (1 + std::fabs(u)) &&
+                std::fabs(m.V(c) - v) <= 1e-9 * (1 + std::fabs(v))) {
+                out = c;
+                return true;
+            }
+        const float nf[3] = {float(n[0]), float(n[1]), float(n[2])};
+        if (m.InsertVertex(&out, DBL_MAX, u, v, p, nf, -1, -1, -1, -1) != 0) return false;
+        copies[static_cast<std::size_t>(id)].push_back(out);
+        return true;
+    };
     for (std::size_t r = 0; r < Records().size(); ++r) {
         FacetBoundaryRecord& rec = Records()[r];
         const TopoDS_Edge edge =
@@ -164,19 +186,11 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
         rec.endParam = forward ? last : first;
         rec.owned = true, rec.side = -1, rec.nextPiece = -1, rec.constrained = 1;
         if (rec.startVertex < 0 || rec.firstVertex < 0) return 1;
-        int& mv = meshVertex[static_cast<std::size_t>(rec.startVertex)];
-        if (mv == -1) {
-            double p[3], n[3], u = 0, v = 0;
-            if (!EvaluateRecord(static_cast<int>(r), rec.startParam, p, u, v, n)) return 1;
-            const float nf[3] = {float(n[0]), float(n[1]), float(n[2])};
-            if (m.InsertVertex(&mv, DBL_MAX, u, v, p, nf, -1, -1, -1, -1) != 0) return 1;
-        }
-        rec.startVertex = mv;
-    }
-    for (FacetBoundaryRecord& rec : Records()) {
-        const int end = meshVertex[static_cast<std::size_t>(rec.firstVertex)];
-        if (end < 0) return 1;
-        rec.firstVertex = end;
+        int start = -1, end = -1;
+        if (!vertexAt(static_cast<int>(r), rec.startVertex, rec.startParam, start) ||
+            !vertexAt(static_cast<int>(r), rec.firstVertex, rec.endParam, end))
+            return 1;
+        rec.startVertex = start, rec.firstVertex = end;
     }
     for (std::size_t r = 0; r < Records().size(); ++r)
         if (Subdivide(static_cast<int>(r)) != 0) return 1;

@@ -2,8 +2,10 @@
 // The face faceter: turns one modeller face into triangles within the caller's tolerances, by a
 // Delaunay mesh of its scaled parameter plane (FacetMesh), its boundary records and the retry
 // schedule. One context serves every face of one call; it keeps the mesh between faces.
-// A face this faceter does not handle (today: faces on periodic surfaces, whose seams it does not
-// build yet) fails its tries, and the caller facets it with the modeller's own mesher.
+// A face this faceter cannot facet fails its tries, and the caller facets it with the modeller's own
+// mesher. A periodic face is meshed in one period of its parameter plane, its seams bounding it
+// like any coedge (the seam's points come twice, at the same positions); today cylinders and tori
+// refined by triangles, the other periodic faces go to the modeller's mesher.
 #include <memory>
 
 #include "modeller/ZVModellerShape.h"

@@ -1,6 +1,6 @@
-// Whole faces through our faceter: planar faces with holes and arcs, and a doubly curved spline
-// patch, come out whole (their area), outward and within the caller's tolerance at every
-// triangle's edge midpoints and centroid; faces it does not handle go to the modeller's mesher.
+// Whole faces through our faceter: planar faces with holes and arcs, the periodic faces of
+// cylinders and tori (across their seams), and a doubly curved spline patch come out whole (their
+// area), outward and within the caller's tolerance at every triangle's edge midpoints and centroid.
 #include "modeller/facet/FacetContext.h"
 
 #include <BRepAdaptor_Surface.hxx>
@@ -8,6 +8,9 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
@@ -118,12 +121,18 @@ TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
     for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeBox(10, 20, 30).Shape()))
         cases.push_back({"box face " + std::to_string(i++), f, 0.01});
     i = 0;
-    for (const TopoDS_Face& f : Faces(plate))
-        if (BRepAdaptor_Surface(f).GetType() == GeomAbs_Plane)
-            cases.push_back({"plate face " + std::to_string(i++), f, 0.01});
+    for (const TopoDS_Face& f : Faces(plate))  // the hole's face looks inwards
+        cases.push_back({"plate face " + std::to_string(i++), f, 0.01});
     for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeCylinder(10, 20).Shape()))
         if (BRepAdaptor_Surface(f).GetType() == GeomAbs_Plane)
             cases.push_back({"a cylinder's end", f, 0.001});
+    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeCylinder(10, 20).Shape()))
+        if (BRepAdaptor_Surface(f).GetType() == GeomAbs_Cylinder)
+            cases.push_back({"a cylinder's side", f, 0.01});
+    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeTorus(10, 3).Shape()))
+        cases.push_back({"a torus 10/3", f, 0.01});
+    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeTorus(10, 3).Shape()))
+        cases.push_back({"a torus 10/3 at 0.001", f, 0.001});
     cases.push_back({"a wavy spline patch at 0.05", WavyPatch(), 0.05});
     cases.push_back({"a wavy spline patch at 0.01", WavyPatch(), 0.01});
     FacetContext context;  // one context for every face, as a solid uses it
@@ -146,19 +155,26 @@ TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
     }
 }
 
-TEST(FacetContext, FacesItDoesNotHandleFallBackAndNothingIsOutputWithoutAsking) {
+TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) {
     FacetContext context;
     FacetOptions options;
     InitFacetOptions(options);
     Fallbacks trace;
     Sink sink;
-    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeCylinder(10, 20).Shape()))
-        if (BRepAdaptor_Surface(f).GetType() == GeomAbs_Cylinder) {
-            EXPECT_NE(context.FacetOneFace(ZVModellerShapeAccess::Wrap(f), &sink, options, false, &trace), 0);
-        }
+    EXPECT_EQ(context.FacetOneFace(ZVModellerShape(), &sink, options, false, &trace), 1);
     EXPECT_EQ(trace.fallbacks, 1);
     EXPECT_EQ(sink.calls, 0);
-    EXPECT_EQ(context.FacetOneFace(ZVModellerShape(), &sink, options, false, nullptr), 1);
+    // Faces whose seams and poles are not built yet go to the modeller's mesher.
+    for (const TopoDS_Shape& shape :
+         {BRepPrimAPI_MakeSphere(10).Shape(), BRepPrimAPI_MakeCone(10, 4, 20).Shape(),
+          BRepPrimAPI_MakeTorus(20, 1).Shape()})
+        for (const TopoDS_Face& f : Faces(shape)) {
+            const GeomAbs_SurfaceType kind = BRepAdaptor_Surface(f).GetType();
+            if (kind == GeomAbs_Plane) continue;
+            EXPECT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(f), &sink, options, false, nullptr), 1)
+                << kind;
+        }
+    EXPECT_EQ(sink.calls, 0);
 
     // No sink and no output wanted: success, and nothing stored.
     const TopoDS_Face square = Faces(BRepPrimAPI_MakeBox(1, 1, 1).Shape()).front();
