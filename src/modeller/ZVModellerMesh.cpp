@@ -26,6 +26,7 @@
 #include "modeller/detail/ZVModellerGuard.h"
 #include "modeller/detail/ZVModellerProgress.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
+#include "modeller/facet/FacetContext.h"
 
 namespace {
 
@@ -173,6 +174,54 @@ int Play(const TopoDS_Face& meshed, const ZVModellerMeshParams& params, ZVModell
     return polygons;
 }
 
+// Our faceter's result told to a mesh receiver as the kernel's meshes are.
+class ReceiverSink final : public FacetSink {
+public:
+    ReceiverSink(ZVModellerMeshOutput& out, bool reverse) : out_(out), reverse_(reverse) {}
+    void SetFacetData(int n, const float* points, const float* normals, const float* parameters, int length,
+                      const int* faces) override {
+        int polygons = 0, polygonNodes = 0;
+        for (int i = 0; i < length; i += faces[i] + 1) ++polygons, polygonNodes += faces[i];
+        const double sign = reverse_ ? -1.0 : 1.0;
+        out_.BeginMeshOutput();
+        out_.AnnounceCounts(polygons, n, polygonNodes);
+        std::vector<int> handles(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            handles[static_cast<std::size_t>(i)] = out_.AnnounceIndexedNode(
+                i, parameters[3 * i], parameters[3 * i + 1],
+                ZVCoord(points[3 * i], points[3 * i + 1], points[3 * i + 2]),
+                ZVCoord(sign * normals[3 * i], sign * normals[3 * i + 1], sign * normals[3 * i + 2]));
+        for (int i = 0; i < length; i += faces[i] + 1) {
+            const int count = faces[i];
+            out_.StartIndexedPolygon(count);
+            for (int k = 0; k < count; ++k)
+                out_.AnnounceIndexedPolynode(
+                    handles[static_cast<std::size_t>(faces[i + 1 + (reverse_ ? count - 1 - k : k)])]);
+        }
+        out_.EndMeshOutput();
+        triangles_ = polygons;
+    }
+    int Triangles() const { return triangles_; }
+
+private:
+    ZVModellerMeshOutput& out_;
+    bool reverse_;
+    int triangles_ = 0;
+};
+
+// The face through our faceter: its triangle count, or 0 when the face goes to the kernel's mesher
+// (`out` then heard nothing).
+int OwnFacet(FacetContext& context, const ZVModellerShape& face, const ZVModellerMeshParams& params,
+             ZVModellerMeshOutput& out, bool reverseNormals) {
+    FacetOptions options;
+    InitFacetOptions(options);
+    SetFacetSurfaceTolerance(options, params.surfaceDeviation);
+    SetFacetNormalTolerance(options, params.normalDeviation);
+    SetFacetMaxEdgeLength(options, params.maxEdgeLength);
+    ReceiverSink sink(out, reverseNormals);
+    return context.FacetOneFace(face, &sink, options, false) == FacetOk ? sink.Triangles() : 0;
+}
+
 IMeshTools_Parameters MesherParams(const ZVModellerMeshParams& params) {
     IMeshTools_Parameters p;
     p.Deflection = params.surfaceDeviation;
@@ -202,6 +251,11 @@ ZVModellerResult<int> ZVModellerMesh::Facet(const ZVModellerShape& face, const Z
                                          "the entity is not a face");
     if (auto bad = BadParams(params, operation)) return *bad;
     return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<int> {
+        if (params.ownFaceter) {
+            FacetContext context;
+            if (const int polygons = OwnFacet(context, face, params, out, reverseNormals); polygons > 0)
+                return polygons;
+        }
         // The mesh is made on a copy without triangles: shapes are never changed in place.
         BRepBuilderAPI_Copy copier(shape, true, false);
         if (!copier.IsDone()) return ZVModellerNotDone(operation);
@@ -225,6 +279,24 @@ ZVModellerResult<int> ZVModellerMesh::FacetBody(const ZVModellerShape& body,
         return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body");
     if (auto bad = BadParams(params, operation)) return *bad;
     return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<int> {
+        int total = 0;
+        // Our faceter first, one context for the body's faces; the kernel meshes the rest.
+        std::vector<bool> done;
+        if (params.ownFaceter) {
+            TopTools_IndexedMapOfShape own;
+            TopExp::MapShapes(shape, TopAbs_FACE, own);
+            done.assign(static_cast<std::size_t>(own.Extent()) + 1, false);
+            FacetContext context;
+            for (int key = 1; key <= own.Extent(); ++key) {
+                ZVModellerMeshOutput* out = receiver(key);
+                if (!out) continue;
+                TopoDS_Face face = TopoDS::Face(own(key));
+                const int polygons =
+                    OwnFacet(context, ZVModellerShapeAccess::Wrap(face), params, *out, false);
+                if (polygons > 0) done[static_cast<std::size_t>(key)] = true, total += polygons;
+            }
+            if (std::all_of(done.begin() + 1, done.end(), [](bool d) { return d; })) return total;
+        }
         // One mesh of a copy of the whole body, so that neighbouring faces share the points of their
         // edges; the copy's faces come in the order of the body's face keys.
         BRepBuilderAPI_Copy copier(shape, true, false);
@@ -236,8 +308,8 @@ ZVModellerResult<int> ZVModellerMesh::FacetBody(const ZVModellerShape& body,
         TopTools_IndexedMapOfShape faces;
         TopExp::MapShapes(copy.Located(TopLoc_Location()), TopAbs_FACE, faces);
         const gp_Trsf place = copy.Location().Transformation();
-        int total = 0;
         for (int key = 1; key <= faces.Extent(); ++key) {
+            if (static_cast<std::size_t>(key) < done.size() && done[static_cast<std::size_t>(key)]) continue;
             ZVModellerMeshOutput* out = receiver(key);
             if (!out) continue;
             TopoDS_Face face = TopoDS::Face(faces(key));

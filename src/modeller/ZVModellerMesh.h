@@ -34,6 +34,8 @@ struct ZVModellerMeshParams {
     double surfaceDeviation = 0.01;  // the largest distance of a triangle from the surface
     double normalDeviation = 28.65;  // degrees between the normals of neighbouring nodes
     double maxEdgeLength = 0.0;      // 0: any length
+    // Our own faceter ("Solids"/"bGeodesic") first; a face it cannot facet goes to the kernel's mesher.
+    bool ownFaceter = false;
 };
 
 class ZVModellerMesh {

@@ -13,6 +13,7 @@
 #include "modeller/ZVModellerMesh.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
+#include "modeller/facet/FacetContext.h"
 
 namespace {
 
@@ -37,45 +38,78 @@ struct Heard final : ZVModellerMeshOutput {
     void EndMeshOutput() override {}
 };
 
+// Both faceters: the kernel's, and ours ("bGeodesic").
 TEST(ZVModellerMeshTest, LongEdgesAreSplitWithoutCracks) {
-    const ZVModellerShape square =
-        ZVModellerShapeAccess::Wrap(BRepBuilderAPI_MakeFace(gp_Pln(), 0, 10, 0, 10).Shape());
-    ZVModellerMeshParams params;
-    params.maxEdgeLength = 1.0;
-    Heard heard;
-    const auto made = ZVModellerMesh::Facet(square, params, heard);
-    ASSERT_TRUE(made.ok()) << made.outcome().ReportText();
-    EXPECT_EQ(*made, heard.announced);
-    ASSERT_EQ(heard.polygons.size(), static_cast<std::size_t>(3 * *made));
-    std::map<std::pair<int, int>, int> uses;
-    double area = 0;
-    for (std::size_t t = 0; t < heard.polygons.size(); t += 3) {
-        const ZVCoord a = heard.points[heard.polygons[t]], b = heard.points[heard.polygons[t + 1]],
-                      c = heard.points[heard.polygons[t + 2]];
-        area += (b - a).Cross(c - a).z() / 2;  // counter-clockwise about the face's normal, +z
-        for (int k = 0; k < 3; ++k) {
-            const int i = heard.polygons[t + k], j = heard.polygons[t + (k + 1) % 3];
-            EXPECT_LE((heard.points[i] - heard.points[j]).Magnitude(), 1.0 + 1e-9);
-            ++uses[std::minmax(i, j)];
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "our faceter" : "the kernel's mesher");
+        const ZVModellerShape square =
+            ZVModellerShapeAccess::Wrap(BRepBuilderAPI_MakeFace(gp_Pln(), 0, 10, 0, 10).Shape());
+        ZVModellerMeshParams params;
+        params.maxEdgeLength = 1.0;
+        params.ownFaceter = own;
+        Heard heard;
+        const auto made = ZVModellerMesh::Facet(square, params, heard);
+        ASSERT_TRUE(made.ok()) << made.outcome().ReportText();
+        EXPECT_EQ(*made, heard.announced);
+        ASSERT_EQ(heard.polygons.size(), static_cast<std::size_t>(3 * *made));
+        std::map<std::pair<int, int>, int> uses;
+        double area = 0;
+        for (std::size_t t = 0; t < heard.polygons.size(); t += 3) {
+            const ZVCoord a = heard.points[heard.polygons[t]], b = heard.points[heard.polygons[t + 1]],
+                          c = heard.points[heard.polygons[t + 2]];
+            area += (b - a).Cross(c - a).z() / 2;  // counter-clockwise about the face's normal, +z
+            for (int k = 0; k < 3; ++k) {
+                const int i = heard.polygons[t + k], j = heard.polygons[t + (k + 1) % 3];
+                EXPECT_LE((heard.points[i] - heard.points[j]).Magnitude(), 1.0 + 1e-9);
+                ++uses[std::minmax(i, j)];
+            }
         }
-    }
-    EXPECT_NEAR(area, 100.0, 1e-6);
-    for (const auto& [edge, count] : uses) {
-        EXPECT_LE(count, 2);
-        if (count == 1) {  // only the outline is used once: a crack would leave an inner edge alone
-            const ZVCoord m = (heard.points[edge.first] + heard.points[edge.second]) * 0.5;
-            const bool onOutline = std::abs(m.x()) < 1e-9 || std::abs(m.x() - 10) < 1e-9 ||
-                                   std::abs(m.y()) < 1e-9 || std::abs(m.y() - 10) < 1e-9;
-            EXPECT_TRUE(onOutline) << m.x() << ", " << m.y();
+        EXPECT_NEAR(area, 100.0, 1e-6);
+        for (const auto& [edge, count] : uses) {
+            EXPECT_LE(count, 2);
+            if (count == 1) {  // only the outline is used once: a crack would leave an inner edge alone
+                const ZVCoord m = (heard.points[edge.first] + heard.points[edge.second]) * 0.5;
+                const bool onOutline = std::abs(m.x()) < 1e-9 || std::abs(m.x() - 10) < 1e-9 ||
+                                       std::abs(m.y()) < 1e-9 || std::abs(m.y() - 10) < 1e-9;
+                EXPECT_TRUE(onOutline) << m.x() << ", " << m.y();
+            }
         }
-    }
-    for (const ZVCoord& n : heard.normals) EXPECT_NEAR(n.z(), 1.0, 1e-12);
+        for (const ZVCoord& n : heard.normals) EXPECT_NEAR(n.z(), 1.0, 1e-12);
 
-    Heard none;
-    params.surfaceDeviation = 0;
-    EXPECT_FALSE(ZVModellerMesh::Facet(square, params, none).ok());
-    EXPECT_EQ(none.announced, -1) << "nothing heard";
-    EXPECT_FALSE(ZVModellerMesh::Facet(ZVModellerShape(), ZVModellerMeshParams{}, none).ok());
+        Heard none;
+        params.surfaceDeviation = 0;
+        EXPECT_FALSE(ZVModellerMesh::Facet(square, params, none).ok());
+        EXPECT_EQ(none.announced, -1) << "nothing heard";
+        EXPECT_FALSE(ZVModellerMesh::Facet(ZVModellerShape(), ZVModellerMeshParams{}, none).ok());
+    }
+}
+
+// With "bGeodesic" our faceter meshes every face it can, one context for the body, and the kernel the
+// rest; without it nothing of ours runs. Every face hears one mesh.
+TEST(ZVModellerMeshTest, OurFaceterMeshesABodysFacesAndTheKernelTheRest) {
+    const auto block = ZVModellerPrimitives::Box({0, 0, 0}, 50, 50, 5);
+    const auto pin = ZVModellerPrimitives::Cylinder({25, 25, -1}, {0, 0, 1}, 4, 10);
+    ASSERT_TRUE(block.ok() && pin.ok());
+    const auto cut = ZVModellerPrimitives::Subtract(*block, *pin);
+    ASSERT_TRUE(cut.ok());
+    const ZVModellerShape plate = cut->body;
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "our faceter" : "the kernel's mesher");
+        ZVModellerMeshParams params;
+        params.ownFaceter = own;
+        std::map<int, Heard> heard;
+        const long before = FacetContext::FacedCount();
+        const auto made = ZVModellerMesh::FacetBody(plate, params, [&](int key) { return &heard[key]; });
+        ASSERT_TRUE(made.ok()) << made.outcome().ReportText();
+        EXPECT_EQ(heard.size(), 7u);
+        int total = 0;
+        for (const auto& [key, h] : heard) {
+            EXPECT_GT(h.announced, 0) << "face " << key;
+            total += h.announced;
+        }
+        EXPECT_EQ(*made, total);
+        EXPECT_EQ(FacetContext::FacedCount() - before, own ? 7 : 0);
+    }
 }
 
 // Escape during a long call: the kernel stops, the call fails as stopped and tells nothing; inside a

@@ -12,6 +12,8 @@
 #include "entities/object/ZVBase.h"
 #include "entities/object/ZVCopiousName.h"
 #include "entities/object/zv_entity_hash_table.h"
+#include "entities/solids/ZVTexture.h"
+#include "entities/solids/ZVTextureImage.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/g_callback_group.h"
 
@@ -161,10 +163,16 @@ public:
     void solid_list_clear() { WeakClear(solids_, SolidList); }
     // The "RenderBothSides" setting changed: every solid sets its back-face culling again.
     void OnRenderBothSidesChanged() const;
-    const ZVAtomSet<GAtom>& textureimage_list() const { return textures_; }
-    void add_textureimage(GAtom* image) { WeakAdd(textures_, TextureImageList, image); }
-    void remove_textureimage(GAtom* image) { WeakRemove(textures_, TextureImageList, image); }
+    // The pictures of the part's textures, one a file name (GetTexture).
+    const ZVAtomSet<ZVTextureImage>& textureimage_list() const { return textures_; }
+    void add_textureimage(ZVTextureImage* image) { WeakAdd(textures_, TextureImageList, image); }
+    void remove_textureimage(ZVTextureImage* image) { WeakRemove(textures_, TextureImageList, image); }
     void textureimage_list_clear() { WeakClear(textures_, TextureImageList); }
+    // A new texture on the picture of that file (the listed image of that name, compared exactly,
+    // or a new one read from the file and listed); null for an empty name. The caller owns it
+    // until it gives it to render options. A picture that cannot be read gives a texture on an
+    // image of 0 x 0 (its faces are drawn plain); its LoadError says why.
+    std::unique_ptr<ZVTexture> GetTexture(const std::string& file, float u, float v, int mapType, float rotate);
 
     // Whole-list replacement and appending. Owning lists reparent what they take in and let go
     // of what leaves; elements already listed keep their place, new ones go at the end (by
@@ -186,10 +194,10 @@ public:
     void solid_list(const std::vector<GAtom*>& solids) { WeakAssign(solids_, SolidList, solids, false); }
     void solid_list_append(const std::vector<GAtom*>& solids) { WeakAssign(solids_, SolidList, solids, true); }
     void remove_solid_range(std::size_t first, std::size_t last) { WeakRemoveRange(solids_, SolidList, first, last); }
-    void textureimage_list(const std::vector<GAtom*>& images) {
+    void textureimage_list(const std::vector<ZVTextureImage*>& images) {
         WeakAssign(textures_, TextureImageList, images, false);
     }
-    void textureimage_list_append(const std::vector<GAtom*>& images) {
+    void textureimage_list_append(const std::vector<ZVTextureImage*>& images) {
         WeakAssign(textures_, TextureImageList, images, true);
     }
     void remove_textureimage_range(std::size_t first, std::size_t last) {
@@ -277,11 +285,12 @@ private:
                                           bool append, int (*compare)(const T*, const T*));
     template <typename T> void RemoveOwnedRange(ZVAtomSet<T>& set, ListKind list, std::size_t first,
                                                std::size_t last);
-    void WeakAdd(ZVAtomSet<GAtom>& set, ListKind list, GAtom* element);
-    void WeakRemove(ZVAtomSet<GAtom>& set, ListKind list, GAtom* element);
-    void WeakAssign(ZVAtomSet<GAtom>& set, ListKind list, const std::vector<GAtom*>& wanted, bool append);
-    void WeakRemoveRange(ZVAtomSet<GAtom>& set, ListKind list, std::size_t first, std::size_t last);
-    void WeakClear(ZVAtomSet<GAtom>& set, ListKind list);  // also drops entries of deleted elements
+    // Defined in ZVDatabaseLists.cpp for GAtom and ZVTextureImage.
+    template <typename T> void WeakAdd(ZVAtomSet<T>& set, ListKind list, T* element);
+    template <typename T> void WeakRemove(ZVAtomSet<T>& set, ListKind list, T* element);
+    template <typename T> void WeakAssign(ZVAtomSet<T>& set, ListKind list, const std::vector<T*>& wanted, bool append);
+    template <typename T> void WeakRemoveRange(ZVAtomSet<T>& set, ListKind list, std::size_t first, std::size_t last);
+    template <typename T> void WeakClear(ZVAtomSet<T>& set, ListKind list);  // also drops entries of deleted elements
     // A live change of a list: told to the listeners now and recorded to be told again on undo.
     void ListChanged(ListKind list, g_callback_group::Kind kind, GAtom* element);
     static void TellList(GAtom* db, int list, g_callback_group::Kind kind, GAtom* element);
@@ -302,7 +311,7 @@ private:
     ZVAtomSet<GAtom> refs_{kPtrStandard};
     ZVAtomSet<GAtom> solids_{kPtrStandard};
     zv_copious_name_table copiousNames_;
-    ZVAtomSet<GAtom> textures_{kPtrStandard};
+    ZVAtomSet<ZVTextureImage> textures_{kPtrStandard};
     mutable g_ptr<ZVLayout> activeLayout_{kPtrStandard};
     mutable std::uint32_t stateNumber_ = 0;
     mutable std::uint32_t stateCounter_ = 0;

@@ -96,11 +96,13 @@ void ZVDatabase::RemoveOwnedRange(ZVAtomSet<T>& set, ListKind list, std::size_t 
 }
 
 // Weak lists never reparent: their elements live on levels or under textures.
-void ZVDatabase::WeakAdd(ZVAtomSet<GAtom>& set, ListKind list, GAtom* element) {
+template <typename T>
+void ZVDatabase::WeakAdd(ZVAtomSet<T>& set, ListKind list, T* element) {
     if (set.insert(element)) ListChanged(list, g_callback_group::added, element);
 }
 
-void ZVDatabase::WeakRemove(ZVAtomSet<GAtom>& set, ListKind list, GAtom* element) {
+template <typename T>
+void ZVDatabase::WeakRemove(ZVAtomSet<T>& set, ListKind list, T* element) {
     if (!element || !set.contains(element)) return;
     g_life_preserver keep(element);
     ListChanged(list, g_callback_group::pre_remove, element);
@@ -108,21 +110,35 @@ void ZVDatabase::WeakRemove(ZVAtomSet<GAtom>& set, ListKind list, GAtom* element
     ListChanged(list, g_callback_group::removed, element);
 }
 
-void ZVDatabase::WeakAssign(ZVAtomSet<GAtom>& set, ListKind list, const std::vector<GAtom*>& wanted, bool append) {
+template <typename T>
+void ZVDatabase::WeakAssign(ZVAtomSet<T>& set, ListKind list, const std::vector<T*>& wanted, bool append) {
     if (!append)
-        for (GAtom* e : set.elements())
+        for (T* e : set.elements())
             if (std::find(wanted.begin(), wanted.end(), e) == wanted.end()) WeakRemove(set, list, e);
-    for (GAtom* e : wanted) WeakAdd(set, list, e);
+    for (T* e : wanted) WeakAdd(set, list, e);
 }
 
-void ZVDatabase::WeakRemoveRange(ZVAtomSet<GAtom>& set, ListKind list, std::size_t first, std::size_t last) {
-    for (GAtom* e : set.elements_in(first, last)) WeakRemove(set, list, e);
+template <typename T>
+void ZVDatabase::WeakRemoveRange(ZVAtomSet<T>& set, ListKind list, std::size_t first, std::size_t last) {
+    for (T* e : set.elements_in(first, last)) WeakRemove(set, list, e);
 }
 
-void ZVDatabase::WeakClear(ZVAtomSet<GAtom>& set, ListKind list) {
+template <typename T>
+void ZVDatabase::WeakClear(ZVAtomSet<T>& set, ListKind list) {
     WeakRemoveRange(set, list, 0, set.size());
     set.clear();
 }
+
+// The weak lists: references and solids as plain atoms, texture images as themselves.
+#define ZV_WEAK_LIST(T)                                                                                      \
+    template void ZVDatabase::WeakAdd<T>(ZVAtomSet<T>&, ListKind, T*);                                      \
+    template void ZVDatabase::WeakRemove<T>(ZVAtomSet<T>&, ListKind, T*);                                   \
+    template void ZVDatabase::WeakAssign<T>(ZVAtomSet<T>&, ListKind, const std::vector<T*>&, bool);         \
+    template void ZVDatabase::WeakRemoveRange<T>(ZVAtomSet<T>&, ListKind, std::size_t, std::size_t);        \
+    template void ZVDatabase::WeakClear<T>(ZVAtomSet<T>&, ListKind);
+ZV_WEAK_LIST(GAtom)
+ZV_WEAK_LIST(ZVTextureImage)
+#undef ZV_WEAK_LIST
 
 // Through add_level, so that levels taken into a displayed part are shown at once.
 void ZVDatabase::level_list(const std::vector<ZVLevel*>& levels) {

@@ -96,6 +96,7 @@ ZVModellerMeshParams ZVPartDoc::GetFacetParams() const {
     params.surfaceDeviation = GetSurfaceDev();
     params.normalDeviation = solids_.GetTolerances().normalDev;
     params.maxEdgeLength = solids_.GetTolerances().maxEdgeLength;
+    params.ownFaceter = ZVSolidsSettings::CfgVars().bGeodesic != 0;
     return params;
 }
 

@@ -67,6 +67,7 @@
 #include "entities/solids/ZVArcEdge.h"
 #include "entities/solids/ZVEllipseEdge.h"
 #include "entities/solids/ZVLineEdge.h"
+#include "entities/solids/ZVRenderOptions.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/solids/ZVSplineEdge.h"
 #include "entities/structure/ZVComposite.h"
@@ -84,6 +85,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVPlane3P, ZVPlane2Ent, ZVPlane2LinePt, ZVPlaneEntPt, ZVPlaneEntity, ZVPlaneTangent>();
     g_register_types<ZVVectorE, ZVVector2E, ZVVector2P, ZVLight, ZVCPlane, ZVDispView>();
     g_register_types<ZVSolid, ZVSolidFace, ZVLineEdge, ZVArcEdge, ZVEllipseEdge, ZVSplineEdge>();
+    g_register_types<ZVTextureImage, ZVTexture, ZVRenderOptions>();
     g_register_types<ZVText, ZVNote, ZVLdrWit>();
     g_register_types<ZVLabel, ZVSurfaceTexture, ZVTarget>();
     g_register_types<ZVWeldingSymbol, ZVCuttingPlaneLine>();

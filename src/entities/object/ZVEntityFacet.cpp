@@ -4,6 +4,7 @@
 #include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
 
+#include "core/ZVFacetChord.h"
 #include "core/ZVModellerTolerance.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVDrawInstView.h"
@@ -38,20 +39,10 @@ FacetScratch& Scratch() {
 
 ZVGPoint ToG(const ZVCoord& p) { return ZVGPoint::FromDoubles(p.x(), p.y(), p.z()); }
 
-// Stand-in of the faceting layer's chord test until the rendering issue brings it: split when the
-// middle point lies farther than the tolerance from the chord, or when its sag is large against
-// the chord's length (factor: squared length over squared sag above which the chord is kept).
+// The chord test on display points (core/ZVFacetChord.h).
 bool SplitFacetSegment(const ZVGPoint& a, const ZVGPoint& b, const ZVGPoint& m, double tolSq, double factor) {
-    const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    const double mx = m.x - a.x, my = m.y - a.y, mz = m.z - a.z;
-    const double lenSq = dx * dx + dy * dy + dz * dz;
-    double sagSq = mx * mx + my * my + mz * mz;
-    if (lenSq > 0) {
-        const double u = (mx * dx + my * dy + mz * dz) / lenSq;
-        const double fx = mx - u * dx, fy = my - u * dy, fz = mz - u * dz;
-        sagSq = fx * fx + fy * fy + fz * fz;
-    }
-    return sagSq > tolSq || sagSq * factor > lenSq;
+    const double p0[3] = {a.x, a.y, a.z}, p1[3] = {b.x, b.y, b.z}, p[3] = {m.x, m.y, m.z};
+    return ::SplitFacetSegment(p0, p1, p, tolSq, factor) != 0;
 }
 
 }  // namespace

@@ -1,0 +1,458 @@
+// FacetContext: the stages of one try (boundary, subdivision, triangulation, recovery, fill,
+// refinement, output) and the schedule over them.
+#include "modeller/facet/FacetContext.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRep_Tool.hxx>
+#include <ElSLib.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Elips.hxx>
+#include <gp_Pln.hxx>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+#include "modeller/detail/ZVModellerShapeAccess.h"
+#include "modeller/facet/FacetBoundaryRecords.h"
+#include "modeller/facet/FacetEdgeSteps.h"
+#include "modeller/facet/FacetSurfaceAnalysis.h"
+#include "modeller/facet/FacetSurfaceEvaluator.h"
+
+namespace {
+
+double Dist2(const double* a, const double* b) {
+    const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+}
+
+// A boundary record's curve: the 3D curve and the parameter curve of its coedge.
+struct RecordCurve {
+    bool hasCurve = false;
+    std::optional<BRepAdaptor_Curve> curve;
+    Handle(Geom2d_Curve) pcurve;
+    GeomAbs_CurveType type = GeomAbs_OtherCurve;
+    double radius = 0;  // circles and ellipses: the largest radius of curvature
+    gp_Pnt startPoint;  // a coedge without curve: its vertex
+};
+
+}  // namespace
+
+struct FacetContext::Try {
+    FacetMesh& m;
+    FacetOptions& opt;
+    TopoDS_Face face;
+    FacetSurfaceMaps maps;
+    std::optional<FacetSurfaceEvaluator> eval;
+    FacetBoundaryRecords boundary;
+    std::vector<RecordCurve> curves;
+    std::vector<char> dirty;
+    bool planar = false;
+    double planeNormal[3] = {0, 0, 0};
+    double du0 = 0, dv0 = 0;  // the re-rooted plane's shift of the mesh parameters
+
+    Try(FacetMesh& mesh, FacetOptions& options) : m(mesh), opt(options) {}
+
+    std::vector<FacetBoundaryRecord>& Records() { return boundary.Records(); }
+
+    bool Surface(double mu, double mv, double* p, double* n) const {
+        return eval->Evaluate(mu + du0, mv + dv0, p, n);
+    }
+
+    // The record's point at curve parameter t: position, mesh parameters and normal.
+    bool EvaluateRecord(int r, double t, double* p, double& mu, double& mv, double* n) const {
+        const RecordCurve& c = curves[static_cast<std::size_t>(r)];
+        if (c.pcurve.IsNull()) return false;
+        const gp_Pnt2d uv = c.pcurve->Value(t);
+        mu = maps.u(uv.X()) - du0, mv = maps.v(uv.Y()) - dv0;
+        const gp_Pnt q = c.hasCurve ? c.curve->Value(t) : c.startPoint;
+        p[0] = q.X(), p[1] = q.Y(), p[2] = q.Z();
+        double unused[3];
+        if (planar) {
+            for (int k = 0; k < 3; ++k) n[k] = planeNormal[k];
+        } else if (!Surface(mu, mv, unused, n)) {
+            return false;
+        }
+        return std::isfinite(p[0] + p[1] + p[2] + mu + mv);
+    }
+
+    double ParamOf(int r, int v) const {
+        const FacetBoundaryRecord& rec = boundary.Records()[static_cast<std::size_t>(r)];
+        if (v == rec.startVertex) return rec.startParam;
+        return m.EdgeParam(v) == DBL_MAX ? rec.endParam : m.EdgeParam(v);
+    }
+
+    int Boundary(const ZVModellerShape& shape, bool rerooted);
+    int Subdivide(int r);
+    int RestoreEdge(int r, int a, int b, int depth);
+    int Recover(bool all);
+    int Fill();
+    int Refine();
+};
+
+// Boundary stage and boundary check: 0, or 1 for a face this try cannot bound.
+int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
+    face = TopoDS::Face(ZVModellerShapeAccess::Shape(shape));
+    BRepAdaptor_Surface surface(face, false);
+    const int vertices = boundary.Build(shape, 0);
+    if (vertices < 0 || Records().empty()) return 1;
+    m.Reset();
+    m.onRecordBroken = [this](int r) {
+        if (r >= 0 && static_cast<std::size_t>(r) < dirty.size()) dirty[static_cast<std::size_t>(r)] = 1;
+    };
+    if (opt.Has(FacetFlagCoarseMesh)) m.meshTol = 1e-4;
+    const bool reversed = (face.Orientation() == TopAbs_REVERSED) != opt.Has(FacetFlagFlipSense);
+    m.orientation = reversed ? 1 : 0;
+    m.uLowKind = m.uHighKind = m.vLowKind = m.vHighKind = FacetMesh::kOrdinary;
+    planar = surface.GetType() == GeomAbs_Plane;
+    if (!AnalyseFacetSurface(shape, opt, maps)) return 1;
+    // Periodic faces are meshed in one period of their parameter plane. Proven so for cylinders and
+    // tori refined by triangles; cones, spheres (poles), slim tori (grid mode) and other closed
+    // surfaces go to the modeller's mesher until their seams and poles are built.
+    const bool closed =
+        surface.IsUClosed() || surface.IsVClosed() || surface.IsUPeriodic() || surface.IsVPeriodic();
+    if (closed &&
+        ((surface.GetType() != GeomAbs_Cylinder && surface.GetType() != GeomAbs_Torus) || opt.gridMode != 0))
+        return 1;
+    if (planar) {
+        const gp_Pln plane = surface.Plane();
+        gp_Dir n = plane.Axis().Direction();
+        if (reversed) n.Reverse();
+        planeNormal[0] = n.X(), planeNormal[1] = n.Y(), planeNormal[2] = n.Z();
+        if (rerooted) {
+            // A copy of the plane's frame rooted at its point nearest the origin: only the mesh
+            // parameters move.
+            const gp_Pnt root = plane.Location();
+            const gp_Vec toRoot(gp::Origin(), root);
+            const gp_Pnt nearest = root.Translated(-(toRoot.Dot(gp_Vec(plane.Axis().Direction()))) *
+                                                   gp_Vec(plane.Axis().Direction()));
+            double u0 = 0, v0 = 0;
+            ElSLib::Parameters(plane, nearest, u0, v0);
+            du0 = maps.u(u0), dv0 = maps.v(v0);
+        }
+    }
+    eval.emplace(shape, maps, m.orientation, false, planar ? planeNormal : nullptr);
+    curves.assign(Records().size(), {});
+    dirty.assign(Records().size(), 0);
+    // On a periodic surface a seam is two coedges on opposite sides of the parameter box, and a
+    // vertex on it (or a pole) lies at several places of the parameter plane: a mesh vertex is made
+    // for each place, the copies sharing their position.
+    std::vector<std::vector<int>> copies(static_cast<std::size_t>(vertices));
+    const auto vertexAt = [&](int r, int id, double t, int& out) {
+        double p[3], n[3], u = 0, v = 0;
+        if (!EvaluateRecord(r, t, p, u, v, n)) return false;
+        for (const int c : copies[static_cast<std::size_t>(id)])
+            if (std::fabs(m.U(c) - u) <= 1e-9 * (1 + std::fabs(u)) &&
+                std::fabs(m.V(c) - v) <= 1e-9 * (1 + std::fabs(v))) {
+                out = c;
+                return true;
+            }
+        const float nf[3] = {float(n[0]), float(n[1]), float(n[2])};
+        if (m.InsertVertex(&out, DBL_MAX, u, v, p, nf, -1, -1, -1, -1) != 0) return false;
+        copies[static_cast<std::size_t>(id)].push_back(out);
+        return true;
+    };
+    for (std::size_t r = 0; r < Records().size(); ++r) {
+        FacetBoundaryRecord& rec = Records()[r];
+        const TopoDS_Edge edge =
+            TopoDS::Edge(ZVModellerShapeAccess::Shape(boundary.Coedge(static_cast<int>(r))));
+        RecordCurve& c = curves[r];
+        double first = 0, last = 0;
+        c.pcurve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+        c.hasCurve = boundary.HasCurve(static_cast<int>(r));
+        if (c.hasCurve) {
+            c.curve.emplace(edge);
+            c.type = c.curve->GetType();
+            if (c.type == GeomAbs_Circle) c.radius = c.curve->Circle().Radius();
+            if (c.type == GeomAbs_Ellipse) {
+                const gp_Elips e = c.curve->Ellipse();
+                c.radius = e.MinorRadius() > 0 ? e.MajorRadius() * e.MajorRadius() / e.MinorRadius() : 0;
+            }
+        } else {
+            const TopoDS_Vertex v = TopExp::FirstVertex(edge, true);
+            if (!v.IsNull()) c.startPoint = BRep_Tool::Pnt(v);
+        }
+        const bool forward = edge.Orientation() != TopAbs_REVERSED;
+        rec.startParam = forward ? first : last;
+        rec.endParam = forward ? last : first;
+        rec.owned = true, rec.side = -1, rec.nextPiece = -1, rec.constrained = 1;
+        if (rec.startVertex < 0 || rec.firstVertex < 0) return 1;
+        int start = -1, end = -1;
+        if (!vertexAt(static_cast<int>(r), rec.startVertex, rec.startParam, start) ||
+            !vertexAt(static_cast<int>(r), rec.firstVertex, rec.endParam, end))
+            return 1;
+        rec.startVertex = start, rec.firstVertex = end;
+    }
+    for (std::size_t r = 0; r < Records().size(); ++r)
+        if (Subdivide(static_cast<int>(r)) != 0) return 1;
+    return 0;
+}
+
+// Points along one coedge so that its chords keep to the tolerances.
+int FacetContext::Try::Subdivide(int r) {
+    FacetBoundaryRecord& rec = Records()[static_cast<std::size_t>(r)];
+    const RecordCurve& c = curves[static_cast<std::size_t>(r)];
+    if (!c.hasCurve) return 0;
+    const bool refineLines = opt.Has(FacetFlagRefineLines);
+    if (c.type == GeomAbs_Line && !refineLines && opt.maxEdgeSq == 0) return 0;
+    const double ts = rec.startParam, te = rec.endParam;
+    std::vector<double> params;
+    if ((c.type == GeomAbs_Circle || c.type == GeomAbs_Ellipse) && opt.maxEdgeSq == 0 &&
+        !opt.Has(FacetFlagNoArcSplit)) {
+        const double tol = opt.callerTolSq > 0 ? std::sqrt(opt.callerTolSq) : 0;
+        const int n = FacetArcStepCount(ts, te, c.radius, tol);
+        for (int k = 1; k <= n; ++k) params.push_back(ts + (te - ts) * k / (n + 1));
+    } else {
+        const auto point = [&](double t, double* p) {
+            const gp_Pnt q = c.curve->Value(t);
+            p[0] = q.X(), p[1] = q.Y(), p[2] = q.Z();
+        };
+        const bool closed = rec.startVertex == rec.firstVertex;
+        bool tooMany = false;
+        // Depth first, so that the parameters come out in order.
+        const std::function<void(double, double, int)> split = [&](double ta, double tb, int depth) {
+            if (tooMany || depth > 50) return;
+            const double tm = (ta + tb) / 2;
+            if (std::fabs(te - tm) / std::fabs(te - ts) < 0.001 ||
+                std::fabs(tm - ts) / std::fabs(te - ts) < 0.001)
+                return;
+            double a[3], b[3], mid[3], p1[3], p2[3];
+            point(ta, a), point(tb, b), point(tm, mid);
+            point(ta + 0.34056391 * (tb - ta), p1), point(ta + 0.65943609 * (tb - ta), p2);
+            const double* const probes[3] = {mid, p1, p2};
+            const bool must = (closed && depth == 0) || (opt.maxEdgeSq > 0 && Dist2(a, b) > opt.maxEdgeSq) ||
+                              FacetChordNeedsSplit(a, b, probes, opt);
+            if (!must) return;
+            split(ta, tm, depth + 1);
+            if (params.size() >= static_cast<std::size_t>(kFacetMaxRecordPoints)) {
+                tooMany = true;
+                return;
+            }
+            params.push_back(tm);
+            split(tm, tb, depth + 1);
+        };
+        if (std::fabs(te - ts) > 1e-12) split(ts, te, 0);
+        if (tooMany) return 1;
+    }
+    int prev = rec.startVertex;
+    const int end = rec.firstVertex;
+    for (const double t : params) {
+        double p[3], n[3], u = 0, v = 0;
+        if (!EvaluateRecord(r, t, p, u, v, n)) return -2;
+        const float nf[3] = {float(n[0]), float(n[1]), float(n[2])};
+        int nv = -1;
+        if (m.InsertVertex(&nv, t, u, v, p, nf, prev, end, -1, r) != 0) return -2;
+        if (prev == rec.startVertex) rec.firstVertex = nv;
+        prev = nv;
+    }
+    // The chain runs start, firstVertex, the next links, and ends at the end vertex, whose own
+    // link stays free for the record that starts there.
+    return 0;
+}
+
+// The segment a-b of record r as a triangle edge, splitting it on the curve until it is one.
+int FacetContext::Try::RestoreEdge(int r, int a, int b, int depth) {
+    if (depth > 1000) return 1;
+    if (a == b) return 0;
+    int t = m.EdgeTriangle(b, a);
+    if (t != -1 && m.IsOutside(t)) t = m.NeighbourAcross(t, a, b);
+    if (t != -1 && !m.IsOutside(t)) {
+        m.MarkEdgeOwner(t, a, b, r);
+        return 0;
+    }
+    FacetBoundaryRecord& rec = Records()[static_cast<std::size_t>(r)];
+    const double ta = ParamOf(r, a), tb = ParamOf(r, b);
+    const double du = m.U(a) - m.U(b), dv = m.V(a) - m.V(b);
+    if (du * du + dv * dv < 1e-8 || std::fabs(rec.endParam - rec.startParam) < 1e-8) return 1;
+    const double tm = (ta + tb) / 2;
+    double p[3], n[3], u = 0, v = 0;
+    if (!EvaluateRecord(r, tm, p, u, v, n)) return 1;
+    const float nf[3] = {float(n[0]), float(n[1]), float(n[2])};
+    int nv = -1;
+    if (m.InsertVertex(&nv, tm, u, v, p, nf, a, b, -1, r) != 0) return 1;
+    if (a == rec.startVertex) rec.firstVertex = nv;
+    if (RestoreEdge(r, a, nv, depth + 1) != 0) return 1;
+    return RestoreEdge(r, nv, b, depth + 1);
+}
+
+// Stage 6: every record's segments become triangle edges; records broken by later insertions
+// are restored again. 0, or 1 when a segment cannot be restored.
+int FacetContext::Try::Recover(bool all) {
+    for (int pass = 0; pass < 100; ++pass) {
+        bool any = false;
+        for (std::size_t r = 0; r < Records().size(); ++r) {
+            if (!all && !dirty[r]) continue;
+            dirty[r] = 0;
+            any = true;
+            const FacetBoundaryRecord& rec = Records()[r];
+            int a = rec.startVertex, b = rec.firstVertex;
+            for (int steps = 0; steps < 1000000; ++steps) {
+                if (RestoreEdge(static_cast<int>(r), a, b, 0) != 0) return 1;
+                if (m.Next(b) == -1) break;
+                a = b, b = m.Next(b);
+            }
+        }
+        all = false;
+        if (!any || std::none_of(dirty.begin(), dirty.end(), [](char d) { return d != 0; })) return 0;
+    }
+    return 1;
+}
+
+// Stage 7: the triangles inside the face become live, from the first coedge's side.
+int FacetContext::Try::Fill() {
+    m.ResetLive();
+    const FacetBoundaryRecord& rec = Records().front();
+    const int seed = m.EdgeTriangle(rec.startVertex, rec.firstVertex);  // start precedes first
+    const int other = m.EdgeTriangle(rec.firstVertex, rec.startVertex);
+    if (seed != -1 && m.FillFrom(seed) == 0) return 0;
+    m.ResetLive();
+    if (other == -1) return 1;
+    if (m.FillFrom(other) == 0) return 0;
+    m.ResetLive();
+    return 1;
+}
+
+// Stage 8: interior points until every live triangle meets the normal, edge-length and surface
+// tolerances. 0, or FacetTooLarge past the vertex limit.
+int FacetContext::Try::Refine() {
+    if (opt.maxEdgeSq == 0 && (planar || maps.isLinear)) return 0;
+    const bool normalTest = !planar && opt.cosNormalTol != 1.0;
+    for (int t = m.NextLive(); t != -1; t = m.NextLive()) {
+        if (m.IsFree(t) || m.IsOutside(t)) continue;
+        if (m.VertexCount() > kMaxVertices) return FacetTooLarge;
+        int c[3];
+        for (int k = 0; k < 3; ++k) c[k] = m.Corner(t, k);
+        double len2[3];
+        for (int e = 0; e < 3; ++e) len2[e] = Dist2(m.Position(c[e]), m.Position(c[(e + 1) % 3]));
+        if (std::min({len2[0], len2[1], len2[2]}) < 1e-8) continue;
+        int split = -1;
+        double worst = 0;
+        const auto consider = [&](int e, double score) {
+            if (m.EdgeOwner(t, e) == -1 && score > worst) worst = score, split = e;
+        };
+        if (normalTest) {
+            for (int e = 0; e < 3; ++e) {
+                const float* na = m.Normal(c[e]);
+                const float* nb = m.Normal(c[(e + 1) % 3]);
+                const double dot = double(na[0]) * nb[0] + double(na[1]) * nb[1] + double(na[2]) * nb[2];
+                if (dot < opt.cosNormalTol) consider(e, 1 + (1 - dot));
+            }
+        }
+        if (split == -1 && opt.maxEdgeSq > 0)
+            for (int e = 0; e < 3; ++e)
+                if (len2[e] > opt.maxEdgeSq) consider(e, len2[e]);
+        if (split == -1 && opt.callerTolSq > 0) {
+            // The caller's tolerance, measured at the edge midpoints and the centroid.
+            for (int e = 0; e < 3; ++e) {
+                const int a = c[e], b = c[(e + 1) % 3];
+                double p[3], n[3];
+                if (!Surface((m.U(a) + m.U(b)) / 2, (m.V(a) + m.V(b)) / 2, p, n)) continue;
+                const double* pa = m.Position(a);
+                const double* pb = m.Position(b);
+                const double mid[3] = {(pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2, (pa[2] + pb[2]) / 2};
+                const double d = Dist2(p, mid);
+                if (d > opt.callerTolSq) consider(e, d);
+            }
+            if (split == -1) {
+                double p[3], n[3];
+                const double cu = (m.U(c[0]) + m.U(c[1]) + m.U(c[2])) / 3,
+                             cv = (m.V(c[0]) + m.V(c[1]) + m.V(c[2])) / 3;
+                if (Surface(cu, cv, p, n)) {
+                    double centroid[3];
+                    for (int k = 0; k < 3; ++k)
+                        centroid[k] = (m.Position(c[0])[k] + m.Position(c[1])[k] + m.Position(c[2])[k]) / 3;
+                    if (Dist2(p, centroid) > opt.callerTolSq)
+                        for (int e = 0; e < 3; ++e) consider(e, len2[e]);
+                }
+            }
+        }
+        if (split == -1) continue;
+        const int a = c[split], b = c[(split + 1) % 3], third = c[(split + 2) % 3];
+        const double mu = (m.U(a) + m.U(b)) / 2, mv = (m.V(a) + m.V(b)) / 2;
+        const double eu = m.U(a) - m.U(b), ev = m.V(a) - m.V(b);
+        const double tu = m.U(third) - mu, tv = m.V(third) - mv;
+        if (eu * eu + ev * ev <= 1e-10 || tu * tu + tv * tv <= 1e-10) continue;
+        double p[3], n[3];
+        if (!Surface(mu, mv, p, n)) return FacetBoundaryCheckFailed;
+        const float nf[3] = {float(n[0]), float(n[1]), float(n[2])};
+        int nv = -1;
+        (void)m.InsertVertex(&nv, DBL_MAX, mu, mv, p, nf, a, b, t, -1);
+    }
+    m.ResetLive();
+    if (std::any_of(dirty.begin(), dirty.end(), [](char d) { return d != 0; }) && Recover(false) != 0)
+        return FacetBoundaryMissing;
+    return Fill() == 0 ? FacetOk : FacetInsideUnfilled;
+}
+
+FacetContext::FacetContext() = default;
+FacetContext::~FacetContext() = default;
+
+FacetTryReport FacetContext::RunFacetStages(const ZVModellerShape& face, FacetSink* sink,
+                                            FacetOptions& options, bool wantOutput, bool rerootedPlane) {
+    FacetTryReport report;
+    if (face.GetKind() != ZVModellerShape::Kind::kFace) {
+        report.result = FacetBoundaryCheckFailed;
+        return report;
+    }
+    if (!mesh_) mesh_ = std::make_unique<FacetMesh>(64);
+    Try run(*mesh_, options);
+    const auto finish = [&](int result) {
+        mesh_->onRecordBroken = nullptr;
+        report.result = result;
+        report.planar = run.planar;
+        return report;
+    };
+    try {
+        if (run.Boundary(face, rerootedPlane) != 0) return finish(FacetBoundaryCheckFailed);
+        if (mesh_->Triangulate() != 0) return finish(FacetTriangulationFailed);
+        if (run.Recover(true) != 0) return finish(FacetBoundaryMissing);
+        if (run.Fill() != 0) return finish(FacetInsideUnfilled);
+        if (const int r = run.Refine(); r != 0) return finish(r);
+    } catch (const Standard_Failure&) {
+        return finish(FacetBoundaryCheckFailed);
+    }
+    if (!sink && !wantOutput) return finish(FacetOk);
+    const FacetSurfaceMaps maps = run.maps;
+    const double du0 = run.du0, dv0 = run.dv0;
+    output_ = mesh_->Compact(
+        [&](double& u, double& v) {
+            u = maps.uInverse(u + du0);
+            v = maps.vInverse(v + dv0);
+        },
+        false);
+    if (output_.faces.empty()) return finish(FacetNoOutput);
+    if (sink) {
+        sink->SetFacetData(static_cast<int>(output_.points.size() / 3), output_.points.data(),
+                           output_.normals.data(), output_.parameters.data(),
+                           static_cast<int>(output_.faces.size()), output_.faces.data());
+        sink->ScaleTextureParameters();
+    }
+    return finish(FacetOk);
+}
+
+namespace {
+long g_facedCount = 0;  // one thread: the user interface's
+}  // namespace
+
+long FacetContext::FacedCount() {
+    return g_facedCount;
+}
+
+int FacetContext::FacetOneFace(const ZVModellerShape& face, FacetSink* sink, FacetOptions& options,
+                               bool wantOutput, FacetTrace* trace) {
+    ++g_facedCount;
+    output_ = {};
+    return RunFacetSchedule(
+        options,
+        [&](FacetOptions& o, bool rerooted) { return RunFacetStages(face, sink, o, wantOutput, rerooted); },
+        trace);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The face faceter: turns one modeller face into triangles within the caller's tolerances, by a
+// Delaunay mesh of its scaled parameter plane (FacetMesh), its boundary records and the retry
+// schedule. One context serves every face of one call; it keeps the mesh between faces.
+// A face this faceter cannot facet fails its tries, and the caller facets it with the modeller's own
+// mesher. A periodic face is meshed in one period of its parameter plane, its seams bounding it
+// like any coedge (the seam's points come twice, at the same positions); today cylinders and tori
+// refined by triangles, the other periodic faces go to the modeller's mesher.
+#include <memory>
+
+#include "modeller/ZVModellerShape.h"
+#include "modeller/facet/FacetMesh.h"
+#include "modeller/facet/FacetOptions.h"
+#include "modeller/facet/FacetSchedule.h"
+
+// Receives a faceted face: points, unit normals and texture parameters (three floats a vertex)
+// and the face list (3 and three vertex indices a triangle, 4 and four for a seam quad).
+class FacetSink {
+public:
+    virtual ~FacetSink() = default;
+    virtual void SetFacetData(int pointCount, const float* points, const float* normals,
+                              const float* parameters, int faceListLength, const int* faces) = 0;
+    virtual void ScaleTextureParameters() {}
+};
+
+class FacetContext {
+public:
+    // Refinement stops past this many vertices (result FacetTooLarge).
+    static constexpr int kMaxVertices = 1000000;
+
+    FacetContext();
+    ~FacetContext();
+    FacetContext(const FacetContext&) = delete;
+    FacetContext& operator=(const FacetContext&) = delete;
+
+    // Facets the face under the retry schedule; the last result (0 on success). With a sink the
+    // result goes to it; without a sink and without wantOutput nothing is output and the mesh
+    // stays for the caller. The options come back as they were given.
+    int FacetOneFace(const ZVModellerShape& face, FacetSink* sink, FacetOptions& options, bool wantOutput,
+                     FacetTrace* trace = nullptr);
+    // One try with options.flags; rerootedPlane re-roots a planar face's parameters at the plane's
+    // point nearest the world origin (the face itself is not changed).
+    FacetTryReport RunFacetStages(const ZVModellerShape& face, FacetSink* sink, FacetOptions& options,
+                                  bool wantOutput, bool rerootedPlane);
+
+    const FacetMesh* Mesh() const { return mesh_.get(); }
+    // Faces given to FacetOneFace since start-up, in every context.
+    static long FacedCount();
+    // What the last successful output stage made.
+    const FacetMesh::Output& Output() const { return output_; }
+
+private:
+    struct Try;
+    std::unique_ptr<FacetMesh> mesh_;
+    FacetMesh::Output output_;
+};

@@ -1,0 +1,185 @@
+// Whole faces through our faceter: planar faces with holes and arcs, the periodic faces of
+// cylinders and tori (across their seams), and a doubly curved spline patch come out whole (their
+// area), outward and within the caller's tolerance at every triangle's edge midpoints and centroid.
+#include "modeller/facet/FacetContext.h"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <ShapeAnalysis_Surface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax2.hxx>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "modeller/detail/ZVModellerShapeAccess.h"
+
+namespace {
+
+std::vector<TopoDS_Face> Faces(const TopoDS_Shape& shape) {
+    std::vector<TopoDS_Face> out;
+    for (TopExp_Explorer x(shape, TopAbs_FACE); x.More(); x.Next()) out.push_back(TopoDS::Face(x.Current()));
+    return out;
+}
+
+TopoDS_Face WavyPatch() {
+    TColgp_Array2OfPnt poles(1, 6, 1, 6);
+    for (int i = 1; i <= 6; ++i)
+        for (int j = 1; j <= 6; ++j)
+            poles(i, j) = gp_Pnt(10.0 * (i - 1), 10.0 * (j - 1), 8 * std::sin(i) * std::cos(1.3 * j));
+    TColStd_Array1OfReal knots(1, 3);
+    knots(1) = 0, knots(2) = 0.5, knots(3) = 1;
+    TColStd_Array1OfInteger mults(1, 3);
+    mults(1) = 4, mults(2) = 2, mults(3) = 4;
+    Handle(Geom_BSplineSurface) s = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+    return BRepBuilderAPI_MakeFace(s, 1e-7).Face();
+}
+
+struct Sink : FacetSink {
+    int calls = 0, scaled = 0, points = 0;
+    std::vector<int> faces;
+    void SetFacetData(int n, const float*, const float*, const float*, int length, const int* f) override {
+        ++calls, points = n;
+        faces.assign(f, f + length);
+    }
+    void ScaleTextureParameters() override { ++scaled; }
+};
+
+struct Fallbacks : FacetTrace {
+    int fallbacks = 0;
+    std::vector<int> flags;
+    void OnTry(int f, bool, int) override { flags.push_back(f); }
+    void OnFallback(int) override { ++fallbacks; }
+};
+
+// Checks one faceted face: area, orientation, deviation at edge midpoints and centroids.
+void ExpectWithin(const TopoDS_Face& face, const FacetMesh::Output& out, double tol,
+                  const std::string& what) {
+    ASSERT_FALSE(out.faces.empty()) << what;
+    // The face's area, integrated to a relative error of 1e-9 (the default rule is coarse on splines).
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(face, props, 1e-9);
+    ShapeAnalysis_Surface surface(BRep_Tool::Surface(face));
+    const auto point = [&](int i) {
+        return gp_Pnt(out.points[3 * i], out.points[3 * i + 1], out.points[3 * i + 2]);
+    };
+    const auto deviation = [&](const gp_Pnt& p) {
+        (void)surface.ValueOfUV(p, 1e-9);
+        return surface.Gap();
+    };
+    double area = 0, worst = 0;
+    int backwards = 0;
+    for (std::size_t f = 0; f < out.faces.size(); f += 4) {
+        ASSERT_EQ(out.faces[f], 3) << what;
+        const int a = out.faces[f + 1], b = out.faces[f + 2], c = out.faces[f + 3];
+        const gp_Pnt pa = point(a), pb = point(b), pc = point(c);
+        const gp_Vec cross = gp_Vec(pa, pb).Crossed(gp_Vec(pa, pc));
+        area += cross.Magnitude() / 2;
+        const gp_Vec n(out.normals[3 * a], out.normals[3 * a + 1], out.normals[3 * a + 2]);
+        if (cross.Dot(n) < 0) ++backwards;
+        for (const gp_Pnt& p :
+             {pa.Translated(gp_Vec(pa, pb) / 2), pb.Translated(gp_Vec(pb, pc) / 2),
+              pc.Translated(gp_Vec(pc, pa) / 2), gp_Pnt((pa.XYZ() + pb.XYZ() + pc.XYZ()) / 3)})
+            worst = std::max(worst, deviation(p));
+    }
+    EXPECT_EQ(backwards, 0) << what << ": every triangle turns counter-clockwise about its normals";
+    EXPECT_LE(worst, tol * 1.0001) << what;
+    EXPECT_NEAR(area, props.Mass(), std::max(1e-6, 2e-3 * props.Mass())) << what;
+}
+
+}  // namespace
+
+TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
+    const TopoDS_Shape plate =
+        BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(50, 50, 5).Shape(),
+                        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(25, 25, -1), gp::DZ()), 4, 10).Shape())
+            .Shape();
+    struct Case {
+        std::string what;
+        TopoDS_Face face;
+        double tol;
+    };
+    std::vector<Case> cases;
+    int i = 0;
+    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeBox(10, 20, 30).Shape()))
+        cases.push_back({"box face " + std::to_string(i++), f, 0.01});
+    i = 0;
+    for (const TopoDS_Face& f : Faces(plate))  // the hole's face looks inwards
+        cases.push_back({"plate face " + std::to_string(i++), f, 0.01});
+    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeCylinder(10, 20).Shape()))
+        if (BRepAdaptor_Surface(f).GetType() == GeomAbs_Plane)
+            cases.push_back({"a cylinder's end", f, 0.001});
+    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeCylinder(10, 20).Shape()))
+        if (BRepAdaptor_Surface(f).GetType() == GeomAbs_Cylinder)
+            cases.push_back({"a cylinder's side", f, 0.01});
+    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeTorus(10, 3).Shape()))
+        cases.push_back({"a torus 10/3", f, 0.01});
+    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeTorus(10, 3).Shape()))
+        cases.push_back({"a torus 10/3 at 0.001", f, 0.001});
+    cases.push_back({"a wavy spline patch at 0.05", WavyPatch(), 0.05});
+    cases.push_back({"a wavy spline patch at 0.01", WavyPatch(), 0.01});
+    FacetContext context;  // one context for every face, as a solid uses it
+    for (const Case& c : cases) {
+        FacetOptions options;
+        InitFacetOptions(options);
+        SetFacetSurfaceTolerance(options, c.tol);
+        Sink sink;
+        Fallbacks trace;
+        const int r =
+            context.FacetOneFace(ZVModellerShapeAccess::Wrap(c.face), &sink, options, false, &trace);
+        EXPECT_EQ(r, 0) << c.what;
+        EXPECT_EQ(trace.fallbacks, 0) << c.what;
+        EXPECT_EQ(sink.calls, 1) << c.what;
+        EXPECT_EQ(sink.scaled, 1) << c.what;
+        EXPECT_EQ(sink.faces, context.Output().faces) << c.what;
+        ExpectWithin(c.face, context.Output(), c.tol, c.what);
+        EXPECT_EQ(options.flags, 0) << c.what;
+        EXPECT_DOUBLE_EQ(options.surfaceTolSq, c.tol * c.tol) << c.what;
+    }
+}
+
+TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) {
+    FacetContext context;
+    FacetOptions options;
+    InitFacetOptions(options);
+    Fallbacks trace;
+    Sink sink;
+    EXPECT_EQ(context.FacetOneFace(ZVModellerShape(), &sink, options, false, &trace), 1);
+    EXPECT_EQ(trace.fallbacks, 1);
+    EXPECT_EQ(sink.calls, 0);
+    // Faces whose seams and poles are not built yet go to the modeller's mesher.
+    for (const TopoDS_Shape& shape :
+         {BRepPrimAPI_MakeSphere(10).Shape(), BRepPrimAPI_MakeCone(10, 4, 20).Shape(),
+          BRepPrimAPI_MakeTorus(20, 1).Shape()})
+        for (const TopoDS_Face& f : Faces(shape)) {
+            const GeomAbs_SurfaceType kind = BRepAdaptor_Surface(f).GetType();
+            if (kind == GeomAbs_Plane) continue;
+            EXPECT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(f), &sink, options, false, nullptr), 1)
+                << kind;
+        }
+    EXPECT_EQ(sink.calls, 0);
+
+    // No sink and no output wanted: success, and nothing stored.
+    const TopoDS_Face square = Faces(BRepPrimAPI_MakeBox(1, 1, 1).Shape()).front();
+    EXPECT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(square), nullptr, options, false, nullptr), 0);
+    EXPECT_TRUE(context.Output().faces.empty());
+    ASSERT_NE(context.Mesh(), nullptr);
+    EXPECT_GT(context.Mesh()->LiveCount(), 0) << "the mesh stays for the caller";
+}
