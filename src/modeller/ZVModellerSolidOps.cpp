@@ -1,0 +1,257 @@
+#include "modeller/ZVModellerSolidOps.h"
+
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRepTools_History.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <gp_GTrsf.hxx>
+#include <gp_Mat.hxx>
+#include <gp_Trsf.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "modeller/detail/ZVModellerGuard.h"
+#include "modeller/detail/ZVModellerHistoryAccess.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
+
+namespace {
+
+constexpr double kRigidTolerance = 1e-9;
+
+ZVModellerOutcome BadTransform(const char* operation, const char* why) {
+    return ZVModellerOutcome::Failed(ZVModellerOutcome::kBadTransform, operation, why);
+}
+
+double Dot(const double* a, const double* b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The kernel's transform of a similarity: the kernel maps column vectors, so its matrix is ours
+// transposed. The scale is the cube root of the determinant, negative for a mirror.
+gp_Trsf ToTrsf(const ZVModellerSolidOps::Affine& a) {
+    const double(&l)[3][3] = a.linear;
+    gp_Trsf trsf;
+    trsf.SetValues(l[0][0], l[1][0], l[2][0], a.translation.x(),  //
+                   l[0][1], l[1][1], l[2][1], a.translation.y(),  //
+                   l[0][2], l[1][2], l[2][2], a.translation.z());
+    return trsf;
+}
+
+gp_GTrsf ToGTrsf(const ZVModellerSolidOps::Affine& a) {
+    const double(&l)[3][3] = a.linear;
+    gp_GTrsf g;
+    g.SetVectorialPart(gp_Mat(l[0][0], l[1][0], l[2][0],  //
+                              l[0][1], l[1][1], l[2][1],  //
+                              l[0][2], l[1][2], l[2][2]));
+    g.SetTranslationPart(gp_XYZ(a.translation.x(), a.translation.y(), a.translation.z()));
+    return g;
+}
+
+template <typename Algo>
+Handle(BRepTools_History) HistoryOf(const TopoDS_Shape& input, Algo& algo) {
+    TopTools_ListOfShape arguments;
+    arguments.Append(input);
+    return new BRepTools_History(arguments, algo);
+}
+
+}  // namespace
+
+// ---- Affine
+
+ZVModellerSolidOps::Affine ZVModellerSolidOps::Affine::Then(const Affine& next) const {
+    Affine out;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out.linear[r][c] =
+                linear[r][0] * next.linear[0][c] + linear[r][1] * next.linear[1][c] + linear[r][2] * next.linear[2][c];
+    const double t[3] = {translation.x(), translation.y(), translation.z()};
+    double moved[3];
+    for (int c = 0; c < 3; ++c) moved[c] = t[0] * next.linear[0][c] + t[1] * next.linear[1][c] + t[2] * next.linear[2][c];
+    out.translation = ZVCoord(moved[0] + next.translation.x(), moved[1] + next.translation.y(),
+                              moved[2] + next.translation.z());
+    return out;
+}
+
+double ZVModellerSolidOps::Affine::Determinant() const {
+    const double(&l)[3][3] = linear;
+    return l[0][0] * (l[1][1] * l[2][2] - l[1][2] * l[2][1]) - l[0][1] * (l[1][0] * l[2][2] - l[1][2] * l[2][0]) +
+           l[0][2] * (l[1][0] * l[2][1] - l[1][1] * l[2][0]);
+}
+
+bool ZVModellerSolidOps::Affine::IsFinite() const {
+    for (const auto& row : linear)
+        for (double v : row)
+            if (!std::isfinite(v)) return false;
+    return std::isfinite(translation.x()) && std::isfinite(translation.y()) && std::isfinite(translation.z());
+}
+
+bool ZVModellerSolidOps::Affine::IsSimilarity() const {
+    if (!IsFinite()) return false;
+    const double s2 = Dot(linear[0], linear[0]);
+    if (!(s2 > 0.0)) return false;
+    for (int r = 0; r < 3; ++r) {
+        if (std::abs(Dot(linear[r], linear[r]) - s2) > kRigidTolerance * s2) return false;
+        for (int c = r + 1; c < 3; ++c)
+            if (std::abs(Dot(linear[r], linear[c])) > kRigidTolerance * s2) return false;
+    }
+    return true;
+}
+
+bool ZVModellerSolidOps::Affine::IsProperRigid() const {
+    return IsSimilarity() && std::abs(Dot(linear[0], linear[0]) - 1.0) <= kRigidTolerance && Determinant() > 0.0;
+}
+
+std::optional<ZVModellerSolidOps::Affine> ZVModellerSolidOps::Affine::Of(const ZVMatrix& m) {
+    double v[16];
+    m.GetValues(v);
+    for (double d : v)
+        if (!std::isfinite(d)) return std::nullopt;
+    if (v[3] != 0.0 || v[7] != 0.0 || v[11] != 0.0 || v[15] == 0.0) return std::nullopt;
+    const double w = v[15];
+    Affine a;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) a.linear[r][c] = v[4 * r + c] / w;
+    a.translation = ZVCoord(v[12] / w, v[13] / w, v[14] / w);
+    if (!a.IsFinite()) return std::nullopt;
+    return a;
+}
+
+ZVMatrix ZVModellerSolidOps::Affine::ToMatrix() const {
+    const double(&l)[3][3] = linear;
+    const double m[4][4] = {{l[0][0], l[0][1], l[0][2], 0},
+                            {l[1][0], l[1][1], l[1][2], 0},
+                            {l[2][0], l[2][1], l[2][2], 0},
+                            {translation.x(), translation.y(), translation.z(), 1}};
+    return ZVMatrix(m);
+}
+
+// ---- bodies
+
+ZVModellerShape ZVModellerSolidOps::Unplaced(const ZVModellerShape& body) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull() || shape.Location().IsIdentity()) return body;
+    return ZVModellerShapeAccess::Wrap(shape.Located(TopLoc_Location()));
+}
+
+ZVModellerSolidOps::Affine ZVModellerSolidOps::Placement(const ZVModellerShape& body) {
+    Affine a;
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull() || shape.Location().IsIdentity()) return a;
+    const gp_Trsf trsf = shape.Location().Transformation();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) a.linear[r][c] = trsf.Value(c + 1, r + 1);
+    a.translation = ZVCoord(trsf.Value(1, 4), trsf.Value(2, 4), trsf.Value(3, 4));
+    return a;
+}
+
+ZVModellerResult<ZVModellerShape> ZVModellerSolidOps::Place(const ZVModellerShape& body, const Affine& map) {
+    const char* operation = ZVModellerOperation::kApplyTransform;
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body to place");
+    if (!map.IsProperRigid()) return BadTransform(operation, "a placement turns and moves only");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerShape> {
+        const gp_Trsf trsf = ToTrsf(map);
+        const TopLoc_Location where = trsf.Form() == gp_Identity ? TopLoc_Location() : TopLoc_Location(trsf);
+        return ZVModellerShapeAccess::Wrap(shape.Located(where));
+    });
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::Warp(const ZVModellerShape& body, const Affine& map,
+                                                            const char* operation) {
+    if (ZVModellerShapeAccess::Shape(body).IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body to change");
+    if (!map.IsFinite()) return BadTransform(operation, "the transform holds values that are not finite");
+    double size = 0.0;
+    for (const auto& row : map.linear) size = std::max(size, std::sqrt(Dot(row, row)));
+    if (!(std::abs(map.Determinant()) > 1e-12 * size * size * size))
+        return BadTransform(operation, "the transform flattens the body");
+    const Affine total = Placement(body).Then(map);
+    const ZVModellerShape input = Unplaced(body);
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(input);
+    ZVModellerResult<ZVModellerChange> changed =
+        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+            TopoDS_Shape result;
+            Handle(BRepTools_History) history;
+            if (total.IsSimilarity()) {
+                BRepBuilderAPI_Transform transform(shape, ToTrsf(total), true);
+                if (!transform.IsDone()) return ZVModellerNotDone(operation);
+                result = transform.Shape();
+                history = HistoryOf(shape, transform);
+            } else {
+                BRepBuilderAPI_GTransform transform(shape, ToGTrsf(total), true);
+                if (!transform.IsDone()) return ZVModellerNotDone(operation);
+                result = transform.Shape();
+                history = HistoryOf(shape, transform);
+            }
+            if (result.IsNull()) return ZVModellerNotDone(operation);
+            // A map that mirrors turns a solid inside out unless its faces are turned too.
+            if (result.ShapeType() == TopAbs_SOLID || result.ShapeType() == TopAbs_COMPSOLID) {
+                GProp_GProps props;
+                BRepGProp::VolumeProperties(result, props);
+                if (props.Mass() < 0.0) result.Reverse();
+            }
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(result);
+            return ZVModellerChange{made, ZVModellerHistoryAccess::From(input, made, history)};
+        });
+    if (!changed) return changed;
+    if (ZVModellerOutcome checked = Check(changed->body, operation); !checked.ok()) return checked;
+    return changed;
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::CopyBody(const ZVModellerShape& body) {
+    const char* operation = ZVModellerOperation::kCopyBody;
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body to copy");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+        BRepBuilderAPI_Copy copier(shape, true, false);
+        if (!copier.IsDone() || copier.Shape().IsNull()) return ZVModellerNotDone(operation);
+        const ZVModellerShape made = ZVModellerShapeAccess::Wrap(copier.Shape());
+        return ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, HistoryOf(shape, copier))};
+    });
+}
+
+ZVModellerOutcome ZVModellerSolidOps::Check(const ZVModellerShape& body, const char* operation) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body to check");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerOutcome {
+        BRepCheck_Analyzer check(shape);
+        if (check.IsValid()) return {};
+        std::vector<ZVModellerShape> faulty;
+        int count = 0;
+        for (TopAbs_ShapeEnum kind : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX})
+            for (TopExp_Explorer x(shape, kind); x.More(); x.Next())
+                if (!check.IsValid(x.Current())) {
+                    ++count;
+                    if (faulty.size() < 2) faulty.push_back(ZVModellerShapeAccess::Wrap(x.Current()));
+                }
+        std::string message = "the result is not a valid body";
+        if (count > 0) message += " (" + std::to_string(count) + " faulty faces, edges or vertices)";
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, std::move(message))
+            .WithFaulty(std::move(faulty));
+    });
+}
+
+double ZVModellerSolidOps::Volume(const ZVModellerShape& body) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull()) return 0.0;
+    try {
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(shape, props);
+        return props.Mass();
+    } catch (const Standard_Failure&) {
+        return 0.0;
+    }
+}
