@@ -87,6 +87,38 @@ public:
     // it is dropped (and forgotten). Keys the new body does not have are dropped too.
     void RebindTables(const ZVModellerHistory& history, const ZVModellerShape& newBody);
 
+    // ---- transforms, copies and the move (ZVSolidXForm.cpp). The entity matrix and the body's
+    // placement are kept equal, and the edge entities and facets lie in the solid's own coordinates.
+    // A transform that is not a turn and a shift (a scale, a mirror, a stretch) is baked into the
+    // body's geometry, and both become the identity. Each body change runs in one solids state named
+    // "XForm" or "Copy", its result checked by the kernel; a failure is reported, the state aborted,
+    // and the solid stays as it was.
+
+    // While set, XForm changes the entity matrix only: no state, no modeller (a move's drag).
+    static bool m_bXFormDontNoteState;
+    // Types 0 and 1: the solid's placement followed by `world`. Type 2: the affine map of `world`'s
+    // 3x3 part and translation (element 15 and the projective column are not read). Type 4: the 3x3
+    // part divided by element 15, the translation as it is. 29 (nothing changes) for type 3, a type
+    // outside 0..4, a matrix with values that are not finite or one that flattens, no body, or a
+    // failed change.
+    int XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
+              std::vector<ZVCoord>* points2) override;
+    int XFormCopyEntity(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy, std::vector<ZVCoord>* points,
+                        std::vector<ZVCoord>* points2) override;
+    // A new solid of a copy of the body, under `parent` (else this solid's parent) and in the part's
+    // solids, transformed by XForm. Type 0 copies the face and edge entities too, each bound to its
+    // face's or edge's copy; other types draw the copy's anew. 0 with `result` set, or 29 with nothing
+    // made.
+    int CopySolid(const ZVMatrix& world, ZVS::XFormType type, ZVEntity** result, ZVBase* parent);
+    // Makes the entity matrix the body's placement, after baking a placement that scales or mirrors
+    // into the geometry. `reflected` tells whether the placement that stays mirrors (never, since a
+    // mirror is baked). 0, or 29 without a body or after a failed bake.
+    int CalcMatrix(bool& reflected);
+    // The drag move of ZVEntityMoves; in layout mode a solid inside a container other than a level
+    // refuses with the silenceable message "SolidMoveInLayout" (29), and one inside a section view
+    // hands the move to the view.
+    Events Move(const ZVCoord& pick) override;
+
     // ---- display
     // Rebuilds the edge entities (DrawEdges) and the face entities (DrawFaces) from the body: 0, or
     // -1 without a loaded body (nothing is loaded here).
@@ -122,6 +154,10 @@ public:
     long CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst* inst) override;
 
 private:
+    // The body of the solid becomes `body` with the history of the change: the tables follow it, the
+    // entity matrix becomes its placement, and a rebuilt body is drawn again.
+    void TakeBody(const ZVModellerChange& change, bool rebuilt);
+
     template <typename T>
     struct KeyedTable {
         ZVAtomSet<T> set{kPtrOwning};
@@ -180,6 +216,9 @@ public:
     void SetKey(int key);
     // The modeller face, placed as the body is; null without a loaded body or a key.
     ZVModellerShape GetFace() const;
+    // The same face in the solid's own coordinates (the body's placement, which is the solid's
+    // matrix, left out): what the facets are made of.
+    ZVModellerShape GetOwnFace() const;
     ZVSolid* GetSolid() const { return ZVSolid::downcast(Parent()); }
 
     // 0 planar or other, 1 conical, 2 toroidal, 3 spherical, 4 free-form (ZVModellerFlowlines).

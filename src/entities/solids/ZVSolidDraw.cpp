@@ -19,6 +19,7 @@
 #include "modeller/ZVModellerTransform.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerInterrupt.h"
+#include "modeller/ZVModellerSolidOps.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVSolidsSettings.h"
 #include "services/ZVMessageBoxes.h"
@@ -162,6 +163,7 @@ int ZVSolid::DrawEdges() {
     const ZVModellerShape body = GetBody();
     if (!store || body.IsNull()) return 0;
     ZVDocumentContext* doc = GetDocumentContext();
+    const ZVModellerShape own = ZVModellerSolidOps::Unplaced(body);
     const int count = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kEdge);
     // Entities of keys the body no longer has, or of seams, go.
     for (std::size_t i = edges_.keys.size(); i-- > 0;) {
@@ -171,7 +173,8 @@ int ZVSolid::DrawEdges() {
     }
     for (int key = 1; key <= count; ++key) {
         if (ZVModellerBodyKeys::IsSeamOrDegenerate(body, key)) continue;
-        const ZVModellerShape edge = EdgeShape(key);
+        // The edge entities lie in the solid's own coordinates: its matrix is the body's placement.
+        const ZVModellerShape edge = ZVModellerBodyKeys::Get(own, ZVSubShapeKind::kEdge, key);
         ZVEntity* existing = Lookup(edges_, key);
         ZVEntity* entity = MakeEdgeEntity(*store, this, edge, existing);
         if (entity == existing) continue;
@@ -229,7 +232,7 @@ void ZVSolid::FacetFaces() {
     std::vector<int> failed;
     const ZVDocumentContext* doc = GetDocumentContext();
     const ZVModellerResult<int> made = ZVModellerMesh::FacetBody(
-        body, doc ? doc->GetFacetParams() : ZVModellerMeshParams{},
+        ZVModellerSolidOps::Unplaced(body), doc ? doc->GetFacetParams() : ZVModellerMeshParams{},
         [this](int key) -> ZVModellerMeshOutput* {
             ZVSolidFace* face = Lookup(faces_, key);
             return face && face->NeedsToBeFacetted() && !face->GetFacettingFailed() ? face : nullptr;

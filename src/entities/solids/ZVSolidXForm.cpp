@@ -1,0 +1,239 @@
+// ZVSolid: transforms, copies and the move.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "base/ZVResultCode.h"
+#include "entities/object/ZVDocumentContext.h"
+#include "entities/object/ZVEntityMoves.h"
+#include "entities/object/ZVErrorMessage.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/solids/ZVSolidWatcher.h"
+#include "modeller/ZVModellerPart.h"
+#include "modeller/ZVModellerSolidOps.h"
+#include "platform/objstore/ZVStore.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
+
+bool ZVSolid::m_bXFormDontNoteState = false;
+
+namespace {
+
+using Affine = ZVModellerSolidOps::Affine;
+
+// The transform kinds past a uniform scale, by their numbers.
+enum : int { kNonUniform = 2, kProjection = 3, kMirror = 4 };
+
+constexpr const char* kXFormState = "XForm";
+constexpr const char* kCopyState = "Copy";
+constexpr int kBackUp = 13;
+
+// The map a transform of `type` applies to the body's geometry where it lies: types 0 and 1 read
+// the matrix whole, type 2 its 3x3 part and translation as they stand, type 4 the 3x3 part divided
+// by element 15 and the translation as it stands. None for a refused type, values that are not
+// finite, or a map that flattens.
+std::optional<Affine> MapOf(const ZVMatrix& world, int type) {
+    std::optional<Affine> map;
+    if (type == ZVS::Rigid || type == ZVS::Scale) {
+        map = Affine::Of(world);
+    } else if (type == kNonUniform || type == kMirror) {
+        double v[16];
+        world.GetValues(v);
+        const double w = type == kMirror ? v[15] : 1.0;
+        if (!std::isfinite(w) || w == 0.0) return std::nullopt;
+        Affine a;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) a.linear[r][c] = v[4 * r + c] / w;
+        a.translation = ZVCoord(v[12], v[13], v[14]);
+        map = a;
+    }
+    if (!map || !map->IsFinite()) return std::nullopt;
+    double size = 0.0;
+    for (const auto& row : map->linear) size = std::max(size, std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]));
+    if (!(std::abs(map->Determinant()) > 1e-12 * size * size * size)) return std::nullopt;
+    return map;
+}
+
+// The body after the transform, and whether its geometry was built anew.
+ZVModellerResult<ZVModellerChange> Transformed(const ZVModellerShape& body, const Affine& map, int type,
+                                               bool& rebuilt) {
+    rebuilt = true;
+    if (type == ZVS::Rigid || type == ZVS::Scale) {
+        const Affine placement = ZVModellerSolidOps::Placement(body).Then(map);
+        if (placement.IsProperRigid()) {
+            rebuilt = false;
+            auto placed = ZVModellerSolidOps::Place(body, placement);
+            if (!placed) return placed.outcome();
+            return ZVModellerChange{*placed, ZVModellerHistory::Unchanged(body)};
+        }
+    }
+    return ZVModellerSolidOps::Warp(body, map, type == kNonUniform ? ZVModellerOperation::kSpaceWarp
+                                                                   : ZVModellerOperation::kChangeBodyTransform);
+}
+
+}  // namespace
+
+void ZVSolid::TakeBody(const ZVModellerChange& change, bool rebuilt) {
+    // The tables follow the history while the old body is still there to compare with.
+    if (rebuilt) RebindTables(change.history, change.body);
+    ZVModellerPart* part = serial_ != 0 ? GetModellerPart() : nullptr;
+    if (const ZVModellerPart::Entry* entry = part ? part->Find(serial_) : nullptr) {
+        ZVModellerAttribTable attributes =
+            rebuilt ? entry->attributes.Rebind(change.history, change.body) : entry->attributes;
+        (void)part->SetBody(serial_, change.body, std::move(attributes));
+    } else {
+        heldBody_ = change.body;
+    }
+    (void)SetNetMatrix(ZVModellerSolidOps::Placement(change.body).ToMatrix(), false);
+    if (rebuilt) {
+        dirty_ = true;
+        (void)Draw(kFacetIfRendered);  // redisplays and tells the section views
+    } else {
+        UpdateAll();
+        (void)TellAllSectionViewsIveChanged();
+    }
+}
+
+int ZVSolid::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>*, std::vector<ZVCoord>*) {
+    const std::optional<Affine> map = MapOf(world, type);
+    if (!map) return kZVInvalid;
+    if (m_bXFormDontNoteState) {
+        // The drag of a move: the solid's display follows, its body waits for the move's end.
+        if (type != ZVS::Rigid && type != ZVS::Scale) return kZVInvalid;
+        ZVMatrix net;
+        GetNetMatrix(net);
+        net *= world;
+        return SetNetMatrix(net, true) == 0 ? 0 : kZVInvalid;
+    }
+    const ZVModellerShape body = GetBody(true);
+    if (body.IsNull()) return kZVInvalid;
+    ZVDocumentContext* doc = serial_ != 0 ? GetDocumentContext() : nullptr;
+    if (doc && doc->BeginSolidsState() != 0) return kZVInvalid;
+    bool rebuilt = true;
+    const ZVModellerResult<ZVModellerChange> change = Transformed(body, *map, type, rebuilt);
+    if (!change) {
+        ErrorMessage(change.outcome(), nullptr, GetDocument());
+        if (doc) (void)doc->AbortSolidsState();
+        return kZVInvalid;
+    }
+    TakeBody(*change, rebuilt);
+    if (doc) (void)doc->EndSolidsState(kXFormState, false);
+    return 0;
+}
+
+int ZVSolid::XFormCopyEntity(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy, std::vector<ZVCoord>*,
+                             std::vector<ZVCoord>*) {
+    copy = nullptr;
+    return CopySolid(world, type, &copy, nullptr);
+}
+
+int ZVSolid::CopySolid(const ZVMatrix& world, ZVS::XFormType type, ZVEntity** result, ZVBase* parent) {
+    if (result) *result = nullptr;
+    if (!MapOf(world, type)) return kZVInvalid;
+    const ZVModellerShape body = GetBody(true);
+    ZVStore* store = molecule();
+    ZVBase* into = parent ? parent : Parent();
+    if (body.IsNull() || !store || !into) return kZVInvalid;
+    ZVDocumentContext* doc = GetDocumentContext();
+    ZVModellerPart* part = doc ? doc->GetModellerPart() : nullptr;
+    if (part && doc->BeginSolidsState() != 0) return kZVInvalid;
+    ZVSolid* copy = nullptr;
+    const auto fail = [&](const ZVModellerOutcome& outcome) {
+        ErrorMessage(outcome, nullptr, GetDocument());
+        if (copy) g_forget(copy);
+        if (part) (void)doc->AbortSolidsState();
+        return kZVInvalid;
+    };
+
+    const ZVModellerResult<ZVModellerChange> copied = ZVModellerSolidOps::CopyBody(body);
+    if (!copied) return fail(copied.outcome());
+    if (type == ZVS::Rigid) {
+        // The face and edge entities come along, each bound to its face's or edge's copy.
+        ZVEntity* made = nullptr;
+        DoCopyEntity(made);
+        copy = downcast(made);
+        if (!copy) {
+            if (made) g_forget(made);
+            return fail(ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, ZVModellerOperation::kCopyBody,
+                                                  "the solid's entities could not be copied"));
+        }
+        copy->RebindTables(copied->history, copied->body);
+    } else {
+        ZVEntityAttrib attrib;
+        GetAttrib(attrib);
+        copy = store->create<ZVSolid>(into, attrib, 0);
+        if (!copy)
+            return fail(ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, ZVModellerOperation::kCopyBody,
+                                                  "no solid could be made for the copy"));
+        copy->closed_ = closed_;
+        copy->manifold_ = manifold_;
+    }
+    if (part) {
+        const ZVModellerAttribTable* attributes = GetAttributes();
+        copy->SetBodySerial(part->AddBody(
+            copied->body,
+            attributes ? attributes->CopyForCopy().Rebind(copied->history, copied->body) : ZVModellerAttribTable()));
+    } else {
+        copy->SetBody(copied->body);
+    }
+    (void)copy->SetNetMatrix(ZVModellerSolidOps::Placement(copied->body).ToMatrix(), false);
+    if (type != ZVS::Rigid) (void)copy->Draw(kFacetIfRendered);
+    if (copy->XForm(world, type, nullptr, nullptr) != 0)
+        return fail(ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, ZVModellerOperation::kCopyBody,
+                                              "the copy could not be transformed"));
+    copy->SetDirty(false);
+
+    ZVAtomSet<ZVEntity> one;
+    one.insert(copy);
+    into->AddEntities(one);
+    if (doc) {
+        doc->AddSolid(copy);
+        // Copied face and edge entities take IDs of their own.
+        for (ZVSolidFace* face : copy->GetFaces()) doc->AddEntity(face);
+        for (ZVEntity* edge : copy->GetEdgeEntities()) doc->AddEntity(edge);
+    }
+    if (part) (void)doc->EndSolidsState(kCopyState, false);
+    if (result) *result = copy;
+    return 0;
+}
+
+int ZVSolid::CalcMatrix(bool& reflected) {
+    reflected = false;
+    const ZVModellerShape body = GetBody(true);
+    if (body.IsNull()) return kZVInvalid;
+    const Affine placement = ZVModellerSolidOps::Placement(body);
+    if (placement.IsProperRigid()) {
+        (void)SetNetMatrix(placement.ToMatrix(), false);
+        return 0;
+    }
+    // A placement that scales or mirrors goes into the geometry.
+    ZVDocumentContext* doc = serial_ != 0 ? GetDocumentContext() : nullptr;
+    if (doc && doc->BeginSolidsState() != 0) return kZVInvalid;
+    const ZVModellerResult<ZVModellerChange> change =
+        ZVModellerSolidOps::Warp(body, Affine(), ZVModellerOperation::kChangeBodyTransform);
+    if (!change) {
+        ErrorMessage(change.outcome(), nullptr, GetDocument());
+        if (doc) (void)doc->AbortSolidsState();
+        return kZVInvalid;
+    }
+    TakeBody(*change, true);
+    if (doc) (void)doc->EndSolidsState(kXFormState, false);
+    return 0;
+}
+
+Events ZVSolid::Move(const ZVCoord& pick) {
+    const ZVDocumentContext* doc = GetDocumentContext();
+    if (!doc) return static_cast<Events>(kBackUp);
+    if (doc->InLayoutMode()) {
+        ZVBase* parent = Parent();
+        // Inside a section view the view moves.
+        if (dynamic_cast<ZVSolidWatcher*>(parent) != nullptr)
+            if (ZVEntity* view = parent->GetEntityPtr()) return view->Move(pick);
+        if (!parent || !parent->IsLevel()) {
+            (void)ZVWinApp::DontWarnMessageBox("SolidMoveInLayout", "Solids cannot be moved in layout mode",
+                                               ZVMB::OK | ZVMB::IconWarning);
+            return static_cast<Events>(kZVInvalid);
+        }
+    }
+    return ZVEntityMoves::Run(*this, ZVEntityMoves::Kind::Entity, pick);
+}
