@@ -3,7 +3,14 @@
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepCheck.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_ListOfStatus.hxx>
+#include <BRepCheck_Result.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools_History.hxx>
 #include <GProp_GProps.hxx>
@@ -15,6 +22,7 @@
 #include <gp_Trsf.hxx>
 
 #include <algorithm>
+#include <sstream>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -242,6 +250,67 @@ ZVModellerOutcome ZVModellerSolidOps::Check(const ZVModellerShape& body, const c
         return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, std::move(message))
             .WithFaulty(std::move(faulty));
     });
+}
+
+std::vector<std::string> ZVModellerSolidOps::CheckReport(const ZVModellerShape& body) {
+    std::vector<std::string> lines;
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull()) return lines;
+    try {
+        BRepCheck_Analyzer check(shape);
+        if (check.IsValid()) return lines;
+        const TopoDS_Shape atOrigin = shape.Located(TopLoc_Location());
+        const struct {
+            TopAbs_ShapeEnum kind;
+            const char* name;
+        } kinds[] = {{TopAbs_VERTEX, "vertex"}, {TopAbs_EDGE, "edge"},   {TopAbs_WIRE, "wire"},
+                     {TopAbs_FACE, "face"},     {TopAbs_SHELL, "shell"}, {TopAbs_SOLID, "solid"}};
+        for (const auto& k : kinds) {
+            TopTools_IndexedMapOfShape map;
+            TopExp::MapShapes(atOrigin, k.kind, map);
+            for (int i = 1; i <= map.Extent(); ++i) {
+                const TopoDS_Shape placed = map(i).Moved(shape.Location());
+                if (check.IsValid(placed)) continue;
+                std::ostringstream line;
+                line << k.name << " " << i << ":";
+                // Its own faults, and those it has inside each shape that holds it; a shape that is
+                // faulty only through what it holds is named by that.
+                const Handle(BRepCheck_Result)& result = check.Result(placed);
+                bool any = false;
+                const auto print = [&](const BRepCheck_ListOfStatus& statuses) {
+                    for (const BRepCheck_Status status : statuses)
+                        if (status != BRepCheck_NoError) {
+                            line << " ";
+                            BRepCheck::Print(status, line);
+                            any = true;
+                        }
+                };
+                if (result.IsNull()) continue;
+                print(result->Status());
+                for (result->InitContextIterator(); result->MoreShapeInContext(); result->NextShapeInContext())
+                    print(result->StatusOnShape());
+                if (!any) continue;
+                std::string text = line.str();
+                std::replace(text.begin(), text.end(), '\n', ' ');
+                lines.push_back(text);
+            }
+        }
+        if (lines.empty()) lines.emplace_back("body: faulty");
+    } catch (const Standard_Failure& failure) {
+        lines.emplace_back(std::string("the check failed: ") + failure.GetMessageString());
+    }
+    return lines;
+}
+
+double ZVModellerSolidOps::LargestTolerance(const ZVModellerShape& body) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    double largest = 0.0;
+    if (shape.IsNull()) return largest;
+    for (TopExp_Explorer x(shape, TopAbs_EDGE); x.More(); x.Next())
+        largest = std::max(largest, BRep_Tool::Tolerance(TopoDS::Edge(x.Current())));
+    for (TopExp_Explorer x(shape, TopAbs_VERTEX); x.More(); x.Next())
+        largest = std::max(largest, BRep_Tool::Tolerance(TopoDS::Vertex(x.Current())));
+    return largest;
 }
 
 double ZVModellerSolidOps::Volume(const ZVModellerShape& body) {

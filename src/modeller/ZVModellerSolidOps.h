@@ -4,6 +4,8 @@
 // with its history, so that the solid's face and edge entities follow their faces and edges even
 // where the kernel rebuilt every one of them. Nothing here throws.
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
@@ -62,6 +64,13 @@ public:
     // The kernel's check of a body: success, or kNotDone under `operation` naming how many faces, edges
     // or vertices it found faulty.
     [[nodiscard]] static ZVModellerOutcome Check(const ZVModellerShape& body, const char* operation);
+
+    // The kernel's check of a body as lines of text: one line for every vertex, edge, wire, face,
+    // shell or solid with a fault, naming it (by its key for a face or edge) and its faults; none for a
+    // sound body. Built in memory.
+    static std::vector<std::string> CheckReport(const ZVModellerShape& body);
+    // The largest tolerance of the body's edges and vertices (0 without any).
+    static double LargestTolerance(const ZVModellerShape& body);
 
     // The volume enclosed by the body's faces (0 for a body without faces).
     static double Volume(const ZVModellerShape& body);

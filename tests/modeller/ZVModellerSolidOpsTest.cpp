@@ -3,6 +3,13 @@
 // shares nothing; bad maps are refused with the body untouched.
 #include <gtest/gtest.h>
 
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+
 #include <cmath>
 #include <limits>
 #include <set>
@@ -13,6 +20,7 @@
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/ZVModellerSolidOps.h"
 #include "modeller/ZVModellerTransform.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {
 
@@ -154,6 +162,33 @@ TEST(ZVModellerSolidOpsTest, ACopySharesNothingAndMapsEveryFaceAndEdge) {
     }
     EXPECT_EQ(ZVModellerSolidOps::CopyBody(ZVModellerShape()).outcome().ErrorNumber(),
               ZVModellerOutcome::kWrongShape);
+}
+
+// A box with its top face left out, closed up as a solid all the same: a shell that does not close.
+TEST(ZVModellerSolidOpsTest, TheCheckReportsAFaultyBodyAndPassesASoundOne) {
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    int faces = 0;
+    for (TopExp_Explorer x(BRepPrimAPI_MakeBox(10, 10, 10).Shape(), TopAbs_FACE); x.More(); x.Next())
+        if (++faces < 6) builder.Add(shell, x.Current());
+    TopoDS_Solid open;
+    builder.MakeSolid(open);
+    builder.Add(open, shell);
+    const ZVModellerShape faulty = ZVModellerShapeAccess::Wrap(open);
+
+    const ZVModellerOutcome checked = ZVModellerSolidOps::Check(faulty, "api_check_entity");
+    EXPECT_EQ(checked.ErrorNumber(), ZVModellerOutcome::kNotDone);
+    EXPECT_EQ(checked.Operation(), "api_check_entity");
+    const std::vector<std::string> report = ZVModellerSolidOps::CheckReport(faulty);
+    ASSERT_FALSE(report.empty());
+    for (const std::string& line : report) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+
+    const ZVModellerShape box = Box10();
+    EXPECT_TRUE(ZVModellerSolidOps::Check(box, "api_check_entity").ok());
+    EXPECT_TRUE(ZVModellerSolidOps::CheckReport(box).empty());
+    EXPECT_GT(ZVModellerSolidOps::LargestTolerance(box), 0.0);
+    EXPECT_LE(ZVModellerSolidOps::LargestTolerance(box), 1e-6);
 }
 
 }  // namespace

@@ -119,6 +119,33 @@ public:
     // hands the move to the view.
     Events Move(const ZVCoord& pick) override;
 
+    // ---- reports, export and burst (ZVSolidReports.cpp)
+    // The entity's lines, then the kernel's check of the body (made in memory, a line per fault),
+    // whether it is tolerant (with its largest tolerance), closed and manifold, the render options
+    // and the number of facet triangles. An unloaded solid says so instead of the check.
+    int OnVerifyEntity(std::string& text, int& line) override;
+    // The matrix block, then a composite of the edge entities' exports ("From" and the type name).
+    int Export(ZVStdioFile* file, unsigned char flag, int option) override;
+    // Plain lines, arcs, conics and splines of the edge entities and flowlines, placed where they
+    // are seen and with the solid's attributes; whatever followed an edge or flowline follows its
+    // plain curve. 0, or 29 without a store.
+    int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
+    // The box of the edge entities and face entities, added to the box given (left as it is
+    // without any). 0.
+    int BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatrix* extra) const override;
+    // The edges of the edge entities and flowlines, each as the entity's own MakeEdges makes it.
+    void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs = false,
+                   bool withLiveRef = false, const ZVIndirectEntRef* ref = nullptr,
+                   ZVLiveRefTable* table = nullptr) const override;
+    // A copy of the body for hidden-line work, its edges of smooth edge entities marked "ZVSMOOTH";
+    // with `plain`, the edges as wire bodies instead. Nothing without a body or after a failed copy
+    // (reported).
+    void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs, bool plain,
+                    bool features, bool deepCopy, bool withLiveRef, const ZVIndirectEntRef* ref,
+                    ZVLiveRefTable* table, bool skip) const override;
+    // The edge entities (in key order), then the faces' flowlines.
+    std::vector<ZVEntity*> GetWireframe() const;
+
     // ---- display
     // Rebuilds the edge entities (DrawEdges) and the face entities (DrawFaces) from the body: 0, or
     // -1 without a loaded body (nothing is loaded here).
