@@ -14,6 +14,7 @@
 #include "entities/object/ZVEntity.h"
 #include "modeller/ZVModellerAttribTable.h"
 #include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerFlowlines.h"
 #include "modeller/ZVModellerHistory.h"
 #include "modeller/ZVModellerMesh.h"
 #include "modeller/ZVModellerShape.h"
@@ -172,6 +173,9 @@ public:
     void SetDirty(bool dirty) { dirty_ = dirty; }
     bool IsDirty() const { return dirty_; }
 
+    // New flowline counts for every face (ZVSolidFace::ChangeFlowlines).
+    void ChangeFlowlines(const ZVModellerFlowlines::Counts& counts, bool splineSpacing);
+
     // The "RenderBothSides" setting changed: every segment the solid has culls back faces when the
     // solid is closed or the setting is off, and shows both sides of its faces otherwise.
     void OnRenderBothSidesChanged() const;
@@ -253,7 +257,7 @@ public:
     std::uint8_t GetUCount() const { return uCount_; }
     std::uint8_t GetVCount() const { return vCount_; }
     bool GetSplineSpacing() const { return splineSpacing_; }
-    // The lines are made with the flowlines' operations; until then a face draws none.
+    // The flowlines: curve entities of the solid (marked as flowlines) that this face owns.
     const ZVAtomSet<ZVEntity>& GetULines() const { return ulines_; }
     const ZVAtomSet<ZVEntity>& GetVLines() const { return vlines_; }
     void SetBoundingEdges(const std::vector<ZVEntity*>& edges);
@@ -267,6 +271,16 @@ public:
     // Surface parameters are kept with the facets only while this is set (a texture needs them).
     bool GetTextureParameters() const { return textureParams_; }
     void SetTextureParameters(bool on);
+
+    // ---- flowlines (ZVSolidFlowlines.cpp)
+    // Rebuilds the U and V lines from the counts (ZVModellerFlowlines::GetFlowLines), in the solid's
+    // own coordinates: line i keeps its entity while there is an i-th line of a kind it can take. A
+    // spline face keeps its lines while flowlines are switched off; a conical face's V count of 0
+    // becomes 0 or 1 by the circle rule. 0, or -1 without a solid or a face.
+    int DrawFlowLines();
+    // New counts from `counts` (with flowlines off, by the face's loops) and the spline-spacing flag,
+    // then DrawFlowLines.
+    void ChangeFlowlines(const ZVModellerFlowlines::Counts& counts, bool splineSpacing);
 
     // ---- facets
     bool NeedsToBeFacetted() const { return points_.empty(); }
@@ -311,6 +325,8 @@ public:
 
 private:
     void PutFacet(std::size_t at, std::vector<float>& values, const ZVCoord& c);
+    // Makes `lines` hold the entities of `edges` in order, reusing entity i for edge i where it can.
+    void RebuildLines(ZVAtomSet<ZVEntity>& lines, const std::vector<ZVModellerShape>& edges);
 
     std::vector<float> points_, normals_, parameters_;
     std::vector<std::int32_t> faceList_;

@@ -114,7 +114,8 @@ TEST_F(ZVSolidReportsTest, ABurstMakesPlainCurvesWhereTheSolidShowsItsEdges) {
     };
     Case cases[] = {
         {"a box", ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30), 12, 0},
-        {"a cylinder", ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 5, 8), 0, 2},
+        // Its side's four flowlines (the default count) become lines too.
+        {"a cylinder", ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 5, 8), 4, 2},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,8 +138,8 @@ TEST_F(ZVSolidReportsTest, ABurstMakesPlainCurvesWhereTheSolidShowsItsEdges) {
         }
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(arcs, c.arcs);
-        // Each piece lies where the solid showed its edge.
-        const std::vector<ZVEntity*> edges = solid->GetEdgeEntities();
+        // Each piece lies where the solid showed its edge or flowline.
+        const std::vector<ZVEntity*> edges = solid->GetWireframe();
         ASSERT_EQ(edges.size(), pieces.size());
         for (std::size_t i = 0; i < edges.size(); ++i) {
             ZVCoord a, b, p, q;
@@ -184,7 +185,8 @@ TEST_F(ZVSolidReportsTest, HiddenLineWorkGetsACopyOfTheBodyWithItsSmoothEdgesMar
 
     std::vector<ZVModellerShape> edges;
     solid->MakeEdges(edges, nullptr);
-    EXPECT_EQ(edges.size(), solid->GetEdgeEntities().size());
+    EXPECT_EQ(edges.size(), solid->GetWireframe().size());
+    EXPECT_EQ(solid->GetWireframe().size(), 2u + 4u) << "two circles and the side's four flowlines";
 }
 
 }  // namespace
