@@ -1,6 +1,12 @@
 #include "modeller/ZVModellerSolidOps.h"
 
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <Bnd_Box.hxx>
+#include <gp_Pln.hxx>
 #include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck.hxx>
@@ -250,6 +256,81 @@ ZVModellerOutcome ZVModellerSolidOps::Check(const ZVModellerShape& body, const c
         return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, std::move(message))
             .WithFaulty(std::move(faulty));
     });
+}
+
+ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitByPlane(const ZVModellerShape& body,
+                                                                                 const ZVCoord& origin,
+                                                                                 const ZVCoord& normal) {
+    const char* operation = "api_slice";
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body to split");
+    const double length = normal.Magnitude();
+    if (!(length > 1e-12) || !std::isfinite(length) || !std::isfinite(origin.x()) || !std::isfinite(origin.y()) ||
+        !std::isfinite(origin.z()))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "the plane has no direction");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<std::vector<ZVModellerChange>> {
+        // A face of the plane larger than the body's box.
+        Bnd_Box box;
+        BRepBndLib::Add(shape, box);
+        if (box.IsVoid()) return ZVModellerNotDone(operation);
+        const double size = 2.0 * std::sqrt(box.SquareExtent()) + 1.0;
+        double x0, y0, z0, x1, y1, z1;
+        box.Get(x0, y0, z0, x1, y1, z1);
+        const gp_Dir n(normal.x() / length, normal.y() / length, normal.z() / length);
+        const gp_Pnt o(origin.x(), origin.y(), origin.z());
+        // The plane's origin taken near the box, so that the face spans it.
+        const gp_Vec toCentre(o, gp_Pnt((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2));
+        const gp_Pnt centre = o.Translated(toCentre - gp_Vec(n) * toCentre.Dot(gp_Vec(n)));
+        const TopoDS_Face tool = BRepBuilderAPI_MakeFace(gp_Pln(centre, n), -size, size, -size, size).Face();
+        BRepAlgoAPI_Splitter splitter;
+        TopTools_ListOfShape arguments, tools;
+        arguments.Append(shape);
+        tools.Append(tool);
+        splitter.SetArguments(arguments);
+        splitter.SetTools(tools);
+        splitter.Build();
+        if (!splitter.IsDone() || splitter.HasErrors()) return ZVModellerNotDone(operation);
+        std::vector<TopoDS_Shape> pieces;
+        for (TopExp_Explorer x(splitter.Shape(), TopAbs_SOLID); x.More(); x.Next()) pieces.push_back(x.Current());
+        if (pieces.empty())
+            for (TopExp_Explorer x(splitter.Shape(), TopAbs_SHELL); x.More(); x.Next()) pieces.push_back(x.Current());
+        if (pieces.size() < 2)
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, "the plane misses the body");
+        const Handle(BRepTools_History) history = splitter.History();
+        std::vector<ZVModellerChange> changes;
+        for (const TopoDS_Shape& piece : pieces) {
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(piece);
+            if (ZVModellerOutcome checked = Check(made, operation); !checked.ok()) return checked;
+            changes.push_back(ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, history)});
+        }
+        return changes;
+    });
+}
+
+ZVCoord ZVModellerSolidOps::Centre(const ZVModellerShape& body) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull()) return {};
+    try {
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(shape, props);
+        if (!(std::abs(props.Mass()) > 1e-12)) BRepGProp::SurfaceProperties(shape, props);
+        const gp_Pnt c = props.CentreOfMass();
+        return ZVCoord(c.X(), c.Y(), c.Z());
+    } catch (const Standard_Failure&) {
+        return {};
+    }
+}
+
+bool ZVModellerSolidOps::Contains(const ZVModellerShape& body, const ZVCoord& point) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull()) return false;
+    try {
+        BRepClass3d_SolidClassifier classifier(shape, gp_Pnt(point.x(), point.y(), point.z()), 1e-6);
+        return classifier.State() == TopAbs_IN || classifier.State() == TopAbs_ON;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
 }
 
 std::vector<std::string> ZVModellerSolidOps::CheckReport(const ZVModellerShape& body) {

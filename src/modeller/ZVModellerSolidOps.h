@@ -65,6 +65,17 @@ public:
     // or vertices it found faulty.
     [[nodiscard]] static ZVModellerOutcome Check(const ZVModellerShape& body, const char* operation);
 
+    // The body split by the plane through `origin` across `normal`: every piece with what became of
+    // the body's faces and edges in it, in the kernel's order. kDegenerate for a zero normal;
+    // kNotDone ("the plane misses the body") when the plane leaves the body whole. "api_slice".
+    [[nodiscard]] static ZVModellerResult<std::vector<ZVModellerChange>> SplitByPlane(const ZVModellerShape& body,
+                                                                                   const ZVCoord& origin,
+                                                                                   const ZVCoord& normal);
+    // The centre of the body's volume (of its faces' area for a body without volume).
+    static ZVCoord Centre(const ZVModellerShape& body);
+    // Whether the point lies inside the body or on its boundary.
+    static bool Contains(const ZVModellerShape& body, const ZVCoord& point);
+
     // The kernel's check of a body as lines of text: one line for every vertex, edge, wire, face,
     // shell or solid with a fault, naming it (by its key for a face or edge) and its faults; none for a
     // sound body. Built in memory.

@@ -115,6 +115,14 @@ public:
     // into the geometry. `reflected` tells whether the placement that stays mirrors (never, since a
     // mirror is baked). 0, or 29 without a body or after a failed bake.
     int CalcMatrix(bool& reflected);
+    // Cuts the body by the XY plane of `plane` in one solids state "TrimBreak". The solid keeps the
+    // piece on the pick's side that holds the pick (else the nearest there), its face and edge
+    // entities following their faces; the other pieces on that side become new solids with its
+    // attributes, first in `pieces` and their number in `count`. Trimming drops the other side's
+    // pieces; breaking makes solids of them too, after the first. 0, or -1 with nothing changed (no
+    // body, a plane that misses the body, a failed cut).
+    int TrimBreakPlane(bool trim, const ZVMatrix* place, const ZVMatrix& plane, const ZVCoord& pick,
+                       ZVAtomSet<ZVEntity>& pieces, int* count) override;
     // The drag move of ZVEntityMoves; in layout mode a solid inside a container other than a level
     // refuses with the silenceable message "SolidMoveInLayout" (29), and one inside a section view
     // hands the move to the view.
@@ -188,6 +196,9 @@ private:
     // The body of the solid becomes `body` with the history of the change: the tables follow it, the
     // entity matrix becomes its placement, and a rebuilt body is drawn again.
     void TakeBody(const ZVModellerChange& change, bool rebuilt);
+    // A new solid beside this one, of a piece of its body, with its attributes; null when none can
+    // be made.
+    ZVSolid* MakePieceSolid(const ZVModellerChange& piece);
 
     template <typename T>
     struct KeyedTable {

@@ -1,4 +1,4 @@
-// ZVSolid: transforms, copies and the move.
+// ZVSolid: transforms, copies, the move, and trimming and breaking by a plane.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -26,6 +26,7 @@ enum : int { kNonUniform = 2, kProjection = 3, kMirror = 4 };
 
 constexpr const char* kXFormState = "XForm";
 constexpr const char* kCopyState = "Copy";
+constexpr const char* kTrimBreakState = "TrimBreak";
 constexpr int kBackUp = 13;
 
 // The map a transform of `type` applies to the body's geometry where it lies: types 0 and 1 read
@@ -236,4 +237,83 @@ Events ZVSolid::Move(const ZVCoord& pick) {
         }
     }
     return ZVEntityMoves::Run(*this, ZVEntityMoves::Kind::Entity, pick);
+}
+
+ZVSolid* ZVSolid::MakePieceSolid(const ZVModellerChange& piece) {
+    ZVStore* store = molecule();
+    ZVBase* parent = Parent();
+    if (!store || !parent) return nullptr;
+    ZVEntityAttrib attrib;
+    GetAttrib(attrib);
+    ZVSolid* made = store->create<ZVSolid>(parent, attrib, 0);
+    if (!made) return nullptr;
+    ZVModellerPart* part = serial_ != 0 ? GetModellerPart() : nullptr;
+    if (part) {
+        const ZVModellerAttribTable* attributes = GetAttributes();
+        made->SetBodySerial(part->AddBody(piece.body, attributes ? attributes->Rebind(piece.history, piece.body)
+                                                                 : ZVModellerAttribTable()));
+    } else {
+        made->SetBody(piece.body);
+    }
+    (void)made->SetNetMatrix(ZVModellerSolidOps::Placement(piece.body).ToMatrix(), false);
+    (void)made->Draw(kFacetIfRendered);
+    ZVAtomSet<ZVEntity> one;
+    one.insert(made);
+    parent->AddEntities(one);
+    if (ZVDocumentContext* doc = GetDocumentContext()) doc->AddSolid(made);
+    return made;
+}
+
+int ZVSolid::TrimBreakPlane(bool trim, const ZVMatrix*, const ZVMatrix& plane, const ZVCoord& pick,
+                            ZVAtomSet<ZVEntity>& pieces, int* count) {
+    if (count) *count = 0;
+    const ZVModellerShape body = GetBody(true);
+    if (body.IsNull()) return -1;
+    const ZVCoord origin = plane.GetOffset();
+    ZVCoord normal(0, 0, 1);
+    plane.VectorMultiply(normal);
+    ZVDocumentContext* doc = serial_ != 0 ? GetDocumentContext() : nullptr;
+    if (doc && doc->BeginSolidsState() != 0) return -1;
+    const ZVModellerResult<std::vector<ZVModellerChange>> split =
+        ZVModellerSolidOps::SplitByPlane(body, origin, normal);
+    if (!split) {
+        ErrorMessage(split.outcome(), nullptr, GetDocument());
+        if (doc) (void)doc->AbortSolidsState();
+        return -1;
+    }
+    // The pick's side of the plane, and the pieces that lie on it.
+    const auto side = [&](const ZVCoord& p) { return (p - origin).Dot(normal) >= 0.0; };
+    const bool pickSide = side(pick);
+    std::vector<std::size_t> near, far;
+    for (std::size_t i = 0; i < split->size(); ++i)
+        (side(ZVModellerSolidOps::Centre((*split)[i].body)) == pickSide ? near : far).push_back(i);
+    if (near.empty()) {
+        ErrorMessage(ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, "api_slice",
+                                               "no piece of the body lies on the picked side"),
+                     nullptr, GetDocument());
+        if (doc) (void)doc->AbortSolidsState();
+        return -1;
+    }
+    // The piece the solid keeps: the one holding the pick, else the nearest.
+    std::size_t kept = near.front();
+    double best = -1.0;
+    for (std::size_t i : near) {
+        const ZVModellerShape& piece = (*split)[i].body;
+        const double d =
+            ZVModellerSolidOps::Contains(piece, pick) ? 0.0 : (ZVModellerSolidOps::Centre(piece) - pick).Magnitude();
+        if (best < 0.0 || d < best) best = d, kept = i;
+    }
+    pieces.clear();
+    TakeBody((*split)[kept], true);
+    for (std::size_t i : near)
+        if (i != kept)
+            if (ZVSolid* made = MakePieceSolid((*split)[i])) {
+                pieces.insert(made);
+                if (count) ++*count;
+            }
+    if (!trim)
+        for (std::size_t i : far)
+            if (ZVSolid* made = MakePieceSolid((*split)[i])) pieces.insert(made);
+    if (doc) (void)doc->EndSolidsState(kTrimBreakState, false);
+    return 0;
 }

@@ -290,4 +290,65 @@ TEST_F(ZVSolidXFormTest, CalcMatrixMakesTheEntityMatrixTheBodysPlacement) {
     EXPECT_EQ(empty.CalcMatrix(reflected), 29);
 }
 
+// A plane through the middle of a placed 10 mm cube: trimming keeps the picked half, breaking makes a
+// solid of the other half with the same attributes; a plane that misses changes nothing.
+TEST_F(ZVSolidXFormTest, APlaneTrimsOrBreaksASolidIntoHalves) {
+    for (const bool trim : {true, false}) {
+        SCOPED_TRACE(trim ? "trim" : "break");
+        ZVSolid* solid = InsertBox();
+        ASSERT_NE(solid, nullptr);
+        ZVMatrix shift;
+        shift.Translate(100, 0, 0);
+        ASSERT_EQ(solid->XForm(shift, ZVS::Rigid, nullptr, nullptr), 0);
+        ASSERT_EQ(solid->SetColor(5), 0);
+        doc.NoteState(true);
+        const ZVModellerShape body = solid->GetBody();
+        ZVSolidFace* top = nullptr;
+        for (ZVSolidFace* f : solid->GetFaces()) {
+            auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+            if (frame.ok() && frame->has_value() && std::abs((*frame)->centroid.z() - 10) < 1e-9) top = f;
+        }
+        ASSERT_NE(top, nullptr);
+        const std::size_t solids = doc.GetDatabase()->solid_list().size();
+
+        ZVMatrix middle;
+        middle.Translate(0, 0, 5);
+        ZVAtomSet<ZVEntity> pieces;
+        int count = -1;
+        ASSERT_EQ(solid->TrimBreakPlane(trim, nullptr, middle, ZVCoord(105, 5, 9), pieces, &count), 0);
+        doc.NoteState(true);
+        EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
+        EXPECT_EQ(count, 0);
+        EXPECT_NEAR(ZVModellerSolidOps::Volume(solid->GetBody()), 500, 1e-6);
+        EXPECT_GT(ZVModellerSolidOps::Centre(solid->GetBody()).z(), 5.0) << "the picked half stays";
+        EXPECT_EQ(solid->GetFaceEntity(top->GetKey()), top) << "the top face keeps its entity";
+        ExpectEntitiesOnTheBody(*solid);
+        ASSERT_EQ(pieces.size(), trim ? 0u : 1u);
+        EXPECT_EQ(doc.GetDatabase()->solid_list().size(), solids + pieces.size());
+        if (!trim) {
+            auto* other = ZVSolid::downcast(pieces.at(0));
+            ASSERT_NE(other, nullptr);
+            EXPECT_NEAR(ZVModellerSolidOps::Volume(other->GetBody()), 500, 1e-6);
+            EXPECT_LT(ZVModellerSolidOps::Centre(other->GetBody()).z(), 5.0);
+            EXPECT_EQ(other->GetColor(), 5);
+            EXPECT_EQ(other->Parent(), level);
+            EXPECT_EQ(doc.FindSolid(other->GetBodySerial()), other);
+            EXPECT_EQ(other->GetFaces().size(), 6u);
+        }
+        // One undo takes it all back.
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_TRUE(solid->GetBody().IsSame(body));
+        EXPECT_EQ(doc.GetDatabase()->solid_list().size(), solids);
+
+        // A plane above the cube misses it.
+        ZVMatrix above;
+        above.Translate(0, 0, 50);
+        boxes->Clear();
+        EXPECT_EQ(solid->TrimBreakPlane(trim, nullptr, above, ZVCoord(105, 5, 9), pieces, &count), -1);
+        EXPECT_TRUE(solid->GetBody().IsSame(body));
+        EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
+        EXPECT_EQ(boxes->Shown().size(), 1u) << "the user is told";
+    }
+}
+
 }  // namespace
