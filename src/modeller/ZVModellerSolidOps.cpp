@@ -4,6 +4,8 @@
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <Bnd_Box.hxx>
 #include <gp_Pln.hxx>
@@ -305,6 +307,99 @@ ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitByPlane
             changes.push_back(ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, history)});
         }
         return changes;
+    });
+}
+
+namespace {
+
+// Whether segments ab and cd of the plane cross or touch.
+bool Cross2D(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+    const auto orient = [](double px, double py, double qx, double qy, double rx, double ry) {
+        const double v = (qx - px) * (ry - py) - (qy - py) * (rx - px);
+        return v > 1e-12 ? 1 : v < -1e-12 ? -1 : 0;
+    };
+    const auto within = [](double p, double q, double r) { return std::min(p, q) - 1e-12 <= r && r <= std::max(p, q) + 1e-12; };
+    const int o1 = orient(ax, ay, bx, by, cx, cy), o2 = orient(ax, ay, bx, by, dx, dy);
+    const int o3 = orient(cx, cy, dx, dy, ax, ay), o4 = orient(cx, cy, dx, dy, bx, by);
+    if (o1 != o2 && o3 != o4 && o1 != 0 && o2 != 0 && o3 != 0 && o4 != 0) return true;
+    if (o1 == 0 && within(ax, bx, cx) && within(ay, by, cy)) return true;
+    if (o2 == 0 && within(ax, bx, dx) && within(ay, by, dy)) return true;
+    if (o3 == 0 && within(cx, dx, ax) && within(cy, dy, ay)) return true;
+    return o4 == 0 && within(cx, dx, bx) && within(cy, dy, by);
+}
+
+}  // namespace
+
+ZVModellerResult<ZVModellerShape> ZVModellerSolidOps::PolygonPrism(const std::vector<ZVCoord>& polygon,
+                                                                   const ZVCoord& direction,
+                                                                   const ZVModellerShape& through) {
+    const char* operation = ZVModellerOperation::kMakeLine;
+    const auto refuse = [&](int code, const char* why) { return ZVModellerOutcome::Failed(code, operation, why); };
+    // The distinct corners, without a closing repeat of the first.
+    std::vector<ZVCoord> corners;
+    for (const ZVCoord& p : polygon) {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z()))
+            return refuse(ZVModellerOutcome::kNotFinite, "a corner is not finite");
+        if (corners.empty() || (p - corners.back()).Magnitude() > 1e-9) corners.push_back(p);
+    }
+    while (corners.size() > 1 && (corners.front() - corners.back()).Magnitude() <= 1e-9) corners.pop_back();
+    if (corners.size() < 3) return refuse(ZVModellerOutcome::kDegenerate, "the polygon has fewer than three corners");
+    // The polygon's normal (Newell's), which is zero for corners in one line.
+    ZVCoord normal(0, 0, 0);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const ZVCoord& a = corners[i];
+        const ZVCoord& b = corners[(i + 1) % corners.size()];
+        normal = normal + ZVCoord((a.y() - b.y()) * (a.z() + b.z()), (a.z() - b.z()) * (a.x() + b.x()),
+                                  (a.x() - b.x()) * (a.y() + b.y()));
+    }
+    double size = 0.0;
+    for (const ZVCoord& p : corners) size = std::max(size, (p - corners.front()).Magnitude());
+    if (!(normal.Magnitude() > 1e-9 * size * size)) return refuse(ZVModellerOutcome::kDegenerate, "the corners lie in one line");
+    const ZVCoord n = normal * (1.0 / normal.Magnitude());
+    for (const ZVCoord& p : corners)
+        if (std::abs((p - corners.front()).Dot(n)) > 1e-6 * std::max(1.0, size))
+            return refuse(ZVModellerOutcome::kNotPlanar, "the corners are not in one plane");
+    const double along = direction.Magnitude();
+    if (!(along > 1e-12) || !std::isfinite(along)) return refuse(ZVModellerOutcome::kDegenerate, "there is no direction");
+    const ZVCoord dir = direction * (1.0 / along);
+    if (std::abs(dir.Dot(n)) < 1e-9) return refuse(ZVModellerOutcome::kInPlane, "the direction lies in the polygon's plane");
+    // Crossings, seen in the polygon's plane.
+    const ZVCoord u = std::abs(n.x()) < 0.9 ? ZVCoord(1, 0, 0).Cross(n) : ZVCoord(0, 1, 0).Cross(n);
+    const ZVCoord e1 = u * (1.0 / u.Magnitude()), e2 = n.Cross(e1);
+    const std::size_t k = corners.size();
+    for (std::size_t i = 0; i < k; ++i)
+        for (std::size_t j = i + 1; j < k; ++j) {
+            if (j == i + 1 || (i == 0 && j == k - 1)) continue;  // neighbours share a corner
+            const ZVCoord &a = corners[i], &b = corners[(i + 1) % k], &c = corners[j], &d = corners[(j + 1) % k];
+            if (Cross2D(a.Dot(e1), a.Dot(e2), b.Dot(e1), b.Dot(e2), c.Dot(e1), c.Dot(e2), d.Dot(e1), d.Dot(e2)))
+                return refuse(ZVModellerOutcome::kSelfCrossing, "the polygon crosses itself");
+        }
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerShape> {
+        BRepBuilderAPI_MakePolygon wire;
+        for (const ZVCoord& p : corners) wire.Add(gp_Pnt(p.x(), p.y(), p.z()));
+        wire.Close();
+        if (!wire.IsDone()) return ZVModellerNotDone(operation);
+        BRepBuilderAPI_MakeFace face(wire.Wire(), true);
+        if (!face.IsDone()) return ZVModellerNotDone(operation);
+        // Long enough each way to pass through the body's box.
+        double reach = 1.0;
+        const TopoDS_Shape& target = ZVModellerShapeAccess::Shape(through);
+        if (!target.IsNull()) {
+            Bnd_Box box;
+            BRepBndLib::Add(target, box);
+            if (!box.IsVoid()) reach += 2.0 * std::sqrt(box.SquareExtent());
+            if (!box.IsVoid()) {
+                double x0, y0, z0, x1, y1, z1;
+                box.Get(x0, y0, z0, x1, y1, z1);
+                reach += std::abs((ZVCoord((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2) - corners.front()).Dot(dir));
+            }
+        }
+        gp_Trsf back;
+        back.SetTranslation(gp_Vec(-dir.x() * reach, -dir.y() * reach, -dir.z() * reach));
+        const TopoDS_Shape start = face.Face().Moved(TopLoc_Location(back));
+        BRepPrimAPI_MakePrism prism(start, gp_Vec(dir.x(), dir.y(), dir.z()) * (2.0 * reach), true);
+        if (!prism.IsDone()) return ZVModellerNotDone(operation);
+        return ZVModellerShapeAccess::Wrap(prism.Shape());
     });
 }
 

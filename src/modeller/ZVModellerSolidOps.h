@@ -71,6 +71,14 @@ public:
     [[nodiscard]] static ZVModellerResult<std::vector<ZVModellerChange>> SplitByPlane(const ZVModellerShape& body,
                                                                                    const ZVCoord& origin,
                                                                                    const ZVCoord& normal);
+    // A prism of the closed polygon (world points; a last point equal to the first adds no edge)
+    // swept both ways along `direction`, long enough to pass through `through` wherever the polygon
+    // lies. kDegenerate for fewer than three distinct points, points in one line or a zero
+    // direction; kNotPlanar for points not in one plane; kSelfCrossing for a polygon that crosses
+    // itself; kInPlane for a direction in the polygon's plane. "api_mk_ed_line".
+    [[nodiscard]] static ZVModellerResult<ZVModellerShape> PolygonPrism(const std::vector<ZVCoord>& polygon,
+                                                                        const ZVCoord& direction,
+                                                                        const ZVModellerShape& through);
     // The centre of the body's volume (of its faces' area for a body without volume).
     static ZVCoord Centre(const ZVModellerShape& body);
     // Whether the point lies inside the body or on its boundary.

@@ -123,6 +123,10 @@ public:
     // body, a plane that misses the body, a failed cut).
     int TrimBreakPlane(bool trim, const ZVMatrix* place, const ZVMatrix& plane, const ZVCoord& pick,
                        ZVAtomSet<ZVEntity>& pieces, int* count) override;
+    // The prism the box move cuts with: the closed polygon (in the view's axes) swept along the view
+    // through the body. False, with message 4534 and `result` null, for a polygon of fewer than three
+    // distinct corners, corners in one line or one that crosses itself; false without a body.
+    bool CreateBoxMoveBody(const ZVMatrix& view, const std::vector<ZVCoord>& polygon, ZVModellerShape& result) const;
     // The drag move of ZVEntityMoves; in layout mode a solid inside a container other than a level
     // refuses with the silenceable message "SolidMoveInLayout" (29), and one inside a section view
     // hands the move to the view.

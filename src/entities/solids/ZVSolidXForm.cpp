@@ -28,6 +28,7 @@ constexpr const char* kXFormState = "XForm";
 constexpr const char* kCopyState = "Copy";
 constexpr const char* kTrimBreakState = "TrimBreak";
 constexpr int kBackUp = 13;
+constexpr unsigned kNoPolygonFace = 4534;
 
 // The map a transform of `type` applies to the body's geometry where it lies: types 0 and 1 read
 // the matrix whole, type 2 its 3x3 part and translation as they stand, type 4 the 3x3 part divided
@@ -316,4 +317,22 @@ int ZVSolid::TrimBreakPlane(bool trim, const ZVMatrix*, const ZVMatrix& plane, c
             if (ZVSolid* made = MakePieceSolid((*split)[i])) pieces.insert(made);
     if (doc) (void)doc->EndSolidsState(kTrimBreakState, false);
     return 0;
+}
+
+bool ZVSolid::CreateBoxMoveBody(const ZVMatrix& view, const std::vector<ZVCoord>& polygon,
+                                ZVModellerShape& result) const {
+    result = ZVModellerShape();
+    const ZVModellerShape body = GetBody(true);
+    if (body.IsNull()) return false;
+    std::vector<ZVCoord> corners(polygon);
+    view.Multiply(corners);
+    ZVCoord along(0, 0, 1);
+    view.VectorMultiply(along);
+    const ZVModellerResult<ZVModellerShape> prism = ZVModellerSolidOps::PolygonPrism(corners, along, body);
+    if (!prism) {
+        (void)ZVWinApp::DoMessageBox(ZVWinApp::LoadString(kNoPolygonFace), ZVMB::OK | ZVMB::IconError);
+        return false;
+    }
+    result = *prism;
+    return true;
 }

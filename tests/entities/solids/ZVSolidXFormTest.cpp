@@ -19,6 +19,7 @@
 #include "modeller/ZVModellerSolidOps.h"
 #include "modeller/ZVModellerTransform.h"
 #include "services/ZVSuppressErrors.h"
+#include "services/ZVWinApp.h"
 #include "tests/support/ZVPartFixture.h"
 
 namespace {
@@ -348,6 +349,44 @@ TEST_F(ZVSolidXFormTest, APlaneTrimsOrBreaksASolidIntoHalves) {
         EXPECT_TRUE(solid->GetBody().IsSame(body));
         EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
         EXPECT_EQ(boxes->Shown().size(), 1u) << "the user is told";
+    }
+}
+
+// The box move's prism: a square drawn in the top view becomes a prism through the solid, closed or
+// not; a polygon that makes no face is refused with message 4534.
+TEST_F(ZVSolidXFormTest, TheBoxMovePrismPassesThroughTheSolidAndBadPolygonsAreRefused) {
+    ZVSolid* solid = InsertBox();
+    ASSERT_NE(solid, nullptr);
+    const ZVMatrix top;  // the view's axes are the world's
+    const std::vector<ZVCoord> square = {{2, 2, 0}, {8, 2, 0}, {8, 8, 0}, {2, 8, 0}};
+    std::vector<ZVCoord> closed = square;
+    closed.push_back(square.front());
+    for (const std::vector<ZVCoord>* polygon : {&square, static_cast<const std::vector<ZVCoord>*>(&closed)}) {
+        ZVModellerShape prism;
+        ASSERT_TRUE(solid->CreateBoxMoveBody(top, *polygon, prism));
+        EXPECT_EQ(ZVModellerBodyKeys::Count(prism, ZVSubShapeKind::kFace), 6) << "no closing edge of its own";
+        EXPECT_EQ(ZVModellerBodyKeys::Count(prism, ZVSubShapeKind::kEdge), 12);
+        // It runs through the whole height of the cube.
+        auto common = ZVModellerPrimitives::Subtract(solid->GetBody(), prism);
+        ASSERT_TRUE(common.ok());
+        EXPECT_NEAR(ZVModellerSolidOps::Volume(common->body), 1000 - 36 * 10, 1e-6);
+    }
+    const struct {
+        const char* name;
+        std::vector<ZVCoord> polygon;
+    } bad[] = {
+        {"two corners", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, 0}}},
+        {"in one line", {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}}},
+        {"crossing itself", {{0, 0, 0}, {4, 4, 0}, {4, 0, 0}, {0, 4, 0}}},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.name);
+        boxes->Clear();
+        ZVModellerShape prism = solid->GetBody();
+        EXPECT_FALSE(solid->CreateBoxMoveBody(top, b.polygon, prism));
+        EXPECT_TRUE(prism.IsNull());
+        ASSERT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(4534));
     }
 }
 
