@@ -1,6 +1,8 @@
 #include "modeller/ZVModellerSolidOps.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepOffset_MakeOffset.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -30,12 +32,15 @@
 #include <gp_Trsf.hxx>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerFaces.h"
 #include "modeller/detail/ZVModellerGuard.h"
 #include "modeller/detail/ZVModellerHistoryAccess.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
@@ -401,6 +406,107 @@ ZVModellerResult<ZVModellerShape> ZVModellerSolidOps::PolygonPrism(const std::ve
         if (!prism.IsDone()) return ZVModellerNotDone(operation);
         return ZVModellerShapeAccess::Wrap(prism.Shape());
     });
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::MoveFaces(const ZVModellerShape& body,
+                                                                 const std::vector<int>& faceKeys,
+                                                                 const ZVCoord& vector) {
+    const char* operation = "api_move_faces";
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body");
+    if (faceKeys.empty() || !std::isfinite(vector.x()) || !std::isfinite(vector.y()) || !std::isfinite(vector.z()))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "there is no face or no move");
+    // Each caught face's offset.
+    std::vector<std::pair<TopoDS_Face, double>> offsets;
+    std::map<int, double> offsetOf;
+    for (int key : faceKeys) {
+        const ZVModellerShape face = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key);
+        if (face.IsNull())
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "the body has no such face");
+        const auto frame = ZVModellerFaces::PlanarFaceFrame(face);
+        if (frame.ok() && frame->has_value()) {
+            offsets.emplace_back(TopoDS::Face(ZVModellerShapeAccess::Shape(face)), vector.Dot((*frame)->normal));
+            offsetOf[key] = offsets.back().second;
+            continue;
+        }
+        // A face the move slides along its own surface stays.
+        bool slides = false;
+        try {
+            const BRepAdaptor_Surface surface(TopoDS::Face(ZVModellerShapeAccess::Shape(face)));
+            const gp_Vec v(vector.x(), vector.y(), vector.z());
+            if (v.Magnitude() <= 1e-12) {
+                slides = true;
+            } else if (surface.GetType() == GeomAbs_Cylinder) {
+                slides = surface.Cylinder().Axis().Direction().IsParallel(gp_Dir(v), 1e-9);
+            } else if (surface.GetType() == GeomAbs_SurfaceOfExtrusion) {
+                slides = surface.Direction().IsParallel(gp_Dir(v), 1e-9);
+            }
+        } catch (const Standard_Failure&) {
+            slides = false;
+        }
+        if (!slides)
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,
+                                             "a caught face is neither planar nor slid along its own surface")
+                .WithFaulty({face});
+    }
+    // Faces that all stay where they are leave the body as it is.
+    if (std::all_of(offsets.begin(), offsets.end(), [](const auto& o) { return std::abs(o.second) <= 1e-12; }))
+        return ZVModellerChange{body, ZVModellerHistory::Unchanged(body)};
+    ZVModellerResult<ZVModellerChange> moved =
+        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+            BRepOffset_MakeOffset offset;
+            offset.Initialize(shape, 0.0, 1e-6, BRepOffset_Skin, true, false, GeomAbs_Intersection);
+            for (const auto& [face, distance] : offsets)
+                if (std::abs(distance) > 1e-12) offset.SetOffsetOnFace(face, distance);
+            offset.MakeOffsetShape();
+            if (!offset.IsDone() || offset.Shape().IsNull()) return ZVModellerNotDone(operation);
+            TopoDS_Shape result = offset.Shape();
+            // A single solid stands for the body as it was.
+            if (result.ShapeType() == TopAbs_COMPOUND) {
+                TopExp_Explorer solid(result, TopAbs_SOLID);
+                if (solid.More()) {
+                    const TopoDS_Shape first = solid.Current();
+                    solid.Next();
+                    if (!solid.More()) result = first;
+                }
+            }
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(result);
+            return ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, HistoryOf(shape, offset))};
+        });
+    if (!moved) return moved;
+    if (ZVModellerOutcome checked = Check(moved->body, operation); !checked.ok()) return checked;
+    if (!(Volume(moved->body) > 0.0) && Volume(body) > 0.0)
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, "the move turns the body inside out");
+    // The kernel's record misses some planar faces it rebuilt: such a face's image is the new face in
+    // its plane, moved by its offset, that no other face took.
+    ZVModellerChange change = std::move(moved).value();
+    const int oldCount = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace);
+    const int newCount = ZVModellerBodyKeys::Count(change.body, ZVSubShapeKind::kFace);
+    std::vector<char> taken(static_cast<std::size_t>(newCount) + 1, 0);
+    for (int key = 1; key <= oldCount; ++key)
+        for (int image : change.history.Images(ZVSubShapeKind::kFace, key))
+            if (image >= 1 && image <= newCount) taken[static_cast<std::size_t>(image)] = 1;
+    for (int key = 1; key <= oldCount; ++key) {
+        if (!change.history.Images(ZVSubShapeKind::kFace, key).empty()) continue;
+        const auto was = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
+        if (!was.ok() || !was->has_value()) continue;
+        for (int image = 1; image <= newCount; ++image) {
+            if (taken[static_cast<std::size_t>(image)]) continue;
+            const auto is =
+                ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image));
+            if (!is.ok() || !is->has_value()) continue;
+            const auto shift = offsetOf.find(key);
+            const double distance = shift == offsetOf.end() ? 0.0 : shift->second;
+            if (((*is)->normal - (*was)->normal).Magnitude() > 1e-9 ||
+                std::abs(((*is)->centroid - (*was)->centroid).Dot((*was)->normal) - distance) > 1e-7)
+                continue;
+            ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, key, image);
+            taken[static_cast<std::size_t>(image)] = 1;
+            break;
+        }
+    }
+    return change;
 }
 
 ZVCoord ZVModellerSolidOps::Centre(const ZVModellerShape& body) {

@@ -79,6 +79,14 @@ public:
     [[nodiscard]] static ZVModellerResult<ZVModellerShape> PolygonPrism(const std::vector<ZVCoord>& polygon,
                                                                         const ZVCoord& direction,
                                                                         const ZVModellerShape& through);
+    // The body with the faces of `faceKeys` moved by `vector`: a planar face by the move's part along
+    // its outward normal; a face the move leaves on its own surface (a cylinder or an extrusion along
+    // the move) stays where it is; the faces around follow. kWrongShape for a caught face of any other
+    // kind, kDegenerate without a face or for a move that is not finite; a result that fails the check
+    // (turned inside out) is refused. "api_move_faces".
+    [[nodiscard]] static ZVModellerResult<ZVModellerChange> MoveFaces(const ZVModellerShape& body,
+                                                                      const std::vector<int>& faceKeys,
+                                                                      const ZVCoord& vector);
     // The centre of the body's volume (of its faces' area for a body without volume).
     static ZVCoord Centre(const ZVModellerShape& body);
     // Whether the point lies inside the body or on its boundary.

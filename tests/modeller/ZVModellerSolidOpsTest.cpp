@@ -191,4 +191,44 @@ TEST(ZVModellerSolidOpsTest, TheCheckReportsAFaultyBodyAndPassesASoundOne) {
     EXPECT_LE(ZVModellerSolidOps::LargestTolerance(box), 1e-6);
 }
 
+// The key of the box's planar face whose outward normal is `normal`.
+int FaceFacing(const ZVModellerShape& body, const ZVCoord& normal) {
+    for (int key = 1; key <= ZVModellerBodyKeys::Count(body, Kind::kFace); ++key) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, Kind::kFace, key));
+        if (frame.ok() && frame->has_value() && ((*frame)->normal - normal).Magnitude() < 1e-9) return key;
+    }
+    return 0;
+}
+
+TEST(ZVModellerSolidOpsTest, MovingFacesDragsTheirNeighboursAlong) {
+    const ZVModellerShape box = Box10();
+    const int top = FaceFacing(box, {0, 0, 1});
+    ASSERT_NE(top, 0);
+    auto raised = ZVModellerSolidOps::MoveFaces(box, {top}, {0, 0, 5});
+    ASSERT_TRUE(raised.ok()) << raised.outcome().ReportText();
+    EXPECT_NEAR(ZVModellerSolidOps::Volume(raised->body), 1500, 1e-6);
+    ExpectOneImageEach(raised->history, 6);
+    EXPECT_EQ(raised->history.Images(Kind::kFace, top).front(), FaceFacing(raised->body, {0, 0, 1}));
+    // Sideways the top face slides within its own plane: nothing changes but the body stays sound.
+    auto slid = ZVModellerSolidOps::MoveFaces(box, {top}, {3, 0, 0});
+    ASSERT_TRUE(slid.ok()) << slid.outcome().ReportText();
+    EXPECT_NEAR(ZVModellerSolidOps::Volume(slid->body), 1000, 1e-6);
+    // Pushed through the bottom the body would turn inside out.
+    EXPECT_FALSE(ZVModellerSolidOps::MoveFaces(box, {top}, {0, 0, -15}).ok());
+
+    // A cylinder's side moves along its axis as itself; any other way it cannot.
+    auto cylinder = ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 5, 10);
+    ASSERT_TRUE(cylinder.ok());
+    int side = 0;
+    for (int key = 1; key <= 3; ++key) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(*cylinder, Kind::kFace, key));
+        if (frame.ok() && !frame->has_value()) side = key;
+    }
+    ASSERT_NE(side, 0);
+    EXPECT_TRUE(ZVModellerSolidOps::MoveFaces(*cylinder, {side}, {0, 0, 2}).ok());
+    EXPECT_EQ(ZVModellerSolidOps::MoveFaces(*cylinder, {side}, {2, 0, 0}).outcome().ErrorNumber(),
+              ZVModellerOutcome::kWrongShape);
+    EXPECT_EQ(ZVModellerSolidOps::MoveFaces(box, {}, {0, 0, 1}).outcome().ErrorNumber(), ZVModellerOutcome::kDegenerate);
+}
+
 }  // namespace
