@@ -123,6 +123,10 @@ public:
     // body, a plane that misses the body, a failed cut).
     int TrimBreakPlane(bool trim, const ZVMatrix* place, const ZVMatrix& plane, const ZVCoord& pick,
                        ZVAtomSet<ZVEntity>& pieces, int* count) override;
+    // Moves the faces that lie wholly inside the polygon (in `axes`) by `offset`, the faces around
+    // following, in one solids state "BoxMove"; the moved faces keep their entities. 0, 29 when no
+    // face is caught or the move fails (reported; nothing changes), -1 without a body.
+    int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) override;
     // The prism the box move cuts with: the closed polygon (in the view's axes) swept along the view
     // through the body. False, with message 4534 and `result` null, for a polygon of fewer than three
     // distinct corners, corners in one line or one that crosses itself; false without a body.

@@ -9,6 +9,7 @@
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/solids/ZVSolidWatcher.h"
+#include "modeller/ZVModellerMesh.h"
 #include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerSolidOps.h"
 #include "platform/objstore/ZVStore.h"
@@ -27,6 +28,7 @@ enum : int { kNonUniform = 2, kProjection = 3, kMirror = 4 };
 constexpr const char* kXFormState = "XForm";
 constexpr const char* kCopyState = "Copy";
 constexpr const char* kTrimBreakState = "TrimBreak";
+constexpr const char* kBoxMoveState = "BoxMove";
 constexpr int kBackUp = 13;
 constexpr unsigned kNoPolygonFace = 4534;
 
@@ -335,4 +337,31 @@ bool ZVSolid::CreateBoxMoveBody(const ZVMatrix& view, const std::vector<ZVCoord>
     }
     result = *prism;
     return true;
+}
+
+int ZVSolid::BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) {
+    const ZVModellerShape body = GetBody(true);
+    if (body.IsNull()) return -1;
+    // The faces caught: every corner inside the polygon.
+    std::vector<int> caught;
+    for (const ZVSolidFace* face : GetFaces()) {
+        if (face->IsVelmoraEntity()) continue;
+        const std::vector<ZVCoord> corners = ZVModellerMesh::Vertices(face->GetFace());
+        if (corners.empty()) continue;
+        bool inside = true;
+        for (const ZVCoord& p : corners) inside = inside && ZVEntity::InBox(p, axes, polygon);
+        if (inside) caught.push_back(face->GetKey());
+    }
+    if (caught.empty()) return kZVInvalid;
+    ZVDocumentContext* doc = serial_ != 0 ? GetDocumentContext() : nullptr;
+    if (doc && doc->BeginSolidsState() != 0) return kZVInvalid;
+    const ZVModellerResult<ZVModellerChange> moved = ZVModellerSolidOps::MoveFaces(body, caught, offset);
+    if (!moved) {
+        ErrorMessage(moved.outcome(), nullptr, GetDocument());
+        if (doc) (void)doc->AbortSolidsState();
+        return kZVInvalid;
+    }
+    TakeBody(*moved, true);
+    if (doc) (void)doc->EndSolidsState(kBoxMoveState, false);
+    return 0;
 }

@@ -390,4 +390,38 @@ TEST_F(ZVSolidXFormTest, TheBoxMovePrismPassesThroughTheSolidAndBadPolygonsAreRe
     }
 }
 
+// Seen from the front, a polygon round the cube's top edge catches the top face alone: moved up by
+// 5 the cube grows to 1,500 and the top face keeps its entity; a polygon that catches nothing moves
+// nothing.
+TEST_F(ZVSolidXFormTest, ABoxMoveMovesTheFacesInsideThePolygon) {
+    ZVSolid* solid = InsertBox();
+    ASSERT_NE(solid, nullptr);
+    const ZVModellerShape body = solid->GetBody();
+    ZVSolidFace* top = nullptr;
+    for (ZVSolidFace* f : solid->GetFaces()) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+        if (frame.ok() && frame->has_value() && std::abs((*frame)->centroid.z() - 10) < 1e-9) top = f;
+    }
+    ASSERT_NE(top, nullptr);
+    const double m[4][4] = {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 0, 1}};
+    const ZVMatrix front(m);
+    const std::string state = StateName();
+    EXPECT_EQ(solid->BoxMove(front, {{20, 20, 0}, {30, 20, 0}, {30, 30, 0}, {20, 30, 0}}, ZVCoord(0, 0, 5)), 29);
+    EXPECT_TRUE(solid->GetBody().IsSame(body));
+    EXPECT_EQ(StateName(), state);
+
+    ASSERT_EQ(solid->BoxMove(front, {{-1, 9, 0}, {11, 9, 0}, {11, 11, 0}, {-1, 11, 0}}, ZVCoord(0, 0, 5)), 0);
+    doc.NoteState(true);
+    EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
+    EXPECT_NEAR(ZVModellerSolidOps::Volume(solid->GetBody()), 1500, 1e-6);
+    ASSERT_EQ(top->GetSolid(), solid);
+    auto frame = ZVModellerFaces::PlanarFaceFrame(top->GetFace());
+    ASSERT_TRUE(frame.ok() && frame->has_value());
+    EXPECT_NEAR((*frame)->centroid.z(), 15, 1e-9) << "the top face's entity is on the moved face";
+    EXPECT_EQ(solid->GetFaces().size(), 6u);
+    ExpectEntitiesOnTheBody(*solid);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(solid->GetBody().IsSame(body));
+}
+
 }  // namespace
