@@ -4,6 +4,8 @@
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepOffset_MakeOffset.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -265,6 +267,38 @@ ZVModellerOutcome ZVModellerSolidOps::Check(const ZVModellerShape& body, const c
     });
 }
 
+namespace {
+
+// The body split by the tool (a face or faces): every piece, checked, with its history.
+ZVModellerResult<std::vector<ZVModellerChange>> SplitWith(const ZVModellerShape& body, const TopoDS_Shape& tool,
+                                                          const char* operation) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    BRepAlgoAPI_Splitter splitter;
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(shape);
+    tools.Append(tool);
+    splitter.SetArguments(arguments);
+    splitter.SetTools(tools);
+    splitter.Build();
+    if (!splitter.IsDone() || splitter.HasErrors()) return ZVModellerNotDone(operation);
+    std::vector<TopoDS_Shape> pieces;
+    for (TopExp_Explorer x(splitter.Shape(), TopAbs_SOLID); x.More(); x.Next()) pieces.push_back(x.Current());
+    if (pieces.empty())
+        for (TopExp_Explorer x(splitter.Shape(), TopAbs_SHELL); x.More(); x.Next()) pieces.push_back(x.Current());
+    if (pieces.size() < 2)
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, "the cut misses the body");
+    const Handle(BRepTools_History) history = splitter.History();
+    std::vector<ZVModellerChange> changes;
+    for (const TopoDS_Shape& piece : pieces) {
+        const ZVModellerShape made = ZVModellerShapeAccess::Wrap(piece);
+        if (ZVModellerOutcome checked = ZVModellerSolidOps::Check(made, operation); !checked.ok()) return checked;
+        changes.push_back(ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, history)});
+    }
+    return changes;
+}
+
+}  // namespace
+
 ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitByPlane(const ZVModellerShape& body,
                                                                                  const ZVCoord& origin,
                                                                                  const ZVCoord& normal) {
@@ -290,28 +324,7 @@ ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitByPlane
         const gp_Vec toCentre(o, gp_Pnt((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2));
         const gp_Pnt centre = o.Translated(toCentre - gp_Vec(n) * toCentre.Dot(gp_Vec(n)));
         const TopoDS_Face tool = BRepBuilderAPI_MakeFace(gp_Pln(centre, n), -size, size, -size, size).Face();
-        BRepAlgoAPI_Splitter splitter;
-        TopTools_ListOfShape arguments, tools;
-        arguments.Append(shape);
-        tools.Append(tool);
-        splitter.SetArguments(arguments);
-        splitter.SetTools(tools);
-        splitter.Build();
-        if (!splitter.IsDone() || splitter.HasErrors()) return ZVModellerNotDone(operation);
-        std::vector<TopoDS_Shape> pieces;
-        for (TopExp_Explorer x(splitter.Shape(), TopAbs_SOLID); x.More(); x.Next()) pieces.push_back(x.Current());
-        if (pieces.empty())
-            for (TopExp_Explorer x(splitter.Shape(), TopAbs_SHELL); x.More(); x.Next()) pieces.push_back(x.Current());
-        if (pieces.size() < 2)
-            return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, "the plane misses the body");
-        const Handle(BRepTools_History) history = splitter.History();
-        std::vector<ZVModellerChange> changes;
-        for (const TopoDS_Shape& piece : pieces) {
-            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(piece);
-            if (ZVModellerOutcome checked = Check(made, operation); !checked.ok()) return checked;
-            changes.push_back(ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, history)});
-        }
-        return changes;
+        return SplitWith(body, tool, operation);
     });
 }
 
@@ -507,6 +520,59 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::MoveFaces(const ZVModelle
         }
     }
     return change;
+}
+
+ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitBySweptEdge(const ZVModellerShape& body,
+                                                                                     const ZVModellerShape& edge,
+                                                                                     const ZVCoord& direction) {
+    const char* operation = "api_slice";
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    const TopoDS_Shape& curve = ZVModellerShapeAccess::Shape(edge);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body to split");
+    const double length = direction.Magnitude();
+    if (curve.IsNull() || !(length > 1e-12) || !std::isfinite(length))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "there is no curve or no view");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<std::vector<ZVModellerChange>> {
+        Bnd_Box box;
+        BRepBndLib::Add(shape, box);
+        BRepBndLib::Add(curve, box);
+        if (box.IsVoid()) return ZVModellerNotDone(operation);
+        const double reach = 2.0 * std::sqrt(box.SquareExtent()) + 1.0;
+        const gp_Vec dir(direction.x() / length, direction.y() / length, direction.z() / length);
+        gp_Trsf back;
+        back.SetTranslation(dir * -reach);
+        BRepPrimAPI_MakePrism sweep(curve.Moved(TopLoc_Location(back)), dir * (2.0 * reach), true);
+        if (!sweep.IsDone()) return ZVModellerNotDone(operation);
+        return SplitWith(body, sweep.Shape(), operation);
+    });
+}
+
+double ZVModellerSolidOps::DistanceFromLine(const ZVModellerShape& body, const ZVCoord& point, const ZVCoord& direction,
+                                            double* along) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    const double length = direction.Magnitude();
+    if (shape.IsNull() || !(length > 1e-12)) return std::numeric_limits<double>::infinity();
+    try {
+        Bnd_Box box;
+        BRepBndLib::Add(shape, box);
+        const double reach = 2.0 * std::sqrt(box.SquareExtent()) + (point - ZVCoord(0, 0, 0)).Magnitude() + 1.0;
+        const gp_Pnt p(point.x(), point.y(), point.z());
+        const gp_Vec dir(direction.x() / length, direction.y() / length, direction.z() / length);
+        const TopoDS_Edge line = BRepBuilderAPI_MakeEdge(p.Translated(dir * -reach), p.Translated(dir * reach)).Edge();
+        BRepExtrema_DistShapeShape distance(line, shape);
+        if (!distance.IsDone() || distance.NbSolution() < 1) return std::numeric_limits<double>::infinity();
+        if (along) {
+            // The nearest solution towards the viewer (the lowest along the view).
+            double best = std::numeric_limits<double>::infinity();
+            for (int i = 1; i <= distance.NbSolution(); ++i)
+                best = std::min(best, gp_Vec(p, distance.PointOnShape1(i)).Dot(dir));
+            *along = best;
+        }
+        return distance.Value();
+    } catch (const Standard_Failure&) {
+        return std::numeric_limits<double>::infinity();
+    }
 }
 
 ZVCoord ZVModellerSolidOps::Centre(const ZVModellerShape& body) {

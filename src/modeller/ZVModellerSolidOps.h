@@ -67,7 +67,7 @@ public:
 
     // The body split by the plane through `origin` across `normal`: every piece with what became of
     // the body's faces and edges in it, in the kernel's order. kDegenerate for a zero normal;
-    // kNotDone ("the plane misses the body") when the plane leaves the body whole. "api_slice".
+    // kNotDone ("the cut misses the body") when the plane leaves the body whole. "api_slice".
     [[nodiscard]] static ZVModellerResult<std::vector<ZVModellerChange>> SplitByPlane(const ZVModellerShape& body,
                                                                                    const ZVCoord& origin,
                                                                                    const ZVCoord& normal);
@@ -87,6 +87,14 @@ public:
     [[nodiscard]] static ZVModellerResult<ZVModellerChange> MoveFaces(const ZVModellerShape& body,
                                                                       const std::vector<int>& faceKeys,
                                                                       const ZVCoord& vector);
+    // The body split by the edge swept both ways along `direction` through the body's box; as
+    // SplitByPlane otherwise (kDegenerate also for a null edge).
+    [[nodiscard]] static ZVModellerResult<std::vector<ZVModellerChange>> SplitBySweptEdge(
+        const ZVModellerShape& body, const ZVModellerShape& edge, const ZVCoord& direction);
+    // How far the body lies from the line through `point` along `direction` (0 where the line meets
+    // it), and in `along` where along the line its nearest point is; infinity for a null body.
+    static double DistanceFromLine(const ZVModellerShape& body, const ZVCoord& point, const ZVCoord& direction,
+                                   double* along = nullptr);
     // The centre of the body's volume (of its faces' area for a body without volume).
     static ZVCoord Centre(const ZVModellerShape& body);
     // Whether the point lies inside the body or on its boundary.

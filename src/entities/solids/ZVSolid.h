@@ -123,6 +123,13 @@ public:
     // body, a plane that misses the body, a failed cut).
     int TrimBreakPlane(bool trim, const ZVMatrix* place, const ZVMatrix& plane, const ZVCoord& pick,
                        ZVAtomSet<ZVEntity>& pieces, int* count) override;
+    // Cuts the body by the boundary curve swept along the view through it, in one solids state
+    // "TrimBreak": the solid keeps the piece the pick's line of sight meets; a break makes new
+    // solids of the others (with its attributes, in `pieces`), a trim drops them. 0, or -1 with
+    // nothing changed (no body, no curve, a curve that misses the body: told).
+    int TrimBreak(bool trim, bool thisFirst, const ZVMatrix* place, const ZVMatrix& view, const ZVCoord& pick,
+                  int& segment, double& t, const ZVEntity* boundary, const ZVMatrix* boundaryPlace,
+                  const ZVCoord& pick2, int& segment2, double& t2, ZVAtomSet<ZVEntity>& pieces) override;
     // Moves the faces that lie wholly inside the polygon (in `axes`) by `offset`, the faces around
     // following, in one solids state "BoxMove"; the moved faces keep their entities. 0, 29 when no
     // face is caught or the move fails (reported; nothing changes), -1 without a body.

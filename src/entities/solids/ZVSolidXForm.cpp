@@ -365,3 +365,40 @@ int ZVSolid::BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, 
     if (doc) (void)doc->EndSolidsState(kBoxMoveState, false);
     return 0;
 }
+
+int ZVSolid::TrimBreak(bool trim, bool, const ZVMatrix*, const ZVMatrix& view, const ZVCoord& pick, int&, double&,
+                       const ZVEntity* boundary, const ZVMatrix*, const ZVCoord&, int&, double&,
+                       ZVAtomSet<ZVEntity>& pieces) {
+    const ZVModellerShape body = GetBody(true);
+    if (body.IsNull() || !boundary) return -1;
+    ZVModellerShape edge;
+    if (boundary->MakeEdge(edge) != 0 || edge.IsNull()) return -1;
+    ZVCoord along(0, 0, 1);
+    view.VectorMultiply(along);
+    ZVDocumentContext* doc = serial_ != 0 ? GetDocumentContext() : nullptr;
+    if (doc && doc->BeginSolidsState() != 0) return -1;
+    const ZVModellerResult<std::vector<ZVModellerChange>> split =
+        ZVModellerSolidOps::SplitBySweptEdge(body, edge, along);
+    if (!split) {
+        ErrorMessage(split.outcome(), nullptr, GetDocument());
+        if (doc) (void)doc->AbortSolidsState();
+        return -1;
+    }
+    // The piece the pick's line of sight meets, the nearest to the eye where it meets several.
+    std::size_t kept = 0;
+    double bestDistance = 0.0, bestAlong = 0.0;
+    for (std::size_t i = 0; i < split->size(); ++i) {
+        double at = 0.0;
+        const double d = ZVModellerSolidOps::DistanceFromLine((*split)[i].body, pick, along, &at);
+        const bool better = i == 0 || d < bestDistance - 1e-9 || (std::abs(d - bestDistance) <= 1e-9 && at > bestAlong);
+        if (better) kept = i, bestDistance = d, bestAlong = at;
+    }
+    pieces.clear();
+    TakeBody((*split)[kept], true);
+    if (!trim)
+        for (std::size_t i = 0; i < split->size(); ++i)
+            if (i != kept)
+                if (ZVSolid* made = MakePieceSolid((*split)[i])) pieces.insert(made);
+    if (doc) (void)doc->EndSolidsState(kTrimBreakState, false);
+    return 0;
+}

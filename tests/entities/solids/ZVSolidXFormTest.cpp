@@ -424,4 +424,46 @@ TEST_F(ZVSolidXFormTest, ABoxMoveMovesTheFacesInsideThePolygon) {
     EXPECT_TRUE(solid->GetBody().IsSame(body));
 }
 
+// A line drawn across the top view of the cube cuts it down through its height: the trim keeps the
+// picked side, the break also makes a solid of the other; a line beside the cube misses it.
+TEST_F(ZVSolidXFormTest, ACurveSweptAlongTheViewTrimsOrBreaksASolid) {
+    for (const bool trim : {true, false}) {
+        SCOPED_TRACE(trim ? "trim" : "break");
+        ZVSolid* solid = InsertBox();
+        ASSERT_NE(solid, nullptr);
+        doc.NoteState(true);
+        const ZVModellerShape body = solid->GetBody();
+        const std::size_t solids = doc.GetDatabase()->solid_list().size();
+        ZVLine* cut = Line(ZVCoord(3, -5, 20), ZVCoord(3, 15, 20));  // above the cube, seen from the top
+        const ZVMatrix top;
+        ZVAtomSet<ZVEntity> pieces;
+        int s1 = 1, s2 = 1;
+        double t1 = 0, t2 = 0;
+        ASSERT_EQ(solid->TrimBreak(trim, true, nullptr, top, ZVCoord(8, 5, 0), s1, t1, cut, nullptr, ZVCoord(), s2,
+                                   t2, pieces),
+                  0);
+        doc.NoteState(true);
+        EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
+        EXPECT_NEAR(ZVModellerSolidOps::Volume(solid->GetBody()), 700, 1e-6) << "the picked side, x from 3 to 10";
+        EXPECT_GT(ZVModellerSolidOps::Centre(solid->GetBody()).x(), 3.0);
+        ExpectEntitiesOnTheBody(*solid);
+        ASSERT_EQ(pieces.size(), trim ? 0u : 1u);
+        if (!trim) {
+            EXPECT_NEAR(ZVModellerSolidOps::Volume(ZVSolid::downcast(pieces.at(0))->GetBody()), 300, 1e-6);
+        }
+        EXPECT_EQ(doc.GetDatabase()->solid_list().size(), solids + pieces.size());
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_TRUE(solid->GetBody().IsSame(body));
+
+        ZVLine* beside = Line(ZVCoord(30, -5, 0), ZVCoord(30, 15, 0));
+        boxes->Clear();
+        EXPECT_EQ(solid->TrimBreak(trim, true, nullptr, top, ZVCoord(8, 5, 0), s1, t1, beside, nullptr, ZVCoord(), s2,
+                                   t2, pieces),
+                  -1);
+        EXPECT_TRUE(solid->GetBody().IsSame(body));
+        EXPECT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
+    }
+}
+
 }  // namespace
