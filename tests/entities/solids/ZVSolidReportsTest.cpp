@@ -9,6 +9,7 @@
 
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/locations/ZVEntityLoc.h"
 #include "entities/solids/ZVArcEdge.h"
 #include "entities/solids/ZVLineEdge.h"
 #include "entities/solids/ZVSolid.h"
@@ -187,6 +188,20 @@ TEST_F(ZVSolidReportsTest, HiddenLineWorkGetsACopyOfTheBodyWithItsSmoothEdgesMar
     solid->MakeEdges(edges, nullptr);
     EXPECT_EQ(edges.size(), solid->GetWireframe().size());
     EXPECT_EQ(solid->GetWireframe().size(), 2u + 4u) << "two circles and the side's four flowlines";
+}
+
+// A location on an edge of the solid follows the plain curve the burst makes of that edge.
+TEST_F(ZVSolidReportsTest, WhatFollowedAnEdgeFollowsItsPlainCurveAfterABurst) {
+    ZVSolid* solid = PlacedBox();
+    ZVEntity* edge = solid->GetEdgeEntities().front();
+    ZVLine* owner = Line(ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    auto* loc = store().create<ZVEntityLoc>(ZVCoord(0, 0, 0), E(edge), nullptr, owner);
+    ASSERT_TRUE(loc->OnAddToDocument(&doc));
+    ASSERT_EQ(loc->GetEntity().CastToGAtom(), edge);
+    ZVAtomSet<ZVEntity> pieces;
+    ASSERT_EQ(solid->BurstTo(pieces), 0);
+    ASSERT_EQ(pieces.size(), 12u);
+    EXPECT_EQ(loc->GetEntity().CastToGAtom(), pieces.at(0)) << "the plain line of the first edge";
 }
 
 }  // namespace
