@@ -2,6 +2,7 @@
 // taken position moves the body's placement once, in one undo step; backing up from the drag and
 // escaping leaves the solid, its body and the solids history as they were.
 #include "entities/solids/ZVSolid.h"
+#include "entities/structure/ZVComposite.h"
 #include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/ZVModellerTransform.h"
@@ -63,6 +64,28 @@ TEST_F(ZVSolidMoveTest, BackingUpFromTheDragLeavesTheSolidWhereItWas) {
     EXPECT_EQ(State(), state);
     EXPECT_EQ(ZVSolid::m_bXFormDontNoteState, false);
     EXPECT_FALSE(doc.Undo());
+}
+
+// In layout mode a solid on a level of the model still moves; one inside another container refuses
+// with its message and asks nothing.
+TEST_F(ZVSolidMoveTest, InLayoutModeOnlyASolidOnALevelMoves) {
+    doc.SetLayoutMode(true);
+    ASSERT_TRUE(doc.InLayoutMode());
+    input.answers = {{9, {}, ZVCoord(0, 0, 0)}, {9, {}, ZVCoord(0, 0, 4)}};
+    EXPECT_EQ(solid->Move(ZVCoord()), 0);
+    EXPECT_EQ(solid->GetMatrix().GetOffset(), ZVCoord(0, 0, 4));
+
+    auto* holder = store().create<ZVComposite>(nullptr, ZVEntityAttrib(), "holder");
+    level->add_entity(holder);
+    auto* inside = store().create<ZVSolid>(holder, ZVEntityAttrib(), 0);
+    inside->SetBody(body);
+    boxes->Clear();
+    input.prompts.clear();
+    EXPECT_EQ(inside->Move(ZVCoord()), 29);
+    EXPECT_TRUE(input.prompts.empty());
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, "Solids cannot be moved in layout mode");
+    doc.SetLayoutMode(false);
 }
 
 }  // namespace
