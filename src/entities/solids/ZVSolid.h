@@ -111,6 +111,11 @@ public:
     // face's or edge's copy; other types draw the copy's anew. 0 with `result` set, or 29 with nothing
     // made.
     int CopySolid(const ZVMatrix& world, ZVS::XFormType type, ZVEntity** result, ZVBase* parent);
+    // A model copy for a drawing: the solid's entities moved by `world`, sharing no modeller data
+    // (no body and no serial), so that nothing done to it reaches this solid's body. 0, or 29.
+    using ZVEntity::ModelizeCopy;
+    int ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy, bool trimStart, int seg1, double t1,
+                     bool trimEnd, int seg2, double t2) override;
     // Makes the entity matrix the body's placement, after baking a placement that scales or mirrors
     // into the geometry. `reflected` tells whether the placement that stays mirrors (never, since a
     // mirror is baked). 0, or 29 without a body or after a failed bake.

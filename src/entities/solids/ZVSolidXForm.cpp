@@ -402,3 +402,26 @@ int ZVSolid::TrimBreak(bool trim, bool, const ZVMatrix*, const ZVMatrix& view, c
     if (doc) (void)doc->EndSolidsState(kTrimBreakState, false);
     return 0;
 }
+
+int ZVSolid::ModelizeCopy(const ZVMatrix& world, ZVS::XFormType, ZVEntity*& copy, bool, int, double, bool, int,
+                          double) {
+    copy = nullptr;
+    if (!molecule()) return kZVInvalid;
+    const std::vector<GAtom*> copies = g_deep_copy(g_scan_down({this}, false));
+    ZVSolid* made = copies.empty() ? nullptr : downcast(copies.front());
+    if (!made) {
+        for (GAtom* atom : copies) g_forget(atom);
+        return kZVInvalid;
+    }
+    made->serial_ = 0;
+    made->heldBody_ = ZVModellerShape();
+    ZVMatrix net;
+    GetNetMatrix(net);
+    net *= world;
+    if (made->SetNetMatrix(net, false) != 0) {
+        g_forget(made);
+        return kZVInvalid;
+    }
+    copy = made;
+    return 0;
+}

@@ -466,4 +466,24 @@ TEST_F(ZVSolidXFormTest, ACurveSweptAlongTheViewTrimsOrBreaksASolid) {
     }
 }
 
+// A model copy for a drawing shares no modeller data: moving it leaves the solid's body alone.
+TEST_F(ZVSolidXFormTest, AModelCopySharesNoBody) {
+    ZVSolid* solid = InsertBox();
+    ASSERT_NE(solid, nullptr);
+    const ZVModellerShape body = solid->GetBody();
+    ZVEntity* made = nullptr;
+    ASSERT_EQ(solid->ModelizeCopy(TurnAndShift(), ZVS::Rigid, made), 0);
+    auto* copy = ZVSolid::downcast(made);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetBodySerial(), 0u);
+    EXPECT_TRUE(copy->GetBody().IsNull());
+    EXPECT_TRUE(SameValues(copy->GetMatrix(), TurnAndShift()));
+    EXPECT_EQ(copy->GetFaces().size(), 6u) << "its entities come along for the drawing";
+    ZVMatrix shift;
+    shift.Translate(0, 0, 9);
+    (void)copy->XForm(shift, ZVS::Rigid, nullptr, nullptr);
+    EXPECT_TRUE(solid->GetBody().IsSame(body));
+    EXPECT_TRUE(solid->GetMatrix().IsIdentity());
+}
+
 }  // namespace
