@@ -51,4 +51,15 @@ public:
     // for a face without edges).
     static std::uint8_t GetNumberVLinesToDrawOnConicalFace(const ZVModellerShape& face,
                                                            std::uint8_t requested);
+
+    // The flowlines of a face (ZVModellerFlowlineCurves.cpp): `u` lines of constant u and `v` of
+    // constant v. Along a periodic direction the lines lie at its start plus k periods / n; along
+    // any other at (k + 1) / (n + 1) of the face's range; the one U line of a conical face at u = 0.
+    // A spline face with `evenLengths` spaces them by equal lengths along the face's middle lines.
+    // Each line is cut to the face by its boundary: every piece inside is one edge, in the face's
+    // coordinates (placed as the face is). Failures give what was made so far.
+    struct Lines {
+        std::vector<ZVModellerShape> u, v;
+    };
+    static Lines GetFlowLines(const ZVModellerShape& face, FaceType type, int u, int v, bool evenLengths);
 };

@@ -6,6 +6,7 @@
 #include "entities/object/zv_experiment.h"
 #include "entities/planes/ZVLight.h"
 #include "entities/planes/ZVPlane.h"
+#include "entities/solids/ZVSolid.h"
 #include "select/ZVEntityAnim.h"
 #include "services/ZVWinApp.h"
 
@@ -25,6 +26,15 @@ int& RememberedMethod(ZVEntityMoves::Kind kind) {
 bool TookPosition(int rc) {
     return rc >= 1 && rc <= 9;
 }
+
+// While the user drags, a solid follows with its matrix alone; its body moves once, when the move
+// is done.
+struct SolidDrag {
+    SolidDrag() { ZVSolid::m_bXFormDontNoteState = true; }
+    ~SolidDrag() { ZVSolid::m_bXFormDontNoteState = false; }
+    SolidDrag(const SolidDrag&) = delete;
+    SolidDrag& operator=(const SolidDrag&) = delete;
+};
 
 }  // namespace
 
@@ -64,6 +74,7 @@ Events ZVSelectMoves::Move(ZVEntity& entity, Kind kind, const ZVCoord&) {
         {
             // The live moves of the drag are taken back when the prompt ends, whatever its end.
             zv_experiment drag(doc);
+            const SolidDrag solidDrag;
             std::unique_ptr<ZVAnim> anim;
             if (plane) {
                 anim = std::make_unique<ZVPlaneAnim>(plane);

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -11,6 +14,7 @@
 #include <gp_Ax1.hxx>
 #include <gp_Trsf.hxx>
 
+#include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerFlowlines.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
@@ -105,6 +109,61 @@ TEST(ZVModellerFlowlinesTest, LoopTypesAndTheOtherRules) {
         EXPECT_EQ(u, c.u) << int(c.type) << " loop " << c.loop;
         EXPECT_EQ(v, c.v) << int(c.type) << " loop " << c.loop;
     }
+}
+
+double LengthOf(const ZVModellerShape& edge) {
+    GProp_GProps props;
+    BRepGProp::LinearProperties(ZVModellerShapeAccess::Shape(edge), props);
+    return props.Mass();
+}
+
+// Where the lines go and where they stop: a periodic direction is divided evenly from its start, any
+// other at (k + 1) / (n + 1) of the face; every line is cut where the face ends, and a line that
+// crosses a hole becomes two.
+TEST(ZVModellerFlowlinesTest, TheLinesLieEvenlyAcrossTheFaceAndStopAtItsBoundary) {
+    // A 40 x 20 x 10 plate with a hole of radius 4 through its middle.
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 20, 10)).Shape();
+    const TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 10, -5), gp_Dir(0, 0, 1)), 4, 20);
+    BRepAlgoAPI_Cut cut(plate, drill);
+    ASSERT_TRUE(cut.IsDone());
+    const ZVModellerShape hole = FaceOf(cut.Shape(), Type::kConical);
+    const ZVModellerFlowlines::Lines around = ZVModellerFlowlines::GetFlowLines(hole, Type::kConical, 4, 0, false);
+    ASSERT_EQ(around.u.size(), 4u);
+    EXPECT_TRUE(around.v.empty());
+    for (const ZVModellerShape& line : around.u) {
+        EXPECT_NEAR(LengthOf(line), 10.0, 1e-7) << "cut where the plate ends, not at the drill's length";
+        const auto a = ZVModellerEdgeQuery::StartPoint(line);
+        ASSERT_TRUE(a.has_value());
+        EXPECT_NEAR(std::hypot(a->x() - 20, a->y() - 10), 4.0, 1e-7);
+    }
+
+    // The top face: 3 lines each way at quarters of its sides; those through the hole are cut in two.
+    ZVModellerShape top;
+    for (TopExp_Explorer f(cut.Shape(), TopAbs_FACE); f.More(); f.Next()) {
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(f.Current(), props);
+        if (std::abs(props.CentreOfMass().Z() - 10) < 1e-9) top = ZVModellerShapeAccess::Wrap(f.Current());
+    }
+    ASSERT_FALSE(top.IsNull());
+    const ZVModellerFlowlines::Lines grid = ZVModellerFlowlines::GetFlowLines(top, Type::kPlanarOrOther, 3, 3, false);
+    double total = 0;
+    for (const auto* lines : {&grid.u, &grid.v})
+        for (const ZVModellerShape& line : *lines) total += LengthOf(line);
+    // Lines across x at y = 5, 10, 15 and across y at x = 10, 20, 30; the two middle ones lose the
+    // hole's diameter, 8 each.
+    EXPECT_NEAR(total, 3 * 40 + 3 * 20 - 2 * 8, 1e-7);
+    EXPECT_EQ(grid.u.size() + grid.v.size(), 8u);
+
+    // One U line on a cone or cylinder lies at u = 0; a sphere's U lines are spread round it.
+    const ZVModellerFlowlines::Lines one = ZVModellerFlowlines::GetFlowLines(hole, Type::kConical, 1, 0, false);
+    ASSERT_EQ(one.u.size(), 1u);
+    const TopoDS_Shape ball = BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, 0), 3).Shape();
+    const ZVModellerFlowlines::Lines sphere =
+        ZVModellerFlowlines::GetFlowLines(FaceOf(ball, Type::kSpherical), Type::kSpherical, 4, 1, false);
+    EXPECT_EQ(sphere.u.size(), 4u);
+    ASSERT_EQ(sphere.v.size(), 1u);
+    EXPECT_NEAR(LengthOf(sphere.v.front()), 2 * M_PI * 3, 1e-6) << "the one V line is the equator";
+    EXPECT_TRUE(ZVModellerFlowlines::GetFlowLines(top, Type::kPlanarOrOther, 0, 0, false).u.empty());
 }
 
 }  // namespace

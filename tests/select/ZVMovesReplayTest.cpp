@@ -2,11 +2,15 @@
 // entity pick (GETENT) and a drag move (MOVEENT), recorded while an input script played the user,
 // then run by the interpreter with the same script answering its prompts.
 #include "entities/locations/ZVEndEntLoc.h"
+#include "entities/object/ZVEntityMoves.h"
+#include "entities/solids/ZVSolid.h"
 #include "entities/variables/ZVMLEntityVar.h"
 #include "entities/variables/ZVMLLocationVar.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLInterpreter.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/ZVModellerTransform.h"
 #include "select/ZVSelectMacroInput.h"
 #include "services/ZVMacroRecorder.h"
 #include "tests/select/ZVInputPartFixture.h"
@@ -144,6 +148,24 @@ TEST_F(MovesReplay, ADragMoveThroughThePositionPromptReplays) {
     Replay(recorded);
     EXPECT_EQ(line->GetWorldStart(), ZVCoord(3, 7, 0));
     EXPECT_EQ(line->GetWorldEnd(), ZVCoord(7, 3, 0));
+}
+
+// The statement a solid's drag move records moves its body when it runs: the placement and the
+// matrix by the offset, the faces' entities kept.
+TEST_F(MovesReplay, AMoveOfASolidReplaysThroughItsBody) {
+    (void)doc->GetDatabase()->SetActiveLevel(level);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 10, 10);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc->InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    const std::vector<ZVSolidFace*> faces = solid->GetFaces();
+    ZVMLInterpreter replay(*doc);
+    const ZVStatus st = replay.RunText(ZVEntityMoves::Statement(*solid, ZVCoord(0, 2.5, 5)), "recorded.zml");
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    EXPECT_EQ(ZVModellerTransform::OwnerTransform(solid->GetBody()).GetOffset(), ZVCoord(0, 2.5, 5));
+    EXPECT_EQ(solid->GetMatrix().GetOffset(), ZVCoord(0, 2.5, 5));
+    EXPECT_EQ(solid->GetFaces(), faces);
+    EXPECT_EQ(doc->GetSolids().GetDepth(), 0);
 }
 
 }  // namespace

@@ -88,8 +88,9 @@ TEST(ZolvenMacroExample, TheSolidShapesModuleMakesABlockAndACylinder) {
         ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/solids.zml --answers " ZV_EXAMPLES "/solids.answers --save " +
                              (dir / "solids.zvd") + " --picture " + (dir / "solids.png"));
     ASSERT_EQ(run.status, 0) << run.output;
-    // The block: the solid, 6 faces and 12 line edges; the cylinder: the solid, 3 faces and 2 arc edges.
-    EXPECT_NE(run.output.find("(25 entities)"), std::string::npos) << run.output;
+    // The block: the solid, 6 faces and 12 line edges; the cylinder: the solid, 3 faces, 2 arc edges
+    // and the 4 flowlines of its side.
+    EXPECT_NE(run.output.find("(29 entities)"), std::string::npos) << run.output;
 
     // A box of height 0 first: refused and asked again; then a good one.
     ZVScratchFolder::WriteFile(dir / "box.zml", std::string("<SolidShapes>Box\n"));
@@ -147,7 +148,8 @@ TEST(ZolvenMacroExample, TheSolidShapesModuleExtrudesAnOutlineWithHoles) {
     };
     const ZVProgramOutcome plate = extrude(ZV_EXAMPLES "/extrude.script", "plate");
     ASSERT_EQ(plate.status, 0) << plate.output;
-    EXPECT_NE(plate.output.find("(33 entities)"), std::string::npos) << plate.output;
+    // The profile's 8 curves, the plate with its faces and edges, and 4 flowlines in each hole.
+    EXPECT_NE(plate.output.find("(41 entities)"), std::string::npos) << plate.output;
 
     ZVScratchFolder::WriteFile(dir / "bad.script",
                                std::string("command 43643\n"
@@ -157,7 +159,7 @@ TEST(ZolvenMacroExample, TheSolidShapesModuleExtrudesAnOutlineWithHoles) {
     const ZVProgramOutcome inPlane = extrude(dir / "bad.script", "in-plane");
     ASSERT_EQ(inPlane.status, 0) << inPlane.output;
     EXPECT_NE(inPlane.output.find("Enter the values again"), std::string::npos) << inPlane.output;
-    EXPECT_NE(inPlane.output.find("(33 entities)"), std::string::npos) << inPlane.output;
+    EXPECT_NE(inPlane.output.find("(41 entities)"), std::string::npos) << inPlane.output;
 
     ZVScratchFolder::WriteFile(
         dir / "empty.script",

@@ -5,6 +5,7 @@
 #include "base/ZVResultCode.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/solids/ZVShell.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerStream.h"
 #include "services/ZVSolidsSettings.h"
@@ -243,6 +244,10 @@ ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string&
             ZVWritePipe pipe(file, kPipeDepth);
             ZVStore& store = doc.GetGDoc(false);
             g_experiment transaction(store);
+            // Session shells are remade every session and never saved; the transaction brings them
+            // back once the stream is written.
+            for (GAtom* atom : store.live_atoms())
+                if (const ZVShell* shell = ZVShell::downcast(atom); shell && shell->IsSesShell()) g_forget(atom);
             doc.ForEachExtDoc([&](ZVXDocument& x) { x.PreStreamOut(store); });
             store.write(
                 encoding,

@@ -465,6 +465,12 @@ public:
     bool FacetShownSolids() override;
     int TellSolidWatchers(ZVSolid* solid) override;
     void LoadSolidBodies(const std::vector<ZVEntity*>& entities) override;
+    int BeginSolidsState() override { return solids_.BeginState(); }
+    int EndSolidsState(const std::string& name, bool noteState) override {
+        return solids_.EndState(name, noteState, false);
+    }
+    int AbortSolidsState() override { return solids_.AbortState(); }
+    void AddSolid(ZVSolid* solid) override;
     // ---- solids (ZVPartDocSolids.cpp)
     // Enters a body as a solid on the active level with the active attributes, drawn, in one solids
     // state "Create" that (with `noteState`) is one undo step. Null, with nothing added and no state

@@ -66,6 +66,10 @@ int ZVPartDoc::InsertSolid(ZVSolid* solid, ZVLevel* level) {
     return 0;
 }
 
+void ZVPartDoc::AddSolid(ZVSolid* solid) {
+    if (ZVDatabase* db = GetDatabase(); db && solid) db->add_solid(solid);
+}
+
 bool ZVPartDoc::AreAnyViewportsRendered() const {
     for (const ZVPartView* view : views_) {
         const int mode = view ? view->GetRenderMode() : 1;

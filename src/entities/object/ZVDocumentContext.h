@@ -56,6 +56,16 @@ public:
     virtual int TellSolidWatchers(ZVSolid* solid) { (void)solid; return 0; }
     // Reads the bodies of the solids among the entities that late loading left unread.
     virtual void LoadSolidBodies(const std::vector<ZVEntity*>& entities) { (void)entities; }
+    // The solids states (ZVPartSolids) that an operation changing bodies runs in: one undo step, and
+    // on failure the bodies as they were. 0, or -1 (also for a part without solids).
+    virtual int BeginSolidsState() { return -1; }
+    virtual int EndSolidsState(const std::string& name, bool noteState) {
+        (void)name, (void)noteState;
+        return -1;
+    }
+    virtual int AbortSolidsState() { return -1; }
+    // Enters a solid made outside InsertBody (a copy, on a level already) into the part's solids.
+    virtual void AddSolid(ZVSolid* solid) { (void)solid; }
 
     // ---- the part database: entity IDs, groups and copious names. Each asks the part's database
     // and does nothing (or answers none) while the part has none.

@@ -14,6 +14,7 @@
 #include "entities/object/ZVEntity.h"
 #include "modeller/ZVModellerAttribTable.h"
 #include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerFlowlines.h"
 #include "modeller/ZVModellerHistory.h"
 #include "modeller/ZVModellerMesh.h"
 #include "modeller/ZVModellerShape.h"
@@ -87,6 +88,93 @@ public:
     // it is dropped (and forgotten). Keys the new body does not have are dropped too.
     void RebindTables(const ZVModellerHistory& history, const ZVModellerShape& newBody);
 
+    // ---- transforms, copies and the move (ZVSolidXForm.cpp). The entity matrix and the body's
+    // placement are kept equal, and the edge entities and facets lie in the solid's own coordinates.
+    // A transform that is not a turn and a shift (a scale, a mirror, a stretch) is baked into the
+    // body's geometry, and both become the identity. Each body change runs in one solids state named
+    // "XForm" or "Copy", its result checked by the kernel; a failure is reported, the state aborted,
+    // and the solid stays as it was.
+
+    // While set, XForm changes the entity matrix only: no state, no modeller (a move's drag).
+    static bool m_bXFormDontNoteState;
+    // Types 0 and 1: the solid's placement followed by `world`. Type 2: the affine map of `world`'s
+    // 3x3 part and translation (element 15 and the projective column are not read). Type 4: the 3x3
+    // part divided by element 15, the translation as it is. 29 (nothing changes) for type 3, a type
+    // outside 0..4, a matrix with values that are not finite or one that flattens, no body, or a
+    // failed change.
+    int XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
+              std::vector<ZVCoord>* points2) override;
+    int XFormCopyEntity(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy, std::vector<ZVCoord>* points,
+                        std::vector<ZVCoord>* points2) override;
+    // A new solid of a copy of the body, under `parent` (else this solid's parent) and in the part's
+    // solids, transformed by XForm. Type 0 copies the face and edge entities too, each bound to its
+    // face's or edge's copy; other types draw the copy's anew. 0 with `result` set, or 29 with nothing
+    // made.
+    int CopySolid(const ZVMatrix& world, ZVS::XFormType type, ZVEntity** result, ZVBase* parent);
+    // A model copy for a drawing: the solid's entities moved by `world`, sharing no modeller data
+    // (no body and no serial), so that nothing done to it reaches this solid's body. 0, or 29.
+    using ZVEntity::ModelizeCopy;
+    int ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*& copy, bool trimStart, int seg1, double t1,
+                     bool trimEnd, int seg2, double t2) override;
+    // Makes the entity matrix the body's placement, after baking a placement that scales or mirrors
+    // into the geometry. `reflected` tells whether the placement that stays mirrors (never, since a
+    // mirror is baked). 0, or 29 without a body or after a failed bake.
+    int CalcMatrix(bool& reflected);
+    // Cuts the body by the XY plane of `plane` in one solids state "TrimBreak". The solid keeps the
+    // piece on the pick's side that holds the pick (else the nearest there), its face and edge
+    // entities following their faces; the other pieces on that side become new solids with its
+    // attributes, first in `pieces` and their number in `count`. Trimming drops the other side's
+    // pieces; breaking makes solids of them too, after the first. 0, or -1 with nothing changed (no
+    // body, a plane that misses the body, a failed cut).
+    int TrimBreakPlane(bool trim, const ZVMatrix* place, const ZVMatrix& plane, const ZVCoord& pick,
+                       ZVAtomSet<ZVEntity>& pieces, int* count) override;
+    // Cuts the body by the boundary curve swept along the view through it, in one solids state
+    // "TrimBreak": the solid keeps the piece the pick's line of sight meets; a break makes new
+    // solids of the others (with its attributes, in `pieces`), a trim drops them. 0, or -1 with
+    // nothing changed (no body, no curve, a curve that misses the body: told).
+    int TrimBreak(bool trim, bool thisFirst, const ZVMatrix* place, const ZVMatrix& view, const ZVCoord& pick,
+                  int& segment, double& t, const ZVEntity* boundary, const ZVMatrix* boundaryPlace,
+                  const ZVCoord& pick2, int& segment2, double& t2, ZVAtomSet<ZVEntity>& pieces) override;
+    // Moves the faces that lie wholly inside the polygon (in `axes`) by `offset`, the faces around
+    // following, in one solids state "BoxMove"; the moved faces keep their entities. 0, 29 when no
+    // face is caught or the move fails (reported; nothing changes), -1 without a body.
+    int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) override;
+    // The prism the box move cuts with: the closed polygon (in the view's axes) swept along the view
+    // through the body. False, with message 4534 and `result` null, for a polygon of fewer than three
+    // distinct corners, corners in one line or one that crosses itself; false without a body.
+    bool CreateBoxMoveBody(const ZVMatrix& view, const std::vector<ZVCoord>& polygon, ZVModellerShape& result) const;
+    // The drag move of ZVEntityMoves; in layout mode a solid inside a container other than a level
+    // refuses with the silenceable message "SolidMoveInLayout" (29), and one inside a section view
+    // hands the move to the view.
+    Events Move(const ZVCoord& pick) override;
+
+    // ---- reports, export and burst (ZVSolidReports.cpp)
+    // The entity's lines, then the kernel's check of the body (made in memory, a line per fault),
+    // whether it is tolerant (with its largest tolerance), closed and manifold, the render options
+    // and the number of facet triangles. An unloaded solid says so instead of the check.
+    int OnVerifyEntity(std::string& text, int& line) override;
+    // The matrix block, then a composite of the edge entities' exports ("From" and the type name).
+    int Export(ZVStdioFile* file, unsigned char flag, int option) override;
+    // Plain lines, arcs, conics and splines of the edge entities and flowlines, placed where they
+    // are seen and with the solid's attributes; whatever followed an edge or flowline follows its
+    // plain curve. 0, or 29 without a store.
+    int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
+    // The box of the edge entities and face entities, added to the box given (left as it is
+    // without any). 0.
+    int BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatrix* extra) const override;
+    // The edges of the edge entities and flowlines, each as the entity's own MakeEdges makes it.
+    void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs = false,
+                   bool withLiveRef = false, const ZVIndirectEntRef* ref = nullptr,
+                   ZVLiveRefTable* table = nullptr) const override;
+    // A copy of the body for hidden-line work, its edges of smooth edge entities marked "ZVSMOOTH";
+    // with `plain`, the edges as wire bodies instead. Nothing without a body or after a failed copy
+    // (reported).
+    void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs, bool plain,
+                    bool features, bool deepCopy, bool withLiveRef, const ZVIndirectEntRef* ref,
+                    ZVLiveRefTable* table, bool skip) const override;
+    // The edge entities (in key order), then the faces' flowlines.
+    std::vector<ZVEntity*> GetWireframe() const;
+
     // ---- display
     // Rebuilds the edge entities (DrawEdges) and the face entities (DrawFaces) from the body: 0, or
     // -1 without a loaded body (nothing is loaded here).
@@ -113,6 +201,9 @@ public:
     void SetDirty(bool dirty) { dirty_ = dirty; }
     bool IsDirty() const { return dirty_; }
 
+    // New flowline counts for every face (ZVSolidFace::ChangeFlowlines).
+    void ChangeFlowlines(const ZVModellerFlowlines::Counts& counts, bool splineSpacing);
+
     // The "RenderBothSides" setting changed: every segment the solid has culls back faces when the
     // solid is closed or the setting is off, and shows both sides of its faces otherwise.
     void OnRenderBothSidesChanged() const;
@@ -122,6 +213,13 @@ public:
     long CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst* inst) override;
 
 private:
+    // The body of the solid becomes `body` with the history of the change: the tables follow it, the
+    // entity matrix becomes its placement, and a rebuilt body is drawn again.
+    void TakeBody(const ZVModellerChange& change, bool rebuilt);
+    // A new solid beside this one, of a piece of its body, with its attributes; null when none can
+    // be made.
+    ZVSolid* MakePieceSolid(const ZVModellerChange& piece);
+
     template <typename T>
     struct KeyedTable {
         ZVAtomSet<T> set{kPtrOwning};
@@ -180,6 +278,9 @@ public:
     void SetKey(int key);
     // The modeller face, placed as the body is; null without a loaded body or a key.
     ZVModellerShape GetFace() const;
+    // The same face in the solid's own coordinates (the body's placement, which is the solid's
+    // matrix, left out): what the facets are made of.
+    ZVModellerShape GetOwnFace() const;
     ZVSolid* GetSolid() const { return ZVSolid::downcast(Parent()); }
 
     // 0 planar or other, 1 conical, 2 toroidal, 3 spherical, 4 free-form (ZVModellerFlowlines).
@@ -187,7 +288,7 @@ public:
     std::uint8_t GetUCount() const { return uCount_; }
     std::uint8_t GetVCount() const { return vCount_; }
     bool GetSplineSpacing() const { return splineSpacing_; }
-    // The lines are made with the flowlines' operations; until then a face draws none.
+    // The flowlines: curve entities of the solid (marked as flowlines) that this face owns.
     const ZVAtomSet<ZVEntity>& GetULines() const { return ulines_; }
     const ZVAtomSet<ZVEntity>& GetVLines() const { return vlines_; }
     void SetBoundingEdges(const std::vector<ZVEntity*>& edges);
@@ -201,6 +302,16 @@ public:
     // Surface parameters are kept with the facets only while this is set (a texture needs them).
     bool GetTextureParameters() const { return textureParams_; }
     void SetTextureParameters(bool on);
+
+    // ---- flowlines (ZVSolidFlowlines.cpp)
+    // Rebuilds the U and V lines from the counts (ZVModellerFlowlines::GetFlowLines), in the solid's
+    // own coordinates: line i keeps its entity while there is an i-th line of a kind it can take. A
+    // spline face keeps its lines while flowlines are switched off; a conical face's V count of 0
+    // becomes 0 or 1 by the circle rule. 0, or -1 without a solid or a face.
+    int DrawFlowLines();
+    // New counts from `counts` (with flowlines off, by the face's loops) and the spline-spacing flag,
+    // then DrawFlowLines.
+    void ChangeFlowlines(const ZVModellerFlowlines::Counts& counts, bool splineSpacing);
 
     // ---- facets
     bool NeedsToBeFacetted() const { return points_.empty(); }
@@ -245,6 +356,8 @@ public:
 
 private:
     void PutFacet(std::size_t at, std::vector<float>& values, const ZVCoord& c);
+    // Makes `lines` hold the entities of `edges` in order, reusing entity i for edge i where it can.
+    void RebuildLines(ZVAtomSet<ZVEntity>& lines, const std::vector<ZVModellerShape>& edges);
 
     std::vector<float> points_, normals_, parameters_;
     std::vector<std::int32_t> faceList_;

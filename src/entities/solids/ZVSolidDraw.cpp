@@ -14,11 +14,13 @@
 #include "entities/solids/ZVLineEdge.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/solids/ZVSplineEdge.h"
+#include "entities/solids/detail/ZVSolidEdgeMaker.h"
 #include "entities/curves/ZVConic.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerTransform.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerInterrupt.h"
+#include "modeller/ZVModellerSolidOps.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVSolidsSettings.h"
 #include "services/ZVMessageBoxes.h"
@@ -61,9 +63,12 @@ bool SameMatrix(const ZVEntity* entity, const ZVMatrix& m) {
     return true;
 }
 
-// The entity of one edge of the body, made anew or updated in place when it is of the right kind; null
-// for an edge without a curve the program draws.
-ZVEntity* MakeEdgeEntity(ZVStore& store, ZVSolid* solid, const ZVModellerShape& edge, ZVEntity* existing) {
+}  // namespace
+
+// The entity of one edge of the body (or of a flowline), made anew or updated in place when it is of
+// the right kind; null for an edge without a curve the program draws.
+ZVEntity* MakeSolidEdgeEntity(ZVStore& store, ZVSolid* solid, const ZVModellerShape& edge, ZVEntity* existing,
+                              bool flowLine) {
     const ZVEntityAttrib unset;
     switch (ZVModellerEdgeQuery::GetCurveKind(edge)) {
         case ZVModellerEdgeQuery::CurveKind::kStraight: {
@@ -75,7 +80,7 @@ ZVEntity* MakeEdgeEntity(ZVStore& store, ZVSolid* solid, const ZVModellerShape& 
                     line->SetStartAndEnd(*a, *b);
                 return line;
             }
-            return store.create<ZVLineEdge>(solid, unset, *a, *b, false);
+            return store.create<ZVLineEdge>(solid, unset, *a, *b, flowLine);
         }
         case ZVModellerEdgeQuery::CurveKind::kEllipse: {
             const auto e = ZVModellerEdgeQuery::EllipseData(edge);
@@ -97,7 +102,7 @@ ZVEntity* MakeEdgeEntity(ZVStore& store, ZVSolid* solid, const ZVModellerShape& 
                         arc->SetValues(radius, range->lo, sweep, m);
                     return arc;
                 }
-                return store.create<ZVArcEdge>(solid, unset, m, radius, range->lo, sweep, false);
+                return store.create<ZVArcEdge>(solid, unset, m, radius, range->lo, sweep, flowLine);
             }
             g_array<double> coeffs;
             if (ZVConic::GenEllipse(0.0, radius, radius * e->ratio, ZVCoord(0, 0, 0), coeffs) != 0)
@@ -111,19 +116,17 @@ ZVEntity* MakeEdgeEntity(ZVStore& store, ZVSolid* solid, const ZVModellerShape& 
                 ellipse->SetValues(start, end, coeffs, m);
                 return ellipse;
             }
-            return store.create<ZVEllipseEdge>(solid, unset, m, start, end, coeffs, false);
+            return store.create<ZVEllipseEdge>(solid, unset, m, start, end, coeffs, flowLine);
         }
         case ZVModellerEdgeQuery::CurveKind::kSpline:
         case ZVModellerEdgeQuery::CurveKind::kOther:
             if (auto* spline = ZVSplineEdge::downcast(existing)) return spline;
-            return store.create<ZVSplineEdge>(solid, unset, edge, false);
+            return store.create<ZVSplineEdge>(solid, unset, edge, flowLine);
         case ZVModellerEdgeQuery::CurveKind::kNone:
             break;
     }
     return nullptr;
 }
-
-}  // namespace
 
 int ZVSolid::Draw(ViewportRenderingStatus status) {
     ZVBlockAcisUserInterrupt block;
@@ -162,6 +165,7 @@ int ZVSolid::DrawEdges() {
     const ZVModellerShape body = GetBody();
     if (!store || body.IsNull()) return 0;
     ZVDocumentContext* doc = GetDocumentContext();
+    const ZVModellerShape own = ZVModellerSolidOps::Unplaced(body);
     const int count = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kEdge);
     // Entities of keys the body no longer has, or of seams, go.
     for (std::size_t i = edges_.keys.size(); i-- > 0;) {
@@ -171,9 +175,10 @@ int ZVSolid::DrawEdges() {
     }
     for (int key = 1; key <= count; ++key) {
         if (ZVModellerBodyKeys::IsSeamOrDegenerate(body, key)) continue;
-        const ZVModellerShape edge = EdgeShape(key);
+        // The edge entities lie in the solid's own coordinates: its matrix is the body's placement.
+        const ZVModellerShape edge = ZVModellerBodyKeys::Get(own, ZVSubShapeKind::kEdge, key);
         ZVEntity* existing = Lookup(edges_, key);
-        ZVEntity* entity = MakeEdgeEntity(*store, this, edge, existing);
+        ZVEntity* entity = MakeSolidEdgeEntity(*store, this, edge, existing, false);
         if (entity == existing) continue;
         if (existing) {
             // A curve of another kind: the old entity goes, the new one takes the key.
@@ -205,6 +210,7 @@ int ZVSolid::DrawFaces(bool facet) {
         for (int edge : ZVModellerBodyKeys::FaceEdges(body, key))
             if (ZVEntity* entity = Lookup(edges_, edge)) bounding.push_back(entity);
         face->SetBoundingEdges(bounding);
+        (void)face->DrawFlowLines();
     }
     if (facet) FacetFaces();
     return 0;
@@ -229,7 +235,7 @@ void ZVSolid::FacetFaces() {
     std::vector<int> failed;
     const ZVDocumentContext* doc = GetDocumentContext();
     const ZVModellerResult<int> made = ZVModellerMesh::FacetBody(
-        body, doc ? doc->GetFacetParams() : ZVModellerMeshParams{},
+        ZVModellerSolidOps::Unplaced(body), doc ? doc->GetFacetParams() : ZVModellerMeshParams{},
         [this](int key) -> ZVModellerMeshOutput* {
             ZVSolidFace* face = Lookup(faces_, key);
             return face && face->NeedsToBeFacetted() && !face->GetFacettingFailed() ? face : nullptr;
@@ -273,7 +279,7 @@ int ZVSolid::AddToHDB(bool ref) {
         }
     }
     for (ZVSolidFace* face : GetFaces()) DisplayObject(ref, face);
-    for (ZVEntity* edge : GetEdgeEntities())
+    for (ZVEntity* edge : GetWireframe())
         if (edge->Parent() == this) DisplayObject(ref, edge);
     return 0;
 }
@@ -281,7 +287,7 @@ int ZVSolid::AddToHDB(bool ref) {
 void ZVSolid::RemovedFromHDB(bool ref) {
     if (GetSegmentKey(ref) != 0) {
         for (ZVSolidFace* face : GetFaces()) face->RemovedFromHDB(ref);
-        for (ZVEntity* edge : GetEdgeEntities())
+        for (ZVEntity* edge : GetWireframe())
             if (edge->Parent() == this) edge->RemovedFromHDB(ref);
     }
     ZVEntity::RemovedFromHDB(ref);

@@ -11,6 +11,7 @@
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerFlowlines.h"
+#include "modeller/ZVModellerSolidOps.h"
 #include "services/ZVSolidsSettings.h"
 
 int ZVSolidFace::s_currentIndex = 0;
@@ -155,6 +156,13 @@ ZVModellerShape ZVSolidFace::GetFace() const {
                  : ZVModellerShape();
 }
 
+ZVModellerShape ZVSolidFace::GetOwnFace() const {
+    const ZVSolid* solid = GetSolid();
+    return solid ? ZVModellerBodyKeys::Get(ZVModellerSolidOps::Unplaced(solid->GetBody()), ZVSubShapeKind::kFace,
+                                           GetKey())
+                 : ZVModellerShape();
+}
+
 void ZVSolidFace::SetBoundingEdges(const std::vector<ZVEntity*>& edges) {
     const std::vector<ZVEntity*> now = GetBoundingEdges();
     if (now == edges && boundingCount_ == static_cast<std::int32_t>(edges.size())) return;
@@ -206,7 +214,7 @@ void ZVSolidFace::ClearFacetData() {
 }
 
 int ZVSolidFace::Facet(const ZVModellerMeshParams& params) {
-    const ZVModellerShape face = GetFace();
+    const ZVModellerShape face = GetOwnFace();
     if (face.IsNull()) return -1;
     backup_geometry();
     const ZVModellerResult<int> made = ZVModellerMesh::Facet(face, params, *this);
@@ -275,7 +283,7 @@ void ZVSolidFace::EndMeshOutput() {
     }
     if (faceList_.empty() || (faceList_.size() > 0 && faceList_.front() == 0)) {
         // No polygon: one polygon through the face's vertices, facing up.
-        const std::vector<ZVCoord> vertices = ZVModellerMesh::Vertices(GetFace());
+        const std::vector<ZVCoord> vertices = ZVModellerMesh::Vertices(GetOwnFace());
         points_.clear(), normals_.clear(), faceList_.clear();
         faceList_.push_back(static_cast<std::int32_t>(vertices.size()));
         for (std::size_t i = 0; i < vertices.size(); ++i) {
@@ -292,7 +300,7 @@ void ZVSolidFace::EndMeshOutput() {
 }
 
 void ZVSolidFace::FixPoles() {
-    for (const ZVModellerFaces::Pole& pole : ZVModellerFaces::Poles(GetFace()))
+    for (const ZVModellerFaces::Pole& pole : ZVModellerFaces::Poles(GetOwnFace()))
         FixPole(pole.parameter, pole.value, pole.point);
 }
 
@@ -480,7 +488,7 @@ long ZVSolidFace::AddToHDB() const {
         // Not faceted yet: a mesh for this drawing only.
         Collected mesh;
         const ZVDocumentContext* doc = GetDocumentContext();
-        if (!ZVModellerMesh::Facet(GetFace(), doc ? doc->GetFacetParams() : ZVModellerMeshParams{}, mesh))
+        if (!ZVModellerMesh::Facet(GetOwnFace(), doc ? doc->GetFacetParams() : ZVModellerMeshParams{}, mesh))
             return 0;
         points = std::move(mesh.points);
         triangles = std::move(mesh.triangles);

@@ -13,4 +13,11 @@ public:
     // history keeps only what `newBody` still holds.
     static ZVModellerHistory From(const ZVModellerShape& oldBody, const ZVModellerShape& newBody,
                                   const Handle(BRepTools_History) & history);
+    // Gives an old key that has no image one (for an operation whose kernel record leaves out faces
+    // it rebuilt where they were).
+    static void AddImage(ZVModellerHistory& history, ZVSubShapeKind kind, int oldKey, int newKey) {
+        auto& side = kind == ZVSubShapeKind::kFace ? history.faces_ : history.edges_;
+        if (oldKey >= 1 && oldKey <= static_cast<int>(side.size()) && side[oldKey - 1].empty())
+            side[oldKey - 1].push_back(newKey);
+    }
 };

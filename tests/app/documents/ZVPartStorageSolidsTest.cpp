@@ -6,6 +6,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/solids/ZVShell.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
 #include "modeller/ZVModellerPrimitives.h"
@@ -289,4 +290,43 @@ TEST_F(ZVPartStorageBodiesTest, ALevelLoadsTheBodiesOfItsOwnSolids) {
     EXPECT_TRUE(mine->WasLoaded());
     EXPECT_FALSE(theirs->WasLoaded());
     EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A stored shell is saved and reopens with its points, normals and faces; a session shell is left out
+// of the file and stays in the part that was saved.
+TEST_F(ZVPartStorageBodiesTest, SessionShellsAreNotSaved) {
+    const std::string path = Path("shells.zvd");
+    std::uint32_t storedId = 0, sessionId = 0;
+    const g_array<ZVCoord> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const g_array<ZVCoord> normals(4, ZVCoord(0, 0, 1));
+    const g_array<int> faces = {4, 0, 1, 2, 3};
+    {
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        auto part = file->OnOpenPart("Shells", ZVDesignFileDoc::OpenOrCreate);
+        ASSERT_TRUE(part.ok());
+        ZVPartDoc& doc = **part;
+        ZVLevel* level = doc.GetActiveLevel(true);
+        ASSERT_NE(level, nullptr);
+        auto* stored = doc.GetGDoc(false).create<ZVShell>(nullptr, ZVEntityAttrib(), ZVMatrix(), points, faces,
+                                                          normals, false);
+        auto* session = doc.GetGDoc(false).create<ZVShell>(ZVShell::Session{}, nullptr, ZVEntityAttrib(), ZVMatrix(),
+                                                           points, faces, nullptr, false);
+        level->add_entity(stored);
+        level->add_entity(session);
+        storedId = stored->GetID();
+        sessionId = session->GetID();
+        ASSERT_NE(sessionId, 0u);
+        ASSERT_TRUE(file->SaveAs(path).ok());
+        EXPECT_EQ(doc.GetDatabase()->entity_lookup(sessionId), session) << "still in the part that was saved";
+    }
+    auto file = OpenFile(path);
+    ASSERT_TRUE(file);
+    auto part = file->OnOpenPart("Shells");
+    ASSERT_TRUE(part.ok()) << part.error().message;
+    auto* back = ZVShell::downcast((*part)->GetDatabase()->entity_lookup(storedId));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetPoints(), points);
+    EXPECT_EQ(back->GetNormals(), normals);
+    EXPECT_EQ(back->GetFaces(), faces);
+    EXPECT_EQ((*part)->GetDatabase()->entity_lookup(sessionId), nullptr);
 }

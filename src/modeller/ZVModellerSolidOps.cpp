@@ -1,0 +1,674 @@
+#include "modeller/ZVModellerSolidOps.h"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepOffset_MakeOffset.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <Bnd_Box.hxx>
+#include <gp_Pln.hxx>
+#include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepCheck.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_ListOfStatus.hxx>
+#include <BRepCheck_Result.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <BRepGProp.hxx>
+#include <BRepTools_History.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <gp_GTrsf.hxx>
+#include <gp_Mat.hxx>
+#include <gp_Trsf.hxx>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerFaces.h"
+#include "modeller/detail/ZVModellerGuard.h"
+#include "modeller/detail/ZVModellerHistoryAccess.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
+
+namespace {
+
+constexpr double kRigidTolerance = 1e-9;
+
+ZVModellerOutcome BadTransform(const char* operation, const char* why) {
+    return ZVModellerOutcome::Failed(ZVModellerOutcome::kBadTransform, operation, why);
+}
+
+double Dot(const double* a, const double* b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The kernel's transform of a similarity: the kernel maps column vectors, so its matrix is ours
+// transposed. The scale is the cube root of the determinant, negative for a mirror.
+gp_Trsf ToTrsf(const ZVModellerSolidOps::Affine& a) {
+    const double(&l)[3][3] = a.linear;
+    gp_Trsf trsf;
+    trsf.SetValues(l[0][0], l[1][0], l[2][0], a.translation.x(),  //
+                   l[0][1], l[1][1], l[2][1], a.translation.y(),  //
+                   l[0][2], l[1][2], l[2][2], a.translation.z());
+    return trsf;
+}
+
+gp_GTrsf ToGTrsf(const ZVModellerSolidOps::Affine& a) {
+    const double(&l)[3][3] = a.linear;
+    gp_GTrsf g;
+    g.SetVectorialPart(gp_Mat(l[0][0], l[1][0], l[2][0],  //
+                              l[0][1], l[1][1], l[2][1],  //
+                              l[0][2], l[1][2], l[2][2]));
+    g.SetTranslationPart(gp_XYZ(a.translation.x(), a.translation.y(), a.translation.z()));
+    return g;
+}
+
+template <typename Algo>
+Handle(BRepTools_History) HistoryOf(const TopoDS_Shape& input, Algo& algo) {
+    TopTools_ListOfShape arguments;
+    arguments.Append(input);
+    return new BRepTools_History(arguments, algo);
+}
+
+}  // namespace
+
+// ---- Affine
+
+ZVModellerSolidOps::Affine ZVModellerSolidOps::Affine::Then(const Affine& next) const {
+    Affine out;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out.linear[r][c] =
+                linear[r][0] * next.linear[0][c] + linear[r][1] * next.linear[1][c] + linear[r][2] * next.linear[2][c];
+    const double t[3] = {translation.x(), translation.y(), translation.z()};
+    double moved[3];
+    for (int c = 0; c < 3; ++c) moved[c] = t[0] * next.linear[0][c] + t[1] * next.linear[1][c] + t[2] * next.linear[2][c];
+    out.translation = ZVCoord(moved[0] + next.translation.x(), moved[1] + next.translation.y(),
+                              moved[2] + next.translation.z());
+    return out;
+}
+
+double ZVModellerSolidOps::Affine::Determinant() const {
+    const double(&l)[3][3] = linear;
+    return l[0][0] * (l[1][1] * l[2][2] - l[1][2] * l[2][1]) - l[0][1] * (l[1][0] * l[2][2] - l[1][2] * l[2][0]) +
+           l[0][2] * (l[1][0] * l[2][1] - l[1][1] * l[2][0]);
+}
+
+bool ZVModellerSolidOps::Affine::IsFinite() const {
+    for (const auto& row : linear)
+        for (double v : row)
+            if (!std::isfinite(v)) return false;
+    return std::isfinite(translation.x()) && std::isfinite(translation.y()) && std::isfinite(translation.z());
+}
+
+bool ZVModellerSolidOps::Affine::IsSimilarity() const {
+    if (!IsFinite()) return false;
+    const double s2 = Dot(linear[0], linear[0]);
+    if (!(s2 > 0.0)) return false;
+    for (int r = 0; r < 3; ++r) {
+        if (std::abs(Dot(linear[r], linear[r]) - s2) > kRigidTolerance * s2) return false;
+        for (int c = r + 1; c < 3; ++c)
+            if (std::abs(Dot(linear[r], linear[c])) > kRigidTolerance * s2) return false;
+    }
+    return true;
+}
+
+bool ZVModellerSolidOps::Affine::IsProperRigid() const {
+    return IsSimilarity() && std::abs(Dot(linear[0], linear[0]) - 1.0) <= kRigidTolerance && Determinant() > 0.0;
+}
+
+std::optional<ZVModellerSolidOps::Affine> ZVModellerSolidOps::Affine::Of(const ZVMatrix& m) {
+    double v[16];
+    m.GetValues(v);
+    for (double d : v)
+        if (!std::isfinite(d)) return std::nullopt;
+    if (v[3] != 0.0 || v[7] != 0.0 || v[11] != 0.0 || v[15] == 0.0) return std::nullopt;
+    const double w = v[15];
+    Affine a;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) a.linear[r][c] = v[4 * r + c] / w;
+    a.translation = ZVCoord(v[12] / w, v[13] / w, v[14] / w);
+    if (!a.IsFinite()) return std::nullopt;
+    return a;
+}
+
+ZVMatrix ZVModellerSolidOps::Affine::ToMatrix() const {
+    const double(&l)[3][3] = linear;
+    const double m[4][4] = {{l[0][0], l[0][1], l[0][2], 0},
+                            {l[1][0], l[1][1], l[1][2], 0},
+                            {l[2][0], l[2][1], l[2][2], 0},
+                            {translation.x(), translation.y(), translation.z(), 1}};
+    return ZVMatrix(m);
+}
+
+// ---- bodies
+
+ZVModellerShape ZVModellerSolidOps::Unplaced(const ZVModellerShape& body) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull() || shape.Location().IsIdentity()) return body;
+    return ZVModellerShapeAccess::Wrap(shape.Located(TopLoc_Location()));
+}
+
+ZVModellerSolidOps::Affine ZVModellerSolidOps::Placement(const ZVModellerShape& body) {
+    Affine a;
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull() || shape.Location().IsIdentity()) return a;
+    const gp_Trsf trsf = shape.Location().Transformation();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) a.linear[r][c] = trsf.Value(c + 1, r + 1);
+    a.translation = ZVCoord(trsf.Value(1, 4), trsf.Value(2, 4), trsf.Value(3, 4));
+    return a;
+}
+
+ZVModellerResult<ZVModellerShape> ZVModellerSolidOps::Place(const ZVModellerShape& body, const Affine& map) {
+    const char* operation = ZVModellerOperation::kApplyTransform;
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body to place");
+    if (!map.IsProperRigid()) return BadTransform(operation, "a placement turns and moves only");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerShape> {
+        const gp_Trsf trsf = ToTrsf(map);
+        const TopLoc_Location where = trsf.Form() == gp_Identity ? TopLoc_Location() : TopLoc_Location(trsf);
+        return ZVModellerShapeAccess::Wrap(shape.Located(where));
+    });
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::Warp(const ZVModellerShape& body, const Affine& map,
+                                                            const char* operation) {
+    if (ZVModellerShapeAccess::Shape(body).IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body to change");
+    if (!map.IsFinite()) return BadTransform(operation, "the transform holds values that are not finite");
+    double size = 0.0;
+    for (const auto& row : map.linear) size = std::max(size, std::sqrt(Dot(row, row)));
+    if (!(std::abs(map.Determinant()) > 1e-12 * size * size * size))
+        return BadTransform(operation, "the transform flattens the body");
+    const Affine total = Placement(body).Then(map);
+    const ZVModellerShape input = Unplaced(body);
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(input);
+    ZVModellerResult<ZVModellerChange> changed =
+        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+            TopoDS_Shape result;
+            Handle(BRepTools_History) history;
+            if (total.IsSimilarity()) {
+                BRepBuilderAPI_Transform transform(shape, ToTrsf(total), true);
+                if (!transform.IsDone()) return ZVModellerNotDone(operation);
+                result = transform.Shape();
+                history = HistoryOf(shape, transform);
+            } else {
+                BRepBuilderAPI_GTransform transform(shape, ToGTrsf(total), true);
+                if (!transform.IsDone()) return ZVModellerNotDone(operation);
+                result = transform.Shape();
+                history = HistoryOf(shape, transform);
+            }
+            if (result.IsNull()) return ZVModellerNotDone(operation);
+            // A map that mirrors turns a solid inside out unless its faces are turned too.
+            if (result.ShapeType() == TopAbs_SOLID || result.ShapeType() == TopAbs_COMPSOLID) {
+                GProp_GProps props;
+                BRepGProp::VolumeProperties(result, props);
+                if (props.Mass() < 0.0) result.Reverse();
+            }
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(result);
+            return ZVModellerChange{made, ZVModellerHistoryAccess::From(input, made, history)};
+        });
+    if (!changed) return changed;
+    if (ZVModellerOutcome checked = Check(changed->body, operation); !checked.ok()) return checked;
+    return changed;
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::CopyBody(const ZVModellerShape& body) {
+    const char* operation = ZVModellerOperation::kCopyBody;
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body to copy");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+        BRepBuilderAPI_Copy copier(shape, true, false);
+        if (!copier.IsDone() || copier.Shape().IsNull()) return ZVModellerNotDone(operation);
+        const ZVModellerShape made = ZVModellerShapeAccess::Wrap(copier.Shape());
+        return ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, HistoryOf(shape, copier))};
+    });
+}
+
+ZVModellerOutcome ZVModellerSolidOps::Check(const ZVModellerShape& body, const char* operation) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body to check");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerOutcome {
+        BRepCheck_Analyzer check(shape);
+        if (check.IsValid()) return {};
+        std::vector<ZVModellerShape> faulty;
+        int count = 0;
+        for (TopAbs_ShapeEnum kind : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX})
+            for (TopExp_Explorer x(shape, kind); x.More(); x.Next())
+                if (!check.IsValid(x.Current())) {
+                    ++count;
+                    if (faulty.size() < 2) faulty.push_back(ZVModellerShapeAccess::Wrap(x.Current()));
+                }
+        std::string message = "the result is not a valid body";
+        if (count > 0) message += " (" + std::to_string(count) + " faulty faces, edges or vertices)";
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, std::move(message))
+            .WithFaulty(std::move(faulty));
+    });
+}
+
+namespace {
+
+// The body split by the tool (a face or faces): every piece, checked, with its history.
+ZVModellerResult<std::vector<ZVModellerChange>> SplitWith(const ZVModellerShape& body, const TopoDS_Shape& tool,
+                                                          const char* operation) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    BRepAlgoAPI_Splitter splitter;
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(shape);
+    tools.Append(tool);
+    splitter.SetArguments(arguments);
+    splitter.SetTools(tools);
+    splitter.Build();
+    if (!splitter.IsDone() || splitter.HasErrors()) return ZVModellerNotDone(operation);
+    std::vector<TopoDS_Shape> pieces;
+    for (TopExp_Explorer x(splitter.Shape(), TopAbs_SOLID); x.More(); x.Next()) pieces.push_back(x.Current());
+    if (pieces.empty())
+        for (TopExp_Explorer x(splitter.Shape(), TopAbs_SHELL); x.More(); x.Next()) pieces.push_back(x.Current());
+    if (pieces.size() < 2)
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, "the cut misses the body");
+    const Handle(BRepTools_History) history = splitter.History();
+    std::vector<ZVModellerChange> changes;
+    for (const TopoDS_Shape& piece : pieces) {
+        const ZVModellerShape made = ZVModellerShapeAccess::Wrap(piece);
+        if (ZVModellerOutcome checked = ZVModellerSolidOps::Check(made, operation); !checked.ok()) return checked;
+        changes.push_back(ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, history)});
+    }
+    return changes;
+}
+
+}  // namespace
+
+ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitByPlane(const ZVModellerShape& body,
+                                                                                 const ZVCoord& origin,
+                                                                                 const ZVCoord& normal) {
+    const char* operation = "api_slice";
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body to split");
+    const double length = normal.Magnitude();
+    if (!(length > 1e-12) || !std::isfinite(length) || !std::isfinite(origin.x()) || !std::isfinite(origin.y()) ||
+        !std::isfinite(origin.z()))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "the plane has no direction");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<std::vector<ZVModellerChange>> {
+        // A face of the plane larger than the body's box.
+        Bnd_Box box;
+        BRepBndLib::Add(shape, box);
+        if (box.IsVoid()) return ZVModellerNotDone(operation);
+        const double size = 2.0 * std::sqrt(box.SquareExtent()) + 1.0;
+        double x0, y0, z0, x1, y1, z1;
+        box.Get(x0, y0, z0, x1, y1, z1);
+        const gp_Dir n(normal.x() / length, normal.y() / length, normal.z() / length);
+        const gp_Pnt o(origin.x(), origin.y(), origin.z());
+        // The plane's origin taken near the box, so that the face spans it.
+        const gp_Vec toCentre(o, gp_Pnt((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2));
+        const gp_Pnt centre = o.Translated(toCentre - gp_Vec(n) * toCentre.Dot(gp_Vec(n)));
+        const TopoDS_Face tool = BRepBuilderAPI_MakeFace(gp_Pln(centre, n), -size, size, -size, size).Face();
+        return SplitWith(body, tool, operation);
+    });
+}
+
+namespace {
+
+// Whether segments ab and cd of the plane cross or touch.
+bool Cross2D(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+    const auto orient = [](double px, double py, double qx, double qy, double rx, double ry) {
+        const double v = (qx - px) * (ry - py) - (qy - py) * (rx - px);
+        return v > 1e-12 ? 1 : v < -1e-12 ? -1 : 0;
+    };
+    const auto within = [](double p, double q, double r) { return std::min(p, q) - 1e-12 <= r && r <= std::max(p, q) + 1e-12; };
+    const int o1 = orient(ax, ay, bx, by, cx, cy), o2 = orient(ax, ay, bx, by, dx, dy);
+    const int o3 = orient(cx, cy, dx, dy, ax, ay), o4 = orient(cx, cy, dx, dy, bx, by);
+    if (o1 != o2 && o3 != o4 && o1 != 0 && o2 != 0 && o3 != 0 && o4 != 0) return true;
+    if (o1 == 0 && within(ax, bx, cx) && within(ay, by, cy)) return true;
+    if (o2 == 0 && within(ax, bx, dx) && within(ay, by, dy)) return true;
+    if (o3 == 0 && within(cx, dx, ax) && within(cy, dy, ay)) return true;
+    return o4 == 0 && within(cx, dx, bx) && within(cy, dy, by);
+}
+
+}  // namespace
+
+ZVModellerResult<ZVModellerShape> ZVModellerSolidOps::PolygonPrism(const std::vector<ZVCoord>& polygon,
+                                                                   const ZVCoord& direction,
+                                                                   const ZVModellerShape& through) {
+    const char* operation = ZVModellerOperation::kMakeLine;
+    const auto refuse = [&](int code, const char* why) { return ZVModellerOutcome::Failed(code, operation, why); };
+    // The distinct corners, without a closing repeat of the first.
+    std::vector<ZVCoord> corners;
+    for (const ZVCoord& p : polygon) {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z()))
+            return refuse(ZVModellerOutcome::kNotFinite, "a corner is not finite");
+        if (corners.empty() || (p - corners.back()).Magnitude() > 1e-9) corners.push_back(p);
+    }
+    while (corners.size() > 1 && (corners.front() - corners.back()).Magnitude() <= 1e-9) corners.pop_back();
+    if (corners.size() < 3) return refuse(ZVModellerOutcome::kDegenerate, "the polygon has fewer than three corners");
+    // The polygon's normal (Newell's), which is zero for corners in one line.
+    ZVCoord normal(0, 0, 0);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const ZVCoord& a = corners[i];
+        const ZVCoord& b = corners[(i + 1) % corners.size()];
+        normal = normal + ZVCoord((a.y() - b.y()) * (a.z() + b.z()), (a.z() - b.z()) * (a.x() + b.x()),
+                                  (a.x() - b.x()) * (a.y() + b.y()));
+    }
+    double size = 0.0;
+    for (const ZVCoord& p : corners) size = std::max(size, (p - corners.front()).Magnitude());
+    if (!(normal.Magnitude() > 1e-9 * size * size)) return refuse(ZVModellerOutcome::kDegenerate, "the corners lie in one line");
+    const ZVCoord n = normal * (1.0 / normal.Magnitude());
+    for (const ZVCoord& p : corners)
+        if (std::abs((p - corners.front()).Dot(n)) > 1e-6 * std::max(1.0, size))
+            return refuse(ZVModellerOutcome::kNotPlanar, "the corners are not in one plane");
+    const double along = direction.Magnitude();
+    if (!(along > 1e-12) || !std::isfinite(along)) return refuse(ZVModellerOutcome::kDegenerate, "there is no direction");
+    const ZVCoord dir = direction * (1.0 / along);
+    if (std::abs(dir.Dot(n)) < 1e-9) return refuse(ZVModellerOutcome::kInPlane, "the direction lies in the polygon's plane");
+    // Crossings, seen in the polygon's plane.
+    const ZVCoord u = std::abs(n.x()) < 0.9 ? ZVCoord(1, 0, 0).Cross(n) : ZVCoord(0, 1, 0).Cross(n);
+    const ZVCoord e1 = u * (1.0 / u.Magnitude()), e2 = n.Cross(e1);
+    const std::size_t k = corners.size();
+    for (std::size_t i = 0; i < k; ++i)
+        for (std::size_t j = i + 1; j < k; ++j) {
+            if (j == i + 1 || (i == 0 && j == k - 1)) continue;  // neighbours share a corner
+            const ZVCoord &a = corners[i], &b = corners[(i + 1) % k], &c = corners[j], &d = corners[(j + 1) % k];
+            if (Cross2D(a.Dot(e1), a.Dot(e2), b.Dot(e1), b.Dot(e2), c.Dot(e1), c.Dot(e2), d.Dot(e1), d.Dot(e2)))
+                return refuse(ZVModellerOutcome::kSelfCrossing, "the polygon crosses itself");
+        }
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerShape> {
+        BRepBuilderAPI_MakePolygon wire;
+        for (const ZVCoord& p : corners) wire.Add(gp_Pnt(p.x(), p.y(), p.z()));
+        wire.Close();
+        if (!wire.IsDone()) return ZVModellerNotDone(operation);
+        BRepBuilderAPI_MakeFace face(wire.Wire(), true);
+        if (!face.IsDone()) return ZVModellerNotDone(operation);
+        // Long enough each way to pass through the body's box.
+        double reach = 1.0;
+        const TopoDS_Shape& target = ZVModellerShapeAccess::Shape(through);
+        if (!target.IsNull()) {
+            Bnd_Box box;
+            BRepBndLib::Add(target, box);
+            if (!box.IsVoid()) reach += 2.0 * std::sqrt(box.SquareExtent());
+            if (!box.IsVoid()) {
+                double x0, y0, z0, x1, y1, z1;
+                box.Get(x0, y0, z0, x1, y1, z1);
+                reach += std::abs((ZVCoord((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2) - corners.front()).Dot(dir));
+            }
+        }
+        gp_Trsf back;
+        back.SetTranslation(gp_Vec(-dir.x() * reach, -dir.y() * reach, -dir.z() * reach));
+        const TopoDS_Shape start = face.Face().Moved(TopLoc_Location(back));
+        BRepPrimAPI_MakePrism prism(start, gp_Vec(dir.x(), dir.y(), dir.z()) * (2.0 * reach), true);
+        if (!prism.IsDone()) return ZVModellerNotDone(operation);
+        return ZVModellerShapeAccess::Wrap(prism.Shape());
+    });
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::MoveFaces(const ZVModellerShape& body,
+                                                                 const std::vector<int>& faceKeys,
+                                                                 const ZVCoord& vector) {
+    const char* operation = "api_move_faces";
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body");
+    if (faceKeys.empty() || !std::isfinite(vector.x()) || !std::isfinite(vector.y()) || !std::isfinite(vector.z()))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "there is no face or no move");
+    // Each caught face's offset.
+    std::vector<std::pair<TopoDS_Face, double>> offsets;
+    std::map<int, double> offsetOf;
+    for (int key : faceKeys) {
+        const ZVModellerShape face = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key);
+        if (face.IsNull())
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "the body has no such face");
+        const auto frame = ZVModellerFaces::PlanarFaceFrame(face);
+        if (frame.ok() && frame->has_value()) {
+            offsets.emplace_back(TopoDS::Face(ZVModellerShapeAccess::Shape(face)), vector.Dot((*frame)->normal));
+            offsetOf[key] = offsets.back().second;
+            continue;
+        }
+        // A face the move slides along its own surface stays.
+        bool slides = false;
+        try {
+            const BRepAdaptor_Surface surface(TopoDS::Face(ZVModellerShapeAccess::Shape(face)));
+            const gp_Vec v(vector.x(), vector.y(), vector.z());
+            if (v.Magnitude() <= 1e-12) {
+                slides = true;
+            } else if (surface.GetType() == GeomAbs_Cylinder) {
+                slides = surface.Cylinder().Axis().Direction().IsParallel(gp_Dir(v), 1e-9);
+            } else if (surface.GetType() == GeomAbs_SurfaceOfExtrusion) {
+                slides = surface.Direction().IsParallel(gp_Dir(v), 1e-9);
+            }
+        } catch (const Standard_Failure&) {
+            slides = false;
+        }
+        if (!slides)
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,
+                                             "a caught face is neither planar nor slid along its own surface")
+                .WithFaulty({face});
+    }
+    // Faces that all stay where they are leave the body as it is.
+    if (std::all_of(offsets.begin(), offsets.end(), [](const auto& o) { return std::abs(o.second) <= 1e-12; }))
+        return ZVModellerChange{body, ZVModellerHistory::Unchanged(body)};
+    ZVModellerResult<ZVModellerChange> moved =
+        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+            BRepOffset_MakeOffset offset;
+            offset.Initialize(shape, 0.0, 1e-6, BRepOffset_Skin, true, false, GeomAbs_Intersection);
+            for (const auto& [face, distance] : offsets)
+                if (std::abs(distance) > 1e-12) offset.SetOffsetOnFace(face, distance);
+            offset.MakeOffsetShape();
+            if (!offset.IsDone() || offset.Shape().IsNull()) return ZVModellerNotDone(operation);
+            TopoDS_Shape result = offset.Shape();
+            // A single solid stands for the body as it was.
+            if (result.ShapeType() == TopAbs_COMPOUND) {
+                TopExp_Explorer solid(result, TopAbs_SOLID);
+                if (solid.More()) {
+                    const TopoDS_Shape first = solid.Current();
+                    solid.Next();
+                    if (!solid.More()) result = first;
+                }
+            }
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(result);
+            return ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, HistoryOf(shape, offset))};
+        });
+    if (!moved) return moved;
+    if (ZVModellerOutcome checked = Check(moved->body, operation); !checked.ok()) return checked;
+    if (!(Volume(moved->body) > 0.0) && Volume(body) > 0.0)
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, "the move turns the body inside out");
+    // The kernel's record misses some planar faces it rebuilt: such a face's image is the new face in
+    // its plane, moved by its offset, that no other face took.
+    ZVModellerChange change = std::move(moved).value();
+    const int oldCount = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace);
+    const int newCount = ZVModellerBodyKeys::Count(change.body, ZVSubShapeKind::kFace);
+    std::vector<char> taken(static_cast<std::size_t>(newCount) + 1, 0);
+    for (int key = 1; key <= oldCount; ++key)
+        for (int image : change.history.Images(ZVSubShapeKind::kFace, key))
+            if (image >= 1 && image <= newCount) taken[static_cast<std::size_t>(image)] = 1;
+    for (int key = 1; key <= oldCount; ++key) {
+        if (!change.history.Images(ZVSubShapeKind::kFace, key).empty()) continue;
+        const auto was = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
+        if (!was.ok() || !was->has_value()) continue;
+        for (int image = 1; image <= newCount; ++image) {
+            if (taken[static_cast<std::size_t>(image)]) continue;
+            const auto is =
+                ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image));
+            if (!is.ok() || !is->has_value()) continue;
+            const auto shift = offsetOf.find(key);
+            const double distance = shift == offsetOf.end() ? 0.0 : shift->second;
+            if (((*is)->normal - (*was)->normal).Magnitude() > 1e-9 ||
+                std::abs(((*is)->centroid - (*was)->centroid).Dot((*was)->normal) - distance) > 1e-7)
+                continue;
+            ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, key, image);
+            taken[static_cast<std::size_t>(image)] = 1;
+            break;
+        }
+    }
+    return change;
+}
+
+ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitBySweptEdge(const ZVModellerShape& body,
+                                                                                     const ZVModellerShape& edge,
+                                                                                     const ZVCoord& direction) {
+    const char* operation = "api_slice";
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    const TopoDS_Shape& curve = ZVModellerShapeAccess::Shape(edge);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body to split");
+    const double length = direction.Magnitude();
+    if (curve.IsNull() || !(length > 1e-12) || !std::isfinite(length))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "there is no curve or no view");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<std::vector<ZVModellerChange>> {
+        Bnd_Box box;
+        BRepBndLib::Add(shape, box);
+        BRepBndLib::Add(curve, box);
+        if (box.IsVoid()) return ZVModellerNotDone(operation);
+        const double reach = 2.0 * std::sqrt(box.SquareExtent()) + 1.0;
+        const gp_Vec dir(direction.x() / length, direction.y() / length, direction.z() / length);
+        gp_Trsf back;
+        back.SetTranslation(dir * -reach);
+        BRepPrimAPI_MakePrism sweep(curve.Moved(TopLoc_Location(back)), dir * (2.0 * reach), true);
+        if (!sweep.IsDone()) return ZVModellerNotDone(operation);
+        return SplitWith(body, sweep.Shape(), operation);
+    });
+}
+
+double ZVModellerSolidOps::DistanceFromLine(const ZVModellerShape& body, const ZVCoord& point, const ZVCoord& direction,
+                                            double* along) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    const double length = direction.Magnitude();
+    if (shape.IsNull() || !(length > 1e-12)) return std::numeric_limits<double>::infinity();
+    try {
+        Bnd_Box box;
+        BRepBndLib::Add(shape, box);
+        const double reach = 2.0 * std::sqrt(box.SquareExtent()) + (point - ZVCoord(0, 0, 0)).Magnitude() + 1.0;
+        const gp_Pnt p(point.x(), point.y(), point.z());
+        const gp_Vec dir(direction.x() / length, direction.y() / length, direction.z() / length);
+        const TopoDS_Edge line = BRepBuilderAPI_MakeEdge(p.Translated(dir * -reach), p.Translated(dir * reach)).Edge();
+        BRepExtrema_DistShapeShape distance(line, shape);
+        if (!distance.IsDone() || distance.NbSolution() < 1) return std::numeric_limits<double>::infinity();
+        if (along) {
+            // The nearest solution towards the viewer (the lowest along the view).
+            double best = std::numeric_limits<double>::infinity();
+            for (int i = 1; i <= distance.NbSolution(); ++i)
+                best = std::min(best, gp_Vec(p, distance.PointOnShape1(i)).Dot(dir));
+            *along = best;
+        }
+        return distance.Value();
+    } catch (const Standard_Failure&) {
+        return std::numeric_limits<double>::infinity();
+    }
+}
+
+ZVCoord ZVModellerSolidOps::Centre(const ZVModellerShape& body) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull()) return {};
+    try {
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(shape, props);
+        if (!(std::abs(props.Mass()) > 1e-12)) BRepGProp::SurfaceProperties(shape, props);
+        const gp_Pnt c = props.CentreOfMass();
+        return ZVCoord(c.X(), c.Y(), c.Z());
+    } catch (const Standard_Failure&) {
+        return {};
+    }
+}
+
+bool ZVModellerSolidOps::Contains(const ZVModellerShape& body, const ZVCoord& point) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull()) return false;
+    try {
+        BRepClass3d_SolidClassifier classifier(shape, gp_Pnt(point.x(), point.y(), point.z()), 1e-6);
+        return classifier.State() == TopAbs_IN || classifier.State() == TopAbs_ON;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
+std::vector<std::string> ZVModellerSolidOps::CheckReport(const ZVModellerShape& body) {
+    std::vector<std::string> lines;
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull()) return lines;
+    try {
+        BRepCheck_Analyzer check(shape);
+        if (check.IsValid()) return lines;
+        const TopoDS_Shape atOrigin = shape.Located(TopLoc_Location());
+        const struct {
+            TopAbs_ShapeEnum kind;
+            const char* name;
+        } kinds[] = {{TopAbs_VERTEX, "vertex"}, {TopAbs_EDGE, "edge"},   {TopAbs_WIRE, "wire"},
+                     {TopAbs_FACE, "face"},     {TopAbs_SHELL, "shell"}, {TopAbs_SOLID, "solid"}};
+        for (const auto& k : kinds) {
+            TopTools_IndexedMapOfShape map;
+            TopExp::MapShapes(atOrigin, k.kind, map);
+            for (int i = 1; i <= map.Extent(); ++i) {
+                const TopoDS_Shape placed = map(i).Moved(shape.Location());
+                if (check.IsValid(placed)) continue;
+                std::ostringstream line;
+                line << k.name << " " << i << ":";
+                // Its own faults, and those it has inside each shape that holds it; a shape that is
+                // faulty only through what it holds is named by that.
+                const Handle(BRepCheck_Result)& result = check.Result(placed);
+                bool any = false;
+                const auto print = [&](const BRepCheck_ListOfStatus& statuses) {
+                    for (const BRepCheck_Status status : statuses)
+                        if (status != BRepCheck_NoError) {
+                            line << " ";
+                            BRepCheck::Print(status, line);
+                            any = true;
+                        }
+                };
+                if (result.IsNull()) continue;
+                print(result->Status());
+                for (result->InitContextIterator(); result->MoreShapeInContext(); result->NextShapeInContext())
+                    print(result->StatusOnShape());
+                if (!any) continue;
+                std::string text = line.str();
+                std::replace(text.begin(), text.end(), '\n', ' ');
+                lines.push_back(text);
+            }
+        }
+        if (lines.empty()) lines.emplace_back("body: faulty");
+    } catch (const Standard_Failure& failure) {
+        lines.emplace_back(std::string("the check failed: ") + failure.GetMessageString());
+    }
+    return lines;
+}
+
+double ZVModellerSolidOps::LargestTolerance(const ZVModellerShape& body) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    double largest = 0.0;
+    if (shape.IsNull()) return largest;
+    for (TopExp_Explorer x(shape, TopAbs_EDGE); x.More(); x.Next())
+        largest = std::max(largest, BRep_Tool::Tolerance(TopoDS::Edge(x.Current())));
+    for (TopExp_Explorer x(shape, TopAbs_VERTEX); x.More(); x.Next())
+        largest = std::max(largest, BRep_Tool::Tolerance(TopoDS::Vertex(x.Current())));
+    return largest;
+}
+
+double ZVModellerSolidOps::Volume(const ZVModellerShape& body) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull()) return 0.0;
+    try {
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(shape, props);
+        return props.Mass();
+    } catch (const Standard_Failure&) {
+        return 0.0;
+    }
+}

@@ -1,0 +1,207 @@
+// A solid's answers to the entity services: its verify report (the check made in memory), its
+// macro export as a composite of its edges, its burst into plain curves where the solid shows
+// them, its box, and the bodies and edges it hands to hidden-line work.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/locations/ZVEntityLoc.h"
+#include "entities/solids/ZVArcEdge.h"
+#include "entities/solids/ZVLineEdge.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerAttributes.h"
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/ZVModellerSolidOps.h"
+#include "services/ZVStdioFile.h"
+#include "services/ZVWinApp.h"
+#include "tests/support/ZVPartFixture.h"
+
+namespace {
+
+using Kind = ZVSubShapeKind;
+
+class ZVSolidReportsTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        (void)doc.GetDatabase()->SetActiveLevel(level);
+        doc.NoteState(true);
+    }
+    ZVSolid* Insert(const ZVModellerResult<ZVModellerShape>& body) {
+        EXPECT_TRUE(body.ok());
+        ZVSolid* solid = doc.InsertBody(*body);
+        EXPECT_NE(solid, nullptr);
+        return solid;
+    }
+    ZVSolid* PlacedBox() {
+        ZVSolid* solid = Insert(ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30));
+        ZVMatrix shift;
+        shift.Translate(100, 0, 0);
+        EXPECT_EQ(solid->XForm(shift, ZVS::Rigid, nullptr, nullptr), 0);
+        doc.NoteState(true);
+        return solid;
+    }
+    static std::string Exported(ZVSolid& solid) {
+        const std::string path = ::testing::TempDir() + "/solid_export.zml";
+        ZVStdioFile file;
+        EXPECT_TRUE(file.Open(path).ok());
+        solid.Export(&file, 0, 0);
+        EXPECT_TRUE(file.Close().ok());
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::filesystem::remove(path);
+        return text.str();
+    }
+    static bool Has(const std::string& text, unsigned id) {
+        return text.find(ZVWinApp::LoadString(id) + "\r\n") != std::string::npos;
+    }
+};
+
+TEST_F(ZVSolidReportsTest, TheVerifyReportSaysWhatTheBodyIs) {
+    ZVSolid* solid = PlacedBox();
+    std::string text;
+    int line = 1;
+    ASSERT_EQ(solid->OnVerifyEntity(text, line), 0);
+    for (unsigned id : {10771u, 10773u, 10774u, 10776u, 20437u}) EXPECT_TRUE(Has(text, id)) << id << "\n" << text;
+    for (unsigned id : {10770u, 10769u, 10772u, 10775u, 10777u}) EXPECT_FALSE(Has(text, id)) << id;
+    // Facets are counted when there are any.
+    EXPECT_TRUE(Has(text, 20448) || text.find(ZVWinApp::LoadString(20446) + " ") != std::string::npos);
+    solid->FacetFaces();
+    text.clear();
+    ASSERT_EQ(solid->OnVerifyEntity(text, line), 0);
+    EXPECT_NE(text.find(ZVWinApp::LoadString(20446) + " "), std::string::npos) << text;
+    EXPECT_FALSE(Has(text, 20448));
+
+    // An unloaded solid says so, and nothing of a check.
+    solid->SetBodySerial(999);
+    text.clear();
+    ASSERT_EQ(solid->OnVerifyEntity(text, line), 0);
+    EXPECT_TRUE(Has(text, 10770));
+    EXPECT_FALSE(Has(text, 10771));
+}
+
+TEST_F(ZVSolidReportsTest, TheExportIsACompositeOfTheEdgesWithTheLongLineOnlyForSetAttributes) {
+    ZVSolid* solid = PlacedBox();
+    for (auto set : {&ZVEntity::SetColor, &ZVEntity::SetStyle, &ZVEntity::SetPen, &ZVEntity::SetWidth})
+        ASSERT_EQ((solid->*set)(255), 0);
+    std::string text = Exported(*solid);
+    const std::string head = "COMPOSITE hComposite, \"From " + solid->GetTypeString() + "\", 9, ";
+    const std::size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string composite = text.substr(at, text.find('\n', at) - at);
+    EXPECT_EQ(composite, head + level->GetZVMLLevelName());
+    std::size_t added = 0;
+    for (std::size_t p = text.find("ADDCOMPOSITE"); p != std::string::npos; p = text.find("ADDCOMPOSITE", p + 1))
+        ++added;
+    EXPECT_EQ(added, 12u);
+
+    ASSERT_EQ(solid->SetWidth(3), 0);
+    text = Exported(*solid);
+    EXPECT_NE(text.find(head + level->GetZVMLLevelName() + ", 255, 255, 0, 0, 255, 3\n"), std::string::npos) << text;
+}
+
+TEST_F(ZVSolidReportsTest, ABurstMakesPlainCurvesWhereTheSolidShowsItsEdges) {
+    struct Case {
+        const char* name;
+        ZVModellerResult<ZVModellerShape> body;
+        std::size_t lines, arcs;
+    };
+    Case cases[] = {
+        {"a box", ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30), 12, 0},
+        // Its side's four flowlines (the default count) become lines too.
+        {"a cylinder", ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 5, 8), 4, 2},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVSolid* solid = Insert(c.body);
+        ASSERT_NE(solid, nullptr);
+        ZVMatrix shift;
+        shift.Translate(100, 0, 0);
+        ASSERT_EQ(solid->XForm(shift, ZVS::Rigid, nullptr, nullptr), 0);
+        ASSERT_EQ(solid->SetColor(4), 0);
+        ZVAtomSet<ZVEntity> pieces;
+        ASSERT_EQ(solid->BurstTo(pieces), 0);
+        std::size_t lines = 0, arcs = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            ZVEntity* piece = pieces.at(i);
+            EXPECT_EQ(piece->GetColor(), 4);
+            EXPECT_EQ(ZVLineEdge::downcast(piece), nullptr);
+            EXPECT_EQ(ZVArcEdge::downcast(piece), nullptr);
+            if (ZVLine::downcast(piece)) ++lines;
+            if (ZVArc::downcast(piece)) ++arcs;
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(arcs, c.arcs);
+        // Each piece lies where the solid showed its edge or flowline.
+        const std::vector<ZVEntity*> edges = solid->GetWireframe();
+        ASSERT_EQ(edges.size(), pieces.size());
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            ZVCoord a, b, p, q;
+            ASSERT_EQ(edges[i]->EndPts(a, b, nullptr), 0);
+            ASSERT_EQ(pieces.at(i)->EndPts(p, q, nullptr), 0);
+            EXPECT_LT((a - p).Magnitude() + (b - q).Magnitude(), 1e-9);
+            EXPECT_GT(p.x(), 80.0) << "moved with the solid";
+        }
+    }
+}
+
+TEST_F(ZVSolidReportsTest, TheBoxIsThatOfTheEdgesAndNothingWithoutThem) {
+    ZVSolid* solid = PlacedBox();
+    ZVCoord lo(1e10, 1e10, 1e10), hi(-1e10, -1e10, -1e10);
+    ASSERT_EQ(solid->BBox(lo, hi, nullptr, nullptr), 0);
+    EXPECT_LT((lo - ZVCoord(100, 0, 0)).Magnitude(), 1e-6);
+    EXPECT_LT((hi - ZVCoord(110, 20, 30)).Magnitude(), 1e-6);
+
+    ZVSolid empty;
+    ZVCoord a(1, 2, 3), b(4, 5, 6);
+    ASSERT_EQ(empty.BBox(a, b, nullptr, nullptr), 0);
+    EXPECT_EQ(a, ZVCoord(1, 2, 3));
+    EXPECT_EQ(b, ZVCoord(4, 5, 6));
+}
+
+TEST_F(ZVSolidReportsTest, HiddenLineWorkGetsACopyOfTheBodyWithItsSmoothEdgesMarked) {
+    ZVSolid* solid = Insert(ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 5, 8));
+    ASSERT_NE(solid, nullptr);
+    ZVEntity* top = solid->GetEdgeEntities().front();
+    auto* arc = ZVArcEdge::downcast(top);
+    ASSERT_NE(arc, nullptr);
+    arc->SetHLRSmooth(true);
+    std::vector<ZVModellerShape> bodies;
+    solid->MakeBodies(bodies, nullptr, false, false, false, false, false, nullptr, nullptr, false);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_FALSE(bodies[0].IsSame(solid->GetBody()));
+    EXPECT_NEAR(ZVModellerSolidOps::Volume(bodies[0]), ZVModellerSolidOps::Volume(solid->GetBody()), 1e-6);
+    int smooth = 0;
+    for (int key = 1; key <= ZVModellerBodyKeys::Count(bodies[0], Kind::kEdge); ++key)
+        if (ZVModellerAttributes::FindString(ZVModellerBodyKeys::Get(bodies[0], Kind::kEdge, key), "ZVSMOOTH"))
+            ++smooth;
+    EXPECT_EQ(smooth, 1);
+
+    std::vector<ZVModellerShape> edges;
+    solid->MakeEdges(edges, nullptr);
+    EXPECT_EQ(edges.size(), solid->GetWireframe().size());
+    EXPECT_EQ(solid->GetWireframe().size(), 2u + 4u) << "two circles and the side's four flowlines";
+}
+
+// A location on an edge of the solid follows the plain curve the burst makes of that edge.
+TEST_F(ZVSolidReportsTest, WhatFollowedAnEdgeFollowsItsPlainCurveAfterABurst) {
+    ZVSolid* solid = PlacedBox();
+    ZVEntity* edge = solid->GetEdgeEntities().front();
+    ZVLine* owner = Line(ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    auto* loc = store().create<ZVEntityLoc>(ZVCoord(0, 0, 0), E(edge), nullptr, owner);
+    ASSERT_TRUE(loc->OnAddToDocument(&doc));
+    ASSERT_EQ(loc->GetEntity().CastToGAtom(), edge);
+    ZVAtomSet<ZVEntity> pieces;
+    ASSERT_EQ(solid->BurstTo(pieces), 0);
+    ASSERT_EQ(pieces.size(), 12u);
+    EXPECT_EQ(loc->GetEntity().CastToGAtom(), pieces.at(0)) << "the plain line of the first edge";
+}
+
+}  // namespace
