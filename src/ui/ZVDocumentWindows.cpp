@@ -9,6 +9,7 @@
 #include "dialog/dialogs/ZVDocDialogRunners.h"
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "dialog/options/ZVCommandOptionsPages.h"
 #include "dialog/options/ZVFileOptions.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
 #include "dialog/options/ZVMacroPage.h"
@@ -130,6 +131,8 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         (void)ZVStartupPage::Register();
         (void)ZVPathsPage::Register();
         (void)ZVSavingPage::Register();
+        (void)ZVXFormPage::Register();
+        (void)ZVEntityPage::Register();
         (void)ZVMacroPage::Register([window] { return window->MacroMenus(); });
         ZVPictureCommands::SetVectorCopier(&CopyEntities);
         ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) {
