@@ -13,6 +13,7 @@
 #include "dialog/options/ZVFileOptions.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
 #include "dialog/options/ZVMacroPage.h"
+#include "dialog/options/ZVMiscPage.h"
 #include "dialog/options/ZVPathsPage.h"
 #include "dialog/options/ZVSavingPage.h"
 #include "dialog/options/ZVStartupPage.h"
@@ -133,6 +134,7 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         (void)ZVSavingPage::Register();
         (void)ZVXFormPage::Register();
         (void)ZVEntityPage::Register();
+        (void)ZVMiscPage::Register();
         (void)ZVMacroPage::Register([window] { return window->MacroMenus(); });
         ZVPictureCommands::SetVectorCopier(&CopyEntities);
         ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) {
