@@ -10,6 +10,7 @@
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/options/ZVCommandOptionsPages.h"
+#include "dialog/options/ZVDimPage.h"
 #include "dialog/options/ZVFileOptions.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
 #include "dialog/options/ZVMacroPage.h"
@@ -132,6 +133,7 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         (void)ZVStartupPage::Register();
         (void)ZVPathsPage::Register();
         (void)ZVSavingPage::Register();
+        (void)ZVDimPage::Register();
         (void)ZVXFormPage::Register();
         (void)ZVEntityPage::Register();
         (void)ZVMiscPage::Register();
