@@ -51,8 +51,12 @@ void ZVMiscOptions::ResetWarnings() {
 void ZVMiscOptions::Load() {
     exportPrecision = ReadExportPrecision();
     sketchIncrement = K::Read(keyIncrement);
+    // Without a templates folder the name is shown as stored, so that OK does not make it absolute.
+    const std::string templates = TemplatesFolder();
     newPartTemplate =
-        ZVWinApp::GetFilenameSetting(CKey(kSection), kTemplateName, kTemplateDefault, TemplatesFolder());
+        templates.empty()
+            ? ZVWinApp::GetSetting(kSection, kTemplateName, std::string(kTemplateDefault))
+            : ZVWinApp::GetFilenameSetting(CKey(kSection), kTemplateName, kTemplateDefault, templates);
     for (std::size_t row = 0; row < flags.size(); ++row)
         flags[row] = ZVWinApp::GetSetting(kSection, Flags()[row].key, Flags()[row].def);
 }

@@ -89,6 +89,15 @@ TEST_F(ZVMiscOptionsTest, TheTemplateIsStoredRelativeToTheTemplatesFolder) {
     EXPECT_FALSE(store.Exists("Misc", "SketchIncrement")) << "nothing stored";
 }
 
+TEST_F(ZVMiscOptionsTest, WithoutATemplatesFolderTheTemplateStaysAsStored) {
+    ASSERT_EQ(ZVWinApp::Folders()->UnRegisterPath("Templates"), 0);
+    ZVMiscOptions m;
+    m.Load();
+    EXPECT_EQ(m.newPartTemplate, "Default.zvt");
+    ASSERT_TRUE(m.Apply());
+    EXPECT_FALSE(store.Exists("Misc", "NewPartTemplate")) << "OK does not make it absolute";
+}
+
 TEST_F(ZVMiscOptionsTest, EachSwitchIsWrittenWithItsOwnDefaultAndTakesEffect) {
     ZVMiscOptions m;
     m.Load();
