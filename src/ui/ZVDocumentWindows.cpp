@@ -12,6 +12,7 @@
 #include "dialog/options/VMOptions.h"
 #include "dialog/options/ZVCommandOptionsPages.h"
 #include "dialog/options/ZVDimPage.h"
+#include "dialog/options/ZVDisplayPage.h"
 #include "dialog/options/ZVFileOptions.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
 #include "dialog/options/ZVMacroPage.h"
@@ -134,6 +135,7 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         (void)ZVStartupPage::Register();
         (void)ZVPathsPage::Register();
         (void)ZVSavingPage::Register();
+        (void)ZVDisplayPage::Register();
         (void)ZVDimPage::Register();
         (void)ZVXFormPage::Register();
         (void)ZVEntityPage::Register();

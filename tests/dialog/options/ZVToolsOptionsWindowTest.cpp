@@ -5,6 +5,7 @@
 #include "dialog/options/VMOptions.h"
 #include "dialog/options/ZVCommandOptionsPages.h"
 #include "dialog/options/ZVDimPage.h"
+#include "dialog/options/ZVDisplayPage.h"
 #include "dialog/options/ZVMiscPage.h"
 #include "dialog/options/ZVSavingPage.h"
 
@@ -34,8 +35,9 @@ protected:
     void SetUp() override {
         host.texts = std::make_unique<ZVLanguageCatalog>();
         ASSERT_TRUE(host.texts->Load(ZV_TEST_CATALOG).ok());
-        for (int (*reg)() : {&ZVSavingPage::Register, &ZVDimPage::Register, &ZVXFormPage::Register,
-                             &ZVEntityPage::Register, &VMOptions::Register, &ZVMiscPage::Register})
+        for (int (*reg)() :
+             {&ZVSavingPage::Register, &ZVDisplayPage::Register, &ZVDimPage::Register, &ZVXFormPage::Register,
+              &ZVEntityPage::Register, &VMOptions::Register, &ZVMiscPage::Register})
             numbers_.push_back(reg());
     }
     void TearDown() override {
@@ -54,7 +56,8 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
     QTabWidget* tabs = sheet.Pages();
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
-    EXPECT_EQ(titles, (QStringList{"Saving", "Dimension", "Transform", "Entity", "Drafting", "Misc"}));
+    EXPECT_EQ(titles,
+              (QStringList{"Saving", "Display", "Dimension", "Transform", "Entity", "Drafting", "Misc"}));
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         auto* page = dynamic_cast<ZVPropertyPage*>(tabs->widget(i));
@@ -64,7 +67,7 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
         EXPECT_TRUE(sheet.grab().save(Shots() + "/tools-options-" + titles[i].toLower() + ".png"));
     }
 
-    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(2);
     auto* free = tabs->currentWidget()->findChild<QAbstractButton*>(QString::number(ZVDimOptions::kModeFree));
     ASSERT_NE(free, nullptr);
     QTest::mouseClick(free, Qt::LeftButton, {}, QPoint(8, free->height() / 2));
@@ -72,7 +75,7 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
         tabs->currentWidget()->findChild<QWidget*>(QString::number(ZVDimOptions::kOrphanColor))->isEnabled());
     EXPECT_TRUE(sheet.grab().save(Shots() + "/tools-options-dimension-free.png"));
 
-    tabs->setCurrentIndex(2);
+    tabs->setCurrentIndex(3);
     QWidget* page = tabs->currentWidget();
     auto* source = page->findChild<QAbstractButton*>(QString::number(ZVXFormOptions::kJoinSource));
     auto* pick = page->findChild<QAbstractButton*>(QString::number(ZVXFormOptions::kResolvePick));
