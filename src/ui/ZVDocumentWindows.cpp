@@ -23,6 +23,7 @@
 #include "doccmd/ZVPictureCommands.h"
 #include "doccmd/ZVReportCommands.h"
 #include "entities/document/ZVPartDoc.h"
+#include "select/ZVSelectionOptions.h"
 #include "services/ZVWinApp.h"
 #include "ui/ZVFrameHost.h"
 #include "ui/ZVFrameStartup.h"
@@ -141,6 +142,9 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         (void)ZVEntityPage::Register();
         (void)VMOptions::Register();
         (void)ZVMiscPage::Register();
+        // The Selection page binds a new toggle key in the window's shortcuts.
+        ZVSelectionOptions::SetShortcuts([window] { return &window->Shortcuts(); },
+                                         [window] { window->BuildAccelerators(); });
         (void)ZVMacroPage::Register([window] { return window->MacroMenus(); });
         ZVPictureCommands::SetVectorCopier(&CopyEntities);
         ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) {
