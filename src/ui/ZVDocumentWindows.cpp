@@ -19,6 +19,7 @@
 #include "dialog/options/ZVMiscPage.h"
 #include "dialog/options/ZVPathsPage.h"
 #include "dialog/options/ZVSavingPage.h"
+#include "dialog/options/ZVSelPage.h"
 #include "dialog/options/ZVStartupPage.h"
 #include "doccmd/ZVPictureCommands.h"
 #include "doccmd/ZVReportCommands.h"
@@ -140,6 +141,7 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         (void)ZVDimPage::Register();
         (void)ZVXFormPage::Register();
         (void)ZVEntityPage::Register();
+        (void)ZVSelPage::Register();
         (void)VMOptions::Register();
         (void)ZVMiscPage::Register();
         // The Selection page binds a new toggle key in the window's shortcuts.

@@ -8,6 +8,7 @@
 #include "dialog/options/ZVDisplayPage.h"
 #include "dialog/options/ZVMiscPage.h"
 #include "dialog/options/ZVSavingPage.h"
+#include "dialog/options/ZVSelPage.h"
 
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
@@ -37,7 +38,7 @@ protected:
         ASSERT_TRUE(host.texts->Load(ZV_TEST_CATALOG).ok());
         for (int (*reg)() :
              {&ZVSavingPage::Register, &ZVDisplayPage::Register, &ZVDimPage::Register, &ZVXFormPage::Register,
-              &ZVEntityPage::Register, &VMOptions::Register, &ZVMiscPage::Register})
+              &ZVEntityPage::Register, &ZVSelPage::Register, &VMOptions::Register, &ZVMiscPage::Register})
             numbers_.push_back(reg());
     }
     void TearDown() override {
@@ -56,8 +57,8 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
     QTabWidget* tabs = sheet.Pages();
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
-    EXPECT_EQ(titles,
-              (QStringList{"Saving", "Display", "Dimension", "Transform", "Entity", "Drafting", "Misc"}));
+    EXPECT_EQ(titles, (QStringList{"Saving", "Display", "Dimension", "Transform", "Entity", "Selection",
+                                   "Drafting", "Misc"}));
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         auto* page = dynamic_cast<ZVPropertyPage*>(tabs->widget(i));
