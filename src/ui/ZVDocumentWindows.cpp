@@ -9,6 +9,7 @@
 #include "dialog/dialogs/ZVDocDialogRunners.h"
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "dialog/options/GmShellPage.h"
 #include "dialog/options/VMOptions.h"
 #include "dialog/options/ZVCommandOptionsPages.h"
 #include "dialog/options/ZVDimPage.h"
@@ -141,6 +142,7 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         (void)ZVDimPage::Register();
         (void)ZVXFormPage::Register();
         (void)ZVEntityPage::Register();
+        (void)GmShellPage::Register();
         (void)ZVSelPage::Register();
         (void)VMOptions::Register();
         (void)ZVMiscPage::Register();

@@ -2,6 +2,7 @@
 // shown in turn (screenshots), and a mouse click on the Transform page's join radio enabling the
 // ambiguity radios; Cancel leaves the stored options alone.
 #include "dialog/dialogs/ZVToolsOptionsSheet.h"
+#include "dialog/options/GmShellPage.h"
 #include "dialog/options/VMOptions.h"
 #include "dialog/options/ZVCommandOptionsPages.h"
 #include "dialog/options/ZVDimPage.h"
@@ -36,9 +37,9 @@ protected:
     void SetUp() override {
         host.texts = std::make_unique<ZVLanguageCatalog>();
         ASSERT_TRUE(host.texts->Load(ZV_TEST_CATALOG).ok());
-        for (int (*reg)() :
-             {&ZVSavingPage::Register, &ZVDisplayPage::Register, &ZVDimPage::Register, &ZVXFormPage::Register,
-              &ZVEntityPage::Register, &ZVSelPage::Register, &VMOptions::Register, &ZVMiscPage::Register})
+        for (int (*reg)() : {&ZVSavingPage::Register, &ZVDisplayPage::Register, &ZVDimPage::Register,
+                             &ZVXFormPage::Register, &ZVEntityPage::Register, &GmShellPage::Register,
+                             &ZVSelPage::Register, &VMOptions::Register, &ZVMiscPage::Register})
             numbers_.push_back(reg());
     }
     void TearDown() override {
@@ -57,15 +58,16 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
     QTabWidget* tabs = sheet.Pages();
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
-    EXPECT_EQ(titles, (QStringList{"Saving", "Display", "Dimension", "Transform", "Entity", "Selection",
-                                   "Drafting", "Misc"}));
+    EXPECT_EQ(titles, (QStringList{"Saving", "Display", "Dimension", "Transform", "Entity",
+                                   "Rendered Pictures", "Selection", "Drafting", "Misc"}));
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         auto* page = dynamic_cast<ZVPropertyPage*>(tabs->widget(i));
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(ZVWaitFor([&] { return page->IsInitialised(); }));
         QTest::qWait(50);
-        EXPECT_TRUE(sheet.grab().save(Shots() + "/tools-options-" + titles[i].toLower() + ".png"));
+        EXPECT_TRUE(
+            sheet.grab().save(Shots() + "/tools-options-" + titles[i].toLower().replace(' ', '-') + ".png"));
     }
 
     tabs->setCurrentIndex(2);
