@@ -9,6 +9,7 @@
 #include "dialog/dialogs/ZVDocDialogRunners.h"
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "dialog/options/CSolidsToolsOptionsPage.h"
 #include "dialog/options/GmShellPage.h"
 #include "dialog/options/VMOptions.h"
 #include "dialog/options/ZVCommandOptionsPages.h"
@@ -144,6 +145,7 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         (void)ZVEntityPage::Register();
         (void)GmShellPage::Register();
         (void)ZVSelPage::Register();
+        (void)CSolidsToolsOptionsPage::Register();
         (void)VMOptions::Register();
         (void)ZVMiscPage::Register();
         // The Selection page binds a new toggle key in the window's shortcuts.

@@ -2,6 +2,7 @@
 // shown in turn (screenshots), and a mouse click on the Transform page's join radio enabling the
 // ambiguity radios; Cancel leaves the stored options alone.
 #include "dialog/dialogs/ZVToolsOptionsSheet.h"
+#include "dialog/options/CSolidsToolsOptionsPage.h"
 #include "dialog/options/GmShellPage.h"
 #include "dialog/options/VMOptions.h"
 #include "dialog/options/ZVCommandOptionsPages.h"
@@ -37,9 +38,10 @@ protected:
     void SetUp() override {
         host.texts = std::make_unique<ZVLanguageCatalog>();
         ASSERT_TRUE(host.texts->Load(ZV_TEST_CATALOG).ok());
-        for (int (*reg)() : {&ZVSavingPage::Register, &ZVDisplayPage::Register, &ZVDimPage::Register,
-                             &ZVXFormPage::Register, &ZVEntityPage::Register, &GmShellPage::Register,
-                             &ZVSelPage::Register, &VMOptions::Register, &ZVMiscPage::Register})
+        for (int (*reg)() :
+             {&ZVSavingPage::Register, &ZVDisplayPage::Register, &ZVDimPage::Register, &ZVXFormPage::Register,
+              &ZVEntityPage::Register, &GmShellPage::Register, &ZVSelPage::Register,
+              &CSolidsToolsOptionsPage::Register, &VMOptions::Register, &ZVMiscPage::Register})
             numbers_.push_back(reg());
     }
     void TearDown() override {
@@ -59,7 +61,7 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
     EXPECT_EQ(titles, (QStringList{"Saving", "Display", "Dimension", "Transform", "Entity",
-                                   "Rendered Pictures", "Selection", "Drafting", "Misc"}));
+                                   "Rendered Pictures", "Selection", "Solids", "Drafting", "Misc"}));
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         auto* page = dynamic_cast<ZVPropertyPage*>(tabs->widget(i));
