@@ -131,21 +131,27 @@ void ZVGraphicsStartup::InitHoops()
 
     UpdateAxisDisplay(true, true, false);
 
-    const int orphan = ZVWinApp::GetSetting("Dimension", "OrphanColor", 0x8000FF);
-    db.DefineColorName("orphan", OrphanColorText(static_cast<unsigned long>(orphan)));
-
+    DefineOrphanStyle(static_cast<unsigned long>(ZVWinApp::GetSetting("Dimension", "OrphanColor", 0x8000FF)),
+                      static_cast<unsigned long>(ZVWinApp::GetSetting("Dimension", "UnderlineColor", 255)),
+                      ZVWinApp::GetSetting("Dimension", "UnderlineWeight", 5));
     root.Reopen("?Style Library/OrphanULine");
-    const unsigned long underline = static_cast<unsigned long>(ZVWinApp::GetSetting("Dimension", "UnderlineColor", 255));
-    db.SetColorByValue("lines", (underline & 0xFF) / 255.0f, ((underline >> 8) & 0xFF) / 255.0f,
-                       ((underline >> 16) & 0xFF) / 255.0f);
-    db.SetLineWeight(static_cast<float>(ZVWinApp::GetSetting("Dimension", "UnderlineWeight", 5)));
-    db.SetRenderingOptions("attribute lock=color");
 
     db.CreateSegment("?Include Library/Solids");
     ZVDraftingSymbols::Build(db);
     ZVPointTargetSymbols::Build(db);
     ZVWeldSymbols::Build(db);
     ZVDatumTargetSymbols::Build(db);
+}
+
+void ZVGraphicsStartup::DefineOrphanStyle(unsigned long orphanColor, unsigned long underlineColor, int weight)
+{
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    db.DefineColorName("orphan", OrphanColorText(orphanColor));
+    ZVOpenSegment style("?Style Library/OrphanULine");
+    db.SetColorByValue("lines", (underlineColor & 0xFF) / 255.0f, ((underlineColor >> 8) & 0xFF) / 255.0f,
+                       ((underlineColor >> 16) & 0xFF) / 255.0f);
+    db.SetLineWeight(static_cast<float>(weight));
+    db.SetRenderingOptions("attribute lock=color");
 }
 
 namespace {

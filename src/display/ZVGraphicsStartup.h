@@ -28,6 +28,9 @@ public:
     static double MarkerSizeOf(double setting);
     // The definition of the colour name "orphan" for a colour 0x00BBGGRR: "R=%f G=%f B=%f".
     static std::string OrphanColorText(unsigned long colorRef);
+    // Defines the colour name "orphan" (colours 0x00BBGGRR) and the underline style of orphaned
+    // dimensions, "?Style Library/OrphanULine", with its colour and line weight.
+    static void DefineOrphanStyle(unsigned long orphanColor, unsigned long underlineColor, int weight);
     // The value of "Misc"\"MarkerSize" as read at start-up, for the options page.
     static double s_dMarkerSize;
 };

@@ -62,6 +62,7 @@ void ZVMLInterpreter::Run::DoSet(std::string_view text) {
             DoSelectionSetting(word, values);
             return;
         }
+        if (DoCommandOption(word, values)) return;
     }
     const ZVSystemValueKeywords::Entry* entry = ZVSystemValueKeywords::Find(head);
     if (!entry) Fail("unknown setting " + std::string(head));

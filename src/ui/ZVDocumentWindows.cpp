@@ -9,16 +9,25 @@
 #include "dialog/dialogs/ZVDocDialogRunners.h"
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "dialog/options/CSolidsToolsOptionsPage.h"
+#include "dialog/options/GmShellPage.h"
+#include "dialog/options/VMOptions.h"
+#include "dialog/options/ZVCommandOptionsPages.h"
+#include "dialog/options/ZVDimPage.h"
+#include "dialog/options/ZVDisplayPage.h"
 #include "dialog/options/ZVFileOptions.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
 #include "dialog/options/ZVMacroPage.h"
+#include "dialog/options/ZVMiscPage.h"
 #include "dialog/options/ZVPathsPage.h"
 #include "dialog/options/ZVSavingPage.h"
 #include "dialog/printing/ZVPrintPage.h"
+#include "dialog/options/ZVSelPage.h"
 #include "dialog/options/ZVStartupPage.h"
 #include "doccmd/ZVPictureCommands.h"
 #include "doccmd/ZVReportCommands.h"
 #include "entities/document/ZVPartDoc.h"
+#include "select/ZVSelectionOptions.h"
 #include "services/ZVWinApp.h"
 #include "ui/ZVFrameHost.h"
 #include "ui/ZVFrameStartup.h"
@@ -132,6 +141,18 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         (void)ZVPathsPage::Register();
         (void)ZVSavingPage::Register();
         (void)ZVPrintPage::Register();
+        (void)ZVDisplayPage::Register();
+        (void)ZVDimPage::Register();
+        (void)ZVXFormPage::Register();
+        (void)ZVEntityPage::Register();
+        (void)GmShellPage::Register();
+        (void)ZVSelPage::Register();
+        (void)CSolidsToolsOptionsPage::Register();
+        (void)VMOptions::Register();
+        (void)ZVMiscPage::Register();
+        // The Selection page binds a new toggle key in the window's shortcuts.
+        ZVSelectionOptions::SetShortcuts([window] { return &window->Shortcuts(); },
+                                         [window] { window->BuildAccelerators(); });
         (void)ZVMacroPage::Register([window] { return window->MacroMenus(); });
         ZVPictureCommands::SetVectorCopier(&CopyEntities);
         ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) {

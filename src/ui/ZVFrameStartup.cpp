@@ -2,6 +2,7 @@
 
 #include "app/frame/ZVMacroMenus.h"
 #include "app/startup/ZVApplication.h"
+#include "services/ZVNamedFolders.h"
 #include "services/ZVWinApp.h"
 #include "dialog/controls/ZVAttrPickers.h"
 #include "dialog/dialogs/ZVChangeAttrib.h"
@@ -17,6 +18,7 @@
 #include "dialog/dialogs/ZVPasteSpecialDlg.h"
 #include "dialog/controls/ZVTBWellButton.h"
 #include "dialog/dialogs/ZVViewList.h"
+#include "dialog/options/ZVLangSelect.h"
 #include "extension/ZVXRegistry.h"
 #include "ui/CAboutDlg.h"
 #include "ui/ZVMainFrame.h"
@@ -35,6 +37,11 @@
 ZVFrameStartup::ZVFrameStartup(ZVApplication& app, ZVQtMessageBoxes* boxes) : app_(app), boxes_(boxes) {
     using Step = ZVApplication::Step;
     app.AddToStep(Step::ShowSplash, [this] { return ShowSplash(); });
+    // With several languages and none chosen, the user picks one before any text is loaded.
+    app.AddToStep(Step::FindProgramFolder, [] {
+        if (ZVNamedFolders* folders = ZVWinApp::Folders()) folders->SetLanguageChooser(&ZVLangSelect::Choose);
+        return true;
+    });
     // The extension interface: the registry and the built-in module, then "Startup"/"Autoload".
     ZVExtensionStartup::AddSteps(app);
     app.AddToStep(Step::ReadInterfaceSettings, [] {

@@ -3,6 +3,7 @@
 
 #include "app/startup/ZVCatalogTexts.h"
 #include "app/ole/ZVOleEditSession.h"
+#include "app/frame/ZVMiscOptions.h"
 #include "display/ZVFontManager.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/planes/ZVStandardViews.h"
@@ -179,7 +180,7 @@ bool ZVApplication::ReadMiscSettings() {
     const CKey misc("Misc");
     ZVWinApp::s_bMaintainDefaults = ZVWinApp::GetSetting(misc, "MaintainMenuDefaults", true);
     ZVWinApp::s_bRestrictDetailEntities = ZVWinApp::GetSetting(misc, "RestrictDetailEntities", false);
-    ZVWinApp::s_nExportPrecision = ZVWinApp::GetSetting(misc, "ExportPrecision", 10);
+    ZVWinApp::s_nExportPrecision = ZVMiscOptions::ReadExportPrecision();  // clamped to what a double holds
     ZVWinApp::s_dWindowSize = ZVWinApp::GetSetting(misc, "WindowSize", 10.0);
     ZVWinApp::s_bCustomCursor = ZVWinApp::GetSetting(misc, "CustomCursor", false);
     ZVWinApp::s_dCursorSize = ZVWinApp::GetSetting(misc, "CursorSize", 0.5);

@@ -296,6 +296,10 @@ private:
     // statement is skipped); a run without anybody stops.
     bool MayMoveLoadFolder(const std::string& what, const std::string& folder);
 
+    // ---- the commands' options, as the Entity and Transform pages record them
+    // (ZVMLInterpreterOptions.cpp): false when the keyword (upper case) is not one of them.
+    bool DoCommandOption(const std::string& keyword, std::string_view values);
+
     // ---- the detail settings sheet's `.dim` files (ZVMLInterpreterDimFile.cpp)
     void DoDimFile(std::string_view args);  // LoadDimFile, SaveDimFile
     // ---- transforms of the current selection (ZVMLInterpreterXForm.cpp)

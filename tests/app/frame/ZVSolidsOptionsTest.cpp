@@ -1,0 +1,102 @@
+// The Solids options without their page: faceting off clears saved facets and late loading, the
+// fields offered by their switches (the faceting choice not while a transaction is open), the
+// coarse and default counts, counts out of range refused, and what applying asks of the open
+// parts.
+#include "app/frame/ZVSolidsOptions.h"
+
+#include "services/ZVSettingsStore.h"
+#include "services/ZVWinApp.h"
+#include "tests/support/ZVHeadlessFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using ZVSolidsOptionsTest = ZVHeadlessFixture;
+using S = ZVSolidsOptions;
+}  // namespace
+
+TEST_F(ZVSolidsOptionsTest, FacetingOffClearsSavedFacetsAndLateLoading) {
+    S m;
+    m.Load();
+    m.SetSaveFacets(true);
+    m.cfg.bLateLoading = 1;
+    EXPECT_TRUE(m.IsEnabled(S::kLateLoading));
+    m.SetAlwaysFacet(false);
+    EXPECT_EQ(m.cfg.bSaveFacets, 0);
+    EXPECT_EQ(m.cfg.bLateLoading, 0);
+    EXPECT_FALSE(m.IsEnabled(S::kSaveFacets));
+    EXPECT_FALSE(m.IsEnabled(S::kLateLoading));
+    m.SetAlwaysFacet(true);
+    m.SetSaveFacets(true);
+    m.cfg.bLateLoading = 1;
+    m.SetSaveFacets(false);
+    EXPECT_EQ(m.cfg.bLateLoading, 0);
+
+    EXPECT_TRUE(m.IsEnabled(S::kFacetAlways));
+    ZVWinApp::LockDB();
+    S locked;
+    locked.Load();
+    ZVWinApp::UnlockDB();
+    EXPECT_FALSE(locked.IsEnabled(S::kFacetAlways));
+    EXPECT_FALSE(locked.IsEnabled(S::kGeodesic));
+}
+
+TEST_F(ZVSolidsOptionsTest, TheCoarseCountsAreStoredAndOutOfRangeIsRefused) {
+    ZVSettingsStore& store = *ZVWinApp::Settings();
+    S m;
+    m.Load();
+    m.SetCoarseCounts();
+    ASSERT_TRUE(m.Apply());
+    EXPECT_EQ(store.GetInt("Solids", "CylinderNumU", -1), 1);
+    EXPECT_EQ(store.GetInt("Solids", "TorusNumV", -1), 1);
+    EXPECT_FALSE(store.Exists("Solids", "SphereNumU")) << "4 is its default";
+    m.SetDefaultCounts();
+    m.cfg.SphereNumU = 3;
+    EXPECT_FALSE(m.Apply()) << "spheres need 4";
+    EXPECT_EQ(store.GetInt("Solids", "CylinderNumU", -1), 1) << "nothing stored";
+    m.cfg.SphereNumU = 4;
+    m.cfg.nBeepSeconds = -1;
+    EXPECT_FALSE(m.Apply());
+    m.cfg.nBeepSeconds = 60;
+    ASSERT_TRUE(m.Apply());
+    EXPECT_FALSE(store.Exists("Solids", "CylinderNumU")) << "the defaults again";
+}
+
+TEST_F(ZVSolidsOptionsTest, ApplyingSaysWhatTheOpenPartsMustDo) {
+    struct Case {
+        const char* what;
+        int alwaysFacetBefore, geodesicBefore, lateBefore;
+        int alwaysFacet, geodesic, late;
+        bool reload, refacet;
+    };
+    const Case cases[] = {
+        {"faceting on", 0, 0, 0, 1, 0, 0, false, true},
+        {"faceting off", 1, 0, 0, 0, 0, 0, false, false},
+        {"geodesic while faceting on demand", 0, 0, 0, 0, 1, 0, false, false},
+        {"geodesic while always faceting", 1, 0, 0, 1, 1, 0, false, true},
+        {"late loading off", 1, 0, 1, 1, 0, 0, true, false},
+        {"nothing changed", 1, 0, 1, 1, 0, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVSolidsCfgVars& live = ZVSolidsSettings::CfgVars();
+        live.bAlwaysFacet = c.alwaysFacetBefore;
+        live.bGeodesic = c.geodesicBefore;
+        live.bSaveFacets = c.lateBefore;
+        live.bLateLoading = c.lateBefore;
+        ASSERT_EQ(ZVSolidsSettings::SaveCfgVars(), 0);
+        S m;
+        m.Load();
+        m.cfg.bAlwaysFacet = c.alwaysFacet;
+        m.cfg.bGeodesic = c.geodesic;
+        m.cfg.bLateLoading = c.late;
+        m.cfg.RenderPromptToSelect = 1;
+        ASSERT_TRUE(m.Apply());
+        EXPECT_EQ(m.refresh.reload, c.reload);
+        EXPECT_EQ(m.refresh.refacet, c.refacet);
+        EXPECT_TRUE(m.refresh.promptChanged) << "the prompt went from 0 to 1";
+        EXPECT_EQ(ZVSolidsSettings::CfgVars().bLateLoading, c.late);
+        ZVSolidsSettings::CfgVars().RenderPromptToSelect = 0;
+        ASSERT_EQ(ZVSolidsSettings::SaveCfgVars(), 0);
+    }
+}

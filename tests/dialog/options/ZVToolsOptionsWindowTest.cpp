@@ -1,0 +1,96 @@
+// On a real display: the options sheet with the program's own pages in their tab order, each page
+// shown in turn (screenshots), and a mouse click on the Transform page's join radio enabling the
+// ambiguity radios; Cancel leaves the stored options alone.
+#include "dialog/dialogs/ZVToolsOptionsSheet.h"
+#include "dialog/options/CSolidsToolsOptionsPage.h"
+#include "dialog/options/GmShellPage.h"
+#include "dialog/options/VMOptions.h"
+#include "dialog/options/ZVCommandOptionsPages.h"
+#include "dialog/options/ZVDimPage.h"
+#include "dialog/options/ZVDisplayPage.h"
+#include "dialog/options/ZVMiscPage.h"
+#include "dialog/options/ZVSavingPage.h"
+#include "dialog/options/ZVSelPage.h"
+
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVSettingsStore.h"
+#include "services/ZVWinApp.h"
+#include "tests/support/ZVHeadlessFixture.h"
+#include "tests/support/ZVQtTestApp.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Shots() {
+    const QString folder = QStringLiteral(ZV_TEST_SCREENSHOTS);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+class ToolsOptionsWindow : public ZVHeadlessFixture {
+protected:
+    void SetUp() override {
+        host.texts = std::make_unique<ZVLanguageCatalog>();
+        ASSERT_TRUE(host.texts->Load(ZV_TEST_CATALOG).ok());
+        for (int (*reg)() :
+             {&ZVSavingPage::Register, &ZVDisplayPage::Register, &ZVDimPage::Register, &ZVXFormPage::Register,
+              &ZVEntityPage::Register, &GmShellPage::Register, &ZVSelPage::Register,
+              &CSolidsToolsOptionsPage::Register, &VMOptions::Register, &ZVMiscPage::Register})
+            numbers_.push_back(reg());
+    }
+    void TearDown() override {
+        for (int n : numbers_) ZVToolsOptionsSheet::UnregisterPage(n);
+    }
+    std::vector<int> numbers_;
+};
+
+}  // namespace
+
+TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
+    ZVWinApp::Settings()->PutInt("XForm", "JoinOption", 0, 1);
+    ZVToolsOptionsSheet sheet;
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QTabWidget* tabs = sheet.Pages();
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
+    EXPECT_EQ(titles, (QStringList{"Saving", "Display", "Dimension", "Transform", "Entity",
+                                   "Rendered Pictures", "Selection", "Solids", "Drafting", "Misc"}));
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        auto* page = dynamic_cast<ZVPropertyPage*>(tabs->widget(i));
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(ZVWaitFor([&] { return page->IsInitialised(); }));
+        QTest::qWait(50);
+        EXPECT_TRUE(
+            sheet.grab().save(Shots() + "/tools-options-" + titles[i].toLower().replace(' ', '-') + ".png"));
+    }
+
+    tabs->setCurrentIndex(2);
+    auto* free = tabs->currentWidget()->findChild<QAbstractButton*>(QString::number(ZVDimOptions::kModeFree));
+    ASSERT_NE(free, nullptr);
+    QTest::mouseClick(free, Qt::LeftButton, {}, QPoint(8, free->height() / 2));
+    EXPECT_TRUE(
+        tabs->currentWidget()->findChild<QWidget*>(QString::number(ZVDimOptions::kOrphanColor))->isEnabled());
+    EXPECT_TRUE(sheet.grab().save(Shots() + "/tools-options-dimension-free.png"));
+
+    tabs->setCurrentIndex(3);
+    QWidget* page = tabs->currentWidget();
+    auto* source = page->findChild<QAbstractButton*>(QString::number(ZVXFormOptions::kJoinSource));
+    auto* pick = page->findChild<QAbstractButton*>(QString::number(ZVXFormOptions::kResolvePick));
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(pick, nullptr);
+    EXPECT_FALSE(pick->isEnabled());
+    QTest::mouseClick(source, Qt::LeftButton, {}, QPoint(8, source->height() / 2));
+    EXPECT_TRUE(source->isChecked());
+    EXPECT_TRUE(pick->isEnabled());
+    EXPECT_TRUE(sheet.grab().save(Shots() + "/tools-options-transform-joining.png"));
+    sheet.reject();
+    EXPECT_EQ(ZVWinApp::Settings()->GetInt("XForm", "JoinOption", -1), 0) << "Cancel stores nothing";
+}
