@@ -3,6 +3,7 @@
 // scripts with a stand-in sheet.
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVEditMoveSelect.h"
+#include "create/detail/ZVCreateFrame.h"
 #include "create/detail/ZVSymbolLoop.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
@@ -192,6 +193,62 @@ TEST_F(CoordDimCommand, FreePositionsOnlyWithThePointOption) {
     EXPECT_LT((points[0]->GetWorldCoord() - ZVCoord(12, 11, 0)).Magnitude(), kTol);
     EXPECT_LT((points[1]->GetWorldCoord() - ZVCoord(14, 9, 0)).Magnitude(), kTol);
     EXPECT_EQ(UndoSteps(*doc), 2) << "a dimension and its point are one step";
+}
+
+// The loop's order: Move repeats until the pick is backed out of, then the sheet; Edit returns to the
+// sheet after one edit; a back-up from the position steps returns to the sheet; an ending leaves.
+TEST_F(CoordDimCommand, TheLoopGoesBackToTheSheetAsEachBranchEnds) {
+    struct Case {
+        const char* what;
+        std::vector<int> sheets;     // the sheet's answers in turn
+        std::vector<Events> picks;   // what edit, move or the position steps answer in turn
+        std::string trail;           // what ran: s sheet, e edit, m move, p position steps
+    };
+    const Case cases[] = {
+        {"moves", {1024, 2}, {EvNone, EvNone, EvBackup}, "smmms"},
+        {"edit", {1023, 2}, {EvNone}, "ses"},
+        {"edit backed out", {1023, 2}, {EvBackup}, "ses"},
+        {"placing backed out", {1, 2}, {EvBackup}, "sps"},
+        // With its repeat option off the balloon's sheet does not come back after a placement.
+        {"placed, then escape", {1, 1}, {EvNone, EvEscape}, "spp"},
+        {"escape in a move", {1024}, {EvEscape}, "sm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string trail;
+        std::size_t sheet = 0, pick = 0;
+        const auto next = [&]() { return pick < c.picks.size() ? c.picks[pick++] : EvEscape; };
+        zv_create::SymbolHooks hooks;
+        hooks.sheet = [&] {
+            trail += 's';
+            return sheet < c.sheets.size() ? c.sheets[sheet++] : 2;
+        };
+        hooks.edit = [&](ZVMaskTypes, unsigned) {
+            trail += 'e';
+            return next();
+        };
+        hooks.move = [&](ZVMaskTypes, unsigned) {
+            trail += 'm';
+            return next();
+        };
+        hooks.place = [&](bool& placed) {
+            trail += 'p';
+            const Events r = next();
+            placed = r == EvNone;
+            return r;
+        };
+        // Run as a command of its own, the balloon's id standing in.
+        static zv_create::SymbolHooks* running = nullptr;
+        running = &hooks;
+        zv_create::Provide({41417}, [](ZVDBController& controller, unsigned id) {
+            (void)zv_create::Run(controller, id, [](zv_create::Command& cmd) {
+                zv_create::RunSymbolLoop(cmd, SymbolMember::Balloon, *running);
+            });
+        });
+        Run("command 41417\n");
+        zv_create::Withdraw({41417});
+        EXPECT_EQ(trail, c.trail);
+    }
 }
 
 // Edit in the sheet: a pick of nothing and a back-up bring the same sheet back; a picked dimension
