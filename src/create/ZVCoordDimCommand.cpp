@@ -145,8 +145,8 @@ Events Place(Command& cmd, ZVCoordDimSheetPort& sheet, const ZVCoordinateDim& te
         anim.SetHeight(base.z());
         dim->RefreshDisplay();
         g_ptr<ZVLocation> text;
-        r = zv_create::PositionAnswer(doc.GetPos(Command::Text(CD::kTextPrompt).c_str(), CD::s_method, text,
-                                                 nullptr, &anim));
+        r = zv_create::PositionAnswer(
+            doc.GetPos(Command::Text(CD::kTextPrompt).c_str(), CD::s_method, text, nullptr, &anim));
         anim.SetData(nullptr, 0);
         if (r == EvBackup || ZVCommandChain::Ends(r) || r > 9 || !text.get() || !held.get()) {
             Drop(text);

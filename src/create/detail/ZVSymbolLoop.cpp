@@ -11,7 +11,9 @@ namespace zv_create {
 
 namespace {
 
-constexpr ZVMaskTypes Mask(int type) { return static_cast<ZVMaskTypes>(type); }
+constexpr ZVMaskTypes Mask(int type) {
+    return static_cast<ZVMaskTypes>(type);
+}
 
 // In the order of SymbolMember.
 constexpr std::array<SymbolRow, 8> kRows{{
@@ -29,7 +31,9 @@ constexpr int kOk = 1, kCancel = 2, kEdit = 1023, kMove = 1024;
 
 }  // namespace
 
-const SymbolRow& Row(SymbolMember member) { return kRows[static_cast<std::size_t>(member)]; }
+const SymbolRow& Row(SymbolMember member) {
+    return kRows[static_cast<std::size_t>(member)];
+}
 
 bool ShowSheet(SymbolMember member, const ShowState& s) {
     switch (Row(member).rule) {
@@ -56,8 +60,9 @@ void RunSymbolLoop(Command& cmd, SymbolMember member, const SymbolHooks& hooks) 
     const auto edit = [&](bool editing) {
         const auto& run = editing ? hooks.edit : hooks.move;
         const unsigned prompt = editing ? row.editPrompt : row.movePrompt;
-        const Events r = run ? run(row.mask, prompt)
-                             : editing ? EditSelect(cmd.doc, row.mask, prompt) : MoveSelect(cmd.doc, row.mask, prompt);
+        const Events r = run       ? run(row.mask, prompt)
+                         : editing ? EditSelect(cmd.doc, row.mask, prompt)
+                                   : MoveSelect(cmd.doc, row.mask, prompt);
         // No input to be had ends the command quietly, as a cancel does.
         return r > EvDeactivate ? EvCancel : r;
     };

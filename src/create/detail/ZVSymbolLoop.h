@@ -12,7 +12,16 @@ namespace zv_create {
 
 struct Command;
 
-enum class SymbolMember { Balloon, CoordinateDim, Datum, DatumTarget, PointTarget, GeoTol, SurfaceTexture, Welding };
+enum class SymbolMember {
+    Balloon,
+    CoordinateDim,
+    Datum,
+    DatumTarget,
+    PointTarget,
+    GeoTol,
+    SurfaceTexture,
+    Welding
+};
 
 // When a member's sheet is shown again at the sheet step.
 enum class ShowRule {
@@ -32,10 +41,10 @@ const SymbolRow& Row(SymbolMember member);
 
 // What the show rule looks at.
 struct ShowState {
-    bool placed = false;     // a symbol placed since the sheet step was last passed
-    bool repeat = false;     // the sheet's repeat option
-    int lastPrompt = 0;      // the last prompt's answer (13 a back-up)
-    bool showFlag = true;    // the datum's flag
+    bool placed = false;   // a symbol placed since the sheet step was last passed
+    bool repeat = false;   // the sheet's repeat option
+    int lastPrompt = 0;    // the last prompt's answer (13 a back-up)
+    bool showFlag = true;  // the datum's flag
 };
 bool ShowSheet(SymbolMember member, const ShowState& state);
 
