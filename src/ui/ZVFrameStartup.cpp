@@ -4,6 +4,7 @@
 #include "app/startup/ZVApplication.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVWinApp.h"
+#include "dialog/detailing/ZVDetailingRunners.h"
 #include "dialog/controls/ZVAttrPickers.h"
 #include "dialog/dialogs/ZVChangeAttrib.h"
 #include "dialog/dialogs/ZVEntCountDlg.h"
@@ -188,6 +189,7 @@ bool ZVFrameStartup::CreateFrame() {
     ZVMassPropDlg::Register();           // the mass-properties command's dialog
     ZVEntCountDlg::Register();           // the level commands' entity count
     ZVLevelAttribSheet::Register();      // the level commands' attribute sheet
+    ZVDetailingRunners::Register();      // the centre-line and coordinate dimension sheets
     return true;
 }
 

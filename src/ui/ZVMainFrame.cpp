@@ -25,6 +25,7 @@
 #include "ui/bars/ZVCustomizeSheet.h"
 #include "ui/bars/ZVDialogButtons.h"
 #include "ui/bars/ZVHistoryBar.h"
+#include "ui/bars/ZVSettingsBar.h"
 #include "ui/ZVFrameExtensions.h"
 #include "ui/ZVFrameHost.h"
 #include "ui/ZVDockSizeKeeper.h"
@@ -349,13 +350,13 @@ void ZVMainFrame::BuildDocks() {
     convBar_->widget()->setFont(ZVInterfaceFonts::fontCommon());
     convBar_->setProperty(ZVToolBarManager::kDisabledWhileCustomizing, true);
 
-    settings_ = makeDock(10476, "settingsBar", Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    auto* settingsBody = new QWidget(settings_);
-    settingsBody->setMinimumHeight(50);
-    settings_->setWidget(settingsBody);
+    settingsBar_ = new ZVSettingsBar(Text(10476), [this] { return ActivePartDoc(); }, this);
+    settings_ = settingsBar_;
+    settings_->setObjectName("settingsBar");
+    settings_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     settings_->setProperty(ZVToolBarManager::kDisabledWhileCustomizing, true);
-    // Nothing fills the settings bar yet: it stays hidden, its column free for the views, until the
-    // user asks for it (View > Settings Bar) or a saved workspace shows it.
+    // It stays hidden, its column free for the views, until the user asks for it (View > Settings
+    // Bar) or a saved workspace shows it.
     settings_->hide();
 
     // Top: the conversation bar below the toolbars. Left: the part tree in the outer column and the
@@ -598,6 +599,7 @@ bool ZVMainFrame::OnIdle(long count) {
             }
         }
         UpdateStatusPanes();
+        if (settingsBar_ && settingsBar_->isVisible()) settingsBar_->UpdateFields();
         if (extensions_) extensions_->UpdatePalettes();
         core_->OnIdle();
     }
@@ -695,6 +697,10 @@ void ZVMainFrame::StatusTextChanged() {
 bool ZVMainFrame::FocusInSettingsBar() const {
     const QWidget* focus = QApplication::focusWidget();
     return settings_ && focus && settings_->isAncestorOf(focus);
+}
+
+void ZVMainFrame::SettingsBarAccept() {
+    if (settingsBar_) (void)settingsBar_->AcceptFocused();
 }
 
 bool ZVMainFrame::SetTimer(int id, int ms) {

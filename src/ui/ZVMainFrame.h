@@ -37,6 +37,7 @@ class ZVConversationBar;
 class ZVRecentFileList;
 class ZVAppPalette;
 class ZVDesignFileDoc;
+class ZVSettingsBar;
 class ZVFrameExtensions;
 class ZVFrameHost;
 class ZVStatusBarProgress;
@@ -106,6 +107,7 @@ public:
     void HistoryBarChanged() override;
     void StatusTextChanged() override;
     bool FocusInSettingsBar() const override;
+    void SettingsBarAccept() override;
     bool SetTimer(int id, int ms) override;
     void KillTimer(int id) override;
     void ShowWaitCursor(bool on) override;
@@ -286,6 +288,7 @@ private:
     ZVPartTree* tree_ = nullptr;
     ZVConversationBar* convBar_ = nullptr;
     QDockWidget* settings_ = nullptr;
+    ZVSettingsBar* settingsBar_ = nullptr;  // the same dock
     QToolBar* history_ = nullptr;
     std::map<unsigned, QAction*> menuActions_;
     QMenu* windowMenu_ = nullptr;

@@ -125,6 +125,33 @@ TEST(ZVInputScript, WrongLinesAreNamedWithTheirReason) {
     EXPECT_FALSE(fifo.Released());
 }
 
+// A sheet step: its button and its fields in order, a quoted value keeping blanks and escapes; wrong
+// forms are named.
+TEST(ZVInputScript, SheetStepsNameAButtonAndFields) {
+    const ZVInputScript s = Read("sheet OK\nsheet edit units=1 suffix=\" |DIA \\\"x\\\"\" display=4\n");
+    ASSERT_EQ(s.Steps().size(), 2u);
+    EXPECT_EQ(s.Steps()[0].kind, Kind::Sheet);
+    EXPECT_EQ(s.Steps()[0].text, "ok");
+    EXPECT_TRUE(s.Steps()[0].fields.empty());
+    const std::vector<std::pair<std::string, std::string>> fields{
+        {"units", "1"}, {"suffix", " |DIA \"x\""}, {"display", "4"}};
+    EXPECT_EQ(s.Steps()[1].text, "edit");
+    EXPECT_EQ(s.Steps()[1].fields, fields);
+    const std::pair<const char*, const char*> wrong[] = {
+        {"sheet", "t.txt:1: sheet: the button must be ok, cancel, apply, edit or move"},
+        {"sheet close", "t.txt:1: sheet: the button must be ok, cancel, apply, edit or move"},
+        {"sheet ok units", "t.txt:1: sheet: a field is written NAME=VALUE"},
+        {"sheet ok =1", "t.txt:1: sheet: a field is written NAME=VALUE"},
+        {"sheet ok a b=1", "t.txt:1: sheet: a field is written NAME=VALUE"},
+        {"sheet ok name=\"open", "t.txt:1: sheet: the quoted value of name is not closed properly"},
+    };
+    for (const auto& [text, message] : wrong) {
+        ZVResult<ZVInputScript> r = ZVInputScript::Parse(text, "t.txt");
+        ASSERT_FALSE(r.ok()) << text;
+        EXPECT_EQ(r.error().message, message) << text;
+    }
+}
+
 TEST(ZVInputScript, AnAnswersFileKeepsItsEmptyLinesAndWholeTexts) {
     const ZVInputScript s = Read("12\n\n  two words  \nESCAPE\n", ZVInputScript::Form::Answers);
     ASSERT_EQ(s.Steps().size(), 4u);

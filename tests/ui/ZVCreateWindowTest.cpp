@@ -11,8 +11,10 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
+#include "entities/dimensions/ZVDimension.h"
 #include "entities/structure/ZVLevel.h"
 #include "tests/support/ZVImageCompare.h"
+#include "services/ZVWinApp.h"
 #include "tests/ui/ZVPartWindowFixture.h"
 #include "ui/bars/ZVConversationBar.h"
 
@@ -91,9 +93,10 @@ protected:
         std::function<bool()> ready;
         std::function<void()> act;
     };
-    // Chooses the command from the Create menu and carries out each step once it is ready and the
-    // view has drawn what the last one did. Returns how many steps ran.
-    std::size_t ChooseWhile(unsigned id, const std::vector<Step>& steps) {
+    // Chooses the command from the Create menu (or, for a command the menus do not hold yet, posts
+    // it as a toolbar button does) and carries out each step once it is ready and the view has
+    // drawn what the last one did. Returns how many steps ran.
+    std::size_t ChooseWhile(unsigned id, const std::vector<Step>& steps, bool fromMenu = true) {
         std::size_t next = 0;
         int paints = view->PaintsDrawn(), ticks = 0;
         QTimer driver;
@@ -113,10 +116,14 @@ protected:
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] { frame->Core().PostEvent(EvEscape); });
         guard.start(40000);
-        QAction* action = frame->MenuAction(id);
-        EXPECT_NE(action, nullptr) << id;
-        if (!action) return 0;
-        action->trigger();
+        if (fromMenu) {
+            QAction* action = frame->MenuAction(id);
+            EXPECT_NE(action, nullptr) << id;
+            if (!action) return 0;
+            action->trigger();
+        } else {
+            frame->PostCommand(id, 0);
+        }
         EXPECT_TRUE(ZVWaitFor(
             [&] {
                 return next == steps.size() && frame->Core().RunningCommands() == 0 &&
@@ -261,6 +268,44 @@ TEST_F(ZVCreateWindowTest, ALineACircleAndAChosenArcDrawnWithTheMouse) {
     Shot(WindowPicture(), "create-window.png");
     Shot(picture, "create-window-view.png");
     Shot(software, "create-window-software.png");
+    const zv_test::ImageDifference d = zv_test::CompareImages(picture, software, 64);
+    EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
+}
+
+// A horizontal dimension placed with the mouse: two positions, then its text dragged with the cursor
+// (photographed mid-drag) and dropped above them. The dimension measures the positions' horizontal
+// distance and its text lies where it was dropped; the view matches the software renderer.
+TEST_F(ZVCreateWindowTest, AHorizontalDimensionPlacedAndItsTextDragged) {
+    ZVWinApp::s_nDimAssociativity = 2;  // free positions, so that the clicks need no entity under them
+    ASSERT_EQ(ChooseWhile(41266, {{[this] { return Asks(10044); }, [this] { Click({6, 8, 0}); }},
+                                  {[this] { return Asks(10045); }, [this] { Click({26, 8, 0}); }},
+                                  {[this] { return Asks(10046); }, [this] { Move({12, 14, 0}); }},
+                                  {[this] { return Asks(10046); }, [this] { Move({16, 17, 0}); }},
+                                  {[this] { return Asks(10046); },
+                                   [&] {
+                                       Shot(WindowPicture(), "create-window-dimension-drag.png");
+                                       Click({16, 17, 0});
+                                   }},
+                                  {[this] { return Asks(10044); },
+                                   [this] { Press(ZVConversationBar::kEscape); }}},
+                          false),
+              6u);
+    ZVWinApp::s_nDimAssociativity = 0;
+    const std::vector<ZVEntity*> built = Built();
+    ASSERT_EQ(built.size(), 1u);
+    auto* dim = dynamic_cast<ZVDimension*>(built[0]);
+    ASSERT_NE(dim, nullptr);
+    EXPECT_NEAR(std::fabs(dim->GetMeasuredValue()), 20, 2 * kClick);
+    ZVCoord text = dim->GetTextPosition();
+    dim->ToWorld(text);
+    EXPECT_NEAR(text.y(), 17, 2 * kClick) << "the text lies where it was dropped";
+
+    Repaint();
+    Settle();
+    const QImage picture = Picture();
+    const QImage software = Software(picture.size());
+    Shot(WindowPicture(), "create-window-dimension.png");
+    Shot(software, "create-window-dimension-software.png");
     const zv_test::ImageDifference d = zv_test::CompareImages(picture, software, 64);
     EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
 }

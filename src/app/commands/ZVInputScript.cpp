@@ -242,6 +242,33 @@ ZVResult<ZVInputScript> ZVInputScript::Parse(std::string_view text, std::string_
         } else if (keyword == "answer") {
             step.kind = Kind::Answer;
             step.text = std::string(rest);
+        } else if (keyword == "sheet") {
+            step.kind = Kind::Sheet;
+            std::string_view more;
+            step.text = Lower(FirstWord(rest, more));
+            if (step.text != "ok" && step.text != "cancel" && step.text != "apply" && step.text != "edit" &&
+                step.text != "move")
+                return wrong("sheet: the button must be ok, cancel, apply, edit or move");
+            while (!more.empty()) {
+                const std::size_t eq = more.find('=');
+                const std::string_view name = eq == std::string_view::npos ? more : Trim(more.substr(0, eq));
+                if (eq == std::string_view::npos || name.empty() ||
+                    std::any_of(name.begin(), name.end(), IsBlank))
+                    return wrong("sheet: a field is written NAME=VALUE");
+                std::string_view value = more.substr(eq + 1);
+                std::string text;
+                if (!value.empty() && value.front() == '"') {
+                    std::size_t i = 1;
+                    for (; i < value.size() && value[i] != '"'; ++i)
+                        if (value[i] == '\\') ++i;
+                    if (i >= value.size() || !Unquote(value.substr(0, i + 1), text))
+                        return wrong("sheet: the quoted value of " + std::string(name) + " is not closed properly");
+                    more = Trim(value.substr(i + 1));
+                } else {
+                    text = std::string(FirstWord(value, more));
+                }
+                step.fields.emplace_back(std::string(name), std::move(text));
+            }
         } else {
             // An answers file's line: the whole line answers the waiting prompt.
             step.kind = Kind::Answer;
@@ -292,9 +319,49 @@ void ZVInputScript::Append(ZVInputScript other) {
 // ---------------------------------------------------------------------------------------------
 // Playing
 
-ZVInputScriptPlayer::ZVInputScriptPlayer(ZVInputScript script) : own_(std::move(script)), script_(own_) {}
+namespace {
 
-ZVInputScriptPlayer::ZVInputScriptPlayer(const ZVInputScript* script) : script_(script ? *script : own_) {}
+std::vector<ZVInputScriptPlayer*>& LivePlayers() {
+    static std::vector<ZVInputScriptPlayer*> players;
+    return players;
+}
+
+}  // namespace
+
+ZVInputScriptPlayer::ZVInputScriptPlayer(ZVInputScript script) : own_(std::move(script)), script_(own_) {
+    LivePlayers().push_back(this);
+}
+
+ZVInputScriptPlayer::ZVInputScriptPlayer(const ZVInputScript* script) : script_(script ? *script : own_) {
+    LivePlayers().push_back(this);
+}
+
+ZVInputScriptPlayer::~ZVInputScriptPlayer() {
+    auto& live = LivePlayers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+ZVInputScriptPlayer* ZVInputScriptPlayer::Current() {
+    return LivePlayers().empty() ? nullptr : LivePlayers().back();
+}
+
+const ZVInputStep* ZVInputScriptPlayer::TakeSheet() {
+    if (Finished()) return nullptr;
+    const ZVInputStep& step = script_.Steps()[next_];
+    if (step.kind != ZVInputStep::Kind::Sheet) return nullptr;
+    ++next_;
+    return &step;
+}
+
+void ZVInputScriptPlayer::SheetFailed(const ZVInputStep* step, const std::string& reason) {
+    if (error_.empty()) {
+        const int line = step                              ? step->line
+                         : next_ < script_.Steps().size() ? script_.Steps()[next_].line
+                                                          : script_.LastLine();
+        error_ = script_.Name() + ":" + std::to_string(line) + ": " + reason;
+    }
+    stopped_ = true;
+}
 
 ZVWaitSource::Woken ZVInputScriptPlayer::WaitForInput(ZVMainFrameCore& frame) {
     if (RunNext(frame)) return Woken::Posted;
@@ -396,6 +463,9 @@ bool ZVInputScriptPlayer::Carry(ZVMainFrameCore& frame, const ZVInputStep& step)
         }
         case Kind::Answer:
             return Answer(frame, step);
+        case Kind::Sheet:
+            Fail(step, "sheet: no sheet is open");
+            return false;
     }
     return true;
 }

@@ -27,6 +27,12 @@
 //                            posts the key's down or up event
 //   answer [TEXT]            answers the waiting prompt as a line of the older answers files did
 //                            (see below)
+//   sheet BUTTON [NAME=VALUE ...]
+//                            for the sheet that opens: sets its named fields (VALUE a word, or a
+//                            quoted text as for type) and presses BUTTON: ok, cancel, apply (the
+//                            sheet stays open for the next sheet step), edit or move. A sheet that
+//                            opens while the next step is no sheet step is cancelled, and the
+//                            script stops naming that step's line
 //
 // VIEW names a view of the active part: "active" (its active view, else its first), or the view's
 // number 1, 2, ... in the part's order. Without a part or a view the record names no view.
@@ -52,6 +58,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class ZVMainFrameCore;
@@ -90,13 +97,15 @@ struct ZVInputStep {
         Click,
         Key,
         Hold,
-        Answer
+        Answer,
+        Sheet
     };
     Kind kind = Kind::Accept;
     int line = 0;        // 1-based line of the script
     unsigned id = 0;     // Command: the id; Key: the virtual-key code
     int number = 0;      // Command: the step; Type: the field; Menu: the button
-    std::string text;    // Type, Answer: the text
+    std::string text;    // Type, Answer: the text; Sheet: the button (lower case)
+    std::vector<std::pair<std::string, std::string>> fields;  // Sheet: the fields, in order
     int view = 0;        // mouse steps: 0 the active view, n the part's n-th view
     ZVCoord point;       // mouse steps: the world point
     bool ctrl = false;   // Hold
@@ -160,6 +169,16 @@ public:
     // For questions that read an answer's text instead of waiting in a prompt: the next step,
     // taken, when it is an answer or the escape step; null (nothing taken) otherwise.
     const ZVInputStep* TakeAnswer();
+    // For a sheet that opens: the next step, taken, when it is a sheet step; null (nothing taken)
+    // otherwise.
+    const ZVInputStep* TakeSheet();
+    // A sheet met no sheet step (`what` names it), or could not carry out the step: the script
+    // stops with an error naming the step's line (the next one when no step was taken).
+    void SheetFailed(const ZVInputStep* step, const std::string& reason);
+    // The newest player alive (the one a sheet asks), or null.
+    static ZVInputScriptPlayer* Current();
+    ~ZVInputScriptPlayer() override;
+
     // Whether the next step is an answer (not the escape step), without taking it.
     bool AnswerIsNext() const {
         return !Finished() && script_.Steps()[next_].kind == ZVInputStep::Kind::Answer;

@@ -1,5 +1,6 @@
 #include "dialog/detailing/ZVCenterlineSheet.h"
 
+#include "base/ZVNumText.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "entities/object/ZVEntity.h"
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
+
+#include <optional>
+#include <string>
 #include <QVBoxLayout>
 
 namespace {
@@ -149,4 +153,30 @@ void ZVCenterlineSheet::Show() {
 void ZVCenterlineSheet::done(int result) {
     if (result == QDialog::Accepted && attributes_->IsInitialised() && !attributes_->OnApply()) return;
     ZVStickySheet::done(result);
+}
+
+bool ZVCenterlineSheet::SetScriptField(const std::string& name, const std::string& value, std::string& why) {
+    const std::optional<long long> n = zv::ParseInt(value);
+    const auto choice = [&](long long last) {
+        if (n && *n >= 0 && *n <= last) return true;
+        why = name + " takes a number from 0 to " + std::to_string(last) + ", not \"" + value + "\"";
+        return false;
+    };
+    if (name == "style") {
+        if (!choice(7)) return false;
+        model_.SetStyle(static_cast<int>(*n));
+    } else if (name == "valuetype") {
+        if (!choice(2)) return false;
+        model_.SetValueType(static_cast<int>(*n));
+    } else if (name == "axial" || name == "radial") {
+        std::string text = value;
+        if (!model_.LeaveExtension(name == "axial", text)) {
+            why = name + " does not take \"" + value + "\"";
+            return false;
+        }
+    } else {
+        return ZVStickySheet::SetScriptField(name, value, why);
+    }
+    Show();
+    return true;
 }

@@ -32,6 +32,10 @@ public:
 
     void done(int result) override;
 
+protected:
+    // style (0..7), valuetype (0..2), axial and radial.
+    bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
+
 private:
     ZVCLinePageModel model_;
     ZVPropertyPage* page_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVPropertyPage.h"
+#include "base/ZVNumText.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 
 #include <QCheckBox>
@@ -11,6 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -118,4 +122,41 @@ void ZVCoordDimSheet::done(int result) {
         model_.Apply();
     }
     ZVEditMoveSheet::done(result);
+}
+
+bool ZVCoordDimSheet::SetScriptField(const std::string& name, const std::string& value, std::string& why) {
+    const std::optional<long long> n = zv::ParseInt(value);
+    const auto choice = [&](long long last) {
+        if (n && *n >= 0 && *n <= last) return true;
+        why = name + " takes a number from 0 to " + std::to_string(last) + ", not \"" + value + "\"";
+        return false;
+    };
+    std::string text = value;
+    const auto refused = [&] {
+        why = name + " does not take \"" + value + "\"";
+        return false;
+    };
+    if (name == "units" || name == "dualunits") {
+        if (!choice(ZVCoordDimPageModel::kCustomEntry)) return false;
+        name == "units" ? model_.SetPrimaryEntry(static_cast<int>(*n)) : model_.SetDualEntry(static_cast<int>(*n));
+    } else if (name == "scale" || name == "dualscale") {
+        const bool dual = name == "dualscale";
+        if (!(dual ? model_.DualScaleEditable() : model_.PrimaryScaleEditable())) {
+            why = name + " is set by its unit; choose the custom unit first";
+            return false;
+        }
+        if (!(dual ? model_.LeaveDualScale(text) : model_.LeavePrimaryScale(text))) return refused();
+    } else if (name == "shrink") {
+        if (!model_.LeaveShrink(text)) return refused();
+    } else if (name == "display") {
+        if (!choice(9)) return false;
+        model_.SetDisplayType(static_cast<int>(*n));
+    } else if (name == "3d" || name == "point") {
+        if (!choice(1)) return false;
+        name == "3d" ? model_.Set3D(*n == 1) : model_.SetPoint(*n == 1);
+    } else {
+        return ZVEditMoveSheet::SetScriptField(name, value, why);
+    }
+    Show();
+    return true;
 }

@@ -30,6 +30,11 @@ public:
 
     void done(int result) override;
 
+protected:
+    // units, dualunits (list entries 0..6), scale, dualscale (the custom entries'), shrink,
+    // display (0..9), 3d and point (0 or 1).
+    bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
+
 private:
     void Show();
 

@@ -62,3 +62,9 @@ bool ZVEditMoveSheet::OnInitDialog() {
     connect(move_, &QPushButton::clicked, this, [this] { done(kMove); });
     return true;
 }
+
+int ZVEditMoveSheet::ScriptButton(const std::string& button) const {
+    if (!noButtons_ && button == "edit") return kEdit;
+    if (!noButtons_ && button == "move") return kMove;
+    return ZVStickySheet::ScriptButton(button);
+}

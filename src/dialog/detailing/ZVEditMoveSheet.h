@@ -25,6 +25,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    int ScriptButton(const std::string& button) const override;
 
 private:
     void BuildRow();

@@ -1,5 +1,7 @@
 #include "dialog/framework/ZVStickySheet.h"
 
+#include "app/commands/ZVInputScript.h"
+
 #include "dialog/framework/ZVStickyPosition.h"
 #include "services/ZVWinApp.h"
 
@@ -65,4 +67,60 @@ void ZVStickySheet::done(int result) {
         OnDestroy();
     }
     QDialog::done(result);
+}
+
+int ZVStickySheet::exec() {
+    ZVInputScriptPlayer* player = ZVInputScriptPlayer::Current();
+    if (!player || player->Finished()) return QDialog::exec();
+    const std::string caption = windowTitle().toStdString();
+    for (;;) {
+        const ZVInputStep* step = player->TakeSheet();
+        if (!step) {
+            player->SheetFailed(nullptr, "the sheet \"" + caption + "\" opened, and the next step is no sheet step");
+            done(QDialog::Rejected);
+            return QDialog::Rejected;
+        }
+        std::string why;
+        for (const auto& [name, value] : step->fields)
+            if (!SetScriptField(name, value, why)) {
+                player->SheetFailed(step, "sheet: " + why);
+                done(QDialog::Rejected);
+                return QDialog::Rejected;
+            }
+        if (step->text == "apply") {
+            if (ScriptApply(why)) continue;
+            player->SheetFailed(step, "sheet: " + why);
+            done(QDialog::Rejected);
+            return QDialog::Rejected;
+        }
+        const int wanted = ScriptButton(step->text);
+        if (wanted < 0) {
+            player->SheetFailed(step, "sheet: the sheet \"" + caption + "\" has no " + step->text + " button");
+            done(QDialog::Rejected);
+            return QDialog::Rejected;
+        }
+        // A sheet that refuses OK (a field it cannot take) stays open: the script stops there.
+        setResult(-1);
+        done(wanted);
+        if (result() == wanted) return wanted;
+        player->SheetFailed(step, "sheet: the sheet \"" + caption + "\" did not close with " + step->text);
+        done(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+}
+
+bool ZVStickySheet::SetScriptField(const std::string& name, const std::string&, std::string& why) {
+    why = "the sheet has no field " + name;
+    return false;
+}
+
+int ZVStickySheet::ScriptButton(const std::string& button) const {
+    if (button == "ok") return QDialog::Accepted;
+    if (button == "cancel") return QDialog::Rejected;
+    return -1;
+}
+
+bool ZVStickySheet::ScriptApply(std::string& why) {
+    why = "the sheet has no Apply button";
+    return false;
 }

@@ -24,9 +24,20 @@ public:
     const std::string& PositionName() const { return name_; }
 
     void done(int result) override;
+    // Shown as a dialog; while an input script plays, its sheet steps fill and close the sheet
+    // instead (nothing is shown), and a sheet without one is cancelled.
+    int exec() override;
 
 protected:
     virtual bool OnInitDialog();
+    // An input script's field NAME=VALUE: false, with the reason, for a name the sheet does not
+    // know or a value it refuses.
+    virtual bool SetScriptField(const std::string& name, const std::string& value, std::string& why);
+    // The result a script's button closes the sheet with (ok, cancel, and what a sheet adds); -1 for
+    // a button the sheet does not have.
+    virtual int ScriptButton(const std::string& button) const;
+    // A script's apply: false, with the reason, when the sheet has no Apply or it refused.
+    virtual bool ScriptApply(std::string& why);
     virtual void OnDestroy();
     void showEvent(QShowEvent* event) override;
 

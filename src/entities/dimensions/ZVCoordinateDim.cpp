@@ -7,6 +7,7 @@
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/text/ZVLdrWit.h"
+#include "entities/text/ZVTextEdit.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_error.h"
@@ -59,6 +60,10 @@ ZVCoordinateDim::ZVCoordinateDim(ZVBase* owner, const ZVDimAttrib& attrib, const
     if (SetDimensionLoc(dimensioned) != 0)
         throw g_error(kZVInvalid, "A coordinate dimension could not keep its point.");
     Update(nullptr);
+}
+
+Events ZVCoordinateDim::Edit(const ZVCoord&) {
+    return ZVTextEdit::Run(ZVTextEdit::Sheet::CoordinateDimension, *this, static_cast<Events>(0));
 }
 
 void ZVCoordinateDim::stream(g_stream& s) {

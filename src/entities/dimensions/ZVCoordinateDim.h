@@ -35,6 +35,8 @@ public:
     int XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
               std::vector<ZVCoord>* points2) override;
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
+    // Its own sheet (ZVTextEdit) in one undo step: 0 after OK; 13 after cancel, the dimension as it was.
+    Events Edit(const ZVCoord& pick) override;
     // Its text moves as any text does, with its leader (ZVTextMoves), not as a dimension's.
     Events Move(const ZVCoord& pick) override { return ZVText::Move(pick); }
     int Export(ZVStdioFile*, unsigned char, int) override { return -1; }

@@ -1,0 +1,79 @@
+#include "dialog/detailing/ZVDetailingRunners.h"
+
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "create/ZVCenterLineCommand.h"
+#include "create/ZVCoordDimCommand.h"
+#include "dialog/detailing/ZVCenterlineSheet.h"
+#include "dialog/detailing/ZVCoordDimSheet.h"
+#include "entities/dimensions/ZVCoordinateDim.h"
+#include "entities/text/ZVTextEdit.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace {
+
+QWidget* MainWindow() {
+    ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    return frame ? dynamic_cast<QWidget*>(&frame->Window()) : nullptr;
+}
+
+// The placing sheet, kept for the whole command so that it shows its last values every time.
+class CoordDimPort final : public ZVCoordDimSheetPort {
+public:
+    explicit CoordDimPort(ZVCoordinateDim& templ) : sheet_(templ, false, MainWindow()) {}
+
+    int Show() override {
+        const int result = sheet_.exec();
+        if (result == QDialog::Accepted) return 1;
+        if (result == ZVEditMoveSheet::kEdit || result == ZVEditMoveSheet::kMove) return result;
+        return 2;
+    }
+    bool Point() const override { return sheet_.IsCoordDimPoint(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+
+private:
+    ZVCoordDimSheet sheet_;
+};
+
+bool EditCoordinateDimEntity(ZVEntity& entity) {
+    auto* dim = dynamic_cast<ZVCoordinateDim*>(&entity);
+    return dim && ZVDetailingRunners::EditCoordinateDim(*dim);
+}
+
+}  // namespace
+
+namespace ZVDetailingRunners {
+
+bool RunCenterLine(ZVPartDoc&, ZVCenterLineChoice& choice) {
+    ZVCenterlineSheet sheet(MainWindow());
+    ZVCLinePageModel& model = sheet.Model();
+    model.SetStyle(choice.type);
+    model.SetValueType(choice.valueType);
+    model.SetAxial(choice.axial);
+    model.SetRadial(choice.radial);
+    sheet.Show();
+    if (sheet.exec() != QDialog::Accepted) return false;
+    choice.type = model.Style();
+    choice.valueType = model.ValueType();
+    choice.axial = model.Axial();
+    choice.radial = model.Radial();
+    return true;
+}
+
+bool EditCoordinateDim(ZVCoordinateDim& dim) {
+    ZVCoordDimSheet sheet(dim, true, MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
+
+void Register() {
+    ZVCenterLineCommand::SetSheetRunner(&RunCenterLine);
+    ZVCoordDimCommand::SetSheetFactory([](ZVPartDoc&, ZVCoordinateDim& templ) {
+        return std::unique_ptr<ZVCoordDimSheetPort>(std::make_unique<CoordDimPort>(templ));
+    });
+    ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, &EditCoordinateDimEntity);
+}
+
+}  // namespace ZVDetailingRunners

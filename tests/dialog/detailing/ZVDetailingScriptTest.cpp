@@ -1,0 +1,111 @@
+// The detailing sheets driven by input scripts as the program drives them: a command opens its
+// sheet, the script's sheet step fills it and presses a button, and the command goes on with what
+// the sheet gave; a sheet the script does not expect is cancelled and the script names its line.
+#include "create/ZVCenterLineCommand.h"
+#include "create/ZVCoordDimCommand.h"
+#include "dialog/detailing/ZVDetailingRunners.h"
+#include "entities/dimensions/ZVCenterLine.h"
+#include "entities/dimensions/ZVCoordinateDim.h"
+#include "entities/text/ZVTextEdit.h"
+#include "services/ZVWinApp.h"
+#include "tests/create/ZVCreateFixture.h"
+#include "tests/support/ZVQtTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The sheets are widgets, though none is shown: the program's one application (offscreen).
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new ZVQtTestApp("zv_dialog_detailing_tests"));
+
+class DetailingScripts : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        ZVWinApp::s_nDimAssociativity = 2;
+        ZVCoordDimCommand::s_method = 0;
+        ZVDetailingRunners::Register();
+    }
+    void TearDown() override {
+        ZVCenterLineCommand::SetSheetRunner(nullptr);
+        ZVCoordDimCommand::SetSheetFactory(nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, nullptr);
+        ZVWinApp::s_nDimAssociativity = 0;
+        ZVCreateFixture::TearDown();
+    }
+    template <typename T>
+    std::vector<T*> Made() {
+        std::vector<T*> out;
+        for (ZVEntity* e : Built())
+            if (auto* t = dynamic_cast<T*>(e)) out.push_back(t);
+        return out;
+    }
+};
+
+// The coordinate dimension sheet's fields reach the dimensions placed after OK; a cancelled sheet
+// (the second showing) ends the command.
+TEST_F(DetailingScripts, TheSheetStepSetsUpCoordinateDimensions) {
+    Run("command 41360\nsheet ok display=4 shrink=0.5 3d=0\n"
+        "click active 10 10 0\nclick active 12 11 0\nclick active 13 13 0\nbackup\nbackup\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVCoordinateDim*> dims = Made<ZVCoordinateDim>();
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(dims[0]->GetDisplayType(), 4);
+    EXPECT_EQ(dims[0]->GetShrink(), 0.5);
+    EXPECT_FALSE(dims[0]->Is3D());
+}
+
+// The centre-line sheet: a style and a typed extension, through the calculator.
+TEST_F(DetailingScripts, TheSheetStepChoosesTheCentreLine) {
+    Run("command 41475\nsheet ok style=2 valuetype=0 axial=2*5\n"
+        "click active 0 -8 0\nclick active 6 -10 0\nbackup\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVCenterLine*> lines = Made<ZVCenterLine>();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->GetType(), ZVS::CL_Aligned);
+    EXPECT_DOUBLE_EQ(lines[0]->GetExtension(), 0.1);
+}
+
+// What the script cannot carry out stops it naming the line; the sheet counts as cancelled and the
+// part stays as it was.
+TEST_F(DetailingScripts, ASheetStepThatCannotBeCarriedOutStopsTheScript) {
+    struct Case {
+        const char* script;
+        const char* error;  // what the error must hold
+    };
+    const Case cases[] = {
+        {"command 41360\nclick active 10 10 0\n", "test.script:2: the sheet"},       // no sheet step
+        {"command 41360\nsheet ok display=12\n", "test.script:2: sheet: display"},  // out of range
+        {"command 41360\nsheet ok colour=3\n", "no field colour"},
+        {"command 41475\nsheet edit\n", "has no edit button"},                  // no Edit there
+        {"command 41475\nsheet apply\n", "has no Apply"},
+        {"sheet ok\n", "test.script:1: sheet: no sheet is open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Run(c.script);
+        EXPECT_NE(Player()->Error().find(c.error), std::string::npos) << Player()->Error();
+        EXPECT_EQ(Entities(), before);
+    }
+}
+
+// Edit in the placing sheet picks a placed dimension and opens its own sheet (without Edit and
+// Move); its cancel leaves the dimension as it was, its OK keeps the change.
+TEST_F(DetailingScripts, EditFromTheSheetOpensTheDimensionsOwnSheet) {
+    Run("command 41360\nsheet ok shrink=0.25\n"
+        "click active 10 10 0\nclick active 12 11 0\nclick active 13 13 0\nescape\n");
+    ASSERT_EQ(Made<ZVCoordinateDim>().size(), 1u);
+    ZVCoordinateDim* dim = Made<ZVCoordinateDim>()[0];
+    Run("command 41360\nsheet edit\nclick active 12 11 0\nsheet cancel shrink=0.75\n"
+        "click active 12 11 0\nsheet edit\n");
+    EXPECT_NE(Player()->Error().find("has no edit button"), std::string::npos) << Player()->Error();
+    EXPECT_EQ(dim->GetShrink(), 0.25);
+    Run("command 41360\nsheet edit\nclick active 12 11 0\nsheet ok shrink=0.75\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(dim->GetShrink(), 0.75);
+}
+
+}  // namespace
