@@ -56,6 +56,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/variables/ZVMLVars.h"
 #include "extension/ZVXRegistry.h"
@@ -346,6 +347,7 @@ bool MakeParentFolder(const std::string& path) {
 // The part in a view without a window, in render mode `mode`, seen from above or from the front right
 // above, fitted; its colours on white and the faces grey where the part gives them none.
 bool DrawPartInView(ZVPartDoc& part, const std::string& path, bool iso, int mode) {
+    (void)ZVHiddenLineService::Get().WaitWithProgress(&part.GetGDoc());  // drawing views' lines as they end
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     HBaseModel model;
     part.SetDisplayModel(&model);
@@ -391,6 +393,7 @@ bool DrawPartInView(ZVPartDoc& part, const std::string& path, bool iso, int mode
 
 // The part seen from above, fitted with a margin, in the part's own palette on white.
 bool DrawPart(ZVPartDoc& part, const std::string& path) {
+    (void)ZVHiddenLineService::Get().WaitWithProgress(&part.GetGDoc());  // drawing views' lines as they end
     ZVGraphicsDB& gdb = ZVDisplayDB::Get();
     std::vector<ZVGRgb> map(75, ZVGRgb{0, 0, 0});
     for (std::size_t i = 0; i < part.Record().palette.size(); ++i) {
