@@ -1,0 +1,266 @@
+// ZVSectionView and ZVSectionViewPlane: the records, their streams and the operations that keep them.
+#include "entities/drawing/ZVSectionView.h"
+
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVHatch.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVNURBSpline.h"
+#include "entities/object/ZVDocumentContext.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/text/ZVNote.h"
+#include "services/ZVWinApp.h"
+
+#include <algorithm>
+
+namespace {
+
+// A pointer array of older records: the count, then one pointer each.
+template <typename T>
+void ReadPointerArray(g_stream& s, std::vector<T*>& out) {
+    std::uint32_t count = 0;
+    s << count;
+    for (std::uint32_t i = 0; i < count && s.ok(); ++i) {
+        g_ptr<T> p{kPtrStandard};
+        s << p;
+        if (T* t = p.get()) out.push_back(t);
+    }
+}
+
+}  // namespace
+
+// ---- ZVSectionViewPlane ------------------------------------------------------------------------
+
+ZVSectionViewPlane::ZVSectionViewPlane(const ZVSectionViewPlane& other)
+    : zv_stored(other), maps_{other.maps_[0], other.maps_[1], other.maps_[2], other.maps_[3]} {}
+
+void ZVSectionViewPlane::stream(g_stream& s) {
+    ZVEntity::stream(s);
+    const std::uint16_t version = s.is_reading() ? s.type_version(Type) : Type.version();
+    if (version >= 2) {
+        for (EdgeMap& m : maps_) s << m;
+    } else {
+        // Version 1 kept a solid map and one edge map that no later record uses.
+        ZVAtomPairList<ZVEntity, ZVEntity> solids, edges;
+        s << solids << edges;
+    }
+}
+
+std::string ZVSectionViewPlane::GetTypeString() const {
+    return ZVWinApp::LoadString(10961);
+}
+
+void ZVSectionViewPlane::GetPHLEntities(std::vector<ZVEntity*>& out) const {
+    for (const EdgeMap& m : maps_)
+        for (ZVEntity* e : m.values()) out.push_back(e);
+}
+
+// ---- ZVSectionView -----------------------------------------------------------------------------
+
+ZVSectionView::ZVSectionView() {
+    InitRecord();
+}
+
+ZVSectionView::ZVSectionView(ZVBase* parent, const ZVEntityAttrib& attrib, ZVDrawInst* primary,
+                             ZVCuttingPlaneLine* line, bool projected, bool drawHLR)
+    : zv_stored(parent, attrib), projected_(projected), drawHLR_(drawHLR) {
+    primary_ = primary;
+    line_ = line;
+    InitRecord();
+}
+
+ZVSectionView::ZVSectionView(const ZVSectionView& other)
+    : zv_stored(other),
+      sectioned_(other.sectioned_),
+      others_(other.others_),
+      planes_(other.planes_),
+      hatches_(other.hatches_),
+      projected_(other.projected_),
+      drawHLR_(other.drawHLR_),
+      partial_(other.partial_),
+      recutPending_(other.recutPending_),
+      visibleAttrib_(other.visibleAttrib_),
+      exteriorAttrib_(other.exteriorAttrib_),
+      hatchAttrib_(other.hatchAttrib_),
+      hatchSpacing_(other.hatchSpacing_),
+      visibleEdges_(other.visibleEdges_),
+      exteriorEdges_(other.exteriorEdges_),
+      allEnts_(other.allEnts_) {
+    primary_ = other.primary_.get();
+    line_ = other.line_.get();
+    note1_ = other.note1_.get();
+    note2_ = other.note2_.get();
+}
+
+void ZVSectionView::InitRecord() {
+    // Section views always show their cut bodies with hidden lines removed and not drawn.
+    (void)SetRendering(ZVS::RenderHiddenLinesOff);
+}
+
+void ZVSectionView::stream(g_stream& s) {
+    ZVDrawInst::stream(s);
+    const std::uint16_t version = s.is_reading() ? s.type_version(Type) : Type.version();
+    s << primary_ << line_;
+    if (version >= 3) {
+        s << sectioned_ << others_ << planes_ << hatches_;
+    } else {
+        std::vector<ZVSolid*> sectioned, others;
+        ReadPointerArray(s, sectioned);
+        ZVAtomPairList<ZVSolid, ZVHatch> oldHatches;
+        if (version == 2) {
+            s << planes_;
+            ReadPointerArray(s, others);
+        } else {
+            ZVAtomPairList<ZVEntity, ZVEntity> entities;  // dropped
+            ZVAtomPairList<ZVSolid, ZVSolid> solids;      // its values are the other solids
+            s << planes_ << entities << solids;
+            for (ZVSolid* solid : solids.values()) others.push_back(solid);
+        }
+        s << oldHatches;
+        if (s.is_reading() && s.ok()) {
+            sectioned_.clear();
+            for (ZVSolid* solid : sectioned) sectioned_.insert(solid);
+            others_.clear();
+            for (ZVSolid* solid : others) others_.insert(solid);
+            hatches_.clear();
+            oldHatches_.clear();
+            for (const auto& [solid, hatch] : oldHatches.elements()) {
+                hatches_.insert(solid, hatch);
+                oldHatches_.push_back(hatch);
+            }
+        }
+    }
+    s << note1_ << note2_;
+    s << projected_ << drawHLR_ << partial_ << recutPending_;
+    if (version >= 2) {
+        s << visibleAttrib_ << exteriorAttrib_ << hatchAttrib_ << hatchSpacing_;
+    }
+    if (version >= 3) s << visibleEdges_ << exteriorEdges_;
+    if (version >= 4) s << allEnts_;
+    if (s.is_reading() && s.kind() == g_stream::file) {
+        readVersion_ = version;
+        if (!std::isfinite(hatchSpacing_) || hatchSpacing_ <= 0.0) hatchSpacing_ = 0.25;
+        hatches_.compact();
+        visibleEdges_.compact();
+        exteriorEdges_.compact();
+    }
+}
+
+void ZVSectionView::post_old_to_new() {
+    ZVDrawInst::post_old_to_new();
+    const std::uint16_t version = readVersion_;
+    readVersion_ = 0;
+    if (version == 0 || version >= 4) return;
+    ShowBorder(false);
+    if (version <= 2) {
+        for (ZVHatch* hatch : oldHatches_) add_entity(hatch);
+        if (version == 2)
+            for (ZVEntity* e : entities())
+                if (ZVLine::downcast(e) || ZVArc::downcast(e) || ZVNURBSpline::downcast(e) ||
+                    ZVConic::downcast(e))
+                    allEnts_.insert(e);
+    }
+    oldHatches_.clear();
+    for (ZVEntity* e : visibleEdges_.values()) allEnts_.insert(e);
+    for (ZVEntity* e : exteriorEdges_.values()) allEnts_.insert(e);
+    for (ZVSectionViewPlane* plane : planes_.elements()) {
+        std::vector<ZVEntity*> made;
+        plane->GetPHLEntities(made);
+        for (ZVEntity* e : made) allEnts_.insert(e);
+    }
+    for (ZVHatch* hatch : hatches_.values()) allEnts_.insert(hatch);
+}
+
+std::string ZVSectionView::GetTypeString() const {
+    return ZVWinApp::LoadString(10955);
+}
+
+void ZVSectionView::GetReferences(std::vector<std::pair<ZVBase*, const ZVEntity*>>& pairs) const {
+    ZVDrawInst::GetReferences(pairs);
+    if (const ZVNote* n = note1_.get()) n->GetReferences(pairs);
+    if (const ZVNote* n = note2_.get()) n->GetReferences(pairs);
+    std::erase_if(pairs, [](const auto& p) { return ZVHatch::downcast(p.first) != nullptr; });
+}
+
+void ZVSectionView::SetCuttingPlaneLine(ZVCuttingPlaneLine* line) {
+    backup();
+    line_ = line;
+    if (!line) return;
+    const std::size_t want = static_cast<std::size_t>(std::max(0, line->GetNumPlanes()));
+    while (planes_.size() > want) planes_.erase_at(planes_.size() - 1);
+    while (planes_.size() < want) InsertPlane(planes_.size());
+}
+
+void ZVSectionView::InsertPlane(std::size_t index) {
+    if (index > planes_.size()) return;
+    backup_view_geometry();
+    ZVSectionViewPlane* plane = nullptr;
+    if (ZVStore* store = molecule())
+        plane = store->create<ZVSectionViewPlane>(this);
+    else
+        plane = new ZVSectionViewPlane(this);  // owned by planes_ from here
+    planes_.insert_at(plane, index);
+    if (ZVDocumentContext* doc = GetDocumentContext()) doc->AddEntity(plane);
+}
+
+void ZVSectionView::DeletePlane(std::size_t index) {
+    if (index >= planes_.size()) return;
+    backup_view_geometry();
+    ZVSectionViewPlane* plane = planes_.at(index);
+    planes_.erase_at(index);
+    if (plane) g_forget(plane);
+}
+
+void ZVSectionView::SetSectionedSolids(const std::vector<ZVSolid*>& solids) {
+    backup();
+    sectioned_.clear();
+    for (ZVSolid* solid : solids) sectioned_.insert(solid);
+    for (const auto& [solid, hatch] : hatches_.elements())
+        if (!sectioned_.contains(solid)) remove_entity(hatch);
+}
+
+void ZVSectionView::RemoveSectionedSolid(ZVSolid* solid) {
+    if (!sectioned_.erase(solid)) return;
+    if (ZVHatch* hatch = hatches_.find(solid)) remove_entity(hatch);
+}
+
+void ZVSectionView::SetOtherSolids(const std::vector<ZVSolid*>& solids) {
+    backup();
+    others_.clear();
+    for (ZVSolid* solid : solids) others_.insert(solid);
+}
+
+void ZVSectionView::OnSolidChanged(const ZVSolid* solid) {
+    if (!solid || (!sectioned_.contains(solid) && !others_.contains(solid))) return;
+    SetRecutPending(true);
+}
+
+void ZVSectionView::AddHatchMapping(ZVSolid* solid, ZVHatch* hatch) {
+    hatches_.erase_key(solid);
+    hatches_.insert(solid, hatch);
+}
+
+void ZVSectionView::ClearHatches() {
+    hatches_.clear();
+}
+
+void ZVSectionView::SetProjected(bool on) {
+    backup();
+    projected_ = on;
+}
+
+void ZVSectionView::SetDrawHLR(bool on) {
+    backup();
+    drawHLR_ = on;
+}
+
+void ZVSectionView::SetPartialView(bool on) {
+    backup();
+    partial_ = on;
+}
+
+void ZVSectionView::SetRecutPending(bool on) {
+    backup();
+    recutPending_ = on;
+}

@@ -1,0 +1,250 @@
+// Section view records: planes that follow their cutting-plane line, the solid lists and hatches,
+// the stream of the current version, older records laid out by hand and records naming wrong kinds.
+#include "entities/drawing/ZVSectionView.h"
+
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVHatch.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/text/ZVNote.h"
+#include "tests/entities/drawing/ZVHandFile.h"
+#include "tests/support/ZVPartFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class ZVSectionViewTest : public EntityDb {
+protected:
+    void SetUp() override {
+        EntityDb::SetUp();
+        model = TopLevel(1, "Model");
+    }
+    // A horizontal line of `planes` segments.
+    ZVCuttingPlaneLine* Line(int planes) {
+        auto* line = store().create<ZVCuttingPlaneLine>();
+        model->add_entity(line);
+        for (int k = 0; k < 2 * planes + 1; ++k)
+            line->AddSamplePosition(k, 0, k == 0 || k == 2 * planes ? 0 : 1);
+        return line;
+    }
+    ZVSectionView* View(ZVCuttingPlaneLine* line) {
+        auto* view = store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+        model->add_entity(view);
+        view->SetCuttingPlaneLine(line);
+        return view;
+    }
+    ZVSolid* Solid() {
+        auto* solid = store().create<ZVSolid>();
+        model->add_entity(solid);
+        return solid;
+    }
+    ZVLine* Curve(double y) {
+        return store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, y, 0), ZVCoord(1, y, 0));
+    }
+    static bool Holds(const std::vector<ZVEntity*>& list, const ZVEntity* e) {
+        return std::find(list.begin(), list.end(), e) != list.end();
+    }
+
+    ZVLevel* model = nullptr;
+};
+
+TEST_F(ZVSectionViewTest, PlanesFollowTheLineKeepingTheFirstOnes) {
+    ZVSectionView* view = View(Line(2));
+    ASSERT_EQ(view->GetNumPlanes(), 2u);
+    ZVSectionViewPlane* first = view->GetPlane(0);
+    ZVSectionViewPlane* second = view->GetPlane(1);
+    EXPECT_NE(first->GetID(), 0u) << "a new plane joins the document";
+    EXPECT_EQ(first->Parent(), view);
+    EXPECT_EQ(view->GetRendering(), ZVS::RenderHiddenLinesOff);
+    EXPECT_TRUE(view->IsRecutPending());
+
+    view->SetCuttingPlaneLine(Line(3));
+    ASSERT_EQ(view->GetNumPlanes(), 3u);
+    EXPECT_EQ(view->GetPlane(0), first);
+    EXPECT_EQ(view->GetPlane(1), second);
+
+    view->SetCuttingPlaneLine(Line(1));
+    ASSERT_EQ(view->GetNumPlanes(), 1u);
+    EXPECT_EQ(view->GetPlane(0), first);
+
+    view->SetCuttingPlaneLine(nullptr);
+    EXPECT_EQ(view->GetCuttingPlaneLine(), nullptr);
+    EXPECT_EQ(view->GetNumPlanes(), 1u) << "no line leaves the planes";
+
+    view->InsertPlane(1);  // at the count: appends
+    ASSERT_EQ(view->GetNumPlanes(), 2u);
+    EXPECT_EQ(view->GetPlane(0), first);
+    view->InsertPlane(3);  // past the count
+    view->DeletePlane(2);  // at the count
+    EXPECT_EQ(view->GetNumPlanes(), 2u);
+    view->DeletePlane(0);
+    ASSERT_EQ(view->GetNumPlanes(), 1u);
+    EXPECT_NE(view->GetPlane(0), first);
+}
+
+TEST_F(ZVSectionViewTest, ASolidNoLongerCutLosesItsHatchButKeepsItsEntry) {
+    ZVSectionView* view = View(Line(1));
+    ZVSolid* a = Solid();
+    ZVSolid* b = Solid();
+    auto* hatch = store().create<ZVHatch>();
+    view->SetSectionedSolids({a, b});
+    view->add_entity(hatch);
+    view->AddHatchMapping(a, hatch);
+
+    view->SetSectionedSolids({b});
+    EXPECT_FALSE(view->contains_entity(hatch));
+    EXPECT_EQ(view->GetHatch(a), hatch);
+    EXPECT_EQ(view->GetSectionedSolids(), std::vector<ZVSolid*>{b});
+
+    // A changed solid marks only the views that show it.
+    view->SetRecutPending(false);
+    view->OnSolidChanged(a);
+    EXPECT_FALSE(view->IsRecutPending());
+    view->SetOtherSolids({a});
+    view->OnSolidChanged(a);
+    EXPECT_TRUE(view->IsRecutPending());
+}
+
+TEST_F(ZVSectionViewTest, AFileRecordReadsBackWhole) {
+    ZVSectionView* view = View(Line(2));
+    ZVSolid* cut = Solid();
+    ZVSolid* whole = Solid();
+    view->SetSectionedSolids({cut});
+    view->SetOtherSolids({whole});
+    auto* hatch = store().create<ZVHatch>();
+    view->add_entity(hatch);
+    view->AddHatchMapping(cut, hatch);
+    ZVLine* edge = Curve(0);
+    ZVLine* border = Curve(1);
+    view->add_entity(edge);
+    view->add_entity(border);
+    view->GetPlane(1)->Map(ZVSectionViewPlane::Visible).insert(cut, edge);
+    view->GetPlane(1)->Map(ZVSectionViewPlane::VisibleHatch).insert(cut, border);
+    view->GetPlane(1)->Map(ZVSectionViewPlane::VisibleHatch).insert(cut, edge);  // two values of one key
+    view->VisibleEdges().insert(whole, edge);
+    view->add_all_ent(edge);
+    view->SetPartialView(true);
+    view->SetProjected(false);
+    view->SetRecutPending(false);
+
+    for (const g_encoding encoding : {g_encoding::binary, g_encoding::text}) {
+        ZVStore again;
+        auto read = again.read(store().write({view, model}, encoding));
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        const ZVSectionView* loaded = FirstOf<ZVSectionView>(*read);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->GetNumPlanes(), 2u);
+        ASSERT_EQ(loaded->GetSectionedSolids().size(), 1u);
+        ASSERT_EQ(loaded->GetOtherSolids().size(), 1u);
+        const ZVSolid* lcut = loaded->GetSectionedSolids()[0];
+        EXPECT_NE(loaded->GetHatch(lcut), nullptr);
+        const auto pairs = loaded->GetPlane(1)->Map(ZVSectionViewPlane::VisibleHatch).elements();
+        ASSERT_EQ(pairs.size(), 2u);
+        EXPECT_EQ(pairs[0].first, lcut);
+        EXPECT_EQ(pairs[1].first, lcut);
+        EXPECT_EQ(loaded->GetPlane(0)->Map(ZVSectionViewPlane::Visible).size(), 0u);
+        EXPECT_EQ(loaded->all_ent_list_size(), 1u);
+        EXPECT_TRUE(loaded->IsPartialView());
+        EXPECT_FALSE(loaded->IsProjected());
+        EXPECT_FALSE(loaded->IsRecutPending());
+        EXPECT_EQ(loaded->GetHatchSpacing(), 0.25);
+    }
+}
+
+// The fields of a version-3 record after the instance's: a version-4 record without its list of
+// every entity made.
+void WriteVersion3(g_stream& s, ZVSectionView* view, ZVAtomSet<ZVSolid>& sectioned,
+                   ZVAtomSet<ZVSolid>& others, ZVAtomSet<ZVSectionViewPlane>& planes,
+                   ZVAtomPairList<ZVSolid, ZVHatch>& hatches, ZVSectionViewPlane::EdgeMap& visible) {
+    view->ZVDrawInst::stream(s);
+    g_ptr<ZVDrawInst> primary;
+    g_ptr<ZVCuttingPlaneLine> line;
+    g_ptr<ZVNote> n1, n2;
+    bool projected = true, hlr = true, partial = false, pending = false;
+    ZVAttrib va, ea, ha;
+    double spacing = 0.5;
+    ZVSectionViewPlane::EdgeMap exterior;
+    s << primary << line << sectioned << others << planes << hatches << n1 << n2;
+    s << projected << hlr << partial << pending << va << ea << ha << spacing << visible << exterior;
+}
+
+TEST_F(ZVSectionViewTest, AVersion3RecordGainsItsListOfEveryEntityMade) {
+    // Nothing on a level, so that the file holds only what the view names.
+    auto* view = store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    view->InsertPlane(0);
+    view->ShowBorder(true);
+    auto* cut = store().create<ZVSolid>();
+    auto* whole = store().create<ZVSolid>();
+    auto* hatch = store().create<ZVHatch>();
+    ZVLine* planeEdge = Curve(0);
+    ZVLine* wholeEdge = Curve(1);
+    ZVLine* loose = Curve(2);  // a member no map names
+    for (ZVEntity* e : std::vector<ZVEntity*>{hatch, planeEdge, wholeEdge, loose}) view->add_entity(e);
+    ZVSectionViewPlane* plane = view->GetPlane(0);
+    plane->Map(ZVSectionViewPlane::ExteriorHatch).insert(cut, planeEdge);
+
+    const std::string bytes =
+        HandFile(store(), {view, plane, cut, whole, hatch, planeEdge, wholeEdge, loose},
+                 {{view,
+                   [&](g_stream& s) {
+                       ZVAtomSet<ZVSolid> sectioned, others;
+                       ZVAtomSet<ZVSectionViewPlane> planes{kPtrOwning};
+                       ZVAtomPairList<ZVSolid, ZVHatch> hatches;
+                       ZVSectionViewPlane::EdgeMap visible;
+                       sectioned.insert(cut);
+                       others.insert(whole);
+                       planes.insert(plane);
+                       hatches.insert(cut, hatch);
+                       visible.insert(whole, wholeEdge);
+                       WriteVersion3(s, view, sectioned, others, planes, hatches, visible);
+                   }}},
+                 {{&ZVSectionView::Type, 3}});
+    ZVStore again;
+    auto read = again.read(bytes);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    const ZVSectionView* loaded = FirstOf<ZVSectionView>(*read);
+    ASSERT_NE(loaded, nullptr);
+    const auto all = loaded->GetAllEntities();
+    EXPECT_EQ(all.size(), 3u);
+    const std::vector<ZVEntity*> members = loaded->entities();
+    ASSERT_EQ(members.size(), 4u);
+    EXPECT_TRUE(Holds(all, members[0])) << "the hatch";
+    EXPECT_TRUE(Holds(all, members[1])) << "the plane's edge";
+    EXPECT_TRUE(Holds(all, members[2])) << "the whole solid's edge";
+    EXPECT_FALSE(Holds(all, members[3])) << "a member no map names";
+    EXPECT_FALSE(loaded->IsBorderShown());
+    EXPECT_EQ(loaded->GetHatchSpacing(), 0.5);
+}
+
+TEST_F(ZVSectionViewTest, ARecordWhoseHatchMapNamesAnotherKindIsRefused) {
+    ZVSectionView* view = View(Line(1));
+    ZVSolid* cut = Solid();
+    ZVLine* notAHatch = Curve(0);
+    ZVSectionViewPlane* plane = view->GetPlane(0);
+    const std::string bytes =
+        HandFile(store(), {view, plane, cut, notAHatch, model},
+                 {{view,
+                   [&](g_stream& s) {
+                       ZVAtomSet<ZVSolid> sectioned, others;
+                       ZVAtomSet<ZVSectionViewPlane> planes{kPtrOwning};
+                       ZVAtomPairList<ZVEntity, ZVEntity> hatches;  // a line where a hatch belongs
+                       ZVSectionViewPlane::EdgeMap visible;
+                       planes.insert(plane);
+                       hatches.insert(cut, notAHatch);
+                       view->ZVDrawInst::stream(s);
+                       g_ptr<ZVDrawInst> primary;
+                       g_ptr<ZVCuttingPlaneLine> line;
+                       s << primary << line << sectioned << others << planes << hatches;
+                   }}},
+                 {{&ZVSectionView::Type, 3}});
+    ZVStore again;
+    auto read = again.read(bytes);
+    ASSERT_FALSE(read.ok());
+    EXPECT_NE(read.error().message.find("section view"), std::string::npos) << read.error().message;
+}
+
+}  // namespace
