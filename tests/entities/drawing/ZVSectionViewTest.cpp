@@ -247,4 +247,80 @@ TEST_F(ZVSectionViewTest, ARecordWhoseHatchMapNamesAnotherKindIsRefused) {
     EXPECT_NE(read.error().message.find("section view"), std::string::npos) << read.error().message;
 }
 
+TEST_F(ZVSectionViewTest, VersionsOneAndTwoTakeTheirOldListsAndHatches) {
+    for (const std::uint16_t version : {1, 2}) {
+        auto* view = store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+        view->InsertPlane(0);
+        ZVSectionViewPlane* plane = view->GetPlane(0);
+        auto* cut = store().create<ZVSolid>();
+        auto* whole = store().create<ZVSolid>();
+        auto* hatch = store().create<ZVHatch>();
+        ZVLine* edge = Curve(0);
+        view->add_entity(edge);
+        const std::string bytes =
+            HandFile(store(), {view, plane, cut, whole, hatch, edge},
+                     {{view,
+                       [&](g_stream& s) {
+                           view->ZVDrawInst::stream(s);
+                           g_ptr<ZVDrawInst> primary;
+                           g_ptr<ZVCuttingPlaneLine> line;
+                           s << primary << line;
+                           std::uint32_t one = 1;
+                           g_ptr<ZVSolid> cutPtr(cut, kPtrStandard), wholePtr(whole, kPtrStandard);
+                           s << one << cutPtr;
+                           ZVAtomSet<ZVSectionViewPlane> planes{kPtrOwning};
+                           planes.insert(plane);
+                           ZVAtomPairList<ZVSolid, ZVHatch> hatches;
+                           hatches.insert(cut, hatch);
+                           if (version == 2) {
+                               s << planes << one << wholePtr;
+                           } else {
+                               ZVAtomPairList<ZVEntity, ZVEntity> entities;
+                               ZVAtomPairList<ZVSolid, ZVSolid> solids;
+                               entities.insert(cut, edge);
+                               solids.insert(cut, whole);
+                               s << planes << entities << solids;
+                           }
+                           s << hatches;
+                           g_ptr<ZVNote> n1, n2;
+                           bool projected = false, hlr = true, partial = true, pending = false;
+                           s << n1 << n2 << projected << hlr << partial << pending;
+                           if (version == 2) {
+                               ZVAttrib va, ea, ha;
+                               double spacing = 0.125;
+                               s << va << ea << ha << spacing;
+                           }
+                       }},
+                      // A first-version plane stored two maps that nothing reads any more.
+                      {plane,
+                       [&](g_stream& s) {
+                           plane->ZVEntity::stream(s);
+                           ZVAtomPairList<ZVEntity, ZVEntity> solids, edges;
+                           solids.insert(cut, whole);
+                           edges.insert(cut, edge);
+                           s << solids << edges;
+                       }}},
+                     {{&ZVSectionView::Type, version}, {&ZVSectionViewPlane::Type, 1}});
+        ZVStore again;
+        auto read = again.read(bytes);
+        ASSERT_TRUE(read.ok()) << version << ": " << read.error().message;
+        const ZVSectionView* loaded = FirstOf<ZVSectionView>(*read);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->GetSectionedSolids().size(), 1u) << version;
+        ASSERT_EQ(loaded->GetOtherSolids().size(), 1u) << version;
+        const ZVSolid* lcut = loaded->GetSectionedSolids()[0];
+        EXPECT_NE(loaded->GetOtherSolids()[0], lcut) << version;
+        ZVHatch* lhatch = loaded->GetHatch(lcut);
+        ASSERT_NE(lhatch, nullptr) << version;
+        EXPECT_TRUE(loaded->contains_entity(lhatch)) << version << ": an old hatch becomes a member";
+        const auto all = loaded->GetAllEntities();
+        EXPECT_TRUE(Holds(all, lhatch)) << version;
+        const ZVEntity* ledge = loaded->entities().front();
+        EXPECT_EQ(Holds(all, ledge), version == 2) << version << ": version 2 lists its curves";
+        EXPECT_EQ(loaded->GetNumPlanes(), 1u);
+        EXPECT_TRUE(loaded->IsPartialView());
+        EXPECT_EQ(loaded->GetHatchSpacing(), version == 2 ? 0.125 : 0.25);
+    }
+}
+
 }  // namespace
