@@ -7,6 +7,7 @@
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
@@ -26,6 +27,23 @@ void ReadPointerArray(g_stream& s, std::vector<T*>& out) {
         s << p;
         if (T* t = p.get()) out.push_back(t);
     }
+}
+
+// A map's row with its size, and under it one row per pair: the key's node, then the value's.
+template <typename K, typename V>
+void AddPairsToTree(ZVDoctorNode* node, int parent, const char* label, const ZVAtomPairList<K, V>& pairs) {
+    const auto elements = pairs.elements();
+    const int row = node->InsertItem(label, parent, static_cast<unsigned long>(elements.size()));
+    for (const auto& [k, v] : elements) {
+        node->AddNode(row, k);
+        node->AddNode(row, v);
+    }
+}
+
+template <typename T>
+void AddSetToTree(ZVDoctorNode* node, int parent, const char* label, const std::vector<T*>& items) {
+    const int row = node->InsertItem(label, parent, static_cast<unsigned long>(items.size()));
+    for (const T* t : items) node->AddNode(row, t);
 }
 
 }  // namespace
@@ -49,6 +67,25 @@ void ZVSectionViewPlane::stream(g_stream& s) {
 
 std::string ZVSectionViewPlane::GetTypeString() const {
     return ZVWinApp::LoadString(10961);
+}
+
+int ZVSectionViewPlane::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    ZVEntity::AddToTree(node, item);
+    static constexpr const char* kLabels[4] = {"Visible Edges", "Exterior Edges", "Visible Hatch Edges",
+                                               "Exterior Hatch Edges"};
+    for (int k = 0; k < 4; ++k) AddPairsToTree(node, item, kLabels[k], maps_[k]);
+    return 0;
+}
+
+Events ZVSectionViewPlane::Edit(const ZVCoord& pick) {
+    if (auto* view = ZVSectionView::downcast(Parent())) return view->Edit(pick);
+    return ZVEntity::Edit(pick);
+}
+
+Events ZVSectionViewPlane::Move(const ZVCoord& pick) {
+    if (auto* view = ZVSectionView::downcast(Parent())) return view->Move(pick);
+    return ZVEntity::Move(pick);
 }
 
 void ZVSectionViewPlane::GetPHLEntities(std::vector<ZVEntity*>& out) const {
@@ -176,6 +213,30 @@ std::string ZVSectionView::GetTypeString() const {
     return ZVWinApp::LoadString(10955);
 }
 
+int ZVSectionView::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    ZVDrawInst::AddToTree(node, item);
+    const int data = node->InsertItem("Section View", item);
+    node->AddNode(node->InsertItem("Primary Instance", data), primary_.get());
+    node->AddNode(node->InsertItem("Cutting Plane Line", data), line_.get());
+    AddSetToTree(node, data, "Sectioned Solids", sectioned_.elements());
+    AddSetToTree(node, data, "Other Solids", others_.elements());
+    AddSetToTree(node, data, "Section View Planes", planes_.elements());
+    AddPairsToTree(node, data, "Hatches", hatches_);
+    node->AddNode(node->InsertItem("First Note", data), note1_.get());
+    node->AddNode(node->InsertItem("Second Note", data), note2_.get());
+    node->InsertItem("Projected View", data, projected_ ? 1 : 0);
+    node->InsertItem("Draw HLR", data, drawHLR_ ? 1 : 0);
+    node->InsertItem("Partial View", data, partial_ ? 1 : 0);
+    visibleAttrib_.AddToTree(node, data, "Visible Attr");
+    exteriorAttrib_.AddToTree(node, data, "Exterior Attr");
+    hatchAttrib_.AddToTree(node, data, "Hatch Attr");
+    node->InsertItem("Hatch Spacing", data, hatchSpacing_);
+    AddPairsToTree(node, data, "Visible Edges", visibleEdges_);
+    AddPairsToTree(node, data, "Exterior Edges", exteriorEdges_);
+    return 0;
+}
+
 void ZVSectionView::GetReferences(std::vector<std::pair<ZVBase*, const ZVEntity*>>& pairs) const {
     ZVDrawInst::GetReferences(pairs);
     if (const ZVNote* n = note1_.get()) n->GetReferences(pairs);
@@ -234,6 +295,24 @@ void ZVSectionView::SetOtherSolids(const std::vector<ZVSolid*>& solids) {
 void ZVSectionView::OnSolidChanged(const ZVSolid* solid) {
     if (!solid || (!sectioned_.contains(solid) && !others_.contains(solid))) return;
     SetRecutPending(true);
+}
+
+void ZVSectionView::ResetGeometry() {
+    backup_view_geometry();
+    entity_list_clear();
+    while (!planes_.empty()) DeletePlane(planes_.size() - 1);
+}
+
+void ZVSectionView::SetHalfHeightAndWidth(double halfHeight, double halfWidth) {
+    (void)SetHalfSizes(halfWidth, halfHeight);
+}
+
+bool ZVSectionView::SetHatchSpacing(double spacing) {
+    if (!(spacing >= 0.001 && spacing <= 1000.0)) return false;
+    backup();
+    hatchSpacing_ = spacing;
+    for (ZVHatch* hatch : hatches_.values()) hatch->SetSpacing(spacing);
+    return true;
 }
 
 void ZVSectionView::AddHatchMapping(ZVSolid* solid, ZVHatch* hatch) {

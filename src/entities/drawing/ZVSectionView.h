@@ -35,6 +35,11 @@ public:
     // Version 2 is written; version 1's maps are read and dropped.
     void stream(g_stream& s) override;
     std::string GetTypeString() const override;
+    // The entity's rows, then the four maps.
+    int AddToTree(ZVDoctorNode* node, int item) const override;
+    // Picking a plane edits or moves its whole view.
+    Events Edit(const ZVCoord& pick) override;
+    Events Move(const ZVCoord& pick) override;
     int Export(ZVStdioFile*, unsigned char, int) override { return -1; }
     int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
 
@@ -63,6 +68,8 @@ public:
     void stream(g_stream& s) override;
     void post_old_to_new() override;
     std::string GetTypeString() const override;
+    // The instance's rows, then the section view's fields.
+    int AddToTree(ZVDoctorNode* node, int item) const override;
     // Hatches are the view's own: they are never listed as its references.
     void GetReferences(std::vector<std::pair<ZVBase*, const ZVEntity*>>& pairs) const override;
 
@@ -89,6 +96,9 @@ public:
     void SetOtherSolids(const std::vector<ZVSolid*>& solids);
     // A changed solid of this view marks it for a new cut.
     void OnSolidChanged(const ZVSolid* solid);
+    // Takes every member out and drops the planes.
+    void ResetGeometry();
+    void SetHalfHeightAndWidth(double halfHeight, double halfWidth);
 
     ZVHatch* GetHatch(const ZVSolid* solid) const { return hatches_.find(solid); }
     void AddHatchMapping(ZVSolid* solid, ZVHatch* hatch);
@@ -112,6 +122,8 @@ public:
     const ZVAttrib& GetExteriorAttrib() const { return exteriorAttrib_; }
     const ZVAttrib& GetHatchAttrib() const { return hatchAttrib_; }
     double GetHatchSpacing() const { return hatchSpacing_; }
+    // Spacing outside 0.001 to 1000 (or not a number) is refused: false, nothing changes.
+    bool SetHatchSpacing(double spacing);
 
     ZVSectionViewPlane::EdgeMap& VisibleEdges() { return visibleEdges_; }
     ZVSectionViewPlane::EdgeMap& ExteriorEdges() { return exteriorEdges_; }

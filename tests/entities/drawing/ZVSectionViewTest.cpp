@@ -6,6 +6,7 @@
 #include "entities/annotations/ZVHatch.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
 #include "tests/entities/drawing/ZVHandFile.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -321,6 +323,50 @@ TEST_F(ZVSectionViewTest, VersionsOneAndTwoTakeTheirOldListsAndHatches) {
         EXPECT_TRUE(loaded->IsPartialView());
         EXPECT_EQ(loaded->GetHatchSpacing(), version == 2 ? 0.125 : 0.25);
     }
+}
+
+TEST_F(ZVSectionViewTest, HatchSpacingOutsideItsRangeIsRefusedAndReachesEveryHatch) {
+    ZVSectionView* view = View(Line(1));
+    ZVSolid* cut = Solid();
+    auto* hatch = store().create<ZVHatch>();
+    view->add_entity(hatch);
+    view->AddHatchMapping(cut, hatch);
+    for (const double bad : {0.0, 0.0009, 1000.5, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_FALSE(view->SetHatchSpacing(bad)) << bad;
+        EXPECT_EQ(view->GetHatchSpacing(), 0.25) << bad;
+    }
+    ASSERT_TRUE(view->SetHatchSpacing(0.5));
+    EXPECT_EQ(hatch->GetSpacing(), 0.5);
+
+    view->ResetGeometry();
+    EXPECT_EQ(view->GetNumPlanes(), 0u);
+    EXPECT_EQ(view->entity_list_size(), 0u);
+}
+
+TEST_F(ZVSectionViewTest, TheBrowserShowsTheSectionFieldsAndPlaneMaps) {
+    ZVSectionView* view = View(Line(2));
+    ZVSolid* cut = Solid();
+    view->SetSectionedSolids({cut});
+    ZVLine* edge = Curve(0);
+    view->add_entity(edge);
+    view->GetPlane(0)->Map(ZVSectionViewPlane::ExteriorHatch).insert(cut, edge);
+
+    ZVDoctorNode node(view);
+    ASSERT_GT(node.Expand(), 0u);
+    const int data = node.Find("Section View");
+    ASSERT_GE(data, 0);
+    for (const char* label :
+         {"Primary Instance", "Cutting Plane Line", "Sectioned Solids", "Other Solids", "Section View Planes",
+          "Hatches", "First Note", "Second Note", "Projected View", "Draw HLR", "Partial View",
+          "Visible Attr", "Exterior Attr", "Hatch Attr", "Hatch Spacing", "Visible Edges", "Exterior Edges"})
+        EXPECT_GE(node.Find(label, data), 0) << label;
+    EXPECT_EQ(node.Rows()[node.Find("Section View Planes", data)].value, "2");
+    EXPECT_EQ(node.Rows()[node.Find("Sectioned Solids", data)].value, "1");
+
+    ZVDoctorNode plane(view->GetPlane(0));
+    ASSERT_GT(plane.Expand(), 0u);
+    EXPECT_EQ(plane.Rows()[plane.Find("Exterior Hatch Edges")].value, "1");
+    EXPECT_EQ(plane.Rows()[plane.Find("Visible Edges")].value, "0");
 }
 
 }  // namespace
