@@ -369,4 +369,19 @@ TEST_F(ZVSectionViewTest, TheBrowserShowsTheSectionFieldsAndPlaneMaps) {
     EXPECT_EQ(plane.Rows()[plane.Find("Visible Edges")].value, "0");
 }
 
+TEST_F(ZVSectionViewTest, HatchesAreNeverListedAsReferences) {
+    ZVSectionView* view = View(Line(1));
+    ZVLine* edge = Curve(0);
+    auto* hatch = store().create<ZVHatch>();
+    ZVLine* dependent = Curve(1);
+    view->add_entity(edge);
+    view->add_entity(hatch);
+    ASSERT_TRUE(edge->add_reference(hatch));
+    ASSERT_TRUE(edge->add_reference(dependent));
+    std::vector<std::pair<ZVBase*, const ZVEntity*>> pairs;
+    view->GetReferences(pairs);
+    EXPECT_TRUE(std::none_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == hatch; }));
+    EXPECT_TRUE(std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == dependent; }));
+}
+
 }  // namespace
