@@ -279,4 +279,34 @@ std::vector<ZVCoord> BreakLinePoints(const ZVCoord& from, const ZVCoord& to, con
     return points;
 }
 
+CuttingOutline MakeCuttingOutline(const ZVCoord& q1, unsigned char use1, const ZVCoord& q2,
+                                  unsigned char use2, const ZVCoord& top, const ZVCoord& bottom, bool partial,
+                                  const ZVCoord& w, double step) {
+    CuttingOutline outline;
+    // One side from `from` to `to`: every point but the last, each starting an edge of the side's kind.
+    const auto side = [&](unsigned char use, const ZVCoord& from, const ZVCoord& to) {
+        const bool broken = use == 0 && partial;
+        const OutlineEdge kind = use != 0 ? OutlineEdge::kJoint
+                                 : broken ? OutlineEdge::kBreak
+                                          : OutlineEdge::kPlain;
+        std::vector<ZVCoord> points =
+            broken ? BreakLinePoints(from, to, w, step) : std::vector<ZVCoord>{from, to};
+        points.pop_back();
+        for (const ZVCoord& p : points) {
+            outline.points.push_back(p);
+            outline.edges.push_back(kind);
+        }
+    };
+    const ZVCoord top1 = q1 + top, top2 = q2 + top, bottom1 = q1 + bottom, bottom2 = q2 + bottom;
+    outline.points.push_back(top1);
+    outline.edges.push_back(OutlineEdge::kPlain);
+    side(use2, top2, bottom2);
+    outline.points.push_back(bottom2);
+    outline.edges.push_back(OutlineEdge::kPlain);
+    // Up the first side: a break line there is drawn from its bottom, as every recut draws it.
+    side(use1, bottom1, top1);
+    // The second side's points start at top2 and the first side's at bottom1: no point is repeated.
+    return outline;
+}
+
 }  // namespace ZVSectionViewRules

@@ -118,4 +118,21 @@ std::uint32_t BreakLineSeed(double fromX);
 std::vector<ZVCoord> BreakLinePoints(const ZVCoord& from, const ZVCoord& to, const ZVCoord& w, double step);
 inline constexpr std::size_t kMaxBreakSteps = 4096;
 
+// ---- Cutting outlines ----
+// How an edge of a cutting outline ends the cut: plainly, at a joint with the neighbouring segment
+// (never drawn), or on a break line of a partial view (never drawn either).
+enum class OutlineEdge : unsigned char { kPlain = 0, kJoint = 1, kBreak = 2 };
+struct CuttingOutline {
+    std::vector<ZVCoord> points;     // closed: the last point runs back to the first
+    std::vector<OutlineEdge> edges;  // edge i runs from point i to the next
+};
+// The outline of one segment's slab: q1 and q2 are the segment's ends in its cutting plane, `top` and
+// `bottom` the offsets that reach above and below everything cut. It runs top1, top2, down the second
+// side to bottom2, bottom1 and up the first side. A side at an end whose use is not 0 is a joint; at
+// an outer end (use 0) of a partial view it is a break line jagged by `w` in steps of `step`
+// (BreakLinePoints); otherwise it is plain.
+CuttingOutline MakeCuttingOutline(const ZVCoord& q1, unsigned char use1, const ZVCoord& q2,
+                                  unsigned char use2, const ZVCoord& top, const ZVCoord& bottom, bool partial,
+                                  const ZVCoord& w, double step);
+
 }  // namespace ZVSectionViewRules

@@ -251,3 +251,42 @@ TEST(ZVSectionViewRules, BreakLinesAreJaggedWithinHalfAStepAndRepeatable) {
         EXPECT_EQ(R::BreakLinePoints(from, to, w, step).size(), 2u) << step;
     EXPECT_EQ(R::BreakLinePoints(from, to, w, 1e-12).size(), R::kMaxBreakSteps);
 }
+
+TEST(ZVSectionViewRules, CuttingOutlinesBreakOnlyTheOuterEndsOfPartialViews) {
+    using E = R::OutlineEdge;
+    const ZVCoord q1(0, 0, 0), q2(2, 0, 0), top(0, 0, 0.5), bottom(0, 0, -0.5);
+    const double k = 0.15;
+    const ZVCoord w(k, 0, 0);
+    const std::vector<E> breaks(6, E::kBreak);  // ceil(1 / 0.15) = 7 steps, 6 edges
+    const auto join = [](std::vector<std::vector<E>> parts) {
+        std::vector<E> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    struct Case {
+        unsigned char use1, use2;
+        bool partial;
+        std::vector<E> edges;
+    };
+    const Case cases[] = {
+        {0, 0, false, {E::kPlain, E::kPlain, E::kPlain, E::kPlain}},
+        {0, 1, false, {E::kPlain, E::kJoint, E::kPlain, E::kPlain}},
+        {1, 2, true, {E::kPlain, E::kJoint, E::kPlain, E::kJoint}},
+        {0, 0, true, join({{E::kPlain}, breaks, {E::kPlain}, breaks})},
+        {1, 0, true, join({{E::kPlain}, breaks, {E::kPlain}, {E::kJoint}})},
+    };
+    for (const Case& c : cases) {
+        const auto outline = R::MakeCuttingOutline(q1, c.use1, q2, c.use2, top, bottom, c.partial, w, k);
+        EXPECT_EQ(outline.edges, c.edges) << int(c.use1) << int(c.use2) << c.partial;
+        ASSERT_EQ(outline.points.size(), outline.edges.size());
+        EXPECT_EQ(outline.points[0], q1 + top);
+        EXPECT_EQ(outline.points[1], q2 + top);
+        // No two successive points meet, the closing edge included.
+        for (std::size_t i = 0; i < outline.points.size(); ++i)
+            EXPECT_GT((outline.points[(i + 1) % outline.points.size()] - outline.points[i]).Magnitude(), 1e-9)
+                << i;
+    }
+    const auto a = R::MakeCuttingOutline(q1, 0, q2, 0, top, bottom, true, w, k);
+    const auto b = R::MakeCuttingOutline(q1, 0, q2, 0, top, bottom, true, w, k);
+    EXPECT_EQ(a.points, b.points) << "every recut draws the same break lines";
+}
