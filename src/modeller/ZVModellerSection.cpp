@@ -2,6 +2,11 @@
 #include "modeller/ZVModellerSection.h"
 
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+#include <TopLoc_Location.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Trsf.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -162,5 +167,37 @@ ZVModellerResult<ZVModellerSection::Cut> ZVModellerSection::Intersect(const ZVMo
                 MarkFace(result, image, mark, cut.faceMarks);
         }
         return cut;
+    });
+}
+
+ZVModellerResult<ZVModellerSection::Box> ZVModellerSection::BoxInFrame(
+    const std::vector<ZVModellerShape>& bodies, const ZVCoord& origin, const ZVCoord& xDir,
+    const ZVCoord& yDir) {
+    const char* operation = ZVModellerOperation::kEntityBox;
+    if (!Finite(origin) || !Finite(xDir) || !Finite(yDir))
+        return Refused(ZVModellerOutcome::kNotFinite, operation, "the frame is not finite");
+    const ZVCoord zDir(xDir.y() * yDir.z() - xDir.z() * yDir.y(), xDir.z() * yDir.x() - xDir.x() * yDir.z(),
+                       xDir.x() * yDir.y() - xDir.y() * yDir.x());
+    const double tiny = 1e-12;
+    if (!(xDir.Magnitude() > tiny) || !(zDir.Magnitude() > tiny * xDir.Magnitude() * yDir.Magnitude()))
+        return Refused(ZVModellerOutcome::kDegenerate, operation,
+                       "the frame's directions are zero or parallel");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<Box> {
+        const gp_Ax3 frame(Point(origin), gp_Dir(zDir.x(), zDir.y(), zDir.z()),
+                           gp_Dir(xDir.x(), xDir.y(), xDir.z()));
+        gp_Trsf toFrame;
+        toFrame.SetTransformation(frame);  // world to frame coordinates
+        const TopLoc_Location location(toFrame);
+        Bnd_Box box;
+        for (const ZVModellerShape& body : bodies) {
+            const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+            if (shape.IsNull()) continue;
+            BRepBndLib::AddOptimal(shape.Moved(location), box, false, false);
+        }
+        if (box.IsVoid())
+            return Refused(ZVModellerOutcome::kDegenerate, operation, "the bodies have no extent");
+        double x0, y0, z0, x1, y1, z1;
+        box.Get(x0, y0, z0, x1, y1, z1);
+        return Box{ZVCoord(x0, y0, z0), ZVCoord(x1, y1, z1)};
     });
 }

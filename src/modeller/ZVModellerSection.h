@@ -14,6 +14,7 @@ namespace ZVModellerOperation {
 inline constexpr const char* kMakeEdgeLine = "api_mk_ed_line";
 inline constexpr const char* kCoverWires = "api_cover_wires";
 inline constexpr const char* kIntersect = "api_intersect";
+inline constexpr const char* kEntityBox = "api_get_entity_box";
 }  // namespace ZVModellerOperation
 
 class ZVModellerSection {
@@ -41,6 +42,17 @@ public:
         ZVModellerChange change;      // the result, with what became of the body's faces and edges
         std::vector<Mark> faceMarks;  // by result face key - 1; kNone for what came from the body
     };
+    struct Box {
+        ZVCoord low, high;
+    };
+    // The tight box of the bodies as seen in the frame with that origin and x and y directions (z is
+    // x cross y), both corners in the frame's coordinates. Null bodies are passed over. kDegenerate
+    // when nothing has an extent, kNotFinite or kDegenerate for a frame that is not finite or whose
+    // directions are zero or parallel. "api_get_entity_box".
+    [[nodiscard]] static ZVModellerResult<Box> BoxInFrame(const std::vector<ZVModellerShape>& bodies,
+                                                          const ZVCoord& origin, const ZVCoord& xDir,
+                                                          const ZVCoord& yDir);
+
     // What of `body` lies inside `slab` (the body and the slab are left as they are). A body wholly
     // outside gives an empty result. kWrongShape for a null body or slab. "api_intersect".
     [[nodiscard]] static ZVModellerResult<Cut> Intersect(const ZVModellerShape& body, const Slab& slab);

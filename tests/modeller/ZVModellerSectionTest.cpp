@@ -136,3 +136,58 @@ TEST(ZVModellerSection, BadOutlinesAndNormalsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZVModellerSection, BoxesAreTakenInTheFrameGiven) {
+    auto a = ZVModellerPrimitives::Box(ZVCoord(0, 0, 0), 10, 10, 10);
+    auto b = ZVModellerPrimitives::Box(ZVCoord(20, 0, 0), 1, 1, 1);
+    ASSERT_TRUE(a.ok() && b.ok());
+    const double r = std::sqrt(0.5);
+    struct Case {
+        std::vector<ZVModellerShape> bodies;
+        ZVCoord origin, x, y, low, high;
+    };
+    const Case cases[] = {
+        {{*a}, ZVCoord(5, 0, 0), ZVCoord(1, 0, 0), ZVCoord(0, 1, 0), ZVCoord(-5, 0, 0), ZVCoord(5, 10, 10)},
+        // Turned a quarter about z the frame's x runs along the world's y.
+        {{*a}, ZVCoord(0, 0, 0), ZVCoord(0, 1, 0), ZVCoord(-1, 0, 0), ZVCoord(0, -10, 0), ZVCoord(10, 0, 10)},
+        // An eighth: the box's diagonal lies along x.
+        {{*a},
+         ZVCoord(0, 0, 0),
+         ZVCoord(r, r, 0),
+         ZVCoord(-r, r, 0),
+         ZVCoord(0, -10 * r, 0),
+         ZVCoord(20 * r, 10 * r, 10)},
+        // Two bodies and a null one.
+        {{*a, ZVModellerShape(), *b},
+         ZVCoord(0, 0, 0),
+         ZVCoord(1, 0, 0),
+         ZVCoord(0, 1, 0),
+         ZVCoord(0, 0, 0),
+         ZVCoord(21, 10, 10)},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        auto box = ZVModellerSection::BoxInFrame(c.bodies, c.origin, c.x, c.y);
+        ASSERT_TRUE(box.ok()) << i << ": " << box.outcome().ReportText();
+        EXPECT_LT((box->low - c.low).Magnitude(), 1e-5) << i << ": " << box->low.x() << " " << box->low.y();
+        EXPECT_LT((box->high - c.high).Magnitude(), 1e-5)
+            << i << ": " << box->high.x() << " " << box->high.y();
+    }
+    EXPECT_EQ(ZVModellerSection::BoxInFrame({ZVModellerShape()}, ZVCoord(0, 0, 0), ZVCoord(1, 0, 0),
+                                            ZVCoord(0, 1, 0))
+                  .outcome()
+                  .ErrorNumber(),
+              ZVModellerOutcome::kDegenerate);
+    EXPECT_EQ(ZVModellerSection::BoxInFrame({*a}, ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), ZVCoord(2, 0, 0))
+                  .outcome()
+                  .ErrorNumber(),
+              ZVModellerOutcome::kDegenerate);
+    EXPECT_EQ(ZVModellerSection::BoxInFrame({*a}, ZVCoord(kNaN, 0, 0), ZVCoord(1, 0, 0), ZVCoord(0, 1, 0))
+                  .outcome()
+                  .ErrorNumber(),
+              ZVModellerOutcome::kNotFinite);
+}
+
+}  // namespace
