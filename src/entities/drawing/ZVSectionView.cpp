@@ -9,6 +9,8 @@
 #include "entities/curves/ZVNURBSpline.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVDocumentContext.h"
+#include "entities/drawing/ZVSectionViewRules.h"
+#include "entities/settings/ZVTextAttrib.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
 #include "services/ZVWinApp.h"
@@ -342,4 +344,113 @@ void ZVSectionView::SetPartialView(bool on) {
 void ZVSectionView::SetRecutPending(bool on) {
     backup();
     recutPending_ = on;
+}
+
+// ---- notes -------------------------------------------------------------------------------------
+
+ZVMatrix ZVSectionView::NoteFrame() const {
+    ZVMatrix m;
+    if (!primary_.get())
+        if (const ZVCuttingPlaneLine* line = line_.get()) {
+            m = line->GetMatrix();
+            m.TranslateTo(ZVCoord(0, 0, 0));
+        }
+    return m;
+}
+
+void ZVSectionView::SetNoteText(g_ptr<ZVNote>& note, const std::string& text, const ZVNoteAttrib* attrib,
+                                bool doubled) {
+    if (text.empty()) {
+        if (ZVNote* old = note.get()) {
+            backup_view_geometry();
+            note = nullptr;
+            g_forget(old);
+        }
+        return;
+    }
+    if (ZVNote* existing = note.get()) {
+        existing->SetText(text.c_str());
+        return;
+    }
+    ZVStore* store = molecule();
+    if (!store) return;  // notes live with views in a document's store
+    backup_view_geometry();
+    ZVNoteAttrib a;
+    if (attrib) {
+        a = *attrib;
+    } else {
+        const ZVDocumentContext* doc = GetDocumentContext();
+        if (doc) (void)doc->GetActiveNoteAttrib(a);
+        if (doubled) a.height *= 2.0;
+    }
+    a.horzAlign = 1;
+    a.vertAlign = 1;
+    note = store->create<ZVNote>(this, a, NoteFrame(), zv_string(text), nullptr, nullptr);
+}
+
+void ZVSectionView::SetText1(const std::string& text, const ZVNoteAttrib* attrib) {
+    SetNoteText(note1_, text, attrib, false);
+}
+
+void ZVSectionView::SetText2(const std::string& text, const ZVNoteAttrib* attrib) {
+    SetNoteText(note2_, text, attrib, true);
+}
+
+std::string ZVSectionView::GetText1() const {
+    return note1_.get() ? std::string(note1_->GetText()) : std::string();
+}
+
+std::string ZVSectionView::GetText2() const {
+    return note2_.get() ? std::string(note2_->GetText()) : std::string();
+}
+
+void ZVSectionView::Reparenting(ZVBase* child) {
+    if (child && (child == note1_.get() || child == note2_.get())) {
+        backup();
+        if (child == note1_.get()) note1_ = nullptr;
+        if (child == note2_.get()) note2_ = nullptr;
+    }
+    ZVDrawInst::Reparenting(child);
+}
+
+void ZVSectionView::CalcIdealNoteCoords(ZVCoord& ideal1, ZVCoord& ideal2) const {
+    ZVMatrix m = GetMatrix();
+    if (!primary_.get())
+        if (const ZVCuttingPlaneLine* line = line_.get()) m = line->GetMatrix();
+    m.TranslateTo(ZVCoord(0, 0, 0));
+    const auto box = [&m](const ZVNote* note) {
+        ZVSectionViewRules::NoteBox b;
+        if (!note) return b;
+        ZVCoord low, high;
+        if (note->BBox(low, high, &m, nullptr) != 0) return b;
+        b.exists = true;
+        b.width = high.x() - low.x();
+        b.height = high.y() - low.y();
+        b.textHeight = note->GetHeight();
+        b.textAspect = note->GetAspect();
+        return b;
+    };
+    ZVSectionViewRules::IdealNotePlaces(box(note1_.get()), box(note2_.get()), GetHalfHeight(), ideal1,
+                                        ideal2);
+    m.VectorMultiply(ideal1);
+    m.VectorMultiply(ideal2);
+}
+
+void ZVSectionView::CalcNoteUserOffsets(ZVCoord& offset1, ZVCoord& offset2) const {
+    ZVCoord ideal1, ideal2;
+    CalcIdealNoteCoords(ideal1, ideal2);
+    if (const ZVNote* n = note1_.get())
+        ZVSectionViewRules::NoteUserOffset(n->GetWorldCoord(), ideal1, offset1);
+    if (const ZVNote* n = note2_.get())
+        ZVSectionViewRules::NoteUserOffset(n->GetWorldCoord(), ideal2, offset2);
+    offset1[2] = 0.0;
+    offset2[2] = 0.0;
+}
+
+void ZVSectionView::PositionNotes(const ZVCoord& offset1, const ZVCoord& offset2) {
+    ZVCoord ideal1, ideal2;
+    CalcIdealNoteCoords(ideal1, ideal2);
+    const ZVMatrix m = NoteFrame();
+    if (ZVNote* n = note1_.get()) n->MoveBase(m, ideal1 + offset1);
+    if (ZVNote* n = note2_.get()) n->MoveBase(m, ideal2 + offset2);
 }

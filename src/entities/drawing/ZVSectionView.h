@@ -12,11 +12,13 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 class ZVCuttingPlaneLine;
 class ZVHatch;
 class ZVNote;
+struct ZVNoteAttrib;
 class ZVSolid;
 
 // One straight segment's part of a section view: the maps from live model entities to the entities
@@ -108,6 +110,21 @@ public:
 
     ZVNote* GetFirstNote() const { return note1_.get(); }
     ZVNote* GetSecondNote() const { return note2_.get(); }
+    // Sets the text of the first note ("SECTION") or the second ("A-A"), making the note with the
+    // attributes given, or the document's active note attributes (for the second note at twice their
+    // height), centred on its anchor. An empty text deletes the note.
+    void SetText1(const std::string& text, const ZVNoteAttrib* attrib = nullptr);
+    void SetText2(const std::string& text, const ZVNoteAttrib* attrib = nullptr);
+    std::string GetText1() const;
+    std::string GetText2() const;
+    bool HasNotes() const { return note1_.get() || note2_.get(); }
+    // How far each note's anchor lies from its ideal place (z 0); a missing note, or one anchored at
+    // the origin, leaves its offset as it was.
+    void CalcNoteUserOffsets(ZVCoord& offset1, ZVCoord& offset2) const;
+    // Puts each note at its ideal place plus its offset.
+    void PositionNotes(const ZVCoord& offset1, const ZVCoord& offset2);
+    // A note deleted elsewhere is no longer the view's.
+    void Reparenting(ZVBase* child) override;
 
     bool IsProjected() const { return projected_; }
     bool DrawHLR() const { return drawHLR_; }
@@ -132,8 +149,16 @@ public:
     bool add_all_ent(ZVEntity* e) { return allEnts_.insert(e); }
     std::size_t all_ent_list_size() const { return allEnts_.size(); }
 
+protected:
+    // The notes' ideal anchors: side by side below the border, across the view's origin.
+    void CalcIdealNoteCoords(ZVCoord& ideal1, ZVCoord& ideal2) const;
+
 private:
     void InitRecord();
+    // The frame notes are made and placed in: the identity, or without a primary instance the
+    // cutting-plane line's axes.
+    ZVMatrix NoteFrame() const;
+    void SetNoteText(g_ptr<ZVNote>& note, const std::string& text, const ZVNoteAttrib* attrib, bool doubled);
 
     g_ptr<ZVDrawInst> primary_{kPtrStandard};
     g_ptr<ZVCuttingPlaneLine> line_{kPtrStandard};

@@ -7,6 +7,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/settings/ZVTextAttrib.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
 #include "tests/entities/drawing/ZVHandFile.h"
@@ -382,6 +383,69 @@ TEST_F(ZVSectionViewTest, HatchesAreNeverListedAsReferences) {
     view->GetReferences(pairs);
     EXPECT_TRUE(std::none_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == hatch; }));
     EXPECT_TRUE(std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == dependent; }));
+}
+
+TEST_F(ZVSectionViewTest, NotesTakeTheActiveAttributesTheSecondTwiceAsHigh) {
+    ZVSectionView* view = View(Line(1));
+    view->SetText1("SECTION");
+    view->SetText2("A-A");
+    ASSERT_NE(view->GetFirstNote(), nullptr);
+    ASSERT_NE(view->GetSecondNote(), nullptr);
+    EXPECT_EQ(view->GetText1(), "SECTION");
+    EXPECT_EQ(view->GetText2(), "A-A");
+    EXPECT_GT(view->GetFirstNote()->GetHeight(), 0.0);
+    EXPECT_DOUBLE_EQ(view->GetSecondNote()->GetHeight(), 2 * view->GetFirstNote()->GetHeight());
+    view->SetText2("B-B");
+    EXPECT_EQ(view->GetText2(), "B-B");
+
+    // Given attributes are taken as they are, but always centred.
+    ZVNoteAttrib given;
+    given.height = 0.3;
+    given.horzAlign = 0;
+    view->SetText1("", nullptr);
+    EXPECT_EQ(view->GetFirstNote(), nullptr);
+    EXPECT_EQ(view->GetText1(), "");
+    EXPECT_TRUE(view->HasNotes());
+    view->SetText1("CUT", &given);
+    ASSERT_NE(view->GetFirstNote(), nullptr);
+    EXPECT_EQ(view->GetFirstNote()->GetHeight(), 0.3);
+    ZVNoteAttrib made;
+    view->GetFirstNote()->GetAttrib(made);
+    EXPECT_EQ(made.horzAlign, 1);
+    EXPECT_EQ(made.vertAlign, 1);
+
+    view->SetText1("");
+    view->SetText2("");
+    EXPECT_FALSE(view->HasNotes());
+}
+
+TEST_F(ZVSectionViewTest, ADraggedNoteKeepsItsOffsetWhenTheBorderChanges) {
+    ZVSectionView* view = View(Line(1));
+    ASSERT_EQ(view->SetHalfSizes(2.0, 1.0), 0);
+    view->SetText1("SECTION");
+    view->SetText2("A-A");
+    view->PositionNotes(ZVCoord(0, 0, 0), ZVCoord(0, 0, 0));
+    const ZVCoord first = view->GetFirstNote()->GetWorldCoord();
+    const ZVCoord second = view->GetSecondNote()->GetWorldCoord();
+    EXPECT_LT(first.x(), 0.0) << "the first note stands to the left";
+    EXPECT_GT(second.x(), 0.0);
+    EXPECT_LT(first.y(), -1.0) << "both stand below the border";
+    EXPECT_LT(second.y(), -1.0);
+
+    view->GetFirstNote()->MoveBase(ZVCoord(1, 0, 0));
+    ZVCoord offset1, offset2;
+    view->CalcNoteUserOffsets(offset1, offset2);
+    EXPECT_LT((offset1 - ZVCoord(1, 0, 0)).Magnitude(), 1e-9);
+    EXPECT_LT(offset2.Magnitude(), 1e-9);
+
+    view->SetHalfHeightAndWidth(3.0, 2.0);
+    view->PositionNotes(offset1, offset2);
+    EXPECT_NEAR(view->GetFirstNote()->GetWorldCoord().x(), first.x() + 1, 1e-9);
+    EXPECT_NEAR(view->GetFirstNote()->GetWorldCoord().y(), first.y() - 2, 1e-9) << "the border grew by 2";
+    EXPECT_NEAR(view->GetSecondNote()->GetWorldCoord().x(), second.x(), 1e-9);
+    ZVCoord again1, again2;
+    view->CalcNoteUserOffsets(again1, again2);
+    EXPECT_LT((again1 - ZVCoord(1, 0, 0)).Magnitude(), 1e-9);
 }
 
 }  // namespace
