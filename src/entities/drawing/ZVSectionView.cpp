@@ -341,6 +341,11 @@ void ZVSectionView::SetPartialView(bool on) {
     partial_ = on;
 }
 
+void ZVSectionView::OnCuttingPlaneLineChanged() {
+    backup_view_geometry();
+    SetRecutPending(true);
+}
+
 void ZVSectionView::SetRecutPending(bool on) {
     backup();
     recutPending_ = on;

@@ -5,6 +5,7 @@
 // from them, a hatch per cut solid, two notes below its border, and whether it must be cut again
 // before it is shown. This file holds the record: its fields, streams and the operations that only
 // keep it; the cut, its output, hatching and the notes' placing build on it.
+#include "entities/annotations/ZVSectionViewLink.h"
 #include "entities/drawing/ZVAtomPairList.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVAtomSet.h"
@@ -56,7 +57,7 @@ private:
     EdgeMap maps_[4];
 };
 
-class ZVSectionView : public zv_stored<ZVSectionView, ZVDrawInst> {
+class ZVSectionView : public zv_stored<ZVSectionView, ZVDrawInst>, public ZVSectionViewLink {
 public:
     static constexpr g_type_tag kStoredAs{"ZV", "ZVSectionView", "SV", 4};
 
@@ -89,6 +90,19 @@ public:
     // Takes out the plane at `index`; nothing past the last.
     void DeletePlane(std::size_t index);
 
+    // ---- what the cutting-plane line tells its view
+    void InsertPlane(int index) override {
+        if (index >= 0) InsertPlane(static_cast<std::size_t>(index));
+    }
+    void DeletePlane(int index) override {
+        if (index >= 0) DeletePlane(static_cast<std::size_t>(index));
+    }
+    // The line changed: the view must be cut again.
+    void OnCuttingPlaneLineChanged() override;
+    void SetText2(const std::string& text) override { SetText2(text, nullptr); }
+    // A pick moves the view as a drawing view moves.
+    Events Move(const ZVCoord& pick) override { return ZVDrawInst::Move(pick); }
+
     std::vector<ZVSolid*> GetSectionedSolids() const { return sectioned_.elements(); }
     std::vector<ZVSolid*> GetOtherSolids() const { return others_.elements(); }
     // Replaces the cut solids; the hatch of a solid no longer cut leaves the members (its map entry
@@ -114,7 +128,7 @@ public:
     // attributes given, or the document's active note attributes (for the second note at twice their
     // height), centred on its anchor. An empty text deletes the note.
     void SetText1(const std::string& text, const ZVNoteAttrib* attrib = nullptr);
-    void SetText2(const std::string& text, const ZVNoteAttrib* attrib = nullptr);
+    void SetText2(const std::string& text, const ZVNoteAttrib* attrib);
     std::string GetText1() const;
     std::string GetText2() const;
     bool HasNotes() const { return note1_.get() || note2_.get(); }

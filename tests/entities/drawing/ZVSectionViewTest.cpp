@@ -448,4 +448,29 @@ TEST_F(ZVSectionViewTest, ADraggedNoteKeepsItsOffsetWhenTheBorderChanges) {
     EXPECT_LT((again1 - ZVCoord(1, 0, 0)).Magnitude(), 1e-9);
 }
 
+TEST_F(ZVSectionViewTest, TheLineTellsItsViewOfPlanesLabelsAndChanges) {
+    ZVCuttingPlaneLine* line = Line(2);
+    ZVSectionView* view = View(line);
+    line->SetSectionView(view);
+    ASSERT_EQ(ZVSectionViewLink::Of(view), view);
+    ZVSectionViewPlane* first = view->GetPlane(0);
+
+    line->SetLabel("B");
+    EXPECT_EQ(view->GetText2(), "B-B");
+
+    ASSERT_TRUE(line->InsertStep(1));
+    ASSERT_EQ(view->GetNumPlanes(), 3u);
+    EXPECT_NE(view->GetPlane(0), first) << "the new plane comes before the first";
+    EXPECT_EQ(view->GetPlane(1), first);
+    EXPECT_EQ(static_cast<std::size_t>(line->GetNumPlanes()), view->GetNumPlanes());
+
+    line->RemovePosition(1);
+    EXPECT_EQ(view->GetNumPlanes(), 2u);
+    EXPECT_EQ(view->GetPlane(0), first);
+
+    view->SetRecutPending(false);
+    line->NotifySectionView();
+    EXPECT_TRUE(view->IsRecutPending());
+}
+
 }  // namespace
