@@ -5,22 +5,22 @@
 // from them, a hatch per cut solid, two notes below its border, and whether it must be cut again
 // before it is shown. This file holds the record: its fields, streams and the operations that only
 // keep it; the cut, its output, hatching and the notes' placing build on it.
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVHatch.h"
 #include "entities/annotations/ZVSectionViewLink.h"
 #include "entities/drawing/ZVAtomPairList.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVAtomSet.h"
 #include "entities/object/ZVAttrib.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/text/ZVNote.h"
 
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
-class ZVCuttingPlaneLine;
-class ZVHatch;
-class ZVNote;
 struct ZVNoteAttrib;
-class ZVSolid;
 
 // One straight segment's part of a section view: the maps from live model entities to the entities
 // made from their edges (visible and exterior, off and on the cut face). The entities are members of
