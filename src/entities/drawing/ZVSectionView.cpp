@@ -13,6 +13,7 @@
 #include "entities/settings/ZVTextAttrib.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
@@ -349,6 +350,44 @@ void ZVSectionView::OnCuttingPlaneLineChanged() {
 void ZVSectionView::SetRecutPending(bool on) {
     backup();
     recutPending_ = on;
+}
+
+// ---- modelizing ----------------------------------------------------------------------------------
+
+int ZVSectionView::ModelizeTo(std::vector<ZVEntity*>& out, bool keep) {
+    constexpr unsigned kBurstWarning = 15041;
+    constexpr int kAbandoned = 15;
+    const std::vector<ZVEntity*> members = entities();
+    if (!keep && ZVWinApp::DimsMustBeAssociative()) {
+        const bool dimensions = std::any_of(members.begin(), members.end(),
+                                            [](const ZVEntity* e) { return e->type().is_a("ZVDimension"); });
+        if (dimensions && ZVWinApp::MessageBoxFormat(ZVMB::YesNo, kBurstWarning) != ZVID::Yes)
+            return kAbandoned;
+    }
+    if (ZVCuttingPlaneLine* line = line_.get(); line && line->GetSectionView() == this)
+        line->SetSectionView(nullptr);
+    std::vector<ZVEntity*> released = members;
+    if (ZVNote* n = note1_.get()) released.push_back(n);
+    if (ZVNote* n = note2_.get()) released.push_back(n);
+    {
+        // Hatches keep the borders they have while their border entities move out of the view.
+        const bool allowed = g_bAllowHatchUpdate;
+        g_bAllowHatchUpdate = false;
+        struct Restore {
+            bool value;
+            ~Restore() { g_bAllowHatchUpdate = value; }
+        } restore{allowed};
+        Untag(released, true, false);
+    }
+    out.insert(out.end(), released.begin(), released.end());
+    return 0;
+}
+
+int ZVSectionView::Modelize(bool keep) {
+    std::vector<ZVEntity*> released;
+    if (const int rc = ModelizeTo(released, keep); rc != 0) return rc;
+    g_forget(this);
+    return 0;
 }
 
 // ---- notes -------------------------------------------------------------------------------------

@@ -137,6 +137,13 @@ public:
     void CalcNoteUserOffsets(ZVCoord& offset1, ZVCoord& offset2) const;
     // Puts each note at its ideal place plus its offset.
     void PositionNotes(const ZVCoord& offset1, const ZVCoord& offset2);
+    // The members and then the notes, released onto the view's level (hatches keep their borders as
+    // they are), and the cutting-plane line no longer names the view. A burst (not `keep`) of a view
+    // with dimensions asks 15041 first while dimensions must stay associative; No answers 15 and
+    // changes nothing. Nothing flattened is added: the view's geometry is its members.
+    int ModelizeTo(std::vector<ZVEntity*>& out, bool keep) override;
+    // ModelizeTo, then the view goes, whatever `keep` says (unless the burst was declined).
+    int Modelize(bool keep) override;
     // A note deleted elsewhere is no longer the view's.
     void Reparenting(ZVBase* child) override;
 

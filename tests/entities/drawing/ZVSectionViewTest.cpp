@@ -4,18 +4,25 @@
 
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVHatch.h"
+#include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/dimensions/ZVCircularDim.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/settings/ZVTextAttrib.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
 #include "tests/entities/drawing/ZVHandFile.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVTestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -471,6 +478,54 @@ TEST_F(ZVSectionViewTest, TheLineTellsItsViewOfPlanesLabelsAndChanges) {
     view->SetRecutPending(false);
     line->NotifySectionView();
     EXPECT_TRUE(view->IsRecutPending());
+}
+
+TEST_F(ZVSectionViewTest, ModelizingLeavesTheGeometryAndNotesOnTheSheetAndEndsTheView) {
+    struct Case {
+        bool keep;
+        int answer;
+        bool asked, done;
+    };
+    for (const Case c : {Case{true, 0, false, true}, Case{false, ZVID::No, true, false},
+                         Case{false, ZVID::Yes, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "keep " << c.keep << " answer " << c.answer);
+        ZVTestHost host;
+        if (c.answer) host.boxes.QueueAnswer(c.answer);
+        ZVWinApp::SetDimAssociativity(0, false, false);
+        ZVLayout* sheet = store().create<ZVLayout>(1.0, 0L, "Sheet", "", true, 11.0, 8.5, true);
+        db()->add_layout(sheet);
+        ZVLevel* views = store().create<ZVLevel>(nullptr, "Views", 1, true, true, true);
+        ASSERT_EQ(sheet->AddLevel(views), 0);
+        auto* line = store().create<ZVCuttingPlaneLine>();
+        views->add_entity(line);
+        for (int k = 0; k < 3; ++k) line->AddSamplePosition(k, 0, k == 1 ? 1 : 0);
+        auto* view = store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+        views->add_entity(view);
+        view->SetCuttingPlaneLine(line);
+        line->SetSectionView(view);
+        ZVLine* edge = Curve(0);
+        view->add_entity(edge);
+        auto* arc = store().create<ZVArc>(nullptr, ZVEntityAttrib(), 2.0, 0.0, std::acos(-1.0));
+        views->add_entity(arc);
+        auto* dim = store().create<ZVCircularDim>(nullptr, ZVDimAttrib(), ZVMatrix(), "", "", nullptr,
+                                                  zv_ptr<ZVArc>(arc, kPtrDependency), 4, 0, 1.0, false,
+                                                  nullptr, ZVCoord(), ZVCoord(), nullptr);
+        views->add_entity(dim);
+        view->Tag(dim);
+        view->SetText1("SECTION");
+        view->SetText2("A-A");
+        ZVNote* first = view->GetFirstNote();
+        ZVNote* second = view->GetSecondNote();
+
+        const int rc = view->Modelize(c.keep);
+        EXPECT_EQ(host.boxes.Shown().size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(rc == 0, c.done);
+        EXPECT_EQ(view->is_ghost(), c.done);
+        EXPECT_EQ(edge->Parent() == views, c.done);
+        EXPECT_EQ(first->Parent() == views, c.done);
+        EXPECT_EQ(second->Parent() == views, c.done);
+        EXPECT_EQ(line->GetSectionView() == nullptr, c.done);
+    }
 }
 
 }  // namespace
