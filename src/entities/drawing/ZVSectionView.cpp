@@ -51,6 +51,9 @@ void AddSetToTree(ZVDoctorNode* node, int parent, const char* label, const std::
 
 }  // namespace
 
+bool g_bCreatingSectionView = false;
+bool g_bDrawHatches = true;
+
 // ---- ZVSectionViewPlane ------------------------------------------------------------------------
 
 ZVSectionViewPlane::ZVSectionViewPlane(const ZVSectionViewPlane& other)
@@ -238,6 +241,15 @@ int ZVSectionView::AddToTree(ZVDoctorNode* node, int item) const {
     AddPairsToTree(node, data, "Visible Edges", visibleEdges_);
     AddPairsToTree(node, data, "Exterior Edges", exteriorEdges_);
     return 0;
+}
+
+void ZVSectionView::UpdateAll() const {
+    if (m_bAnimatingSectionView) return;
+    try {
+        UpdateAllReferencesOnce();
+    } catch (const std::exception&) {
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, 10960);
+    }
 }
 
 void ZVSectionView::GetReferences(std::vector<std::pair<ZVBase*, const ZVEntity*>>& pairs) const {

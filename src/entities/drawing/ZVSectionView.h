@@ -57,9 +57,28 @@ private:
     EdgeMap maps_[4];
 };
 
+// Set while a new view's first cut runs, and whether cuts hatch at all.
+extern bool g_bCreatingSectionView;
+extern bool g_bDrawHatches;
+
+// Sets a flag for a scope and puts back the value it found, however the scope ends.
+class ZVSectionFlagScope {
+public:
+    ZVSectionFlagScope(bool& flag, bool value) : flag_(flag), previous_(flag) { flag_ = value; }
+    ~ZVSectionFlagScope() { flag_ = previous_; }
+    ZVSectionFlagScope(const ZVSectionFlagScope&) = delete;
+    ZVSectionFlagScope& operator=(const ZVSectionFlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+
 class ZVSectionView : public zv_stored<ZVSectionView, ZVDrawInst>, public ZVSectionViewLink {
 public:
     static constexpr g_type_tag kStoredAs{"ZV", "ZVSectionView", "SV", 4};
+    // Set while a view is dragged into place: its dependents wait until it lands.
+    static inline bool m_bAnimatingSectionView = false;
 
     ZVSectionView();  // for the reader
     ZVSectionView(ZVBase* parent, const ZVEntityAttrib& attrib, ZVDrawInst* primary, ZVCuttingPlaneLine* line,
@@ -73,6 +92,9 @@ public:
     std::string GetTypeString() const override;
     // The instance's rows, then the section view's fields.
     int AddToTree(ZVDoctorNode* node, int item) const override;
+    // Tells the dependents, unless a view is being dragged; a failure is reported (10960) and the
+    // view stays as it is.
+    void UpdateAll() const override;
     // Hatches are the view's own: they are never listed as its references.
     void GetReferences(std::vector<std::pair<ZVBase*, const ZVEntity*>>& pairs) const override;
 

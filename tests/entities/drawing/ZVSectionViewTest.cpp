@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <limits>
 
 namespace {
@@ -526,6 +527,40 @@ TEST_F(ZVSectionViewTest, ModelizingLeavesTheGeometryAndNotesOnTheSheetAndEndsTh
         EXPECT_EQ(second->Parent() == views, c.done);
         EXPECT_EQ(line->GetSectionView() == nullptr, c.done);
     }
+}
+
+// Counts what it is told of the entities it depends on.
+class Watcher : public ZVEntity {
+public:
+    void Update(const ZVBase* changed) override {
+        (void)changed;
+        ++updates;
+    }
+    int updates = 0;
+};
+
+TEST_F(ZVSectionViewTest, DependentsWaitWhileAViewIsDraggedAndTheFlagComesBack) {
+    ZVSectionView* view = View(Line(1));
+    auto* watcher = store().create<Watcher>();
+    ASSERT_TRUE(view->add_reference(watcher));
+    {
+        const ZVSectionFlagScope dragging(ZVSectionView::m_bAnimatingSectionView, true);
+        view->UpdateAll();
+        EXPECT_EQ(watcher->updates, 0);
+    }
+    EXPECT_FALSE(ZVSectionView::m_bAnimatingSectionView);
+    view->UpdateAll();
+    EXPECT_EQ(watcher->updates, 1);
+
+    // Every way out of a scope puts the flag back.
+    try {
+        const ZVSectionFlagScope creating(g_bCreatingSectionView, true);
+        const ZVSectionFlagScope hatching(g_bDrawHatches, false);
+        throw std::runtime_error("cut failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(g_bCreatingSectionView);
+    EXPECT_TRUE(g_bDrawHatches);
 }
 
 }  // namespace
