@@ -3,15 +3,18 @@
 #include "modify/ZVLevelCommands.h"
 #include "modify/ZVPlaneSideCommands.h"
 #include "modify/ZVPlaneVectorCommands.h"
+#include "modify/ZVTrimBreakCommands.h"
 
 void ZVModifyCommands::Install() {
     ZVLevelCommands::Install();
     ZVPlaneVectorCommands::Install();
     ZVPlaneSideCommands::Install();
+    ZVTrimBreakCommands::Install();
 }
 
 void ZVModifyCommands::Uninstall() {
     ZVLevelCommands::Uninstall();
     ZVPlaneVectorCommands::Uninstall();
     ZVPlaneSideCommands::Uninstall();
+    ZVTrimBreakCommands::Uninstall();
 }
