@@ -1,5 +1,6 @@
 #include "modify/ZVModifyCommands.h"
 
+#include "modify/ZVCompositeCommands.h"
 #include "modify/ZVLevelCommands.h"
 #include "modify/ZVPlaneSideCommands.h"
 #include "modify/ZVPlaneVectorCommands.h"
@@ -10,6 +11,7 @@ void ZVModifyCommands::Install() {
     ZVPlaneVectorCommands::Install();
     ZVPlaneSideCommands::Install();
     ZVTrimBreakCommands::Install();
+    ZVCompositeCommands::Install();
 }
 
 void ZVModifyCommands::Uninstall() {
@@ -17,4 +19,5 @@ void ZVModifyCommands::Uninstall() {
     ZVPlaneVectorCommands::Uninstall();
     ZVPlaneSideCommands::Uninstall();
     ZVTrimBreakCommands::Uninstall();
+    ZVCompositeCommands::Uninstall();
 }
