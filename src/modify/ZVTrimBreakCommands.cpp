@@ -12,10 +12,13 @@
 #include "entities/object/ZVEntity.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/structure/ZVLevel.h"
+#include "macro/ZVMLTrimBreak.h"
+#include "base/ZVNumText.h"
 #include "select/ZVPrompts.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,13 +37,27 @@ struct Prompts {
 constexpr Prompts kPrompts[6] = {{10056, 10057, 0}, {10058, 10059, 0}, {10056, 10060, 10061},
                                  {10057, 10062, 0}, {10056, 10063, 0}, {10056, 10060, 10061}};
 
-struct Pick {
-    zv_ptr<ZVEntity> entity;
-    ZVDrawInst* inst = nullptr;
-    int segment = 1;
-    double t = 0;
-    ZVCoord at;
+using Pick = ZVTrimPick;
+
+struct BreakSettings {
+    int useActiveLevel = 1, attributes = 0, groupOption = 0;
 };
+
+// Settings for the next replayed cut only (BREAKOPTIONS); the stored ones stay untouched.
+std::optional<BreakSettings>& NextBreakSettings() {
+    static std::optional<BreakSettings> next;
+    return next;
+}
+
+BreakSettings StoredBreakSettings() {
+    if (const auto& next = NextBreakSettings(); next) return *next;
+    const CKey key = ZVWinApp::GetSettingSectionKey("Break", false);
+    BreakSettings b;
+    b.useActiveLevel = ZVWinApp::GetSetting(key, "UseActiveLevel", true) ? 1 : 0;
+    b.attributes = ZVWinApp::GetSetting(key, "Attributes", 0) != 0 ? 1 : 0;
+    b.groupOption = ZVWinApp::GetSetting(key, "GroupOption", 0);
+    return b;
+}
 
 std::string Text(unsigned id) {
     return ZVWinApp::LoadString(id);
@@ -80,7 +97,7 @@ ZVMatrix ConstructionPlane(ZVPartDoc& doc) {
 // Runs one operation as one transaction: kept and noted when it returns 0, taken back otherwise;
 // 65 (the curves do not meet) is told.
 template <typename Op>
-int Operate(ZVDBController& controller, ZVSelectionSet& shown, Op&& op) {
+int Operate(ZVDBController& controller, ZVSelectionSet& shown, const std::string& recording, Op&& op) {
     shown.DeSelectAll(false);
     ZVPartDoc* doc = controller.GetPartDoc();
     int rc = 29;
@@ -89,6 +106,7 @@ int Operate(ZVDBController& controller, ZVSelectionSet& shown, Op&& op) {
         rc = op();
         if (rc == 0) step.note_state();
     }
+    if (rc == 0 && controller.Recording()) (void)ZVWinApp::MacroWrite(recording);
     if (rc == 0)
         controller.NoteState();
     else if (rc == 65)
@@ -128,12 +146,66 @@ int Variant(unsigned id) {
 
 }  // namespace
 
+namespace {
+
+// Replays a recorded cut as the command made it.
+class Replay final : public ZVMLTrimBreak {
+public:
+    std::string Apply(ZVPartDoc& doc, int variant, bool trim, const std::vector<ZVMLTrimPick>& recorded,
+                      const ZVCoord* position) override {
+        ZVDBController controller;
+        controller.SetPartDoc(&doc);
+        std::vector<ZVTrimPick> picks;
+        for (const ZVMLTrimPick& r : recorded) {
+            ZVTrimPick p;
+            p.entity = zv_ptr<ZVEntity>(r.entity, kPtrStandard);
+            p.inst = dynamic_cast<ZVDrawInst*>(r.view);
+            if (r.view && !p.inst) return "a pick's view is no drawing view";
+            p.segment = r.segment;
+            p.t = r.t;
+            p.at = r.at;
+            picks.push_back(p);
+        }
+        if (!picks.empty() && picks.front().entity.get() && picks.front().entity.get()->Closed() &&
+            variant != 2 && variant != 5)
+            return "a closed entity cannot be cut at one place";
+        int rc = 29;
+        {
+            zv_experiment step(&doc);
+            rc = ZVTrimBreakCommands::Cut(controller, variant, trim, picks, position, name_);
+            if (rc == 0) step.note_state();
+        }
+        NextBreakSettings().reset();
+        name_.clear();
+        if (rc == 65) return "the curves do not meet; the part is unchanged";
+        if (rc != 0) return "the cut was refused (" + std::to_string(rc) + "); the part is unchanged";
+        return {};
+    }
+    void SetNextOptions(int useActiveLevel, int attributes, int groupOption,
+                        const std::string& name) override {
+        NextBreakSettings() = BreakSettings{useActiveLevel, attributes, groupOption};
+        name_ = name;
+    }
+
+private:
+    std::string name_;
+};
+
+Replay& TheReplay() {
+    static Replay replay;
+    return replay;
+}
+
+}  // namespace
+
 void ZVTrimBreakCommands::Install() {
+    ZVMLTrimBreak::Set(&TheReplay());
     ZVDBController::ProvideCommands(kTrimEntity, kTrimDivide, &Dispatch);
     ZVDBController::ProvideCommands(kTrimEntity + kBreakOffset, kTrimDivide + kBreakOffset, &Dispatch);
 }
 
 void ZVTrimBreakCommands::Uninstall() {
+    if (ZVMLTrimBreak::Get() == &TheReplay()) ZVMLTrimBreak::Set(nullptr);
     ZVDBController::WithdrawCommands(kTrimEntity, kTrimDivide);
     ZVDBController::WithdrawCommands(kTrimEntity + kBreakOffset, kTrimDivide + kBreakOffset);
 }
@@ -149,14 +221,102 @@ int ZVTrimBreakCommands::PromptBreakGroupName(std::string& name) {
 void ZVTrimBreakCommands::AddBreakPiece(ZVDBController& controller, ZVEntity* piece,
                                         const std::string& groupName) {
     if (!piece) return;
-    const CKey key = ZVWinApp::GetSettingSectionKey("Break", false);
-    const int groupOption = ZVWinApp::GetSetting(key, "GroupOption", 0);
-    const int attributes = ZVWinApp::GetSetting(key, "Attributes", 0);
-    const bool useActiveLevel = ZVWinApp::GetSetting(key, "UseActiveLevel", true);
+    const BreakSettings b = StoredBreakSettings();
     // A fresh map per piece: with option 1 each piece gets a sub-group of its own.
     ZVDBController::SubGroupMap subGroups;
-    controller.AddNewEntity(piece, useActiveLevel, attributes != 0, groupOption,
+    controller.AddNewEntity(piece, b.useActiveLevel != 0, b.attributes != 0, b.groupOption,
                             groupName.empty() ? nullptr : groupName.c_str(), &subGroups);
+}
+
+std::string ZVTrimBreakCommands::RecordText(int variant, bool trim, const std::vector<ZVTrimPick>& picks,
+                                            const ZVCoord* position, const std::string& groupName) {
+    std::string text;
+    if (!trim) {
+        const BreakSettings b = StoredBreakSettings();
+        std::string quoted;
+        for (const char c : groupName) {
+            if (c == '"' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+        text += "BREAKOPTIONS " + std::to_string(b.useActiveLevel) + ", " + std::to_string(b.attributes) +
+                ", " + std::to_string(b.groupOption) + ", \"" + quoted + "\"\n";
+    }
+    std::string values;
+    for (const ZVTrimPick& p : picks) {
+        const ZVEntity* e = p.entity.get();
+        const double v[7] = {e ? static_cast<double>(e->GetID()) : 0.0,
+                             p.inst ? static_cast<double>(p.inst->GetID()) : 0.0,
+                             p.at.x(),
+                             p.at.y(),
+                             p.at.z(),
+                             static_cast<double>(p.segment),
+                             p.t};
+        for (const double x : v) values += (values.empty() ? "" : ", ") + zv::FormatShortest(x);
+    }
+    text += "CLEAR adTrimPicks\nDOUBLE adTrimPicks[0]\nARRAY adTrimPicks[" +
+            std::to_string(7 * picks.size()) + "] = {" + values + "}\n";
+    if (position)
+        text += "CLEAR adTrimPos\nDOUBLE adTrimPos[0]\nARRAY adTrimPos[3] = {" +
+                zv::FormatShortest(position->x()) + ", " + zv::FormatShortest(position->y()) + ", " +
+                zv::FormatShortest(position->z()) + "}\n";
+    return text + "TRIMBREAK " + std::to_string(variant) + ", " + (trim ? "1" : "0") + ", adTrimPicks" +
+           (position ? ", adTrimPos" : "") + "\n";
+}
+
+int ZVTrimBreakCommands::Cut(ZVDBController& controller, int variant, bool trim,
+                             const std::vector<ZVTrimPick>& picks, const ZVCoord* position,
+                             const std::string& groupName) {
+    ZVPartDoc* doc = controller.GetPartDoc();
+    const bool twoBoundaries = variant == 2 || variant == 5, divide = variant == 5;
+    ZVMatrix view;
+    const std::size_t needed = variant == 4 ? 1 : (twoBoundaries ? 3 : 2);
+    if (!doc || variant < 0 || variant > 5 || picks.size() != needed || (variant == 4 && !position))
+        return 29;
+    for (const ZVTrimPick& p : picks)
+        if (!p.entity.get()) return 33;  // gone meanwhile
+    const ZVTrimPick& entity = picks[0];
+    ZVEntity* e = entity.entity.get();
+    if (!trim && entity.inst) return 29;  // breaks are made in the model only
+    view = ConstructionPlane(*doc);
+    ZVAtomSet<ZVEntity> pieces;
+    int rc = 0;
+    if (variant == 4) {
+        if (entity.inst) return entity.inst->TrimPos(entity.entity, entity.segment, entity.t, *position);
+        rc = e->TrimBreakPos(trim, nullptr, view, entity.at, entity.segment, entity.t, *position, pieces);
+    } else if (!twoBoundaries) {
+        const ZVTrimPick& b = picks[1];
+        if (entity.inst)
+            return entity.inst->Trim(entity.entity, entity.segment, entity.t, b.entity, b.inst, b.segment,
+                                     b.t);
+        int segment = entity.segment, boundarySegment = b.segment;
+        double t = entity.t, boundaryT = b.t;
+        rc = variant == 1 ? e->TrimBreakBoth(trim, nullptr, view, entity.at, segment, t, b.entity.get(), b.at,
+                                             boundarySegment, boundaryT, pieces)
+                          : e->TrimBreak(trim, variant == 3, nullptr, view, entity.at, segment, t,
+                                         b.entity.get(), nullptr, b.at, boundarySegment, boundaryT, pieces);
+    } else {
+        const ZVTrimPick &b1 = picks[1], &b2 = picks[2];
+        if (entity.inst)  // a view has no divide: both act as double
+            return entity.inst->TrimDouble(entity.entity, entity.segment, entity.t, b1.entity, b1.inst,
+                                           b1.segment, b1.t, b2.entity, b2.inst, b2.segment, b2.t);
+        rc = e->TrimBreakDouble(trim, divide, nullptr, view, entity.segment, entity.t, b1.entity.get(),
+                                nullptr, b2.entity.get(), nullptr, b1.at, b1.segment, b1.t, b2.at, b2.segment,
+                                b2.t, pieces);
+    }
+    if (rc != 0) return rc;
+    const std::vector<ZVEntity*> made = pieces.elements();
+    if (twoBoundaries) {
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            if (divide && i == 0)
+                KeepOnLevel(made[i], e);  // the far end
+            else if (!trim && (!divide || i == 1))
+                AddBreakPiece(controller, made[i], groupName);
+        }
+    } else {
+        for (std::size_t i = 0; i < made.size() && i < (variant == 1 ? 2u : 1u); ++i)
+            AddBreakPiece(controller, made[i], groupName);
+    }
+    return 0;
 }
 
 bool ZVTrimBreakCommands::OnTrimBreak(ZVDBController& controller, unsigned id) {
@@ -166,7 +326,7 @@ bool ZVTrimBreakCommands::OnTrimBreak(ZVDBController& controller, unsigned id) {
         if (!doc || !frame) return;
         const bool trim = IsTrim(id);
         const int variant = Variant(id);
-        const bool both = variant == 1, twoBoundaries = variant == 2 || variant == 5, divide = variant == 5;
+        const bool both = variant == 1, twoBoundaries = variant == 2 || variant == 5;
         std::string groupName;
         if (!trim && PromptBreakGroupName(groupName) != 0) return;
         ZVSelectionSet shown(true, true, ZVSelectionSet::kSelectedColour);
@@ -232,7 +392,6 @@ bool ZVTrimBreakCommands::OnTrimBreak(ZVDBController& controller, unsigned id) {
                 step = 1;
                 continue;
             }
-            const ZVMatrix view = ConstructionPlane(*doc);
             if (!twoBoundaries) {
                 if (both && b1->Closed()) {
                     TellClosed(trim);
@@ -244,22 +403,12 @@ bool ZVTrimBreakCommands::OnTrimBreak(ZVDBController& controller, unsigned id) {
                     step = 2;
                     continue;
                 }
-                (void)Operate(controller, shown, [&]() -> int {
-                    if (entity.inst)
-                        return entity.inst->Trim(entity.entity, entity.segment, entity.t, first.entity,
-                                                 first.inst, first.segment, first.t);
-                    ZVAtomSet<ZVEntity> pieces;
-                    const int rc =
-                        both ? e->TrimBreakBoth(trim, nullptr, view, entity.at, entity.segment, entity.t, b1,
-                                                first.at, first.segment, first.t, pieces)
-                             : e->TrimBreak(trim, false, nullptr, view, entity.at, entity.segment, entity.t,
-                                            b1, nullptr, first.at, first.segment, first.t, pieces);
-                    if (rc != 0) return rc;
-                    const std::vector<ZVEntity*> made = pieces.elements();
-                    for (std::size_t i = 0; i < made.size() && i < (both ? 2u : 1u); ++i)
-                        AddBreakPiece(controller, made[i], groupName);
-                    return 0;
-                });
+                (void)Operate(
+                    controller, shown,
+                    ZVTrimBreakCommands::RecordText(variant, trim, {entity, first}, nullptr, groupName),
+                    [&]() -> int {
+                        return Cut(controller, variant, trim, {entity, first}, nullptr, groupName);
+                    });
                 step = 1;
                 continue;
             }
@@ -277,25 +426,12 @@ bool ZVTrimBreakCommands::OnTrimBreak(ZVDBController& controller, unsigned id) {
                 step = 1;
                 continue;
             }
-            (void)Operate(controller, shown, [&]() -> int {
-                if (entity.inst)  // a view has no divide: both act as double
-                    return entity.inst->TrimDouble(entity.entity, entity.segment, entity.t, first.entity,
-                                                   first.inst, first.segment, first.t, second.entity,
-                                                   second.inst, second.segment, second.t);
-                ZVAtomSet<ZVEntity> pieces;
-                const int rc = e->TrimBreakDouble(trim, divide, nullptr, view, entity.segment, entity.t, b1,
-                                                  nullptr, b2, nullptr, first.at, first.segment, first.t,
-                                                  second.at, second.segment, second.t, pieces);
-                if (rc != 0) return rc;
-                const std::vector<ZVEntity*> made = pieces.elements();
-                for (std::size_t i = 0; i < made.size(); ++i) {
-                    if (divide && i == 0)
-                        KeepOnLevel(made[i], e);  // the far end
-                    else if (!trim && (!divide || i == 1))
-                        AddBreakPiece(controller, made[i], groupName);
-                }
-                return 0;
-            });
+            (void)Operate(
+                controller, shown,
+                ZVTrimBreakCommands::RecordText(variant, trim, {entity, first, second}, nullptr, groupName),
+                [&]() -> int {
+                    return Cut(controller, variant, trim, {entity, first, second}, nullptr, groupName);
+                });
             step = 1;
         }
     });
@@ -341,19 +477,12 @@ bool ZVTrimBreakCommands::OnTrimBreakMultiple(ZVDBController& controller, unsign
             } else if (e->Closed()) {
                 TellClosed(trim);
             } else {
-                const ZVMatrix view = ConstructionPlane(*doc);
-                (void)Operate(controller, shown, [&]() -> int {
-                    if (entity.inst)
-                        return entity.inst->Trim(entity.entity, entity.segment, entity.t, boundary.entity,
-                                                 boundary.inst, boundary.segment, boundary.t);
-                    ZVAtomSet<ZVEntity> pieces;
-                    const int rc =
-                        e->TrimBreak(trim, true, nullptr, view, entity.at, entity.segment, entity.t, b,
-                                     nullptr, boundary.at, boundary.segment, boundary.t, pieces);
-                    if (rc == 0 && !pieces.elements().empty())
-                        AddBreakPiece(controller, pieces.elements().front(), groupName);
-                    return rc;
-                });
+                (void)Operate(
+                    controller, shown,
+                    ZVTrimBreakCommands::RecordText(3, trim, {entity, boundary}, nullptr, groupName),
+                    [&]() -> int {
+                        return Cut(controller, 3, trim, {entity, boundary}, nullptr, groupName);
+                    });
                 shown.Select(boundary.entity.get(), true);
             }
             if (ZVEntity* again = entity.entity.get()) shown.DeSelect(again, true);
@@ -395,17 +524,9 @@ bool ZVTrimBreakCommands::OnTrimBreakPosition(ZVDBController& controller, unsign
             if (ZVCommandChain::Ends(p)) return ZVCommandChain::Leave(*frame, id, p);
             e = entity.entity.get();
             if (!e) continue;
-            const ZVMatrix view = ConstructionPlane(*doc);
-            (void)Operate(controller, shown, [&]() -> int {
-                if (entity.inst)
-                    return entity.inst->TrimPos(entity.entity, entity.segment, entity.t, position);
-                ZVAtomSet<ZVEntity> pieces;
-                const int rc = e->TrimBreakPos(trim, nullptr, view, entity.at, entity.segment, entity.t,
-                                               position, pieces);
-                if (rc == 0 && !pieces.elements().empty())
-                    AddBreakPiece(controller, pieces.elements().front(), groupName);
-                return rc;
-            });
+            (void)Operate(controller, shown,
+                          ZVTrimBreakCommands::RecordText(4, trim, {entity}, &position, groupName),
+                          [&]() -> int { return Cut(controller, 4, trim, {entity}, &position, groupName); });
         }
     });
 }

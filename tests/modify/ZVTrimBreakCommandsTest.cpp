@@ -9,12 +9,17 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
+#include "macro/ZVMLInterpreter.h"
 #include "select/ZVSmartCur.h"
+#include "services/ZVMacroRecorder.h"
 #include "services/ZVWinApp.h"
 #include "tests/select/ZVInputPartFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,6 +191,77 @@ TEST_F(TrimBreak, BreakPiecesFollowTheBreakSettings) {
         else
             EXPECT_EQ(piece->GetGroup() >> 8, 0) << piece->GetGroup();
         EXPECT_EQ(UndoSteps(), 1);
+    }
+}
+
+// A break and a trim recorded, taken back and replayed give the same lines; a TRIMBREAK with
+// a wrong field stops the macro with its reason and changes nothing.
+TEST_F(TrimBreak, RecordedCutsReplayAndAWrongOneStopsTheMacro) {
+    host.recorder = std::make_unique<ZVMacroRecorder>();
+    ASSERT_TRUE(ZVWinApp::Recorder()->Start(dir / "recorded.zml").ok());
+    Play(
+        "command 41202\nclick active 1 1 0\nclick active 3 1 0\nescape\n"
+        "command 41186\nclick active 0.5 2.5 0\nclick active 1 1 0\nescape\n");
+    Player()->Play(core);
+    ZVWinApp::Recorder()->Stop();
+    EXPECT_EQ(Player()->Error(), "");
+    std::ifstream in(dir / "recorded.zml", std::ios::binary);
+    const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(recorded.find("BREAKOPTIONS 1, 0, 0, \"\"\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("TRIMBREAK 0, 0, adTrimPicks\nNoteState\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("TRIMBREAK 0, 1, adTrimPicks\nNoteState\n"), std::string::npos) << recorded;
+    auto ends = [&] {
+        std::vector<ZVCoord> out;
+        for (ZVEntity* e : level->entities())
+            if (auto* l = dynamic_cast<ZVLine*>(e)) {
+                out.push_back(l->GetWorldStart());
+                out.push_back(l->GetWorldEnd());
+            }
+        return out;
+    };
+    const std::vector<ZVCoord> want = ends();
+    EXPECT_EQ(UndoSteps(), 2);
+    ASSERT_EQ(level->entities().size(), before);
+    // Only the statements of ours, the picks' recorded prompts left aside.
+    std::string ours;
+    std::istringstream lines(recorded);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("CLEAR adTrim", 0) == 0 || line.rfind("DOUBLE adTrim", 0) == 0 ||
+            line.rfind("ARRAY adTrim", 0) == 0 || line.rfind("TRIMBREAK", 0) == 0 ||
+            line.rfind("BREAKOPTIONS", 0) == 0 || line == "NoteState")
+            ours += line + "\n";
+    ZVMLInterpreter replay(*doc);
+    const ZVStatus st = replay.RunText(ours, "recorded.zml");
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    const std::vector<ZVCoord> got = ends();
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_LT((got[i] - want[i]).Magnitude(), 1e-9) << i;
+    EXPECT_EQ(UndoSteps(), 2);
+
+    const std::string lineA = std::to_string(Entity(Role::LineA)->GetID());
+    const std::string lineB = std::to_string(Entity(Role::LineB)->GetID());
+    const std::string picks = "CLEAR adP\nDOUBLE adP[0]\nARRAY adP[14] = {" + lineA +
+                              ", 0, 1, 1, 0, 1, 0.25, " + lineB + ", 0, 3, 1, 0, 1, 0.75}\n";
+    struct Case {
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {picks + "TRIMBREAK 2, 1, adP\n", "21 values expected"},
+        {picks + "TRIMBREAK 6, 1, adP\n", "a trim variant"},
+        {"CLEAR adP\nDOUBLE adP[0]\nARRAY adP[14] = {999999, 0, 1, 1, 0, 1, 0.25, " + lineB +
+             ", 0, 3, 1, 0, 1, 0.75}\nTRIMBREAK 0, 1, adP\n",
+         "no entity with ID 999999"},
+        {picks + "TRIMBREAK 0, 1, adP, adP\n", "only a position cut"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZVMLInterpreter bad(*doc);
+        const ZVStatus failed = bad.RunText(c.text, "bad.zml");
+        ASSERT_FALSE(failed.ok());
+        EXPECT_NE(failed.error().message.find("bad.zml:"), std::string::npos) << failed.error().message;
+        EXPECT_NE(bad.ErrorReason().find(c.reason), std::string::npos) << bad.ErrorReason();
+        EXPECT_LT((As<ZVLine>(Role::LineA)->GetWorldEnd() - ZVCoord(4, 4, 0)).Magnitude(), 1e-9);
     }
 }
 

@@ -302,6 +302,9 @@ private:
     void DoXForm(std::string_view args);
     void DoXFormOptions(std::string_view args);
     void DoBoxMove(std::string_view args);
+    // ---- the trim and break commands' cuts (ZVMLInterpreterTrimBreak.cpp)
+    void DoTrimBreak(std::string_view args);
+    void DoBreakOptions(std::string_view args);
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
