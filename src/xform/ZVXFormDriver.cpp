@@ -344,9 +344,14 @@ int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, Z
     }
     bool dims = false;
     for (const ZVEntity* e : selection) {
-        std::unordered_set<const ZVEntity*> owned{e};
-        if (const auto* c = dynamic_cast<const ZVCollection*>(e)) CollectMembers(*c, owned);
-        for (const ZVEntity* o : owned) dims = dims || dynamic_cast<const ZVDimension*>(o);
+        if (dynamic_cast<const ZVDimension*>(e)) {
+            dims = true;
+        } else if (const auto* c = dynamic_cast<const ZVCollection*>(e)) {
+            std::unordered_set<const ZVEntity*> owned;
+            CollectMembers(*c, owned);
+            for (const ZVEntity* o : owned) dims = dims || dynamic_cast<const ZVDimension*>(o);
+        }
+        if (dims) break;
     }
     if (dims && ZVWinApp::s_nDimAssociativity != 2)
         (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconInformation, kDimCopyMessage);
@@ -361,7 +366,7 @@ int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, Z
                 groups.push_back(g);
 
     ZVProgressCtrl progress(kCopyProgress, static_cast<unsigned>(matrices.size()));
-    std::vector<std::vector<ZVCoord>> before(selection.size());
+    std::vector<std::vector<ZVCoord>> before(command == ZVS::CopyJoinCmd ? selection.size() : 0);
     std::vector<ZVEntity*> all;
     int result = 0;
     for (std::size_t i = 0; i < matrices.size() && result == 0; ++i) {
