@@ -61,6 +61,15 @@ void Dispatch(ZVDBController& controller, unsigned id) {
     }
 }
 
+// The composite picked: the entity itself, or the composite that holds the member picked (the
+// outermost one).
+ZVComposite* CompositeOf(ZVEntity* picked) {
+    ZVComposite* found = dynamic_cast<ZVComposite*>(picked);
+    for (ZVBase* up = picked ? picked->Parent() : nullptr; up; up = up->Parent())
+        if (auto* c = dynamic_cast<ZVComposite*>(up)) found = c;
+    return found;
+}
+
 // Leaves the command as the ending event says; true when it ended.
 bool Ended(ZVMainFrameCore& frame, unsigned id, Events r) {
     if (r == EvBackup || r == EvCancel) return true;
@@ -149,9 +158,10 @@ bool ZVCompositeCommands::OnAddToComposite(ZVDBController& controller, unsigned 
         for (;;) {
             zv_ptr<ZVEntity> picked;
             ZVDrawInst* inst = nullptr;
-            const Events r = doc->GetOneEntity(Text(kCompositePrompt).c_str(), picked, inst, kMemberSelect);
+            const Events r = doc->GetOneEntity(Text(kCompositePrompt).c_str(), picked, inst, kMemberSelect,
+                                               nullptr, nullptr, nullptr, nullptr, "Comp");
             if (Ended(*frame, id, r)) return;
-            auto* composite = dynamic_cast<ZVComposite*>(picked.get());
+            auto* composite = CompositeOf(picked.get());
             if (!composite || !GoOnDespiteModuleData(*composite)) continue;
             ZVSelectionSet shown(true, true, ZVSelectionSet::kSelectedColour);
             shown.Select(composite, true);
@@ -159,7 +169,7 @@ bool ZVCompositeCommands::OnAddToComposite(ZVDBController& controller, unsigned 
             const Events s = doc->GenSel(Text(kMembersPrompt).c_str(), chosen, kPlainSelect);
             if (s == EvBackup) continue;
             if (Ended(*frame, id, s)) return;
-            composite = dynamic_cast<ZVComposite*>(picked.get());  // asked again when it went meanwhile
+            composite = CompositeOf(picked.get());  // asked again when it went meanwhile
             if (!composite) continue;
             int rc = 29;
             {
@@ -167,6 +177,7 @@ bool ZVCompositeCommands::OnAddToComposite(ZVDBController& controller, unsigned 
                 rc = AddMembers(*composite, Live(chosen));
                 if (rc == 0) step.note_state();
             }
+            if (rc == 0 && controller.Recording()) (void)ZVWinApp::MacroWrite("ADDCOMPOSITE Comp\n");
             if (rc == 0) controller.NoteState();
         }
     });
@@ -180,21 +191,30 @@ bool ZVCompositeCommands::OnRenameComposite(ZVDBController& controller, unsigned
         for (;;) {
             zv_ptr<ZVEntity> picked;
             ZVDrawInst* inst = nullptr;
-            const Events r = doc->GetOneEntity(Text(kRenamePickPrompt).c_str(), picked, inst, kRemoveSelect);
+            const Events r = doc->GetOneEntity(Text(kRenamePickPrompt).c_str(), picked, inst, kRemoveSelect,
+                                               nullptr, nullptr, nullptr, nullptr, "Comp");
             if (Ended(*frame, id, r)) return;
-            auto* composite = dynamic_cast<ZVComposite*>(picked.get());
+            auto* composite = CompositeOf(picked.get());
             if (!composite) continue;
             std::string name = composite->GetName();
             const Events s =
                 ZVPrompts::GetInput(Text(kRenamePrompt).c_str(), name, nullptr, kAllButtons, nullptr, 1);
             if (s == EvBackup) continue;
             if (Ended(*frame, id, s)) return;
-            composite = dynamic_cast<ZVComposite*>(picked.get());
+            composite = CompositeOf(picked.get());
             if (!composite) continue;
             {
                 zv_experiment step(doc);
                 composite->SetName(name.c_str());
                 step.note_state();
+            }
+            if (controller.Recording()) {
+                std::string quoted;
+                for (const char c : name) {
+                    if (c == '"' || c == '\\') quoted += '\\';
+                    quoted += c;
+                }
+                (void)ZVWinApp::MacroWrite("COMPOSITENAME Comp, \"" + quoted + "\"\n");
             }
             controller.NoteState();
         }
@@ -215,6 +235,7 @@ bool ZVCompositeCommands::OnRemoveFromComposite(ZVDBController& controller, unsi
                 (void)RemoveMembers(Live(chosen));
                 step.note_state();
             }
+            if (controller.Recording()) (void)ZVWinApp::MacroWrite("REMOVECOMPOSITE\n");
             // One step also when nothing was a member.
             controller.NoteState();
         }
