@@ -441,6 +441,8 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"LOADDIMFILE", &Run::DoDimFile}, {"SAVEDIMFILE", &Run::DoDimFile},
     {"XFORM", &Run::DoXForm}, {"XFORMOPTIONS", &Run::DoXFormOptions},
     {"BOXMOVE", &Run::DoBoxMove},
+    {"TRIMBREAK", &Run::DoTrimBreak}, {"BREAKOPTIONS", &Run::DoBreakOptions},
+    {"COMPOSITENAME", &Run::DoCompositeName}, {"REMOVECOMPOSITE", &Run::DoRemoveComposite},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module

@@ -24,6 +24,7 @@
 #include <vector>
 
 class ZVDrawInst;
+class ZVComposite;
 class ZVEntity;
 class ZVGeoTol;
 class ZVLevel;
@@ -105,6 +106,10 @@ private:
     void DoLevel(std::string_view args);
     void DoComposite(std::string_view args);
     void DoAddComposite(std::string_view args);
+    // ---- the composite commands' changes (ZVMLInterpreterComposites.cpp)
+    void AddSelectionToComposite(ZVComposite& composite);
+    void DoCompositeName(std::string_view args);    // COMPOSITENAME composite, "name"
+    void DoRemoveComposite(std::string_view args);  // REMOVECOMPOSITE
     void DoLastEnt(std::string_view args);
     void DoNoteState(std::string_view args);
     void DoSet(std::string_view args);
@@ -306,6 +311,9 @@ private:
     void DoXForm(std::string_view args);
     void DoXFormOptions(std::string_view args);
     void DoBoxMove(std::string_view args);
+    // ---- the trim and break commands' cuts (ZVMLInterpreterTrimBreak.cpp)
+    void DoTrimBreak(std::string_view args);
+    void DoBreakOptions(std::string_view args);
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
