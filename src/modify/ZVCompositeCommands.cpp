@@ -12,6 +12,7 @@
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVLevel.h"
 #include "select/ZVPrompts.h"
+#include "services/ZVMacroText.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -143,6 +144,12 @@ bool ZVCompositeCommands::OnCreateComposite(ZVDBController& controller, unsigned
                     composite->entity_list_append(members);
                     step.note_state();
                 }
+                // The members were chosen by the selection recorded before this: a replay makes the
+                // composite in world axes on the active level and adds that selection to it.
+                if (controller.Recording())
+                    (void)ZVWinApp::MacroWrite(
+                        "CLEAR hComposite\nHENTITY hComposite\nCOMPOSITE hComposite, \"" +
+                        EscapeMacroString(name) + "\"\nADDCOMPOSITE hComposite\n");
                 controller.NoteState();
                 break;
             }

@@ -94,6 +94,40 @@ TEST_F(CompositeCommands, CreateTakesTheSelectionAndARemovalOfNonMembersChangesN
     EXPECT_EQ(line->Parent(), level);
 }
 
+// Making a composite records the selection, then COMPOSITE and ADDCOMPOSITE of it; taken back and
+// replayed with the same selection, the composite comes back with its name and members.
+TEST_F(CompositeCommands, CreateReplaysFromItsRecording) {
+    host.recorder = std::make_unique<ZVMacroRecorder>();
+    ASSERT_TRUE(ZVWinApp::Recorder()->Start(dir / "recorded.zml").ok());
+    Play(std::string("command 41858\nanswer Bolt \"A\" \\ 2\n") + kWindow + "escape\n");
+    Player()->Play(core);
+    ZVWinApp::Recorder()->Stop();
+    EXPECT_EQ(Player()->Error(), "");
+    auto* line = As<ZVLine>(Role::LineA);
+    auto* made = dynamic_cast<ZVComposite*>(line->Parent());
+    ASSERT_NE(made, nullptr);
+    const std::string name = made->GetName();
+    EXPECT_EQ(name, "Bolt \"A\" \\ 2");  // a quote or backslash in the name cannot end its literal
+    std::ifstream in(dir / "recorded.zml", std::ios::binary);
+    const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(recorded.find("ADDCOMPOSITE hComposite\nNoteState\n"), std::string::npos) << recorded;
+    EXPECT_EQ(UndoSteps(), 1);
+    ASSERT_EQ(line->Parent(), level);
+
+    Play(kWindow);
+    ZVMacroInput::Set(&ZVSelectMacroInput::Instance());
+    ZVMLInterpreter replay(*doc);
+    const ZVStatus st = replay.RunText(recorded, "recorded.zml");
+    ZVMacroInput::Set(nullptr);
+    ASSERT_TRUE(st.ok()) << st.error().message << "\n" << recorded;
+    auto* again = dynamic_cast<ZVComposite*>(line->Parent());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Parent(), level);
+    EXPECT_EQ(again->GetName(), name);
+    EXPECT_EQ(As<ZVLine>(Role::LineB)->Parent(), again);
+    EXPECT_LT((line->GetWorldEnd() - ZVCoord(4, 4, 0)).Magnitude(), 1e-9);
+}
+
 // Adding to a composite and renaming it record ADDCOMPOSITE and COMPOSITENAME after their picks;
 // taken back and replayed (the picks and the selection answered as before) they give the same part.
 TEST_F(CompositeCommands, AddAndRenameReplayFromTheirRecording) {
