@@ -1,0 +1,93 @@
+#include "modify/ZVChainOffsetRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv_chain_offset {
+
+namespace {
+
+// The size of the curvature term within the plane.
+double Planar(const ZVCoord& v) {
+    return std::hypot(v.x(), v.y());
+}
+
+}  // namespace
+
+ZVCoord OffsetEnd(const ZVCoord& p, const ZVCoord& t, double e) {
+    const double length = t.Magnitude();
+    if (length < kTiny) return p;
+    return p + ZVCoord(t.y(), -t.x(), 0) * (e / length);
+}
+
+std::vector<bool> OrientChain(const std::vector<std::pair<ZVCoord, ZVCoord>>& ends) {
+    std::vector<bool> reversed(ends.size(), false);
+    if (ends.size() < 2) return reversed;
+    const auto& [s0, e0] = ends[0];
+    const auto& [s1, e1] = ends[1];
+    const double d[4] = {(s0 - s1).MagnitudeSq(), (s0 - e1).MagnitudeSq(), (e0 - s1).MagnitudeSq(),
+                         (e0 - e1).MagnitudeSq()};
+    int nearest = 0;
+    double best = 1e10;
+    for (int i = 0; i < 4; ++i)
+        if (d[i] < best) best = d[i], nearest = i;
+    reversed[0] = nearest < 2;
+    for (std::size_t j = 1; j < ends.size(); ++j) {
+        const ZVCoord& exit = reversed[j - 1] ? ends[j - 1].first : ends[j - 1].second;
+        reversed[j] = (exit - ends[j].second).MagnitudeSq() < (exit - ends[j].first).MagnitudeSq();
+    }
+    return reversed;
+}
+
+std::vector<ZVCoord> SampleOffset(const CurveEval& curve, double e, int n, double chordTolerance,
+                                  bool closed) {
+    std::vector<ZVCoord> samples;
+    const CurvePoint first = curve(0.0);
+    samples.push_back(OffsetEnd(first.point, first.first, e));
+
+    const double h0 = 1.0 / (std::max(n, 1) * 1000.0);
+    const double limit = 8 * chordTolerance;
+    double m = std::max(Planar(first.second), kTiny);
+    double step = h0, last = 0, base = 0;
+    bool pending = false;
+    double candidateT = 0;
+    CurvePoint candidate = first;
+    for (int pass = 0; base < 1 && pass < kMaxPasses; ++pass) {
+        const double t = base + step;
+        const CurvePoint c = curve(t > 1 ? t - 1 : t);
+        m = std::max(m, Planar(c.second));
+        if (t - last <= std::sqrt(limit / m)) {
+            // Still within the tolerance: t is the furthest candidate so far; try further.
+            candidateT = t;
+            candidate = c;
+            base = t + step;
+            if (pending && step < h0) step *= 2;
+            pending = true;
+        } else if (pending) {
+            // Too far: the last candidate is the next sample, and the search goes on from t.
+            samples.push_back(OffsetEnd(candidate.point, candidate.first, e));
+            last = candidateT;
+            step = t - last;
+            m = Planar(c.second);
+            candidateT = t;
+            candidate = c;
+            pending = false;
+            base = t;
+        } else {
+            // Nothing close enough yet: a shorter step, below the first one when it must, but
+            // never below kMinStep (a tolerance that small for this curve ends the sampling).
+            if (step <= kMinStep) break;
+            step /= 2;
+            base = last + step;
+        }
+    }
+    if (!closed) {
+        const CurvePoint end = curve(1.0);
+        const ZVCoord offsetEnd = OffsetEnd(end.point, end.first, e);
+        if (samples.size() > 1 && (samples.back() - offsetEnd).Magnitude() < kTiny) samples.pop_back();
+        samples.push_back(offsetEnd);
+    }
+    return samples;
+}
+
+}  // namespace zv_chain_offset

@@ -1,0 +1,41 @@
+#pragma once
+// The plain rules of the chain offset: the orientation of a chain's elements, the sideways offset of
+// an end, and the sampled offset of a free-form curve. Everything is in the frame of the
+// construction plane, whose normal is z; offsets move within that plane and keep z.
+#include "core/ZVCoord.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace zv_chain_offset {
+
+// Below this a length counts as nothing (a tangent, a distance between ends).
+inline constexpr double kTiny = 1e-8;
+// The sampling stops after this many passes, or when its step would fall below kMinStep of the
+// parameter range, so that no curve and tolerance can keep it going for ever.
+inline constexpr int kMaxPasses = 100000;
+inline constexpr double kMinStep = 1e-9;
+
+// p moved by e to the right of the tangent t, in the plane: p + e (ty, -tx, 0) / |t|. A tangent
+// shorter than kTiny leaves p where it is.
+ZVCoord OffsetEnd(const ZVCoord& p, const ZVCoord& t, double e);
+
+// Which elements the chain runs through backwards, given each element's (start, end) in chain
+// order. The first is reversed when its start is the end nearest the second element; each later
+// one when its end lies nearer the previous element's exit than its start does.
+std::vector<bool> OrientChain(const std::vector<std::pair<ZVCoord, ZVCoord>>& ends);
+
+// A curve over [0, 1]: the point and its first and second derivatives, in the plane frame.
+struct CurvePoint {
+    ZVCoord point, first, second;
+};
+using CurveEval = std::function<CurvePoint(double)>;
+
+// The offset by e of a curve of n segments, sampled so that the chord between samples departs from
+// the source curve by about chordTolerance at most: the offset start, the samples, and for an open
+// curve the offset end (a last sample on it is dropped). A parameter past 1 is evaluated at t - 1.
+std::vector<ZVCoord> SampleOffset(const CurveEval& curve, double e, int n, double chordTolerance,
+                                  bool closed);
+
+}  // namespace zv_chain_offset

@@ -1,0 +1,98 @@
+// The plain rules of the chain offset: end offsets, chain orientation, and the sampled offset of a
+// curve, which stays on the offset curve within the chord tolerance and ends for any tolerance.
+#include "modify/ZVChainOffsetRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace zv_chain_offset;
+
+const double kPi = std::acos(-1.0);
+
+bool Near(const ZVCoord& a, const ZVCoord& b, double tol = 1e-12) {
+    return (a - b).Magnitude() <= tol;
+}
+
+TEST(ChainOffsetRules, OffsetEndMovesToTheRightOfTheTangentInThePlane) {
+    struct Case {
+        ZVCoord p, t;
+        double e;
+        ZVCoord expected;
+    } cases[] = {
+        {{0, 0, 0}, {1, 0, 0}, 2, {0, -2, 0}},  // right of +x is -y
+        {{1, 1, 3}, {0, 5, 0}, 1, {2, 1, 3}},   // the tangent's length does not scale; z stays
+        {{1, 1, 0}, {0, 1, 7}, 1, {1 + 1 / std::sqrt(50.0), 1, 0}},  // |t| is the whole tangent's
+        {{0, 0, 0}, {-1, 0, 0}, -2, {0, -2, 0}},                     // reversed tangent, negated distance
+        {{4, 5, 6}, {1e-9, 0, 0}, 3, {4, 5, 6}},                     // no direction: not moved
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(Near(OffsetEnd(c.p, c.t, c.e), c.expected))
+            << c.p.x() << "," << c.p.y() << " t " << c.t.x() << "," << c.t.y() << " e " << c.e;
+}
+
+TEST(ChainOffsetRules, OrientChainFollowsTheSharedEnds) {
+    const ZVCoord a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(0, 1, 0);
+    struct Case {
+        std::vector<std::pair<ZVCoord, ZVCoord>> ends;
+        std::vector<bool> reversed;
+    } cases[] = {
+        {{{a, b}}, {false}},
+        {{{a, b}, {b, c}, {c, d}}, {false, false, false}},
+        {{{b, a}, {b, c}}, {true, false}},  // the first runs backwards into the second
+        {{{a, b}, {c, b}, {c, d}}, {false, true, false}},
+        {{{b, a}, {c, b}, {d, c}}, {true, true, true}},
+        {{{a, b}, {b, c}, {c, d}, {a, d}}, {false, false, false, true}},  // closed square
+    };
+    for (const Case& k : cases) EXPECT_EQ(OrientChain(k.ends), k.reversed) << k.ends.size() << " elements";
+}
+
+// A quarter of a circle of radius r about the origin, counter-clockwise, over [0, 1].
+CurveEval Quarter(double r, double sweep = kPi / 2) {
+    return [r, sweep](double t) {
+        const double a = t * sweep;
+        return CurvePoint{ZVCoord(r * std::cos(a), r * std::sin(a), 2),
+                          ZVCoord(-r * sweep * std::sin(a), r * sweep * std::cos(a), 0),
+                          ZVCoord(-r * sweep * sweep * std::cos(a), -r * sweep * sweep * std::sin(a), 0)};
+    };
+}
+
+TEST(ChainOffsetRules, SampledOffsetOfAnArcLiesOnTheOffsetArcWithinTheTolerance) {
+    const double tol = 0.01;
+    // Right of a counter-clockwise arc is outwards: radius 1 + 0.5.
+    const std::vector<ZVCoord> s = SampleOffset(Quarter(1), 0.5, 1, tol, false);
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_TRUE(Near(s.front(), ZVCoord(1.5, 0, 2), 1e-12));
+    EXPECT_TRUE(Near(s.back(), ZVCoord(0, 1.5, 2), 1e-12));
+    double previous = -1;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        EXPECT_NEAR(std::hypot(s[i].x(), s[i].y()), 1.5, 1e-12) << i;
+        EXPECT_DOUBLE_EQ(s[i].z(), 2);
+        const double angle = std::atan2(s[i].y(), s[i].x());
+        EXPECT_GT(angle, previous) << "samples run along the curve, none twice: " << i;
+        if (i > 0) {
+            // The chord's sagitta on the source circle stays within the tolerance.
+            const double half = (angle - previous) / 2;
+            EXPECT_LE(1 - std::cos(half), tol * (1 + 1e-9)) << i;
+        }
+        previous = angle;
+    }
+    // A whole circle offset inwards, closed: no offset end is appended.
+    const std::vector<ZVCoord> closed = SampleOffset(Quarter(1, 2 * kPi), -0.25, 2, tol, true);
+    EXPECT_FALSE(Near(closed.back(), closed.front(), 1e-6)) << "a closed curve gets no end appended";
+    for (const ZVCoord& p : closed) EXPECT_NEAR(std::hypot(p.x(), p.y()), 0.75, 1e-12);
+}
+
+TEST(ChainOffsetRules, SamplingEndsForAToleranceTooSmallForTheCurve) {
+    // A huge circle against a tiny tolerance: the first step never passes the chord test.
+    for (const double tol : {1e-30, 1e-300, 0.0}) {
+        const std::vector<ZVCoord> s = SampleOffset(Quarter(1e9), 1, 1, tol, false);
+        ASSERT_GE(s.size(), 2u) << tol;
+        EXPECT_LE(s.size(), std::size_t(kMaxPasses) + 2) << tol;
+        EXPECT_TRUE(Near(s.back(), ZVCoord(0, 1e9 + 1, 2), 1e-6)) << tol;
+    }
+}
+
+}  // namespace
