@@ -90,4 +90,29 @@ std::vector<ZVCoord> SampleOffset(const CurveEval& curve, double e, int n, doubl
     return samples;
 }
 
+std::vector<Segment> JoinLines(const std::vector<ElementEnds>& elements, bool closedChain) {
+    std::vector<Segment> pairs;
+    for (const ElementEnds& e : elements) {
+        pairs.push_back({e.sourceEntry, e.offsetEntry});
+        if (!e.single) pairs.push_back({e.sourceExit, e.offsetExit});
+    }
+    std::vector<Segment> lines;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (i > 0 && (pairs[i].to - pairs[i - 1].to).Magnitude() < kTiny) continue;
+        if (closedChain && i > 0 && i + 1 == pairs.size() && (pairs[i].to - pairs[0].to).Magnitude() < kTiny)
+            continue;
+        lines.push_back(pairs[i]);
+    }
+    return lines;
+}
+
+std::vector<Segment> SampleLines(const std::vector<ZVCoord>& points, bool closed) {
+    std::vector<Segment> lines;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if ((points[i] - points[i - 1]).Magnitude() >= kTiny) lines.push_back({points[i - 1], points[i]});
+    if (closed && points.size() > 2 && (points.back() - points.front()).Magnitude() >= kTiny)
+        lines.push_back({points.back(), points.front()});
+    return lines;
+}
+
 }  // namespace zv_chain_offset

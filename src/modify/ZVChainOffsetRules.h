@@ -38,4 +38,25 @@ using CurveEval = std::function<CurvePoint(double)>;
 std::vector<ZVCoord> SampleOffset(const CurveEval& curve, double e, int n, double chordTolerance,
                                   bool closed);
 
+// The ends of one element of the source chain and of its offset entity, in world coordinates: its
+// entry and exit, or only its entry when the source element is closed and of one segment.
+struct ElementEnds {
+    ZVCoord sourceEntry, sourceExit, offsetEntry, offsetExit;
+    bool single = false;
+};
+
+struct Segment {
+    ZVCoord from, to;
+};
+
+// The lines joining the source chain to its offset: entry to entry and exit to exit of each element,
+// so that an offset that closes where its source does not (an arc whose angles meet) never shifts
+// the pairs of later elements. A line whose offset end repeats the one before is left out, and on a
+// closed chain so is the last one when its offset end is the first one's.
+std::vector<Segment> JoinLines(const std::vector<ElementEnds>& elements, bool closedChain);
+
+// The lines between consecutive sampled points, and for a closed curve the one back to the first
+// point (unless the last point already lies on it). Points within kTiny of each other give no line.
+std::vector<Segment> SampleLines(const std::vector<ZVCoord>& points, bool closed);
+
 }  // namespace zv_chain_offset

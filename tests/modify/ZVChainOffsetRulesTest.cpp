@@ -96,3 +96,54 @@ TEST(ChainOffsetRules, SamplingEndsForAToleranceTooSmallForTheCurve) {
 }
 
 }  // namespace
+
+namespace {
+
+using zv_chain_offset::ElementEnds;
+using zv_chain_offset::JoinLines;
+using zv_chain_offset::SampleLines;
+using zv_chain_offset::Segment;
+
+std::vector<std::pair<ZVCoord, ZVCoord>> Pairs(const std::vector<Segment>& lines) {
+    std::vector<std::pair<ZVCoord, ZVCoord>> out;
+    for (const Segment& s : lines) out.emplace_back(s.from, s.to);
+    return out;
+}
+
+bool Same(const std::vector<std::pair<ZVCoord, ZVCoord>>& a,
+          const std::vector<std::pair<ZVCoord, ZVCoord>>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if ((a[i].first - b[i].first).Magnitude() > 1e-12 || (a[i].second - b[i].second).Magnitude() > 1e-12)
+            return false;
+    return true;
+}
+
+TEST(ChainOffsetRules, JoinLinesPairTheEndsOfEachElement) {
+    const ZVCoord a(0, 0, 0), b(2, 0, 0), c(2, 2, 0), d(0, 2, 0);
+    const ZVCoord A(0, -1, 0), B(3, -1, 0), C(3, 3, 0), D(0, 3, 0);
+    // An open chain of two lines trimmed at their shared corner: three lines, the corner once.
+    EXPECT_TRUE(Same(Pairs(JoinLines({{a, b, A, B}, {b, c, B, C}}, false)), {{a, A}, {b, B}, {c, C}}));
+    // A closed square: its last line would repeat the first.
+    EXPECT_TRUE(Same(Pairs(JoinLines({{a, b, A, B}, {b, c, B, C}, {c, d, C, D}, {d, a, D, A}}, true)),
+                     {{a, A}, {b, B}, {c, C}, {d, D}}));
+    // A whole circle gives one line from its start.
+    EXPECT_TRUE(Same(Pairs(JoinLines({{b, b, B, B, true}}, false)), {{b, B}}));
+    // An offset arc whose angles meet counts as closed while its source is not: the element after it
+    // still pairs its own ends.
+    const ZVCoord p(5, 0, 0), P(6, 0, 0);
+    EXPECT_TRUE(Same(Pairs(JoinLines({{a, b, A, A}, {b, p, B, P}}, false)), {{a, A}, {b, B}, {p, P}}));
+}
+
+TEST(ChainOffsetRules, SampledLinesCloseAClosedCurve) {
+    const std::vector<ZVCoord> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    EXPECT_EQ(SampleLines(square, false).size(), 3u);
+    const std::vector<Segment> closed = SampleLines(square, true);
+    ASSERT_EQ(closed.size(), 4u);
+    EXPECT_TRUE(Same(Pairs({closed.back()}), {{square.back(), square.front()}}));
+    std::vector<ZVCoord> repeated = square;
+    repeated.push_back(square.front());
+    EXPECT_EQ(SampleLines(repeated, true).size(), 4u) << "no second closing line";
+}
+
+}  // namespace
