@@ -115,4 +115,60 @@ std::vector<Segment> SampleLines(const std::vector<ZVCoord>& points, bool closed
     return lines;
 }
 
+LineCorner JoinLineCorner(const Segment& previous, const Segment& next, const ZVCoord& corner,
+                          int cornering) {
+    LineCorner out;
+    // The two lines crossing within the plane: previous.from + s u = next.from + t v.
+    const ZVCoord u = previous.to - previous.from, v = next.to - next.from;
+    const double det = u.x() * v.y() - u.y() * v.x();
+    const double scale = std::max(u.Magnitude() * v.Magnitude(), kTiny);
+    bool crossing = std::abs(det) > 1e-12 * scale;
+    double s = 0, t = 0;
+    if (crossing) {
+        const ZVCoord w = next.from - previous.from;
+        s = (w.x() * v.y() - w.y() * v.x()) / det;
+        t = (w.x() * u.y() - w.y() * u.x()) / det;
+        crossing = std::isfinite(s) && std::isfinite(t);
+    }
+    const bool within = crossing && s >= 0 && s <= 1 && t >= 0 && t <= 1;
+    if (cornering == TrimExtend || within) {
+        if (crossing) {
+            out.trimmed = true;
+            out.point = previous.from + u * s;
+        }
+        return out;
+    }
+    const ZVCoord a = previous.to, b = next.from;
+    if (cornering == CornerArc) {
+        const ZVCoord toA = a - corner, toB = b - corner;
+        const double radius = toA.Magnitude();
+        if (radius <= kTiny) return out;
+        const ZVCoord x = toA / radius;
+        ZVCoord y = toB - x * toB.Dot(x);
+        const double across = y.Magnitude();
+        if (across > kTiny) {
+            y /= across;
+        } else {
+            // b on the line through a: the arc turns in the construction plane (normal z).
+            y = ZVCoord(0, 0, 1).Cross(x);
+            if (y.Magnitude() <= kTiny) return out;
+            y.Normalize();
+        }
+        const double sweep = std::atan2(toB.Dot(y), toB.Dot(x));
+        constexpr double kMinAngle = 1e-5 * 3.14159265358979323846 / 180;
+        if (sweep <= kMinAngle) return out;
+        out.arc = true;
+        out.centre = corner;
+        out.xAxis = x;
+        out.yAxis = y;
+        out.radius = radius;
+        out.sweep = sweep;
+    } else if (cornering == Chamfer && (a - b).Magnitude() > kTiny) {
+        out.chamfer = true;
+        out.chamferFrom = a;
+        out.chamferTo = b;
+    }
+    return out;
+}
+
 }  // namespace zv_chain_offset

@@ -59,4 +59,27 @@ std::vector<Segment> JoinLines(const std::vector<ElementEnds>& elements, bool cl
 // point (unless the last point already lies on it). Points within kTiny of each other give no line.
 std::vector<Segment> SampleLines(const std::vector<ZVCoord>& points, bool closed);
 
+// How two consecutive offset lines meet. Trimmed: both end at the point where they cross (extended
+// to it or cut back). Otherwise an arc about the source corner from the previous line's exit to the
+// next one's entry, of radius |corner - exit| and counter-clockwise sweep about `normal` = x cross y
+// of its frame, or a chamfer line between those two points; nothing when they coincide.
+struct LineCorner {
+    bool trimmed = false;
+    ZVCoord point;  // where the trimmed lines meet
+    bool arc = false;
+    ZVCoord centre, xAxis;  // the arc starts on centre + radius * xAxis
+    ZVCoord yAxis;
+    double radius = 0, sweep = 0;
+    bool chamfer = false;
+    ZVCoord chamferFrom, chamferTo;
+};
+
+enum Cornering : int { TrimExtend = 0, CornerArc = 1, Chamfer = 2 };
+
+// The corner between the offset lines `previous` and `next`, both in chain direction and in the
+// plane frame, at the source chain's `corner`. Trim and extend meets wherever the lines cross (and
+// leaves parallel lines open); corner arcs and chamfers are made only where the lines do not cross
+// within both of them.
+LineCorner JoinLineCorner(const Segment& previous, const Segment& next, const ZVCoord& corner, int cornering);
+
 }  // namespace zv_chain_offset

@@ -147,3 +147,76 @@ TEST(ChainOffsetRules, SampledLinesCloseAClosedCurve) {
 }
 
 }  // namespace
+
+namespace {
+
+using zv_chain_offset::JoinLineCorner;
+using zv_chain_offset::LineCorner;
+using zv_chain_offset::OffsetEnd;
+
+// Two lines meeting at 90 degrees, (0, 0)-(10, 0) then (10, 0)-(10, 10), offset by e to the right of
+// each: e > 0 lies outside the corner, e < 0 inside.
+LineCorner Corner(double e, int cornering) {
+    const ZVCoord p(0, 0, 0), k(10, 0, 0), q(10, 10, 0);
+    const zv_chain_offset::Segment a{OffsetEnd(p, k - p, e), OffsetEnd(k, k - p, e)};
+    const zv_chain_offset::Segment b{OffsetEnd(k, q - k, e), OffsetEnd(q, q - k, e)};
+    return JoinLineCorner(a, b, k, cornering);
+}
+
+TEST(ChainOffsetRules, CornersOfTwoLinesAtRightAngles) {
+    const double halfPi = std::acos(-1.0) / 2;
+    // Outside, trim and extend meets at the far corner; the arc and the chamfer leave the lines.
+    LineCorner c = Corner(1, 0);
+    EXPECT_TRUE(c.trimmed && !c.arc && !c.chamfer);
+    EXPECT_TRUE(Near(c.point, ZVCoord(11, -1, 0)));
+    c = Corner(1, 1);
+    ASSERT_TRUE(c.arc && !c.trimmed && !c.chamfer);
+    EXPECT_TRUE(Near(c.centre, ZVCoord(10, 0, 0)));
+    EXPECT_NEAR(c.radius, 1, 1e-12);
+    EXPECT_NEAR(c.sweep, halfPi, 1e-12);
+    EXPECT_TRUE(Near(c.centre + c.xAxis * c.radius, ZVCoord(10, -1, 0)));
+    EXPECT_TRUE(Near(c.centre + c.yAxis * c.radius, ZVCoord(11, 0, 0)));
+    c = Corner(1, 2);
+    ASSERT_TRUE(c.chamfer && !c.trimmed && !c.arc);
+    EXPECT_TRUE(Near(c.chamferFrom, ZVCoord(10, -1, 0)));
+    EXPECT_TRUE(Near(c.chamferTo, ZVCoord(11, 0, 0)));
+    // Inside, all three cut both lines back to where they cross.
+    for (int mode : {0, 1, 2}) {
+        c = Corner(-1, mode);
+        EXPECT_TRUE(c.trimmed && !c.arc && !c.chamfer) << mode;
+        EXPECT_TRUE(Near(c.point, ZVCoord(9, 1, 0))) << mode;
+    }
+}
+
+TEST(ChainOffsetRules, ACornerArcRunsFromTheExitToTheEntryOnEitherTurn) {
+    const ZVCoord k(10, 0, 0);
+    struct Case {
+        ZVCoord p, q;
+        double e;
+    } cases[] = {{{0, 0, 0}, {10, 10, 0}, 1}, {{0, 0, 0}, {10, -10, 0}, -1}, {{0, 0, 0}, {20, 5, 0}, 2}};
+    for (const Case& c : cases) {
+        const zv_chain_offset::Segment a{OffsetEnd(c.p, k - c.p, c.e), OffsetEnd(k, k - c.p, c.e)};
+        const zv_chain_offset::Segment b{OffsetEnd(k, c.q - k, c.e), OffsetEnd(c.q, c.q - k, c.e)};
+        const LineCorner arc = JoinLineCorner(a, b, k, 1);
+        ASSERT_TRUE(arc.arc) << c.q.y();
+        EXPECT_GT(arc.sweep, 0);
+        EXPECT_NEAR(arc.radius, std::abs(c.e), 1e-12);
+        EXPECT_TRUE(Near(arc.centre + arc.xAxis * arc.radius, a.to)) << c.q.y();
+        const ZVCoord end =
+            arc.centre + (arc.xAxis * std::cos(arc.sweep) + arc.yAxis * std::sin(arc.sweep)) * arc.radius;
+        EXPECT_TRUE(Near(end, b.from, 1e-12)) << c.q.y();
+    }
+}
+
+TEST(ChainOffsetRules, ParallelOffsetLinesStayOpenUnderTrimAndExtend) {
+    // A line doubling back on itself: the offsets are parallel and never cross.
+    const zv_chain_offset::Segment a{{0, -1, 0}, {10, -1, 0}}, b{{10, 1, 0}, {0, 1, 0}};
+    const LineCorner open = JoinLineCorner(a, b, ZVCoord(10, 0, 0), 0);
+    EXPECT_FALSE(open.trimmed || open.arc || open.chamfer);
+    const LineCorner half = JoinLineCorner(a, b, ZVCoord(10, 0, 0), 1);
+    ASSERT_TRUE(half.arc);
+    EXPECT_NEAR(half.sweep, std::acos(-1.0), 1e-12);
+    EXPECT_TRUE(JoinLineCorner(a, b, ZVCoord(10, 0, 0), 2).chamfer);
+}
+
+}  // namespace
