@@ -20,6 +20,13 @@ ZVCoord OffsetEnd(const ZVCoord& p, const ZVCoord& t, double e) {
     return p + ZVCoord(t.y(), -t.x(), 0) * (e / length);
 }
 
+double OffsetArcRadius(const ZVCoord& centre, const ZVCoord& start, const ZVCoord& offsetStart) {
+    const ZVCoord from = start - centre, to = offsetStart - centre;
+    const double r = from.Magnitude(), offsetR = to.Magnitude();
+    if (r < kTiny || offsetR < kTiny) return 0;
+    return (from / r - to / offsetR).Magnitude() <= kTiny ? offsetR : 0;
+}
+
 std::vector<bool> OrientChain(const std::vector<std::pair<ZVCoord, ZVCoord>>& ends) {
     std::vector<bool> reversed(ends.size(), false);
     if (ends.size() < 2) return reversed;

@@ -21,6 +21,10 @@ inline constexpr double kMinStep = 1e-9;
 // shorter than kTiny leaves p where it is.
 ZVCoord OffsetEnd(const ZVCoord& p, const ZVCoord& t, double e);
 
+// The radius of an arc's offset, from its centre, its start and the start's offset: 0 when the offset
+// reached or crossed the centre (the offset start no longer lies in the start's direction from it).
+double OffsetArcRadius(const ZVCoord& centre, const ZVCoord& start, const ZVCoord& offsetStart);
+
 // Which elements the chain runs through backwards, given each element's (start, end) in chain
 // order. The first is reversed when its start is the end nearest the second element; each later
 // one when its end lies nearer the previous element's exit than its start does.

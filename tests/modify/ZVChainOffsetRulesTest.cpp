@@ -33,6 +33,19 @@ TEST(ChainOffsetRules, OffsetEndMovesToTheRightOfTheTangentInThePlane) {
             << c.p.x() << "," << c.p.y() << " t " << c.t.x() << "," << c.t.y() << " e " << c.e;
 }
 
+TEST(ChainOffsetRules, AnArcOffsetPastItsCentreVanishes) {
+    // An arc of radius 2 about (1, 1): counter-clockwise its right side is outwards, clockwise inwards.
+    const ZVCoord centre(1, 1, 0), start(3, 1, 0), ccw(0, 2, 0), cw(0, -2, 0);
+    struct Case {
+        ZVCoord tangent;
+        double e, radius;
+    } cases[] = {{ccw, 1, 3}, {ccw, -1, 1}, {ccw, -2, 0}, {ccw, -3, 0},
+                 {cw, 1, 1},  {cw, 2.5, 0}, {cw, -4, 6}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(OffsetArcRadius(centre, start, OffsetEnd(start, c.tangent, c.e)), c.radius, 1e-12)
+            << c.tangent.y() << " " << c.e;
+}
+
 TEST(ChainOffsetRules, OrientChainFollowsTheSharedEnds) {
     const ZVCoord a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(0, 1, 0);
     struct Case {
