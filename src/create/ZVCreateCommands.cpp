@@ -27,6 +27,7 @@
 #include "create/ZVAngularDimCommands.h"
 #include "create/ZVCenterLineMoves.h"
 #include "create/ZVCenterLineCommand.h"
+#include "create/ZVNoteCommands.h"
 
 void ZVCreateCommands::Install() {
     Uninstall();  // twice installed still answers once
@@ -57,6 +58,7 @@ void ZVCreateCommands::Install() {
     ZVAngularDimCommands::Install();
     ZVCenterLineMoves::Install();
     ZVCenterLineCommand::Install();
+    ZVNoteCommands::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -87,4 +89,5 @@ void ZVCreateCommands::Uninstall() {
     ZVAngularDimCommands::Uninstall();
     ZVCenterLineMoves::Uninstall();
     ZVCenterLineCommand::Uninstall();
+    ZVNoteCommands::Uninstall();
 }

@@ -213,6 +213,9 @@ private:
     void DoTextExtra(std::string_view args);
     void DoLeaderBlanks(std::string_view args);
     ZVLevel* MarkedLevel(std::size_t marker);  // the level marker 9 and the level after it
+    // The note commands' recorded form, and a type 1 note's text (ZVMLInterpreterNotes.cpp).
+    void DoNoteAt();
+    std::string NoteFileText(std::size_t i);
     const std::vector<int>& Ints(std::size_t i);
     std::vector<int> ints_;
     void TextValues(std::size_t i, ZVTextAttrib& a);  // adTextAtt
