@@ -2,6 +2,7 @@
 
 #include "create/ZVNoteCommands.h"
 #include "dialog/dialogs/ZVAttrPage.h"
+#include "dialog/framework/ZVFileDialog.h"
 #include "dialog/framework/ZVInterfaceFonts.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "display/ZVFontManager.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -147,4 +149,11 @@ bool ZVNoteEditorSheet::RunForNewNote(ZVPartDoc& doc, ZVNote& note, ZVLevel*& le
 
 void ZVNoteEditorSheet::Install() {
     ZVNoteCommands::SetEditorRunner(&RunForNewNote);
+    // The note files are chosen in the program's file dialog, which remembers their folder.
+    ZVNoteCommands::SetFileRunner([](ZVPartDoc&, bool save, const std::string&, unsigned titleId,
+                                     unsigned id) -> std::optional<std::string> {
+        ZVFileDialog dialog(!save, "Notes", "txt", titleId, ZVNoteCommands::kFilter, id);
+        if (dialog.DoModal() != ZVFileDialog::IDOK) return std::nullopt;
+        return dialog.GetPathName();
+    });
 }

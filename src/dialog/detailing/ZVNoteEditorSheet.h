@@ -46,7 +46,7 @@ public:
 
     // The runner of the note commands: the sheet on the template, true after OK.
     static bool RunForNewNote(ZVPartDoc& doc, ZVNote& note, ZVLevel*& level);
-    // Registers RunForNewNote with the note commands.
+    // Registers RunForNewNote and the program's file dialog with the note commands.
     static void Install();
 
 private:
