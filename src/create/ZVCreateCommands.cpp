@@ -28,6 +28,7 @@
 #include "create/ZVCenterLineMoves.h"
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVNoteCommands.h"
+#include "create/ZVLabelCommand.h"
 
 void ZVCreateCommands::Install() {
     Uninstall();  // twice installed still answers once
@@ -59,6 +60,7 @@ void ZVCreateCommands::Install() {
     ZVCenterLineMoves::Install();
     ZVCenterLineCommand::Install();
     ZVNoteCommands::Install();
+    ZVLabelCommand::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -90,4 +92,5 @@ void ZVCreateCommands::Uninstall() {
     ZVCenterLineMoves::Uninstall();
     ZVCenterLineCommand::Uninstall();
     ZVNoteCommands::Uninstall();
+    ZVLabelCommand::Uninstall();
 }

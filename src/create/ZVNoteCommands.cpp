@@ -29,7 +29,7 @@ namespace {
 using zv_create::Command;
 using N = ZVNoteCommands;
 
-N::EditorRunner& Editor() {
+N::EditorRunner& EditorSlot() {
     static N::EditorRunner runner;
     return runner;
 }
@@ -85,7 +85,11 @@ std::unique_ptr<ZVNote> NoteFromFile(ZVPartDoc& doc, unsigned id, const std::str
 }  // namespace
 
 void ZVNoteCommands::SetEditorRunner(EditorRunner runner) {
-    Editor() = std::move(runner);
+    EditorSlot() = std::move(runner);
+}
+
+const ZVNoteCommands::EditorRunner& ZVNoteCommands::Editor() {
+    return EditorSlot();
 }
 
 void ZVNoteCommands::SetFileRunner(FileRunner runner) {

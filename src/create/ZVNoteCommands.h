@@ -30,6 +30,7 @@ public:
     // active one. Without an editor 41410 leaves as after Cancel.
     using EditorRunner = std::function<bool(ZVPartDoc& doc, ZVNote& note, ZVLevel*& level)>;
     static void SetEditorRunner(EditorRunner runner);
+    static const EditorRunner& Editor();
     // The file choice: an existing file to read (`save` false) or a file to write, offered in
     // `folder`, titled by catalog text `titleId`; nothing when cancelled. Without one, files to
     // read are chosen through the host and nothing can be saved.

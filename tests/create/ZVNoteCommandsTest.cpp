@@ -276,3 +276,83 @@ TEST_F(NoteCommands, AReplayedNoteWhoseFileIsGoneStopsTheMacro) {
         ZVMLVars::ClearAllVariables(nullptr);
     }
 }
+
+namespace {
+
+// The world points of the label's leader tips (a fixed point is kept in its leader alone).
+std::vector<ZVCoord> Tips(const ZVLabel& label) {
+    std::vector<ZVCoord> out;
+    for (unsigned long i = 0; i < label.GetNumLeaders(); ++i) {
+        ZVCoord p = label.GetLeader(i).GetTip();
+        label.ToWorld(p);
+        out.push_back(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A label with a two-line text and a tab, its first leader, text position and a second leader:
+// the recording holds the text on one line, the label and each leader, and replays in both
+// recording modes to a label with the same text, text position, extent and leader tips. Accept
+// ends the leaders and opens the editor for the next label.
+TEST_F(NoteCommands, LabelsWithTheirLeadersReplay) {
+    const std::string text = "L1\n\tT";
+    const std::string clicks = "click active 1 -1 0\nclick active 3 -3 0\nclick active 6 -1 0\n";
+    for (const bool inputMode : {false, true}) {
+        SCOPED_TRACE(inputMode ? "input mode" : "literal mode");
+        typed = {text};
+        edits = 0;
+        StartRecording(inputMode);
+        Run("command 41414\n" + clicks + "accept\n");
+        const std::string recorded = Recorded();
+        SCOPED_TRACE(recorded);
+        EXPECT_EQ(edits, 2);
+        EXPECT_NE(recorded.find("$LabelText = \"L1\\n\\tT\"\n"), std::string::npos);
+        EXPECT_NE(recorded.find("LABEL $LabelText, , , , , , hTextLoc\nLASTENT hLabel\n"
+                                "ADDLABELLDR hLabel, , , , , loc\n"),
+                  std::string::npos);
+        std::vector<ZVLabel*> labels;
+        for (ZVNote* n : Notes())
+            if (auto* l = dynamic_cast<ZVLabel*>(n)) labels.push_back(l);
+        ASSERT_EQ(labels.size(), 1u);
+        const std::vector<ZVCoord> tips = Tips(*labels[0]);
+        ASSERT_EQ(tips.size(), 2u);
+        EXPECT_LT((tips[0] - ZVCoord(1, -1, 0)).Magnitude(), 1e-9);
+        EXPECT_LT((tips[1] - ZVCoord(6, -1, 0)).Magnitude(), 1e-9);
+        const ZVCoord textAt = At(*labels[0]);
+        ZVCoord lo, hi;
+        ASSERT_EQ(labels[0]->BBox(lo, hi, nullptr, nullptr), 0);
+        EXPECT_EQ(UndoSteps(*doc), 2) << "the label, then its second leader";
+
+        ReplayHere(recorded, clicks);
+        ASSERT_EQ(Notes().size(), 1u);
+        auto* again = dynamic_cast<ZVLabel*>(Notes()[0]);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(static_cast<std::string>(again->GetText()), text);
+        const std::vector<ZVCoord> replayed = Tips(*again);
+        ASSERT_EQ(replayed.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) EXPECT_LT((replayed[i] - tips[i]).Magnitude(), 1e-9);
+        EXPECT_LT((At(*again) - textAt).Magnitude(), 1e-9);
+        ZVCoord lo2, hi2;
+        ASSERT_EQ(again->BBox(lo2, hi2, nullptr, nullptr), 0);
+        EXPECT_LT((lo2 - lo).Magnitude(), 1e-9) << lo2.x() << " " << lo2.y() << " vs " << lo.x() << " " << lo.y();
+        EXPECT_LT((hi2 - hi).Magnitude(), 1e-9) << hi2.x() << " " << hi2.y() << " vs " << hi.x() << " " << hi.y();
+        UndoNotes();
+    }
+}
+
+// Back-up from the text position asks for the first leader again, which replaces it: the label
+// keeps one first leader. Back-up in the further leaders opens the editor for the next label.
+TEST_F(NoteCommands, BackUpFromALabelsTextReplacesItsFirstLeader) {
+    typed = {"L"};
+    Run("command 41414\nclick active 1 -1 0\nbackup\nclick active 2 -5 0\nclick active 3 -3 0\nbackup\n");
+    EXPECT_EQ(edits, 2);
+    ASSERT_EQ(Notes().size(), 1u);
+    auto* label = dynamic_cast<ZVLabel*>(Notes()[0]);
+    ASSERT_NE(label, nullptr);
+    const std::vector<ZVCoord> tips = Tips(*label);
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_LT((tips[0] - ZVCoord(2, -5, 0)).Magnitude(), 1e-9);
+    EXPECT_EQ(UndoSteps(*doc), 1);
+}

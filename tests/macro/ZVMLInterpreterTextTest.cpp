@@ -133,6 +133,10 @@ TEST_F(ZVMLInterpreterTextTest, ABadStatementStopsWithFileLineAndReasonLeavingNo
          "NOTE, argument 5: hE is not an HLOCATION"},
         {"a leader beside a text location", "HLOCATION hT\nNOTE \"x\", , p, , hT\n",
          "NOTE, argument 3: leaders are not replayed"},
+        {"ADDLABELLDR on a note", "HLOCATION hT\nNOTE \"x\"\nHENTITY h\nLASTENT h\nADDLABELLDR h, , , , , hT\n",
+         "ADDLABELLDR, argument 1: h refers to no label"},
+        {"label location of the wrong type", "HENTITY hE\nLABEL \"x\", , , , , , hE\n",
+         "LABEL, argument 7: hE is not an HLOCATION"},
         {"a field after the note type", "HLOCATION hT\nNOTE \"x\", , , , hT, , , 0, \"f\"\n",
          "NOTE, argument 9: nothing is read after the note type"},
         {"odd point array", "DOUBLE p[5]\nLEADERWIT p\n",
@@ -170,7 +174,8 @@ TEST_F(ZVMLInterpreterTextTest, ABadStatementStopsWithFileLineAndReasonLeavingNo
         const std::vector<ZVEntity*> left = Entities(part);
         // The follow-up statements act on an entity the lines before them made.
         const bool followUp = std::string(c.statement).find("TEXTEXTRA") != std::string::npos ||
-                              std::string(c.statement).find("LEADERBLANKS") != std::string::npos;
+                              std::string(c.statement).find("LEADERBLANKS") != std::string::npos ||
+                              std::string(c.statement).find("ADDLABELLDR") != std::string::npos;
         EXPECT_EQ(left.size(), followUp ? 1u : 0u) << "only what the statements before it made";
     }
 }
