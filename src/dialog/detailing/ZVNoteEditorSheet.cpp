@@ -9,6 +9,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/settings/zv_string.h"
 #include "entities/text/ZVNote.h"
+#include "entities/text/ZVTextEdit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -70,8 +71,8 @@ bool ZVNoteEditorSheet::IsStrokeFont(const std::string& font) {
     return false;
 }
 
-ZVNoteEditorSheet::ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* parent)
-    : ZVStickySheet(kNewCaption, "NoteEditor", parent, 0), note_(note) {
+ZVNoteEditorSheet::ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* parent, bool editing)
+    : ZVStickySheet(editing ? kEditCaption : kNewCaption, "NoteEditor", parent, 0), note_(note), editing_(editing) {
     auto* page = new ZVPropertyPage(QStringLiteral("Text"));
     auto* layout = new QVBoxLayout(page);
     editor_ = new NoteTextEdit(*this, page);
@@ -101,7 +102,12 @@ ZVNoteEditorSheet::ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* pare
     layout->addLayout(row);
     AddPage(page, page->Caption());
 
-    attributes_ = new ZVAttrPage(0, doc, "Note");
+    if (editing) {
+        attributes_ = new ZVAttrPage(0, doc, "");
+        attributes_->SetEntity(&note, true);
+    } else {
+        attributes_ = new ZVAttrPage(0, doc, "Note");
+    }
     AddPage(attributes_, attributes_->Caption());
     editor_->setFocus();
 }
@@ -129,7 +135,7 @@ void ZVNoteEditorSheet::done(int result) {
     if (result == QDialog::Accepted) {
         if (attributes_->IsInitialised() && !attributes_->OnApply()) return;
         note_.SetText(zv_string(editor_->toPlainText().toStdString()));
-        if (attributes_->IsInitialised()) {
+        if (!editing_ && attributes_->IsInitialised()) {
             ZVEntity& entity = note_;
             ZVEntityAttrib a;
             entity.GetAttrib(a);
@@ -147,8 +153,16 @@ bool ZVNoteEditorSheet::RunForNewNote(ZVPartDoc& doc, ZVNote& note, ZVLevel*& le
     return true;
 }
 
+bool ZVNoteEditorSheet::RunForPlacedNote(ZVEntity& entity) {
+    auto* note = dynamic_cast<ZVNote*>(&entity);
+    if (!note || note->IsFileNote()) return false;
+    ZVNoteEditorSheet sheet(*note, dynamic_cast<ZVPartDoc*>(note->GetDocumentContext()), nullptr, true);
+    return sheet.exec() == QDialog::Accepted;
+}
+
 void ZVNoteEditorSheet::Install() {
     ZVNoteCommands::SetEditorRunner(&RunForNewNote);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::NoteEditor, &RunForPlacedNote);
     // The note files are chosen in the program's file dialog, which remembers their folder.
     ZVNoteCommands::SetFileRunner([](ZVPartDoc&, bool save, const std::string&, unsigned titleId,
                                      unsigned id) -> std::optional<std::string> {

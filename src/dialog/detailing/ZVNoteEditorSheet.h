@@ -14,6 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class ZVAttrPage;
+class ZVEntity;
 class ZVLevel;
 class ZVNote;
 class ZVPartDoc;
@@ -23,8 +24,9 @@ public:
     static constexpr unsigned kNewCaption = 10736, kEditCaption = 10737;
     static constexpr unsigned kFirstSymbol = 30701, kLastSymbol = 30745, kClear = 1602;
 
-    // On the caller's template note, for a new note.
-    ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* parent = nullptr);
+    // On the caller's template note for a new note; `editing`: on a placed note, whose attributes
+    // the attribute page shows and sets.
+    ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* parent = nullptr, bool editing = false);
 
     // The code a symbol command inserts, null for any other id.
     static const char* SymbolCode(unsigned commandId);
@@ -46,11 +48,16 @@ public:
 
     // The runner of the note commands: the sheet on the template, true after OK.
     static bool RunForNewNote(ZVPartDoc& doc, ZVNote& note, ZVLevel*& level);
-    // Registers RunForNewNote and the program's file dialog with the note commands.
+    // The Edit of a placed note or label (ZVTextEdit's note editor): true after OK. A file note is
+    // not edited here.
+    static bool RunForPlacedNote(ZVEntity& entity);
+    // Registers RunForNewNote and the program's file dialog with the note commands, and
+    // RunForPlacedNote as the notes' Edit.
     static void Install();
 
 private:
     ZVNote& note_;
+    bool editing_ = false;
     QPlainTextEdit* editor_ = nullptr;
     QToolButton* symbols_ = nullptr;
     QPushButton* clear_ = nullptr;

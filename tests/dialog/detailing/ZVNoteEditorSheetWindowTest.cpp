@@ -5,13 +5,16 @@
 #include "dialog/detailing/ZVNoteEditorSheet.h"
 #include "entities/settings/zv_string.h"
 #include "entities/text/ZVNote.h"
+#include "entities/text/ZVTextEdit.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -87,6 +90,36 @@ TEST_F(NoteEditorWindow, EscapeCancelsAndCtrlEnterTakesTheText) {
     EXPECT_EQ(static_cast<std::string>(note->GetText()), "BORE\n4 |DIA");
     const zv_string& text = note->GetText();
     EXPECT_NE(text.GetSymbol(static_cast<unsigned>(text.GetNumEntries() - 1)), 0);
+}
+
+// Edit on a placed note opens the editor on it: OK keeps the new text as one undo step, Cancel
+// leaves the note as it was.
+TEST_F(NoteEditorWindow, EditingAPlacedNoteKeepsItsTextOnlyOnOk) {
+    ZVNoteEditorSheet::Install();
+    ZVNote* note = Note("OLD");
+    doc.PurgeUndo(true);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        bool seen = false;
+        QTimer::singleShot(100, [&] {
+            auto* sheet = dynamic_cast<ZVNoteEditorSheet*>(QApplication::activeModalWidget());
+            if (sheet == nullptr) return;
+            seen = sheet->windowTitle().toStdString() == ZVWinApp::LoadString(ZVNoteEditorSheet::kEditCaption);
+            EXPECT_EQ(Text(*sheet), "OLD");
+            sheet->Editor()->setPlainText("NEW");
+            if (ok)
+                sheet->accept();
+            else
+                sheet->reject();
+        });
+        EXPECT_EQ(note->Edit(ZVCoord()), static_cast<Events>(13));
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(static_cast<std::string>(note->GetText()), ok ? "NEW" : "OLD");
+    }
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(static_cast<std::string>(note->GetText()), "OLD");
+    EXPECT_FALSE(doc.Undo());
+    ZVTextEdit::Register(ZVTextEdit::Sheet::NoteEditor, nullptr);
 }
 
 // Each code the menu inserts starts a symbol of the symbol string and is written back the same.
