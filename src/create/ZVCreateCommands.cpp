@@ -29,6 +29,7 @@
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVNoteCommands.h"
 #include "create/ZVLabelCommand.h"
+#include "create/ZVLeaderCommands.h"
 
 void ZVCreateCommands::Install() {
     Uninstall();  // twice installed still answers once
@@ -61,6 +62,7 @@ void ZVCreateCommands::Install() {
     ZVCenterLineCommand::Install();
     ZVNoteCommands::Install();
     ZVLabelCommand::Install();
+    ZVLeaderCommands::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -93,4 +95,5 @@ void ZVCreateCommands::Uninstall() {
     ZVCenterLineCommand::Uninstall();
     ZVNoteCommands::Uninstall();
     ZVLabelCommand::Uninstall();
+    ZVLeaderCommands::Uninstall();
 }

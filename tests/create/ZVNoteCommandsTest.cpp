@@ -4,6 +4,7 @@
 #include "create/ZVNoteCommands.h"
 #include "display/ZVFontManager.h"
 #include "entities/annotations/ZVLabel.h"
+#include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
 #include "services/ZVReplacingFile.h"
 #include "services/ZVWinApp.h"
@@ -355,4 +356,99 @@ TEST_F(NoteCommands, BackUpFromALabelsTextReplacesItsFirstLeader) {
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_LT((tips[0] - ZVCoord(2, -5, 0)).Magnitude(), 1e-9);
     EXPECT_EQ(UndoSteps(*doc), 1);
+}
+
+namespace {
+
+// The leader-witness lines the commands made.
+std::vector<ZVEntity*> Lines(const std::vector<ZVEntity*>& entities) {
+    std::vector<ZVEntity*> out;
+    for (ZVEntity* e : entities)
+        if (dynamic_cast<ZVLdrWit*>(e)) out.push_back(e);
+    return out;
+}
+
+// Each line's segment ends in the world, with its arrow style.
+std::vector<std::vector<ZVCoord>> Shapes(const std::vector<ZVEntity*>& lines) {
+    std::vector<std::vector<ZVCoord>> out;
+    for (const ZVEntity* e : lines) {
+        std::vector<ZVCoord> ends;
+        for (int seg = 1; seg <= e->SegmentCount(); ++seg)
+            for (double t : {0.0, 1.0}) {
+                ZVCoord p;
+                EXPECT_EQ(e->Evaluate(false, false, seg, t, nullptr, &p), 0);
+                ends.push_back(p);
+            }
+        const auto* w = static_cast<const ZVLdrWit*>(e);
+        ends.push_back(ZVCoord(w->GetArrowStyle(), 0, 0));
+        out.push_back(ends);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Both ways of giving lines, for leaders and witness lines, in both recording modes: the lines
+// made, their recordings (the points in the line's own order, the last given first), and the
+// recordings replayed with the same clicks giving the same lines.
+// Points: back-up drops the last point only. Start and end: the next line starts where the last
+// ended, and back-up at an end point breaks the chain.
+TEST_F(NoteCommands, LeadersAndWitnessLinesReplay) {
+    struct Case {
+        unsigned id;
+        const char* clicks;  // after the choice
+        const char* replay;  // the clicks the replay asks for
+        std::size_t lines;
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {41476,
+         "click active 1 -1 0\nclick active 3 -1 0\nbackup\nclick active 3 -3 0\nclick active 5 -3 0\naccept\n"
+         "backup\nbackup\n",
+         "click active 1 -1 0\nclick active 3 -1 0\nclick active 3 -3 0\nclick active 5 -3 0\n", 1,
+         "ARRAY LdrWitPoints[6] = {xE2, yE2, xE1, yE1, xS, yS}\n\nLEADERWIT LdrWitPoints, -1\n"},
+        {41474, "click active 1 -1 0\nclick active 3 -3 0\nclick active 6 -2 0\nbackup\nbackup\nbackup\n",
+         "click active 1 -1 0\nclick active 3 -3 0\nclick active 6 -2 0\n", 2, "\nxS = xE1\nyS = yE1\n"},
+    };
+    int active = 0;
+    ASSERT_EQ(doc->Get(4, active, true), 0);
+    for (const Case& c : cases)
+        for (const bool inputMode : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.id << (inputMode ? " input mode" : " literal mode"));
+            const std::string mode = c.lines == 1 ? "menu 1\n" : "menu 2\n";
+            StartRecording(inputMode);
+            Run("command " + std::to_string(c.id) + "\n" + mode + c.clicks + "backup\n");
+            const std::string recorded = Recorded();
+            SCOPED_TRACE(recorded);
+            EXPECT_NE(recorded.find(c.recorded), std::string::npos);
+            if (c.id == 41474)
+                EXPECT_NE(recorded.find("LEADERWIT LdrWitPoints, " + std::to_string(active) + "\n"),
+                          std::string::npos);
+            const std::vector<std::vector<ZVCoord>> made = Shapes(Lines(Built()));
+            ASSERT_EQ(made.size(), c.lines);
+            if (c.id == 41474) {
+                // The arrowhead at the last point given: the chain's two ends.
+                const std::vector<ZVCoord> tips{{3, -3, 0}, {6, -2, 0}};
+                const std::vector<ZVEntity*> lines = Lines(Built());
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    const auto* w = static_cast<const ZVLdrWit*>(lines[i]);
+                    ZVCoord tip = w->GetLeader().GetTip();
+                    w->ToWorld(tip);
+                    EXPECT_LT((tip - tips[i]).Magnitude(), 1e-9) << "line " << i;
+                }
+            }
+            while (!Lines(Built()).empty() && doc->Undo()) {
+            }
+            ASSERT_TRUE(Lines(Built()).empty());
+            ReplayHere(recorded, c.replay);
+            const std::vector<std::vector<ZVCoord>> again = Shapes(Lines(Built()));
+            ASSERT_EQ(again.size(), made.size());
+            for (std::size_t i = 0; i < made.size(); ++i) {
+                ASSERT_EQ(again[i].size(), made[i].size());
+                for (std::size_t k = 0; k < made[i].size(); ++k)
+                    EXPECT_LT((again[i][k] - made[i][k]).Magnitude(), 1e-9) << "line " << i << " value " << k;
+            }
+            while (!Lines(Built()).empty() && doc->Undo()) {
+            }
+        }
 }
