@@ -422,7 +422,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"CIRCLE3TANPT", &Run::DoCircle3TanPt}, {"CIRCLE2TANPOINTRAD", &Run::DoCircle2TanPointRad},
     {"TRIMENT", &Run::DoTrimEnt}, {"GET", &Run::DoGet}, {"UNDO", &Run::DoUndoRedo}, {"REDO", &Run::DoUndoRedo},
     {"NOTE", &Run::DoNote}, {"LEADERWIT", &Run::DoLeaderWit}, {"TEXTEXTRA", &Run::DoTextExtra},
-    {"LABEL", &Run::DoLabel}, {"SURFACETEXTURE", &Run::DoSurfaceTexture},
+    {"LABEL", &Run::DoLabel}, {"ADDLABELLDR", &Run::DoAddLabelLdr}, {"SURFACETEXTURE", &Run::DoSurfaceTexture},
     {"SURFTEXTADDARROW", &Run::DoSurfTextAddArrow}, {"LOCATION", &Run::DoLocation},
     {"GEOTOL", &Run::DoGeoTol}, {"SETGEOTOL", &Run::DoSetGeoTol}, {"SETGEOTOLFRAME", &Run::DoSetGeoTolFrame},
     {"SETGEOTOLFRAMEDATUM", &Run::DoSetGeoTolFrameDatum}, {"SETGEOTOLLEADERS", &Run::DoSetGeoTolLeaders},
