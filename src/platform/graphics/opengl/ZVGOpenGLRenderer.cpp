@@ -126,6 +126,7 @@ constexpr int kPoolMaxVertices = 1 << 22;
 
 const char* kFragmentShader = R"(
 uniform vec3 color;
+uniform float opacity;
 uniform int shadowLight;
 uniform int textured;
 uniform sampler2D picture;
@@ -137,14 +138,27 @@ void main()
 {
     // A picture shows its own colours, unlit.
     if (textured == 1) {
-        gl_FragColor = vec4(texture2D(picture, picturePos).rgb, 1.0);
+        gl_FragColor = vec4(texture2D(picture, picturePos).rgb, opacity);
         return;
     }
     float s = shade;
     if (shadowLight >= 0) s = min(1.0, shade + sun * ShadowLit(shadowAt, sun / 0.75));
-    gl_FragColor = vec4(color * s, 1.0);
+    gl_FragColor = vec4(color * s, opacity);
 }
 )";
+
+template <typename FaceBuffer>
+float ClipDepth(const FaceBuffer& b, const QMatrix4x4& mvp)
+{
+    // The depth of the faces' centre after projection (larger is farther).
+    const std::vector<float>& p = b.facePositions;
+    if (p.size() < 3) return 0;
+    double c[3] = {0, 0, 0};
+    for (size_t i = 0; i + 2 < p.size(); i += 3) c[0] += p[i], c[1] += p[i + 1], c[2] += p[i + 2];
+    const double n = static_cast<double>(p.size() / 3);
+    const QVector3D at = mvp.map(QVector3D(float(c[0] / n), float(c[1] / n), float(c[2] / n)));
+    return std::isfinite(at.z()) ? at.z() : 0.0f;
+}
 
 bool IsLineKind(GeomKind k)
 {
@@ -1137,6 +1151,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     prog.setUniformValue(uPointSize, 1.0f);
     prog.setUniformValue(uTextured, 0);
     prog.setUniformValue("picture", 0);
+    const int uOpacity = prog.uniformLocation("opacity");
+    prog.setUniformValue(uOpacity, 1.0f);
 
     // Shadows: the faces of the picture's own view that ask for them, from the light that casts them.
     const int shadowLight = ZVGShadowLight(s.lights);
@@ -1239,10 +1255,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         // Faces first, behind their edges by the polygon offset.
         gl->glEnableVertexAttribArray(1);
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
-        for (const Draw& d : draws) {
-            if (d.view != vi || d.piece->buffer->faceCount == 0) continue;
+        auto drawFaces = [&](const Draw& d) {
             const ZVGRendition& r = *d.piece->rendition;
-            if (!(r.visibility & zvg::kFaceBit)) continue;
             setPiece(d);
             const ZVGShadeStyle& style = d.piece->style;
             gl->glPolygonOffset(1.0f, kFaceUnits + static_cast<float>(style.faceDepthOffset * kDepthUnits));
@@ -1294,6 +1308,34 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 gl->glBindTexture(GL_TEXTURE_2D, 0);
                 prog.setUniformValue(uTextured, 0);
             }
+        };
+        // Opaque faces first; then faces that let light through, farthest first, blended over
+        // what lies behind them and hiding nothing.
+        std::vector<std::pair<float, const Draw*>> clear;
+        for (const Draw& d : draws) {
+            if (d.view != vi || d.piece->buffer->faceCount == 0) continue;
+            const ZVGRendition& r = *d.piece->rendition;
+            if (!(r.visibility & zvg::kFaceBit)) continue;
+            if (r.FaceTransmission() > 0)
+                clear.emplace_back(ClipDepth(*d.piece->buffer, v.projectionMatrix * ToQt(v.projection->View()) *
+                                                                   ToQt(r.modelling)),
+                                   &d);
+            else
+                drawFaces(d);
+        }
+        if (!clear.empty()) {
+            std::stable_sort(clear.begin(), clear.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            gl->glEnable(GL_BLEND);
+            // The picture's own alpha stays opaque: a window or a read-back image shows no holes.
+            gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            gl->glDepthMask(GL_FALSE);
+            for (const auto& [depth, d] : clear) {
+                prog.setUniformValue(uOpacity, static_cast<float>(1.0 - d->piece->rendition->FaceTransmission()));
+                drawFaces(*d);
+            }
+            prog.setUniformValue(uOpacity, 1.0f);
+            gl->glDepthMask(GL_TRUE);
+            gl->glDisable(GL_BLEND);
         }
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
         gl->glDisable(GL_CULL_FACE);
