@@ -127,8 +127,10 @@ void ZVGraphicsDB::SetColorByValue(std::string_view kinds, float r, float g, flo
 
 void ZVGraphicsDB::UnsetColor()
 {
-    if (ZVGAttributes* a = OpenAttributes("UnsetColor"))
+    if (ZVGAttributes* a = OpenAttributes("UnsetColor")) {
         for (auto& c : a->color) c.reset();
+        a->material = ZVGMaterial();  // set by colour texts too
+    }
 }
 
 void ZVGraphicsDB::SetColorMap(const std::vector<ZVGRgb>& map)
