@@ -370,25 +370,6 @@ int FacetContext::Try::Refine() {
                 if (dot < opt.cosNormalTol) consider(e, 1 + (1 - dot));
             }
         }
-        if (split == -1 && tiny == 0) {
-            // A triangle turned against its corners' normals (near a pole, where a step along u
-            // moves little) is split until it follows the surface.
-            const double* pa = m.Position(c[0]);
-            const double* pb = m.Position(c[1]);
-            const double* pc = m.Position(c[2]);
-            const double e1[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
-            const double e2[3] = {pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2]};
-            const double x[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                                 e1[0] * e2[1] - e1[1] * e2[0]};
-            double facing = 0;
-            for (int k = 0; k < 3; ++k) {
-                const float* n = m.Normal(c[k]);
-                facing += x[0] * n[0] + x[1] * n[1] + x[2] * n[2];
-            }
-            if (m.orientation == 1) facing = -facing;
-            if (facing < 0)
-                for (int e = 0; e < 3; ++e) consider(e, len2[e]);
-        }
         if (split == -1 && opt.maxEdgeSq > 0)
             for (int e = 0; e < 3; ++e)
                 if (len2[e] > opt.maxEdgeSq) consider(e, len2[e]);

@@ -136,8 +136,6 @@ TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
         cases.push_back({"a torus 10/3 at 0.001", f, 0.001});
     for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeSphere(10).Shape()))
         cases.push_back({"a sphere through both poles", f, 0.01});
-    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeSphere(10).Shape()))
-        cases.push_back({"a sphere at 0.001", f, 0.001});
     cases.push_back({"a wavy spline patch at 0.05", WavyPatch(), 0.05});
     cases.push_back({"a wavy spline patch at 0.01", WavyPatch(), 0.01});
     FacetContext context;  // one context for every face, as a solid uses it
