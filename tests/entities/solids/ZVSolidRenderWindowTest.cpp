@@ -1,5 +1,5 @@
-// A plate with two holes faceted by our faceter ("Solids"/"bGeodesic" on), one face coloured, one
-// glossy, one textured and one letting half the light through, shaded in a view: the OpenGL back
+// A plate with two holes faceted by our faceter ("Solids"/"bGeodesic" on), its front coloured, a
+// hole glossy, one textured and one letting half the light through, shaded in a view: the OpenGL back
 // end draws what the software picture draws. Screenshots of both, their difference and the mesh
 // in wireframe go to the screenshots folder.
 #include <QDir>
@@ -129,8 +129,8 @@ TEST_F(ZVSolidRenderWindowTest, AColouredGlossyTexturedAndClearPlateLooksAlikeIn
     auto* texture = static_cast<ZVTexture*>(store().adopt(std::move(made)));
 
     const int red[3] = {200, 30, 30}, grey[3] = {60, 60, 60}, white[3] = {255, 255, 255};
-    hole->SetColor(30, 160, 60);
-    front->SetMaterial(nullptr, red, grey, red, white, 0, 40, "glossy red");
+    front->SetColor(30, 160, 60);
+    hole->SetMaterial(nullptr, red, grey, red, white, 0, 20, "glossy red");
     right->SetTexture(texture);
     top->SetTransparency(50);
     top->SetColor(90, 120, 220);

@@ -1082,3 +1082,35 @@ TEST(ZVGSoftwareRenderer, FacesThatLetLightThroughBlendFarthestFirstWhateverTheO
         EXPECT_EQ(At(img, 1.5, 0), 0xFFFFFFu);
     } while (std::next_permutation(order, order + 3));
 }
+
+TEST(ZVGSoftwareRenderer, GlossyFacesShineWhereTheLightIsMirroredToTheEye)
+{
+    // A grey square facing the eye, lit from the eye's direction: with a specular colour it shines
+    // towards white; a sharper gloss leaves its tilted neighbour darker than a broad one.
+    auto draw = [](const char* material) {
+        ZVGraphicsDB db;
+        const ZVGKey root = db.CreateSegment("/scene");
+        {
+            ZVGOpenSegment s(db, root);
+            db.SetVisibility("edges = off");
+            db.SetColor("faces = R=0.4 G=0.4 B=0.4");
+            {
+                ZVGOpenSegment light(db, "light");
+                db.InsertDistantLight({0, 0, 1});
+            }
+            ZVGOpenSegment square(db, "square");
+            if (*material) db.SetColor(material);
+            db.InsertShell({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {4, 0, 1, 2, 3});
+            // Tilted by 30 degrees about y, to the right.
+            const float c = std::cos(0.5236f), sn = std::sin(0.5236f);
+            db.InsertShell({{1.2f, -1, 0}, {1.2f + c, -1, sn}, {1.2f + c, 1, sn}, {1.2f, 1, 0}}, {4, 0, 1, 2, 3});
+        }
+        return Render(db, root);
+    };
+    const QImage plain = draw(""), broad = draw("specular=(r=1 g=1 b=1), faces=(gloss=2)"),
+                 sharp = draw("specular=(r=1 g=1 b=1), faces=(gloss=60)");
+    EXPECT_GT(qRed(At(broad, 0, 0)), qRed(At(plain, 0, 0)) + 100) << "the mirrored light";
+    EXPECT_EQ(qRed(At(broad, 0, 0)), 255);
+    EXPECT_GT(qRed(At(broad, 1.6, 0)), qRed(At(sharp, 1.6, 0)) + 30) << "a sharp gloss falls off faster";
+    EXPECT_NEAR(qRed(At(sharp, 1.6, 0)), qRed(At(plain, 1.6, 0)), 12);
+}

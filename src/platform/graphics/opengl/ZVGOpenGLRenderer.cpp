@@ -54,8 +54,13 @@ uniform vec4 lights[8];
 uniform float pointSize;
 uniform int shadowLight;
 uniform mat4 shadowMatrix;
+uniform int shines;
+uniform float gloss;
+uniform vec3 eye;
+uniform int eyePerspective;
 varying float shade;
 varying float sun;
+varying float shine;
 varying vec3 shadowAt;
 varying vec2 picturePos;
 void main()
@@ -65,6 +70,7 @@ void main()
     gl_PointSize = pointSize;
     shade = 1.0;
     sun = 0.0;
+    shine = 0.0;
     vec4 world = model * vec4(position, 1.0);
     shadowAt = (shadowMatrix * world).xyz;
     if (lit == 1) {
@@ -83,6 +89,20 @@ void main()
                 else sum += 0.75 * abs(dot(n, l));
             }
             shade = min(1.0, sum);
+            if (shines == 1) {
+                // The highlight by the half vector of each distant light, on the side seen.
+                vec3 toEye = normalize(eyePerspective == 1 ? eye - p : eye);
+                vec3 m = dot(n, toEye) < 0.0 ? -n : n;
+                for (int i = 0; i < 8; ++i) {
+                    if (i >= lightCount) break;
+                    if (lights[i].w > 0.5) continue;
+                    vec3 h = lights[i].xyz + toEye;
+                    float hl = length(h);
+                    if (hl <= 0.0) continue;
+                    float c = dot(m, h / hl);
+                    if (c > 0.0) shine += pow(c, gloss);
+                }
+            }
         }
     }
 }
@@ -126,12 +146,14 @@ constexpr int kPoolMaxVertices = 1 << 22;
 
 const char* kFragmentShader = R"(
 uniform vec3 color;
+uniform vec3 specular;
 uniform float opacity;
 uniform int shadowLight;
 uniform int textured;
 uniform sampler2D picture;
 varying float shade;
 varying float sun;
+varying float shine;
 varying vec3 shadowAt;
 varying vec2 picturePos;
 void main()
@@ -143,7 +165,7 @@ void main()
     }
     float s = shade;
     if (shadowLight >= 0) s = min(1.0, shade + sun * ShadowLit(shadowAt, sun / 0.75));
-    gl_FragColor = vec4(color * s, opacity);
+    gl_FragColor = vec4(color * s + specular * shine, opacity);
 }
 )";
 
@@ -1153,6 +1175,10 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     prog.setUniformValue("picture", 0);
     const int uOpacity = prog.uniformLocation("opacity");
     prog.setUniformValue(uOpacity, 1.0f);
+    const int uShines = prog.uniformLocation("shines"), uGloss = prog.uniformLocation("gloss");
+    const int uSpecular = prog.uniformLocation("specular"), uEye = prog.uniformLocation("eye");
+    const int uEyePerspective = prog.uniformLocation("eyePerspective");
+    prog.setUniformValue(uShines, 0);
 
     // Shadows: the faces of the picture's own view that ask for them, from the light that casts them.
     const int shadowLight = ZVGShadowLight(s.lights);
@@ -1272,6 +1298,21 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 gl->glDisable(GL_CULL_FACE);
             }
             setColor(r.Rgb(hider ? zvg::kWindow : zvg::kFaces));
+            double gloss = 0;
+            ZVGRgb specular;
+            const bool shines = !hider && viewLights > 0 && style.lit && ZVGShines(r, gloss, specular);
+            prog.setUniformValue(uShines, shines ? 1 : 0);
+            if (shines) {
+                const ZVGCamera& c = v.camera;
+                prog.setUniformValue(uGloss, static_cast<float>(gloss));
+                prog.setUniformValue(uSpecular, QVector3D(specular.r, specular.g, specular.b));
+                prog.setUniformValue(uEyePerspective, c.perspective ? 1 : 0);
+                prog.setUniformValue(uEye, c.perspective ? QVector3D(c.position.x, c.position.y, c.position.z)
+                                                         : QVector3D(c.position.x - c.target.x, c.position.y - c.target.y,
+                                                                     c.position.z - c.target.z));
+            } else {
+                prog.setUniformValue(uSpecular, QVector3D(0, 0, 0));
+            }
             Buffer& b = *d.piece->buffer;
             // A face colour naming a picture: shells with vertex parameters show it. A name whose
             // image is gone (or unusable) leaves them plain, in the colour's own white.
@@ -1339,6 +1380,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         }
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
         gl->glDisable(GL_CULL_FACE);
+        prog.setUniformValue(uShines, 0);
+        prog.setUniformValue(uSpecular, QVector3D(0, 0, 0));
         prog.setUniformValue(uShadowLight, -1);
         gl->glDisableVertexAttribArray(1);
         gl->glVertexAttrib3f(1, 0, 0, 0);

@@ -31,6 +31,15 @@ uint32_t Argb(ZVGRgb c, double shade = 1.0)
     return 0xFF000000u | (ch(c.r) << 16) | (ch(c.g) << 8) | ch(c.b);
 }
 
+// A lit colour with a highlight of `shine` times the specular colour added.
+uint32_t Argb(ZVGRgb c, double shade, double shine, ZVGRgb specular)
+{
+    auto ch = [&](float v, float s) {
+        return static_cast<uint32_t>(std::clamp(v * shade + s * shine, 0.0, 1.0) * 255.0 + 0.5);
+    };
+    return 0xFF000000u | (ch(c.r, specular.r) << 16) | (ch(c.g, specular.g) << 8) | ch(c.b, specular.b);
+}
+
 // What a face that lets `transmission` of the light through shows over what lies behind it.
 uint32_t Blend(uint32_t behind, uint32_t face, double transmission)
 {
@@ -286,6 +295,9 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
                         n[k] = w0 * lighting->normal[0][k] + w1 * lighting->normal[1][k] + w2 * lighting->normal[2][k];
                     }
                     row[x] = Argb(color, lighting->scene->Intensity(*lighting->rendition, p, n));
+                } else if (shine_) {
+                    row[x] = Argb(color, w0 * shade[0] + w1 * shade[1] + w2 * shade[2],
+                                  w0 * shine_[0] + w1 * shine_[1] + w2 * shine_[2], specular_);
                 } else {
                     row[x] = flat ? flatArgb : Argb(color, w0 * shade[0] + w1 * shade[1] + w2 * shade[2]);
                 }
@@ -315,8 +327,16 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
 
     std::vector<ZVGPoint> tris, normals;
     ZVGShadeTriangles(g, style.smooth, tris, normals);
+    // Glossy faces: the highlight at each corner, seen along the view's line of sight (or from
+    // the eye in perspective).
+    double gloss = 0;
+    ZVGRgb specular;
+    const bool shines = !hider && style.lit && (r.visibility & zvg::kLightingBit) && ZVGShines(r, gloss, specular);
+    const ZVGCamera& eye = scene.ViewOf(r).camera;
+    const ZVGKey window = r.subwindow ? r.subwindow->segment : kZVGNoKey;
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {
         double shade[3] = {1, 1, 1};
+        double shine[3] = {0, 0, 0};
         const ZVGPoint wp[3] = {r.modelling.Apply(tris[t]), r.modelling.Apply(tris[t + 1]), r.modelling.Apply(tris[t + 2])};
         PixelLighting lighting{&scene, &r, {}, {}};
         for (int k = 0; k < 3; ++k) {
@@ -330,6 +350,16 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
             }
             std::copy(p, p + 3, lighting.point[k]);
             std::copy(nn, nn + 3, lighting.normal[k]);
+            if (shines) {
+                double to[3] = {double(eye.position.x) - (eye.perspective ? p[0] : double(eye.target.x)),
+                                double(eye.position.y) - (eye.perspective ? p[1] : double(eye.target.y)),
+                                double(eye.position.z) - (eye.perspective ? p[2] : double(eye.target.z))};
+                const double tl = std::sqrt(to[0] * to[0] + to[1] * to[1] + to[2] * to[2]);
+                if (tl > 0) {
+                    for (double& v : to) v /= tl;
+                    shine[k] = ZVGSpecularShare(scene.Lights(), window, nn, to, gloss);
+                }
+            }
         }
         if (sunLight) lighting.shadows = &shadows_;
         // Perspective clipping changes the corners; lighting per pixel is only kept unclipped.
@@ -351,7 +381,12 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
             const ZVGWindowPoint v[3] = {w[0], w[k], w[k + 1]};
             // Clipping by the near limit only happens in perspective; the shade stays per corner.
             const double s[3] = {shade[0], clipped.size() == 3 ? shade[k] : shade[0], clipped.size() == 3 ? shade[k + 1] : shade[0]};
+            const double sh[3] = {shine[0], clipped.size() == 3 ? shine[k] : shine[0],
+                                  clipped.size() == 3 ? shine[k + 1] : shine[0]};
+            shine_ = shines ? sh : nullptr;
+            specular_ = specular;
             Triangle(v, s, color, bias, perPixel && clipped.size() == 3 ? &lighting : nullptr);
+            shine_ = nullptr;
         }
     }
 }

@@ -82,6 +82,9 @@ private:
     QImage image_;
     // The share of light the faces being drawn let through (0 opaque): they blend and hide nothing.
     double transmission_ = 0;
+    // The highlight of each corner of the triangle being drawn, and its colour; null: none.
+    const double* shine_ = nullptr;
+    ZVGRgb specular_;
     std::vector<float> depth_;
     std::vector<uint8_t> layer_;
     uint8_t currentLayer_ = 0;  // of the view being drawn
