@@ -5,6 +5,11 @@
 #include <BRepOffset_MakeOffset.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <BRepTools.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_Surface.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -35,6 +40,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <cmath>
 #include <string>
@@ -85,6 +91,160 @@ Handle(BRepTools_History) HistoryOf(const TopoDS_Shape& input, Algo& algo) {
     TopTools_ListOfShape arguments;
     arguments.Append(input);
     return new BRepTools_History(arguments, algo);
+}
+
+// The point at the middle of the face's parameter range moved along the face's outward normal by
+// `distance`, with that normal and the kind of the face's surface; none where the kernel cannot tell.
+struct MovedPoint {
+    gp_Pnt point;
+    gp_Vec normal;
+    GeomAbs_SurfaceType type;
+};
+std::optional<MovedPoint> MovedMiddle(const TopoDS_Face& face, double distance) {
+    try {
+        double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        const BRepAdaptor_Surface surface(face);
+        BRepLProp_SLProps props(surface, 0.5 * (u0 + u1), 0.5 * (v0 + v1), 1, 1e-9);
+        if (!props.IsNormalDefined()) return std::nullopt;
+        gp_Vec normal(props.Normal());
+        if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+        return MovedPoint{props.Value().Translated(normal * distance), normal, surface.GetType()};
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    }
+}
+
+// Whether the face's outward normal at its point nearest `point` turns against `normal`: an offset
+// face whose side flipped has been pushed through itself (a hole past its axis).
+bool TurnedAgainst(const TopoDS_Face& face, const gp_Pnt& point, const gp_Vec& normal) {
+    try {
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        GeomAPI_ProjectPointOnSurf projection(point, surface);
+        if (!projection.IsDone() || projection.NbPoints() == 0) return false;
+        double u = 0.0, v = 0.0;
+        projection.LowerDistanceParameters(u, v);
+        BRepLProp_SLProps props(BRepAdaptor_Surface(face), u, v, 1, 1e-9);
+        if (!props.IsNormalDefined()) return false;
+        gp_Vec is(props.Normal());
+        if (face.Orientation() == TopAbs_REVERSED) is.Reverse();
+        return is.Dot(normal) < 0.0;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
+// Whether the face, on a surface of that kind, holds the point.
+bool HoldsPoint(const TopoDS_Face& face, GeomAbs_SurfaceType type, const gp_Pnt& point) {
+    try {
+        if (BRepAdaptor_Surface(face).GetType() != type) return false;
+        BRepExtrema_DistShapeShape distance(BRepBuilderAPI_MakeVertex(point).Vertex(), face);
+        return distance.IsDone() && distance.Value() <= 1e-6;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
+// Each face of `offsets` moved along its own normal by its distance (outwards from the material for a
+// positive one), the faces around following, in one skin offset with intersection joins. `offsetOf`
+// gives the distance by face key, for the images the kernel's record leaves out.
+ZVModellerResult<ZVModellerChange> OffsetFaceSet(const ZVModellerShape& body,
+                                                 const std::vector<std::pair<TopoDS_Face, double>>& offsets,
+                                                 const std::map<int, double>& offsetOf, const char* operation) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    // Faces that all stay where they are leave the body as it is.
+    if (std::all_of(offsets.begin(), offsets.end(), [](const auto& o) { return std::abs(o.second) <= 1e-12; }))
+        return ZVModellerChange{body, ZVModellerHistory::Unchanged(body)};
+    ZVModellerResult<ZVModellerChange> moved =
+        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+            BRepOffset_MakeOffset offset;
+            offset.Initialize(shape, 0.0, 1e-6, BRepOffset_Skin, true, false, GeomAbs_Intersection);
+            for (const auto& [face, distance] : offsets)
+                if (std::abs(distance) > 1e-12) offset.SetOffsetOnFace(face, distance);
+            offset.MakeOffsetShape();
+            if (!offset.IsDone() || offset.Shape().IsNull()) return ZVModellerNotDone(operation);
+            TopoDS_Shape result = offset.Shape();
+            // A single solid stands for the body as it was.
+            if (result.ShapeType() == TopAbs_COMPOUND) {
+                TopExp_Explorer solid(result, TopAbs_SOLID);
+                if (solid.More()) {
+                    const TopoDS_Shape first = solid.Current();
+                    solid.Next();
+                    if (!solid.More()) result = first;
+                }
+            }
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(result);
+            return ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, HistoryOf(shape, offset))};
+        });
+    if (!moved) return moved;
+    if (ZVModellerOutcome checked = ZVModellerSolidOps::Check(moved->body, operation); !checked.ok())
+        return checked;
+    if (!(ZVModellerSolidOps::Volume(moved->body) > 0.0) && ZVModellerSolidOps::Volume(body) > 0.0)
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, "the move turns the body inside out");
+    // The kernel's record misses some planar faces it rebuilt: such a face's image is the new face in
+    // its plane, moved by its offset, that no other face took.
+    ZVModellerChange change = std::move(moved).value();
+    const int oldCount = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace);
+    const int newCount = ZVModellerBodyKeys::Count(change.body, ZVSubShapeKind::kFace);
+    std::vector<char> taken(static_cast<std::size_t>(newCount) + 1, 0);
+    for (int key = 1; key <= oldCount; ++key)
+        for (int image : change.history.Images(ZVSubShapeKind::kFace, key))
+            if (image >= 1 && image <= newCount) taken[static_cast<std::size_t>(image)] = 1;
+    for (int key = 1; key <= oldCount; ++key) {
+        if (!change.history.Images(ZVSubShapeKind::kFace, key).empty()) continue;
+        const auto was = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
+        if (!was.ok() || !was->has_value()) continue;
+        for (int image = 1; image <= newCount; ++image) {
+            if (taken[static_cast<std::size_t>(image)]) continue;
+            const auto is =
+                ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image));
+            if (!is.ok() || !is->has_value()) continue;
+            const auto shift = offsetOf.find(key);
+            const double distance = shift == offsetOf.end() ? 0.0 : shift->second;
+            if (((*is)->normal - (*was)->normal).Magnitude() > 1e-9 ||
+                std::abs(((*is)->centroid - (*was)->centroid).Dot((*was)->normal) - distance) > 1e-7)
+                continue;
+            ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, key, image);
+            taken[static_cast<std::size_t>(image)] = 1;
+            break;
+        }
+    }
+    // A curved face the kernel rebuilt (a hole's wall offset towards its axis): its image is the new
+    // face of the same kind of surface that holds the point of the middle of the old face moved along
+    // its normal by the offset.
+    for (int key = 1; key <= oldCount; ++key) {
+        if (!change.history.Images(ZVSubShapeKind::kFace, key).empty()) continue;
+        const auto shift = offsetOf.find(key);
+        const double distance = shift == offsetOf.end() ? 0.0 : shift->second;
+        const std::optional<MovedPoint> moved = MovedMiddle(
+            TopoDS::Face(ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key))),
+            distance);
+        if (!moved) continue;
+        for (int image = 1; image <= newCount; ++image) {
+            if (taken[static_cast<std::size_t>(image)]) continue;
+            const TopoDS_Face face =
+                TopoDS::Face(ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image)));
+            if (!HoldsPoint(face, moved->type, moved->point)) continue;
+            ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, key, image);
+            taken[static_cast<std::size_t>(image)] = 1;
+            break;
+        }
+    }
+    // Pushed through itself, a face comes back turned the other way: the body is inside out there.
+    for (const auto& [key, distance] : offsetOf) {
+        if (std::abs(distance) <= 1e-12) continue;
+        const std::optional<MovedPoint> moved = MovedMiddle(
+            TopoDS::Face(ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key))),
+            distance);
+        if (!moved) continue;
+        for (int image : change.history.Images(ZVSubShapeKind::kFace, key)) {
+            const ZVModellerShape face = ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image);
+            if (TurnedAgainst(TopoDS::Face(ZVModellerShapeAccess::Shape(face)), moved->point, moved->normal))
+                return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation,
+                                                 "the offset turns a face of the body inside out");
+        }
+    }
+    return change;
 }
 
 }  // namespace
@@ -463,63 +623,26 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::MoveFaces(const ZVModelle
                                              "a caught face is neither planar nor slid along its own surface")
                 .WithFaulty({face});
     }
-    // Faces that all stay where they are leave the body as it is.
-    if (std::all_of(offsets.begin(), offsets.end(), [](const auto& o) { return std::abs(o.second) <= 1e-12; }))
-        return ZVModellerChange{body, ZVModellerHistory::Unchanged(body)};
-    ZVModellerResult<ZVModellerChange> moved =
-        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
-            BRepOffset_MakeOffset offset;
-            offset.Initialize(shape, 0.0, 1e-6, BRepOffset_Skin, true, false, GeomAbs_Intersection);
-            for (const auto& [face, distance] : offsets)
-                if (std::abs(distance) > 1e-12) offset.SetOffsetOnFace(face, distance);
-            offset.MakeOffsetShape();
-            if (!offset.IsDone() || offset.Shape().IsNull()) return ZVModellerNotDone(operation);
-            TopoDS_Shape result = offset.Shape();
-            // A single solid stands for the body as it was.
-            if (result.ShapeType() == TopAbs_COMPOUND) {
-                TopExp_Explorer solid(result, TopAbs_SOLID);
-                if (solid.More()) {
-                    const TopoDS_Shape first = solid.Current();
-                    solid.Next();
-                    if (!solid.More()) result = first;
-                }
-            }
-            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(result);
-            return ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, HistoryOf(shape, offset))};
-        });
-    if (!moved) return moved;
-    if (ZVModellerOutcome checked = Check(moved->body, operation); !checked.ok()) return checked;
-    if (!(Volume(moved->body) > 0.0) && Volume(body) > 0.0)
-        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, "the move turns the body inside out");
-    // The kernel's record misses some planar faces it rebuilt: such a face's image is the new face in
-    // its plane, moved by its offset, that no other face took.
-    ZVModellerChange change = std::move(moved).value();
-    const int oldCount = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace);
-    const int newCount = ZVModellerBodyKeys::Count(change.body, ZVSubShapeKind::kFace);
-    std::vector<char> taken(static_cast<std::size_t>(newCount) + 1, 0);
-    for (int key = 1; key <= oldCount; ++key)
-        for (int image : change.history.Images(ZVSubShapeKind::kFace, key))
-            if (image >= 1 && image <= newCount) taken[static_cast<std::size_t>(image)] = 1;
-    for (int key = 1; key <= oldCount; ++key) {
-        if (!change.history.Images(ZVSubShapeKind::kFace, key).empty()) continue;
-        const auto was = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
-        if (!was.ok() || !was->has_value()) continue;
-        for (int image = 1; image <= newCount; ++image) {
-            if (taken[static_cast<std::size_t>(image)]) continue;
-            const auto is =
-                ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image));
-            if (!is.ok() || !is->has_value()) continue;
-            const auto shift = offsetOf.find(key);
-            const double distance = shift == offsetOf.end() ? 0.0 : shift->second;
-            if (((*is)->normal - (*was)->normal).Magnitude() > 1e-9 ||
-                std::abs(((*is)->centroid - (*was)->centroid).Dot((*was)->normal) - distance) > 1e-7)
-                continue;
-            ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, key, image);
-            taken[static_cast<std::size_t>(image)] = 1;
-            break;
-        }
+    return OffsetFaceSet(body, offsets, offsetOf, operation);
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::OffsetFaces(const ZVModellerShape& body,
+                                                                   const std::map<int, double>& distances) {
+    const char* operation = "api_offset_faces";
+    if (ZVModellerShapeAccess::Shape(body).IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body");
+    if (distances.empty())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "there is no face to offset");
+    std::vector<std::pair<TopoDS_Face, double>> offsets;
+    for (const auto& [key, distance] : distances) {
+        if (!std::isfinite(distance))
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "the offset is not finite");
+        const ZVModellerShape face = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key);
+        if (face.IsNull())
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "the body has no such face");
+        offsets.emplace_back(TopoDS::Face(ZVModellerShapeAccess::Shape(face)), distance);
     }
-    return change;
+    return OffsetFaceSet(body, offsets, distances, operation);
 }
 
 ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitBySweptEdge(const ZVModellerShape& body,

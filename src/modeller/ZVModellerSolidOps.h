@@ -3,6 +3,7 @@
 // it, and the validity check every changed body passes before a solid takes it. Each change comes
 // with its history, so that the solid's face and edge entities follow their faces and edges even
 // where the kernel rebuilt every one of them. Nothing here throws.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,12 @@ public:
     [[nodiscard]] static ZVModellerResult<ZVModellerChange> MoveFaces(const ZVModellerShape& body,
                                                                       const std::vector<int>& faceKeys,
                                                                       const ZVCoord& vector);
+    // Each face of the map (by key) moved along its own normal by its distance, outwards from the
+    // material for a positive one: a positive distance on a hole's face moves it towards the axis. The
+    // faces around follow. kWrongShape for a key the body does not have, kDegenerate for no face or a
+    // distance that is not finite; a result that fails the check is refused. "api_offset_faces".
+    [[nodiscard]] static ZVModellerResult<ZVModellerChange> OffsetFaces(const ZVModellerShape& body,
+                                                                        const std::map<int, double>& distances);
     // The body split by the edge swept both ways along `direction` through the body's box; as
     // SplitByPlane otherwise (kDegenerate also for a null edge).
     [[nodiscard]] static ZVModellerResult<std::vector<ZVModellerChange>> SplitBySweptEdge(
