@@ -441,6 +441,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"LOADDIMFILE", &Run::DoDimFile}, {"SAVEDIMFILE", &Run::DoDimFile},
     {"XFORM", &Run::DoXForm}, {"XFORMOPTIONS", &Run::DoXFormOptions},
     {"BOXMOVE", &Run::DoBoxMove},
+    {"LOCALOP", &Run::DoLocalOp},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module

@@ -302,6 +302,7 @@ private:
     void DoXForm(std::string_view args);
     void DoXFormOptions(std::string_view args);
     void DoBoxMove(std::string_view args);
+    void DoLocalOp(std::string_view args);
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);

@@ -1,0 +1,153 @@
+#include "solids/ZVLocalOps.h"
+
+#include "app/extensions/ZVBuiltinModule.h"
+#include "app/frame/ZVInputEvent.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "base/ZVNumText.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/solids/ZVSolid.h"
+#include "macro/ZVMLLocalOps.h"
+#include "modeller/ZVModellerFaceAnalysis.h"
+#include "modeller/ZVModellerSolidOps.h"
+#include "select/ZVPrompts.h"
+#include "select/ZVSolidPicks.h"
+#include "services/ZVWinApp.h"
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr const char* kHoleState = "Chain Select";
+// Every button of the value prompt: the menu buttons, accept, back up and escape.
+constexpr unsigned long kValueButtons = 0x1FFF;
+
+// The face entity a LOCALOP line names, with its solid's body at hand.
+ZVSolidFace* FaceOfSolid(ZVEntity* e, std::string& reason) {
+    auto* face = ZVSolidFace::downcast(e);
+    ZVSolid* solid = face ? face->GetSolid() : nullptr;
+    if (!face || !solid) {
+        reason = "entity " + std::to_string(e ? e->GetID() : 0) + " is no face of a solid";
+        return nullptr;
+    }
+    if (solid->GetBody(true).IsNull()) {
+        reason = "the solid of face " + std::to_string(face->GetID()) + " cannot be loaded";
+        return nullptr;
+    }
+    return face;
+}
+
+class Replay final : public ZVMLLocalOps {
+public:
+    bool Knows(const std::string& name) const override { return name == "HoleDemo"; }
+    int Run(ZVPartDoc&, const std::string& name, double value, const std::vector<ZVEntity*>& faces,
+            std::string& reason) override {
+        std::vector<ZVSolidFace*> picked;
+        for (ZVEntity* e : faces) {
+            ZVSolidFace* face = FaceOfSolid(e, reason);
+            if (!face) return 29;
+            if (!picked.empty() && face->GetSolid() != picked.front()->GetSolid()) {
+                reason = "the faces belong to more than one solid";
+                return 29;
+            }
+            picked.push_back(face);
+        }
+        if (name == "HoleDemo") {
+            if (picked.size() != 1) {
+                reason = "HoleDemo takes one face";
+                return 29;
+            }
+            return ZVLocalOps::Hole(*picked.front(), value, reason);
+        }
+        reason = "no local operation is called \"" + name + "\"";
+        return 29;
+    }
+};
+
+Replay& TheReplay() {
+    static Replay replay;
+    return replay;
+}
+
+}  // namespace
+
+void ZVLocalOps::Install() {
+    ZVMLLocalOps::Set(&TheReplay());
+    ZVBuiltinSetLocalOperation("HoleDemo", &HoleDemo);
+    ZVBuiltinSetLocalOperation("PatternDemo", &PatternDemo);
+}
+
+void ZVLocalOps::Uninstall() {
+    if (ZVMLLocalOps::Get() == &TheReplay()) ZVMLLocalOps::Set(nullptr);
+    ZVBuiltinSetLocalOperation("HoleDemo", nullptr);
+    ZVBuiltinSetLocalOperation("PatternDemo", nullptr);
+}
+
+double ZVLocalOps::HoleRadius(const ZVSolidFace& face) {
+    const ZVSolid* solid = face.GetSolid();
+    if (!solid) return 1.0;
+    return ZVModellerFaceAnalysis::MiddleRadius(solid->GetBody(true), face.GetKey(), 1.0);
+}
+
+int ZVLocalOps::Hole(ZVSolidFace& face, double newRadius, std::string& reason) {
+    ZVSolid* solid = face.GetSolid();
+    if (!solid) {
+        reason = "the face belongs to no solid";
+        return 29;
+    }
+    if (!std::isfinite(newRadius) || !(newRadius > 0.0)) {
+        reason = "the new radius must be above 0";
+        return 29;
+    }
+    const ZVModellerShape body = solid->GetBody(true);
+    if (body.IsNull()) {
+        reason = "the solid cannot be loaded";
+        return 29;
+    }
+    std::vector<int> chain;
+    (void)ZVModellerFaceAnalysis::SameRadiusChain(body, face.GetKey(), chain);
+    if (chain.empty()) {
+        reason = "the face is not one of its solid's faces";
+        return 29;
+    }
+    const double distance = HoleRadius(face) - newRadius;
+    std::map<int, double> distances;
+    for (int key : chain) distances[key] = distance;
+    const int rc = solid->ChangeBody(
+        [&distances](const ZVModellerShape& b) { return ZVModellerSolidOps::OffsetFaces(b, distances); },
+        kHoleState);
+    if (rc != 0) reason = "the hole's faces could not be offset";
+    return rc == 0 ? 0 : 29;
+}
+
+std::string ZVLocalOps::Statement(const std::string& name, double value, const std::vector<const ZVEntity*>& faces) {
+    std::string line = "LOCALOP \"" + name + "\", " + zv::FormatShortest(value);
+    for (const ZVEntity* f : faces) line += ", " + std::to_string(f ? f->GetID() : 0);
+    return line + "\n\n";
+}
+
+int ZVLocalOps::HoleDemo() {
+    ZVPartDoc* doc = GetActivePartDoc();
+    if (!doc) return EvNotActive;
+    for (;;) {
+        ZVModellerShape picked;
+        zv_ptr<ZVEntity> entity;
+        const Events at = SelectOneEntity(doc, "Select a Holes Face", ZVSolidPick::FACE_TYPE, picked, entity, 0, true);
+        if (at != EvNone) return at;
+        auto* face = ZVSolidFace::downcast(entity.get());
+        if (!face || !face->GetSolid()) continue;
+        double radius = HoleRadius(*face);
+        const Events given = ZVPrompts::GetInput("Enter the new radius", radius, nullptr, kValueButtons, nullptr, 1);
+        if (given == EvBackup) continue;
+        if (given != EvNone) return given;
+        std::string reason;
+        if (Hole(*face, radius, reason) != 0) return 0;  // the modeller's report has been shown
+        if (ZVWinApp::IsRecording()) (void)ZVWinApp::MacroWrite(Statement("HoleDemo", radius, {face}));
+        return 0;
+    }
+}
+
+int ZVLocalOps::PatternDemo() {
+    if (ZVMainFrameCore* frame = ZVMainFrameCore::Get()) frame->PostCommand(kPatternCommand);
+    return 0;
+}

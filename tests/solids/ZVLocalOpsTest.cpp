@@ -1,0 +1,129 @@
+// The local operations on solids of a part: a hole made smaller in one undoable solids state with
+// its face entity kept, the LOCALOP line that replays it, and the bad lines that change nothing.
+#include "solids/ZVLocalOps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "entities/solids/ZVSolid.h"
+#include "macro/ZVMLInterpreter.h"
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerFaceAnalysis.h"
+#include "modeller/ZVModellerFaces.h"
+#include "modeller/ZVModellerPart.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/ZVModellerSolidOps.h"
+#include "services/ZVSuppressErrors.h"
+#include "tests/support/ZVPartFixture.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kPlate = 40.0 * 40.0 * 10.0;
+
+class ZVLocalOpsTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        (void)doc.GetDatabase()->SetActiveLevel(level);
+        ZVLocalOps::Install();
+        doc.NoteState(true);
+    }
+    void TearDown() override {
+        ZVLocalOps::Uninstall();
+        ZVPartTestFixture::TearDown();
+    }
+    // A 40 x 40 x 10 plate with a radius-5 hole through (20, 20).
+    ZVSolid* InsertPlate() {
+        auto plate = ZVModellerPrimitives::Box({0, 0, 0}, 40, 40, 10);
+        auto drill = ZVModellerPrimitives::Cylinder({20, 20, -1}, {0, 0, 1}, 5, 12);
+        EXPECT_TRUE(plate.ok() && drill.ok());
+        auto holed = ZVModellerPrimitives::Subtract(*plate, *drill);
+        EXPECT_TRUE(holed.ok());
+        ZVSolid* solid = doc.InsertBody(holed->body);
+        EXPECT_NE(solid, nullptr);
+        doc.NoteState(true);
+        return solid;
+    }
+    static ZVSolidFace* HoleFace(const ZVSolid& solid) {
+        for (ZVSolidFace* f : solid.GetFaces()) {
+            auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+            if (frame.ok() && !frame->has_value()) return f;
+        }
+        return nullptr;
+    }
+    static double Volume(const ZVSolid& solid) { return ZVModellerSolidOps::Volume(solid.GetBody(true)); }
+    ZVStatus RunText(const std::string& text) {
+        ZVMLInterpreter run(doc);
+        return run.RunText(text, "localop.zml");
+    }
+};
+
+TEST_F(ZVLocalOpsTest, AHoleTakesItsNewRadiusInOneUndoableStateAndKeepsItsFaceEntity) {
+    ZVSolid* solid = InsertPlate();
+    ZVSolidFace* hole = HoleFace(*solid);
+    ASSERT_NE(hole, nullptr);
+    const unsigned long id = hole->GetID();
+    EXPECT_NEAR(ZVLocalOps::HoleRadius(*hole), 5, 1e-9);
+    std::string reason;
+    ASSERT_EQ(ZVLocalOps::Hole(*hole, 4, reason), 0) << reason;
+    EXPECT_EQ(doc.GetSolids().GetPart()->CurrentStateName().rfind("Chain Select", 0), 0u);
+    doc.NoteState(true);
+    EXPECT_NEAR(Volume(*solid), kPlate - kPi * 16 * 10, 1e-6);
+    ZVSolidFace* after = HoleFace(*solid);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetID(), id) << "the hole keeps its face entity";
+    EXPECT_NEAR(ZVLocalOps::HoleRadius(*after), 4, 1e-9);
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_NEAR(Volume(*solid), kPlate - kPi * 25 * 10, 1e-6);
+    EXPECT_EQ(ZVLocalOps::Statement("HoleDemo", 4, {after}), "LOCALOP \"HoleDemo\", 4, " + std::to_string(id) + "\n\n");
+
+    // The recorded line does the same work again.
+    const ZVStatus replayed = RunText(ZVLocalOps::Statement("HoleDemo", 4, {HoleFace(*solid)}));
+    ASSERT_TRUE(replayed.ok()) << replayed.error().message;
+    EXPECT_NEAR(Volume(*solid), kPlate - kPi * 16 * 10, 1e-6);
+}
+
+TEST_F(ZVLocalOpsTest, ARefusedHoleOrABadLocalopLineChangesNothing) {
+    ZVSolid* solid = InsertPlate();
+    ZVSolid* other = InsertPlate();
+    ZVSolidFace* hole = HoleFace(*solid);
+    ASSERT_NE(hole, nullptr);
+    const std::string id = std::to_string(hole->GetID());
+    ZVSuppressErrors quiet;
+    std::string reason;
+    for (const double radius : {0.0, -1.0, std::nan("")}) {
+        EXPECT_NE(ZVLocalOps::Hole(*hole, radius, reason), 0) << radius;
+        EXPECT_FALSE(reason.empty());
+    }
+    // Past the plate's side: the offset fails its check and the state is given up.
+    EXPECT_NE(ZVLocalOps::Hole(*hole, 25, reason), 0);
+    EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
+    struct Case {
+        std::string line, says;
+    };
+    const Case cases[] = {
+        {"LOCALOP \"Nothing\", 4, " + id + "\n", "no local operation"},
+        {"LOCALOP \"HoleDemo\", 4, " + std::to_string(solid->GetID()) + "\n", "no face of a solid"},
+        {"LOCALOP \"HoleDemo\", 4, 99999\n", "no entity with ID"},
+        {"LOCALOP \"HoleDemo\", 4, " + id + ", " + std::to_string(HoleFace(*other)->GetID()) + "\n",
+         "more than one solid"},
+        {"LOCALOP \"HoleDemo\", 4\n", "3 arguments"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ZVStatus st = RunText(c.line);
+        ASSERT_FALSE(st.ok());
+        EXPECT_NE(st.error().message.find(c.says), std::string::npos) << st.error().message;
+        EXPECT_NE(st.error().message.find("localop.zml"), std::string::npos) << st.error().message;
+    }
+    EXPECT_NEAR(Volume(*solid), kPlate - kPi * 25 * 10, 1e-6);
+    EXPECT_NEAR(Volume(*other), kPlate - kPi * 25 * 10, 1e-6);
+    EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
+}
+
+}  // namespace
