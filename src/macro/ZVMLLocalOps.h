@@ -21,8 +21,8 @@ public:
     virtual bool Knows(const std::string& name) const = 0;
     // Runs the function on `faces` (face entities of one solid). 0 when done; otherwise nothing
     // changed and `reason` says why.
-    virtual int Run(ZVPartDoc& doc, const std::string& name, double value, const std::vector<ZVEntity*>& faces,
-                    std::string& reason) = 0;
+    virtual int Run(ZVPartDoc& doc, const std::string& name, double value,
+                    const std::vector<ZVEntity*>& faces, std::string& reason) = 0;
 
 private:
     static ZVMLLocalOps*& Slot() {

@@ -56,15 +56,18 @@ std::optional<EdgeMiddle> MiddleOf(const TopoDS_Edge& edge) {
     m.parameter = 0.5 * (curve.FirstParameter() + curve.LastParameter());
     curve.D1(m.parameter, m.point, m.tangent);
     if (m.tangent.Magnitude() <= 1e-12) return std::nullopt;
-    m.length = curve.Value(curve.FirstParameter()).Distance(m.point) + m.point.Distance(curve.Value(curve.LastParameter()));
+    m.length = curve.Value(curve.FirstParameter()).Distance(m.point) +
+               m.point.Distance(curve.Value(curve.LastParameter()));
     return m;
 }
 
 // The face's (u, v) at a point of one of its edges: from the edge's curve on the face where it has
 // one, otherwise by projection.
-std::optional<gp_Pnt2d> ParametersOn(const TopoDS_Face& face, const TopoDS_Edge& edge, const EdgeMiddle& middle) {
+std::optional<gp_Pnt2d> ParametersOn(const TopoDS_Face& face, const TopoDS_Edge& edge,
+                                     const EdgeMiddle& middle) {
     double first = 0.0, last = 0.0;
-    if (const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, first, last); !pcurve.IsNull())
+    if (const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+        !pcurve.IsNull())
         return pcurve->Value(middle.parameter);
     const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
     if (surface.IsNull()) return std::nullopt;
@@ -92,7 +95,8 @@ struct Side {
     gp_Pnt inside;
 };
 
-std::optional<Side> SideOf(const TopoDS_Face& face, const TopoDS_Edge& edge, const EdgeMiddle& middle, double step) {
+std::optional<Side> SideOf(const TopoDS_Face& face, const TopoDS_Edge& edge, const EdgeMiddle& middle,
+                           double step) {
     const std::optional<gp_Pnt2d> uv = ParametersOn(face, edge, middle);
     if (!uv) return std::nullopt;
     const BRepAdaptor_Surface surface(face);
@@ -157,7 +161,8 @@ double ZVModellerFaceAnalysis::ConstantFaceRadius(const ZVModellerShape& body, i
     }
 }
 
-double ZVModellerFaceAnalysis::SameRadiusChain(const ZVModellerShape& body, int startKey, std::vector<int>& chain) {
+double ZVModellerFaceAnalysis::SameRadiusChain(const ZVModellerShape& body, int startKey,
+                                               std::vector<int>& chain) {
     chain.clear();
     if (!FaceOf(body, startKey)) return 0.0;
     const double r0 = ConstantFaceRadius(body, startKey);
@@ -174,7 +179,8 @@ double ZVModellerFaceAnalysis::SameRadiusChain(const ZVModellerShape& body, int 
     return r0;
 }
 
-ZVModellerFaceAnalysis::Convexity ZVModellerFaceAnalysis::EdgeConvexity(const ZVModellerShape& body, int edgeKey) {
+ZVModellerFaceAnalysis::Convexity ZVModellerFaceAnalysis::EdgeConvexity(const ZVModellerShape& body,
+                                                                        int edgeKey) {
     if (ZVModellerBodyKeys::IsSeamOrDegenerate(body, edgeKey)) return kUnknown;
     const std::vector<int> faces = ZVModellerBodyKeys::EdgeFaces(body, edgeKey);
     const std::optional<TopoDS_Edge> edge = EdgeOf(body, edgeKey);
@@ -185,7 +191,8 @@ ZVModellerFaceAnalysis::Convexity ZVModellerFaceAnalysis::EdgeConvexity(const ZV
         const std::optional<EdgeMiddle> middle = MiddleOf(*edge);
         if (!middle) return kUnknown;
         const double step = std::clamp(0.01 * middle->length, 1e-3, 1.0);
-        const std::optional<Side> s1 = SideOf(*f1, *edge, *middle, step), s2 = SideOf(*f2, *edge, *middle, step);
+        const std::optional<Side> s1 = SideOf(*f1, *edge, *middle, step),
+                                  s2 = SideOf(*f2, *edge, *middle, step);
         if (!s1 || !s2) return kUnknown;
         // How far each face's inner point lies above the other face's tangent plane.
         const double d1 = gp_Vec(middle->point, s2->inside).Dot(s1->normal);
@@ -207,7 +214,8 @@ std::vector<int> ZVModellerFaceAnalysis::SmoothNeighbours(const ZVModellerShape&
         const Convexity c = EdgeConvexity(body, edge);
         if (c != kConvexTangent && c != kConcaveTangent && c != kSmooth) continue;
         for (int other : ZVModellerBodyKeys::EdgeFaces(body, edge))
-            if (other != faceKey && std::find(neighbours.begin(), neighbours.end(), other) == neighbours.end())
+            if (other != faceKey &&
+                std::find(neighbours.begin(), neighbours.end(), other) == neighbours.end())
                 neighbours.push_back(other);
     }
     std::sort(neighbours.begin(), neighbours.end());

@@ -13,12 +13,12 @@ class ZVModellerFaceAnalysis {
 public:
     // How two faces meet at an edge, taken at the edge's middle.
     enum Convexity : int {
-        kUnknown = 0,        // not an edge between two faces, or the kernel could not tell
-        kConvex = 1,         // a sharp edge where the material lies inside the angle below 180°
-        kConcave = 2,        // a sharp edge the other way
-        kConvexTangent = 3,  // tangent faces, each falling away below the other's tangent plane
-        kConcaveTangent = 4, // tangent faces, each rising above the other's tangent plane
-        kSmooth = 5,         // tangent faces whose sides cannot be told apart (one surface, say)
+        kUnknown = 0,         // not an edge between two faces, or the kernel could not tell
+        kConvex = 1,          // a sharp edge where the material lies inside the angle below 180°
+        kConcave = 2,         // a sharp edge the other way
+        kConvexTangent = 3,   // tangent faces, each falling away below the other's tangent plane
+        kConcaveTangent = 4,  // tangent faces, each rising above the other's tangent plane
+        kSmooth = 5,          // tangent faces whose sides cannot be told apart (one surface, say)
     };
 
     // A principal curvature counts when its magnitude is above this; two radii are equal within it.

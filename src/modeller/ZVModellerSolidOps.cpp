@@ -150,10 +150,12 @@ bool HoldsPoint(const TopoDS_Face& face, GeomAbs_SurfaceType type, const gp_Pnt&
 // gives the distance by face key, for the images the kernel's record leaves out.
 ZVModellerResult<ZVModellerChange> OffsetFaceSet(const ZVModellerShape& body,
                                                  const std::vector<std::pair<TopoDS_Face, double>>& offsets,
-                                                 const std::map<int, double>& offsetOf, const char* operation) {
+                                                 const std::map<int, double>& offsetOf,
+                                                 const char* operation) {
     const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
     // Faces that all stay where they are leave the body as it is.
-    if (std::all_of(offsets.begin(), offsets.end(), [](const auto& o) { return std::abs(o.second) <= 1e-12; }))
+    if (std::all_of(offsets.begin(), offsets.end(),
+                    [](const auto& o) { return std::abs(o.second) <= 1e-12; }))
         return ZVModellerChange{body, ZVModellerHistory::Unchanged(body)};
     ZVModellerResult<ZVModellerChange> moved =
         ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
@@ -174,13 +176,15 @@ ZVModellerResult<ZVModellerChange> OffsetFaceSet(const ZVModellerShape& body,
                 }
             }
             const ZVModellerShape made = ZVModellerShapeAccess::Wrap(result);
-            return ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, HistoryOf(shape, offset))};
+            return ZVModellerChange{made,
+                                    ZVModellerHistoryAccess::From(body, made, HistoryOf(shape, offset))};
         });
     if (!moved) return moved;
     if (ZVModellerOutcome checked = ZVModellerSolidOps::Check(moved->body, operation); !checked.ok())
         return checked;
     if (!(ZVModellerSolidOps::Volume(moved->body) > 0.0) && ZVModellerSolidOps::Volume(body) > 0.0)
-        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, "the move turns the body inside out");
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation,
+                                         "the move turns the body inside out");
     // The kernel's record misses some planar faces it rebuilt: such a face's image is the new face in
     // its plane, moved by its offset, that no other face took.
     ZVModellerChange change = std::move(moved).value();
@@ -192,12 +196,13 @@ ZVModellerResult<ZVModellerChange> OffsetFaceSet(const ZVModellerShape& body,
             if (image >= 1 && image <= newCount) taken[static_cast<std::size_t>(image)] = 1;
     for (int key = 1; key <= oldCount; ++key) {
         if (!change.history.Images(ZVSubShapeKind::kFace, key).empty()) continue;
-        const auto was = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
+        const auto was =
+            ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
         if (!was.ok() || !was->has_value()) continue;
         for (int image = 1; image <= newCount; ++image) {
             if (taken[static_cast<std::size_t>(image)]) continue;
-            const auto is =
-                ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image));
+            const auto is = ZVModellerFaces::PlanarFaceFrame(
+                ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image));
             if (!is.ok() || !is->has_value()) continue;
             const auto shift = offsetOf.find(key);
             const double distance = shift == offsetOf.end() ? 0.0 : shift->second;
@@ -217,13 +222,14 @@ ZVModellerResult<ZVModellerChange> OffsetFaceSet(const ZVModellerShape& body,
         const auto shift = offsetOf.find(key);
         const double distance = shift == offsetOf.end() ? 0.0 : shift->second;
         const std::optional<MovedPoint> moved = MovedMiddle(
-            TopoDS::Face(ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key))),
+            TopoDS::Face(
+                ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key))),
             distance);
         if (!moved) continue;
         for (int image = 1; image <= newCount; ++image) {
             if (taken[static_cast<std::size_t>(image)]) continue;
-            const TopoDS_Face face =
-                TopoDS::Face(ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image)));
+            const TopoDS_Face face = TopoDS::Face(ZVModellerShapeAccess::Shape(
+                ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image)));
             if (!HoldsPoint(face, moved->type, moved->point)) continue;
             ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, key, image);
             taken[static_cast<std::size_t>(image)] = 1;
@@ -234,7 +240,8 @@ ZVModellerResult<ZVModellerChange> OffsetFaceSet(const ZVModellerShape& body,
     for (const auto& [key, distance] : offsetOf) {
         if (std::abs(distance) <= 1e-12) continue;
         const std::optional<MovedPoint> moved = MovedMiddle(
-            TopoDS::Face(ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key))),
+            TopoDS::Face(
+                ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key))),
             distance);
         if (!moved) continue;
         for (int image : change.history.Images(ZVSubShapeKind::kFace, key)) {
@@ -632,14 +639,17 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::OffsetFaces(const ZVModel
     if (ZVModellerShapeAccess::Shape(body).IsNull())
         return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body");
     if (distances.empty())
-        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "there is no face to offset");
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "there is no face to offset");
     std::vector<std::pair<TopoDS_Face, double>> offsets;
     for (const auto& [key, distance] : distances) {
         if (!std::isfinite(distance))
-            return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "the offset is not finite");
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                             "the offset is not finite");
         const ZVModellerShape face = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key);
         if (face.IsNull())
-            return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "the body has no such face");
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,
+                                             "the body has no such face");
         offsets.emplace_back(TopoDS::Face(ZVModellerShapeAccess::Shape(face)), distance);
     }
     return OffsetFaceSet(body, offsets, distances, operation);

@@ -92,8 +92,8 @@ public:
     // material for a positive one: a positive distance on a hole's face moves it towards the axis. The
     // faces around follow. kWrongShape for a key the body does not have, kDegenerate for no face or a
     // distance that is not finite; a result that fails the check is refused. "api_offset_faces".
-    [[nodiscard]] static ZVModellerResult<ZVModellerChange> OffsetFaces(const ZVModellerShape& body,
-                                                                        const std::map<int, double>& distances);
+    [[nodiscard]] static ZVModellerResult<ZVModellerChange> OffsetFaces(
+        const ZVModellerShape& body, const std::map<int, double>& distances);
     // The body split by the edge swept both ways along `direction` through the body's box; as
     // SplitByPlane otherwise (kDegenerate also for a null edge).
     [[nodiscard]] static ZVModellerResult<std::vector<ZVModellerChange>> SplitBySweptEdge(

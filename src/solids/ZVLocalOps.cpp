@@ -120,7 +120,8 @@ int ZVLocalOps::Hole(ZVSolidFace& face, double newRadius, std::string& reason) {
     return rc == 0 ? 0 : 29;
 }
 
-std::string ZVLocalOps::Statement(const std::string& name, double value, const std::vector<const ZVEntity*>& faces) {
+std::string ZVLocalOps::Statement(const std::string& name, double value,
+                                  const std::vector<const ZVEntity*>& faces) {
     std::string line = "LOCALOP \"" + name + "\", " + zv::FormatShortest(value);
     for (const ZVEntity* f : faces) line += ", " + std::to_string(f ? f->GetID() : 0);
     return line + "\n\n";
@@ -132,12 +133,14 @@ int ZVLocalOps::HoleDemo() {
     for (;;) {
         ZVModellerShape picked;
         zv_ptr<ZVEntity> entity;
-        const Events at = SelectOneEntity(doc, "Select a Holes Face", ZVSolidPick::FACE_TYPE, picked, entity, 0, true);
+        const Events at =
+            SelectOneEntity(doc, "Select a Holes Face", ZVSolidPick::FACE_TYPE, picked, entity, 0, true);
         if (at != EvNone) return at;
         auto* face = ZVSolidFace::downcast(entity.get());
         if (!face || !face->GetSolid()) continue;
         double radius = HoleRadius(*face);
-        const Events given = ZVPrompts::GetInput("Enter the new radius", radius, nullptr, kValueButtons, nullptr, 1);
+        const Events given =
+            ZVPrompts::GetInput("Enter the new radius", radius, nullptr, kValueButtons, nullptr, 1);
         if (given == EvBackup) continue;
         if (given != EvNone) return given;
         std::string reason;

@@ -32,5 +32,6 @@ public:
     // solids state "Chain Select". 0 when done; otherwise nothing changed and `reason` says why.
     static int Hole(ZVSolidFace& face, double newRadius, std::string& reason);
     // The line that records a run.
-    static std::string Statement(const std::string& name, double value, const std::vector<const ZVEntity*>& faces);
+    static std::string Statement(const std::string& name, double value,
+                                 const std::vector<const ZVEntity*>& faces);
 };

@@ -31,7 +31,9 @@ using Kind = ZVSubShapeKind;
 using FA = ZVModellerFaceAnalysis;
 constexpr double kPi = std::numbers::pi;
 
-ZVModellerShape Wrap(const TopoDS_Shape& s) { return ZVModellerShapeAccess::Wrap(s); }
+ZVModellerShape Wrap(const TopoDS_Shape& s) {
+    return ZVModellerShapeAccess::Wrap(s);
+}
 
 // A 40 x 40 x 10 plate with a radius-5 hole through (20, 20) cut as two half-cylinders, so that the
 // hole has two faces meeting along two lines.
@@ -58,7 +60,8 @@ ZVModellerShape BlockWithFilletRun() {
     BRepFilletAPI_MakeFillet corner(block);
     for (TopExp_Explorer e(block, TopAbs_EDGE); e.More(); e.Next()) {
         const TopoDS_Edge edge = TopoDS::Edge(e.Current());
-        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)), b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)),
+                     b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
         if (a.X() == 20 && b.X() == 20 && a.Y() == 20 && b.Y() == 20) corner.Add(5, edge);
     }
     corner.Build();
@@ -67,7 +70,8 @@ ZVModellerShape BlockWithFilletRun() {
     BRepFilletAPI_MakeFillet top(rounded);
     for (TopExp_Explorer e(rounded, TopAbs_EDGE); e.More(); e.Next()) {
         const TopoDS_Edge edge = TopoDS::Edge(e.Current());
-        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)), b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)),
+                     b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
         // The top edge along x = 20: the fillet runs on through the arc and the edge along y = 20.
         if (a.Z() == 10 && b.Z() == 10 && a.X() == 20 && b.X() == 20) top.Add(2, edge);
     }
@@ -179,7 +183,8 @@ TEST(ZVModellerFaceAnalysisTest, AFilletRunRoundACornerIsOneChainWithItsSupports
     for (int f : radius2) EXPECT_NE(std::find(smooth.begin(), smooth.end(), f), smooth.end()) << f;
     EXPECT_EQ(std::find(smooth.begin(), smooth.end(), side), smooth.end());
     for (int f : radius2) {
-        if (const int e = SharedEdge(block, top, f)) EXPECT_EQ(FA::EdgeConvexity(block, e), FA::kConvexTangent);
+        if (const int e = SharedEdge(block, top, f))
+            EXPECT_EQ(FA::EdgeConvexity(block, e), FA::kConvexTangent);
         const std::vector<int> around = FA::SmoothNeighbours(block, f);
         EXPECT_NE(std::find(around.begin(), around.end(), top), around.end()) << f;
     }
@@ -204,7 +209,8 @@ TEST(ZVModellerFaceAnalysisTest, OffsettingAHolesFacesByTheRadiusChangeMakesTheH
     EXPECT_NEAR(ZVModellerSolidOps::Volume(larger->body), 40 * 40 * 10 - kPi * 49 * 10, 1e-6);
 
     // Bad input leaves nothing made.
-    EXPECT_EQ(ZVModellerSolidOps::OffsetFaces(plate, {}).outcome().ErrorNumber(), ZVModellerOutcome::kDegenerate);
+    EXPECT_EQ(ZVModellerSolidOps::OffsetFaces(plate, {}).outcome().ErrorNumber(),
+              ZVModellerOutcome::kDegenerate);
     EXPECT_EQ(ZVModellerSolidOps::OffsetFaces(plate, {{999, 1.0}}).outcome().ErrorNumber(),
               ZVModellerOutcome::kWrongShape);
     EXPECT_EQ(ZVModellerSolidOps::OffsetFaces(plate, {{hole[0], std::nan("")}}).outcome().ErrorNumber(),

@@ -80,7 +80,8 @@ TEST_F(ZVLocalOpsTest, AHoleTakesItsNewRadiusInOneUndoableStateAndKeepsItsFaceEn
 
     ASSERT_TRUE(doc.Undo());
     EXPECT_NEAR(Volume(*solid), kPlate - kPi * 25 * 10, 1e-6);
-    EXPECT_EQ(ZVLocalOps::Statement("HoleDemo", 4, {after}), "LOCALOP \"HoleDemo\", 4, " + std::to_string(id) + "\n\n");
+    EXPECT_EQ(ZVLocalOps::Statement("HoleDemo", 4, {after}),
+              "LOCALOP \"HoleDemo\", 4, " + std::to_string(id) + "\n\n");
 
     // The recorded line does the same work again.
     const ZVStatus replayed = RunText(ZVLocalOps::Statement("HoleDemo", 4, {HoleFace(*solid)}));

@@ -370,7 +370,8 @@ TEST_F(XFormDriverTest, CopiesOfASolidMoveWithoutTheirOriginal) {
         ASSERT_NE(copy, nullptr);
         EXPECT_NE(copy->GetBodySerial(), solid->GetBodySerial());
     }
-    EXPECT_NE(dynamic_cast<ZVSolid*>(made[0])->GetBodySerial(), dynamic_cast<ZVSolid*>(made[1])->GetBodySerial());
+    EXPECT_NE(dynamic_cast<ZVSolid*>(made[0])->GetBodySerial(),
+              dynamic_cast<ZVSolid*>(made[1])->GetBodySerial());
     ExpectNear(centre(made[0]), ZVCoord(25, 5, 5));
     ExpectNear(centre(made[1]), ZVCoord(45, 5, 5));
 

@@ -161,11 +161,21 @@ int LocalOperation(const char* name) {
     const auto it = LocalOperations().find(name);
     return it != LocalOperations().end() && it->second ? it->second() : NotAvailable(name);
 }
-int ReBlendDemo() { return LocalOperation("ReBlendDemo"); }
-int ShellDemo() { return LocalOperation("ShellDemo"); }
-int PruneDemo() { return LocalOperation("PruneDemo"); }
-int PatternDemo() { return LocalOperation("PatternDemo"); }
-int HoleDemo() { return LocalOperation("HoleDemo"); }
+int ReBlendDemo() {
+    return LocalOperation("ReBlendDemo");
+}
+int ShellDemo() {
+    return LocalOperation("ShellDemo");
+}
+int PruneDemo() {
+    return LocalOperation("PruneDemo");
+}
+int PatternDemo() {
+    return LocalOperation("PatternDemo");
+}
+int HoleDemo() {
+    return LocalOperation("HoleDemo");
+}
 
 }  // namespace
 

@@ -83,9 +83,10 @@ void CopyBodies(ZVPartDoc& target, const std::vector<GAtom*>& roots, const std::
         if (!copy || !original || copy->is_ghost()) continue;
         const ZVModellerShape body = original->GetBody(true);
         ZVModellerResult<ZVModellerChange> copied =
-            body.IsNull() ? ZVModellerResult<ZVModellerChange>(ZVModellerOutcome::Failed(
-                                ZVModellerOutcome::kWrongShape, "api_deep_copy_entity", "the solid has no body"))
-                          : ZVModellerSolidOps::CopyBody(body);
+            body.IsNull()
+                ? ZVModellerResult<ZVModellerChange>(ZVModellerOutcome::Failed(
+                      ZVModellerOutcome::kWrongShape, "api_deep_copy_entity", "the solid has no body"))
+                : ZVModellerSolidOps::CopyBody(body);
         if (!copied.ok() || copied->body.IsNull()) {
             ErrorMessage(copied.outcome(), "api_deep_copy_entity", &target);
             target.GetGDoc(false).forget(copy);
@@ -93,9 +94,9 @@ void CopyBodies(ZVPartDoc& target, const std::vector<GAtom*>& roots, const std::
         }
         if (inState) {
             const ZVModellerAttribTable* attributes = original->GetAttributes();
-            copy->SetBodySerial(part->AddBody(copied->body, attributes ? attributes->CopyForCopy().Rebind(
-                                                                             copied->history, copied->body)
-                                                                       : ZVModellerAttribTable()));
+            copy->SetBodySerial(part->AddBody(
+                copied->body, attributes ? attributes->CopyForCopy().Rebind(copied->history, copied->body)
+                                         : ZVModellerAttribTable()));
         } else {
             copy->SetBody(copied->body);
         }
