@@ -1,6 +1,7 @@
 #include "modeller/ZVModellerSolidOps.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepOffset_MakeOffset.hxx>
 #include <BRepBndLib.hxx>
@@ -49,6 +50,7 @@
 
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerFaces.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "modeller/detail/ZVModellerGuard.h"
 #include "modeller/detail/ZVModellerHistoryAccess.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
@@ -653,6 +655,57 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::OffsetFaces(const ZVModel
         offsets.emplace_back(TopoDS::Face(ZVModellerShapeAccess::Shape(face)), distance);
     }
     return OffsetFaceSet(body, offsets, distances, operation);
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::RemoveFaces(const ZVModellerShape& body,
+                                                                   const std::vector<int>& faceKeys) {
+    const char* operation = "api_remove_faces";
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body");
+    if (faceKeys.empty())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "there is no face to remove");
+    TopTools_ListOfShape faces;
+    for (int key : faceKeys) {
+        const ZVModellerShape face = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key);
+        if (face.IsNull())
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,
+                                             "the body has no such face");
+        faces.Append(ZVModellerShapeAccess::Shape(face));
+    }
+    ZVModellerResult<ZVModellerChange> removed =
+        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+            BRepAlgoAPI_Defeaturing defeaturing;
+            defeaturing.SetShape(shape);
+            defeaturing.AddFacesToRemove(faces);
+            defeaturing.SetRunParallel(false);
+            defeaturing.SetToFillHistory(true);
+            defeaturing.Build();
+            if (!defeaturing.IsDone() || defeaturing.Shape().IsNull()) return ZVModellerNotDone(operation);
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(defeaturing.Shape());
+            return ZVModellerChange{made,
+                                    ZVModellerHistoryAccess::From(body, made, HistoryOf(shape, defeaturing))};
+        });
+    if (!removed) return removed;
+    if (ZVModellerOutcome checked = Check(removed->body, operation); !checked.ok()) return checked;
+    return removed;
+}
+
+ZVModellerResult<ZVModellerShape> ZVModellerSolidOps::PruneFeature(const ZVModellerShape& body,
+                                                                   const std::vector<int>& faceKeys) {
+    const ZVModellerResult<ZVModellerChange> without = RemoveFaces(body, faceKeys);
+    if (!without) return without.outcome();
+    // Removing a boss leaves less; removing a pocket fills it.
+    const bool boss = Volume(without->body) < Volume(body);
+    const ZVModellerResult<ZVModellerChange> feature =
+        boss ? ZVModellerPrimitives::Subtract(body, without->body)
+             : ZVModellerPrimitives::Subtract(without->body, body);
+    if (!feature) return feature.outcome();
+    if (!(Volume(feature->body) > 0.0))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, "api_subtract",
+                                         "the faces bound no feature");
+    return feature->body;
 }
 
 ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitBySweptEdge(const ZVModellerShape& body,

@@ -94,6 +94,15 @@ public:
     // distance that is not finite; a result that fails the check is refused. "api_offset_faces".
     [[nodiscard]] static ZVModellerResult<ZVModellerChange> OffsetFaces(
         const ZVModellerShape& body, const std::map<int, double>& distances);
+    // The body without the faces, the gap closed by their neighbours grown over it, with its history.
+    // kWrongShape for a key the body does not have, kDegenerate for no face; a result that fails the
+    // check is refused. "api_remove_faces".
+    [[nodiscard]] static ZVModellerResult<ZVModellerChange> RemoveFaces(const ZVModellerShape& body,
+                                                                        const std::vector<int>& faceKeys);
+    // The feature the faces bound, as a body of its own: the body less the body without the faces for
+    // a boss, the other way round for a pocket. "api_remove_faces", then "api_subtract".
+    [[nodiscard]] static ZVModellerResult<ZVModellerShape> PruneFeature(const ZVModellerShape& body,
+                                                                        const std::vector<int>& faceKeys);
     // The body split by the edge swept both ways along `direction` through the body's box; as
     // SplitByPlane otherwise (kDegenerate also for a null edge).
     [[nodiscard]] static ZVModellerResult<std::vector<ZVModellerChange>> SplitBySweptEdge(

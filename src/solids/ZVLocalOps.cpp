@@ -5,6 +5,7 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "base/ZVNumText.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVErrorMessage.h"
 #include "entities/solids/ZVSolid.h"
 #include "macro/ZVMLLocalOps.h"
 #include "modeller/ZVModellerFaceAnalysis.h"
@@ -39,7 +40,7 @@ ZVSolidFace* FaceOfSolid(ZVEntity* e, std::string& reason) {
 
 class Replay final : public ZVMLLocalOps {
 public:
-    bool Knows(const std::string& name) const override { return name == "HoleDemo"; }
+    bool Knows(const std::string& name) const override { return name == "HoleDemo" || name == "PruneDemo"; }
     int Run(ZVPartDoc&, const std::string& name, double value, const std::vector<ZVEntity*>& faces,
             std::string& reason) override {
         std::vector<ZVSolidFace*> picked;
@@ -59,6 +60,7 @@ public:
             }
             return ZVLocalOps::Hole(*picked.front(), value, reason);
         }
+        if (name == "PruneDemo") return ZVLocalOps::Prune(picked, reason);
         reason = "no local operation is called \"" + name + "\"";
         return 29;
     }
@@ -118,6 +120,42 @@ int ZVLocalOps::Hole(ZVSolidFace& face, double newRadius, std::string& reason) {
         kHoleState);
     if (rc != 0) reason = "the hole's faces could not be offset";
     return rc == 0 ? 0 : 29;
+}
+
+int ZVLocalOps::Prune(const std::vector<ZVSolidFace*>& faces, std::string& reason, ZVEntity** made) {
+    if (made) *made = nullptr;
+    ZVSolid* solid = faces.empty() || !faces.front() ? nullptr : faces.front()->GetSolid();
+    if (!solid) {
+        reason = "no face of a solid to prune";
+        return 29;
+    }
+    std::vector<int> keys;
+    for (const ZVSolidFace* f : faces) {
+        if (!f || f->GetSolid() != solid) {
+            reason = "the faces belong to more than one solid";
+            return 29;
+        }
+        keys.push_back(f->GetKey());
+    }
+    ZVPartDoc* doc = solid->GetDocument();
+    const ZVModellerShape body = solid->GetBody(true);
+    if (!doc || body.IsNull()) {
+        reason = "the solid cannot be loaded";
+        return 29;
+    }
+    const ZVModellerResult<ZVModellerShape> feature = ZVModellerSolidOps::PruneFeature(body, keys);
+    if (!feature) {
+        ErrorMessage(feature.outcome(), nullptr, doc);
+        reason = "the faces bound no feature that can be cut out";
+        return 29;
+    }
+    ZVSolid* pruned = doc->InsertBody(*feature, {}, false);
+    if (!pruned) {
+        reason = "the feature could not be added as a solid";
+        return 29;
+    }
+    if (made) *made = pruned;
+    return 0;
 }
 
 std::string ZVLocalOps::Statement(const std::string& name, double value,

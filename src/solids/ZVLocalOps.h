@@ -31,6 +31,9 @@ public:
     // The face and every connected face of its radius offset by the change to `newRadius`, in one
     // solids state "Chain Select". 0 when done; otherwise nothing changed and `reason` says why.
     static int Hole(ZVSolidFace& face, double newRadius, std::string& reason);
+    // The feature the faces (of one solid) bound, as a new solid beside it; the solid stays as it
+    // was. 0 with the new solid in `made` when given; otherwise nothing changed and `reason` says why.
+    static int Prune(const std::vector<ZVSolidFace*>& faces, std::string& reason, ZVEntity** made = nullptr);
     // The line that records a run.
     static std::string Statement(const std::string& name, double value,
                                  const std::vector<const ZVEntity*>& faces);

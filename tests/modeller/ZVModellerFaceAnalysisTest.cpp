@@ -30,6 +30,7 @@ namespace {
 using Kind = ZVSubShapeKind;
 using FA = ZVModellerFaceAnalysis;
 constexpr double kPi = std::numbers::pi;
+constexpr double kPlate = 40.0 * 40.0 * 10.0;
 
 ZVModellerShape Wrap(const TopoDS_Shape& s) {
     return ZVModellerShapeAccess::Wrap(s);
@@ -215,6 +216,14 @@ TEST(ZVModellerFaceAnalysisTest, OffsettingAHolesFacesByTheRadiusChangeMakesTheH
               ZVModellerOutcome::kWrongShape);
     EXPECT_EQ(ZVModellerSolidOps::OffsetFaces(plate, {{hole[0], std::nan("")}}).outcome().ErrorNumber(),
               ZVModellerOutcome::kDegenerate);
+    EXPECT_EQ(ZVModellerSolidOps::RemoveFaces(plate, {}).outcome().ErrorNumber(),
+              ZVModellerOutcome::kDegenerate);
+    EXPECT_EQ(ZVModellerSolidOps::RemoveFaces(plate, {999}).outcome().ErrorNumber(),
+              ZVModellerOutcome::kWrongShape);
+    // Removing the hole's faces fills it.
+    auto filled = ZVModellerSolidOps::RemoveFaces(plate, hole);
+    ASSERT_TRUE(filled.ok()) << filled.outcome().ReportText();
+    EXPECT_NEAR(ZVModellerSolidOps::Volume(filled->body), kPlate, 1e-6);
     // Past its axis the hole would turn inside out.
     EXPECT_FALSE(ZVModellerSolidOps::OffsetFaces(plate, {{hole[0], 6.0}, {hole[1], 6.0}}).ok());
 }

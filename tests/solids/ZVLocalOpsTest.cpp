@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "entities/solids/ZVSolid.h"
 #include "macro/ZVMLInterpreter.h"
@@ -125,6 +127,59 @@ TEST_F(ZVLocalOpsTest, ARefusedHoleOrABadLocalopLineChangesNothing) {
     EXPECT_NEAR(Volume(*solid), kPlate - kPi * 25 * 10, 1e-6);
     EXPECT_NEAR(Volume(*other), kPlate - kPi * 25 * 10, 1e-6);
     EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
+}
+
+// Pruning the faces of a boss or of a pocket adds the feature as a new solid (a cylinder of radius 5
+// and height 8) and leaves the block as it was; the LOCALOP line does the same.
+TEST_F(ZVLocalOpsTest, PruningAFeaturesFacesAddsTheFeatureAsASolidAndKeepsTheBlock) {
+    auto block = ZVModellerPrimitives::Box({0, 0, 0}, 40, 40, 10);
+    auto slab = ZVModellerPrimitives::Box({0, 0, 10}, 40, 40, 8);
+    auto pin = ZVModellerPrimitives::Cylinder({20, 20, 2}, {0, 0, 1}, 5, 30);
+    ASSERT_TRUE(block.ok() && slab.ok() && pin.ok());
+    auto pocket = ZVModellerPrimitives::Subtract(*block, *pin);
+    auto tool = ZVModellerPrimitives::Subtract(*slab, *pin);
+    ASSERT_TRUE(pocket.ok() && tool.ok());
+    auto tall = ZVModellerPrimitives::Box({0, 0, 0}, 40, 40, 18);
+    ASSERT_TRUE(tall.ok());
+    auto boss = ZVModellerPrimitives::Subtract(*tall, tool->body);
+    ASSERT_TRUE(boss.ok());
+    struct Case {
+        const char* what;
+        ZVModellerShape body;
+        double floorOrTop;  // the height of the feature's flat face
+        bool replay;
+    };
+    const Case cases[] = {{"a pocket", pocket->body, 2, false}, {"a boss", boss->body, 18, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVSolid* solid = doc.InsertBody(c.body);
+        ASSERT_NE(solid, nullptr);
+        doc.NoteState(true);
+        const double before = Volume(*solid);
+        std::vector<ZVSolidFace*> faces;
+        for (ZVSolidFace* f : solid->GetFaces()) {
+            auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+            if (frame.ok() && (!frame->has_value() || std::abs((*frame)->centroid.z() - c.floorOrTop) < 1e-9))
+                faces.push_back(f);
+        }
+        ASSERT_EQ(faces.size(), 2u);
+        ZVEntity* made = nullptr;
+        std::string reason;
+        if (c.replay) {
+            std::vector<const ZVEntity*> named(faces.begin(), faces.end());
+            const std::vector<GAtom*> solids = doc.GetDatabase()->solid_list().elements();
+            const ZVStatus st = RunText(ZVLocalOps::Statement("PruneDemo", 0, named));
+            ASSERT_TRUE(st.ok()) << st.error().message;
+            for (GAtom* a : doc.GetDatabase()->solid_list().elements())
+                if (std::find(solids.begin(), solids.end(), a) == solids.end()) made = ZVSolid::downcast(a);
+        } else {
+            ASSERT_EQ(ZVLocalOps::Prune(faces, reason, &made), 0) << reason;
+        }
+        auto* feature = ZVSolid::downcast(made);
+        ASSERT_NE(feature, nullptr);
+        EXPECT_NEAR(Volume(*feature), kPi * 25 * 8, 1e-6);
+        EXPECT_NEAR(Volume(*solid), before, 1e-9) << "the block is unchanged";
+    }
 }
 
 }  // namespace
