@@ -4,6 +4,7 @@
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepOffset_MakeOffset.hxx>
+#include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -706,6 +707,99 @@ ZVModellerResult<ZVModellerShape> ZVModellerSolidOps::PruneFeature(const ZVModel
         return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, "api_subtract",
                                          "the faces bound no feature");
     return feature->body;
+}
+
+std::vector<int> ZVModellerSolidOps::InnerWall(const ZVModellerShape& body,
+                                               const std::vector<int>& openKeys) {
+    std::vector<int> inner;
+    try {
+        for (int open : openKeys) {
+            const ZVModellerShape face = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, open);
+            if (face.IsNull()) continue;
+            const TopoDS_Face f = TopoDS::Face(ZVModellerShapeAccess::Shape(face));
+            std::vector<TopoDS_Wire> loops;
+            for (TopExp_Explorer w(f, TopAbs_WIRE); w.More(); w.Next())
+                loops.push_back(TopoDS::Wire(w.Current()));
+            if (loops.size() != 2) continue;
+            const TopoDS_Wire outer = BRepTools::OuterWire(f);
+            const TopoDS_Wire& hole = loops[0].IsSame(outer) ? loops[1] : loops[0];
+            TopExp_Explorer first(hole, TopAbs_EDGE);
+            if (!first.More()) return inner;
+            const int edge = ZVModellerBodyKeys::KeyOf(body, ZVModellerShapeAccess::Wrap(first.Current()));
+            for (int other : ZVModellerBodyKeys::EdgeFaces(body, edge))
+                if (other != open) {
+                    inner.push_back(other);
+                    break;
+                }
+            // The open faces are the barrier: the flood stays on the inner side.
+            for (std::size_t i = 0; i < inner.size(); ++i)
+                for (int e : ZVModellerBodyKeys::FaceEdges(body, inner[i]))
+                    for (int next : ZVModellerBodyKeys::EdgeFaces(body, e))
+                        if (std::find(openKeys.begin(), openKeys.end(), next) == openKeys.end() &&
+                            std::find(inner.begin(), inner.end(), next) == inner.end())
+                            inner.push_back(next);
+            return inner;
+        }
+    } catch (const Standard_Failure&) {
+        inner.clear();
+    }
+    return inner;
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReShell(const ZVModellerShape& body,
+                                                               const std::vector<int>& openKeys,
+                                                               double thickness) {
+    const char* operation = "api_hollow_body";
+    if (!std::isfinite(thickness) || !(thickness > 0.0))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "the thickness is not above 0");
+    const std::vector<int> inner = InnerWall(body, openKeys);
+    if (inner.empty())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "no open face has exactly two loops");
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    ZVModellerResult<ZVModellerChange> hollowed =
+        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+            // The hollow filled.
+            BRepAlgoAPI_Defeaturing fill;
+            fill.SetShape(shape);
+            for (int key : inner)
+                fill.AddFaceToRemove(
+                    ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key)));
+            fill.SetRunParallel(false);
+            fill.SetToFillHistory(true);
+            fill.Build();
+            if (!fill.IsDone() || fill.Shape().IsNull()) return ZVModellerNotDone("api_remove_faces");
+            const TopoDS_Shape filled = fill.Shape();
+            Handle(BRepTools_History) history = HistoryOf(shape, fill);
+            // Hollowed again through what became of the open faces.
+            TopTools_ListOfShape open;
+            for (int key : openKeys) {
+                const TopoDS_Shape& face =
+                    ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
+                if (face.IsNull()) continue;
+                if (history->IsRemoved(face)) continue;
+                const TopTools_ListOfShape& modified = history->Modified(face);
+                if (modified.IsEmpty())
+                    open.Append(face);
+                else
+                    for (const TopoDS_Shape& image : modified) open.Append(image);
+            }
+            if (open.IsEmpty()) return ZVModellerNotDone(operation);
+            BRepOffsetAPI_MakeThickSolid thick;
+            thick.MakeThickSolidByJoin(filled, open, -thickness, 1e-6, BRepOffset_Skin, false, false,
+                                       GeomAbs_Intersection);
+            if (!thick.IsDone() || thick.Shape().IsNull()) return ZVModellerNotDone(operation);
+            history->Merge(HistoryOf(filled, thick));
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(thick.Shape());
+            return ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, history)};
+        });
+    if (!hollowed) return hollowed;
+    if (ZVModellerOutcome checked = Check(hollowed->body, operation); !checked.ok()) return checked;
+    if (!(Volume(hollowed->body) > 0.0))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation,
+                                         "the walls turn the body inside out");
+    return hollowed;
 }
 
 ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitBySweptEdge(const ZVModellerShape& body,

@@ -103,6 +103,17 @@ public:
     // a boss, the other way round for a pocket. "api_remove_faces", then "api_subtract".
     [[nodiscard]] static ZVModellerResult<ZVModellerShape> PruneFeature(const ZVModellerShape& body,
                                                                         const std::vector<int>& faceKeys);
+    // The faces of a hollowed body's inner wall: from the first open face with exactly two loops,
+    // the face across the first edge of its hole loop and every face reached from it without
+    // crossing an open face. Empty when no open face has two loops.
+    static std::vector<int> InnerWall(const ZVModellerShape& body, const std::vector<int>& openKeys);
+    // A hollowed body given a new wall thickness: the inner wall removed (the hollow filled), then
+    // the body hollowed again through the open faces with walls `thickness` thick. kDegenerate for
+    // no inner wall or a thickness that is not above 0; a result that fails the check is refused.
+    // "api_remove_faces", then "api_hollow_body".
+    [[nodiscard]] static ZVModellerResult<ZVModellerChange> ReShell(const ZVModellerShape& body,
+                                                                    const std::vector<int>& openKeys,
+                                                                    double thickness);
     // The body split by the edge swept both ways along `direction` through the body's box; as
     // SplitByPlane otherwise (kDegenerate also for a null edge).
     [[nodiscard]] static ZVModellerResult<std::vector<ZVModellerChange>> SplitBySweptEdge(

@@ -40,7 +40,9 @@ ZVSolidFace* FaceOfSolid(ZVEntity* e, std::string& reason) {
 
 class Replay final : public ZVMLLocalOps {
 public:
-    bool Knows(const std::string& name) const override { return name == "HoleDemo" || name == "PruneDemo"; }
+    bool Knows(const std::string& name) const override {
+        return name == "HoleDemo" || name == "PruneDemo" || name == "ShellDemo";
+    }
     int Run(ZVPartDoc&, const std::string& name, double value, const std::vector<ZVEntity*>& faces,
             std::string& reason) override {
         std::vector<ZVSolidFace*> picked;
@@ -61,6 +63,7 @@ public:
             return ZVLocalOps::Hole(*picked.front(), value, reason);
         }
         if (name == "PruneDemo") return ZVLocalOps::Prune(picked, reason);
+        if (name == "ShellDemo") return ZVLocalOps::Shell(picked, value, reason);
         reason = "no local operation is called \"" + name + "\"";
         return 29;
     }
@@ -119,6 +122,42 @@ int ZVLocalOps::Hole(ZVSolidFace& face, double newRadius, std::string& reason) {
         [&distances](const ZVModellerShape& b) { return ZVModellerSolidOps::OffsetFaces(b, distances); },
         kHoleState);
     if (rc != 0) reason = "the hole's faces could not be offset";
+    return rc == 0 ? 0 : 29;
+}
+
+int ZVLocalOps::Shell(const std::vector<ZVSolidFace*>& openFaces, double thickness, std::string& reason) {
+    ZVSolid* solid = openFaces.empty() || !openFaces.front() ? nullptr : openFaces.front()->GetSolid();
+    if (!solid) {
+        reason = "no open face of a solid";
+        return 29;
+    }
+    std::vector<int> keys;
+    for (const ZVSolidFace* f : openFaces) {
+        if (!f || f->GetSolid() != solid) {
+            reason = "the faces belong to more than one solid";
+            return 29;
+        }
+        keys.push_back(f->GetKey());
+    }
+    if (!std::isfinite(thickness) || !(thickness > 0.0)) {
+        reason = "the new thickness must be above 0";
+        return 29;
+    }
+    const ZVModellerShape body = solid->GetBody(true);
+    if (body.IsNull()) {
+        reason = "the solid cannot be loaded";
+        return 29;
+    }
+    if (ZVModellerSolidOps::InnerWall(body, keys).empty()) {
+        reason = "no open face has exactly two loops";
+        return 29;
+    }
+    const int rc = solid->ChangeBody(
+        [&keys, thickness](const ZVModellerShape& b) {
+            return ZVModellerSolidOps::ReShell(b, keys, thickness);
+        },
+        "ReShell");
+    if (rc != 0) reason = "the solid could not be hollowed again";
     return rc == 0 ? 0 : 29;
 }
 

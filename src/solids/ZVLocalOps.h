@@ -34,6 +34,10 @@ public:
     // The feature the faces (of one solid) bound, as a new solid beside it; the solid stays as it
     // was. 0 with the new solid in `made` when given; otherwise nothing changed and `reason` says why.
     static int Prune(const std::vector<ZVSolidFace*>& faces, std::string& reason, ZVEntity** made = nullptr);
+    // A hollowed solid given walls `thickness` thick: the inner wall found from the open faces (one
+    // with two loops), the hollow filled and the solid hollowed again through the open faces, in one
+    // solids state "ReShell". 0 when done; otherwise nothing changed and `reason` says why.
+    static int Shell(const std::vector<ZVSolidFace*>& openFaces, double thickness, std::string& reason);
     // The line that records a run.
     static std::string Statement(const std::string& name, double value,
                                  const std::vector<const ZVEntity*>& faces);

@@ -182,4 +182,41 @@ TEST_F(ZVLocalOpsTest, PruningAFeaturesFacesAddsTheFeatureAsASolidAndKeepsTheBlo
     }
 }
 
+// A 40 x 30 x 20 cup with 2 mm walls, open at the top, given 1 mm walls through its rim: one
+// solids state, undone in one step; a rim without a hollow behind it or a wall of 0 changes nothing.
+TEST_F(ZVLocalOpsTest, ACupTakesItsNewWallThicknessThroughItsRim) {
+    auto outer = ZVModellerPrimitives::Box({0, 0, 0}, 40, 30, 20);
+    auto hollow = ZVModellerPrimitives::Box({2, 2, 2}, 36, 26, 30);
+    ASSERT_TRUE(outer.ok() && hollow.ok());
+    auto cup = ZVModellerPrimitives::Subtract(*outer, *hollow);
+    ASSERT_TRUE(cup.ok());
+    ZVSolid* solid = doc.InsertBody(cup->body);
+    ASSERT_NE(solid, nullptr);
+    doc.NoteState(true);
+    EXPECT_NEAR(Volume(*solid), 24000 - 36 * 26 * 18, 1e-6);
+    ZVSolidFace* rim = nullptr;
+    ZVSolidFace* bottom = nullptr;
+    for (ZVSolidFace* f : solid->GetFaces()) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+        if (frame.ok() && frame->has_value() && std::abs((*frame)->centroid.z() - 20) < 1e-9) rim = f;
+        if (frame.ok() && frame->has_value() && std::abs((*frame)->centroid.z()) < 1e-9) bottom = f;
+    }
+    ASSERT_NE(rim, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    std::string reason;
+    ZVSuppressErrors quiet;
+    EXPECT_NE(ZVLocalOps::Shell({bottom}, 1, reason), 0);
+    EXPECT_EQ(reason, "no open face has exactly two loops");
+    EXPECT_NE(ZVLocalOps::Shell({rim}, 0, reason), 0);
+    EXPECT_NEAR(Volume(*solid), 24000 - 36 * 26 * 18, 1e-6);
+
+    const ZVStatus st = RunText(ZVLocalOps::Statement("ShellDemo", 1, {rim}));
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    EXPECT_EQ(doc.GetSolids().GetPart()->CurrentStateName().rfind("ReShell", 0), 0u);
+    doc.NoteState(true);
+    EXPECT_NEAR(Volume(*solid), 3784, 1e-6);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_NEAR(Volume(*solid), 24000 - 36 * 26 * 18, 1e-6);
+}
+
 }  // namespace
