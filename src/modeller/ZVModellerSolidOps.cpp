@@ -10,6 +10,8 @@
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepTools.hxx>
+#include <IntCurvesFace_ShapeIntersector.hxx>
+#include <gp_Lin.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Surface.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -744,6 +746,30 @@ std::vector<int> ZVModellerSolidOps::InnerWall(const ZVModellerShape& body,
         inner.clear();
     }
     return inner;
+}
+
+double ZVModellerSolidOps::WallThickness(const ZVModellerShape& body, const std::vector<int>& openKeys) {
+    const std::vector<int> inner = InnerWall(body, openKeys);
+    if (inner.empty()) return 1e6;
+    double thinnest = 1e7;
+    try {
+        IntCurvesFace_ShapeIntersector rays;
+        rays.Load(ZVModellerShapeAccess::Shape(body), 1e-7);
+        for (int key : inner) {
+            const std::optional<MovedPoint> at = MovedMiddle(
+                TopoDS::Face(
+                    ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key))),
+                0.0);
+            if (!at || at->normal.Magnitude() <= 1e-12) continue;
+            rays.Perform(gp_Lin(at->point, gp_Dir(-at->normal)), 0.0, 1e9);
+            if (!rays.IsDone()) continue;
+            for (int i = 1; i <= rays.NbPnt(); ++i)
+                if (const double w = rays.WParameter(i); w > 1e-6) thinnest = std::min(thinnest, w);
+        }
+    } catch (const Standard_Failure&) {
+        return thinnest;
+    }
+    return thinnest;
 }
 
 ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReShell(const ZVModellerShape& body,

@@ -107,6 +107,9 @@ public:
     // the face across the first edge of its hole loop and every face reached from it without
     // crossing an open face. Empty when no open face has two loops.
     static std::vector<int> InnerWall(const ZVModellerShape& body, const std::vector<int>& openKeys);
+    // The wall's thickness as it is: from the middle of each inner-wall face (InnerWall) straight
+    // into the material to the next face of the body, the shortest; 1e6 without an inner wall.
+    static double WallThickness(const ZVModellerShape& body, const std::vector<int>& openKeys);
     // A hollowed body given a new wall thickness: the inner wall removed (the hollow filled), then
     // the body hollowed again through the open faces with walls `thickness` thick. kDegenerate for
     // no inner wall or a thickness that is not above 0; a result that fails the check is refused.

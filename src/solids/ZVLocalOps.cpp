@@ -12,6 +12,7 @@
 #include "modeller/ZVModellerSolidOps.h"
 #include "select/ZVPrompts.h"
 #include "select/ZVSolidPicks.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
 #include <cmath>
@@ -80,12 +81,16 @@ void ZVLocalOps::Install() {
     ZVMLLocalOps::Set(&TheReplay());
     ZVBuiltinSetLocalOperation("HoleDemo", &HoleDemo);
     ZVBuiltinSetLocalOperation("PatternDemo", &PatternDemo);
+    ZVBuiltinSetLocalOperation("ShellDemo", &ShellDemo);
+    ZVBuiltinSetLocalOperation("PruneDemo", &PruneDemo);
 }
 
 void ZVLocalOps::Uninstall() {
     if (ZVMLLocalOps::Get() == &TheReplay()) ZVMLLocalOps::Set(nullptr);
     ZVBuiltinSetLocalOperation("HoleDemo", nullptr);
     ZVBuiltinSetLocalOperation("PatternDemo", nullptr);
+    ZVBuiltinSetLocalOperation("ShellDemo", nullptr);
+    ZVBuiltinSetLocalOperation("PruneDemo", nullptr);
 }
 
 double ZVLocalOps::HoleRadius(const ZVSolidFace& face) {
@@ -225,6 +230,65 @@ int ZVLocalOps::HoleDemo() {
         if (ZVWinApp::IsRecording()) (void)ZVWinApp::MacroWrite(Statement("HoleDemo", radius, {face}));
         return 0;
     }
+}
+
+namespace {
+
+// The face entities of the general selection, all of one solid; 0, or the event that ended it.
+Events PickFaces(ZVPartDoc* doc, const char* prompt, std::vector<ZVSolidFace*>& faces) {
+    faces.clear();
+    ZVModellerEntityList shapes;
+    smart_ptr_set<ZVEntity> picked;
+    const Events at = SelectManyEntities(doc, prompt, ZVSolidPick::FACE_TYPE, shapes, picked, 0, true);
+    if (at != EvNone) return at;
+    for (auto it = picked.begin(); it.valid(); ++it)
+        if (auto* face = ZVSolidFace::downcast(dynamic_cast<ZVEntity*>(*it)); face && face->GetSolid())
+            faces.push_back(face);
+    return EvNone;
+}
+
+std::vector<const ZVEntity*> Named(const std::vector<ZVSolidFace*>& faces) {
+    return std::vector<const ZVEntity*>(faces.begin(), faces.end());
+}
+
+}  // namespace
+
+int ZVLocalOps::ShellDemo() {
+    ZVPartDoc* doc = GetActivePartDoc();
+    if (!doc) return EvNotActive;
+    for (;;) {
+        std::vector<ZVSolidFace*> open;
+        if (const Events at = PickFaces(doc, "Select the open faces", open); at != EvNone) return at;
+        if (open.empty()) continue;
+        // The thickness offered: the wall's as it is, measured from the inner faces.
+        const ZVSolid* solid = open.front()->GetSolid();
+        std::vector<int> keys;
+        for (const ZVSolidFace* f : open) keys.push_back(f->GetKey());
+        double thickness = ZVModellerSolidOps::WallThickness(solid->GetBody(true), keys);
+        const Events given =
+            ZVPrompts::GetInput("Enter the new thickness", thickness, nullptr, kValueButtons, nullptr, 1);
+        if (given == EvBackup) continue;
+        if (given != EvNone) return given;
+        std::string reason;
+        if (Shell(open, thickness, reason) != 0) {
+            (void)ZVWinApp::DoMessageBox(reason, ZVMB::OK | ZVMB::IconInformation);
+            return 0;
+        }
+        if (ZVWinApp::IsRecording())
+            (void)ZVWinApp::MacroWrite(Statement("ShellDemo", thickness, Named(open)));
+        return 0;
+    }
+}
+
+int ZVLocalOps::PruneDemo() {
+    ZVPartDoc* doc = GetActivePartDoc();
+    if (!doc) return EvNotActive;
+    std::vector<ZVSolidFace*> faces;
+    if (const Events at = PickFaces(doc, "Select Faces to Prune", faces); at != EvNone) return at;
+    std::string reason;
+    if (Prune(faces, reason) != 0) return 0;  // faces of two solids, or none: nothing to do
+    if (ZVWinApp::IsRecording()) (void)ZVWinApp::MacroWrite(Statement("PruneDemo", 0, Named(faces)));
+    return 0;
 }
 
 int ZVLocalOps::PatternDemo() {

@@ -1,6 +1,7 @@
 #pragma once
 // The local-operation functions of the built-in module, run by name: "HoleDemo" gives a hole a new
-// radius by offsetting its faces, "PatternDemo" hands over to command 43797. Each asks for faces with
+// radius by offsetting its faces, "PatternDemo" hands over to command 43797, "ShellDemo" gives a
+// hollowed solid new walls and "PruneDemo" cuts a feature out as a new solid. Each asks for faces with
 // English prompts, then for a value, and changes the body in one solids state that undoes in one
 // step; a run that changed the part records LOCALOP "name", value, face IDs, which the interpreter
 // replays through the same work without prompts.
@@ -24,6 +25,8 @@ public:
     // again; 29 without an active part).
     static int HoleDemo();
     static int PatternDemo();
+    static int ShellDemo();
+    static int PruneDemo();
 
     // ---- the work without prompts
     // The radius a hole's face offers: its radius at the middle of its surface, or 1 where it is flat.

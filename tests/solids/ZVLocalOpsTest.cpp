@@ -203,6 +203,9 @@ TEST_F(ZVLocalOpsTest, ACupTakesItsNewWallThicknessThroughItsRim) {
     }
     ASSERT_NE(rim, nullptr);
     ASSERT_NE(bottom, nullptr);
+    // The wall offered is the one the cup has.
+    EXPECT_NEAR(ZVModellerSolidOps::WallThickness(solid->GetBody(true), {rim->GetKey()}), 2, 1e-9);
+    EXPECT_EQ(ZVModellerSolidOps::WallThickness(solid->GetBody(true), {bottom->GetKey()}), 1e6);
     std::string reason;
     ZVSuppressErrors quiet;
     EXPECT_NE(ZVLocalOps::Shell({bottom}, 1, reason), 0);
