@@ -3,6 +3,7 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepOffset_MakeOffset.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <BRepBndLib.hxx>
@@ -52,6 +53,7 @@
 #include <vector>
 
 #include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerFaceAnalysis.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/detail/ZVModellerGuard.h"
@@ -798,18 +800,30 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReShell(const ZVModellerS
             if (!fill.IsDone() || fill.Shape().IsNull()) return ZVModellerNotDone("api_remove_faces");
             const TopoDS_Shape filled = fill.Shape();
             Handle(BRepTools_History) history = HistoryOf(shape, fill);
-            // Hollowed again through what became of the open faces.
+            // Hollowed again through what became of the open faces: their images in the filled body,
+            // or, where the record does not say, the filled body's face through the open face's middle.
+            TopTools_IndexedMapOfShape filledFaces;
+            TopExp::MapShapes(filled, TopAbs_FACE, filledFaces);
             TopTools_ListOfShape open;
             for (int key : openKeys) {
-                const TopoDS_Shape& face =
-                    ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
+                const TopoDS_Face face = TopoDS::Face(
+                    ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key)));
                 if (face.IsNull()) continue;
-                if (history->IsRemoved(face)) continue;
-                const TopTools_ListOfShape& modified = history->Modified(face);
-                if (modified.IsEmpty())
-                    open.Append(face);
-                else
-                    for (const TopoDS_Shape& image : modified) open.Append(image);
+                TopTools_ListOfShape images = history->Modified(face);
+                images.Append(face);
+                bool found = false;
+                for (const TopoDS_Shape& image : images)
+                    if (filledFaces.Contains(image)) {
+                        open.Append(image);
+                        found = true;
+                    }
+                if (found) continue;
+                const std::optional<MovedPoint> middle = MovedMiddle(face, 0.0);
+                for (int i = 1; middle && i <= filledFaces.Extent(); ++i)
+                    if (HoldsPoint(TopoDS::Face(filledFaces(i)), middle->type, middle->point)) {
+                        open.Append(filledFaces(i));
+                        break;
+                    }
             }
             if (open.IsEmpty()) return ZVModellerNotDone(operation);
             BRepOffsetAPI_MakeThickSolid thick;
@@ -826,6 +840,71 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReShell(const ZVModellerS
         return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation,
                                          "the walls turn the body inside out");
     return hollowed;
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlend(const ZVModellerShape& body, int blendKey,
+                                                               double radius) {
+    const char* operation = "api_blend_edges";
+    if (!std::isfinite(radius))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "the radius is not finite");
+    const std::vector<int> supports = ZVModellerFaceAnalysis::SmoothNeighbours(body, blendKey);
+    if (ZVModellerFaceAnalysis::ConstantFaceRadius(body, blendKey) <= 0.0 || supports.size() != 2)
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,
+                                         "the face is no blend between two faces");
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    const auto faceOf = [&body](int key) {
+        return TopoDS::Face(
+            ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key)));
+    };
+    ZVModellerResult<ZVModellerChange> changed =
+        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+            BRepAlgoAPI_Defeaturing remove;
+            remove.SetShape(shape);
+            remove.AddFaceToRemove(faceOf(blendKey));
+            remove.SetRunParallel(false);
+            remove.SetToFillHistory(true);
+            remove.Build();
+            if (!remove.IsDone() || remove.Shape().IsNull()) return ZVModellerNotDone("api_remove_faces");
+            const TopoDS_Shape removed = remove.Shape();
+            Handle(BRepTools_History) history = HistoryOf(shape, remove);
+            if (radius <= 0.0) {
+                const ZVModellerShape made = ZVModellerShapeAccess::Wrap(removed);
+                return ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, history)};
+            }
+            // The edge the two supports' images now share.
+            const auto imagesOf = [&history](const TopoDS_Shape& face) {
+                TopTools_ListOfShape images = history->Modified(face);
+                if (images.IsEmpty() && !history->IsRemoved(face)) images.Append(face);
+                return images;
+            };
+            TopTools_IndexedMapOfShape first;
+            for (const TopoDS_Shape& f : imagesOf(faceOf(supports[0])))
+                TopExp::MapShapes(f, TopAbs_EDGE, first);
+            TopoDS_Edge shared;
+            for (const TopoDS_Shape& f : imagesOf(faceOf(supports[1])))
+                for (TopExp_Explorer e(f, TopAbs_EDGE); e.More() && shared.IsNull(); e.Next())
+                    if (first.Contains(e.Current())) shared = TopoDS::Edge(e.Current());
+            if (shared.IsNull()) return ZVModellerNotDone(operation);
+            BRepFilletAPI_MakeFillet blend(removed);
+            blend.Add(radius, shared);
+            blend.Build();
+            if (!blend.IsDone() || blend.Shape().IsNull()) return ZVModellerNotDone(operation);
+            history->Merge(HistoryOf(removed, blend));
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(blend.Shape());
+            ZVModellerChange change{made, ZVModellerHistoryAccess::From(body, made, history)};
+            // The blend face entity goes on as the new blend.
+            for (const TopoDS_Shape& f : blend.Generated(shared))
+                if (const int key = ZVModellerBodyKeys::KeyOf(made, ZVModellerShapeAccess::Wrap(f));
+                    key != 0) {
+                    ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, blendKey, key);
+                    break;
+                }
+            return change;
+        });
+    if (!changed) return changed;
+    if (ZVModellerOutcome checked = Check(changed->body, operation); !checked.ok()) return checked;
+    return changed;
 }
 
 ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitBySweptEdge(const ZVModellerShape& body,

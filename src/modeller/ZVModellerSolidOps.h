@@ -117,6 +117,12 @@ public:
     [[nodiscard]] static ZVModellerResult<ZVModellerChange> ReShell(const ZVModellerShape& body,
                                                                     const std::vector<int>& openKeys,
                                                                     double thickness);
+    // A blend face given a new radius, where it runs between exactly two faces it meets tangentially:
+    // the blend removed, then the edge left between the two faces blended with `radius` (nothing more
+    // for a radius of 0 or less). The blend's key follows the new blend face. kWrongShape for a face
+    // that is no such blend; a result that fails the check is refused. "api_blend_edges".
+    [[nodiscard]] static ZVModellerResult<ZVModellerChange> ReBlend(const ZVModellerShape& body, int blendKey,
+                                                                    double radius);
     // The body split by the edge swept both ways along `direction` through the body's box; as
     // SplitByPlane otherwise (kDegenerate also for a null edge).
     [[nodiscard]] static ZVModellerResult<std::vector<ZVModellerChange>> SplitBySweptEdge(

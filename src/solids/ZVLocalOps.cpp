@@ -42,7 +42,7 @@ ZVSolidFace* FaceOfSolid(ZVEntity* e, std::string& reason) {
 class Replay final : public ZVMLLocalOps {
 public:
     bool Knows(const std::string& name) const override {
-        return name == "HoleDemo" || name == "PruneDemo" || name == "ShellDemo";
+        return name == "HoleDemo" || name == "PruneDemo" || name == "ShellDemo" || name == "ReBlendDemo";
     }
     int Run(ZVPartDoc&, const std::string& name, double value, const std::vector<ZVEntity*>& faces,
             std::string& reason) override {
@@ -65,6 +65,13 @@ public:
         }
         if (name == "PruneDemo") return ZVLocalOps::Prune(picked, reason);
         if (name == "ShellDemo") return ZVLocalOps::Shell(picked, value, reason);
+        if (name == "ReBlendDemo") {
+            if (picked.size() != 1) {
+                reason = "ReBlendDemo takes one face";
+                return 29;
+            }
+            return ZVLocalOps::ReBlend(*picked.front(), value, reason);
+        }
         reason = "no local operation is called \"" + name + "\"";
         return 29;
     }
@@ -82,6 +89,7 @@ void ZVLocalOps::Install() {
     ZVBuiltinSetLocalOperation("HoleDemo", &HoleDemo);
     ZVBuiltinSetLocalOperation("PatternDemo", &PatternDemo);
     ZVBuiltinSetLocalOperation("ShellDemo", &ShellDemo);
+    ZVBuiltinSetLocalOperation("ReBlendDemo", &ReBlendDemo);
     ZVBuiltinSetLocalOperation("PruneDemo", &PruneDemo);
 }
 
@@ -90,6 +98,7 @@ void ZVLocalOps::Uninstall() {
     ZVBuiltinSetLocalOperation("HoleDemo", nullptr);
     ZVBuiltinSetLocalOperation("PatternDemo", nullptr);
     ZVBuiltinSetLocalOperation("ShellDemo", nullptr);
+    ZVBuiltinSetLocalOperation("ReBlendDemo", nullptr);
     ZVBuiltinSetLocalOperation("PruneDemo", nullptr);
 }
 
@@ -163,6 +172,34 @@ int ZVLocalOps::Shell(const std::vector<ZVSolidFace*>& openFaces, double thickne
         },
         "ReShell");
     if (rc != 0) reason = "the solid could not be hollowed again";
+    return rc == 0 ? 0 : 29;
+}
+
+int ZVLocalOps::ReBlend(ZVSolidFace& face, double radius, std::string& reason) {
+    ZVSolid* solid = face.GetSolid();
+    const ZVModellerShape body = solid ? solid->GetBody(true) : ZVModellerShape();
+    if (body.IsNull()) {
+        reason = "the face's solid cannot be loaded";
+        return 29;
+    }
+    if (!std::isfinite(radius)) {
+        reason = "the new radius is not finite";
+        return 29;
+    }
+    std::vector<int> chain;
+    if (ZVModellerFaceAnalysis::SameRadiusChain(body, face.GetKey(), chain) <= 0.0) {
+        reason = "the face is no blend: it keeps no radius";
+        return 29;
+    }
+    if (chain.size() != 1 || ZVModellerFaceAnalysis::SmoothNeighbours(body, face.GetKey()).size() != 2) {
+        reason = "only a blend of one face between two faces takes a new radius in this version";
+        return 29;
+    }
+    const int key = face.GetKey();
+    const int rc = solid->ChangeBody(
+        [key, radius](const ZVModellerShape& b) { return ZVModellerSolidOps::ReBlend(b, key, radius); },
+        "ReBlend");
+    if (rc != 0) reason = "the blend could not be made again";
     return rc == 0 ? 0 : 29;
 }
 
@@ -276,6 +313,32 @@ int ZVLocalOps::ShellDemo() {
         }
         if (ZVWinApp::IsRecording())
             (void)ZVWinApp::MacroWrite(Statement("ShellDemo", thickness, Named(open)));
+        return 0;
+    }
+}
+
+int ZVLocalOps::ReBlendDemo() {
+    ZVPartDoc* doc = GetActivePartDoc();
+    if (!doc) return EvNotActive;
+    for (;;) {
+        std::vector<ZVSolidFace*> faces;
+        if (const Events at = PickFaces(doc, "Select faces to reblend", faces); at != EvNone) return at;
+        if (faces.empty()) continue;
+        double radius = ZVModellerFaceAnalysis::MiddleRadius(faces.front()->GetSolid()->GetBody(true),
+                                                             faces.front()->GetKey(), 0.0);
+        const Events given =
+            ZVPrompts::GetInput("Enter the new radius", radius, nullptr, kValueButtons, nullptr, 1);
+        if (given == EvBackup) continue;
+        if (given != EvNone) return given;
+        std::string reason;
+        if (faces.size() != 1)
+            reason = "only a blend of one face between two faces takes a new radius in this version";
+        if (!reason.empty() || ReBlend(*faces.front(), radius, reason) != 0) {
+            (void)ZVWinApp::DoMessageBox(reason, ZVMB::OK | ZVMB::IconInformation);
+            return 0;
+        }
+        if (ZVWinApp::IsRecording())
+            (void)ZVWinApp::MacroWrite(Statement("ReBlendDemo", radius, Named(faces)));
         return 0;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The local-operation functions of the built-in module, run by name: "HoleDemo" gives a hole a new
 // radius by offsetting its faces, "PatternDemo" hands over to command 43797, "ShellDemo" gives a
-// hollowed solid new walls and "PruneDemo" cuts a feature out as a new solid. Each asks for faces with
+// hollowed solid new walls, "ReBlendDemo" gives a blend a new radius and "PruneDemo" cuts a feature
+// out as a new solid. Each asks for faces with
 // English prompts, then for a value, and changes the body in one solids state that undoes in one
 // step; a run that changed the part records LOCALOP "name", value, face IDs, which the interpreter
 // replays through the same work without prompts.
@@ -26,6 +27,7 @@ public:
     static int HoleDemo();
     static int PatternDemo();
     static int ShellDemo();
+    static int ReBlendDemo();
     static int PruneDemo();
 
     // ---- the work without prompts
@@ -41,6 +43,10 @@ public:
     // with two loops), the hollow filled and the solid hollowed again through the open faces, in one
     // solids state "ReShell". 0 when done; otherwise nothing changed and `reason` says why.
     static int Shell(const std::vector<ZVSolidFace*>& openFaces, double thickness, std::string& reason);
+    // One blend face between two faces given a new radius in its place (only removed for 0 or less),
+    // in one solids state "ReBlend"; the face entity goes on as the new blend. 0 when done; otherwise
+    // nothing changed and `reason` says why (a face of no radius, a chain of several faces).
+    static int ReBlend(ZVSolidFace& face, double radius, std::string& reason);
     // The line that records a run.
     static std::string Statement(const std::string& name, double value,
                                  const std::vector<const ZVEntity*>& faces);

@@ -228,4 +228,59 @@ TEST(ZVModellerFaceAnalysisTest, OffsettingAHolesFacesByTheRadiusChangeMakesTheH
     EXPECT_FALSE(ZVModellerSolidOps::OffsetFaces(plate, {{hole[0], 6.0}, {hole[1], 6.0}}).ok());
 }
 
+// One blend between two planes takes a new radius in its place and its key follows it; a radius of
+// 0 only removes it; a plane is no blend.
+TEST(ZVModellerFaceAnalysisTest, ABlendTakesANewRadiusAndKeepsItsKey) {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(20, 20, 10).Shape();
+    BRepFilletAPI_MakeFillet round(block);
+    for (TopExp_Explorer e(block, TopAbs_EDGE); e.More(); e.Next()) {
+        const TopoDS_Edge edge = TopoDS::Edge(e.Current());
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)),
+                     b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+        if (a.Z() == 10 && b.Z() == 10 && a.Y() == 0 && b.Y() == 0) round.Add(2, edge);
+    }
+    round.Build();
+    ASSERT_TRUE(round.IsDone());
+    const ZVModellerShape body = Wrap(round.Shape());
+    const std::vector<int> curved = CurvedFaces(body);
+    ASSERT_EQ(curved.size(), 1u);
+    const int blend = curved.front();
+    const double corner = 1 - kPi / 4;  // of a unit square, what a blend takes away
+    struct Case {
+        double radius, volume;
+    };
+    for (const Case c : {Case{3, 4000 - corner * 9 * 20}, Case{1, 4000 - corner * 1 * 20}, Case{0, 4000}}) {
+        SCOPED_TRACE(c.radius);
+        auto changed = ZVModellerSolidOps::ReBlend(body, blend, c.radius);
+        ASSERT_TRUE(changed.ok()) << changed.outcome().ReportText();
+        EXPECT_NEAR(ZVModellerSolidOps::Volume(changed->body), c.volume, 1e-6);
+        if (c.radius > 0) {
+            const std::vector<int>& images = changed->history.Images(Kind::kFace, blend);
+            ASSERT_EQ(images.size(), 1u);
+            EXPECT_NEAR(FA::ConstantFaceRadius(changed->body, images.front()), c.radius, 1e-9);
+        }
+    }
+    EXPECT_EQ(ZVModellerSolidOps::ReBlend(body, FaceFacing(body, {0, 0, -1}), 3).outcome().ErrorNumber(),
+              ZVModellerOutcome::kWrongShape);
+}
+
+// A 40 x 30 x 20 cup with 2 mm walls, open at the top, hollowed again with 1 mm walls through its rim.
+TEST(ZVModellerFaceAnalysisTest, ACupIsHollowedAgainThroughItsRim) {
+    const ZVModellerShape cup =
+        Wrap(BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(40, 30, 20).Shape(),
+                             BRepPrimAPI_MakeBox(gp_Pnt(2, 2, 2), gp_Pnt(38, 28, 30)).Shape())
+                 .Shape());
+    int rim = 0;
+    for (int key = 1; key <= ZVModellerBodyKeys::Count(cup, Kind::kFace); ++key) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(cup, Kind::kFace, key));
+        if (frame.ok() && frame->has_value() && std::abs((*frame)->centroid.z() - 20) < 1e-9) rim = key;
+    }
+    ASSERT_NE(rim, 0);
+    EXPECT_EQ(ZVModellerSolidOps::InnerWall(cup, {rim}).size(), 5u);
+    EXPECT_NEAR(ZVModellerSolidOps::WallThickness(cup, {rim}), 2, 1e-9);
+    auto thinner = ZVModellerSolidOps::ReShell(cup, {rim}, 1);
+    ASSERT_TRUE(thinner.ok()) << thinner.outcome().ReportText();
+    EXPECT_NEAR(ZVModellerSolidOps::Volume(thinner->body), 3784, 1e-6);
+}
+
 }  // namespace

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -18,6 +25,7 @@
 #include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/ZVModellerSolidOps.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
 #include "services/ZVSuppressErrors.h"
 #include "tests/support/ZVPartFixture.h"
 
@@ -220,6 +228,51 @@ TEST_F(ZVLocalOpsTest, ACupTakesItsNewWallThicknessThroughItsRim) {
     EXPECT_NEAR(Volume(*solid), 3784, 1e-6);
     ASSERT_TRUE(doc.Undo());
     EXPECT_NEAR(Volume(*solid), 24000 - 36 * 26 * 18, 1e-6);
+}
+
+// A blend between two planes takes a new radius through its LOCALOP line and keeps its face entity;
+// a plane offered as a blend is refused and changes nothing.
+TEST_F(ZVLocalOpsTest, ABlendTakesANewRadiusAndKeepsItsFaceEntity) {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(20, 20, 10).Shape();
+    BRepFilletAPI_MakeFillet round(block);
+    for (TopExp_Explorer e(block, TopAbs_EDGE); e.More(); e.Next()) {
+        const TopoDS_Edge edge = TopoDS::Edge(e.Current());
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)),
+                     b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+        if (a.Z() == 10 && b.Z() == 10 && a.Y() == 0 && b.Y() == 0) round.Add(2, edge);
+    }
+    round.Build();
+    ASSERT_TRUE(round.IsDone());
+    ZVSolid* solid = doc.InsertBody(ZVModellerShapeAccess::Wrap(round.Shape()));
+    ASSERT_NE(solid, nullptr);
+    doc.NoteState(true);
+    ZVSolidFace* blend = HoleFace(*solid);  // the one curved face
+    ASSERT_NE(blend, nullptr);
+    const unsigned long id = blend->GetID();
+    const double corner = 1 - kPi / 4;
+
+    ZVSolidFace* plane = nullptr;
+    for (ZVSolidFace* f : solid->GetFaces())
+        if (f != blend) plane = f;
+    {
+        ZVSuppressErrors quiet;
+        const ZVStatus refused = RunText(ZVLocalOps::Statement("ReBlendDemo", 3, {plane}));
+        ASSERT_FALSE(refused.ok());
+        EXPECT_NE(refused.error().message.find("no blend"), std::string::npos) << refused.error().message;
+    }
+    EXPECT_NEAR(Volume(*solid), 4000 - corner * 4 * 20, 1e-6);
+
+    const ZVStatus st = RunText(ZVLocalOps::Statement("ReBlendDemo", 3, {blend}));
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    EXPECT_EQ(doc.GetSolids().GetPart()->CurrentStateName().rfind("ReBlend", 0), 0u);
+    doc.NoteState(true);
+    EXPECT_NEAR(Volume(*solid), 4000 - corner * 9 * 20, 1e-6);
+    ZVSolidFace* after = HoleFace(*solid);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetID(), id);
+    EXPECT_NEAR(ZVLocalOps::HoleRadius(*after), 3, 1e-9);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_NEAR(Volume(*solid), 4000 - corner * 4 * 20, 1e-6);
 }
 
 }  // namespace
