@@ -443,6 +443,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"BOXMOVE", &Run::DoBoxMove},
     {"TRIMBREAK", &Run::DoTrimBreak}, {"BREAKOPTIONS", &Run::DoBreakOptions},
     {"COMPOSITENAME", &Run::DoCompositeName}, {"REMOVECOMPOSITE", &Run::DoRemoveComposite},
+    {"LOCALOP", &Run::DoLocalOp},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module

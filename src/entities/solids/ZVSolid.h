@@ -20,6 +20,7 @@
 #include "modeller/ZVModellerFlowlines.h"
 #include "modeller/ZVModellerHistory.h"
 #include "modeller/ZVModellerMesh.h"
+#include "modeller/ZVModellerOutcome.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/g_ptr_base.h"
 
@@ -142,6 +143,12 @@ public:
     // following, in one solids state "BoxMove"; the moved faces keep their entities. 0, 29 when no
     // face is caught or the move fails (reported; nothing changes), -1 without a body.
     int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) override;
+    // A local operation on the body (a face offset, a removal, a blend): `operation` is given the
+    // body and returns the changed body with its history, in one solids state named `stateName`; the
+    // face and edge entities follow the history. 0; 29 when the operation fails (reported with its
+    // modeller name, the state aborted, nothing changed); -1 without a body.
+    int ChangeBody(const std::function<ZVModellerResult<ZVModellerChange>(const ZVModellerShape&)>& operation,
+                   const std::string& stateName);
     // The prism the box move cuts with: the closed polygon (in the view's axes) swept along the view
     // through the body. False, with message 4534 and `result` null, for a polygon of fewer than three
     // distinct corners, corners in one line or one that crosses itself; false without a body.

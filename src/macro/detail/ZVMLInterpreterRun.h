@@ -321,6 +321,7 @@ private:
     // ---- the trim and break commands' cuts (ZVMLInterpreterTrimBreak.cpp)
     void DoTrimBreak(std::string_view args);
     void DoBreakOptions(std::string_view args);
+    void DoLocalOp(std::string_view args);
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);
