@@ -2,6 +2,7 @@
 // the edit command picked through the page's own model. Every value is read and checked before the
 // entity changes, so that a refused statement leaves it as it was.
 #include "app/commands/ZVModCurveModels.h"
+#include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
@@ -15,7 +16,7 @@ struct Kind {
     const char* name;
     std::size_t values;
 };
-constexpr Kind kKinds[] = {{"LINE", 6}, {"POINT", 3}};
+constexpr Kind kKinds[] = {{"LINE", 6}, {"POINT", 3}, {"ARC", 6}};
 
 }  // namespace
 
@@ -42,6 +43,17 @@ void ZVMLInterpreter::Run::DoModifyEnt(std::string_view args) {
         model.start = ZVCoord(v[0], v[1], v[2]);
         model.end = ZVCoord(v[3], v[4], v[5]);
         if (!model.Apply()) Fail(std::string(keyword_) + ": the line's ends must be finite and apart");
+    } else if (known == &kKinds[2]) {
+        auto* arc = dynamic_cast<ZVArc*>(entity.get());
+        if (!arc) Fail(Which(0) + ": " + Name(0) + " is not an arc");
+        ZVModArcModel model(*arc);
+        model.Load();
+        model.start = v[0];
+        model.end = v[1];
+        model.radius = v[2];
+        model.centre = ZVCoord(v[3], v[4], v[5]);
+        if (!model.Apply())
+            Fail(std::string(keyword_) + ": the arc's radius must be positive and every value finite");
     } else {
         auto* point = dynamic_cast<ZVPoint*>(entity.get());
         if (!point) Fail(Which(0) + ": " + Name(0) + " is not a point");

@@ -1,8 +1,9 @@
-// The line and point modify pages' models and MODIFYENT: leaving a field moves the free end as the
+// The line, point and arc modify pages' models and MODIFYENT: leaving a field moves the free end as the
 // page shows it, an accepted edit records one statement that replays in a fresh part onto the
 // entity the edit command picked, and a statement of the wrong kind, with too few values or with
 // ends that meet stops the run at its line with the entity unchanged.
 #include "app/commands/ZVModCurveModels.h"
+#include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/variables/ZVMLSystemVars.h"
@@ -172,4 +173,40 @@ TEST_F(ZVMLModifyEntTest, TheLineModelRefusesWhatWouldSpoilTheLine) {
     model.Cancel();
     EXPECT_TRUE(model.Apply());
     ExpectNear(line->GetWorldEnd(), {10, 0, 0}, kTol);
+}
+
+// Equal start and end angles make a full circle; the new centre moves the arc as a whole.
+TEST_F(ZVMLModifyEntTest, AnArcWithEqualAnglesBecomesAFullCircleAndReplays) {
+    const std::string make = "ARC 10, 10, 0, 5, 0, 90\n";
+    ASSERT_TRUE(Run(make).ok()) << interp->ErrorReason();
+    auto* arc = dynamic_cast<ZVArc*>(Last());
+    ASSERT_TRUE(arc);
+    ZVModArcModel model(*arc);
+    model.Load();
+    EXPECT_NEAR(model.start, 0, kTol);
+    EXPECT_NEAR(model.end, 90, kTol);
+    EXPECT_NEAR(model.radius, 5, kTol);
+    ExpectNear(model.centre, {10, 10, 0}, kTol);
+
+    model.start = model.end = 30;
+    model.radius = 2;
+    model.centre = ZVCoord(1, 2, 0);
+    ASSERT_TRUE(model.Apply());
+    EXPECT_NEAR(arc->GetDeltaAngle(), 2 * M_PI, kTol);
+    EXPECT_NEAR(arc->GetRadius(), 2, kTol);
+    ExpectNear(arc->GetWorldCenter(), {1, 2, 0}, kTol);
+
+    ZVPartDoc fresh;
+    std::string error;
+    ZVArc* replayed = ReplayFresh<ZVArc>(fresh, make, model.Record("hEnt"), error);
+    ASSERT_TRUE(replayed);
+    EXPECT_EQ(error, "");
+    EXPECT_NEAR(replayed->GetDeltaAngle(), 2 * M_PI, kTol);
+    EXPECT_NEAR(replayed->GetSAngle(), arc->GetSAngle(), kTol);
+    EXPECT_NEAR(replayed->GetRadius(), 2, kTol);
+    ExpectNear(replayed->GetWorldCenter(), {1, 2, 0}, kTol);
+
+    model.radius = 0;
+    EXPECT_FALSE(model.Apply());
+    EXPECT_NEAR(arc->GetRadius(), 2, kTol);
 }

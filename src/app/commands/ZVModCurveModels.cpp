@@ -1,6 +1,8 @@
 #include "app/commands/ZVModCurveModels.h"
 
+#include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
+#include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "services/ZVMacroText.h"
@@ -20,6 +22,17 @@ std::string Numbers(std::initializer_list<ZVCoord> points) {
 
 bool ZVModCurves::Finite(const ZVCoord& p) {
     return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
+}
+
+// Moves the entity by `shift` as a whole, as the page's Move does.
+static bool Shift(ZVEntity& entity, const ZVCoord& shift) {
+    if (shift.MagnitudeSq() == 0.0) return true;
+    ZVMatrix m;
+    m.Translate(shift);
+    if (entity.XFormMove(m, ZVS::Rigid) != 0) return false;
+    entity.Update(nullptr);
+    entity.UpdateAll();
+    return true;
 }
 
 // ---- line
@@ -101,17 +114,44 @@ bool ZVModPointModel::Apply() {
     ZVPoint* point = point_.get();
     if (!point || !ZVModCurves::Finite(position)) return false;
     // The point is its matrix's origin: it moves as a whole, as a Move of the page would.
-    const ZVCoord shift = position - point->GetWorldCoord();
-    if (shift.MagnitudeSq() == 0.0) return true;
-    ZVMatrix m;
-    m.Translate(shift);
-    if (point->XFormMove(m, ZVS::Rigid) != 0) return false;
-    point->Update(nullptr);
-    point->UpdateAll();
+    if (!Shift(*point, position - point->GetWorldCoord())) return false;
     point->OnUpdate();
     return true;
 }
 
 std::string ZVModPointModel::Record(const std::string& handle) const {
     return "MODIFYENT " + handle + ", POINT" + Numbers({position}) + "\n";
+}
+
+// ---- arc
+
+ZVModArcModel::ZVModArcModel(ZVArc& arc) : arc_(&arc, kPtrStandard) {}
+
+void ZVModArcModel::Load() {
+    ZVArc* arc = arc_.get();
+    if (!arc) return;
+    const double s = ZVMath::Normalize(arc->GetSAngle());
+    start = s * ZVMath::RadToDeg;
+    end = ZVMath::Normalize(s + arc->GetDeltaAngle()) * ZVMath::RadToDeg;
+    radius = arc->GetRadius();
+    centre = arc->GetWorldCenter();
+}
+
+bool ZVModArcModel::Apply() {
+    ZVArc* arc = arc_.get();
+    if (!arc || !std::isfinite(start) || !std::isfinite(end) || !std::isfinite(radius) ||
+        radius < ZVModCurves::kMinLength || radius > ZVModCurves::kMaxLength || !ZVModCurves::Finite(centre))
+        return false;
+    arc->SetRadius(radius);
+    arc->SetStart(ZVMath::Normalize(start * ZVMath::DegToRad));
+    // Equal angles normalise to a sweep of 0, which the arc keeps as a full circle.
+    arc->SetDelta(ZVMath::Normalize((end - start) * ZVMath::DegToRad));
+    if (!Shift(*arc, centre - arc->GetWorldCenter())) return false;
+    arc->OnUpdate();
+    return true;
+}
+
+std::string ZVModArcModel::Record(const std::string& handle) const {
+    return "MODIFYENT " + handle + ", ARC, " + FormatMacroNumber(start, 0) + ", " +
+           FormatMacroNumber(end, 0) + ", " + FormatMacroNumber(radius, 0) + Numbers({centre}) + "\n";
 }

@@ -6,12 +6,14 @@
 // edit command picked:
 //   MODIFYENT h, LINE, sx, sy, sz, ex, ey, ez
 //   MODIFYENT h, POINT, x, y, z
+//   MODIFYENT h, ARC, start, end (degrees), radius, cx, cy, cz
 // with world coordinates at the export precision.
 #include "core/ZVCoord.h"
 #include "core/zv_ptr_base.h"
 
 #include <string>
 
+class ZVArc;
 class ZVLine;
 class ZVPoint;
 
@@ -64,4 +66,21 @@ public:
 
 private:
     zv_ptr<ZVPoint> point_;
+};
+
+class ZVModArcModel {
+public:
+    explicit ZVModArcModel(ZVArc& arc);
+    // Start and end in degrees, 0 to 360, the radius and the world centre.
+    void Load();
+    // Radius, start, sweep (equal angles make a full circle), then the centre. False, with the arc
+    // unchanged, for a radius that is not positive and finite or a non-finite value.
+    bool Apply();
+    std::string Record(const std::string& handle) const;
+
+    double start = 0.0, end = 0.0, radius = 0.0;
+    ZVCoord centre;
+
+private:
+    zv_ptr<ZVArc> arc_;
 };
