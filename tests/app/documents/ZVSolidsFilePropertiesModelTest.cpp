@@ -146,3 +146,14 @@ TEST_F(ZVSolidsFilePropertiesModelTest, ARefusedValueLeavesThePartAsItWas) {
         EXPECT_EQ(counted.refines, 0);
     }
 }
+
+// Without the hook the part's own re-faceting runs in one named modeller state.
+TEST_F(ZVSolidsFilePropertiesModelTest, ARefinementChangeEndsANamedModellerState) {
+    ZVPartDoc doc;
+    ZVSolidsFilePropertiesModel model(doc);
+    model.Load();
+    model.normalDev += 5;
+    ASSERT_TRUE(model.Apply());
+    EXPECT_EQ(doc.GetSolids(false).GetAcisStateName().rfind(ZVSolidsFilePropertiesModel::kRefineState, 0), 0u)
+        << doc.GetSolids(false).GetAcisStateName();
+}
