@@ -8,12 +8,15 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVSectionCutScope.h"
 #include "entities/drawing/ZVSectionGapPoints.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/settings/ZVTextAttrib.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
+#include "modeller/ZVModellerPart.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "tests/entities/drawing/ZVHandFile.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -611,3 +614,49 @@ TEST_F(ZVSectionViewTest, DependentsWaitWhileAViewIsDraggedAndTheFlagComesBack) 
 }
 
 }  // namespace
+
+// However a cut ends, an exception included, no body of the part keeps an attribute the cut put on
+// it; the bodies' own attributes stay.
+TEST(ZVSectionCutScopeTest, NoBodyKeepsACutAttributeHoweverTheCutEnds) {
+    using Place = ZVModellerAttribTable::Place;
+    using Owner = ZVModellerAttribTable::Owner;
+    for (bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "an exception" : "a plain end");
+        ZVModellerPart part;
+        std::vector<std::uint64_t> serials;
+        for (double x : {0.0, 5.0}) {
+            auto box = ZVModellerPrimitives::Box(ZVCoord(x, 0, 0), 1, 1, 1);
+            ASSERT_TRUE(box.ok());
+            ZVModellerAttribTable table;
+            table.Set(Place{Owner::kBody, 0}, "ZVAttr", std::string("own"), ZVModellerAttribTable::kBodyActions);
+            serials.push_back(part.AddBody(*box, table));
+        }
+        part.NoteState("before");
+        try {
+            ZVSectionCutScope scope(&part);
+            for (std::uint64_t serial : serials) {
+                const auto* entry = part.Find(serial);
+                ZVModellerAttribTable table = entry->attributes;
+                table.Set(Place{Owner::kBody, 0}, "ZVLIVEENT", std::int64_t{7});
+                table.Set(Place{Owner::kFace, 1}, "ZVXH", std::string("1"));
+                table.Set(Place{Owner::kEdge, 2}, "ZVLIVEREF", std::int64_t{9});
+                table.Set(Place{Owner::kEdge, 3}, "ZVBRK", std::string("1"));
+                table.Set(Place{Owner::kFace, 2}, "ZVART", std::string("1"));
+                ASSERT_TRUE(part.SetBody(serial, entry->body, table));
+            }
+            if (throws) throw std::runtime_error("modeller failure");
+        } catch (const std::runtime_error&) {
+        }
+        for (std::uint64_t serial : serials) {
+            const auto* entry = part.Find(serial);
+            ASSERT_NE(entry, nullptr);
+            for (const auto& [place, attributes] : entry->attributes.Places())
+                for (std::string_view name : kSectionCutAttributes) EXPECT_EQ(attributes.count(name), 0u) << name;
+            const std::string* own = entry->attributes.FindString(Place{Owner::kBody, 0}, "ZVAttr");
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(*own, "own");
+            EXPECT_EQ(entry->attributes.Count(), 1u);
+        }
+        EXPECT_EQ(ClearSectionCutAttributes(part), 0);
+    }
+}
