@@ -1,5 +1,6 @@
 #include "modify/ZVModifyCommands.h"
 
+#include "modify/ZVChainOffsetCommand.h"
 #include "modify/ZVCompositeCommands.h"
 #include "modify/ZVLevelCommands.h"
 #include "modify/ZVPlaneSideCommands.h"
@@ -12,6 +13,7 @@ void ZVModifyCommands::Install() {
     ZVPlaneSideCommands::Install();
     ZVTrimBreakCommands::Install();
     ZVCompositeCommands::Install();
+    ZVChainOffsetCommand::Install();
 }
 
 void ZVModifyCommands::Uninstall() {
@@ -20,4 +22,5 @@ void ZVModifyCommands::Uninstall() {
     ZVPlaneSideCommands::Uninstall();
     ZVTrimBreakCommands::Uninstall();
     ZVCompositeCommands::Uninstall();
+    ZVChainOffsetCommand::Uninstall();
 }

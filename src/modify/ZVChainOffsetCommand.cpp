@@ -1,0 +1,247 @@
+#include "modify/ZVChainOffsetCommand.h"
+
+#include "app/commands/ZVCommandChain.h"
+#include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMask.h"
+#include "app/commands/ZVSelectionSet.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "core/ZVMath.h"
+#include "core/ZVMatrix.h"
+#include "core/zv_ptr_set.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPolyline.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVEntity.h"
+#include "modify/ZVChainOffsetRules.h"
+#include "platform/objstore/ZVStore.h"
+#include "services/ZVWinApp.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace {
+
+using C = ZVChainOffsetCommand;
+namespace co = zv_chain_offset;
+
+const std::vector<ZVMaskTypes> kChainKinds = {ZVMask_Line,     ZVMask_Arc,    ZVMask_Conic,
+                                              ZVMask_Polyline, ZVMask_Spline, ZVMask_NURBS};
+constexpr unsigned long kChainFlags = 550;
+constexpr int kChainMethod = 2;
+
+C::DialogRunner& Runner() {
+    static C::DialogRunner runner;
+    return runner;
+}
+
+// One straight piece of the chain in the plane frame, in the direction the chain runs through it.
+struct Piece {
+    ZVCoord entry, exit;
+    co::Segment offset;
+};
+
+// The plane frame: the active construction plane without its translation.
+ZVMatrix PlaneRotation(const ZVPartDoc& doc) {
+    ZVMatrix r;
+    if (doc.GetActiveCPlaneMatrix(r) != 0) return ZVMatrix();
+    r.RemoveTranslation();
+    return r;
+}
+
+void Dispatch(ZVDBController& controller, unsigned id) {
+    (void)C::OnChainOffset(controller, id);
+}
+
+}  // namespace
+
+void ZVChainOffsetCommand::SetDialogRunner(DialogRunner runner) {
+    Runner() = std::move(runner);
+}
+
+void ZVChainOffsetCommand::Install() {
+    Uninstall();
+    ZVDBController::ProvideCommands(kId, kId, &Dispatch);
+}
+
+void ZVChainOffsetCommand::Uninstall() {
+    ZVDBController::WithdrawCommands(kId, kId);
+}
+
+std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
+                                                   const std::vector<ZVEntity*>& chain, double distance,
+                                                   const Options& options) {
+    std::vector<ZVEntity*> made;
+    ZVPartDoc* doc = controller.GetPartDoc();
+    if (!doc || chain.empty()) return made;
+    const ZVMatrix r = PlaneRotation(*doc);
+    auto toPlane = [&r](ZVCoord p) {
+        r.Divide(p);
+        return p;
+    };
+    auto toWorld = [&r, &options](ZVCoord p) {
+        p = ZVCoord(p.x(), p.y(), p.z() + options.depth);
+        r.Multiply(p);
+        return p;
+    };
+
+    // The ends of every entity, for the orientation of the chain.
+    std::vector<std::pair<ZVCoord, ZVCoord>> ends;
+    std::vector<ZVEntity*> entities;
+    for (ZVEntity* e : chain) {
+        ZVCoord s, x;
+        if (!e || e->is_ghost() || e->EndPts(s, x, nullptr) != 0) continue;
+        entities.push_back(e);
+        ends.emplace_back(toPlane(s), toPlane(x));
+    }
+    const std::vector<bool> reversed = co::OrientChain(ends);
+
+    // The straight pieces: a line, or each segment of a polyline in the order the chain meets them.
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        ZVEntity* e = entities[i];
+        const bool back = reversed[i];
+        const double signedDistance = back == reversed[0] ? distance : -distance;
+        std::vector<std::pair<ZVCoord, ZVCoord>> spans;  // (start, end) of each straight span, plane frame
+        if (dynamic_cast<ZVLine*>(e)) {
+            spans.push_back(ends[i]);
+        } else if (dynamic_cast<ZVPolyline*>(e)) {
+            const int n = e->SegmentCount();
+            for (int k = 1; k <= n; ++k) {
+                ZVCoord a, b;
+                if (e->Evaluate(false, false, k, 0.0, nullptr, &a, nullptr, nullptr) != 0 ||
+                    e->Evaluate(false, false, k, 1.0, nullptr, &b, nullptr, nullptr) != 0)
+                    continue;
+                spans.emplace_back(toPlane(a), toPlane(b));
+            }
+            if (back) std::reverse(spans.begin(), spans.end());
+        }
+        for (const auto& [s, x] : spans) {
+            const ZVCoord t = x - s;
+            const ZVCoord os = co::OffsetEnd(s, t, signedDistance), ox = co::OffsetEnd(x, t, signedDistance);
+            if ((ox - os).Magnitude() < co::kTiny) continue;  // collapsed
+            Piece p;
+            p.entry = back ? x : s;
+            p.exit = back ? s : x;
+            p.offset = back ? co::Segment{ox, os} : co::Segment{os, ox};
+            pieces.push_back(p);
+        }
+    }
+    if (pieces.empty()) return made;
+
+    // The corners, then the closing one when the chain returns to its start.
+    struct Extra {
+        bool arc;
+        co::LineCorner corner;
+    };
+    std::vector<Extra> extras;
+    auto join = [&](Piece& previous, Piece& next) {
+        const co::LineCorner c =
+            co::JoinLineCorner(previous.offset, next.offset, next.entry, options.cornering);
+        if (c.trimmed) {
+            previous.offset.to = c.point;
+            next.offset.from = c.point;
+        } else if (c.arc || c.chamfer) {
+            extras.push_back({c.arc, c});
+        }
+    };
+    for (std::size_t i = 1; i < pieces.size(); ++i) join(pieces[i - 1], pieces[i]);
+    const bool closed =
+        pieces.size() > 1 && (pieces.front().entry - pieces.back().exit).Magnitude() < co::kTiny;
+    if (closed) join(pieces.back(), pieces.front());
+
+    ZVEntityAttrib none;
+    ZVStore& store = doc->GetGDoc();
+    auto add = [&](ZVEntity* e) {
+        controller.AddNewEntity(e, true, false, -1, "", nullptr);
+        made.push_back(e);
+    };
+    for (const Piece& p : pieces)
+        add(store.create<ZVLine>(nullptr, none, toWorld(p.offset.from), toWorld(p.offset.to)));
+    for (const Extra& x : extras) {
+        const co::LineCorner& c = x.corner;
+        if (!x.arc) {
+            add(store.create<ZVLine>(nullptr, none, toWorld(c.chamferFrom), toWorld(c.chamferTo)));
+            continue;
+        }
+        ZVMatrix frame;
+        if (ZVMath::MatrixThreePoints(toWorld(c.centre), toWorld(c.centre + c.xAxis),
+                                      toWorld(c.centre + c.yAxis), frame) != 0)
+            continue;
+        add(store.create<ZVArc>(nullptr, none, frame, c.radius, 0.0, c.sweep));
+    }
+    if (options.join) {
+        std::vector<co::ElementEnds> elements;
+        for (const Piece& p : pieces)
+            elements.push_back({p.entry, p.exit, p.offset.from, p.offset.to, false});
+        for (const co::Segment& s : co::JoinLines(elements, closed)) {
+            ZVCoord from = s.from;
+            r.Multiply(from);
+            add(store.create<ZVLine>(nullptr, none, from, toWorld(s.to)));
+        }
+    }
+    return made;
+}
+
+bool ZVChainOffsetCommand::OnChainOffset(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Model, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc) return;
+        ZVMainFrameCore& frame = *ZVMainFrameCore::Get();
+        const std::string sidePrompt = ZVWinApp::LoadString(kSidePrompt);
+        Options options;
+        ZVSelectionSet selected(true, false, 66);
+        int step = 1;
+        for (;;) {
+            if (step == 1) {
+                if (!Runner() || !Runner()(options)) return;
+                step = 2;
+                continue;
+            }
+            if (step == 2) {
+                ZVSystemMask mask;
+                (void)mask.SetEntitiesQuietly(kChainKinds);
+                zv_ptr_set<ZVEntity> set;
+                const Events e = doc->GenSelMethod(nullptr, kChainMethod, set, kChainFlags);
+                if (e == EvBackup) {
+                    step = 1;
+                    continue;
+                }
+                if (ZVCommandChain::Ends(e)) return ZVCommandChain::Leave(frame, id, e);
+                if (e != EvNone) continue;
+                selected.Select(set, true);
+                step = 3;
+                continue;
+            }
+            std::vector<ZVEntity*> chain;
+            for (ZVEntity* x = selected.GetNext(nullptr); x; x = selected.GetNext(x))
+                if (!x->is_ghost()) chain.push_back(x);
+            if (chain.empty()) {
+                step = 2;
+                continue;
+            }
+            ZVCoord p, t;
+            if (chain.front()->Evaluate(true, true, 1, 0.5, nullptr, &p, &t, nullptr) != 0) {
+                selected.DeSelectAll(true);
+                step = 2;
+                continue;
+            }
+            ZVCoord z(0, 0, 1);
+            doc->VectorCPlaneToWorld(z);
+            bool side = true;
+            const Events e = doc->SelectSide(sidePrompt.c_str(), p, p - z.Cross(t), side);
+            if (e == EvBackup) {
+                selected.DeSelectAll(true);
+                step = 2;
+                continue;
+            }
+            if (ZVCommandChain::Ends(e)) return ZVCommandChain::Leave(frame, id, e);
+            if (e != EvNone) continue;
+            selected.DeSelectAll(true);
+            (void)Build(controller, chain, side ? options.distance : -options.distance, options);
+            controller.NoteState();
+            step = 1;
+        }
+    });
+}

@@ -1,0 +1,138 @@
+// The chain offset built on small chains: the corner of two lines at a right angle offset outside
+// (extended, rounded or chamfered) and inside (trimmed in every mode), a closed square's closing
+// corner, a polyline's segments, the depth, and the joining lines.
+#include "modify/ZVChainOffsetCommand.h"
+
+#include "app/commands/ZVDBController.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPolyline.h"
+#include "modify/ZVModifyCommands.h"
+#include "tests/select/ZVInputPartFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ChainOffset : public ZVInputPartFixture {
+protected:
+    void SetUp() override {
+        ZVInputPartFixture::SetUp();
+        ZVModifyCommands::Install();
+        controller.SetPartDoc(doc.get());
+        core.AddController(&controller);
+        ASSERT_EQ(doc->SetActiveLevel(level, nullptr), 0);
+    }
+    void TearDown() override {
+        core.RemoveController(&controller);
+        ZVModifyCommands::Uninstall();
+        ZVInputPartFixture::TearDown();
+    }
+    static bool Near(const ZVCoord& a, const ZVCoord& b) { return (a - b).Magnitude() < 1e-9; }
+    // The lines made, as their two ends, and the arcs and other entities counted.
+    struct Made {
+        std::vector<std::pair<ZVCoord, ZVCoord>> lines;
+        std::vector<ZVArc*> arcs;
+        int others = 0;
+    };
+    static Made Sort(const std::vector<ZVEntity*>& made) {
+        Made m;
+        for (ZVEntity* e : made) {
+            ZVCoord a, b;
+            if (auto* arc = dynamic_cast<ZVArc*>(e))
+                m.arcs.push_back(arc);
+            else if (dynamic_cast<ZVLine*>(e) && e->EndPts(a, b, nullptr) == 0)
+                m.lines.emplace_back(a, b);
+            else
+                ++m.others;
+        }
+        return m;
+    }
+    bool HasLine(const Made& m, const ZVCoord& a, const ZVCoord& b) const {
+        for (const auto& [p, q] : m.lines)
+            if ((Near(p, a) && Near(q, b)) || (Near(p, b) && Near(q, a))) return true;
+        return false;
+    }
+    ZVDBController controller;
+};
+
+TEST_F(ChainOffset, TwoLinesAtARightAngleOutsideAreExtendedRoundedOrChamferedAndInsideTrimmed) {
+    // (0,0) -> (10,0) -> (10,10) turns left; the right of the chain, +d, is outside the corner.
+    struct Case {
+        double distance;
+        int cornering;
+        ZVCoord firstEnd, secondStart;  // of the offset lines
+        int arcs;
+        bool chamfer;
+    };
+    const Case cases[] = {
+        {1, 0, {11, -1, 0}, {11, -1, 0}, 0, false}, {1, 1, {10, -1, 0}, {11, 0, 0}, 1, false},
+        {1, 2, {10, -1, 0}, {11, 0, 0}, 0, true},   {-1, 0, {9, 1, 0}, {9, 1, 0}, 0, false},
+        {-1, 1, {9, 1, 0}, {9, 1, 0}, 0, false},    {-1, 2, {9, 1, 0}, {9, 1, 0}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("distance " + std::to_string(c.distance) + " cornering " + std::to_string(c.cornering));
+        ZVEntity* a = AddLine({0, 0, 0}, {10, 0, 0});
+        ZVEntity* b = AddLine({10, 10, 0}, {10, 0, 0});  // stored against the chain's direction
+        ZVChainOffsetCommand::Options options;
+        options.cornering = c.cornering;
+        const Made m = Sort(ZVChainOffsetCommand::Build(controller, {a, b}, c.distance, options));
+        const double d = c.distance;
+        EXPECT_TRUE(HasLine(m, {0, -d, 0}, c.firstEnd));
+        EXPECT_TRUE(HasLine(m, c.secondStart, {10 + d, 10, 0}));
+        EXPECT_EQ(m.lines.size(), c.chamfer ? 3u : 2u);
+        if (c.chamfer) EXPECT_TRUE(HasLine(m, {10, -1, 0}, {11, 0, 0}));
+        ASSERT_EQ(static_cast<int>(m.arcs.size()), c.arcs);
+        if (c.arcs) {
+            ZVCoord s, e;
+            ASSERT_EQ(m.arcs[0]->EndPts(s, e, nullptr), 0);
+            EXPECT_TRUE((Near(s, {10, -1, 0}) && Near(e, {11, 0, 0})) ||
+                        (Near(s, {11, 0, 0}) && Near(e, {10, -1, 0})));
+            ZVCoord mid;
+            ASSERT_EQ(m.arcs[0]->Evaluate(false, false, 1, 0.5, nullptr, &mid), 0);
+            EXPECT_NEAR((mid - ZVCoord(10, 0, 0)).Magnitude(), 1.0, 1e-9);
+            EXPECT_GT(mid.x(), 10.0);  // the quarter outside the corner, not the rest of the circle
+        }
+        for (ZVEntity* e : {a, b}) EXPECT_FALSE(e->is_ghost());
+    }
+}
+
+TEST_F(ChainOffset, AClosedPolylineGetsItsClosingCornerAndTheDepthAndJoinLines) {
+    // A square as one closed polyline of four segments, offset inside by 1 at a depth of 2.
+    auto* square = Add(store().create<ZVPolyline>(
+        nullptr, ZVEntityAttrib(), std::vector<ZVCoord>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true,
+        false));
+    ZVChainOffsetCommand::Options options;
+    options.depth = 2;
+    options.join = true;
+    const Made m = Sort(ZVChainOffsetCommand::Build(controller, {square}, -1, options));
+    EXPECT_EQ(m.arcs.size(), 0u);
+    EXPECT_EQ(m.others, 0);
+    const ZVCoord corners[] = {{1, 1, 2}, {9, 1, 2}, {9, 9, 2}, {1, 9, 2}};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(HasLine(m, corners[i], corners[(i + 1) % 4])) << i;
+    // One joining line per vertex, from the source corner to the offset corner.
+    const ZVCoord source[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(HasLine(m, source[i], corners[i])) << i;
+    EXPECT_EQ(m.lines.size(), 8u);
+}
+
+TEST_F(ChainOffset, TheDialogEndsTheCommandUnlessOK) {
+    bool shown = false;
+    ZVChainOffsetCommand::SetDialogRunner([&shown](ZVChainOffsetCommand::Options&) {
+        shown = true;
+        return false;
+    });
+    const std::size_t before = level->entities().size();
+    Play("command 41648\n");
+    Player()->Play(core);
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(level->entities().size(), before);
+    ZVChainOffsetCommand::SetDialogRunner(nullptr);
+}
+
+}  // namespace
