@@ -60,6 +60,10 @@ void ZVChainOffsetCommand::SetDialogRunner(DialogRunner runner) {
     Runner() = std::move(runner);
 }
 
+bool ZVChainOffsetCommand::RunDialog(Options& options) {
+    return Runner() && Runner()(options);
+}
+
 void ZVChainOffsetCommand::Install() {
     Uninstall();
     ZVDBController::ProvideCommands(kId, kId, &Dispatch);
@@ -195,7 +199,7 @@ bool ZVChainOffsetCommand::OnChainOffset(ZVDBController& controller, unsigned id
         int step = 1;
         for (;;) {
             if (step == 1) {
-                if (!Runner() || !Runner()(options)) return;
+                if (!RunDialog(options)) return;
                 step = 2;
                 continue;
             }

@@ -27,6 +27,8 @@ public:
     // Shows the options dialog on `options`; false unless the user chose OK. src/dialog registers it.
     using DialogRunner = std::function<bool(Options& options)>;
     static void SetDialogRunner(DialogRunner runner);
+    // The registered dialog on `options`; false without one.
+    static bool RunDialog(Options& options);
 
     static void Install();
     static void Uninstall();

@@ -7,6 +7,7 @@
 #include "dialog/detailing/ZVDetailingRunners.h"
 #include "dialog/controls/ZVAttrPickers.h"
 #include "dialog/dialogs/ZVChangeAttrib.h"
+#include "dialog/dialogs/ZVChainOffDlg.h"
 #include "dialog/dialogs/ZVEntCountDlg.h"
 #include "dialog/dialogs/ZVGenericEditSheet.h"
 #include "dialog/controls/ZVDrawItem.h"
@@ -188,6 +189,7 @@ bool ZVFrameStartup::CreateFrame() {
     ZVPasteSpecialDlg::Register();       // the embedded-object commands' file and paste dialogs
     ZVMassPropDlg::Register();           // the mass-properties command's dialog
     ZVEntCountDlg::Register();           // the level commands' entity count
+    ZVChainOffDlg::Register();           // the chain offset command's options
     ZVLevelAttribSheet::Register();      // the level commands' attribute sheet
     ZVDetailingRunners::Register();      // the centre-line and coordinate dimension sheets
     return true;

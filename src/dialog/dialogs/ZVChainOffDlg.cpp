@@ -4,6 +4,7 @@
 #include "dialog/controls/CSeparator.h"
 #include "dialog/controls/DDX_Calc_Text.h"
 #include "dialog/controls/ZVDataExchange.h"
+#include "modify/ZVChainOffsetCommand.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -288,4 +289,29 @@ bool ZVChainOffDlg::eventFilter(QObject* watched, QEvent* event) {
             OnLeaveChordTolerance();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void ZVChainOffDlg::Register() {
+    ZVChainOffsetCommand::SetDialogRunner([](ZVChainOffsetCommand::Options& options) {
+        ZVChainOffDlg dialog;
+        ZVChainOffValues& v = dialog.values;
+        v.method = options.method;
+        v.distance = options.distance;
+        v.angle = options.angle;
+        v.depth = options.depth;
+        v.join = options.join ? 1 : 0;
+        v.cornering = options.cornering;
+        v.representation = options.representation;
+        v.chordTolerance = options.chordTolerance;
+        if (dialog.exec() != QDialog::Accepted) return false;
+        options.method = v.method;
+        options.distance = v.distance;
+        options.angle = v.angle;
+        options.depth = v.depth;
+        options.join = v.join != 0;
+        options.cornering = v.cornering;
+        options.representation = v.representation;
+        options.chordTolerance = v.chordTolerance;
+        return true;
+    });
 }

@@ -49,6 +49,9 @@ public:
 
     explicit ZVChainOffDlg(QWidget* parent = nullptr);
 
+    // Gives the chain offset command this dialog for its options.
+    static void Register();
+
     // Shows the values in the controls, or reads them back and checks them; false when a field
     // stopped the exchange (its message shown, the dialog left open).
     bool UpdateData(bool save);

@@ -1,10 +1,12 @@
 // The chain offset options: the distance-angle-depth relation by method, and the dialog that
 // computes the third value as a field is left and refuses what its fields cannot hold.
 #include "dialog/dialogs/ZVChainOffDlg.h"
+#include "modify/ZVChainOffsetCommand.h"
 
 #include "tests/support/ZVQtTestApp.h"
 #include "tests/support/ZVTestHost.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,6 +192,35 @@ TEST_F(ZVChainOffDlgTest, ResetRestoresTheFirstValues) {
     EXPECT_FALSE(dlg.Depth()->isEnabled());
     QTimer::singleShot(0, [&] { dlg.findChild<QPushButton*>("2")->click(); });
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+}
+
+// The registered runner shows the command's options and hands back what OK left; Cancel gives false
+// and leaves the options alone.
+TEST_F(ZVChainOffDlgTest, TheCommandsRunnerCarriesTheOptionsThroughTheDialog) {
+    ZVChainOffDlg::Register();
+    ZVChainOffsetCommand::Options options;
+    options.distance = 3;
+    options.cornering = 2;
+    options.join = true;
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        QTimer::singleShot(0, [ok] {
+            auto* shown = dynamic_cast<ZVChainOffDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->Distance()->text(), "3");
+            shown->Distance()->setText(QStringLiteral("5"));
+            if (ok)
+                shown->accept();
+            else
+                shown->reject();
+        });
+        ZVChainOffsetCommand::Options got = options;
+        EXPECT_EQ(ZVChainOffsetCommand::RunDialog(got), ok);
+        EXPECT_EQ(got.distance, ok ? 5.0 : 3.0);
+        EXPECT_EQ(got.cornering, 2);
+        EXPECT_TRUE(got.join);
+    }
+    ZVChainOffsetCommand::SetDialogRunner(nullptr);
 }
 
 }  // namespace
