@@ -18,6 +18,7 @@
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -40,6 +41,7 @@ C::DialogRunner& Runner() {
 struct Piece {
     ZVCoord entry, exit;
     co::Segment offset;
+    bool afterGap = false;  // something other than a straight piece comes before it
 };
 
 // The plane frame: the active construction plane without its translation.
@@ -103,11 +105,46 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
 
     // The straight pieces: a line, or each segment of a polyline in the order the chain meets them.
     std::vector<Piece> pieces;
+    std::vector<ZVEntity*> arcs;
+    ZVStore& store = doc->GetGDoc();
+    bool gap = false;
     for (std::size_t i = 0; i < entities.size(); ++i) {
         ZVEntity* e = entities[i];
         const bool back = reversed[i];
         const double signedDistance = back == reversed[0] ? distance : -distance;
         std::vector<std::pair<ZVCoord, ZVCoord>> spans;  // (start, end) of each straight span, plane frame
+        if (auto* arc = dynamic_cast<ZVArc*>(e)) {
+            gap = true;  // corners next to arcs are left open
+            ZVCoord s, x, ts, tx;
+            if (arc->EndPts(s, x, ts, tx, nullptr) != 0) continue;
+            r.VectorDivide(ts);
+            r.VectorDivide(tx);
+            const ZVCoord ps = toPlane(s), os = co::OffsetEnd(ps, ts, signedDistance);
+            const ZVCoord ox = co::OffsetEnd(toPlane(x), tx, signedDistance);
+            const ZVCoord centre = toPlane(arc->GetWorldCenter());
+            const double radius = co::OffsetArcRadius(centre, ps, os);
+            if (radius < co::kTiny) continue;  // the offset reached or crossed the centre
+            ZVMatrix m;
+            arc->GetNetMatrix(m);
+            m.RemoveTranslation();
+            ZVCoord ax(1, 0, 0), ay(0, 1, 0);
+            m.VectorMultiply(ax);
+            m.VectorMultiply(ay);
+            const ZVCoord cw = toWorld(centre);
+            ZVMatrix frame;
+            if (ZVMath::MatrixThreePoints(cw, cw + ax, cw + ay, frame) != 0) continue;
+            double start = 0.0, sweep = 2 * ZVMath::PI;
+            if (!arc->Closed()) {
+                ZVCoord a = toWorld(os), b = toWorld(ox);
+                frame.Divide(a);
+                frame.Divide(b);
+                start = std::atan2(a.y(), a.x());
+                sweep = std::atan2(b.y(), b.x()) - start;
+                if (sweep < 0) sweep += 2 * ZVMath::PI;
+            }
+            arcs.push_back(store.create<ZVArc>(nullptr, ZVEntityAttrib(), frame, radius, start, sweep));
+            continue;
+        }
         if (dynamic_cast<ZVLine*>(e)) {
             spans.push_back(ends[i]);
         } else if (dynamic_cast<ZVPolyline*>(e)) {
@@ -129,9 +166,17 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
             p.entry = back ? x : s;
             p.exit = back ? s : x;
             p.offset = back ? co::Segment{ox, os} : co::Segment{os, ox};
+            p.afterGap = gap;
+            gap = false;
             pieces.push_back(p);
         }
     }
+    ZVEntityAttrib none;
+    auto add = [&](ZVEntity* e) {
+        controller.AddNewEntity(e, true, false, -1, "", nullptr);
+        made.push_back(e);
+    };
+    for (ZVEntity* a : arcs) add(a);
     if (pieces.empty()) return made;
 
     // The corners, then the closing one when the chain returns to its start.
@@ -150,17 +195,12 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
             extras.push_back({c.arc, c});
         }
     };
-    for (std::size_t i = 1; i < pieces.size(); ++i) join(pieces[i - 1], pieces[i]);
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        if (!pieces[i].afterGap) join(pieces[i - 1], pieces[i]);
     const bool closed =
         pieces.size() > 1 && (pieces.front().entry - pieces.back().exit).Magnitude() < co::kTiny;
     if (closed) join(pieces.back(), pieces.front());
 
-    ZVEntityAttrib none;
-    ZVStore& store = doc->GetGDoc();
-    auto add = [&](ZVEntity* e) {
-        controller.AddNewEntity(e, true, false, -1, "", nullptr);
-        made.push_back(e);
-    };
     for (const Piece& p : pieces)
         add(store.create<ZVLine>(nullptr, none, toWorld(p.offset.from), toWorld(p.offset.to)));
     for (const Extra& x : extras) {

@@ -36,8 +36,9 @@ public:
     static bool OnChainOffset(ZVDBController& controller, unsigned id);
 
     // Makes the offset of `chain` (in chain order) by the signed distance `distance` to the right of
-    // the first element's direction, and returns the entities made, each already in the model. Lines
-    // and polylines (each segment a line) are offset; other kinds give nothing yet.
+    // the first element's direction, and returns the entities made, each already in the model. Lines,
+    // polylines (each segment a line) and arcs are offset; corners next to an arc stay open, and
+    // conics and splines give nothing yet.
     static std::vector<ZVEntity*> Build(ZVDBController& controller, const std::vector<ZVEntity*>& chain,
                                         double distance, const Options& options);
 };

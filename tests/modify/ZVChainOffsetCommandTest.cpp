@@ -4,6 +4,8 @@
 #include "modify/ZVChainOffsetCommand.h"
 
 #include "app/commands/ZVDBController.h"
+#include "core/ZVMath.h"
+#include "core/ZVMatrix.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPolyline.h"
@@ -118,6 +120,29 @@ TEST_F(ChainOffset, AClosedPolylineGetsItsClosingCornerAndTheDepthAndJoinLines) 
     const ZVCoord source[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(HasLine(m, source[i], corners[i])) << i;
     EXPECT_EQ(m.lines.size(), 8u);
+}
+
+TEST_F(ChainOffset, AnArcKeepsItsCentreAndAnglesAndVanishesWhenTheOffsetReachesTheCentre) {
+    // A quarter of radius 5 about (2, 3) from 0 to 90 degrees; the right of its direction is outward.
+    struct Case {
+        double distance, radius;  // 0: no arc
+    };
+    const Case cases[] = {{1, 6}, {-2, 3}, {-5, 0}, {-7, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("distance " + std::to_string(c.distance));
+        ZVMatrix at;
+        at.Translate(ZVCoord(2, 3, 0));
+        ZVEntity* arc = Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), at, 5.0, 0.0, ZVMath::PI / 2));
+        const Made m = Sort(ZVChainOffsetCommand::Build(controller, {arc}, c.distance, {}));
+        EXPECT_TRUE(m.lines.empty());
+        ASSERT_EQ(m.arcs.size(), c.radius > 0 ? 1u : 0u);
+        if (m.arcs.empty()) continue;
+        ZVCoord s, e;
+        ASSERT_EQ(m.arcs[0]->EndPts(s, e, nullptr), 0);
+        EXPECT_TRUE(Near(s, {2 + c.radius, 3, 0}));
+        EXPECT_TRUE(Near(e, {2, 3 + c.radius, 0}));
+        EXPECT_TRUE(Near(m.arcs[0]->GetWorldCenter(), {2, 3, 0}));
+    }
 }
 
 TEST_F(ChainOffset, TheDialogEndsTheCommandUnlessOK) {
