@@ -15,6 +15,9 @@
 #include "entities/object/ZVEntity.h"
 #include "modify/ZVChainOffsetRules.h"
 #include "platform/objstore/ZVStore.h"
+#include "services/ZVDefaultBool.h"
+#include "services/ZVDefaultDouble.h"
+#include "services/ZVDefaultInt.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
@@ -234,7 +237,16 @@ bool ZVChainOffsetCommand::OnChainOffset(ZVDBController& controller, unsigned id
         if (!doc) return;
         ZVMainFrameCore& frame = *ZVMainFrameCore::Get();
         const std::string sidePrompt = ZVWinApp::LoadString(kSidePrompt);
+        // The options are remembered across runs: read as the command starts, written back as it ends.
         Options options;
+        const ZVDefaultInt keepMethod("ChainOffMethod", options.method);
+        const ZVDefaultDouble keepDistance("ChainOffDistance", options.distance);
+        const ZVDefaultDouble keepAngle("ChainOffAngle", options.angle);
+        const ZVDefaultDouble keepDepth("ChainOffDepth", options.depth);
+        const ZVDefaultBool keepJoin("ChainOffJoin", options.join);
+        const ZVDefaultInt keepCornering("ChainOffCornering", options.cornering);
+        const ZVDefaultInt keepRepresentation("ChainOffRep", options.representation);
+        const ZVDefaultDouble keepChordTolerance("ChainOffChordTol", options.chordTolerance);
         ZVSelectionSet selected(true, false, 66);
         int step = 1;
         for (;;) {

@@ -145,17 +145,22 @@ TEST_F(ChainOffset, AnArcKeepsItsCentreAndAnglesAndVanishesWhenTheOffsetReachesT
     }
 }
 
-TEST_F(ChainOffset, TheDialogEndsTheCommandUnlessOK) {
-    bool shown = false;
-    ZVChainOffsetCommand::SetDialogRunner([&shown](ZVChainOffsetCommand::Options&) {
-        shown = true;
+TEST_F(ChainOffset, TheDialogEndsTheCommandUnlessOKAndItsValuesAreOfferedNextTime) {
+    std::vector<double> offered;
+    ZVChainOffsetCommand::SetDialogRunner([&offered](ZVChainOffsetCommand::Options& options) {
+        offered.push_back(options.distance);
+        options.distance = 7;
+        options.cornering = 2;
         return false;
     });
     const std::size_t before = level->entities().size();
-    Play("command 41648\n");
-    Player()->Play(core);
-    EXPECT_EQ(Player()->Error(), "");
-    EXPECT_TRUE(shown);
+    for (int run = 0; run < 2; ++run) {
+        Play("command 41648\n");
+        Player()->Play(core);
+        EXPECT_EQ(Player()->Error(), "");
+    }
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1], 7.0);
     EXPECT_EQ(level->entities().size(), before);
     ZVChainOffsetCommand::SetDialogRunner(nullptr);
 }
