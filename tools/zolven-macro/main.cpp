@@ -813,6 +813,10 @@ int main(int argc, char** argv) {
     runOptions.maxSeconds =
         args.maxSeconds.value_or(ZVWinApp::GetSetting("Macro", "MaxSeconds", runOptions.maxSeconds));
     ZVMLModuleHost::SetOptions(runOptions);
+    // The answers' clicks land in a view of the part without a window, as in a script.
+    ZVSelectMacroInput::SetViewMaker([](ZVPartDoc& doc, ZVMainFrameCore& frame) -> std::shared_ptr<void> {
+        return std::make_shared<PickView>(doc, frame);
+    });
     ZVMLModuleHost::SetTellFailures(false);  // said below, with what was kept
     ZVMLModuleHost::SetTarget(&part);
     const std::string macro = Absolute(args.macro);
