@@ -56,7 +56,7 @@ std::string ZVSelectMacroInput::BeginRun(ZVPartDoc& doc, const ZVInputScript* an
     player_ = std::make_unique<ZVInputScriptPlayer>(given_ ? answers : nullptr);
     frame_ = std::make_unique<ZVHeadlessFrame>(player_.get());
     frame_->SetActivePartDoc(&doc);
-    if (makeView_) view_ = makeView_(doc, frame_->Core());
+    if (makeView_ && given_) view_ = makeView_(doc, frame_->Core());  // only answers click
     return {};
 }
 

@@ -28,9 +28,9 @@ public:
     // (the start-up step whose registers the input statements set), and the calculator's reading
     // of typed fields.
     static void Install(ZVApplication& app);
-    // A run without a main frame clicks in the view this makes (and frees at the run's end) for the
-    // part: without one, the run's clicks have no view to land in and its window selections take
-    // nothing.
+    // A run without a main frame that is given answers clicks in the view this makes (and frees at
+    // the run's end) for the part: without one, the answers' clicks have no view to land in and
+    // their window selections take nothing.
     using ViewMaker = std::function<std::shared_ptr<void>(ZVPartDoc&, ZVMainFrameCore&)>;
     static void SetViewMaker(ViewMaker maker);
 
