@@ -333,9 +333,9 @@ public:
     // The tagged entities, untagged onto the sheet, then the flattened ones. A burst (not `keep`)
     // of a view with tagged dimensions asks 15041 first while dimensions must stay associative;
     // No answers 15 and changes nothing.
-    int ModelizeTo(std::vector<ZVEntity*>& out, bool keep);
+    virtual int ModelizeTo(std::vector<ZVEntity*>& out, bool keep);
     // Puts the flattened entities on the view's level; without `keep` the view goes.
-    int Modelize(bool keep);
+    virtual int Modelize(bool keep);
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
     // Replaces model entities in this view by copies of its own (blanking the entities): how many.
     int ModelizeEnts(const std::vector<ZVEntity*>& entities);
