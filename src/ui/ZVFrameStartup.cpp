@@ -19,6 +19,7 @@
 #include "dialog/dialogs/ZVPasteSpecialDlg.h"
 #include "dialog/controls/ZVTBWellButton.h"
 #include "dialog/dialogs/ZVViewList.h"
+#include "dialog/options/ZVExtractHLSheet.h"
 #include "dialog/options/ZVLangSelect.h"
 #include "extension/ZVXRegistry.h"
 #include "ui/CAboutDlg.h"
@@ -190,6 +191,7 @@ bool ZVFrameStartup::CreateFrame() {
     ZVEntCountDlg::Register();           // the level commands' entity count
     ZVLevelAttribSheet::Register();      // the level commands' attribute sheet
     ZVDetailingRunners::Register();      // the centre-line and coordinate dimension sheets
+    ZVExtractHLSheet::Register();        // the hidden-line extraction commands' sheet
     return true;
 }
 

@@ -76,6 +76,7 @@
 #include "modify/ZVModifyCommands.h"
 #include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
+#include "solids/ZVExtractHLCommand.h"
 #include "solids/ZVLocalOps.h"
 #include "xform/ZVXFormCommands.h"
 
@@ -784,6 +785,7 @@ int main(int argc, char** argv) {
     ZVCreateCommands::Install();
     ZVXFormCommands::Install();  // the transforms and their replay
     ZVLocalOps::Install();  // the local-operation functions and their replay
+    ZVExtractHLCommand::Install();  // the hidden-line extraction commands and their replay
     ZVModifyCommands::Install();  // the level commands, and the replay of their LEVELS
     ZVVerifyCommands::Install();
     // The parts' document commands: undo and redo.

@@ -1,9 +1,12 @@
 #include "dialog/options/ZVExtractHLSheet.h"
 
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVWinApp.h"
+#include "solids/ZVExtractHLCommand.h"
 
 #include <string>
 #include "dialog/options/CPHLOptionsPage.h"
@@ -92,4 +95,17 @@ ZVHiddenLineExtraction::Options ZVExtractHLSheet::ExtractionOptions() const {
     options.precise = o.method == 0;
     options.curveResolution = o.curveRes;
     return options;
+}
+
+bool ZVExtractHLSheet::Run(ZVPartDoc& document, bool hidden, ZVExtractHLChoice& choice) {
+    ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    ZVExtractHLSheet sheet(hidden, &document, frame ? dynamic_cast<QWidget*>(&frame->Window()) : nullptr);
+    if (sheet.exec() != QDialog::Accepted) return false;
+    choice.options = sheet.ExtractionOptions();
+    choice.targets = sheet.Targets(nullptr);
+    return true;
+}
+
+void ZVExtractHLSheet::Register() {
+    ZVExtractHLCommand::SetSheetRunner(&ZVExtractHLSheet::Run);
 }

@@ -12,6 +12,7 @@
 class CPHLOptionsPage;
 class ZVAttrPage;
 class ZVPartDoc;
+struct ZVExtractHLChoice;
 
 class ZVExtractHLSheet : public ZVStickySheet {
 public:
@@ -33,6 +34,11 @@ public:
 
     // OK applies the pages that were shown; a refused value keeps the sheet open.
     void done(int result) override;
+
+    // The sheet of the extraction commands, modal over the main window: true for OK with `choice`
+    // filled (the levels the pages chose; null where a page chose none). Register hands it to them.
+    static bool Run(ZVPartDoc& document, bool hidden, ZVExtractHLChoice& choice);
+    static void Register();
 
 private:
     CPHLOptionsPage* options_ = nullptr;
