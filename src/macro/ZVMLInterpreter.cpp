@@ -445,6 +445,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"TRIMBREAK", &Run::DoTrimBreak}, {"BREAKOPTIONS", &Run::DoBreakOptions},
     {"COMPOSITENAME", &Run::DoCompositeName}, {"REMOVECOMPOSITE", &Run::DoRemoveComposite},
     {"LOCALOP", &Run::DoLocalOp},
+    {"EXTRACTHL", &Run::DoExtractHL},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module
@@ -463,6 +464,12 @@ void ZVMLInterpreter::Run::DoModuleFunction(std::string_view text) {
     std::string reason;
     if (!ZVExtensionRegistry::Get().RunModuleFunction(reference, reason))
         Fail("the module reference " + reference.substr(0, 80) + " cannot run: " + reason);
+    // The function's prompts played the run's answers: a step they could not carry out, or
+    // answers used up while a prompt waited, left the function without what it was asked to make.
+    if (input_) {
+        const std::string why = input_->AnswersError();
+        if (!why.empty()) Fail(reference.substr(0, 80) + ": " + why);
+    }
 }
 
 // The statement of the keyword (any case), or null: looked up by its upper-case spelling, the first

@@ -38,6 +38,10 @@ void ZVSelectMacroInput::Install(ZVApplication& app) {
     });
 }
 
+void ZVSelectMacroInput::SetViewMaker(ViewMaker maker) {
+    Instance().makeView_ = std::move(maker);
+}
+
 std::string ZVSelectMacroInput::BeginRun(ZVPartDoc& doc, const ZVInputScript* answers) {
     if (depth_++ > 0) return {};
     given_ = answers && !answers->Steps().empty();
@@ -52,11 +56,13 @@ std::string ZVSelectMacroInput::BeginRun(ZVPartDoc& doc, const ZVInputScript* an
     player_ = std::make_unique<ZVInputScriptPlayer>(given_ ? answers : nullptr);
     frame_ = std::make_unique<ZVHeadlessFrame>(player_.get());
     frame_->SetActivePartDoc(&doc);
+    if (makeView_ && given_) view_ = makeView_(doc, frame_->Core());  // only answers click
     return {};
 }
 
 void ZVSelectMacroInput::EndRun() {
     if (depth_ == 0 || --depth_ > 0) return;
+    view_.reset();
     frame_.reset();
     player_.reset();
 }

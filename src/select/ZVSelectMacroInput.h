@@ -9,11 +9,13 @@
 // without the prompts.
 #include "app/commands/ZVMacroInput.h"
 
+#include <functional>
 #include <memory>
 
 class ZVApplication;
 class ZVHeadlessFrame;
 class ZVInputScriptPlayer;
+class ZVMainFrameCore;
 
 class ZVSelectMacroInput final : public ZVMacroInput {
 public:
@@ -26,6 +28,11 @@ public:
     // (the start-up step whose registers the input statements set), and the calculator's reading
     // of typed fields.
     static void Install(ZVApplication& app);
+    // A run without a main frame that is given answers clicks in the view this makes (and frees at
+    // the run's end) for the part: without one, the answers' clicks have no view to land in and
+    // their window selections take nothing.
+    using ViewMaker = std::function<std::shared_ptr<void>(ZVPartDoc&, ZVMainFrameCore&)>;
+    static void SetViewMaker(ViewMaker maker);
 
     std::string BeginRun(ZVPartDoc& doc, const ZVInputScript* answers) override;
     void EndRun() override;
@@ -56,4 +63,6 @@ private:
     bool given_ = false;  // the outermost run was given answers
     std::unique_ptr<ZVInputScriptPlayer> player_;
     std::unique_ptr<ZVHeadlessFrame> frame_;
+    std::shared_ptr<void> view_;
+    ViewMaker makeView_;
 };

@@ -20,6 +20,7 @@
 #include "dialog/dialogs/ZVPasteSpecialDlg.h"
 #include "dialog/controls/ZVTBWellButton.h"
 #include "dialog/dialogs/ZVViewList.h"
+#include "dialog/options/ZVExtractHLSheet.h"
 #include "dialog/options/ZVLangSelect.h"
 #include "extension/ZVXRegistry.h"
 #include "ui/CAboutDlg.h"
@@ -192,6 +193,7 @@ bool ZVFrameStartup::CreateFrame() {
     ZVChainOffDlg::Register();           // the chain offset command's options
     ZVLevelAttribSheet::Register();      // the level commands' attribute sheet
     ZVDetailingRunners::Register();      // the centre-line and coordinate dimension sheets
+    ZVExtractHLSheet::Register();        // the hidden-line extraction commands' sheet
     return true;
 }
 

@@ -170,6 +170,54 @@ TEST(ZolvenMacroExample, TheSolidShapesModuleExtrudesAnOutlineWithHoles) {
                                                                     << empty.output;
 }
 
+// The same Extrude run by `run` with an answers file: the answers' clicks land in a view of the part
+// the run makes, so the window takes the eight curves and the plate is made. A window that takes
+// nothing leaves the function without a solid when the answers run out: the run says so and fails.
+TEST(ZolvenMacroExample, AnAnswersFilesWindowSelectsTheProfileToExtrude) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    std::ifstream in(ZV_EXAMPLES "/extrude-profile.zml");
+    std::stringstream profile;
+    profile << in.rdbuf();
+    ZVScratchFolder::WriteFile(dir / "plate.zml", profile.str() + "<SolidShapes>Extrude\n");
+    const auto run = [&](const std::string& corners, const std::string& name) {
+        ZVScratchFolder::WriteFile(dir / (name + ".answers"),
+                                   "menu 3\n" + corners + "accept\ntype 1 0\ntype 2 0\ntype 3 10\naccept\n");
+        return RunProgram(ZV_ZOLVEN_MACRO, "run " + (dir / "plate.zml") + " --answers " +
+                                               (dir / (name + ".answers")) + " --save " +
+                                               (dir / (name + ".zvd")) + " --picture " + (dir / (name + ".png")));
+    };
+    const ZVProgramOutcome plate = run("click active 95 -5 0\nclick active 165 55 0\n", "plate");
+    EXPECT_EQ(plate.status, 0) << plate.output;
+    EXPECT_NE(plate.output.find("(41 entities)"), std::string::npos) << plate.output;
+
+    const ZVProgramOutcome empty = run("click active 200 100 0\nclick active 210 110 0\n", "empty");
+    EXPECT_EQ(empty.status, 1) << empty.output;
+    EXPECT_NE(empty.output.find("(8 entities)"), std::string::npos) << empty.output;
+    EXPECT_NE(empty.output.find("<SolidShapes>Extrude: "), std::string::npos) << empty.output;
+}
+
+// A solid the module enters while the run's view is shown is there for the next window at once:
+// its faces and edges, made after the solid joined its level, are shown with it.
+TEST(ZolvenMacroExample, AWindowTakesASolidTheRunJustMade) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    ZVScratchFolder::WriteFile(dir / "box.zml", std::string("<SolidShapes>Box\nCLEAR nNumSel\nINT nNumSel\n"
+                                                            "GENSEL \"Select\", nNumSel, 0, 1, 1, 0, 0, 1\n"));
+    ZVScratchFolder::WriteFile(dir / "box.answers",
+                               std::string("type 1 0\ntype 2 0\ntype 3 0\naccept\n"
+                                           "type 1 10\ntype 2 10\ntype 3 10\naccept\n"
+                                           "menu 3\nclick active -5 -5 0\nclick active 15 15 0\naccept\naccept\n"));
+    const ZVProgramOutcome run =
+        RunProgram(ZV_ZOLVEN_MACRO, "run " + (dir / "box.zml") + " --answers " + (dir / "box.answers") +
+                                        " --save " + (dir / "box.zvd") + " --picture " + (dir / "box.png") +
+                                        " --show nNumSel");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("nNumSel = 1\n"), std::string::npos) << run.output;
+}
+
 // The demonstration's picture: the solids example seen from the front right above in a render mode.
 // Shaded (5), the faces cover much of the picture; as wireframe (1), only lines do. A mode out of 1-9
 // is refused before anything runs.

@@ -76,6 +76,7 @@
 #include "modify/ZVModifyCommands.h"
 #include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
+#include "solids/ZVExtractHLCommand.h"
 #include "solids/ZVLocalOps.h"
 #include "xform/ZVXFormCommands.h"
 
@@ -784,6 +785,7 @@ int main(int argc, char** argv) {
     ZVCreateCommands::Install();
     ZVXFormCommands::Install();  // the transforms and their replay
     ZVLocalOps::Install();  // the local-operation functions and their replay
+    ZVExtractHLCommand::Install();  // the hidden-line extraction commands and their replay
     ZVModifyCommands::Install();  // the level commands, and the replay of their LEVELS
     ZVVerifyCommands::Install();
     // The parts' document commands: undo and redo.
@@ -815,6 +817,10 @@ int main(int argc, char** argv) {
     runOptions.maxSeconds =
         args.maxSeconds.value_or(ZVWinApp::GetSetting("Macro", "MaxSeconds", runOptions.maxSeconds));
     ZVMLModuleHost::SetOptions(runOptions);
+    // The answers' clicks land in a view of the part without a window, as in a script.
+    ZVSelectMacroInput::SetViewMaker([](ZVPartDoc& doc, ZVMainFrameCore& frame) -> std::shared_ptr<void> {
+        return std::make_shared<PickView>(doc, frame);
+    });
     ZVMLModuleHost::SetTellFailures(false);  // said below, with what was kept
     ZVMLModuleHost::SetTarget(&part);
     const std::string macro = Absolute(args.macro);

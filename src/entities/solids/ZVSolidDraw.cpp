@@ -187,6 +187,9 @@ int ZVSolid::DrawEdges() {
         if (!entity) continue;
         Insert(edges_, key, entity);
         if (doc) doc->AddEntity(entity);
+        // A solid already shown (entered on its level before its edges were made) shows the new
+        // edge at once: views and picks find it without the solid being shown again.
+        DisplayObject(entity);
     }
     return 0;
 }
@@ -205,6 +208,7 @@ int ZVSolid::DrawFaces(bool facet) {
             face = store->create<ZVSolidFace>(this, key);
             Insert(faces_, key, face);
             if (doc) doc->AddEntity(face);
+            DisplayObject(face);  // as a new edge
         }
         std::vector<ZVEntity*> bounding;
         for (int edge : ZVModellerBodyKeys::FaceEdges(body, key))
