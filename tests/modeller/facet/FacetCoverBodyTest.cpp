@@ -1,0 +1,261 @@
+// The cover sheet: curves sampled into chains (closed ones as cycles, straight ones left whole, the
+// halving and point limits holding on curves that never settle), and sheets over a rectangle that
+// the kernel's checker accepts as one shell covering the rectangle exactly.
+#include "modeller/facet/FacetCoverBody.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <vector>
+
+#include "modeller/detail/ZVModellerShapeAccess.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+FacetCoverFrame XYFrame() {
+    FacetCoverFrame frame;
+    const double o[3] = {0, 0, 0}, n[3] = {0, 0, 1}, x[3] = {1, 0, 0};
+    EXPECT_EQ(frame.Set(o, n, x), kCoverOk);
+    return frame;
+}
+
+// The chain from `first`: its vertices in order, stopping at the end or when it comes round.
+std::vector<int> Chain(const FacetMesh& mesh, int first, bool* cycle) {
+    std::vector<int> out;
+    *cycle = false;
+    for (int v = first; v != -1 && static_cast<int>(out.size()) <= mesh.VertexCount(); v = mesh.Next(v)) {
+        if (!out.empty() && v == first) {
+            *cycle = true;
+            break;
+        }
+        out.push_back(v);
+    }
+    return out;
+}
+
+TEST(FacetCoverBody, ClosedCurveSplitsAtItsMiddleAndRefinesBothHalvesIntoACycle) {
+    FacetMesh mesh(4);
+    const FacetCoverFrame frame = XYFrame();
+    int first = -1;
+    const auto circle = [](double t, double p[3]) {
+        p[0] = 3 * std::cos(t), p[1] = 3 * std::sin(t), p[2] = 1;
+    };
+    ASSERT_EQ(FacetSampleCoverCurve(mesh, frame, circle, 0.0, 2 * kPi, &first), 0);
+    ASSERT_EQ(first, 0);
+    EXPECT_DOUBLE_EQ(mesh.EdgeParam(1), kPi);  // the first split is the middle of the whole curve
+
+    bool cycle = false;
+    const std::vector<int> chain = Chain(mesh, first, &cycle);
+    EXPECT_TRUE(cycle);
+    ASSERT_EQ(static_cast<int>(chain.size()), mesh.VertexCount());  // every point is on the chain
+    int below = 0, above = 0;
+    double last = -1;
+    for (int v : chain) {
+        const double t = mesh.EdgeParam(v);
+        EXPECT_GT(t, last);  // in curve order
+        last = t;
+        below += t > 0 && t<kPi, above += t> kPi;
+        // Points keep their true position and lie in the plane's coordinates.
+        EXPECT_DOUBLE_EQ(mesh.Position(v)[2], 1.0);
+        EXPECT_DOUBLE_EQ(mesh.U(v), mesh.Position(v)[0]);
+    }
+    EXPECT_GT(below, 2);
+    EXPECT_EQ(below, above);  // both halves refined alike
+    // Every chord's middle lies within 1/32 of its length of the circle.
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const double* a = mesh.Position(chain[i]);
+        const double* b = mesh.Position(chain[(i + 1) % chain.size()]);
+        const double mx = 0.5 * (a[0] + b[0]), my = 0.5 * (a[1] + b[1]);
+        const double chord = std::hypot(b[0] - a[0], b[1] - a[1]);
+        EXPECT_LT(3 - std::hypot(mx, my), chord / 32);
+    }
+}
+
+TEST(FacetCoverBody, StraightCurveKeepsItsTwoEnds) {
+    FacetMesh mesh(4);
+    int first = -1;
+    const auto line = [](double t, double p[3]) { p[0] = t, p[1] = 2 * t, p[2] = 5 - t; };
+    ASSERT_EQ(FacetSampleCoverCurve(mesh, XYFrame(), line, -4.0, 7.0, &first), 0);
+    EXPECT_EQ(mesh.VertexCount(), 2);
+    EXPECT_EQ(mesh.Next(first), 1);
+    EXPECT_EQ(mesh.Next(1), -1);
+}
+
+// The limits end the sampling, which says so, and leave a whole chain.
+TEST(FacetCoverBody, SamplingStopsAtItsLimits) {
+    const auto arc = [](double t, double p[3]) { p[0] = std::cos(t), p[1] = std::sin(t), p[2] = 0; };
+    // A circle wound some 300,000 times over, which would take millions of points.
+    const auto wound = [](double t, double p[3]) {
+        const double turn = 2 * kPi * 314159.2653 * t;
+        p[0] = std::cos(turn), p[1] = std::sin(turn), p[2] = 0;
+    };
+    const auto nanMiddle = [](double t, double p[3]) {
+        p[0] = t, p[1] = std::abs(t - 0.5) < 0.2 ? std::numeric_limits<double>::quiet_NaN() : t * t, p[2] = 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(double, double[3])> curve;
+        double t1;
+        FacetCoverLimits limits;
+        int result, vertices;
+    };
+    const Case cases[] = {
+        {"half circle, free", arc, kPi, {}, 0, 17},
+        {"two halvings", arc, kPi, {2, 100000}, 1, 5},  // ends, middle and the quarters' middles
+        {"ten points", arc, kPi, {30, 10}, 1, 10},
+        {"wound circle", wound, 1.0, {}, 1, 100000},
+        {"not finite in the middle", nanMiddle, 1.0, {}, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FacetMesh mesh(4);
+        int first = -1;
+        EXPECT_EQ(FacetSampleCoverCurve(mesh, XYFrame(), c.curve, 0.0, c.t1, &first, c.limits), c.result);
+        if (c.vertices >= 0) EXPECT_EQ(mesh.VertexCount(), c.vertices);
+        bool cycle = true;
+        EXPECT_EQ(static_cast<int>(Chain(mesh, first, &cycle).size()), mesh.VertexCount());
+        EXPECT_FALSE(cycle);
+        for (int v = 0; v < mesh.VertexCount(); ++v)
+            EXPECT_TRUE(std::isfinite(mesh.U(v)) && std::isfinite(mesh.V(v)));
+    }
+}
+
+struct SheetFacts {
+    int faces = 0;
+    double projectedArea = 0;  // the faces' areas projected onto the plane, signed by the normal
+    std::set<std::pair<long, long>> vertices;
+    int freeEdges = 0, sharedEdges = 0, overShared = 0;
+};
+
+SheetFacts Inspect(const TopoDS_Shape& sheet, const gp_Dir& normal) {
+    SheetFacts f;
+    for (TopExp_Explorer x(sheet, TopAbs_FACE); x.More(); x.Next()) {
+        ++f.faces;
+        std::vector<gp_Pnt> pts;
+        for (TopExp_Explorer w(x.Current(), TopAbs_WIRE); w.More(); w.Next())
+            for (TopExp_Explorer e(w.Current(), TopAbs_EDGE); e.More(); e.Next()) {
+                const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+                pts.push_back(BRep_Tool::Pnt(TopExp::FirstVertex(edge, true)));
+            }
+        if (pts.size() == 3) {
+            const gp_Vec c = gp_Vec(pts[0], pts[1]).Crossed(gp_Vec(pts[0], pts[2]));
+            const double signedArea = 0.5 * c.Dot(gp_Vec(normal));
+            f.projectedArea += x.Current().Orientation() == TopAbs_REVERSED ? -signedArea : signedArea;
+        }
+    }
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(sheet, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    for (int i = 1; i <= edgeFaces.Extent(); ++i) {
+        const int n = edgeFaces(i).Extent();
+        f.freeEdges += n == 1, f.sharedEdges += n == 2, f.overShared += n > 2;
+    }
+    for (TopExp_Explorer x(sheet, TopAbs_VERTEX); x.More(); x.Next()) {
+        const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(x.Current()));
+        f.vertices.insert({std::lround(p.X() * 1e6), std::lround(p.Y() * 1e6)});
+    }
+    return f;
+}
+
+TEST(FacetCoverBody, RectangleWithASampledCircleIsOneValidShell) {
+    // A circle of radius 3 lying 2 above a tilted plane's rectangle of 20 x 10.
+    const gp_Dir n(0, -0.6, 0.8), x(1, 0, 0);
+    const gp_Pnt o(1, 2, 3);
+    const gp_Pnt centre = o.Translated(gp_Vec(n) * 2);
+    const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(centre, n, x), 3)).Edge();
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed edge" : "edge");
+        const TopoDS_Shape edge = reversed ? circle.Reversed() : TopoDS_Shape(circle);
+        const double origin[3] = {o.X(), o.Y(), o.Z()}, normal[3] = {n.X(), n.Y(), n.Z()},
+                     axis[3] = {1, 0, 0};
+        ZVModellerShape body;
+        ASSERT_EQ(MakeCoverBody({ZVModellerShapeAccess::Wrap(edge)}, origin, normal, axis, 10, 5, &body),
+                  kCoverOk);
+        const TopoDS_Shape& sheet = ZVModellerShapeAccess::Shape(body);
+        ASSERT_FALSE(sheet.IsNull());
+        ASSERT_EQ(sheet.ShapeType(), TopAbs_SHELL);
+        EXPECT_TRUE(BRepCheck_Analyzer(sheet).IsValid());
+
+        const SheetFacts f = Inspect(sheet, n);
+        EXPECT_GT(f.faces, 8);
+        // No hole and no overlap: the faces cover the rectangle once.
+        EXPECT_NEAR(f.projectedArea, 200.0, 1e-6);
+        EXPECT_EQ(f.overShared, 0);
+        // Each free edge lies on the rectangle's rim; 4 corners and the circle's points, nothing else.
+        EXPECT_GE(f.freeEdges, 4);
+        EXPECT_EQ(f.faces * 3, f.freeEdges + 2 * f.sharedEdges);
+        int lifted = 0;
+        for (TopExp_Explorer v(sheet, TopAbs_VERTEX); v.More(); v.Next()) {
+            const double h = gp_Vec(o, BRep_Tool::Pnt(TopoDS::Vertex(v.Current()))).Dot(gp_Vec(n));
+            EXPECT_TRUE(std::abs(h) < 1e-9 || std::abs(h - 2) < 1e-9) << h;
+            lifted += std::abs(h - 2) < 1e-9;
+        }
+        EXPECT_GT(lifted, 0);
+    }
+}
+
+TEST(FacetCoverBody, BadFramesAndEdgesGiveNoBody) {
+    const double o[3] = {0, 0, 0}, n[3] = {0, 0, 1}, x[3] = {1, 0, 0};
+    const double zero[3] = {0, 0, 0}, tiny[3] = {0, 0, 1e-13}, alongN[3] = {0, 0, -4};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double nanN[3] = {nan, 0, 1};
+    const ZVModellerShape line =
+        ZVModellerShapeAccess::Wrap(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 1), gp_Pnt(1, 1, 1)).Edge());
+    const ZVModellerShape vertexOnly =
+        ZVModellerShapeAccess::Wrap(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 1), gp_Pnt(1, 1, 1)).Vertex1());
+    struct Case {
+        const char* name;
+        std::vector<ZVModellerShape> edges;
+        const double *normal, *axis;
+        double a, b;
+        int result;
+    };
+    const Case cases[] = {
+        {"a zero", {}, n, x, 0, 1, kCoverDegenerateRectangle},
+        {"b at 1e-8", {}, n, x, 1, 1e-8, kCoverDegenerateRectangle},
+        {"a negative", {}, n, x, -3, 1, kCoverDegenerateRectangle},
+        {"b nan", {}, n, x, 1, nan, kCoverDegenerateRectangle},
+        {"zero normal", {}, zero, x, 1, 1, kCoverZeroNormal},
+        {"tiny normal", {}, tiny, x, 1, 1, kCoverZeroNormal},
+        {"nan normal", {}, nanN, x, 1, 1, kCoverZeroNormal},
+        {"axis along the normal", {}, n, alongN, 1, 1, kCoverAxisAlongNormal},
+        {"zero axis", {}, n, zero, 1, 1, kCoverAxisAlongNormal},
+        {"not an edge", {line, vertexOnly}, n, x, 1, 1, kCoverNotAnEdge},
+        {"null edge", {ZVModellerShape()}, n, x, 1, 1, kCoverNotAnEdge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVModellerShape body = line;
+        EXPECT_EQ(MakeCoverBody(c.edges, o, c.normal, c.axis, c.a, c.b, &body), c.result);
+        EXPECT_TRUE(body.IsNull());
+    }
+    // A bare rectangle, one with a straight edge, and one with an edge standing on the plane (its two
+    // ends fall on one point of the plane): valid sheets.
+    const ZVModellerShape upright = ZVModellerShapeAccess::Wrap(
+        BRepBuilderAPI_MakeEdge(gp_Pnt(0.5, 0.25, 1), gp_Pnt(0.5, 0.25, 2)).Edge());
+    for (const auto& edges : {std::vector<ZVModellerShape>{}, std::vector<ZVModellerShape>{line},
+                              std::vector<ZVModellerShape>{upright}}) {
+        ZVModellerShape body;
+        ASSERT_EQ(MakeCoverBody(edges, o, n, x, 2, 1, &body), kCoverOk);
+        const TopoDS_Shape& sheet = ZVModellerShapeAccess::Shape(body);
+        EXPECT_TRUE(BRepCheck_Analyzer(sheet).IsValid());
+        EXPECT_NEAR(Inspect(sheet, gp_Dir(0, 0, 1)).projectedArea, 8.0, 1e-9);
+    }
+}
+
+}  // namespace
