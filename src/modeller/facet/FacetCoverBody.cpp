@@ -14,11 +14,16 @@
 #include <TopoDS_Vertex.hxx>
 #include <gp_Pln.hxx>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
 #include "modeller/detail/ZVModellerShapeAccess.h"
+#include "modeller/facet/FacetContext.h"
+#include "modeller/facet/FacetOptions.h"
 
 namespace {
 
@@ -56,6 +61,153 @@ int Append(FacetMesh& mesh, const FacetCoverFrame& frame, const double p[3], dou
     double u, v;
     frame.ToPlane(p, u, v);
     return mesh.AppendVertex(u, v, p, nullptr, t);
+}
+
+bool Contains(const std::vector<ZVModellerShape>& list, const TopoDS_Shape& edge) {
+    for (const ZVModellerShape& s : list)
+        if (ZVModellerShapeAccess::Shape(s).IsSame(edge)) return true;
+    return false;
+}
+
+double Height(const FacetCoverFrame& f, const double* p) {
+    const double d[3] = {p[0] - f.o[0], p[1] - f.o[1], p[2] - f.o[2]};
+    return Dot(d, f.n);
+}
+
+// Record classes while the faces are taken in.
+enum { kLoose = 0, kUpper = 1, kUpright = 2, kLower = 3 };
+
+// The middles of the face mesh's inner edges go to the cover mesh at their own positions; next to
+// upright upper edges a middle's place in the plane moves along its edge away from the end those
+// edges meet, by up to a tenth of the edge, the more the higher it lies, so that the sheet's points
+// do not crowd the foot of an upright wall.
+void TransferMiddles(const FacetMesh& fm, const std::vector<int>& cls, const FacetCoverFrame& frame,
+                     double lo, double hi, FacetMesh& cover) {
+    const auto upright = [&](int t, int e) {
+        const int r = fm.EdgeOwner(t, e);
+        return r >= 0 && static_cast<std::size_t>(r) < cls.size() &&
+               cls[static_cast<std::size_t>(r)] == kUpright;
+    };
+    for (int i = 0; i < fm.LiveCount(); ++i) {
+        const int t = fm.Live(i);
+        for (int e = 0; e < 3; ++e) {
+            const int nb = fm.Neighbour(t, e);
+            if (fm.EdgeOwner(t, e) != -1 || nb < 0 || nb >= t) continue;
+            const int v1 = fm.Corner(t, e), v2 = fm.Corner(t, (e + 1) % 3);
+            const double *p1 = fm.Position(v1), *p2 = fm.Position(v2);
+            int n = 0;
+            for (const int tri : {t, nb})
+                for (int k = 0; k < 3; ++k) {
+                    const int a = fm.Corner(tri, k), b = fm.Corner(tri, (k + 1) % 3);
+                    if ((a == v1 && b == v2) || (a == v2 && b == v1) || !upright(tri, k)) continue;
+                    n += (a == v2 || b == v2) ? 1 : 0;
+                    n -= (a == v1 || b == v1) ? 1 : 0;
+                }
+            double m[3], q[3];
+            for (int k = 0; k < 3; ++k) m[k] = 0.5 * (p1[k] + p2[k]), q[k] = m[k];
+            if (n != 0 && hi - lo > 1e-12) {
+                const double s = 0.1 * (Height(frame, m) - lo) / (hi - lo) * (n > 0 ? 1 : -1);
+                for (int k = 0; k < 3; ++k) q[k] = p1[k] * (0.5 + s) + p2[k] * (0.5 - s);
+            }
+            double u, v;
+            frame.ToPlane(q, u, v);
+            cover.AppendVertex(u, v, m, nullptr, 0.0);
+        }
+    }
+}
+
+// Takes the faces into the cover mesh: the middles of their meshes' inner edges, then the middles of
+// their loose edges (neither upper nor lower). kCoverOk, or kCoverWrongShape for a list member of the
+// wrong kind.
+int TakeFaces(const std::vector<ZVModellerShape>& upper, const std::vector<ZVModellerShape>& lower,
+              const std::vector<ZVModellerShape>& faces, const FacetCoverFrame& frame, FacetMesh& cover) {
+    FacetContext context;
+    context.KeepRecords(true);
+    FacetOptions options;
+    InitFacetOptions(options);
+    std::vector<TopoDS_Shape> loose;
+    for (const ZVModellerShape& face : faces) {
+        if (face.GetKind() != ZVModellerShape::Kind::kFace) return kCoverWrongShape;
+        (void)context.FacetOneFace(face, nullptr, options, false);
+        const FacetMesh* fm = context.Mesh();
+        const std::vector<FacetBoundaryRecord>& records = context.LastRecords();
+        if (!fm || records.empty()) continue;
+        std::vector<int> cls(records.size(), -1);
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            const TopoDS_Shape& edge = ZVModellerShapeAccess::Shape(context.LastCoedge(static_cast<int>(r)));
+            if (edge.IsNull()) continue;
+            const FacetBoundaryRecord& rec = records[r];
+            if (Contains(upper, edge)) {
+                cls[r] = kUpper;
+                if (rec.startVertex >= 0 && rec.firstVertex >= 0 && rec.startVertex < fm->VertexCount() &&
+                    rec.firstVertex < fm->VertexCount()) {
+                    const double *a = fm->Position(rec.firstVertex), *b = fm->Position(rec.startVertex);
+                    double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+                    const double len = std::sqrt(Dot(d, d));
+                    if (len > 0 && std::abs(Dot(d, frame.n)) > 0.999 * len) cls[r] = kUpright;
+                }
+            } else if (Contains(lower, edge)) {
+                cls[r] = kLower;
+            } else {
+                cls[r] = kLoose;
+                bool known = false;
+                for (const TopoDS_Shape& l : loose) known = known || l.IsSame(edge);
+                if (!known) loose.push_back(edge);
+            }
+        }
+        // The face's height range: from its lowest lower edge to its highest upper edge.
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            if (cls[r] < kUpper) continue;
+            const FacetBoundaryRecord& rec = records[r];
+            int steps = 0;
+            for (int v = rec.startVertex; v >= 0 && v < fm->VertexCount() && steps < fm->VertexCount();
+                 ++steps) {
+                const double h = Height(frame, fm->Position(v));
+                if (cls[r] == kLower)
+                    lo = std::min(lo, h);
+                else
+                    hi = std::max(hi, h);
+                v = v == rec.startVertex ? rec.firstVertex : fm->Next(v);
+                if (v == rec.startVertex) break;
+            }
+        }
+        TransferMiddles(*fm, cls, frame, lo, hi, cover);
+    }
+    for (const TopoDS_Shape& edge : loose) {
+        const TopoDS_Edge& e = TopoDS::Edge(edge);
+        if (BRep_Tool::Degenerated(e) || !BRep_Tool::IsGeometric(e)) continue;
+        BRepAdaptor_Curve curve(e);
+        const gp_Pnt q = curve.Value(0.5 * (curve.FirstParameter() + curve.LastParameter()));
+        const double p[3] = {q.X(), q.Y(), q.Z()};
+        if (Finite3(p)) Append(cover, frame, p, 0.0);
+    }
+    return kCoverOk;
+}
+
+// Points met twice (a corner ending two curve edges, a middle on a rectangle corner) would give
+// triangles without area: every point nearer than kResAbs to an earlier one is left out.
+void RemoveDuplicates(FacetMesh& mesh) {
+    std::map<std::array<long long, 3>, std::vector<int>> cells;
+    const double cell = 4 * kResAbs;
+    for (int v = 0; v < mesh.VertexCount(); ++v) {
+        const double* p = mesh.Position(v);
+        std::array<long long, 3> key;
+        for (int k = 0; k < 3; ++k) key[k] = static_cast<long long>(std::floor(p[k] / cell));
+        bool twin = false;
+        for (int dx = -1; dx <= 1 && !twin; ++dx)
+            for (int dy = -1; dy <= 1 && !twin; ++dy)
+                for (int dz = -1; dz <= 1 && !twin; ++dz) {
+                    const auto it = cells.find({key[0] + dx, key[1] + dy, key[2] + dz});
+                    if (it == cells.end()) continue;
+                    for (const int w : it->second)
+                        if (DistSq(p, mesh.Position(w)) < kResAbs * kResAbs) twin = true;
+                }
+        if (twin)
+            mesh.MarkRemoved(v);
+        else
+            cells[key].push_back(v);
+    }
 }
 
 }  // namespace
@@ -150,9 +302,11 @@ int FacetSampleCoverCurve(FacetMesh& mesh, const FacetCoverFrame& frame,
     return result;
 }
 
-int MakeCoverBody(const std::vector<ZVModellerShape>& curveEdges, const double origin[3],
-                  const double normal[3], const double xAxis[3], double a, double b, ZVModellerShape* body,
-                  const FacetCoverLimits& limits) {
+int MakeCoverBody(const std::vector<ZVModellerShape>& curveEdges,
+                  const std::vector<ZVModellerShape>& upperEdges,
+                  const std::vector<ZVModellerShape>& lowerEdges, const std::vector<ZVModellerShape>& faces,
+                  const double origin[3], const double normal[3], const double xAxis[3], double a, double b,
+                  ZVModellerShape* body, const FacetCoverLimits& limits) {
     *body = ZVModellerShape();
     if (!(a > kMinHalfSize) || !(b > kMinHalfSize) || !std::isfinite(a) || !std::isfinite(b))
         return kCoverDegenerateRectangle;
@@ -170,13 +324,13 @@ int MakeCoverBody(const std::vector<ZVModellerShape>& curveEdges, const double o
     try {
         for (const ZVModellerShape& edgeShape : curveEdges) {
             const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(edgeShape);
-            if (shape.IsNull() || shape.ShapeType() != TopAbs_EDGE) return kCoverNotAnEdge;
+            if (shape.IsNull() || shape.ShapeType() != TopAbs_EDGE) return kCoverWrongShape;
             const TopoDS_Edge& edge = TopoDS::Edge(shape);
-            if (BRep_Tool::Degenerated(edge) || !BRep_Tool::IsGeometric(edge)) return kCoverNotAnEdge;
+            if (BRep_Tool::Degenerated(edge) || !BRep_Tool::IsGeometric(edge)) return kCoverWrongShape;
             // The adaptor follows the edge's own sense over its curve.
             BRepAdaptor_Curve curve(edge);
             double t0 = curve.FirstParameter(), t1 = curve.LastParameter();
-            if (Precision::IsInfinite(t0) || Precision::IsInfinite(t1)) return kCoverNotAnEdge;
+            if (Precision::IsInfinite(t0) || Precision::IsInfinite(t1)) return kCoverWrongShape;
             if (edge.Orientation() == TopAbs_REVERSED) std::swap(t0, t1);
             int first = -1;
             FacetSampleCoverCurve(
@@ -187,10 +341,12 @@ int MakeCoverBody(const std::vector<ZVModellerShape>& curveEdges, const double o
                 },
                 t0, t1, &first, limits);
         }
+        if (const int r = TakeFaces(upperEdges, lowerEdges, faces, frame, mesh); r != kCoverOk) return r;
     } catch (const Standard_Failure&) {
-        return kCoverNotAnEdge;
+        return kCoverWrongShape;
     }
 
+    RemoveDuplicates(mesh);
     if (mesh.Triangulate() != 0) return kCoverNoMesh;
 
     // One kernel vertex per mesh vertex that a proper triangle uses, one edge per mesh edge.

@@ -14,7 +14,7 @@ enum FacetCoverResult {
     kCoverDegenerateRectangle = 1,  // a half size at or below 1e-8 (or not finite)
     kCoverZeroNormal = 2,           // the normal has no length (or is not finite)
     kCoverAxisAlongNormal = 3,      // the first axis has no part across the normal
-    kCoverNotAnEdge = 4,            // a curve edge that is not an edge with a curve
+    kCoverWrongShape = 4,           // a curve edge without a curve, or a face that is none
     kCoverNoMesh = 5,               // the points could not be triangulated
     kCoverNoBody = 6,               // the kernel refused the sheet
 };
@@ -45,7 +45,13 @@ int FacetSampleCoverCurve(FacetMesh& mesh, const FacetCoverFrame& frame,
                           int* first, const FacetCoverLimits& limits = {});
 
 // The sheet over the rectangle of half sizes a (along the first axis) and b, sampled along the
-// curve edges. *body gets the sheet (one shell), or stays null with any result but kCoverOk.
-int MakeCoverBody(const std::vector<ZVModellerShape>& curveEdges, const double origin[3],
-                  const double normal[3], const double xAxis[3], double a, double b, ZVModellerShape* body,
-                  const FacetCoverLimits& limits = {});
+// curve edges, and over the given faces: each face is faceted and the middles of its mesh's inner
+// edges join the sheet's points (those next to upright upper edges placed away from them by up to a
+// tenth of their edge, the more the higher they lie between the face's lower and upper edges); the
+// middles of the faces' edges that are neither upper nor lower join too. *body gets the sheet (one
+// shell), or stays null with any result but kCoverOk.
+int MakeCoverBody(const std::vector<ZVModellerShape>& curveEdges,
+                  const std::vector<ZVModellerShape>& upperEdges,
+                  const std::vector<ZVModellerShape>& lowerEdges, const std::vector<ZVModellerShape>& faces,
+                  const double origin[3], const double normal[3], const double xAxis[3], double a, double b,
+                  ZVModellerShape* body, const FacetCoverLimits& limits = {});

@@ -5,12 +5,16 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <GProp_GProps.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 #include <vector>
@@ -184,7 +189,8 @@ TEST(FacetCoverBody, RectangleWithASampledCircleIsOneValidShell) {
         const double origin[3] = {o.X(), o.Y(), o.Z()}, normal[3] = {n.X(), n.Y(), n.Z()},
                      axis[3] = {1, 0, 0};
         ZVModellerShape body;
-        ASSERT_EQ(MakeCoverBody({ZVModellerShapeAccess::Wrap(edge)}, origin, normal, axis, 10, 5, &body),
+        ASSERT_EQ(MakeCoverBody({ZVModellerShapeAccess::Wrap(edge)}, {}, {}, {}, origin, normal, axis, 10, 5,
+                                &body),
                   kCoverOk);
         const TopoDS_Shape& sheet = ZVModellerShapeAccess::Shape(body);
         ASSERT_FALSE(sheet.IsNull());
@@ -235,13 +241,13 @@ TEST(FacetCoverBody, BadFramesAndEdgesGiveNoBody) {
         {"nan normal", {}, nanN, x, 1, 1, kCoverZeroNormal},
         {"axis along the normal", {}, n, alongN, 1, 1, kCoverAxisAlongNormal},
         {"zero axis", {}, n, zero, 1, 1, kCoverAxisAlongNormal},
-        {"not an edge", {line, vertexOnly}, n, x, 1, 1, kCoverNotAnEdge},
-        {"null edge", {ZVModellerShape()}, n, x, 1, 1, kCoverNotAnEdge},
+        {"not an edge", {line, vertexOnly}, n, x, 1, 1, kCoverWrongShape},
+        {"null edge", {ZVModellerShape()}, n, x, 1, 1, kCoverWrongShape},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ZVModellerShape body = line;
-        EXPECT_EQ(MakeCoverBody(c.edges, o, c.normal, c.axis, c.a, c.b, &body), c.result);
+        EXPECT_EQ(MakeCoverBody(c.edges, {}, {}, {}, o, c.normal, c.axis, c.a, c.b, &body), c.result);
         EXPECT_TRUE(body.IsNull());
     }
     // A bare rectangle, one with a straight edge, and one with an edge standing on the plane (its two
@@ -251,11 +257,88 @@ TEST(FacetCoverBody, BadFramesAndEdgesGiveNoBody) {
     for (const auto& edges : {std::vector<ZVModellerShape>{}, std::vector<ZVModellerShape>{line},
                               std::vector<ZVModellerShape>{upright}}) {
         ZVModellerShape body;
-        ASSERT_EQ(MakeCoverBody(edges, o, n, x, 2, 1, &body), kCoverOk);
+        ASSERT_EQ(MakeCoverBody(edges, {}, {}, {}, o, n, x, 2, 1, &body), kCoverOk);
         const TopoDS_Shape& sheet = ZVModellerShapeAccess::Shape(body);
         EXPECT_TRUE(BRepCheck_Analyzer(sheet).IsValid());
         EXPECT_NEAR(Inspect(sheet, gp_Dir(0, 0, 1)).projectedArea, 8.0, 1e-9);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A block 4 x 4 x 2 standing on the plane z = 0 under a sheet of 10 x 10: its faces' mesh middles and
+// loose edge middles become the sheet's points, at their own heights.
+TEST(FacetCoverBody, FacesGiveTheirMeshMiddlesAndLooseEdgeMiddles) {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(-2, -2, 0), 4, 4, 2).Shape();
+    TopoDS_Face top, side;
+    for (TopExp_Explorer x(block, TopAbs_FACE); x.More(); x.Next()) {
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(x.Current(), props);
+        const gp_Pnt c = props.CentreOfMass();
+        if (std::abs(c.Z() - 2) < 1e-9) top = TopoDS::Face(x.Current());
+        if (std::abs(c.X() - 2) < 1e-9) side = TopoDS::Face(x.Current());
+    }
+    ASSERT_FALSE(top.IsNull() || side.IsNull());
+    const auto edgesOf = [](const TopoDS_Shape& face,
+                            const std::function<bool(const gp_Pnt&, const gp_Pnt&)>& keep) {
+        std::vector<ZVModellerShape> out;
+        for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next()) {
+            const TopoDS_Edge& e = TopoDS::Edge(x.Current());
+            if (keep(BRep_Tool::Pnt(TopExp::FirstVertex(e)), BRep_Tool::Pnt(TopExp::LastVertex(e))))
+                out.push_back(ZVModellerShapeAccess::Wrap(e));
+        }
+        return out;
+    };
+    const auto all = [](const gp_Pnt&, const gp_Pnt&) { return true; };
+    const auto none = [](const gp_Pnt&, const gp_Pnt&) { return false; };
+    const auto lowest = [](const gp_Pnt& a, const gp_Pnt& b) { return a.Z() < 1e-9 && b.Z() < 1e-9; };
+    const auto notLowest = [&](const gp_Pnt& a, const gp_Pnt& b) { return !lowest(a, b); };
+    const double o[3] = {0, 0, 0}, n[3] = {0, 0, 1}, x[3] = {1, 0, 0};
+
+    struct Case {
+        const char* name;
+        TopoDS_Face face;
+        std::vector<ZVModellerShape> curves, upper, lower;
+        std::vector<gp_Pnt> expected;  // among the sheet's vertices
+    };
+    const Case cases[] = {
+        // The top's mesh has one inner edge, its diagonal, whose middle is the top's centre.
+        {"top, its edges upper", top, edgesOf(top, all), edgesOf(top, all), {}, {gp_Pnt(0, 0, 2)}},
+        // Edges neither upper nor lower give their middles.
+        {"top, loose edges", top, {}, edgesOf(top, none), {}, {gp_Pnt(2, 0, 2), gp_Pnt(0, -2, 2)}},
+        {"upright side", side, {}, edgesOf(side, notLowest), edgesOf(side, lowest), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVModellerShape body;
+        ASSERT_EQ(MakeCoverBody(c.curves, c.upper, c.lower, {ZVModellerShapeAccess::Wrap(c.face)}, o, n, x, 5,
+                                5, &body),
+                  kCoverOk);
+        const TopoDS_Shape& sheet = ZVModellerShapeAccess::Shape(body);
+        EXPECT_TRUE(BRepCheck_Analyzer(sheet).IsValid());
+        const SheetFacts f = Inspect(sheet, gp_Dir(0, 0, 1));
+        EXPECT_NEAR(f.projectedArea, 100.0, 1e-6);
+        EXPECT_EQ(f.overShared, 0);
+        int raised = 0;
+        for (TopExp_Explorer v(sheet, TopAbs_VERTEX); v.More(); v.Next()) {
+            const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(v.Current()));
+            raised += p.Z() > 1e-9;
+            EXPECT_TRUE(p.Z() > -1e-9 && p.Z() < 2 + 1e-9) << p.Z();
+        }
+        EXPECT_GT(raised, 0);
+        for (const gp_Pnt& e : c.expected) {
+            bool found = false;
+            for (TopExp_Explorer v(sheet, TopAbs_VERTEX); v.More(); v.Next())
+                found = found || BRep_Tool::Pnt(TopoDS::Vertex(v.Current())).Distance(e) < 1e-9;
+            EXPECT_TRUE(found) << e.X() << " " << e.Y() << " " << e.Z();
+        }
+    }
+    // A member of the face list that is no face.
+    ZVModellerShape body;
+    EXPECT_EQ(MakeCoverBody({}, {}, {}, {edgesOf(top, all).front()}, o, n, x, 5, 5, &body), kCoverWrongShape);
+    EXPECT_TRUE(body.IsNull());
 }
 
 }  // namespace
