@@ -74,15 +74,10 @@ double Height(const FacetCoverFrame& f, const double* p) {
     return Dot(d, f.n);
 }
 
-// Record classes while the faces are taken in.
-enum { kLoose = 0, kUpper = 1, kUpright = 2, kLower = 3 };
+}  // namespace
 
-// The middles of the face mesh's inner edges go to the cover mesh at their own positions; next to
-// upright upper edges a middle's place in the plane moves along its edge away from the end those
-// edges meet, by up to a tenth of the edge, the more the higher it lies, so that the sheet's points
-// do not crowd the foot of an upright wall.
-void TransferMiddles(const FacetMesh& fm, const std::vector<int>& cls, const FacetCoverFrame& frame,
-                     double lo, double hi, FacetMesh& cover) {
+void FacetTransferCoverMiddles(const FacetMesh& fm, const std::vector<int>& cls, const FacetCoverFrame& frame,
+                               double lo, double hi, FacetMesh& cover) {
     const auto upright = [&](int t, int e) {
         const int r = fm.EdgeOwner(t, e);
         return r >= 0 && static_cast<std::size_t>(r) < cls.size() &&
@@ -115,6 +110,8 @@ void TransferMiddles(const FacetMesh& fm, const std::vector<int>& cls, const Fac
         }
     }
 }
+
+namespace {
 
 // Takes the faces into the cover mesh: the middles of their meshes' inner edges, then the middles of
 // their loose edges (neither upper nor lower). kCoverOk, or kCoverWrongShape for a list member of the
@@ -172,7 +169,7 @@ int TakeFaces(const std::vector<ZVModellerShape>& upper, const std::vector<ZVMod
                 if (v == rec.startVertex) break;
             }
         }
-        TransferMiddles(*fm, cls, frame, lo, hi, cover);
+        FacetTransferCoverMiddles(*fm, cls, frame, lo, hi, cover);
     }
     for (const TopoDS_Shape& edge : loose) {
         const TopoDS_Edge& e = TopoDS::Edge(edge);

@@ -44,6 +44,17 @@ int FacetSampleCoverCurve(FacetMesh& mesh, const FacetCoverFrame& frame,
                           const std::function<void(double t, double p[3])>& c, double t0, double t1,
                           int* first, const FacetCoverLimits& limits = {});
 
+// Classes of a face's boundary records while the cover takes the face in.
+enum { kLoose = 0, kUpper = 1, kUpright = 2, kLower = 3 };
+
+// The middles of the face mesh's inner edges (live triangles, edges owned by no record) go to the
+// cover mesh at their own positions. Next to upright upper edges (records of class kUpright in
+// `cls`, by record) a middle's place in the plane moves along its edge away from the end those edges
+// meet, by 0.1 x (h - lo) / (hi - lo) of the edge, h its height over the plane: the higher, the
+// farther, so that the sheet's points do not crowd the foot of an upright wall.
+void FacetTransferCoverMiddles(const FacetMesh& faceMesh, const std::vector<int>& cls,
+                               const FacetCoverFrame& frame, double lo, double hi, FacetMesh& cover);
+
 // The sheet over the rectangle of half sizes a (along the first axis) and b, sampled along the
 // curve edges, and over the given faces: each face is faceted and the middles of its mesh's inner
 // edges join the sheet's points (those next to upright upper edges placed away from them by up to a

@@ -342,3 +342,51 @@ TEST(FacetCoverBody, FacesGiveTheirMeshMiddlesAndLooseEdgeMiddles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wall 1 wide and 2 high standing on the plane, meshed as two triangles with records bottom (0),
+// right (1), top (2) and left (3): its one inner edge's middle, at height 1, goes to the cover; an
+// upright upper edge at one end only pushes it a twentieth of the diagonal towards the other end.
+TEST(FacetCoverBody, InnerMiddlesMoveAwayFromUprightEdges) {
+    FacetMesh wall(4);
+    const double uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& q : uv) {
+        const double p[3] = {q[0], 0, 2 * q[1]};
+        wall.AppendVertex(q[0], q[1], p, nullptr, 0);
+    }
+    ASSERT_EQ(wall.Triangulate(), 0);
+    for (int t = 0; t < wall.TrianglesUsed(); ++t)
+        if (!wall.IsFree(t) && wall.IsProper(t)) ASSERT_EQ(wall.AddLive(t), 0);
+    ASSERT_EQ(wall.LiveCount(), 2);
+    const int sides[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+    for (int i = 0; i < wall.LiveCount(); ++i)
+        for (int r = 0; r < 4; ++r)
+            if (wall.NeighbourAcross(wall.Live(i), sides[r][0], sides[r][1]) != -1)
+                wall.MarkEdgeOwner(wall.Live(i), sides[r][0], sides[r][1], r);
+
+    struct Case {
+        const char* name;
+        std::vector<int> cls;  // bottom, right, top, left
+        double u;              // where the middle lands across the plane
+    };
+    const Case cases[] = {
+        {"left upright", {kLower, kUpper, kUpper, kUpright}, 0.55},
+        {"right upright", {kLower, kUpright, kUpper, kUpper}, 0.45},
+        {"both upright", {kLower, kUpright, kUpper, kUpright}, 0.5},
+        {"none upright", {kLower, kUpper, kUpper, kLoose}, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FacetMesh cover(4);
+        FacetTransferCoverMiddles(wall, c.cls, XYFrame(), 0.0, 2.0, cover);
+        ASSERT_EQ(cover.VertexCount(), 1);
+        EXPECT_NEAR(cover.U(0), c.u, 1e-12);
+        EXPECT_NEAR(cover.V(0), 0.0, 1e-12);
+        // The point keeps the middle's own position.
+        EXPECT_NEAR(cover.Position(0)[0], 0.5, 1e-12);
+        EXPECT_NEAR(cover.Position(0)[2], 1.0, 1e-12);
+    }
+}
+
+}  // namespace
