@@ -1,0 +1,206 @@
+// The shadow entity: its record read back whole, damaged records, its colour and texture settings
+// with undo, its extent and its transforms.
+#include "entities/solids/ZVShadow.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <limits>
+#include <unordered_map>
+
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartSolids.h"
+#include "entities/planes/ZVLight.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_stream.h"
+#include "tests/support/ZVPartFixture.h"
+
+namespace {
+
+const std::uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+const float kTriangle[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+const std::int32_t kTriangleFace[] = {3, 0, 1, 2};
+
+class ZVShadowTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        (void)doc.GetDatabase()->SetActiveLevel(level);
+        doc.NoteState(true);
+    }
+    ZVShadow* Shadow(const ZVMatrix& m = ZVMatrix()) {
+        return Add(store().create<ZVShadow>(nullptr, ZVEntityAttrib(), m));
+    }
+    // A shadow record: a blank entity part, then the arrays as given, then four null pointers;
+    // `cut` ends it after the points' count.
+    std::string Record(const std::vector<double>& points, const std::vector<std::int32_t>& faces,
+                       const std::vector<double>& params, std::uint32_t cut = 0) {
+        g_stream out(g_stream::file, g_encoding::binary, &store());
+        ZVShadow blank;
+        blank.ZVEntity::stream(out);
+        if (cut) {
+            out << cut;
+            return out.buffer();
+        }
+        std::vector<double> p = points, t = params;
+        out.stream_array(p, 1000);
+        g_array<std::int32_t> f(faces.begin(), faces.end());
+        f.stream(out);
+        out.stream_array(t, 1000);
+        for (int i = 0; i < 4; ++i) {
+            g_ptr<ZVLight> none;
+            out << none;
+        }
+        return out.buffer();
+    }
+    bool Read(ZVShadow& into, const std::string& bytes) {
+        g_stream in(g_stream::file, g_encoding::binary, &store(), Bytes(bytes), bytes.size());
+        into.stream(in);
+        return in.ok();
+    }
+    std::string Picture(const char* name) {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(qRgb(10, 200, 30));
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path.toStdString();
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(ZVShadowTest, TheRecordWritesAndReadsBackWithItsLightSolidsAndColour) {
+    const auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc.InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    auto* light = Add(store().create<ZVLight>(nullptr, ZVEntityAttrib(), ZVCoord(5, 5, 50)));
+    ZVShadow* shadow = Shadow();
+    ASSERT_TRUE(shadow->SetData(9, kTriangle, 4, kTriangleFace, light, solid, nullptr));
+    shadow->SetColor(40, 50, 60);
+
+    const std::string bytes = store().write({shadow, light, solid}, g_encoding::binary);
+    ZVStore other;
+    const auto read = other.read(bytes);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    ZVShadow* back = nullptr;
+    for (GAtom* a : other.live_atoms())
+        if (auto* s = ZVShadow::downcast(a)) back = s;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetPoints(), shadow->GetPoints());
+    EXPECT_EQ(back->GetFaces(), shadow->GetFaces());
+    ASSERT_NE(back->GetLight(), nullptr);
+    EXPECT_NE(back->GetLight(), light);
+    EXPECT_NE(back->GetFirstSolid(), nullptr);
+    EXPECT_EQ(back->GetSecondSolid(), nullptr);
+    ASSERT_NE(back->GetRenderOptions(), nullptr);
+    EXPECT_TRUE(back->GetRenderOptions()->SameAs(*shadow->GetRenderOptions()));
+}
+
+TEST_F(ZVShadowTest, DamagedMeshesLoadEmptyAndACountBeyondTheRecordIsRefused) {
+    const std::vector<double> tri = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<double> points;
+        std::vector<std::int32_t> faces;
+        std::vector<double> params;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"a sound mesh", tri, {3, 0, 1, 2}, tri, true},
+        {"a sound mesh without parameters", tri, {3, 0, 1, 2}, {}, true},
+        {"points not in threes", {0, 0, 0, 1}, {}, {}, false},
+        {"parameters of another count", tri, {3, 0, 1, 2}, {0, 0, 1}, false},
+        {"a face naming a missing point", tri, {3, 0, 1, 3}, {}, false},
+        {"a face naming a negative point", tri, {3, 0, -1, 2}, {}, false},
+        {"a face running past the list", tri, {4, 0, 1, 2}, {}, false},
+        {"a face of no points", tri, {0}, {}, false},
+        {"a point not a number", {0, 0, 0, 1, nan, 0, 0, 1, 0}, {3, 0, 1, 2}, {}, false},
+    };
+    for (const Case& c : cases) {
+        ZVShadow shadow;
+        ASSERT_TRUE(Read(shadow, Record(c.points, c.faces, c.params))) << c.what;
+        EXPECT_EQ(shadow.GetPoints().empty(), !c.keeps) << c.what;
+        EXPECT_EQ(shadow.GetFaces().empty(), !c.keeps) << c.what;
+        EXPECT_EQ(shadow.GetTextureParameters().empty(), !c.keeps || c.params.empty()) << c.what;
+    }
+    ZVShadow refused;
+    EXPECT_FALSE(Read(refused, Record({}, {}, {}, 100000)));
+}
+
+TEST_F(ZVShadowTest, SetDataRefusesAMeshThatDoesNotFitTogether) {
+    ZVShadow* shadow = Shadow();
+    const std::int32_t missing[] = {3, 0, 1, 7};
+    EXPECT_FALSE(shadow->SetData(9, kTriangle, 4, missing, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(shadow->SetData(8, kTriangle, 4, kTriangleFace, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(shadow->SetData(9, nullptr, 4, kTriangleFace, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(shadow->GetPoints().empty());
+    ASSERT_TRUE(shadow->SetData(9, kTriangle, 4, kTriangleFace, nullptr, nullptr, nullptr));
+    EXPECT_EQ(shadow->GetPoints().size(), 9u);
+}
+
+// Clearing the colour keeps a texture under the shadow's palette colour; without a texture the
+// render options go. Undo brings each state back.
+TEST_F(ZVShadowTest, ClearingTheColourKeepsATextureUnderThePaletteColour) {
+    ZVShadow* shadow = Shadow();
+    shadow->SetColor(-1, 0, 0);
+    EXPECT_EQ(shadow->GetRenderOptions(), nullptr) << "nothing to clear";
+    shadow->SetColor(1, 2, 3);
+    ASSERT_NE(shadow->GetRenderOptions(), nullptr);
+    doc.NoteState(true);
+    shadow->SetColor(-1, 0, 0);
+    EXPECT_EQ(shadow->GetRenderOptions(), nullptr);
+    doc.NoteState(true);
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_NE(shadow->GetRenderOptions(), nullptr);
+
+    std::unique_ptr<ZVTexture> made = doc.GetDatabase()->GetTexture(Picture("leaf.png"), 1.f, 1.f, 1, 0.f);
+    ASSERT_NE(made, nullptr);
+    auto* texture = static_cast<ZVTexture*>(store().adopt(std::move(made)));
+    shadow->SetTexture(texture);
+    shadow->SetColor(-1, 0, 0);
+    ASSERT_NE(shadow->GetRenderOptions(), nullptr);
+    ZVTexture* kept = nullptr;
+    shadow->GetTexture(kept);
+    EXPECT_EQ(kept, texture);
+    EXPECT_TRUE(shadow->GetRenderOptions()->HasColor());
+    const unsigned long value = doc.GetColorValue(shadow->GetNetColor());
+    int r = 0, g = 0, b = 0;
+    shadow->GetRenderOptions()->GetColor(r, g, b);
+    EXPECT_EQ((std::vector<int>{r, g, b}),
+              (std::vector<int>{int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF)}));
+}
+
+TEST_F(ZVShadowTest, ExtentAndTransformsWorkOnThePointsInTheWorld) {
+    ZVMatrix placed;
+    placed.Translate(100, 0, 0);
+    ZVShadow* shadow = Shadow(placed);
+    ZVCoord min(1, 2, 3), max(4, 5, 6);
+    EXPECT_EQ(shadow->BBox(min, max, nullptr, nullptr), 0);
+    EXPECT_EQ(min, ZVCoord(1, 2, 3)) << "no points leave the corners alone";
+    EXPECT_EQ(max, ZVCoord(4, 5, 6));
+
+    ASSERT_TRUE(shadow->SetData(9, kTriangle, 4, kTriangleFace, nullptr, nullptr, nullptr));
+    doc.NoteState(true);
+    ZVMatrix move;
+    move.Translate(0, 0, 7);
+    EXPECT_EQ(shadow->XForm(move, ZVS::Rigid, nullptr, nullptr), 0);
+    doc.NoteState(true);
+    min = ZVCoord(1e9, 1e9, 1e9), max = ZVCoord(-1e9, -1e9, -1e9);
+    shadow->BBox(min, max, nullptr, nullptr);
+    EXPECT_NEAR(min.x(), 100, 1e-6);
+    EXPECT_NEAR(max.y(), 1, 1e-6);
+    EXPECT_NEAR(min.z(), 7, 1e-6);
+    EXPECT_NEAR(max.z(), 7, 1e-6);
+    EXPECT_FLOAT_EQ(shadow->GetPoints()[2], 7.f) << "the points move, the placement stays";
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FLOAT_EQ(shadow->GetPoints()[2], 0.f);
+}
