@@ -1,6 +1,8 @@
 // The shadow entity: its record read back whole, damaged records, its colour and texture settings
-// with undo, its extent and its transforms.
+// with undo, its extent and its transforms. The shadow computation: a cube over a small plate under
+// point, spot and distant lights.
 #include "entities/solids/ZVShadow.h"
+#include "entities/solids/ZVShadowCalculation.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -203,4 +205,148 @@ TEST_F(ZVShadowTest, ExtentAndTransformsWorkOnThePointsInTheWorld) {
 
     ASSERT_TRUE(doc.Undo());
     EXPECT_FLOAT_EQ(shadow->GetPoints()[2], 0.f);
+}
+
+namespace {
+
+// A cube (0..10 square, 10 to 20 high) over a plate (2..8 square, 0 to 1 high): under a light
+// straight above, the plate's top lies wholly in the cube's shadow.
+class ZVShadowCalculationTest : public ZVShadowTest {
+protected:
+    void SetUp() override {
+        ZVShadowTest::SetUp();
+        const auto cube = ZVModellerPrimitives::Box({0, 0, 10}, 10, 10, 10);
+        const auto plate = ZVModellerPrimitives::Box({2, 2, 0}, 6, 6, 1);
+        ASSERT_TRUE(cube.ok() && plate.ok());
+        cubeSolid = doc.InsertBody(*cube);
+        plateSolid = doc.InsertBody(*plate);
+        ASSERT_TRUE(cubeSolid && plateSolid);
+        occluders.insert(cubeSolid);
+        receivers.insert(plateSolid);
+        for (ZVSolidFace* face : plateSolid->GetFaces()) {
+            const std::vector<float>& normals = face->GetFacetNormals();
+            ASSERT_FALSE(normals.empty());
+            if (normals[2] > 0.9f) top = face;
+            if (normals[2] < -0.9f) bottom = face;
+        }
+        ASSERT_TRUE(top && bottom);
+        doc.NoteState(true);
+    }
+    ZVLight* Light(int type, ZVCoord at, ZVCoord target) {
+        auto* light = Add(store().create<ZVLight>(nullptr, ZVEntityAttrib(), at));
+        light->SetType(type);
+        light->SetTarget(target);
+        light->SetOuterConeUnits(ZVLight::kDegrees);
+        light->SetOuterConeSize(20);
+        return light;
+    }
+    // The face's flags for that slot: -1 for a face without shadows.
+    static std::vector<int> Flags(const ZVSolidFace* face, int slot) {
+        ZVRenderOptions* options = face->GetRenderOptions();
+        if (!options || !options->Shadows()) return {-1};
+        const std::size_t n = options->GetShadowPoints().size() / 3;
+        const int lights = options->GetLightNumber();
+        std::vector<int> out;
+        for (std::size_t v = 0; v < n; ++v) out.push_back(options->GetShadows().at(v * lights + slot));
+        return out;
+    }
+    static bool All(const std::vector<int>& flags, int value) {
+        return std::all_of(flags.begin(), flags.end(), [&](int f) { return f == value; });
+    }
+
+    ZVSolid* cubeSolid = nullptr;
+    ZVSolid* plateSolid = nullptr;
+    ZVSolidFace* top = nullptr;
+    ZVSolidFace* bottom = nullptr;
+    ZVAtomSet<ZVEntity> occluders, receivers;
+};
+
+}  // namespace
+
+TEST_F(ZVShadowCalculationTest, EachKindOfLightShadowsOnlyWhatFacesItAndLiesBehindTheCube) {
+    struct Case {
+        const char* what;
+        int type;
+        ZVCoord at, target;
+        int top, bottom;  // the flag every vertex of the face gets (-1: the face gets no shadows)
+    };
+    const Case cases[] = {
+        {"a point light above", ZVLight::kPoint, {5, 5, 100}, {5, 5, 0}, 0, 1},
+        {"a point light beside the plate, under the cube", ZVLight::kPoint, {30, 5, 0.5}, {0, 0, 0}, 1, 1},
+        {"a spot light above aimed at the plate", ZVLight::kSpot, {5, 5, 100}, {5, 5, 0}, 0, 1},
+        {"a spot light above aimed away", ZVLight::kSpot, {5, 5, 100}, {5, 5, 200}, 1, 1},
+        {"a distant light above", ZVLight::kDistant, {5, 5, 100}, {5, 5, 0}, 0, 1},
+        {"a distant light below", ZVLight::kDistant, {5, 5, -100}, {5, 5, 0}, 1, 1},
+        {"a light of an unknown type", 7, {5, 5, 100}, {5, 5, 0}, -1, -1},
+        {"a light at no finite place",
+         ZVLight::kPoint,
+         {5, 5, std::numeric_limits<double>::infinity()},
+         {5, 5, 0},
+         -1,
+         -1},
+    };
+    for (const Case& c : cases) {
+        for (ZVSolidFace* face : plateSolid->GetFaces()) face->SetColor(-1, 0, 0);
+        ZVAtomSet<ZVEntity> lights;
+        lights.insert(Light(c.type, c.at, c.target));
+        CalculateShadows(lights, {0}, 1, occluders, receivers, 0, 0.5);
+        const std::vector<int> topFlags = Flags(top, 0), bottomFlags = Flags(bottom, 0);
+        EXPECT_TRUE(All(topFlags, c.top)) << c.what << ": top " << ::testing::PrintToString(topFlags);
+        EXPECT_TRUE(All(bottomFlags, c.bottom))
+            << c.what << ": bottom " << ::testing::PrintToString(bottomFlags);
+    }
+}
+
+// Nothing to cast: no lights, members that are not lights, occluders that are not solids.
+TEST_F(ZVShadowCalculationTest, NoLightOrNoOccluderCastsNothing) {
+    ZVAtomSet<ZVEntity> none, notLights, notSolids;
+    notLights.insert(cubeSolid);
+    ZVLight* light = Light(ZVLight::kPoint, {5, 5, 100}, {5, 5, 0});
+    notSolids.insert(light);
+    CalculateShadows(none, {}, 1, occluders, receivers, 0, 0.5);
+    EXPECT_EQ(top->GetRenderOptions(), nullptr);
+    CalculateShadows(notLights, {0}, 1, occluders, receivers, 0, 0.5);
+    EXPECT_EQ(top->GetRenderOptions(), nullptr);
+    ZVAtomSet<ZVEntity> lights;
+    lights.insert(light);
+    CalculateShadows(lights, {0}, 1, notSolids, receivers, 0, 0.5);
+    EXPECT_TRUE(All(Flags(top, 0), 1));
+    // A slot beyond the light number is refused rather than written past the flags.
+    for (ZVSolidFace* face : plateSolid->GetFaces()) face->SetColor(-1, 0, 0);
+    CalculateShadows(lights, {3}, 2, occluders, receivers, 0, 0.5);
+    EXPECT_EQ(top->GetRenderOptions(), nullptr);
+}
+
+// Two lights, each in its slot: the flags are one a vertex and slot, the record stays readable
+// (flags that fit the light number), and undo takes the shadows away.
+TEST_F(ZVShadowCalculationTest, TwoLightsFillTheirOwnSlotsAndUndoTakesThemAway) {
+    ZVAtomSet<ZVEntity> lights;
+    lights.insert(Light(ZVLight::kDistant, {5, 5, -100}, {5, 5, 0}));
+    lights.insert(Light(ZVLight::kPoint, {5, 5, 100}, {5, 5, 0}));
+    doc.NoteState(true);
+    CalculateShadows(lights, {1, 0}, 2, occluders, receivers, 0, 0.5);
+    doc.NoteState(true);
+    EXPECT_TRUE(All(Flags(top, 0), 0)) << "the point light above, in slot 0";
+    EXPECT_TRUE(All(Flags(top, 1), 1)) << "the light below, in slot 1";
+    ZVRenderOptions* options = top->GetRenderOptions();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->GetShadows().size(), options->GetShadowPoints().size() / 3 * 2);
+
+    // Again with one light: the flags take the new light number instead of piling up.
+    ZVAtomSet<ZVEntity> one;
+    one.insert(lights.at(1));
+    CalculateShadows(one, {0}, 1, occluders, receivers, 0, 0.5);
+    EXPECT_EQ(options->GetShadows().size(), options->GetShadowPoints().size() / 3);
+    g_stream out(g_stream::file, g_encoding::binary, &store());
+    options->stream(out);
+    ZVRenderOptions back;
+    g_stream in(g_stream::file, g_encoding::binary, &store(), Bytes(out.buffer()), out.buffer().size());
+    back.stream(in);
+    ASSERT_TRUE(in.ok());
+    EXPECT_TRUE(back.Shadows()) << "the stored shadows fit together";
+
+    doc.NoteState(true);
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(top->GetRenderOptions(), nullptr);
 }
