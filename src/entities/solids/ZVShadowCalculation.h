@@ -12,8 +12,8 @@ class ZVEntity;
 // lights: the lights, each with its slot in `slots` (same order); lightNumber: slots a vertex (at
 // least one more than the largest slot). Members that are not lights or not solids are skipped,
 // as are lights of an unknown type or with positions that are not finite, and lights whose slot
-// is out of range. `unused` has no effect. splitLength: the finest shadow boundary wanted (not
-// used yet: the facets are not refined).
+// is out of range. `unused` has no effect. Receiving triangles that a shadow edge crosses are split
+// until their edges are shorter than splitLength (0.01 at least).
 void CalculateShadows(const ZVAtomSet<ZVEntity>& lights, const std::vector<int>& slots, int lightNumber,
                       const ZVAtomSet<ZVEntity>& occluders, const ZVAtomSet<ZVEntity>& receivers,
                       double unused, double splitLength);

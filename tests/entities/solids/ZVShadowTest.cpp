@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <map>
 #include <unordered_map>
 
 #include "entities/document/ZVDatabase.h"
@@ -349,4 +352,68 @@ TEST_F(ZVShadowCalculationTest, TwoLightsFillTheirOwnSlotsAndUndoTakesThemAway) 
     ASSERT_TRUE(doc.Undo());
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(top->GetRenderOptions(), nullptr);
+}
+
+// A plate wider than the cube: the shadow's edge crosses its top, whose triangles are split down to
+// the split length along it. Every split edge is shared by the triangles on both sides (no crack),
+// points under the cube are dark and points well outside lit, and the arrays still fit together.
+TEST_F(ZVShadowCalculationTest, TrianglesAShadowEdgeCrossesAreSplitWithoutCracks) {
+    const auto wide = ZVModellerPrimitives::Box({-10, -10, 0}, 35, 35, 1);
+    ASSERT_TRUE(wide.ok());
+    ZVSolid* plate = doc.InsertBody(*wide);
+    ASSERT_NE(plate, nullptr);
+    ZVSolidFace* face = nullptr;
+    for (ZVSolidFace* f : plate->GetFaces())
+        if (f->GetFacetNormals().size() > 2 && f->GetFacetNormals()[2] > 0.9f) face = f;
+    ASSERT_NE(face, nullptr);
+    ZVAtomSet<ZVEntity> lights, plates;
+    lights.insert(Light(ZVLight::kDistant, {5, 5, 100}, {5, 5, 0}));
+    plates.insert(plate);
+    CalculateShadows(lights, {0}, 1, occluders, plates, 0, 1.0);
+
+    ZVRenderOptions* options = face->GetRenderOptions();
+    ASSERT_NE(options, nullptr);
+    const std::vector<float>& p = options->GetShadowPoints();
+    const g_array<std::int32_t>& list = options->GetShadowFaces();
+    const std::size_t n = p.size() / 3;
+    ASSERT_GT(n, 4u) << "the shadow edge splits the top";
+    EXPECT_EQ(options->GetShadowNormals().size(), p.size());
+    EXPECT_EQ(options->GetShadows().size(), n);
+    std::map<std::pair<int, int>, int> uses;
+    for (std::size_t d = 0; d < list.size(); d += list[d] + 1) {
+        ASSERT_EQ(list[d], 3);
+        for (int i = 0; i < 3; ++i) {
+            const int a = list[d + 1 + i], b = list[d + 1 + (i + 1) % 3];
+            ++uses[{std::min(a, b), std::max(a, b)}];
+        }
+    }
+    const auto onRim = [&](int v) {
+        const float x = p[3 * v], y = p[3 * v + 1];
+        return std::abs(x + 10) < 1e-4 || std::abs(x - 25) < 1e-4 || std::abs(y + 10) < 1e-4 ||
+               std::abs(y - 25) < 1e-4;
+    };
+    for (const auto& [edge, count] : uses) {
+        EXPECT_LE(count, 2);
+        if (count == 1)
+            EXPECT_TRUE(onRim(edge.first) && onRim(edge.second))
+                << "an inner edge with a triangle on one side only: " << edge.first << "-" << edge.second;
+    }
+    int dark = 0;
+    for (std::size_t v = 0; v < n; ++v) {
+        const float x = p[3 * v], y = p[3 * v + 1];
+        const int flag = options->GetShadows()[v];
+        if (x > 0.01f && x < 9.99f && y > 0.01f && y < 9.99f) {
+            EXPECT_EQ(flag, 0) << x << " " << y;
+            ++dark;
+        }
+        if (x < -0.01f || x > 10.01f || y < -0.01f || y > 10.01f) EXPECT_EQ(flag, 1) << x << " " << y;
+    }
+    EXPECT_GT(dark, 0);
+    g_stream out(g_stream::file, g_encoding::binary, &store());
+    options->stream(out);
+    ZVRenderOptions back;
+    g_stream in(g_stream::file, g_encoding::binary, &store(), Bytes(out.buffer()), out.buffer().size());
+    back.stream(in);
+    ASSERT_TRUE(in.ok());
+    EXPECT_TRUE(back.Shadows());
 }
