@@ -70,6 +70,7 @@
 #include "entities/solids/ZVEllipseEdge.h"
 #include "entities/solids/ZVLineEdge.h"
 #include "entities/solids/ZVRenderOptions.h"
+#include "entities/solids/ZVShadow.h"
 #include "entities/solids/ZVShell.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/solids/ZVSplineEdge.h"
@@ -88,7 +89,7 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVPlane3P, ZVPlane2Ent, ZVPlane2LinePt, ZVPlaneEntPt, ZVPlaneEntity, ZVPlaneTangent>();
     g_register_types<ZVVectorE, ZVVector2E, ZVVector2P, ZVLight, ZVCPlane, ZVDispView>();
     g_register_types<ZVSolid, ZVSolidFace, ZVLineEdge, ZVArcEdge, ZVEllipseEdge, ZVSplineEdge, ZVShell>();
-    g_register_types<ZVTextureImage, ZVTexture, ZVRenderOptions>();
+    g_register_types<ZVTextureImage, ZVTexture, ZVRenderOptions, ZVShadow>();
     g_register_types<ZVText, ZVNote, ZVLdrWit>();
     g_register_types<ZVLabel, ZVSurfaceTexture, ZVTarget>();
     g_register_types<ZVWeldingSymbol, ZVCuttingPlaneLine>();

@@ -428,8 +428,15 @@ FacetTryReport FacetContext::RunFacetStages(const ZVModellerShape& face, FacetSi
     }
     if (!mesh_) mesh_ = std::make_unique<FacetMesh>(64);
     Try run(*mesh_, options);
+    lastRecords_.clear();
+    lastCoedges_.clear();
     const auto finish = [&](int result) {
         mesh_->onRecordBroken = nullptr;
+        if (keepRecords_) {
+            lastRecords_ = run.Records();
+            for (std::size_t r = 0; r < lastRecords_.size(); ++r)
+                lastCoedges_.push_back(run.boundary.Coedge(static_cast<int>(r)));
+        }
         report.result = result;
         report.planar = run.planar;
         return report;

@@ -7,8 +7,10 @@
 // like any coedge (the seam's points come twice, at the same positions); today cylinders and tori
 // refined by triangles, the other periodic faces go to the modeller's mesher.
 #include <memory>
+#include <vector>
 
 #include "modeller/ZVModellerShape.h"
+#include "modeller/facet/FacetBoundaryRecords.h"
 #include "modeller/facet/FacetMesh.h"
 #include "modeller/facet/FacetOptions.h"
 #include "modeller/facet/FacetSchedule.h"
@@ -44,6 +46,13 @@ public:
                                   bool wantOutput, bool rerootedPlane);
 
     const FacetMesh* Mesh() const { return mesh_.get(); }
+    // With keep on, each try leaves its boundary records and their coedges (null for a box side)
+    // for LastRecords and LastCoedge, whatever its result; off by default, since it costs a copy.
+    void KeepRecords(bool keep) { keepRecords_ = keep; }
+    const std::vector<FacetBoundaryRecord>& LastRecords() const { return lastRecords_; }
+    const ZVModellerShape& LastCoedge(int record) const {
+        return lastCoedges_[static_cast<std::size_t>(record)];
+    }
     // Faces given to FacetOneFace since start-up, in every context.
     static long FacedCount();
     // What the last successful output stage made.
@@ -53,4 +62,7 @@ private:
     struct Try;
     std::unique_ptr<FacetMesh> mesh_;
     FacetMesh::Output output_;
+    bool keepRecords_ = false;
+    std::vector<FacetBoundaryRecord> lastRecords_;
+    std::vector<ZVModellerShape> lastCoedges_;
 };
