@@ -436,6 +436,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"STACKTEXT", &Run::DoStackText}, {"LEADERBLANKS", &Run::DoLeaderBlanks},
     {"SETSTDPROPPART", &Run::DoSetStdProp}, {"SETSTDPROPFILE", &Run::DoSetStdProp},
     {"SETUSERPROPPART", &Run::DoSetUserProp}, {"SETUSERPROPFILE", &Run::DoSetUserProp},
+    {"MODIFYENT", &Run::DoModifyEnt},
     {"ZV_SET_SUPPORT_PATH", &Run::DoSetBaseFolder}, {"ZV_SET_USERDATA_PATH", &Run::DoSetBaseFolder},
     {"ZV_SET_PATH", &Run::DoSetNamedFolder},
     {"LOADDIMFILE", &Run::DoDimFile}, {"SAVEDIMFILE", &Run::DoDimFile},
