@@ -182,6 +182,15 @@ public:
     void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs, bool plain,
                     bool features, bool deepCopy, bool withLiveRef, const ZVIndirectEntRef* ref,
                     ZVLiveRefTable* table, bool skip) const override;
+    // Its display inside a drawing instance: a subsegment of its own under the place its parent
+    // gives it there, placed by the solid's matrix, in which the edge and face entities draw with
+    // the same arguments. Nothing for a solid the instance blanks or one without a parent; a pass
+    // that sorts by hidden-line kind (passFlag) draws only features, of which a solid has none.
+    void AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force,
+                       ZVAtomSet<ZVEntity>* set = nullptr, ZVLiveRefTable* table = nullptr) const override;
+    // The entity's rows, then "Body" (its serial in the part), "Edges(n)" and "Faces(n)" with a
+    // node for each, "Closed", "Manifold" and "Features(0)".
+    int AddToTree(ZVDoctorNode* node, int item) const override;
     // The edge entities (in key order), then the faces' flowlines.
     std::vector<ZVEntity*> GetWireframe() const;
 
