@@ -124,6 +124,10 @@ public:
     // into the geometry. `reflected` tells whether the placement that stays mirrors (never, since a
     // mirror is baked). 0, or 29 without a body or after a failed bake.
     int CalcMatrix(bool& reflected);
+    // The map from world coordinates into the solid's own: the inverse of its body's placement, worked
+    // out from the body each time it is asked, so that nothing of one solid is left over for the
+    // next one drawn. `identity` tells an unplaced body (or none loaded), for which it is the identity.
+    ZVMatrix GetInverseTransform(bool& identity) const;
     // Cuts the body by the XY plane of `plane` in one solids state "TrimBreak". The solid keeps the
     // piece on the pick's side that holds the pick (else the nearest there), its face and edge
     // entities following their faces; the other pieces on that side become new solids with its
