@@ -46,9 +46,10 @@ void Report(const ZVModellerOutcome& outcome, const char* operation, const ZVPar
 }
 
 // The mask of a filter (set on `mask`, which the pick holds for its length) and the flags it adds
-// to the caller's.
+// to the caller's. The filter is the command's, not the user's choice: it is kept out of a
+// recording, where a replay would be left with the mask narrowed to it.
 unsigned long FillMask(ZVMask& mask, int filter) {
-    const auto types = [&](std::vector<ZVMaskTypes> list) { (void)mask.SetEntities(list); };
+    const auto types = [&](std::vector<ZVMaskTypes> list) { (void)mask.SetEntitiesQuietly(list); };
     switch (filter) {
         case BODY_TYPE:
             types({ZVMaskTypes(kClosedSolidMask)});
@@ -496,7 +497,7 @@ ZVMatrix PlanarFaceWorldMatrix(const ZVModellerFaces::PlaneFrame& frame, const z
 
 Events SelectPlanarSolidFaceAndGetMatrix(ZVPartDoc& doc, ZVMatrix& matrix) {
     ZVSystemMask mask;
-    (void)mask.SetEntities({ZVMaskTypes(kSolidFaceMask)});
+    (void)mask.SetEntitiesQuietly({ZVMaskTypes(kSolidFaceMask)});
     const PlanarFacesOnly planarOnly;
 
     zv_ptr<ZVEntity> picked;

@@ -10,6 +10,7 @@
 #include "macro/ZVMLLocalOps.h"
 #include "modeller/ZVModellerFaceAnalysis.h"
 #include "modeller/ZVModellerSolidOps.h"
+#include "select/ZVGenSelSupport.h"
 #include "select/ZVPrompts.h"
 #include "select/ZVSolidPicks.h"
 #include "services/ZVMessageBoxes.h"
@@ -272,10 +273,13 @@ int ZVLocalOps::HoleDemo() {
 namespace {
 
 // The face entities of the general selection, all of one solid; 0, or the event that ended it.
+// The selection records no GENSEL lines: the function's LOCALOP line names the faces, and a replay
+// must not stop to ask for them.
 Events PickFaces(ZVPartDoc* doc, const char* prompt, std::vector<ZVSolidFace*>& faces) {
     faces.clear();
     ZVModellerEntityList shapes;
     smart_ptr_set<ZVEntity> picked;
+    const zv_gensel::RecordingOff unrecorded;
     const Events at = SelectManyEntities(doc, prompt, ZVSolidPick::FACE_TYPE, shapes, picked, 0, true);
     if (at != EvNone) return at;
     for (auto it = picked.begin(); it.valid(); ++it)

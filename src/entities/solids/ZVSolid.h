@@ -124,6 +124,10 @@ public:
     // into the geometry. `reflected` tells whether the placement that stays mirrors (never, since a
     // mirror is baked). 0, or 29 without a body or after a failed bake.
     int CalcMatrix(bool& reflected);
+    // The map from world coordinates into the solid's own: the inverse of its body's placement, worked
+    // out from the body each time it is asked, so that nothing of one solid is left over for the
+    // next one drawn. `identity` tells an unplaced body (or none loaded), for which it is the identity.
+    ZVMatrix GetInverseTransform(bool& identity) const;
     // Cuts the body by the XY plane of `plane` in one solids state "TrimBreak". The solid keeps the
     // piece on the pick's side that holds the pick (else the nearest there), its face and edge
     // entities following their faces; the other pieces on that side become new solids with its
@@ -182,6 +186,15 @@ public:
     void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs, bool plain,
                     bool features, bool deepCopy, bool withLiveRef, const ZVIndirectEntRef* ref,
                     ZVLiveRefTable* table, bool skip) const override;
+    // Its display inside a drawing instance: a subsegment of its own under the place its parent
+    // gives it there, placed by the solid's matrix, in which the edge and face entities draw with
+    // the same arguments. Nothing for a solid the instance blanks or one without a parent; a pass
+    // that sorts by hidden-line kind (passFlag) draws only features, of which a solid has none.
+    void AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force,
+                       ZVAtomSet<ZVEntity>* set = nullptr, ZVLiveRefTable* table = nullptr) const override;
+    // The entity's rows, then "Body" (its serial in the part), "Edges(n)" and "Faces(n)" with a
+    // node for each, "Closed", "Manifold" and "Features(0)".
+    int AddToTree(ZVDoctorNode* node, int item) const override;
     // The edge entities (in key order), then the faces' flowlines.
     std::vector<ZVEntity*> GetWireframe() const;
 

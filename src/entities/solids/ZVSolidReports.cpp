@@ -1,5 +1,6 @@
 // ZVSolid: the verify report, the macro export, the burst into plain curves, the box and the
-// modeller shapes handed to hidden-line work.
+// modeller shapes handed to hidden-line work, its display inside a drawing instance and its rows
+// in the database browser.
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,7 +13,10 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/ZVDoctorNode.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/ZVErrorMessage.h"
+#include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/object/ZVModellerEntityAttribs.h"
 #include "entities/solids/ZVArcEdge.h"
 #include "entities/solids/ZVEllipseEdge.h"
@@ -24,6 +28,7 @@
 #include "modeller/ZVModellerSolidOps.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVMacroText.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 
@@ -209,4 +214,56 @@ void ZVSolid::MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* i
                                             kSmooth);
     }
     list.push_back(copy->body);
+}
+
+void ZVSolid::AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force,
+                            ZVAtomSet<ZVEntity>* set, ZVLiveRefTable* table) const {
+    if (!inst || ZVDrawInstView::Of(inst)->IsBlanked(this)) return;
+    ZVBase* parent = Parent();
+    if (!parent) return;
+    const long segment = parent->CreateChildSegment(false, this, inst);
+    if (segment == 0) return;
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    if (db.OpenSegmentByKey(segment) == kZVGFailed) return;
+    const long key = db.OpenSegment("");
+    if (key == kZVGFailed) {
+        db.CloseSegment();
+        return;
+    }
+    // Recorded before the faces and edges draw: they find their place under it through the map.
+    ZVDrawInstView::Of(const_cast<ZVDrawInst*>(inst))->AddDisplayMap(key, this);
+    if (const long user = GenerateKey(false); user != 0) db.RenumberKey(key, user, false);
+    zv_entity_graphics::SetModellingMatrix(GetMatrix());
+    // A pass that sorts entities by hidden-line kind draws only the features of a solid, and a
+    // solid holds none of its own: its faces and edges are drawn in the plain pass alone.
+    const bool plain = !passFlag;
+    if (plain) {
+        db.SetCallback("draw segment tree=Solid");
+        db.SetColor("faces=(gloss=20)");
+        if (!closed_)
+            db.SetHeuristics(ZVSolidsSettings::CfgVars().RenderBothSides != 0 ? "no backplane cull"
+                                                                              : "backplane cull");
+    }
+    db.CloseSegment();
+    db.CloseSegment();
+    if (!plain) return;
+    for (ZVEntity* edge : GetEdgeEntities()) edge->AddToDrawInst(inst, passFlag, hlrPass, force, set, table);
+    for (ZVSolidFace* face : GetFaces()) face->AddToDrawInst(inst, passFlag, hlrPass, force, set, table);
+}
+
+int ZVSolid::AddToTree(ZVDoctorNode* node, int item) const {
+    if (!node) return 0;
+    ZVEntity::AddToTree(node, item);
+    // The body by the serial the part holds it under (0: held by the solid itself, or none).
+    node->InsertItem("Body", item, static_cast<unsigned long>(serial_));
+    const std::vector<ZVEntity*> edges = GetEdgeEntities();
+    const int edgeRow = node->InsertItem("Edges(" + std::to_string(edges.size()) + ")", item);
+    for (ZVEntity* edge : edges) node->AddNode(edgeRow, edge);
+    const std::vector<ZVSolidFace*> faces = GetFaces();
+    const int faceRow = node->InsertItem("Faces(" + std::to_string(faces.size()) + ")", item);
+    for (ZVSolidFace* face : faces) node->AddNode(faceRow, face);
+    node->InsertItem("Closed", item, closed_ ? 1 : 0);
+    node->InsertItem("Manifold", item, manifold_ ? 1 : 0);
+    node->InsertItem("Features(0)", item);
+    return 0;
 }

@@ -225,6 +225,21 @@ int ZVSolid::CalcMatrix(bool& reflected) {
     return 0;
 }
 
+ZVMatrix ZVSolid::GetInverseTransform(bool& identity) const {
+    identity = true;
+    const ZVModellerShape body = GetBody();
+    if (body.IsNull()) return ZVMatrix();
+    ZVMatrix inverse = ZVModellerSolidOps::Placement(body).ToMatrix();
+    double v[16];
+    inverse.GetValues(v);
+    bool unplaced = true;
+    for (int i = 0; i < 16; ++i) unplaced = unplaced && v[i] == (i % 5 == 0 ? 1.0 : 0.0);
+    if (unplaced) return ZVMatrix();
+    inverse.Invert();
+    identity = false;
+    return inverse;
+}
+
 Events ZVSolid::Move(const ZVCoord& pick) {
     const ZVDocumentContext* doc = GetDocumentContext();
     if (!doc) return static_cast<Events>(kBackUp);

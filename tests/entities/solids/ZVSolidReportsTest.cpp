@@ -7,7 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "display/ZVModellingMatrix.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/object/ZVDoctorNode.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/locations/ZVEntityLoc.h"
 #include "entities/solids/ZVArcEdge.h"
@@ -202,6 +205,72 @@ TEST_F(ZVSolidReportsTest, WhatFollowedAnEdgeFollowsItsPlainCurveAfterABurst) {
     ASSERT_EQ(solid->BurstTo(pieces), 0);
     ASSERT_EQ(pieces.size(), 12u);
     EXPECT_EQ(loc->GetEntity().CastToGAtom(), pieces.at(0)) << "the plain line of the first edge";
+}
+
+TEST_F(ZVSolidReportsTest, InADrawingInstanceTheFacesAndEdgesDrawUnderTheSolidsPlacedSegment) {
+    ZVSolid* solid = PlacedBox();
+    ZVDrawInst& inst = *store().create<ZVDrawInst>(nullptr, ZVEntityAttrib());
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const long instance = db.OpenSegment("instance");
+    inst.SetModelKeys(instance, instance);
+    db.CloseSegment();
+    const auto under = [&db](long key, long owner) {
+        for (long k = db.ShowOwner(key); k != 0 && k != kZVGFailed; k = db.ShowOwner(k))
+            if (k == owner) return true;
+        return false;
+    };
+    const std::vector<ZVSolidFace*> faces = solid->GetFaces();
+    const std::vector<ZVEntity*> edges = solid->GetEdgeEntities();
+    ASSERT_EQ(faces.size(), 6u);
+    ASSERT_EQ(edges.size(), 12u);
+
+    // A pass by hidden-line kind draws the solid's place but none of its faces or edges.
+    solid->AddToDrawInst(&inst, true, false, true);
+    EXPECT_NE(inst.GetDisplayKey(solid), 0);
+    EXPECT_EQ(inst.GetDisplayKey(faces[0]), 0);
+    EXPECT_EQ(inst.GetDisplayKey(edges[0]), 0);
+
+    solid->AddToDrawInst(&inst, false, false, false);
+    const long own = inst.GetDisplayKey(solid);
+    ASSERT_NE(own, 0);
+    EXPECT_EQ(inst.DisplayedEntity(own), solid);
+    const ZVGAttributes* attributes = db.Attributes(own);
+    ASSERT_NE(attributes, nullptr);
+    ASSERT_TRUE(attributes->modelling.has_value());
+    EXPECT_EQ(*attributes->modelling, ToGraphicsMatrix(solid->GetMatrix()));
+    for (const ZVEntity* e :
+         std::vector<const ZVEntity*>{faces.front(), faces.back(), edges.front(), edges.back()}) {
+        const long drawn = inst.GetDisplayKey(e);
+        ASSERT_NE(drawn, 0);
+        EXPECT_TRUE(under(drawn, own));  // so each takes the solid's matrix
+    }
+
+    // A blanked solid adds nothing.
+    ZVSolid* blanked = Insert(ZVModellerPrimitives::Box({0, 0, 0}, 5, 5, 5));
+    ASSERT_TRUE(inst.add_blanked(blanked));
+    blanked->AddToDrawInst(&inst, false, false, false);
+    EXPECT_EQ(inst.GetDisplayKey(blanked), 0);
+    for (const ZVSolidFace* face : blanked->GetFaces()) EXPECT_EQ(inst.GetDisplayKey(face), 0);
+}
+
+TEST_F(ZVSolidReportsTest, TheBrowserRowsCountTheEdgesAndFacesWithANodeForEach) {
+    ZVSolid* solid = PlacedBox();
+    ZVDoctorNode node(solid);
+    ASSERT_GT(node.Expand(), 0u);
+    const int edges = node.Find("Edges(12)", -1);
+    const int faces = node.Find("Faces(6)", -1);
+    ASSERT_GE(edges, 0);
+    ASSERT_GE(faces, 0);
+    EXPECT_EQ(node.Children(edges).size(), 12u);
+    EXPECT_EQ(node.Children(faces).size(), 6u);
+    for (int row : node.Children(faces)) EXPECT_TRUE(node.Rows()[row].node);
+    for (const char* label : {"Closed", "Manifold"}) {
+        const int row = node.Find(label, -1);
+        ASSERT_GE(row, 0) << label;
+        EXPECT_EQ(node.Rows()[row].value, "1") << label;
+    }
+    EXPECT_GE(node.Find("Body", -1), 0);
+    EXPECT_GE(node.Find("Features(0)", -1), 0);
 }
 
 }  // namespace

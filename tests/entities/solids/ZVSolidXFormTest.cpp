@@ -291,6 +291,46 @@ TEST_F(ZVSolidXFormTest, CalcMatrixMakesTheEntityMatrixTheBodysPlacement) {
     EXPECT_EQ(empty.CalcMatrix(reflected), 29);
 }
 
+// Each solid is brought into its own coordinates by the inverse of its own placement, however the
+// solids are placed, checked or drawn in between: a turned cylinder's arcs stay about its own axis.
+TEST_F(ZVSolidXFormTest, EachSolidsEdgesAreTakenIntoItsOwnCoordinatesByItsOwnPlacement) {
+    auto cylinder = ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 5, 8);
+    ASSERT_TRUE(cylinder.ok());
+    ZVSolid* turned = doc.InsertBody(*cylinder);
+    ASSERT_NE(turned, nullptr);
+    ZVSolid* other = InsertBox();
+    bool identity = false;
+    EXPECT_TRUE(turned->GetInverseTransform(identity).IsIdentity());
+    EXPECT_TRUE(identity);
+
+    ASSERT_EQ(turned->XForm(TurnAndShift(), ZVS::Rigid, nullptr, nullptr), 0);
+    ZVMatrix shift;
+    shift.Translate(0, 50, -7);
+    ASSERT_EQ(other->XForm(shift, ZVS::Rigid, nullptr, nullptr), 0);
+    doc.NoteState(true);
+    bool reflected = true;
+    ASSERT_EQ(other->CalcMatrix(reflected), 0);
+    ASSERT_EQ(turned->Draw(), 0);
+    ASSERT_EQ(other->Draw(), 0);
+
+    for (ZVSolid* solid : {turned, other}) {
+        ZVMatrix back = solid->GetInverseTransform(identity);
+        EXPECT_FALSE(identity);
+        back *= solid->GetMatrix();
+        EXPECT_TRUE(SameValues(back, ZVMatrix())) << "the inverse of its own placement";
+        ExpectEntitiesOnTheBody(*solid);
+    }
+    int arcs = 0;
+    for (ZVEntity* e : turned->GetEdgeEntities()) {
+        double m[16];
+        e->GetMatrix().GetValues(m);
+        if (std::abs(m[12]) + std::abs(m[13]) > 1e-9) ADD_FAILURE() << "an arc off its own axis";
+        EXPECT_TRUE(std::abs(m[14]) < 1e-9 || std::abs(m[14] - 8) < 1e-9) << m[14];
+        ++arcs;
+    }
+    EXPECT_EQ(arcs, 2);
+}
+
 // A plane through the middle of a placed 10 mm cube: trimming keeps the picked half, breaking makes a
 // solid of the other half with the same attributes; a plane that misses changes nothing.
 TEST_F(ZVSolidXFormTest, APlaneTrimsOrBreaksASolidIntoHalves) {
