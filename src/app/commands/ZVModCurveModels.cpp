@@ -3,6 +3,7 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "services/ZVMacroText.h"
@@ -154,4 +155,51 @@ bool ZVModArcModel::Apply() {
 std::string ZVModArcModel::Record(const std::string& handle) const {
     return "MODIFYENT " + handle + ", ARC, " + FormatMacroNumber(start, 0) + ", " +
            FormatMacroNumber(end, 0) + ", " + FormatMacroNumber(radius, 0) + Numbers({centre}) + "\n";
+}
+
+// ---- ellipse
+
+ZVModEllipseModel::ZVModEllipseModel(ZVConic& ellipse) : ellipse_(&ellipse, kPtrStandard) {}
+
+void ZVModEllipseModel::Load() {
+    ZVConic* ellipse = ellipse_.get();
+    if (!ellipse || ellipse->GetType() != ZVConic::Ellipse || ellipse->GetCoeffs().size() != 15) return;
+    // The rotation is that of the first semi-axis, from the centre to where the turn starts: the
+    // principal-axis angle alone cannot tell the two axes apart, and OK would then turn an untouched
+    // ellipse by a right angle.
+    ZVCoord local, first, second;
+    ZVConic::GetEllipse(ellipse->GetCoeffs(), local, first, second);
+    a = (first - local).Magnitude();
+    b = (second - local).Magnitude();
+    rotation = std::atan2(first.y() - local.y(), first.x() - local.x());
+    start = ZVMath::Normalize(ellipse->GetStartAngle()) * ZVMath::RadToDeg;
+    end = ZVMath::Normalize(ellipse->GetEndAngle()) * ZVMath::RadToDeg;
+    ellipse->ToWorld(local);
+    centre = local;
+}
+
+bool ZVModEllipseModel::Apply() {
+    ZVConic* ellipse = ellipse_.get();
+    if (!ellipse || ellipse->GetType() != ZVConic::Ellipse || !std::isfinite(start) || !std::isfinite(end) ||
+        !std::isfinite(rotation) || !ZVModCurves::Finite(centre))
+        return false;
+    for (double axis : {a, b})
+        if (!std::isfinite(axis) || axis < ZVModCurves::kMinLength || axis > ZVModCurves::kMaxLength)
+            return false;
+    ZVCoord local = centre;
+    ellipse->FromWorld(local);
+    g_array<double> coeffs;
+    if (ZVConic::GenEllipse(rotation, a, b, local, coeffs) != 0 || coeffs.size() != 15) return false;
+    ellipse->SetCoeffs(coeffs);
+    // Equal angles give equal turn fractions, which the ellipse runs as the whole turn.
+    ellipse->SetStartAngle(ZVMath::Normalize(start * ZVMath::DegToRad));
+    ellipse->SetEndAngle(ZVMath::Normalize(end * ZVMath::DegToRad));
+    ellipse->OnUpdate();
+    return true;
+}
+
+std::string ZVModEllipseModel::Record(const std::string& handle) const {
+    return "MODIFYENT " + handle + ", ELLIPSE, " + FormatMacroNumber(start, 0) + ", " +
+           FormatMacroNumber(end, 0) + ", " + FormatMacroNumber(rotation, 0) + ", " +
+           FormatMacroNumber(a, 0) + ", " + FormatMacroNumber(b, 0) + Numbers({centre}) + "\n";
 }
