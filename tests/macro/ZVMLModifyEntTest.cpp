@@ -282,3 +282,28 @@ TEST_F(ZVMLModifyEntTest, AnEllipseTakesItsRotationInRadiansAndReplays) {
     EXPECT_FALSE(model.Apply());
     expectShape(*ellipse);
 }
+
+// The ends are directions from the centre, also once the centre has left the conic's origin.
+TEST_F(ZVMLModifyEntTest, AnEllipseAwayFromItsOriginEndsWhereItsAnglesPoint) {
+    ASSERT_TRUE(Run("CONIC -4, 0, -16, 0, 0, 16, 2, 0, 0, 1, 0\n").ok()) << interp->ErrorReason();
+    auto* ellipse = dynamic_cast<ZVConic*>(Last());
+    ASSERT_TRUE(ellipse);
+    ZVModEllipseModel model(*ellipse);
+    model.Load();
+    model.centre = ZVCoord(5, 1, 0);
+    model.start = 20;
+    model.end = 100;
+    ASSERT_TRUE(model.Apply());
+    ZVCoord start, end;
+    ASSERT_EQ(ellipse->EndPts(start, end, nullptr), 0);
+    for (auto [point, degrees] : {std::pair{start, 20.0}, std::pair{end, 100.0}}) {
+        const ZVCoord d = point - ZVCoord(5, 1, 0);
+        EXPECT_NEAR(std::atan2(d.y(), d.x()) * 180 / M_PI, degrees, 1e-6);
+        EXPECT_NEAR(d.x() * d.x() / 4 + d.y() * d.y(), 1, 1e-9);  // on the ellipse
+    }
+    ZVModEllipseModel shown(*ellipse);
+    shown.Load();
+    EXPECT_NEAR(shown.start, 20, 1e-6);
+    EXPECT_NEAR(shown.end, 100, 1e-6);
+    EXPECT_FALSE(ellipse->Closed());
+}

@@ -172,8 +172,14 @@ void ZVModEllipseModel::Load() {
     a = (first - local).Magnitude();
     b = (second - local).Magnitude();
     rotation = std::atan2(first.y() - local.y(), first.x() - local.x());
-    start = ZVMath::Normalize(ellipse->GetStartAngle()) * ZVMath::RadToDeg;
-    end = ZVMath::Normalize(ellipse->GetEndAngle()) * ZVMath::RadToDeg;
+    // The ends as angles about the centre from the conic's x axis.
+    ZVCoord s, e;
+    if (ellipse->EndPts(s, e, nullptr) == 0) {
+        ellipse->FromWorld(s);
+        ellipse->FromWorld(e);
+        start = ZVMath::Normalize(std::atan2(s.y() - local.y(), s.x() - local.x())) * ZVMath::RadToDeg;
+        end = ZVMath::Normalize(std::atan2(e.y() - local.y(), e.x() - local.x())) * ZVMath::RadToDeg;
+    }
     ellipse->ToWorld(local);
     centre = local;
 }
@@ -190,10 +196,27 @@ bool ZVModEllipseModel::Apply() {
     ellipse->FromWorld(local);
     g_array<double> coeffs;
     if (ZVConic::GenEllipse(rotation, a, b, local, coeffs) != 0 || coeffs.size() != 15) return false;
+    const g_array<double> oldCoeffs = ellipse->GetCoeffs();
+    const double oldStart = ellipse->GetStart(), oldEnd = ellipse->GetEnd();
     ellipse->SetCoeffs(coeffs);
+    // The ellipse's point in the direction `angle` from the centre (degrees from the conic's x axis).
+    auto at = [&](double angle) {
+        const double theta = angle * ZVMath::DegToRad, phi = theta - rotation;
+        const double r = 1.0 / std::hypot(std::cos(phi) / a, std::sin(phi) / b);
+        ZVCoord p = local + ZVCoord(std::cos(theta), std::sin(theta), 0) * r;
+        ellipse->ToWorld(p);
+        return p;
+    };
     // Equal angles give equal turn fractions, which the ellipse runs as the whole turn.
-    ellipse->SetStartAngle(ZVMath::Normalize(start * ZVMath::DegToRad));
-    ellipse->SetEndAngle(ZVMath::Normalize(end * ZVMath::DegToRad));
+    const bool whole =
+        ZVMath::Normalize(start * ZVMath::DegToRad) == ZVMath::Normalize(end * ZVMath::DegToRad);
+    if (ellipse->SetStartPoint(at(start)) != 0 || (!whole && ellipse->SetEndPoint(at(end)) != 0)) {
+        ellipse->SetCoeffs(oldCoeffs);  // the points lie on the new ellipse: not expected, but kept whole
+        ellipse->SetStart(oldStart);
+        ellipse->SetEnd(oldEnd);
+        return false;
+    }
+    if (whole) ellipse->SetEnd(ellipse->GetStart());
     ellipse->OnUpdate();
     return true;
 }
