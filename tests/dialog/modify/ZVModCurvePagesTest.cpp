@@ -9,7 +9,10 @@
 #include "dialog/controls/ZVImageLists.h"
 #include "dialog/dialogs/ZVGenericEditSheet.h"
 #include "dialog/modify/ZVModCurvePages.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPoint.h"
 #include "entities/object/ZVEntityEditSheet.h"
 #include "macro/ZVMLInterpreter.h"
 #include "select/ZVAttribCommands.h"
@@ -40,7 +43,9 @@ protected:
     }
     void TearDown() override {
         ZVEntityEditSheet::SetRunner(nullptr);
-        ZVEntityEditSheet::SetPageMaker(typeid(ZVLine), nullptr);
+        for (const std::type_index type : {std::type_index(typeid(ZVLine)), std::type_index(typeid(ZVPoint)),
+                                           std::type_index(typeid(ZVArc)), std::type_index(typeid(ZVConic))})
+            ZVEntityEditSheet::SetPageMaker(type, nullptr);
         core.RemoveController(&controller);
         ZVMacroInput::Set(nullptr);
         ZVSmartCur::EnablePos(true);
