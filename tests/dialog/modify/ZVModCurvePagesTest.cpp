@@ -1,7 +1,8 @@
 // The line's modify page reached through the edit command: the page comes first on the entity's
 // edit sheet with the line's ends; OK moves the end, is one undo step and records the pick with
 // MODIFYENT on it, which replays onto the line picked the same way. An edit the page refuses keeps
-// the sheet open with the line as it was, and records nothing.
+// the sheet open with the line as it was, and records nothing. The arc's and the point's pages
+// edit and replay the same way.
 #include "tests/select/ZVInputPartFixture.h"
 
 #include "app/commands/ZVDBController.h"
@@ -20,6 +21,7 @@
 #include "select/ZVSmartCur.h"
 #include "services/ZVWinApp.h"
 
+#include <functional>
 #include <string>
 #include <typeindex>
 
@@ -55,9 +57,9 @@ protected:
 
     // Runs the edit command on LineA with the sheet step `sheet`, then backs out of the command;
     // answers the player's error.
-    std::string EditLineA(const std::string& sheet) {
-        Play("command " + std::to_string(ZVAttribCommands::kEditEntity) + "\n" + kPickLineA + sheet +
-             "\nbackup\n");
+    std::string EditLineA(const std::string& sheet) { return EditAt(kPickLineA, sheet); }
+    std::string EditAt(const std::string& pick, const std::string& sheet) {
+        Play("command " + std::to_string(ZVAttribCommands::kEditEntity) + "\n" + pick + sheet + "\nbackup\n");
         Player()->Play(core);
         return Player()->Error();
     }
@@ -111,6 +113,44 @@ TEST_F(ModCurvePagesTest, AnEditThePageRefusesLeavesTheLineAndRecordsNothing) {
         ExpectAt(LineA(), {0, 0, 0}, {4, 4, 0});
         EXPECT_EQ(Recorded().find("hEdit"), std::string::npos);
         EXPECT_FALSE(doc->Undo());
+    }
+}
+
+// The arc's and the point's pages through the same command: equal angles make the arc a full
+// circle, the point moves, and each recording replays after the edit is undone.
+TEST_F(ModCurvePagesTest, TheArcAndPointPagesEditThroughTheCommandAndReplay) {
+    auto* arc = dynamic_cast<ZVArc*>(Entity(Role::Arc));
+    auto* point = dynamic_cast<ZVPoint*>(Entity(Role::Point));
+    ASSERT_TRUE(arc && point);
+    const auto arcEdited = [arc] {
+        EXPECT_DOUBLE_EQ(arc->GetRadius(), 3);
+        EXPECT_DOUBLE_EQ(arc->GetDAngle(), 0) << "a full circle";
+    };
+    const auto pointEdited = [point] {
+        EXPECT_NEAR((point->GetWorldCoord() - ZVCoord(-6, -2, 0)).Magnitude(), 0, 1e-9);
+    };
+    struct Case {
+        const char *pick, *sheet, *statement;
+        std::function<void()> edited;
+    };
+    const Case cases[] = {
+        {"click active -5 4 0\n", "sheet ok radius=3 start=0 end=0", "MODIFYENT hEdit, ARC, ", arcEdited},
+        {"click active -5 -3 0\n", "sheet ok position.x=-6 position.y=-2", "MODIFYENT hEdit, POINT, ",
+         pointEdited},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        StartRecording();
+        EXPECT_EQ(EditAt(c.pick, c.sheet), "");
+        const std::string recorded = Recorded();
+        c.edited();
+        EXPECT_NE(recorded.find(c.statement), std::string::npos) << recorded;
+        ASSERT_TRUE(doc->Undo());
+        Play(c.pick);
+        ZVMLInterpreter interpreter(*doc);
+        const ZVStatus run = interpreter.RunText(recorded, "replay.zml");
+        ASSERT_TRUE(run.ok()) << run.error().message;
+        c.edited();
     }
 }
 
