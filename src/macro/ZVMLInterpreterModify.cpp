@@ -3,6 +3,7 @@
 // entity changes, so that a refused statement leaves it as it was.
 #include "app/commands/ZVModCurveModels.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
@@ -16,13 +17,13 @@ struct Kind {
     const char* name;
     std::size_t values;
 };
-constexpr Kind kKinds[] = {{"LINE", 6}, {"POINT", 3}, {"ARC", 6}};
+constexpr Kind kKinds[] = {{"LINE", 6}, {"POINT", 3}, {"ARC", 6}, {"ELLIPSE", 8}};
 
 }  // namespace
 
 // MODIFYENT h, KIND, values.
 void ZVMLInterpreter::Run::DoModifyEnt(std::string_view args) {
-    ReadArgs(args, 2, 2 + 6);
+    ReadArgs(args, 2, 2 + 8);
     const zv_ptr<ZVEntity> entity = EntityArg(0);
     const std::string& kind = Name(1);
     const Kind* known = nullptr;
@@ -32,7 +33,7 @@ void ZVMLInterpreter::Run::DoModifyEnt(std::string_view args) {
     if (args_.size() != 2 + known->values)
         Fail(std::string(keyword_) + ": " + kind + " takes " + std::to_string(known->values) +
              " values, not " + std::to_string(args_.size() - 2));
-    double v[6] = {};
+    double v[8] = {};
     for (std::size_t i = 0; i < known->values; ++i) v[i] = Number(2 + i);
 
     if (known == &kKinds[0]) {
@@ -54,6 +55,20 @@ void ZVMLInterpreter::Run::DoModifyEnt(std::string_view args) {
         model.centre = ZVCoord(v[3], v[4], v[5]);
         if (!model.Apply())
             Fail(std::string(keyword_) + ": the arc's radius must be positive and every value finite");
+    } else if (known == &kKinds[3]) {
+        auto* ellipse = dynamic_cast<ZVConic*>(entity.get());
+        if (!ellipse || ellipse->GetType() != ZVConic::Ellipse)
+            Fail(Which(0) + ": " + Name(0) + " is not an ellipse");
+        ZVModEllipseModel model(*ellipse);
+        model.Load();
+        model.start = v[0];
+        model.end = v[1];
+        model.rotation = v[2];
+        model.a = v[3];
+        model.b = v[4];
+        model.centre = ZVCoord(v[5], v[6], v[7]);
+        if (!model.Apply())
+            Fail(std::string(keyword_) + ": the ellipse's semi-axes must be positive and every value finite");
     } else {
         auto* point = dynamic_cast<ZVPoint*>(entity.get());
         if (!point) Fail(Which(0) + ": " + Name(0) + " is not a point");

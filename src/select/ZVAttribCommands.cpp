@@ -10,8 +10,10 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVEntity.h"
+#include "entities/object/ZVEntityEditSheet.h"
 #include "select/ZVChangeAttrib.h"
 #include "select/ZVChangeAttribChoice.h"
+#include "select/ZVEntInputSupport.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -131,6 +133,10 @@ bool ZVAttribCommands::EditOrMove(ZVDBController& controller, unsigned id) {
             const ZVCoord point = PickPointOnPlane(*e, frame);
             Events result;
             {
+                // The pick is recorded only by an edit whose page records a statement on it.
+                ZVEntityEditSheet::PickScope pick(
+                    edit ? zv_entinput::GetEntText(prompt.c_str(), ZVEntityEditSheet::kHandleName, kPickFlags)
+                         : std::string());
                 ZVSelectionSet shown(true, true, ZVSelectionSet::kSelectedColour);
                 shown.Select(e, true);
                 result = edit ? e->Edit(point) : e->Move(point);

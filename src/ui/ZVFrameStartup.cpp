@@ -10,6 +10,7 @@
 #include "dialog/dialogs/ZVChainOffDlg.h"
 #include "dialog/dialogs/ZVEntCountDlg.h"
 #include "dialog/dialogs/ZVGenericEditSheet.h"
+#include "dialog/modify/ZVModCurvePages.h"
 #include "dialog/controls/ZVDrawItem.h"
 #include "dialog/controls/ZVImageLists.h"
 #include "dialog/framework/ZVInterfaceFonts.h"
@@ -186,6 +187,7 @@ bool ZVFrameStartup::CreateFrame() {
     ZVGroupListDlg::Register();          // the group list of the group selection
     ZVChangeAttrib::Register();          // the change-attributes command's chooser
     ZVGenericEditSheet::Register();      // the entities' edit sheet
+    ZVModCurvePages::Register();         // the curves' modify pages on it
     ZVViewList::Register();              // the display-view list of the display-view change
     ZVPasteSpecialDlg::Register();       // the embedded-object commands' file and paste dialogs
     ZVMassPropDlg::Register();           // the mass-properties command's dialog

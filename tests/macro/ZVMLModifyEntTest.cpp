@@ -1,9 +1,10 @@
-// The line, point and arc modify pages' models and MODIFYENT: leaving a field moves the free end as the
-// page shows it, an accepted edit records one statement that replays in a fresh part onto the
-// entity the edit command picked, and a statement of the wrong kind, with too few values or with
-// ends that meet stops the run at its line with the entity unchanged.
+// The line, point, arc and ellipse modify pages' models and MODIFYENT: leaving a field moves the free end as
+// the page shows it, an accepted edit records one statement that replays in a fresh part onto the entity the
+// edit command picked, and a statement of the wrong kind, with too few values or with ends that meet stops
+// the run at its line with the entity unchanged.
 #include "app/commands/ZVModCurveModels.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/variables/ZVMLSystemVars.h"
@@ -135,6 +136,10 @@ TEST_F(ZVMLModifyEntTest, ARefusedStatementStopsAtItsLineAndLeavesTheEntity) {
         {"too few values", "MODIFYENT hEnt, LINE, 1, 2, 3, 4, 5\n", "takes 6 values"},
         {"a kind of no curve", "MODIFYENT hEnt, CIRCLE, 1, 2, 3\n", "not a kind of curve"},
         {"ends that meet", "MODIFYENT hEnt, LINE, 1, 1, 1, 1, 1, 1\n", "apart"},
+        {"an ellipse's values on a line", "MODIFYENT hEnt, ELLIPSE, 0, 90, 0, 2, 1, 0, 0, 0\n",
+         "is not an ellipse"},
+        {"an ellipse short of its centre", "MODIFYENT hEnt, ELLIPSE, 0, 90, 0, 2, 1, 0, 0\n",
+         "takes 8 values"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,4 +214,96 @@ TEST_F(ZVMLModifyEntTest, AnArcWithEqualAnglesBecomesAFullCircleAndReplays) {
     model.radius = 0;
     EXPECT_FALSE(model.Apply());
     EXPECT_NEAR(arc->GetRadius(), 2, kTol);
+}
+
+// The rotation stays in radians while the ends are degrees; equal ends make the whole ellipse, and a
+// statement with a semi-axis of 0 stops the replay with the ellipse as it was.
+TEST_F(ZVMLModifyEntTest, AnEllipseTakesItsRotationInRadiansAndReplays) {
+    // x^2/4 + y^2 = 1, the quarter from (2, 0) to (0, 1).
+    const std::string make = "CONIC -4, 0, -16, 0, 0, 16, 2, 0, 0, 1, 0\n";
+    ASSERT_TRUE(Run(make).ok()) << interp->ErrorReason();
+    auto* ellipse = dynamic_cast<ZVConic*>(Last());
+    ASSERT_TRUE(ellipse);
+    ASSERT_EQ(ellipse->GetType(), ZVConic::Ellipse);
+    ZVModEllipseModel model(*ellipse);
+    model.Load();
+    EXPECT_NEAR(model.start, 0, 1e-6);
+    EXPECT_NEAR(model.end, 90, 1e-6);
+    EXPECT_NEAR(std::max(model.a, model.b), 2, 1e-9);
+    EXPECT_NEAR(std::min(model.a, model.b), 1, 1e-9);
+    ExpectNear(model.centre, {0, 0, 0}, 1e-9);
+
+    model.start = model.end = 30;
+    model.rotation = 0.785398163397;  // 45 degrees, as the field shows it
+    model.a = 3;
+    model.b = 1.5;
+    model.centre = ZVCoord(5, 1, 0);
+    ASSERT_TRUE(model.Apply());
+    auto expectShape = [](ZVConic& e) {
+        EXPECT_TRUE(e.Closed());
+        ZVModEllipseModel shown(e);
+        shown.Load();
+        ExpectNear(shown.centre, {5, 1, 0}, 1e-9);
+        EXPECT_NEAR(shown.rotation, M_PI / 4, 1e-9);
+        EXPECT_NEAR(shown.a, 3, 1e-9);
+        EXPECT_NEAR(shown.b, 1.5, 1e-9);
+        // The first semi-axis lies along the rotation.
+        ZVCoord centre, first, second;
+        ZVConic::GetEllipse(e.GetCoeffs(), centre, first, second);
+        e.ToWorld(first);
+        ExpectNear(first, ZVCoord(5, 1, 0) + ZVCoord(1, 1, 0) * (3 / std::sqrt(2.0)), 1e-9);
+    };
+    expectShape(*ellipse);
+    ZVModEllipseModel reread(*ellipse);
+    reread.Load();
+    EXPECT_NEAR(reread.rotation, 0.785398163397, 1e-9);
+
+    const std::string statement = model.Record("hEnt");
+    EXPECT_NE(statement.find(", 0.7853981634,"), std::string::npos) << statement;
+    ZVPartDoc fresh;
+    std::string error;
+    ZVConic* replayed = ReplayFresh<ZVConic>(fresh, make, statement, error);
+    ASSERT_TRUE(replayed);
+    EXPECT_EQ(error, "");
+    expectShape(*replayed);
+
+    ZVPartDoc other;
+    ZVConic* refused =
+        ReplayFresh<ZVConic>(other, make, "MODIFYENT hEnt, ELLIPSE, 0, 90, 0, 0, 1, 0, 0, 0\n", error);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(error.find("semi-axes must be positive"), std::string::npos) << error;
+    ZVModEllipseModel kept(*refused);
+    kept.Load();
+    EXPECT_NEAR(kept.end, 90, 1e-6);
+    EXPECT_NEAR(std::max(kept.a, kept.b), 2, 1e-9);
+    EXPECT_FALSE(refused->Closed());
+
+    model.b = std::nan("");
+    EXPECT_FALSE(model.Apply());
+    expectShape(*ellipse);
+}
+
+// The ends are directions from the centre, also once the centre has left the conic's origin.
+TEST_F(ZVMLModifyEntTest, AnEllipseAwayFromItsOriginEndsWhereItsAnglesPoint) {
+    ASSERT_TRUE(Run("CONIC -4, 0, -16, 0, 0, 16, 2, 0, 0, 1, 0\n").ok()) << interp->ErrorReason();
+    auto* ellipse = dynamic_cast<ZVConic*>(Last());
+    ASSERT_TRUE(ellipse);
+    ZVModEllipseModel model(*ellipse);
+    model.Load();
+    model.centre = ZVCoord(5, 1, 0);
+    model.start = 20;
+    model.end = 100;
+    ASSERT_TRUE(model.Apply());
+    ZVCoord start, end;
+    ASSERT_EQ(ellipse->EndPts(start, end, nullptr), 0);
+    for (auto [point, degrees] : {std::pair{start, 20.0}, std::pair{end, 100.0}}) {
+        const ZVCoord d = point - ZVCoord(5, 1, 0);
+        EXPECT_NEAR(std::atan2(d.y(), d.x()) * 180 / M_PI, degrees, 1e-6);
+        EXPECT_NEAR(d.x() * d.x() / 4 + d.y() * d.y(), 1, 1e-9);  // on the ellipse
+    }
+    ZVModEllipseModel shown(*ellipse);
+    shown.Load();
+    EXPECT_NEAR(shown.start, 20, 1e-6);
+    EXPECT_NEAR(shown.end, 100, 1e-6);
+    EXPECT_FALSE(ellipse->Closed());
 }

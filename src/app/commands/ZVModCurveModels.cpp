@@ -3,6 +3,7 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "services/ZVMacroText.h"
@@ -154,4 +155,74 @@ bool ZVModArcModel::Apply() {
 std::string ZVModArcModel::Record(const std::string& handle) const {
     return "MODIFYENT " + handle + ", ARC, " + FormatMacroNumber(start, 0) + ", " +
            FormatMacroNumber(end, 0) + ", " + FormatMacroNumber(radius, 0) + Numbers({centre}) + "\n";
+}
+
+// ---- ellipse
+
+ZVModEllipseModel::ZVModEllipseModel(ZVConic& ellipse) : ellipse_(&ellipse, kPtrStandard) {}
+
+void ZVModEllipseModel::Load() {
+    ZVConic* ellipse = ellipse_.get();
+    if (!ellipse || ellipse->GetType() != ZVConic::Ellipse || ellipse->GetCoeffs().size() != 15) return;
+    // The rotation is that of the first semi-axis, from the centre to where the turn starts: the
+    // principal-axis angle alone cannot tell the two axes apart, and OK would then turn an untouched
+    // ellipse by a right angle.
+    ZVCoord local, first, second;
+    ZVConic::GetEllipse(ellipse->GetCoeffs(), local, first, second);
+    a = (first - local).Magnitude();
+    b = (second - local).Magnitude();
+    rotation = std::atan2(first.y() - local.y(), first.x() - local.x());
+    // The ends as angles about the centre from the conic's x axis.
+    ZVCoord s, e;
+    if (ellipse->EndPts(s, e, nullptr) == 0) {
+        ellipse->FromWorld(s);
+        ellipse->FromWorld(e);
+        start = ZVMath::Normalize(std::atan2(s.y() - local.y(), s.x() - local.x())) * ZVMath::RadToDeg;
+        end = ZVMath::Normalize(std::atan2(e.y() - local.y(), e.x() - local.x())) * ZVMath::RadToDeg;
+    }
+    ellipse->ToWorld(local);
+    centre = local;
+}
+
+bool ZVModEllipseModel::Apply() {
+    ZVConic* ellipse = ellipse_.get();
+    if (!ellipse || ellipse->GetType() != ZVConic::Ellipse || !std::isfinite(start) || !std::isfinite(end) ||
+        !std::isfinite(rotation) || !ZVModCurves::Finite(centre))
+        return false;
+    for (double axis : {a, b})
+        if (!std::isfinite(axis) || axis < ZVModCurves::kMinLength || axis > ZVModCurves::kMaxLength)
+            return false;
+    ZVCoord local = centre;
+    ellipse->FromWorld(local);
+    g_array<double> coeffs;
+    if (ZVConic::GenEllipse(rotation, a, b, local, coeffs) != 0 || coeffs.size() != 15) return false;
+    const g_array<double> oldCoeffs = ellipse->GetCoeffs();
+    const double oldStart = ellipse->GetStart(), oldEnd = ellipse->GetEnd();
+    ellipse->SetCoeffs(coeffs);
+    // The ellipse's point in the direction `angle` from the centre (degrees from the conic's x axis).
+    auto at = [&](double angle) {
+        const double theta = angle * ZVMath::DegToRad, phi = theta - rotation;
+        const double r = 1.0 / std::hypot(std::cos(phi) / a, std::sin(phi) / b);
+        ZVCoord p = local + ZVCoord(std::cos(theta), std::sin(theta), 0) * r;
+        ellipse->ToWorld(p);
+        return p;
+    };
+    // Equal angles give equal turn fractions, which the ellipse runs as the whole turn.
+    const bool whole =
+        ZVMath::Normalize(start * ZVMath::DegToRad) == ZVMath::Normalize(end * ZVMath::DegToRad);
+    if (ellipse->SetStartPoint(at(start)) != 0 || (!whole && ellipse->SetEndPoint(at(end)) != 0)) {
+        ellipse->SetCoeffs(oldCoeffs);  // the points lie on the new ellipse: not expected, but kept whole
+        ellipse->SetStart(oldStart);
+        ellipse->SetEnd(oldEnd);
+        return false;
+    }
+    if (whole) ellipse->SetEnd(ellipse->GetStart());
+    ellipse->OnUpdate();
+    return true;
+}
+
+std::string ZVModEllipseModel::Record(const std::string& handle) const {
+    return "MODIFYENT " + handle + ", ELLIPSE, " + FormatMacroNumber(start, 0) + ", " +
+           FormatMacroNumber(end, 0) + ", " + FormatMacroNumber(rotation, 0) + ", " +
+           FormatMacroNumber(a, 0) + ", " + FormatMacroNumber(b, 0) + Numbers({centre}) + "\n";
 }

@@ -7,6 +7,7 @@
 //   MODIFYENT h, LINE, sx, sy, sz, ex, ey, ez
 //   MODIFYENT h, POINT, x, y, z
 //   MODIFYENT h, ARC, start, end (degrees), radius, cx, cy, cz
+//   MODIFYENT h, ELLIPSE, start, end (degrees), rotation (radians), a, b, cx, cy, cz
 // with world coordinates at the export precision.
 #include "core/ZVCoord.h"
 #include "core/zv_ptr_base.h"
@@ -14,6 +15,7 @@
 #include <string>
 
 class ZVArc;
+class ZVConic;
 class ZVLine;
 class ZVPoint;
 
@@ -83,4 +85,23 @@ public:
 
 private:
     zv_ptr<ZVArc> arc_;
+};
+
+class ZVModEllipseModel {
+public:
+    explicit ZVModEllipseModel(ZVConic& ellipse);
+    // Start and end in degrees, 0 to 360, the rotation in radians as the page shows it, both semi-axes
+    // and the world centre.
+    void Load();
+    // New coefficients from rotation, semi-axes and centre, then the ends (equal angles make the whole
+    // ellipse). False, with the ellipse unchanged, for a conic that is no ellipse, a semi-axis that is
+    // not positive and finite or a non-finite value.
+    bool Apply();
+    std::string Record(const std::string& handle) const;
+
+    double start = 0.0, end = 0.0, rotation = 0.0, a = 0.0, b = 0.0;
+    ZVCoord centre;
+
+private:
+    zv_ptr<ZVConic> ellipse_;
 };

@@ -8,6 +8,7 @@
 #include "entities/object/ZVEntityEditSheet.h"
 #include "services/ZVWinApp.h"
 
+#include <QLineEdit>
 #include <QTabWidget>
 
 namespace {
@@ -37,9 +38,17 @@ ZVGenericEditSheet::~ZVGenericEditSheet() {
     }
 }
 
-void ZVGenericEditSheet::accept() {
-    if (!ZVPropertyPage::ApplyPages(*Pages())) return;
-    ZVStickySheet::accept();
+void ZVGenericEditSheet::done(int result) {
+    if (result == QDialog::Accepted && !ZVPropertyPage::ApplyPages(*Pages())) return;
+    ZVStickySheet::done(result);
+}
+
+bool ZVGenericEditSheet::SetScriptField(const std::string& name, const std::string& value, std::string& why) {
+    QLineEdit* field = page_ ? page_->findChild<QLineEdit*>(QString::fromStdString(name)) : nullptr;
+    if (!field) return ZVStickySheet::SetScriptField(name, value, why);
+    page_->InitOnce();
+    field->setText(QString::fromStdString(value));
+    return true;
 }
 
 bool ZVGenericEditSheet::Run(ZVEntity& entity, ZVPropertyPage* page, bool fillOptions) {

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <string>
+
 class ZVAttrPage;
 class ZVEntity;
 class ZVPropertyPage;
@@ -21,11 +23,17 @@ public:
 
     ZVAttrPage* AttrPage() const { return attrPage_; }
 
-    void accept() override;
+    // OK runs the opened pages' OnApply first and stays open when one refuses; so does a script's
+    // "sheet ok", which closes the sheet without a click.
+    void done(int result) override;
 
     // The runner of ZVEntityEditSheet: true for OK.
     static bool Run(ZVEntity& entity, ZVPropertyPage* page, bool fillOptions);
     static void Register();
+
+protected:
+    // A script's field is a line edit of the modify page, by its name; the page is set up first.
+    bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
 
 private:
     QPointer<ZVPropertyPage> page_;

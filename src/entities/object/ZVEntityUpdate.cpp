@@ -282,7 +282,11 @@ int ZVEntity::ModelizeCopy(const ZVMatrix& world, ZVS::XFormType type, ZVEntity*
 
 // ---- interactive edits
 
-Events ZVEntity::Edit(const ZVCoord&) { return DoEdit(nullptr, false); }
+// A class whose modify page the dialog layer registered shows it before the attribute page.
+Events ZVEntity::Edit(const ZVCoord&) {
+    const ZVEntityEditSheet::Page page = ZVEntityEditSheet::MakePage(*this);
+    return DoEdit(page.get(), false);
+}
 
 Events ZVEntity::DoEdit(ZVPropertyPage* page, bool fillOptions) {
     ZVDocumentContext* doc = GetDocumentContext();
