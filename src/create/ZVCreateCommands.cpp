@@ -30,6 +30,7 @@
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVNoteCommands.h"
 #include "create/ZVLabelCommand.h"
+#include "create/ZVGroupCommands.h"
 #include "create/ZVLeaderCommands.h"
 
 void ZVCreateCommands::Install() {
@@ -65,6 +66,7 @@ void ZVCreateCommands::Install() {
     ZVNoteCommands::Install();
     ZVLabelCommand::Install();
     ZVLeaderCommands::Install();
+    ZVGroupCommands::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -99,4 +101,5 @@ void ZVCreateCommands::Uninstall() {
     ZVNoteCommands::Uninstall();
     ZVLabelCommand::Uninstall();
     ZVLeaderCommands::Uninstall();
+    ZVGroupCommands::Uninstall();
 }
