@@ -25,7 +25,7 @@ using G = ZVGroupCommands;
 constexpr unsigned long kAllButtons = 0x1FFF;
 constexpr unsigned long kSelectFlags = 20;
 
-ZVGroupCommands::ListRunner& ListRunner() {
+ZVGroupCommands::ListRunner& ShownList() {
     static ZVGroupCommands::ListRunner runner;
     return runner;
 }
@@ -114,7 +114,7 @@ void ZVGroupCommands::Uninstall() {
 }
 
 void ZVGroupCommands::SetListRunner(ListRunner runner) {
-    ListRunner() = std::move(runner);
+    ShownList() = std::move(runner);
 }
 
 bool ZVGroupCommands::OnAddToGroup(ZVDBController& controller, unsigned id) {
@@ -249,6 +249,6 @@ bool ZVGroupCommands::OnGroupList(ZVDBController& controller) {
     ZVHandlerOptions options;
     options.masks = false;
     return frame->RunHandler(kList, ZVPreamble::None, options, [doc] {
-        if (ListRunner()) ListRunner()(*doc);
+        if (ShownList()) ShownList()(*doc);
     });
 }

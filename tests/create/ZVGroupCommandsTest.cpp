@@ -114,9 +114,17 @@ TEST_F(GroupCommands, DeletingAndRemovingLeaveTheMembersInNoGroup) {
     EXPECT_EQ(Db().GetGroupByName("Bolts", false)->entity_list_size(), 0u);
 }
 
-// While a transaction holds the lock, the commands that change groups do nothing at all.
+// While a transaction holds the lock, the commands that change groups do nothing at all; the
+// group list still shows, for this part.
 TEST_F(GroupCommands, NothingRunsWhileTheDatabaseIsLocked) {
+    std::vector<ZVPartDoc*> listed;
+    ZVGroupCommands::SetListRunner([&](ZVPartDoc& part) { listed.push_back(&part); });
+    Run("command 41880\n");
+    EXPECT_EQ(listed.size(), 1u) << Player()->Error();
     ZVWinApp::LockDB();
+    Run("command 41880\n");
+    EXPECT_EQ(listed, std::vector<ZVPartDoc*>(2, doc.get()));
+    ZVGroupCommands::SetListRunner(nullptr);
     for (unsigned id : {41874u, 41875u, 41877u, 41878u, 41879u}) {
         SCOPED_TRACE(id);
         Run("command " + std::to_string(id) + "\n");
@@ -126,4 +134,20 @@ TEST_F(GroupCommands, NothingRunsWhileTheDatabaseIsLocked) {
     ZVWinApp::UnlockDB();
     EXPECT_TRUE(Db().group_list().elements().empty());
     EXPECT_TRUE(Boxes().empty());
+}
+
+// Names and selections are not recorded: the recording names no group, and it replays here (the
+// selection answered again) without error and without making a group.
+TEST_F(GroupCommands, TheRecordingNamesNoGroupAndReplays) {
+    StartRecording();
+    Run(std::string("command 41874\nanswer Bolts\n") + kWindow + "escape\ncommand 41877\nanswer Bolts\n"
+        "answer Nuts\nescape\ncommand 41879\nanswer Nuts\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::string recorded = Recorded();
+    EXPECT_EQ(recorded.find("Bolts"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("Nuts"), std::string::npos) << recorded;
+    ASSERT_TRUE(Db().group_list().elements().empty());
+    ReplayHere(recorded, kWindow);
+    EXPECT_TRUE(Db().group_list().elements().empty());
+    EXPECT_EQ(CodeA(), 0);
 }
