@@ -151,3 +151,29 @@ TEST_F(GroupCommands, TheRecordingNamesNoGroupAndReplays) {
     EXPECT_TRUE(Db().group_list().elements().empty());
     EXPECT_EQ(CodeA(), 0);
 }
+
+// A group whose members use every sub-group gives 10309 and the name is asked again; renaming to
+// the name another group has is taken.
+TEST_F(GroupCommands, AFullGroupIsRefusedAndRenamingToATakenNameIsTaken) {
+    ZVGroup* full = Db().GetGroupByName("Full", true);
+    ASSERT_NE(full, nullptr);
+    for (int sub = 1; sub <= 255; ++sub) {
+        auto* point = store().create<ZVPoint>(nullptr, ZVEntityAttrib(), ZVCoord(-9, -9, 0));
+        level->add_entity(point);
+        ASSERT_EQ(point->AddToGroup(full->GetID(), static_cast<unsigned char>(sub)), 0);
+    }
+    ASSERT_EQ(full->GetNewSubGroup(), 0);
+    Run(std::string("command 41875\nanswer Full\nanswer\nescape\n"));
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Text(ZVGroupCommands::kNoSubGroup),
+                                                 Text(ZVGroupCommands::kEmptyName)}));
+    EXPECT_EQ(CodeA(), 0);
+
+    ASSERT_NE(Db().GetGroupByName("Other", true), nullptr);
+    Run("command 41877\nanswer Other\ntype 0\nanswer Full\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(Boxes().empty());
+    std::vector<std::string> names;
+    for (const ZVGroup* g : Db().group_list().elements()) names.push_back(g->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Full", "Full"}));
+}
