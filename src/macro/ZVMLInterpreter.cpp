@@ -436,6 +436,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"STACKTEXT", &Run::DoStackText}, {"LEADERBLANKS", &Run::DoLeaderBlanks},
     {"SETSTDPROPPART", &Run::DoSetStdProp}, {"SETSTDPROPFILE", &Run::DoSetStdProp},
     {"SETUSERPROPPART", &Run::DoSetUserProp}, {"SETUSERPROPFILE", &Run::DoSetUserProp},
+    {"MODIFYENT", &Run::DoModifyEnt},
     {"ZV_SET_SUPPORT_PATH", &Run::DoSetBaseFolder}, {"ZV_SET_USERDATA_PATH", &Run::DoSetBaseFolder},
     {"ZV_SET_PATH", &Run::DoSetNamedFolder},
     {"LOADDIMFILE", &Run::DoDimFile}, {"SAVEDIMFILE", &Run::DoDimFile},
@@ -443,6 +444,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"BOXMOVE", &Run::DoBoxMove},
     {"TRIMBREAK", &Run::DoTrimBreak}, {"BREAKOPTIONS", &Run::DoBreakOptions},
     {"COMPOSITENAME", &Run::DoCompositeName}, {"REMOVECOMPOSITE", &Run::DoRemoveComposite},
+    {"LOCALOP", &Run::DoLocalOp},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module

@@ -9,9 +9,13 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVGroup.h"
+#include "entities/structure/ZVComposite.h"
+#include "entities/solids/ZVSolid.h"
 #include "macro/ZVMLInterpreter.h"
 #include "modeller/ZVInterruptChecker.h"
 #include "macro/ZVMLXForm.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/ZVModellerSolidOps.h"
 #include "app/commands/ZVMacroInput.h"
 #include "select/ZVSelectMacroInput.h"
 #include "select/ZVSmartCur.h"
@@ -474,3 +478,74 @@ TEST_F(XFormDriverTest, AStoppedRunLeavesThePartAsItWas) {
 }
 
 }  // namespace
+
+// Copies of a solid hold bodies of their own: moving a copy afterwards leaves the original and the
+// other copy where they were, and undo takes the copies out with their bodies.
+TEST_F(XFormDriverTest, CopiesOfASolidMoveWithoutTheirOriginal) {
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 10, 10);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc->InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    doc->PurgeUndo(true);
+    const auto centre = [](const ZVEntity* e) {
+        return ZVModellerSolidOps::Centre(dynamic_cast<const ZVSolid&>(*e).GetBody(true));
+    };
+    std::vector<ZVEntity*> selection{solid}, made;
+    ASSERT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::CopyCmd, ZVS::Rigid, selection,
+                                      {Move(20, 0, 0), Move(40, 0, 0)}, 0, nullptr, &made),
+              0);
+    ASSERT_EQ(made.size(), 2u);
+    for (ZVEntity* e : made) {
+        auto* copy = dynamic_cast<ZVSolid*>(e);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy->GetBodySerial(), solid->GetBodySerial());
+    }
+    EXPECT_NE(dynamic_cast<ZVSolid*>(made[0])->GetBodySerial(),
+              dynamic_cast<ZVSolid*>(made[1])->GetBodySerial());
+    ExpectNear(centre(made[0]), ZVCoord(25, 5, 5));
+    ExpectNear(centre(made[1]), ZVCoord(45, 5, 5));
+
+    std::vector<ZVEntity*> moved{made[0]};
+    ASSERT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::MoveCmd, ZVS::Rigid, moved, {Move(0, 0, 100)}, 0,
+                                      nullptr, nullptr),
+              0);
+    ExpectNear(centre(made[0]), ZVCoord(25, 5, 105));
+    ExpectNear(centre(solid), ZVCoord(5, 5, 5));
+    ExpectNear(centre(made[1]), ZVCoord(45, 5, 5));
+    EXPECT_EQ(UndoSteps(*doc), 2);
+    EXPECT_EQ(All<ZVSolid>().size(), 1u);
+    ExpectNear(centre(solid), ZVCoord(5, 5, 5));
+}
+
+// A composite holding a solid copies into a composite holding a copy of the solid, on a body of its
+// own; the original composite keeps its one member and the level gets no loose solid.
+TEST_F(XFormDriverTest, ACompositesSolidIsCopiedIntoTheCompositesCopyOnly) {
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 10, 10);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc->InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    auto* composite = doc->GetGDoc(false).create<ZVComposite>(level);
+    level->add_entity(composite);
+    ASSERT_EQ(composite->AddEntity(solid), 0);
+    doc->PurgeUndo(true);
+    std::vector<ZVEntity*> selection{composite}, made;
+    ASSERT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::CopyCmd, ZVS::Rigid, selection, {Move(0, 50, 0)}, 0,
+                                      nullptr, &made),
+              0);
+    ASSERT_EQ(made.size(), 1u);
+    auto* copy = dynamic_cast<ZVComposite*>(made[0]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(composite->entities(), std::vector<ZVEntity*>{solid});
+    ASSERT_EQ(copy->entities().size(), 1u);
+    auto* inner = dynamic_cast<ZVSolid*>(copy->entities().front());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(inner, solid);
+    EXPECT_NE(inner->GetBodySerial(), solid->GetBodySerial());
+    // A member's body lies in its composite's axes: the copy's composite carries the move.
+    ZVCoord centre = ZVModellerSolidOps::Centre(inner->GetBody(true));
+    ExpectNear(centre, ZVCoord(5, 5, 5));
+    copy->GetMatrix().Multiply(centre);
+    ExpectNear(centre, ZVCoord(5, 55, 5));
+    ExpectNear(ZVModellerSolidOps::Centre(solid->GetBody(true)), ZVCoord(5, 5, 5));
+    EXPECT_TRUE(All<ZVSolid>().empty()) << "the copy is no loose solid of the level";
+}

@@ -76,6 +76,7 @@
 #include "modify/ZVModifyCommands.h"
 #include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
+#include "solids/ZVLocalOps.h"
 #include "xform/ZVXFormCommands.h"
 
 #include <QGuiApplication>
@@ -782,6 +783,7 @@ int main(int argc, char** argv) {
     // The geometry creation commands of the parts.
     ZVCreateCommands::Install();
     ZVXFormCommands::Install();  // the transforms and their replay
+    ZVLocalOps::Install();  // the local-operation functions and their replay
     ZVModifyCommands::Install();  // the level commands, and the replay of their LEVELS
     ZVVerifyCommands::Install();
     // The parts' document commands: undo and redo.

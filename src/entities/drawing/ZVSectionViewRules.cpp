@@ -309,4 +309,10 @@ CuttingOutline MakeCuttingOutline(const ZVCoord& q1, unsigned char use1, const Z
     return outline;
 }
 
+CutStart StartCut(std::size_t sectioned, std::size_t others, std::size_t copied, std::size_t failed) {
+    if (sectioned == 0 && others == 0) return CutStart::kDeleteView;
+    if (copied == 0) return CutStart::kFail;
+    return failed > 0 ? CutStart::kCutAndReport : CutStart::kCut;
+}
+
 }  // namespace ZVSectionViewRules

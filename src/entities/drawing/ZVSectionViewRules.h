@@ -135,4 +135,17 @@ CuttingOutline MakeCuttingOutline(const ZVCoord& q1, unsigned char use1, const Z
                                   unsigned char use2, const ZVCoord& top, const ZVCoord& bottom, bool partial,
                                   const ZVCoord& w, double step);
 
+// ---- Starting a cut ----
+// What a cut does once it has tried to copy the bodies of the view's solids (`copied` came through,
+// `failed` could not be copied or loaded, a deleted solid among them). A view whose two solid lists
+// are both empty has nothing left to show and deletes itself. A view that names solids is never
+// deleted: with no body to cut the cut fails and the view keeps its recut pending; with some, it cuts
+// them, and when any failed it reports them and keeps its recut pending as well.
+enum class CutStart { kDeleteView, kFail, kCutAndReport, kCut };
+CutStart StartCut(std::size_t sectioned, std::size_t others, std::size_t copied, std::size_t failed);
+// Whether a cut that started so leaves the view to be cut again.
+inline bool KeepsRecutPending(CutStart start) {
+    return start == CutStart::kFail || start == CutStart::kCutAndReport;
+}
+
 }  // namespace ZVSectionViewRules

@@ -299,6 +299,7 @@ private:
 
     // ---- the part's and the design file's properties (ZVMLInterpreterProperties.cpp)
     void DoSetStdProp(std::string_view args);
+    void DoModifyEnt(std::string_view args);  // ZVMLInterpreterModify.cpp
     void DoSetUserProp(std::string_view args);
 
     // ---- the application's folders, as the Paths page records them (ZVMLInterpreterPaths.cpp)
@@ -321,6 +322,7 @@ private:
     // ---- the trim and break commands' cuts (ZVMLInterpreterTrimBreak.cpp)
     void DoTrimBreak(std::string_view args);
     void DoBreakOptions(std::string_view args);
+    void DoLocalOp(std::string_view args);
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);

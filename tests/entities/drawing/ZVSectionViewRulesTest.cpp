@@ -290,3 +290,26 @@ TEST(ZVSectionViewRules, CuttingOutlinesBreakOnlyTheOuterEndsOfPartialViews) {
     const auto b = R::MakeCuttingOutline(q1, 0, q2, 0, top, bottom, true, w, k);
     EXPECT_EQ(a.points, b.points) << "every recut draws the same break lines";
 }
+
+// A view goes only when it names no solid at all; one that names solids stays, and any body that
+// could not be copied leaves it to be cut again.
+TEST(ZVSectionViewRules, ACutDeletesOnlyAViewWithoutSolidsAndKeepsFailuresPending) {
+    struct Case {
+        std::size_t sectioned, others, copied, failed;
+        R::CutStart start;
+        bool pending;
+    } cases[] = {
+        {0, 0, 0, 0, R::CutStart::kDeleteView, false},
+        {1, 0, 0, 1, R::CutStart::kFail, true},         // the only body failed: the view stays
+        {0, 2, 0, 2, R::CutStart::kFail, true},         // only whole solids, none loaded
+        {2, 1, 2, 1, R::CutStart::kCutAndReport, true},  // cut what came, report the rest
+        {0, 1, 1, 0, R::CutStart::kCut, false},
+        {3, 2, 5, 0, R::CutStart::kCut, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sectioned << " " << c.others << " " << c.copied << " " << c.failed);
+        const R::CutStart start = R::StartCut(c.sectioned, c.others, c.copied, c.failed);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(R::KeepsRecutPending(start), c.pending);
+    }
+}

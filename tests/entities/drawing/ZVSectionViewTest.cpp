@@ -8,11 +8,15 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVSectionCutScope.h"
+#include "entities/drawing/ZVSectionGapPoints.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/settings/ZVTextAttrib.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
+#include "modeller/ZVModellerPart.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "tests/entities/drawing/ZVHandFile.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -229,6 +233,52 @@ TEST_F(ZVSectionViewTest, AVersion3RecordGainsItsListOfEveryEntityMade) {
     EXPECT_FALSE(Holds(all, members[3])) << "a member no map names";
     EXPECT_FALSE(loaded->IsBorderShown());
     EXPECT_EQ(loaded->GetHatchSpacing(), 0.5);
+}
+
+// Gap end points and matches live inside one cut: a write leaves them out (a holder's pointer to
+// one goes as null), and a file that holds them all the same reads without them, the rest whole.
+TEST_F(ZVSectionViewTest, GapEndPointsAndMatchesAreNeverWrittenAndDroppedOnRead) {
+    auto* view = store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    view->InsertPlane(0);
+    ZVSectionViewPlane* plane = view->GetPlane(0);
+    auto* cut = store().create<ZVSolid>();
+    ZVLine* edge = Curve(0);
+    view->add_entity(edge);
+    plane->Map(ZVSectionViewPlane::VisibleHatch).insert(cut, edge);
+    auto* first = store().create<CEndPoint>(edge, ZVCoord(0, 0, 0), cut, plane);
+    auto* second = store().create<CEndPoint>(edge, ZVCoord(1, 0, 0), cut, plane);
+    EXPECT_FALSE(first->IsMatched());
+    auto* match = store().create<CMatch>(0.5, first, second);
+    EXPECT_TRUE(first->IsMatched());
+    EXPECT_TRUE(second->IsMatched());
+    EXPECT_EQ(first->GetPlane(), plane);
+    EXPECT_EQ(first->GetSolid(), cut);
+
+    const std::string written = store().write(g_encoding::binary);
+    EXPECT_EQ(written.find("CEndPoint"), std::string::npos);
+    EXPECT_EQ(written.find("CMatch"), std::string::npos);
+
+    // The match's record by hand: the writer would name its end points as null.
+    const std::string bytes = HandFile(store(), {view, plane, cut, edge, first, second, match},
+                                       {{match, [&](g_stream& s) {
+                                             double distance = 0.5;
+                                             std::uint64_t a = first->serial(), b = second->serial();
+                                             s << distance << a << b;
+                                         }}});
+    ASSERT_NE(bytes.find("CMatch"), std::string::npos);
+    ZVStore again;
+    auto read = again.read(bytes);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(read->size(), 4u);
+    for (GAtom* a : again.live_atoms()) {
+        EXPECT_EQ(CEndPoint::downcast(a), nullptr);
+        EXPECT_EQ(CMatch::downcast(a), nullptr);
+    }
+    const ZVSectionView* loaded = FirstOf<ZVSectionView>(*read);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetNumPlanes(), 1u);
+    EXPECT_EQ(loaded->GetPlane(0)->Map(ZVSectionViewPlane::VisibleHatch).size(), 1u);
+    EXPECT_EQ(loaded->entities().size(), 1u);
 }
 
 TEST_F(ZVSectionViewTest, ARecordWhoseHatchMapNamesAnotherKindIsRefused) {
@@ -564,3 +614,49 @@ TEST_F(ZVSectionViewTest, DependentsWaitWhileAViewIsDraggedAndTheFlagComesBack) 
 }
 
 }  // namespace
+
+// However a cut ends, an exception included, no body of the part keeps an attribute the cut put on
+// it; the bodies' own attributes stay.
+TEST(ZVSectionCutScopeTest, NoBodyKeepsACutAttributeHoweverTheCutEnds) {
+    using Place = ZVModellerAttribTable::Place;
+    using Owner = ZVModellerAttribTable::Owner;
+    for (bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "an exception" : "a plain end");
+        ZVModellerPart part;
+        std::vector<std::uint64_t> serials;
+        for (double x : {0.0, 5.0}) {
+            auto box = ZVModellerPrimitives::Box(ZVCoord(x, 0, 0), 1, 1, 1);
+            ASSERT_TRUE(box.ok());
+            ZVModellerAttribTable table;
+            table.Set(Place{Owner::kBody, 0}, "ZVAttr", std::string("own"), ZVModellerAttribTable::kBodyActions);
+            serials.push_back(part.AddBody(*box, table));
+        }
+        part.NoteState("before");
+        try {
+            ZVSectionCutScope scope(&part);
+            for (std::uint64_t serial : serials) {
+                const auto* entry = part.Find(serial);
+                ZVModellerAttribTable table = entry->attributes;
+                table.Set(Place{Owner::kBody, 0}, "ZVLIVEENT", std::int64_t{7});
+                table.Set(Place{Owner::kFace, 1}, "ZVXH", std::string("1"));
+                table.Set(Place{Owner::kEdge, 2}, "ZVLIVEREF", std::int64_t{9});
+                table.Set(Place{Owner::kEdge, 3}, "ZVBRK", std::string("1"));
+                table.Set(Place{Owner::kFace, 2}, "ZVART", std::string("1"));
+                ASSERT_TRUE(part.SetBody(serial, entry->body, table));
+            }
+            if (throws) throw std::runtime_error("modeller failure");
+        } catch (const std::runtime_error&) {
+        }
+        for (std::uint64_t serial : serials) {
+            const auto* entry = part.Find(serial);
+            ASSERT_NE(entry, nullptr);
+            for (const auto& [place, attributes] : entry->attributes.Places())
+                for (std::string_view name : kSectionCutAttributes) EXPECT_EQ(attributes.count(name), 0u) << name;
+            const std::string* own = entry->attributes.FindString(Place{Owner::kBody, 0}, "ZVAttr");
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(*own, "own");
+            EXPECT_EQ(entry->attributes.Count(), 1u);
+        }
+        EXPECT_EQ(ClearSectionCutAttributes(part), 0);
+    }
+}
