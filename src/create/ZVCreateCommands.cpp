@@ -28,6 +28,7 @@
 #include "create/ZVCenterLineMoves.h"
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
+#include "create/ZVTargetCommand.h"
 #include "create/ZVNoteCommands.h"
 #include "create/ZVLabelCommand.h"
 #include "create/ZVGroupCommands.h"
@@ -63,6 +64,7 @@ void ZVCreateCommands::Install() {
     ZVCenterLineMoves::Install();
     ZVCenterLineCommand::Install();
     ZVCoordDimCommand::Install();
+    ZVTargetCommand::Install();
     ZVNoteCommands::Install();
     ZVLabelCommand::Install();
     ZVLeaderCommands::Install();
@@ -98,6 +100,7 @@ void ZVCreateCommands::Uninstall() {
     ZVCenterLineMoves::Uninstall();
     ZVCenterLineCommand::Uninstall();
     ZVCoordDimCommand::Uninstall();
+    ZVTargetCommand::Uninstall();
     ZVNoteCommands::Uninstall();
     ZVLabelCommand::Uninstall();
     ZVLeaderCommands::Uninstall();

@@ -4,8 +4,11 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
+#include "create/ZVTargetCommand.h"
 #include "dialog/detailing/ZVCenterlineSheet.h"
 #include "dialog/detailing/ZVCoordDimSheet.h"
+#include "dialog/detailing/ZVTargetSheet.h"
+#include "entities/annotations/ZVTarget.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/text/ZVTextEdit.h"
 
@@ -36,6 +39,24 @@ public:
 
 private:
     ZVCoordDimSheet sheet_;
+};
+
+// The point target's placing sheet, kept for the whole command likewise.
+class TargetPort final : public ZVTargetSheetPort {
+public:
+    explicit TargetPort(ZVTarget& templ) : sheet_(templ, false, MainWindow()) {}
+
+    int Show() override {
+        const int result = sheet_.exec();
+        if (result == QDialog::Accepted) return 1;
+        if (result == ZVEditMoveSheet::kEdit || result == ZVEditMoveSheet::kMove) return result;
+        return 2;
+    }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+
+private:
+    ZVTargetSheet sheet_;
 };
 
 bool EditCoordinateDimEntity(ZVEntity& entity) {
@@ -74,6 +95,9 @@ void Register() {
         return std::unique_ptr<ZVCoordDimSheetPort>(std::make_unique<CoordDimPort>(templ));
     });
     ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, &EditCoordinateDimEntity);
+    ZVTargetCommand::SetSheetFactory([](ZVPartDoc&, ZVTarget& templ) {
+        return std::unique_ptr<ZVTargetSheetPort>(std::make_unique<TargetPort>(templ));
+    });
 }
 
 }  // namespace ZVDetailingRunners
