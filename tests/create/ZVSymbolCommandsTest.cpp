@@ -1,6 +1,7 @@
 // The symbol placing commands beyond the coordinate dimension, played by input scripts with
 // stand-in sheets: what each placement makes, when the sheet comes back, what a run records and
 // what its replay rebuilds (nothing: the symbols have no macro form).
+#include "create/ZVBalloonNumber.h"
 #include "create/ZVTargetCommand.h"
 #include "entities/annotations/ZVTarget.h"
 #include "entities/locations/ZVLocation.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <deque>
 #include <string>
 #include <vector>
@@ -141,6 +143,41 @@ TEST_F(TargetCommand, TheRecordingHoldsThePositionsAndItsReplayPlacesNothing) {
         ASSERT_EQ(Entities(), before);
         ReplayHere(recorded, clicks);
         EXPECT_EQ(Entities(), before);
+    }
+}
+
+// The balloon number steps on as decimal text: leading zeros hold the width, which may grow, a
+// text without digits gains the step, a run longer than any integer steps without overflow, and a
+// step below zero stops at zero.
+TEST(BalloonNumber, TheTrailingDigitsStepOnAsDecimalText) {
+    struct Case {
+        const char* text;
+        int increment;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"7", 1, "8"},
+        {"9", 1, "10"},
+        {"A09", 1, "A10"},
+        {"007", 1, "008"},
+        {"99", 1, "100"},
+        {"099", 1, "100"},
+        {"B", 1, "B1"},
+        {"", 1, "1"},
+        {"10", 5, "15"},
+        {"12", 0, "12"},
+        {"X1Y", 2, "X1Y2"},
+        {"99999999999999999999999999", 1, "100000000000000000000000000"},
+        {"A4294967295", 1, "A4294967296"},
+        {"7", INT_MAX, "2147483654"},
+        {"10", -3, "07"},
+        {"3", -3, "0"},
+        {"2", -3, "2"},
+        {"5", INT_MIN, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" + " << c.increment);
+        EXPECT_EQ(NextBalloonText(c.text, c.increment), c.next);
     }
 }
 
