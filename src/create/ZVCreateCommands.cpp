@@ -29,6 +29,7 @@
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVTargetCommand.h"
+#include "create/ZVBalloonCommand.h"
 #include "create/ZVNoteCommands.h"
 #include "create/ZVLabelCommand.h"
 #include "create/ZVGroupCommands.h"
@@ -65,6 +66,7 @@ void ZVCreateCommands::Install() {
     ZVCenterLineCommand::Install();
     ZVCoordDimCommand::Install();
     ZVTargetCommand::Install();
+    ZVBalloonCommand::Install();
     ZVNoteCommands::Install();
     ZVLabelCommand::Install();
     ZVLeaderCommands::Install();
@@ -101,6 +103,7 @@ void ZVCreateCommands::Uninstall() {
     ZVCenterLineCommand::Uninstall();
     ZVCoordDimCommand::Uninstall();
     ZVTargetCommand::Uninstall();
+    ZVBalloonCommand::Uninstall();
     ZVNoteCommands::Uninstall();
     ZVLabelCommand::Uninstall();
     ZVLeaderCommands::Uninstall();

@@ -1,7 +1,9 @@
 // The symbol placing commands beyond the coordinate dimension, played by input scripts with
 // stand-in sheets: what each placement makes, when the sheet comes back, what a run records and
 // what its replay rebuilds (nothing: the symbols have no macro form).
+#include "create/ZVBalloonCommand.h"
 #include "create/ZVBalloonNumber.h"
+#include "entities/dimensions/ZVBalloon.h"
 #include "create/ZVTargetCommand.h"
 #include "entities/annotations/ZVTarget.h"
 #include "entities/locations/ZVLocation.h"
@@ -178,6 +180,82 @@ TEST(BalloonNumber, TheTrailingDigitsStepOnAsDecimalText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.text << "\" + " << c.increment);
         EXPECT_EQ(NextBalloonText(c.text, c.increment), c.next);
+    }
+}
+
+// The balloon sheet's stand-in: OK with the given leader type, then Cancel.
+struct FakeBalloonSheet final : ZVBalloonSheetPort {
+    int leaderType = 0;
+    int* shown = nullptr;
+    ZVBalloon* templ = nullptr;
+    int Show() override {
+        if (++*shown > 1) return 2;
+        templ->SetLeaderType(static_cast<unsigned char>(leaderType));
+        return 1;
+    }
+    bool Repeat() const override { return false; }
+    ZVLevel* Level() override { return nullptr; }
+};
+
+class BalloonCommand : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        ZVBalloonCommand::s_method = 0;
+        ZVBalloonCommand::SetSheetFactory([this](ZVPartDoc&, ZVBalloon& templ) {
+            auto sheet = std::make_unique<FakeBalloonSheet>();
+            sheet->leaderType = leaderType;
+            sheet->shown = &shown;
+            sheet->templ = &templ;
+            return std::unique_ptr<ZVBalloonSheetPort>(std::move(sheet));
+        });
+    }
+    void TearDown() override {
+        ZVBalloonCommand::SetSheetFactory(nullptr);
+        ZVCreateFixture::TearDown();
+    }
+    std::vector<ZVBalloon*> Balloons() {
+        std::vector<ZVBalloon*> out;
+        for (ZVEntity* e : Built())
+            if (auto* b = dynamic_cast<ZVBalloon*>(e)) out.push_back(b);
+        return out;
+    }
+    int leaderType = 0;
+    int shown = 0;
+};
+
+// Leader type 0 asks the position only; type 1 a leader point first; type 4 further leaders until
+// back-up, each its own undo step. Each balloon numbers the next; backing up to the sheet (which
+// the stand-in cancels) ends the command.
+TEST_F(BalloonCommand, LeaderTypesAskTheirPointsAndBalloonsNumberThemselves) {
+    ZVWinApp::PutSetting("Detail", "BalloonText", std::string("A9"), std::string("1"));
+    struct Case {
+        int leaderType;
+        std::string script;
+        std::size_t balloons, leaders;
+        int steps;
+    };
+    const Case cases[] = {
+        {0, "click active 1 1 0\nclick active 2 2 0\nbackup\n", 2, 0, 2},
+        {1, "click active 0 0 0\nclick active 3 3 0\nclick active 0 1 0\nbackup\nbackup\n", 1, 1, 1},
+        {4, "click active 0 0 0\nclick active 3 3 0\nclick active 1 0 0\nclick active 2 0 0\nbackup\nbackup\n", 1,
+         3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leaderType);
+        leaderType = c.leaderType;
+        shown = 0;
+        ZVWinApp::PutSetting("Detail", "BalloonText", std::string("A9"), std::string("1"));
+        Run("command 41417\n" + c.script);
+        EXPECT_EQ(Player()->Error(), "");
+        EXPECT_EQ(shown, 2);
+        const std::vector<ZVBalloon*> balloons = Balloons();
+        ASSERT_EQ(balloons.size(), c.balloons);
+        EXPECT_EQ(static_cast<std::string>(balloons[0]->GetPrimaryText()), "A9");
+        if (c.balloons > 1) EXPECT_EQ(static_cast<std::string>(balloons[1]->GetPrimaryText()), "A10");
+        EXPECT_EQ(balloons[0]->GetNumLeaders(), c.leaders);
+        EXPECT_EQ(UndoSteps(*doc), c.steps);
+        EXPECT_EQ(Entities(), before);
     }
 }
 
