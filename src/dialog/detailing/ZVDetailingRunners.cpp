@@ -4,11 +4,14 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
+#include "create/ZVBalloonCommand.h"
 #include "create/ZVTargetCommand.h"
 #include "dialog/detailing/ZVCenterlineSheet.h"
 #include "dialog/detailing/ZVCoordDimSheet.h"
+#include "dialog/detailing/ZVBalloonSheet.h"
 #include "dialog/detailing/ZVTargetSheet.h"
 #include "entities/annotations/ZVTarget.h"
+#include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/text/ZVTextEdit.h"
 
@@ -59,6 +62,23 @@ private:
     ZVTargetSheet sheet_;
 };
 
+class BalloonPort final : public ZVBalloonSheetPort {
+public:
+    explicit BalloonPort(ZVBalloon& templ) : sheet_(templ, false, MainWindow()) {}
+
+    int Show() override {
+        const int result = sheet_.exec();
+        if (result == QDialog::Accepted) return 1;
+        if (result == ZVEditMoveSheet::kEdit || result == ZVEditMoveSheet::kMove) return result;
+        return 2;
+    }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+
+private:
+    ZVBalloonSheet sheet_;
+};
+
 bool EditCoordinateDimEntity(ZVEntity& entity) {
     auto* dim = dynamic_cast<ZVCoordinateDim*>(&entity);
     return dim && ZVDetailingRunners::EditCoordinateDim(*dim);
@@ -95,6 +115,9 @@ void Register() {
         return std::unique_ptr<ZVCoordDimSheetPort>(std::make_unique<CoordDimPort>(templ));
     });
     ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, &EditCoordinateDimEntity);
+    ZVBalloonCommand::SetSheetFactory([](ZVPartDoc&, ZVBalloon& templ) {
+        return std::unique_ptr<ZVBalloonSheetPort>(std::make_unique<BalloonPort>(templ));
+    });
     ZVTargetCommand::SetSheetFactory([](ZVPartDoc&, ZVTarget& templ) {
         return std::unique_ptr<ZVTargetSheetPort>(std::make_unique<TargetPort>(templ));
     });

@@ -3,9 +3,11 @@
 // the sheet gave; a sheet the script does not expect is cancelled and the script names its line.
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
+#include "create/ZVBalloonCommand.h"
 #include "create/ZVTargetCommand.h"
 #include "dialog/detailing/ZVDetailingRunners.h"
 #include "entities/annotations/ZVTarget.h"
+#include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/text/ZVTextEdit.h"
@@ -35,6 +37,7 @@ protected:
         ZVCenterLineCommand::SetSheetRunner(nullptr);
         ZVCoordDimCommand::SetSheetFactory(nullptr);
         ZVTargetCommand::SetSheetFactory(nullptr);
+        ZVBalloonCommand::SetSheetFactory(nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, nullptr);
         ZVWinApp::s_nDimAssociativity = 0;
         ZVCreateFixture::TearDown();
@@ -96,6 +99,26 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpPointTargetsAndItsValuesAreKept) {
         EXPECT_EQ(last->GetType(), c.want);
         EXPECT_DOUBLE_EQ(last->GetDiameter(), c.wantDiameter);
     }
+}
+
+// The balloon sheet's choices reach the balloons, which number themselves; backing up from the
+// leader point brings the sheet back, whose cancel ends the command.
+TEST_F(DetailingScripts, TheSheetStepSetsUpBalloons) {
+    ZVBalloonCommand::s_method = 0;
+    Run("command 41417\nsheet ok type=2 leader=1 text=A9 ratio=2\nclick active 0 0 0\nclick active 3 3 0\n"
+        "click active 1 1 0\nclick active 4 4 0\nbackup\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVBalloon*> balloons = Made<ZVBalloon>();
+    ASSERT_EQ(balloons.size(), 2u);
+    EXPECT_EQ(static_cast<std::string>(balloons[0]->GetPrimaryText()), "A9");
+    EXPECT_EQ(static_cast<std::string>(balloons[1]->GetPrimaryText()), "A10");
+    for (ZVBalloon* b : balloons) {
+        EXPECT_EQ(b->GetBalloonType(), 2);
+        EXPECT_EQ(b->GetLeaderType(), 1);
+        EXPECT_DOUBLE_EQ(b->GetDiameterRatio(), 2.0);
+        EXPECT_EQ(b->GetNumLeaders(), 1u);
+    }
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "BalloonText", std::string("1")), "A11");
 }
 
 // The centre-line sheet: a style and a typed extension, through the calculator.
