@@ -259,4 +259,30 @@ TEST_F(BalloonCommand, LeaderTypesAskTheirPointsAndBalloonsNumberThemselves) {
     }
 }
 
+// Only the leader point is recorded, as "loc"; the replay, in both recording modes, runs through
+// and places no balloon.
+TEST_F(BalloonCommand, TheRecordingHoldsTheLeaderPointAndItsReplayPlacesNothing) {
+    leaderType = 1;
+    const std::string clicks = "click active 0 0 0\nclick active 3 3 0\n";
+    for (const bool inputMode : {false, true}) {
+        SCOPED_TRACE(inputMode ? "input mode" : "literal mode");
+        shown = 0;
+        StartRecording(inputMode);
+        Run("command 41417\n" + clicks + "escape\n");
+        const std::string recorded = Recorded();
+        SCOPED_TRACE(recorded);
+        ASSERT_EQ(Balloons().size(), 1u);
+        std::size_t named = 0;
+        for (std::size_t at = recorded.find("HLOCATION "); at != std::string::npos;
+             at = recorded.find("HLOCATION ", at + 1))
+            ++named;
+        EXPECT_EQ(named, 1u);
+        EXPECT_NE(recorded.find("HLOCATION loc\n"), std::string::npos);
+        (void)UndoSteps(*doc);
+        ASSERT_EQ(Entities(), before);
+        ReplayHere(recorded, clicks);
+        EXPECT_EQ(Entities(), before);
+    }
+}
+
 }  // namespace
