@@ -79,6 +79,14 @@ private:
     ZVBalloonSheet sheet_;
 };
 
+// A placed balloon's own sheet, without Edit, Move, increment and repeat.
+bool EditBalloonEntity(ZVEntity& entity) {
+    auto* balloon = dynamic_cast<ZVBalloon*>(&entity);
+    if (!balloon) return false;
+    ZVBalloonSheet sheet(*balloon, true, MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
+
 bool EditCoordinateDimEntity(ZVEntity& entity) {
     auto* dim = dynamic_cast<ZVCoordinateDim*>(&entity);
     return dim && ZVDetailingRunners::EditCoordinateDim(*dim);
@@ -115,6 +123,7 @@ void Register() {
         return std::unique_ptr<ZVCoordDimSheetPort>(std::make_unique<CoordDimPort>(templ));
     });
     ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, &EditCoordinateDimEntity);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::Balloon, &EditBalloonEntity);
     ZVBalloonCommand::SetSheetFactory([](ZVPartDoc&, ZVBalloon& templ) {
         return std::unique_ptr<ZVBalloonSheetPort>(std::make_unique<BalloonPort>(templ));
     });

@@ -38,6 +38,7 @@ protected:
         ZVCoordDimCommand::SetSheetFactory(nullptr);
         ZVTargetCommand::SetSheetFactory(nullptr);
         ZVBalloonCommand::SetSheetFactory(nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::Balloon, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, nullptr);
         ZVWinApp::s_nDimAssociativity = 0;
         ZVCreateFixture::TearDown();
@@ -119,6 +120,22 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpBalloons) {
         EXPECT_EQ(b->GetNumLeaders(), 1u);
     }
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "BalloonText", std::string("1")), "A11");
+}
+
+// Edit in the balloon sheet opens a picked balloon's own sheet: Cancel leaves the balloon as it
+// was (the pick is offered again), OK changes it in one undo step and returns to the placing sheet.
+TEST_F(DetailingScripts, EditFromTheBalloonSheetOpensTheBalloonsOwnSheet) {
+    ZVBalloonCommand::s_method = 0;
+    Run("command 41417\nsheet ok type=0 leader=0 text=5\nclick active 3 3 0\nescape\n");
+    ASSERT_EQ(Made<ZVBalloon>().size(), 1u);
+    ZVBalloon* b = Made<ZVBalloon>()[0];
+    doc->PurgeUndo(true);
+    Run("command 41417\nsheet edit\nclick active 3 3 0\nsheet cancel text=X\nclick active 3 3 0\n"
+        "sheet ok type=4 text=Y\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(b->GetBalloonType(), 4);
+    EXPECT_EQ(static_cast<std::string>(b->GetPrimaryText()), "Y");
+    EXPECT_EQ(UndoSteps(*doc), 1);
 }
 
 // The centre-line sheet: a style and a typed extension, through the calculator.
