@@ -28,8 +28,11 @@
 #include "create/ZVCenterLineMoves.h"
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
+#include "create/ZVTargetCommand.h"
+#include "create/ZVBalloonCommand.h"
 #include "create/ZVNoteCommands.h"
 #include "create/ZVLabelCommand.h"
+#include "create/ZVGroupCommands.h"
 #include "create/ZVLeaderCommands.h"
 
 void ZVCreateCommands::Install() {
@@ -62,9 +65,12 @@ void ZVCreateCommands::Install() {
     ZVCenterLineMoves::Install();
     ZVCenterLineCommand::Install();
     ZVCoordDimCommand::Install();
+    ZVTargetCommand::Install();
+    ZVBalloonCommand::Install();
     ZVNoteCommands::Install();
     ZVLabelCommand::Install();
     ZVLeaderCommands::Install();
+    ZVGroupCommands::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -96,7 +102,10 @@ void ZVCreateCommands::Uninstall() {
     ZVCenterLineMoves::Uninstall();
     ZVCenterLineCommand::Uninstall();
     ZVCoordDimCommand::Uninstall();
+    ZVTargetCommand::Uninstall();
+    ZVBalloonCommand::Uninstall();
     ZVNoteCommands::Uninstall();
     ZVLabelCommand::Uninstall();
     ZVLeaderCommands::Uninstall();
+    ZVGroupCommands::Uninstall();
 }

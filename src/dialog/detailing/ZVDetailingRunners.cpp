@@ -4,8 +4,14 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
+#include "create/ZVBalloonCommand.h"
+#include "create/ZVTargetCommand.h"
 #include "dialog/detailing/ZVCenterlineSheet.h"
 #include "dialog/detailing/ZVCoordDimSheet.h"
+#include "dialog/detailing/ZVBalloonSheet.h"
+#include "dialog/detailing/ZVTargetSheet.h"
+#include "entities/annotations/ZVTarget.h"
+#include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/text/ZVTextEdit.h"
 
@@ -37,6 +43,49 @@ public:
 private:
     ZVCoordDimSheet sheet_;
 };
+
+// The point target's placing sheet, kept for the whole command likewise.
+class TargetPort final : public ZVTargetSheetPort {
+public:
+    explicit TargetPort(ZVTarget& templ) : sheet_(templ, false, MainWindow()) {}
+
+    int Show() override {
+        const int result = sheet_.exec();
+        if (result == QDialog::Accepted) return 1;
+        if (result == ZVEditMoveSheet::kEdit || result == ZVEditMoveSheet::kMove) return result;
+        return 2;
+    }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+
+private:
+    ZVTargetSheet sheet_;
+};
+
+class BalloonPort final : public ZVBalloonSheetPort {
+public:
+    explicit BalloonPort(ZVBalloon& templ) : sheet_(templ, false, MainWindow()) {}
+
+    int Show() override {
+        const int result = sheet_.exec();
+        if (result == QDialog::Accepted) return 1;
+        if (result == ZVEditMoveSheet::kEdit || result == ZVEditMoveSheet::kMove) return result;
+        return 2;
+    }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+
+private:
+    ZVBalloonSheet sheet_;
+};
+
+// A placed balloon's own sheet, without Edit, Move, increment and repeat.
+bool EditBalloonEntity(ZVEntity& entity) {
+    auto* balloon = dynamic_cast<ZVBalloon*>(&entity);
+    if (!balloon) return false;
+    ZVBalloonSheet sheet(*balloon, true, MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
 
 bool EditCoordinateDimEntity(ZVEntity& entity) {
     auto* dim = dynamic_cast<ZVCoordinateDim*>(&entity);
@@ -74,6 +123,13 @@ void Register() {
         return std::unique_ptr<ZVCoordDimSheetPort>(std::make_unique<CoordDimPort>(templ));
     });
     ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, &EditCoordinateDimEntity);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::Balloon, &EditBalloonEntity);
+    ZVBalloonCommand::SetSheetFactory([](ZVPartDoc&, ZVBalloon& templ) {
+        return std::unique_ptr<ZVBalloonSheetPort>(std::make_unique<BalloonPort>(templ));
+    });
+    ZVTargetCommand::SetSheetFactory([](ZVPartDoc&, ZVTarget& templ) {
+        return std::unique_ptr<ZVTargetSheetPort>(std::make_unique<TargetPort>(templ));
+    });
 }
 
 }  // namespace ZVDetailingRunners

@@ -1,7 +1,9 @@
 #pragma once
 // The detailing sheets as the commands and entities reach them: the centre-line sheet of the centre
 // line command, the coordinate dimension sheet of the coordinate dimension command (placing) and of
-// a placed coordinate dimension's Edit (editing). Registered once the main frame is made.
+// a placed coordinate dimension's Edit (editing), the point target sheet of the point target command,
+// the balloon sheet of the balloon command and of a placed balloon's Edit.
+// Registered once the main frame is made.
 class ZVCoordinateDim;
 class ZVPartDoc;
 struct ZVCenterLineChoice;

@@ -1,5 +1,7 @@
 #include "dialog/dialogs/ZVGroupListDlg.h"
 
+#include "create/ZVGroupCommands.h"
+
 #include "dialog/dialogs/ZVListDialogParts.h"
 #include "select/ZVSelGroups.h"
 
@@ -86,4 +88,5 @@ int ZVGroupListDlg::ChooseGroup(ZVPartDoc* doc, QWidget* parent) {
 
 void ZVGroupListDlg::Register() {
     SetGroupListRunner([](ZVPartDoc& doc) { return ChooseGroup(&doc, QApplication::activeWindow()); });
+    ZVGroupCommands::SetListRunner([](ZVPartDoc& doc) { (void)ChooseGroup(&doc, QApplication::activeWindow()); });
 }

@@ -3,7 +3,11 @@
 // the sheet gave; a sheet the script does not expect is cancelled and the script names its line.
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
+#include "create/ZVBalloonCommand.h"
+#include "create/ZVTargetCommand.h"
 #include "dialog/detailing/ZVDetailingRunners.h"
+#include "entities/annotations/ZVTarget.h"
+#include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/text/ZVTextEdit.h"
@@ -32,6 +36,9 @@ protected:
     void TearDown() override {
         ZVCenterLineCommand::SetSheetRunner(nullptr);
         ZVCoordDimCommand::SetSheetFactory(nullptr);
+        ZVTargetCommand::SetSheetFactory(nullptr);
+        ZVBalloonCommand::SetSheetFactory(nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::Balloon, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, nullptr);
         ZVWinApp::s_nDimAssociativity = 0;
         ZVCreateFixture::TearDown();
@@ -56,6 +63,79 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpCoordinateDimensions) {
     EXPECT_EQ(dims[0]->GetDisplayType(), 4);
     EXPECT_EQ(dims[0]->GetShrink(), 0.5);
     EXPECT_FALSE(dims[0]->Is3D());
+}
+
+// The point target sheet's type and diameter reach the targets; with repeat on it comes back after
+// each one. Its values, OK or not, are where the next run's sheet starts, and damaged stored values
+// read as the defaults (a type other than 1 or 2 is the solid point).
+TEST_F(DetailingScripts, TheSheetStepSetsUpPointTargetsAndItsValuesAreKept) {
+    ZVTargetCommand::s_method = 0;
+    Run("command 41396\nsheet ok type=1 diameter=0.25*2 repeat=1\nclick active 1 1 0\n"
+        "sheet ok type=2\nclick active 2 3 0\nsheet cancel diameter=3\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVTarget*> targets = Made<ZVTarget>();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0]->GetType(), ZVTarget::QuadRing);
+    EXPECT_EQ(targets[1]->GetType(), ZVTarget::Quad);
+    for (ZVTarget* t : targets) EXPECT_DOUBLE_EQ(t->GetDiameter(), 0.5);
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "TargetType", 0), 2);
+    EXPECT_DOUBLE_EQ(ZVWinApp::GetSetting("Detail", "TargetRatio", 1.0), 3.0) << "cancelled, still kept";
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "TargetRepeat", false), true);
+
+    struct Case {
+        int type;
+        double ratio;
+        ZVTarget::PointType want;
+        double wantDiameter;
+    };
+    for (const Case& c : {Case{7, 2.0, ZVTarget::Solid, 2.0}, Case{-1, -4.0, ZVTarget::Solid, 1.0},
+                          Case{1, 0.0, ZVTarget::QuadRing, 1.0}}) {
+        SCOPED_TRACE(c.type);
+        ZVWinApp::PutSetting("Detail", "TargetType", c.type, 0);
+        ZVWinApp::PutSetting("Detail", "TargetRatio", c.ratio, 1.0);
+        ZVWinApp::PutSetting("Detail", "TargetRepeat", false, false);
+        Run("command 41396\nsheet ok\nclick active 4 4 0\nescape\n");
+        EXPECT_EQ(Player()->Error(), "");
+        const ZVTarget* last = Made<ZVTarget>().back();
+        EXPECT_EQ(last->GetType(), c.want);
+        EXPECT_DOUBLE_EQ(last->GetDiameter(), c.wantDiameter);
+    }
+}
+
+// The balloon sheet's choices reach the balloons, which number themselves; backing up from the
+// leader point brings the sheet back, whose cancel ends the command.
+TEST_F(DetailingScripts, TheSheetStepSetsUpBalloons) {
+    ZVBalloonCommand::s_method = 0;
+    Run("command 41417\nsheet ok type=2 leader=1 text=A9 ratio=2\nclick active 0 0 0\nclick active 3 3 0\n"
+        "click active 1 1 0\nclick active 4 4 0\nbackup\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVBalloon*> balloons = Made<ZVBalloon>();
+    ASSERT_EQ(balloons.size(), 2u);
+    EXPECT_EQ(static_cast<std::string>(balloons[0]->GetPrimaryText()), "A9");
+    EXPECT_EQ(static_cast<std::string>(balloons[1]->GetPrimaryText()), "A10");
+    for (ZVBalloon* b : balloons) {
+        EXPECT_EQ(b->GetBalloonType(), 2);
+        EXPECT_EQ(b->GetLeaderType(), 1);
+        EXPECT_DOUBLE_EQ(b->GetDiameterRatio(), 2.0);
+        EXPECT_EQ(b->GetNumLeaders(), 1u);
+    }
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "BalloonText", std::string("1")), "A11");
+}
+
+// Edit in the balloon sheet opens a picked balloon's own sheet: Cancel leaves the balloon as it
+// was (the pick is offered again), OK changes it in one undo step and returns to the placing sheet.
+TEST_F(DetailingScripts, EditFromTheBalloonSheetOpensTheBalloonsOwnSheet) {
+    ZVBalloonCommand::s_method = 0;
+    Run("command 41417\nsheet ok type=0 leader=0 text=5\nclick active 3 3 0\nescape\n");
+    ASSERT_EQ(Made<ZVBalloon>().size(), 1u);
+    ZVBalloon* b = Made<ZVBalloon>()[0];
+    doc->PurgeUndo(true);
+    Run("command 41417\nsheet edit\nclick active 3 3 0\nsheet cancel text=X\nclick active 3 3 0\n"
+        "sheet ok type=4 text=Y\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(b->GetBalloonType(), 4);
+    EXPECT_EQ(static_cast<std::string>(b->GetPrimaryText()), "Y");
+    EXPECT_EQ(UndoSteps(*doc), 1);
 }
 
 // The centre-line sheet: a style and a typed extension, through the calculator.

@@ -1,0 +1,42 @@
+#pragma once
+// The balloon command (41417), a symbol placing command: the balloon sheet sets up a template
+// balloon; then the leader point (unless the balloon has no leader), the balloon's position, and
+// for several leaders any number of further leader points until accept or back-up. After each
+// balloon the template's number steps on by "BalloonIncrement" and is kept as "BalloonText". Each
+// balloon, and each further leader, is one undo step. The description and the first leader point
+// (as "loc") are recorded; a balloon has no macro form, so a replay places none. A stacked balloon
+// (leader type 3) is not placed by this command yet: its placing returns to the sheet.
+#include "app/frame/ZVInputEvent.h"
+
+#include <functional>
+#include <memory>
+
+class ZVBalloon;
+class ZVDBController;
+class ZVLevel;
+class ZVPartDoc;
+
+class ZVBalloonSheetPort {
+public:
+    virtual ~ZVBalloonSheetPort() = default;
+    // 1 OK, 2 Cancel, 1023 Edit, 1024 Move.
+    virtual int Show() = 0;
+    virtual bool Repeat() const = 0;
+    virtual ZVLevel* Level() = 0;
+};
+
+class ZVBalloonCommand {
+public:
+    static constexpr unsigned kId = 41417;
+    static constexpr unsigned kLeaderPrompt = 10536, kPositionPrompt = 10538, kMorePrompt = 10366;
+
+    using SheetFactory = std::function<std::unique_ptr<ZVBalloonSheetPort>(ZVPartDoc&, ZVBalloon&)>;
+    static void SetSheetFactory(SheetFactory factory);
+
+    static void Install();
+    static void Uninstall();
+
+    static bool OnBalloon(ZVDBController& controller);
+
+    static int s_method;
+};
