@@ -8,11 +8,13 @@
 #include "create/ZVArcCommands.h"
 #include "create/ZVCreateCommands.h"
 #include "create/ZVNURBSCommands.h"
+#include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
 #include "entities/dimensions/ZVDimension.h"
 #include "entities/structure/ZVLevel.h"
+#include "platform/graphics/ZVGraphicsDB.h"
 #include "tests/support/ZVImageCompare.h"
 #include "services/ZVWinApp.h"
 #include "tests/ui/ZVPartWindowFixture.h"
@@ -299,6 +301,16 @@ TEST_F(ZVCreateWindowTest, AHorizontalDimensionPlacedAndItsTextDragged) {
     ZVCoord text = dim->GetTextPosition();
     dim->ToWorld(text);
     EXPECT_NEAR(text.y(), 17, 2 * kClick) << "the text lies where it was dropped";
+    // And it is drawn there, over the middle of its dimension line, not at the first position.
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVGKey drawn = 0;
+    for (const ZVGKey child : db.Children(dim->GetSegmentKey(false)))
+        if (db.ShowSegmentName(child) == "DimText") drawn = child;
+    ASSERT_NE(drawn, 0);
+    const std::optional<ZVGBox> box = db.ExactExtents(drawn);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_NEAR((box->min[0] + box->max[0]) / 2, text.x(), 1) << box->min[0] << ".." << box->max[0];
+    EXPECT_NEAR((box->min[1] + box->max[1]) / 2, text.y(), 0.5) << box->min[1] << ".." << box->max[1];
 
     Repaint();
     Settle();
