@@ -6,12 +6,15 @@
 #include "create/ZVCoordDimCommand.h"
 #include "dialog/detailing/ZVCenterlineSheet.h"
 #include "dialog/detailing/ZVCoordDimSheet.h"
+#include "dialog/detailing/ZVDimSettingsSheet.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
+#include "entities/document/ZVPartDoc.h"
 #include "entities/text/ZVTextEdit.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,15 @@ private:
 bool EditCoordinateDimEntity(ZVEntity& entity) {
     auto* dim = dynamic_cast<ZVCoordinateDim*>(&entity);
     return dim && ZVDetailingRunners::EditCoordinateDim(*dim);
+}
+
+// A placed dimension's Edit: the detail settings sheet on it alone, in selection mode.
+bool EditDetailSettings(ZVEntity& entity) {
+    auto* doc = dynamic_cast<ZVPartDoc*>(entity.GetDocumentContext());
+    if (!doc) return false;
+    const std::vector<ZVEntity*> only{&entity};
+    ZVDimSettingsSheet sheet(MainWindow(), doc, 0, false, &only);
+    return sheet.exec() == QDialog::Accepted;
 }
 
 }  // namespace
@@ -74,6 +86,7 @@ void Register() {
         return std::unique_ptr<ZVCoordDimSheetPort>(std::make_unique<CoordDimPort>(templ));
     });
     ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, &EditCoordinateDimEntity);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, &EditDetailSettings);
 }
 
 }  // namespace ZVDetailingRunners

@@ -1,7 +1,8 @@
 #pragma once
 // The detailing sheets as the commands and entities reach them: the centre-line sheet of the centre
 // line command, the coordinate dimension sheet of the coordinate dimension command (placing) and of
-// a placed coordinate dimension's Edit (editing). Registered once the main frame is made.
+// a placed coordinate dimension's Edit (editing), and the detail settings sheet of any other placed
+// dimension's Edit. Registered once the main frame is made.
 class ZVCoordinateDim;
 class ZVPartDoc;
 struct ZVCenterLineChoice;

@@ -49,6 +49,12 @@ public:
     void OnDefaults();
 
     void done(int result) override;
+    // Input scripts name a control as PAGE.ID (PAGE one of represent, dual, general, leadwit, text;
+    // ID the model's control id) and give what a user would: the text of a field or editable list,
+    // the entry number of a list, 0, 1 or 2 (mixed) for a check box, 1 for a button. The control
+    // takes it as if it had been typed and left, chosen or clicked.
+    bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
+    bool ScriptApply(std::string& why) override;
 
 protected:
     bool OnInitDialog() override;

@@ -5,7 +5,9 @@
 #include "create/ZVCoordDimCommand.h"
 #include "dialog/detailing/ZVDetailingRunners.h"
 #include "entities/dimensions/ZVCenterLine.h"
+#include "dialog/detailing/DimLeadWitPageModel.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
+#include "entities/dimensions/ZVLinearDim.h"
 #include "entities/text/ZVTextEdit.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
@@ -33,6 +35,7 @@ protected:
         ZVCenterLineCommand::SetSheetRunner(nullptr);
         ZVCoordDimCommand::SetSheetFactory(nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, nullptr);
         ZVWinApp::s_nDimAssociativity = 0;
         ZVCreateFixture::TearDown();
     }
@@ -106,6 +109,39 @@ TEST_F(DetailingScripts, EditFromTheSheetOpensTheDimensionsOwnSheet) {
     Run("command 41360\nsheet edit\nclick active 12 11 0\nsheet ok shrink=0.75\nsheet cancel\n");
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_EQ(dim->GetShrink(), 0.75);
+}
+
+// A placed dimension's Edit opens the detail settings sheet on it: the script types into its fields
+// (through the calculator), Apply takes them at once, OK keeps them as one step; cancel and refused
+// text leave the dimension as it was.
+TEST_F(DetailingScripts, EditOpensTheDetailSettingsSheetOnTheDimension) {
+    Run("command 41266\nclick active 0 0 0\nclick active 4 0 0\nclick active 2 2 0\nescape\n");
+    ASSERT_EQ(Made<ZVLinearDim>().size(), 1u);
+    ZVLinearDim* dim = Made<ZVLinearDim>()[0];
+    const double gap = dim->GetWitnessGap();
+    const std::string field = "leadwit." + std::to_string(DimLeadWitPageModel::kWitnessGap);
+    struct Case {
+        std::string steps;
+        Events answer;
+        double gap;  // afterwards; negative: as before
+        const char* error;
+    };
+    const Case cases[] = {
+        {"sheet cancel " + field + "=40\n", static_cast<Events>(13), -1, ""},
+        {"sheet ok " + field + "=1/0\n", static_cast<Events>(13), -1, "does not take"},
+        {"sheet ok bogus.1=2\n", static_cast<Events>(13), -1, "no field bogus.1"},
+        {"sheet ok " + field + "=2*10\n", static_cast<Events>(0), 0.2, ""},
+        {"sheet apply " + field + "=30\nsheet ok\n", static_cast<Events>(0), 0.3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        Play(c.steps);
+        const double was = dim->GetWitnessGap();
+        EXPECT_EQ(dim->Edit(ZVCoord(2, 2, 0)), c.answer);
+        EXPECT_NE(Player()->Error().find(c.error), std::string::npos) << Player()->Error();
+        EXPECT_NEAR(dim->GetWitnessGap(), c.gap < 0 ? was : c.gap, 1e-12);
+    }
+    EXPECT_NE(gap, 0.3);
 }
 
 }  // namespace
