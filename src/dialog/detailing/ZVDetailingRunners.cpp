@@ -46,13 +46,14 @@ bool EditCoordinateDimEntity(ZVEntity& entity) {
     return dim && ZVDetailingRunners::EditCoordinateDim(*dim);
 }
 
-// A placed dimension's Edit: the detail settings sheet on it alone, in selection mode.
+// A placed dimension's Edit: the detail settings sheet on it alone, in selection mode. What Apply
+// took stays after a Cancel, so the edit's step is kept then too.
 bool EditDetailSettings(ZVEntity& entity) {
     auto* doc = dynamic_cast<ZVPartDoc*>(entity.GetDocumentContext());
     if (!doc) return false;
     const std::vector<ZVEntity*> only{&entity};
     ZVDimSettingsSheet sheet(MainWindow(), doc, 0, false, &only);
-    return sheet.exec() == QDialog::Accepted;
+    return sheet.exec() == QDialog::Accepted || sheet.Applied();
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ bool ZVDimSettingsSheet::OnOk() { return model_.Ok(Pages()->currentIndex()); }
 
 bool ZVDimSettingsSheet::OnApplyButton() {
     const bool applied = model_.Apply(Pages()->currentIndex());
+    applied_ = applied_ || applied;
     RefreshPages();
     return applied;
 }

@@ -43,6 +43,8 @@ public:
     // OK and Apply: false when a page refused (the sheet stays open).
     bool OnOk();
     bool OnApplyButton();
+    // Whether Apply took anything since the sheet opened (a later Cancel keeps it).
+    bool Applied() const { return applied_; }
     void OnSave();
     void OnLoad();
     void OnRestore();
@@ -72,4 +74,5 @@ private:
     ZVAttrPage* attributes_ = nullptr;
     std::vector<std::pair<int, QPushButton*>> buttons_;
     std::function<std::string(bool)> chooser_;
+    bool applied_ = false;
 };

@@ -112,8 +112,8 @@ TEST_F(DetailingScripts, EditFromTheSheetOpensTheDimensionsOwnSheet) {
 }
 
 // A placed dimension's Edit opens the detail settings sheet on it: the script types into its fields
-// (through the calculator), Apply takes them at once, OK keeps them as one step; cancel and refused
-// text leave the dimension as it was.
+// (through the calculator), Apply takes them at once and a later cancel keeps them, OK keeps them as
+// one step; cancel alone and refused text leave the dimension as it was.
 TEST_F(DetailingScripts, EditOpensTheDetailSettingsSheetOnTheDimension) {
     Run("command 41266\nclick active 0 0 0\nclick active 4 0 0\nclick active 2 2 0\nescape\n");
     ASSERT_EQ(Made<ZVLinearDim>().size(), 1u);
@@ -132,6 +132,7 @@ TEST_F(DetailingScripts, EditOpensTheDetailSettingsSheetOnTheDimension) {
         {"sheet ok bogus.1=2\n", static_cast<Events>(13), -1, "no field bogus.1"},
         {"sheet ok " + field + "=2*10\n", static_cast<Events>(0), 0.2, ""},
         {"sheet apply " + field + "=30\nsheet ok\n", static_cast<Events>(0), 0.3, ""},
+        {"sheet apply " + field + "=50\nsheet cancel\n", static_cast<Events>(0), 0.5, ""},  // applied: kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
