@@ -3,6 +3,7 @@
 // the sheet gave; a sheet the script does not expect is cancelled and the script names its line.
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
+#include "dialog/detailing/ZVColourPickLoop.h"
 #include "dialog/detailing/ZVDetailingRunners.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "dialog/detailing/DimLeadWitPageModel.h"
@@ -143,6 +144,49 @@ TEST_F(DetailingScripts, EditOpensTheDetailSettingsSheetOnTheDimension) {
         EXPECT_NEAR(dim->GetWitnessGap(), c.gap < 0 ? was : c.gap, 1e-12);
     }
     EXPECT_NE(gap, 0.3);
+}
+
+// The colour picker's set-from-entity loop with the part's own entity prompt: a picked line gives
+// its colour, a back-up shows the picker again, escape cancels and goes back to the main window,
+// and without a part the picker's colour stands.
+TEST_F(DetailingScripts, TheColourPickerTakesThePickedEntitysColour) {
+    ASSERT_EQ(Entity(Role::LineA)->SetColor(5), 0);
+    struct Case {
+        const char* script;
+        std::vector<int> shown;  // the picker's results, in turn
+        bool part;
+        int result, colour, shows;
+        std::vector<Events> reposted;
+    };
+    const Case cases[] = {
+        {"click active 1 1 0\n", {1303}, true, 1, 5, 1, {}},
+        {"backup\nclick active 1 1 0\n", {1303, 1303}, true, 1, 5, 2, {}},
+        {"backup\n", {1303, 2}, true, 2, 9, 2, {}},
+        {"escape\n", {1303}, true, 2, 9, 1, {EvEscape}},
+        {"", {1303}, false, 1, 3, 1, {}},
+        {"", {1}, true, 1, 3, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Play(c.script);
+        std::size_t shows = 0;
+        std::vector<Events> reposted;
+        ZVColourPickSteps steps;
+        steps.show = [&] { return shows < c.shown.size() ? c.shown[shows++] : 2; };
+        steps.shownColour = [] { return 3; };
+        if (c.part)
+            steps.pick = [&](zv_ptr<ZVEntity>& e) {
+                ZVDrawInst* inst = nullptr;
+                return doc->GetOneEntity("Pick an entity", e, inst, 0x0004);
+            };
+        steps.repost = [&](Events e) { reposted.push_back(e); };
+        int colour = 9;
+        EXPECT_EQ(ZVRunColourPicker(steps, colour), c.result);
+        EXPECT_EQ(colour, c.colour);
+        EXPECT_EQ(shows, static_cast<std::size_t>(c.shows));
+        EXPECT_EQ(reposted, c.reposted);
+        EXPECT_EQ(Player()->Error(), "");
+    }
 }
 
 }  // namespace
