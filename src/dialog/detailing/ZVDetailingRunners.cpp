@@ -4,12 +4,15 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
+#include "dialog/detailing/ZVAttrPickerDlg.h"
 #include "dialog/detailing/ZVCenterlineSheet.h"
+#include "dialog/detailing/ZVColourPickLoop.h"
 #include "dialog/detailing/ZVCoordDimSheet.h"
 #include "dialog/detailing/ZVDimSettingsSheet.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/text/ZVTextEdit.h"
+#include "services/ZVWinApp.h"
 
 #include <QDialog>
 
@@ -79,6 +82,23 @@ bool RunCenterLine(ZVPartDoc&, ZVCenterLineChoice& choice) {
 bool EditCoordinateDim(ZVCoordinateDim& dim) {
     ZVCoordDimSheet sheet(dim, true, MainWindow());
     return sheet.exec() == QDialog::Accepted;
+}
+
+int RunColourPicker(ZVPartDoc* doc, int& colour) {
+    // One picker for the whole loop: after a back-up it shows what it showed before.
+    ZVAttrPickerDlg picker(ZVAttrPickerModel::kColour, doc, MainWindow());
+    ZVColourPickSteps steps;
+    steps.show = [&picker] { return picker.exec(); };
+    steps.shownColour = [&picker] { return picker.Model().Value(); };
+    if (doc)
+        steps.pick = [doc](zv_ptr<ZVEntity>& entity) {
+            ZVDrawInst* inst = nullptr;
+            return doc->GetOneEntity(ZVWinApp::LoadString(10624).c_str(), entity, inst, 0x0004);
+        };
+    steps.repost = [](Events e) {
+        if (ZVMainFrameCore* frame = ZVMainFrameCore::Get()) frame->PostEvent(e);
+    };
+    return ZVRunColourPicker(steps, colour);
 }
 
 void Register() {

@@ -14,5 +14,8 @@ void Register();
 // The sheets themselves, modal over the main window (tests call them with a timer that closes them).
 bool RunCenterLine(ZVPartDoc& doc, ZVCenterLineChoice& choice);
 bool EditCoordinateDim(ZVCoordinateDim& dim);
+// The colour picker over the part's palette with its set-from-entity loop (prompt 10624): 1 with
+// `colour` chosen or taken from the picked entity, 2 cancelled. A null part: no entity to pick.
+int RunColourPicker(ZVPartDoc* doc, int& colour);
 
 }  // namespace ZVDetailingRunners
