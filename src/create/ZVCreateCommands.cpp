@@ -28,6 +28,9 @@
 #include "create/ZVCenterLineMoves.h"
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
+#include "create/ZVNoteCommands.h"
+#include "create/ZVLabelCommand.h"
+#include "create/ZVLeaderCommands.h"
 
 void ZVCreateCommands::Install() {
     Uninstall();  // twice installed still answers once
@@ -59,6 +62,9 @@ void ZVCreateCommands::Install() {
     ZVCenterLineMoves::Install();
     ZVCenterLineCommand::Install();
     ZVCoordDimCommand::Install();
+    ZVNoteCommands::Install();
+    ZVLabelCommand::Install();
+    ZVLeaderCommands::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -90,4 +96,7 @@ void ZVCreateCommands::Uninstall() {
     ZVCenterLineMoves::Uninstall();
     ZVCenterLineCommand::Uninstall();
     ZVCoordDimCommand::Uninstall();
+    ZVNoteCommands::Uninstall();
+    ZVLabelCommand::Uninstall();
+    ZVLeaderCommands::Uninstall();
 }

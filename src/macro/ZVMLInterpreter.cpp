@@ -422,7 +422,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"CIRCLE3TANPT", &Run::DoCircle3TanPt}, {"CIRCLE2TANPOINTRAD", &Run::DoCircle2TanPointRad},
     {"TRIMENT", &Run::DoTrimEnt}, {"GET", &Run::DoGet}, {"UNDO", &Run::DoUndoRedo}, {"REDO", &Run::DoUndoRedo},
     {"NOTE", &Run::DoNote}, {"LEADERWIT", &Run::DoLeaderWit}, {"TEXTEXTRA", &Run::DoTextExtra},
-    {"LABEL", &Run::DoLabel}, {"SURFACETEXTURE", &Run::DoSurfaceTexture},
+    {"LABEL", &Run::DoLabel}, {"ADDLABELLDR", &Run::DoAddLabelLdr}, {"SURFACETEXTURE", &Run::DoSurfaceTexture},
     {"SURFTEXTADDARROW", &Run::DoSurfTextAddArrow}, {"LOCATION", &Run::DoLocation},
     {"GEOTOL", &Run::DoGeoTol}, {"SETGEOTOL", &Run::DoSetGeoTol}, {"SETGEOTOLFRAME", &Run::DoSetGeoTolFrame},
     {"SETGEOTOLFRAMEDATUM", &Run::DoSetGeoTolFrameDatum}, {"SETGEOTOLLEADERS", &Run::DoSetGeoTolLeaders},
@@ -436,11 +436,15 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"STACKTEXT", &Run::DoStackText}, {"LEADERBLANKS", &Run::DoLeaderBlanks},
     {"SETSTDPROPPART", &Run::DoSetStdProp}, {"SETSTDPROPFILE", &Run::DoSetStdProp},
     {"SETUSERPROPPART", &Run::DoSetUserProp}, {"SETUSERPROPFILE", &Run::DoSetUserProp},
+    {"MODIFYENT", &Run::DoModifyEnt},
     {"ZV_SET_SUPPORT_PATH", &Run::DoSetBaseFolder}, {"ZV_SET_USERDATA_PATH", &Run::DoSetBaseFolder},
     {"ZV_SET_PATH", &Run::DoSetNamedFolder},
     {"LOADDIMFILE", &Run::DoDimFile}, {"SAVEDIMFILE", &Run::DoDimFile},
     {"XFORM", &Run::DoXForm}, {"XFORMOPTIONS", &Run::DoXFormOptions},
     {"BOXMOVE", &Run::DoBoxMove},
+    {"TRIMBREAK", &Run::DoTrimBreak}, {"BREAKOPTIONS", &Run::DoBreakOptions},
+    {"COMPOSITENAME", &Run::DoCompositeName}, {"REMOVECOMPOSITE", &Run::DoRemoveComposite},
+    {"LOCALOP", &Run::DoLocalOp},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module

@@ -406,11 +406,13 @@ void ZVMLInterpreter::Run::DoComposite(std::string_view text) {
     static_cast<ZVMLEntityVar*>(var)->SetEntity(last_);
 }
 
-// ADDCOMPOSITE composite, entity
+// ADDCOMPOSITE composite, entity; without the entity the current selection joins, each member
+// keeping its place in world (ZVMLInterpreterComposites.cpp).
 void ZVMLInterpreter::Run::DoAddComposite(std::string_view text) {
-    ReadArgs(text, 2, 2);
+    ReadArgs(text, 1, 2);
     auto* composite = dynamic_cast<ZVComposite*>(EntityVar(Name(0)));
     if (!composite) Fail(Which(0) + ": " + args_[0].text + " is not a composite");
+    if (!Given(1)) return AddSelectionToComposite(*composite);
     ZVEntity* member = EntityVar(Name(1));
     // A composite inside the member would make the parent chain a loop that every walk up it
     // (world matrices, net attributes) would follow for ever.

@@ -81,9 +81,13 @@ void ZVMLInterpreter::Run::AnnotationEntityValues(std::size_t i, ZVTextAttrib& a
 // count, the DOUBLE array the leaders' x, y pairs one after the other, each from the shelf to the
 // arrow tip. The twelfth value (the character height as a whole number) is read and not used: the
 // height comes with the text values. Arguments 5 to 8 are the locations the label command gives;
-// the export writes none.
+// the export writes none. A text location in argument 7 is the label command's form (DoLabelAt).
 void ZVMLInterpreter::Run::DoLabel(std::string_view text) {
     ReadArgs(text, 1, 15);
+    if (Given(6)) {
+        DoLabelAt();
+        return;
+    }
     const std::string body = Text(0);
     const int side = IntOr(1, 2);
     if (side < 0 || side > 2) Fail(Which(1) + ": leader side 0, 1 or 2 expected");

@@ -109,16 +109,21 @@ void ZVMLInterpreter::Run::EntityValues(std::size_t i, ZVTextAttrib& a, int& gro
 // text values are a DOUBLE array of 13 (angle, height, aspect, line spacing, slant, justification,
 // path, horizontal and vertical anchor, mirrored, filled, underlined, struck through), the entity
 // values an INT array of 8 (colour, -, pen, style, -, group, sub-group, reference control).
-// Arguments 2 to 5 are the leaders and the location the note commands give; the export writes
-// none, and a replay does not build them yet.
+// Arguments 2 to 4 are leaders, which the export writes none of and a replay does not build;
+// a text location in argument 5 is the note commands' form (DoNoteAt).
 void ZVMLInterpreter::Run::DoNote(std::string_view text) {
     ReadArgs(text, 1, 11);
-    const std::string body = Text(0);
-    for (std::size_t k = 1; k < 5; ++k)
-        if (Given(k)) Fail(Which(k) + ": leaders and a text location are not replayed; leave it empty");
+    if (Given(4)) {
+        DoNoteAt();
+        return;
+    }
+    for (std::size_t k = 1; k < 4; ++k)
+        if (Given(k)) Fail(Which(k) + ": leaders are not replayed; leave it empty");
     ZVLevel* level = MarkedLevel(5);
     const int type = IntOr(7, 0);
     if (type < 0 || type > 2) Fail(Which(7) + ": note type 0, 1 or 2 expected");
+    // Type 1 holds the text of the file it names, read now.
+    const std::string body = type == 1 ? NoteFileText(0) : Text(0);
     ZVNoteAttrib a;
     doc_.HandleNoteAttrib(a, nullptr, true);
     if (Given(8)) a.font = Text(8);

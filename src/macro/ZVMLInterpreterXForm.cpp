@@ -9,18 +9,20 @@
 
 #include <cmath>
 
-// XFORM command, kind, join, M[, axis]: command 0 move, 1 copy, 2 join; kind 0 rigid to 4 mirror;
-// join 0 for a move or a copy, 1 lines, 2 or -2 arcs about the axis frame. M is a DOUBLE array of
-// 16 values per copy; axis one of 16, a rigid frame.
+// XFORM command, kind, join, M[, extra]: command 0 move, 1 copy, 2 join; kind 0 rigid to 4 mirror;
+// join 0 for a move or a copy, 1 lines, 2 or -2 arcs about the axis frame, 3 helical splines. M is
+// a DOUBLE array of 16 values per copy; extra is the axis, 16 values of a rigid frame, for arcs,
+// and the 10 helix values (tolerance, turn fraction, pitch, advance, two distinct axis points) for
+// helices.
 void ZVMLInterpreter::Run::DoXForm(std::string_view text) {
     ReadArgs(text, 4, 5);
     const int command = IntIn(0, 0, 2, "a transform command");
     const int kind = IntIn(1, 0, 4, "a transform kind");
     const int join = Int(2);
-    const bool arcs = join == 2 || join == -2;
-    if (command == 2 ? !(join == 1 || arcs) : join != 0)
+    const bool arcs = join == 2 || join == -2, helices = join == 3;
+    if (command == 2 ? !(join == 1 || arcs || helices) : join != 0)
         Fail(Which(2) + ": " +
-             (command == 2 ? "a join kind 1, 2 or -2 expected" : "0 expected without a join"));
+             (command == 2 ? "a join kind 1, 2, -2 or 3 expected" : "0 expected without a join"));
     const std::vector<double> values = Doubles(3);
     if (values.empty() || values.size() % 16 != 0)
         Fail(Which(3) + ": 16 values per copy expected, not " + std::to_string(values.size()));
@@ -35,9 +37,19 @@ void ZVMLInterpreter::Run::DoXForm(std::string_view text) {
         axis = ZVMatrix(16ul, frame.data());
         if (!axis.IsRigidTransform() || axis.GetScale() != 1.0)
             Fail(Which(4) + ": the axis frame is not rigid");
-    } else if (Given(4)) {
-        Fail(Which(4) + ": only an arc join takes an axis frame");
     }
+    std::vector<double> helix;
+    if (helices) {
+        if (!Given(4)) Fail(std::string(keyword_) + ": a helical join needs its 10 helix values");
+        helix = Doubles(4);
+        if (helix.size() != 10) Fail(Which(4) + ": 10 values expected, not " + std::to_string(helix.size()));
+        for (const double v : helix)
+            if (!std::isfinite(v)) Fail(Which(4) + ": the helix values must be finite");
+        if (!(helix[0] > 0)) Fail(Which(4) + ": the spline tolerance must be above 0");
+        if (std::hypot(helix[7] - helix[4], helix[8] - helix[5], helix[9] - helix[6]) < 1e-8)
+            Fail(Which(4) + ": the two axis points coincide");
+    }
+    if (!arcs && !helices && Given(4)) Fail(Which(4) + ": only an arc or helical join takes a fifth value");
     if (!owner_.selected_)
         Fail(std::string(keyword_) + ": nothing was selected before it (GENSEL selects what it transforms)");
     ZVMLXForm* xform = ZVMLXForm::Get();
@@ -46,7 +58,8 @@ void ZVMLInterpreter::Run::DoXForm(std::string_view text) {
     for (auto it = owner_.selection_.begin(); it.valid(); ++it)
         if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it); e && !e->is_ghost()) selection.push_back(e);
     std::string reason;
-    if (xform->Run(doc_, selection, command, kind, join, matrices, arcs ? &axis : nullptr, reason) != 0)
+    if (xform->Run(doc_, selection, command, kind, join, matrices, arcs ? &axis : nullptr,
+                   helices ? &helix : nullptr, reason) != 0)
         Fail(std::string(keyword_) + ": " + (reason.empty() ? "the transform was refused" : reason));
     zv_ptr_set<ZVEntity> kept;
     for (ZVEntity* e : selection) kept.add(zv_ptr<ZVEntity>(e, kPtrStandard));

@@ -26,10 +26,12 @@ public:
     static void Set(ZVMLXForm* xform) { Slot() = xform; }
 
     // Runs command (0 move, 1 copy, 2 join) of `kind` with join kind `join` on `selection`, which
-    // comes back pruned and with replacements in place. `axis` is the arc join's frame. 0 when
+    // comes back pruned and with replacements in place. `axis` is the arc join's frame, `helix` the
+    // helical join's 10 values (tolerance, turn fraction, pitch, advance, both axis points). 0 when
     // done; otherwise nothing changed and `reason` says why.
     virtual int Run(ZVPartDoc& doc, std::vector<ZVEntity*>& selection, int command, int kind, int join,
-                    const std::vector<ZVMatrix>& matrices, const ZVMatrix* axis, std::string& reason) = 0;
+                    const std::vector<ZVMatrix>& matrices, const ZVMatrix* axis,
+                    const std::vector<double>* helix, std::string& reason) = 0;
     // The settings of the next copy or join run only.
     virtual void SetNextOptions(const ZVMLXFormOptions& options) = 0;
     // The box stretch: moves `inside` by v and stretches `crossing` through the boundary (in the

@@ -1,10 +1,20 @@
 #include "modeller/ZVModellerSolidOps.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepOffset_MakeOffset.hxx>
+#include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <BRepTools.hxx>
+#include <IntCurvesFace_ShapeIntersector.hxx>
+#include <gp_Lin.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_Surface.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -35,6 +45,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <cmath>
 #include <string>
@@ -42,7 +53,9 @@
 #include <vector>
 
 #include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerFaceAnalysis.h"
 #include "modeller/ZVModellerFaces.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "modeller/detail/ZVModellerGuard.h"
 #include "modeller/detail/ZVModellerHistoryAccess.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
@@ -85,6 +98,167 @@ Handle(BRepTools_History) HistoryOf(const TopoDS_Shape& input, Algo& algo) {
     TopTools_ListOfShape arguments;
     arguments.Append(input);
     return new BRepTools_History(arguments, algo);
+}
+
+// The point at the middle of the face's parameter range moved along the face's outward normal by
+// `distance`, with that normal and the kind of the face's surface; none where the kernel cannot tell.
+struct MovedPoint {
+    gp_Pnt point;
+    gp_Vec normal;
+    GeomAbs_SurfaceType type;
+};
+std::optional<MovedPoint> MovedMiddle(const TopoDS_Face& face, double distance) {
+    try {
+        double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        const BRepAdaptor_Surface surface(face);
+        BRepLProp_SLProps props(surface, 0.5 * (u0 + u1), 0.5 * (v0 + v1), 1, 1e-9);
+        if (!props.IsNormalDefined()) return std::nullopt;
+        gp_Vec normal(props.Normal());
+        if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+        return MovedPoint{props.Value().Translated(normal * distance), normal, surface.GetType()};
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    }
+}
+
+// Whether the face's outward normal at its point nearest `point` turns against `normal`: an offset
+// face whose side flipped has been pushed through itself (a hole past its axis).
+bool TurnedAgainst(const TopoDS_Face& face, const gp_Pnt& point, const gp_Vec& normal) {
+    try {
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        GeomAPI_ProjectPointOnSurf projection(point, surface);
+        if (!projection.IsDone() || projection.NbPoints() == 0) return false;
+        double u = 0.0, v = 0.0;
+        projection.LowerDistanceParameters(u, v);
+        BRepLProp_SLProps props(BRepAdaptor_Surface(face), u, v, 1, 1e-9);
+        if (!props.IsNormalDefined()) return false;
+        gp_Vec is(props.Normal());
+        if (face.Orientation() == TopAbs_REVERSED) is.Reverse();
+        return is.Dot(normal) < 0.0;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
+// Whether the face, on a surface of that kind, holds the point.
+bool HoldsPoint(const TopoDS_Face& face, GeomAbs_SurfaceType type, const gp_Pnt& point) {
+    try {
+        if (BRepAdaptor_Surface(face).GetType() != type) return false;
+        BRepExtrema_DistShapeShape distance(BRepBuilderAPI_MakeVertex(point).Vertex(), face);
+        return distance.IsDone() && distance.Value() <= 1e-6;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
+// Each face of `offsets` moved along its own normal by its distance (outwards from the material for a
+// positive one), the faces around following, in one skin offset with intersection joins. `offsetOf`
+// gives the distance by face key, for the images the kernel's record leaves out.
+ZVModellerResult<ZVModellerChange> OffsetFaceSet(const ZVModellerShape& body,
+                                                 const std::vector<std::pair<TopoDS_Face, double>>& offsets,
+                                                 const std::map<int, double>& offsetOf,
+                                                 const char* operation) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    // Faces that all stay where they are leave the body as it is.
+    if (std::all_of(offsets.begin(), offsets.end(),
+                    [](const auto& o) { return std::abs(o.second) <= 1e-12; }))
+        return ZVModellerChange{body, ZVModellerHistory::Unchanged(body)};
+    ZVModellerResult<ZVModellerChange> moved =
+        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+            BRepOffset_MakeOffset offset;
+            offset.Initialize(shape, 0.0, 1e-6, BRepOffset_Skin, true, false, GeomAbs_Intersection);
+            for (const auto& [face, distance] : offsets)
+                if (std::abs(distance) > 1e-12) offset.SetOffsetOnFace(face, distance);
+            offset.MakeOffsetShape();
+            if (!offset.IsDone() || offset.Shape().IsNull()) return ZVModellerNotDone(operation);
+            TopoDS_Shape result = offset.Shape();
+            // A single solid stands for the body as it was.
+            if (result.ShapeType() == TopAbs_COMPOUND) {
+                TopExp_Explorer solid(result, TopAbs_SOLID);
+                if (solid.More()) {
+                    const TopoDS_Shape first = solid.Current();
+                    solid.Next();
+                    if (!solid.More()) result = first;
+                }
+            }
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(result);
+            return ZVModellerChange{made,
+                                    ZVModellerHistoryAccess::From(body, made, HistoryOf(shape, offset))};
+        });
+    if (!moved) return moved;
+    if (ZVModellerOutcome checked = ZVModellerSolidOps::Check(moved->body, operation); !checked.ok())
+        return checked;
+    if (!(ZVModellerSolidOps::Volume(moved->body) > 0.0) && ZVModellerSolidOps::Volume(body) > 0.0)
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation,
+                                         "the move turns the body inside out");
+    // The kernel's record misses some planar faces it rebuilt: such a face's image is the new face in
+    // its plane, moved by its offset, that no other face took.
+    ZVModellerChange change = std::move(moved).value();
+    const int oldCount = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace);
+    const int newCount = ZVModellerBodyKeys::Count(change.body, ZVSubShapeKind::kFace);
+    std::vector<char> taken(static_cast<std::size_t>(newCount) + 1, 0);
+    for (int key = 1; key <= oldCount; ++key)
+        for (int image : change.history.Images(ZVSubShapeKind::kFace, key))
+            if (image >= 1 && image <= newCount) taken[static_cast<std::size_t>(image)] = 1;
+    for (int key = 1; key <= oldCount; ++key) {
+        if (!change.history.Images(ZVSubShapeKind::kFace, key).empty()) continue;
+        const auto was =
+            ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
+        if (!was.ok() || !was->has_value()) continue;
+        for (int image = 1; image <= newCount; ++image) {
+            if (taken[static_cast<std::size_t>(image)]) continue;
+            const auto is = ZVModellerFaces::PlanarFaceFrame(
+                ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image));
+            if (!is.ok() || !is->has_value()) continue;
+            const auto shift = offsetOf.find(key);
+            const double distance = shift == offsetOf.end() ? 0.0 : shift->second;
+            if (((*is)->normal - (*was)->normal).Magnitude() > 1e-9 ||
+                std::abs(((*is)->centroid - (*was)->centroid).Dot((*was)->normal) - distance) > 1e-7)
+                continue;
+            ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, key, image);
+            taken[static_cast<std::size_t>(image)] = 1;
+            break;
+        }
+    }
+    // A curved face the kernel rebuilt (a hole's wall offset towards its axis): its image is the new
+    // face of the same kind of surface that holds the point of the middle of the old face moved along
+    // its normal by the offset.
+    for (int key = 1; key <= oldCount; ++key) {
+        if (!change.history.Images(ZVSubShapeKind::kFace, key).empty()) continue;
+        const auto shift = offsetOf.find(key);
+        const double distance = shift == offsetOf.end() ? 0.0 : shift->second;
+        const std::optional<MovedPoint> moved = MovedMiddle(
+            TopoDS::Face(
+                ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key))),
+            distance);
+        if (!moved) continue;
+        for (int image = 1; image <= newCount; ++image) {
+            if (taken[static_cast<std::size_t>(image)]) continue;
+            const TopoDS_Face face = TopoDS::Face(ZVModellerShapeAccess::Shape(
+                ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image)));
+            if (!HoldsPoint(face, moved->type, moved->point)) continue;
+            ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, key, image);
+            taken[static_cast<std::size_t>(image)] = 1;
+            break;
+        }
+    }
+    // Pushed through itself, a face comes back turned the other way: the body is inside out there.
+    for (const auto& [key, distance] : offsetOf) {
+        if (std::abs(distance) <= 1e-12) continue;
+        const std::optional<MovedPoint> moved = MovedMiddle(
+            TopoDS::Face(
+                ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key))),
+            distance);
+        if (!moved) continue;
+        for (int image : change.history.Images(ZVSubShapeKind::kFace, key)) {
+            const ZVModellerShape face = ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image);
+            if (TurnedAgainst(TopoDS::Face(ZVModellerShapeAccess::Shape(face)), moved->point, moved->normal))
+                return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation,
+                                                 "the offset turns a face of the body inside out");
+        }
+    }
+    return change;
 }
 
 }  // namespace
@@ -463,63 +637,274 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::MoveFaces(const ZVModelle
                                              "a caught face is neither planar nor slid along its own surface")
                 .WithFaulty({face});
     }
-    // Faces that all stay where they are leave the body as it is.
-    if (std::all_of(offsets.begin(), offsets.end(), [](const auto& o) { return std::abs(o.second) <= 1e-12; }))
-        return ZVModellerChange{body, ZVModellerHistory::Unchanged(body)};
-    ZVModellerResult<ZVModellerChange> moved =
-        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
-            BRepOffset_MakeOffset offset;
-            offset.Initialize(shape, 0.0, 1e-6, BRepOffset_Skin, true, false, GeomAbs_Intersection);
-            for (const auto& [face, distance] : offsets)
-                if (std::abs(distance) > 1e-12) offset.SetOffsetOnFace(face, distance);
-            offset.MakeOffsetShape();
-            if (!offset.IsDone() || offset.Shape().IsNull()) return ZVModellerNotDone(operation);
-            TopoDS_Shape result = offset.Shape();
-            // A single solid stands for the body as it was.
-            if (result.ShapeType() == TopAbs_COMPOUND) {
-                TopExp_Explorer solid(result, TopAbs_SOLID);
-                if (solid.More()) {
-                    const TopoDS_Shape first = solid.Current();
-                    solid.Next();
-                    if (!solid.More()) result = first;
-                }
-            }
-            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(result);
-            return ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, HistoryOf(shape, offset))};
-        });
-    if (!moved) return moved;
-    if (ZVModellerOutcome checked = Check(moved->body, operation); !checked.ok()) return checked;
-    if (!(Volume(moved->body) > 0.0) && Volume(body) > 0.0)
-        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, "the move turns the body inside out");
-    // The kernel's record misses some planar faces it rebuilt: such a face's image is the new face in
-    // its plane, moved by its offset, that no other face took.
-    ZVModellerChange change = std::move(moved).value();
-    const int oldCount = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace);
-    const int newCount = ZVModellerBodyKeys::Count(change.body, ZVSubShapeKind::kFace);
-    std::vector<char> taken(static_cast<std::size_t>(newCount) + 1, 0);
-    for (int key = 1; key <= oldCount; ++key)
-        for (int image : change.history.Images(ZVSubShapeKind::kFace, key))
-            if (image >= 1 && image <= newCount) taken[static_cast<std::size_t>(image)] = 1;
-    for (int key = 1; key <= oldCount; ++key) {
-        if (!change.history.Images(ZVSubShapeKind::kFace, key).empty()) continue;
-        const auto was = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
-        if (!was.ok() || !was->has_value()) continue;
-        for (int image = 1; image <= newCount; ++image) {
-            if (taken[static_cast<std::size_t>(image)]) continue;
-            const auto is =
-                ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image));
-            if (!is.ok() || !is->has_value()) continue;
-            const auto shift = offsetOf.find(key);
-            const double distance = shift == offsetOf.end() ? 0.0 : shift->second;
-            if (((*is)->normal - (*was)->normal).Magnitude() > 1e-9 ||
-                std::abs(((*is)->centroid - (*was)->centroid).Dot((*was)->normal) - distance) > 1e-7)
-                continue;
-            ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, key, image);
-            taken[static_cast<std::size_t>(image)] = 1;
-            break;
-        }
+    return OffsetFaceSet(body, offsets, offsetOf, operation);
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::OffsetFaces(const ZVModellerShape& body,
+                                                                   const std::map<int, double>& distances) {
+    const char* operation = "api_offset_faces";
+    if (ZVModellerShapeAccess::Shape(body).IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body");
+    if (distances.empty())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "there is no face to offset");
+    std::vector<std::pair<TopoDS_Face, double>> offsets;
+    for (const auto& [key, distance] : distances) {
+        if (!std::isfinite(distance))
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                             "the offset is not finite");
+        const ZVModellerShape face = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key);
+        if (face.IsNull())
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,
+                                             "the body has no such face");
+        offsets.emplace_back(TopoDS::Face(ZVModellerShapeAccess::Shape(face)), distance);
     }
-    return change;
+    return OffsetFaceSet(body, offsets, distances, operation);
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::RemoveFaces(const ZVModellerShape& body,
+                                                                   const std::vector<int>& faceKeys) {
+    const char* operation = "api_remove_faces";
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "there is no body");
+    if (faceKeys.empty())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "there is no face to remove");
+    TopTools_ListOfShape faces;
+    for (int key : faceKeys) {
+        const ZVModellerShape face = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key);
+        if (face.IsNull())
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,
+                                             "the body has no such face");
+        faces.Append(ZVModellerShapeAccess::Shape(face));
+    }
+    ZVModellerResult<ZVModellerChange> removed =
+        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+            BRepAlgoAPI_Defeaturing defeaturing;
+            defeaturing.SetShape(shape);
+            defeaturing.AddFacesToRemove(faces);
+            defeaturing.SetRunParallel(false);
+            defeaturing.SetToFillHistory(true);
+            defeaturing.Build();
+            if (!defeaturing.IsDone() || defeaturing.Shape().IsNull()) return ZVModellerNotDone(operation);
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(defeaturing.Shape());
+            return ZVModellerChange{made,
+                                    ZVModellerHistoryAccess::From(body, made, HistoryOf(shape, defeaturing))};
+        });
+    if (!removed) return removed;
+    if (ZVModellerOutcome checked = Check(removed->body, operation); !checked.ok()) return checked;
+    return removed;
+}
+
+ZVModellerResult<ZVModellerShape> ZVModellerSolidOps::PruneFeature(const ZVModellerShape& body,
+                                                                   const std::vector<int>& faceKeys) {
+    const ZVModellerResult<ZVModellerChange> without = RemoveFaces(body, faceKeys);
+    if (!without) return without.outcome();
+    // Removing a boss leaves less; removing a pocket fills it.
+    const bool boss = Volume(without->body) < Volume(body);
+    const ZVModellerResult<ZVModellerChange> feature =
+        boss ? ZVModellerPrimitives::Subtract(body, without->body)
+             : ZVModellerPrimitives::Subtract(without->body, body);
+    if (!feature) return feature.outcome();
+    if (!(Volume(feature->body) > 0.0))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, "api_subtract",
+                                         "the faces bound no feature");
+    return feature->body;
+}
+
+std::vector<int> ZVModellerSolidOps::InnerWall(const ZVModellerShape& body,
+                                               const std::vector<int>& openKeys) {
+    std::vector<int> inner;
+    try {
+        for (int open : openKeys) {
+            const ZVModellerShape face = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, open);
+            if (face.IsNull()) continue;
+            const TopoDS_Face f = TopoDS::Face(ZVModellerShapeAccess::Shape(face));
+            std::vector<TopoDS_Wire> loops;
+            for (TopExp_Explorer w(f, TopAbs_WIRE); w.More(); w.Next())
+                loops.push_back(TopoDS::Wire(w.Current()));
+            if (loops.size() != 2) continue;
+            const TopoDS_Wire outer = BRepTools::OuterWire(f);
+            const TopoDS_Wire& hole = loops[0].IsSame(outer) ? loops[1] : loops[0];
+            TopExp_Explorer first(hole, TopAbs_EDGE);
+            if (!first.More()) return inner;
+            const int edge = ZVModellerBodyKeys::KeyOf(body, ZVModellerShapeAccess::Wrap(first.Current()));
+            for (int other : ZVModellerBodyKeys::EdgeFaces(body, edge))
+                if (other != open) {
+                    inner.push_back(other);
+                    break;
+                }
+            // The open faces are the barrier: the flood stays on the inner side.
+            for (std::size_t i = 0; i < inner.size(); ++i)
+                for (int e : ZVModellerBodyKeys::FaceEdges(body, inner[i]))
+                    for (int next : ZVModellerBodyKeys::EdgeFaces(body, e))
+                        if (std::find(openKeys.begin(), openKeys.end(), next) == openKeys.end() &&
+                            std::find(inner.begin(), inner.end(), next) == inner.end())
+                            inner.push_back(next);
+            return inner;
+        }
+    } catch (const Standard_Failure&) {
+        inner.clear();
+    }
+    return inner;
+}
+
+double ZVModellerSolidOps::WallThickness(const ZVModellerShape& body, const std::vector<int>& openKeys) {
+    const std::vector<int> inner = InnerWall(body, openKeys);
+    if (inner.empty()) return 1e6;
+    double thinnest = 1e7;
+    try {
+        IntCurvesFace_ShapeIntersector rays;
+        rays.Load(ZVModellerShapeAccess::Shape(body), 1e-7);
+        for (int key : inner) {
+            const std::optional<MovedPoint> at = MovedMiddle(
+                TopoDS::Face(
+                    ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key))),
+                0.0);
+            if (!at || at->normal.Magnitude() <= 1e-12) continue;
+            rays.Perform(gp_Lin(at->point, gp_Dir(-at->normal)), 0.0, 1e9);
+            if (!rays.IsDone()) continue;
+            for (int i = 1; i <= rays.NbPnt(); ++i)
+                if (const double w = rays.WParameter(i); w > 1e-6) thinnest = std::min(thinnest, w);
+        }
+    } catch (const Standard_Failure&) {
+        return thinnest;
+    }
+    return thinnest;
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReShell(const ZVModellerShape& body,
+                                                               const std::vector<int>& openKeys,
+                                                               double thickness) {
+    const char* operation = "api_hollow_body";
+    if (!std::isfinite(thickness) || !(thickness > 0.0))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "the thickness is not above 0");
+    const std::vector<int> inner = InnerWall(body, openKeys);
+    if (inner.empty())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "no open face has exactly two loops");
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    ZVModellerResult<ZVModellerChange> hollowed =
+        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+            // The hollow filled.
+            BRepAlgoAPI_Defeaturing fill;
+            fill.SetShape(shape);
+            for (int key : inner)
+                fill.AddFaceToRemove(
+                    ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key)));
+            fill.SetRunParallel(false);
+            fill.SetToFillHistory(true);
+            fill.Build();
+            if (!fill.IsDone() || fill.Shape().IsNull()) return ZVModellerNotDone("api_remove_faces");
+            const TopoDS_Shape filled = fill.Shape();
+            Handle(BRepTools_History) history = HistoryOf(shape, fill);
+            // Hollowed again through what became of the open faces: their images in the filled body,
+            // or, where the record does not say, the filled body's face through the open face's middle.
+            TopTools_IndexedMapOfShape filledFaces;
+            TopExp::MapShapes(filled, TopAbs_FACE, filledFaces);
+            TopTools_ListOfShape open;
+            for (int key : openKeys) {
+                const TopoDS_Face face = TopoDS::Face(
+                    ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key)));
+                if (face.IsNull()) continue;
+                TopTools_ListOfShape images = history->Modified(face);
+                images.Append(face);
+                bool found = false;
+                for (const TopoDS_Shape& image : images)
+                    if (filledFaces.Contains(image)) {
+                        open.Append(image);
+                        found = true;
+                    }
+                if (found) continue;
+                const std::optional<MovedPoint> middle = MovedMiddle(face, 0.0);
+                for (int i = 1; middle && i <= filledFaces.Extent(); ++i)
+                    if (HoldsPoint(TopoDS::Face(filledFaces(i)), middle->type, middle->point)) {
+                        open.Append(filledFaces(i));
+                        break;
+                    }
+            }
+            if (open.IsEmpty()) return ZVModellerNotDone(operation);
+            BRepOffsetAPI_MakeThickSolid thick;
+            thick.MakeThickSolidByJoin(filled, open, -thickness, 1e-6, BRepOffset_Skin, false, false,
+                                       GeomAbs_Intersection);
+            if (!thick.IsDone() || thick.Shape().IsNull()) return ZVModellerNotDone(operation);
+            history->Merge(HistoryOf(filled, thick));
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(thick.Shape());
+            return ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, history)};
+        });
+    if (!hollowed) return hollowed;
+    if (ZVModellerOutcome checked = Check(hollowed->body, operation); !checked.ok()) return checked;
+    if (!(Volume(hollowed->body) > 0.0))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation,
+                                         "the walls turn the body inside out");
+    return hollowed;
+}
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlend(const ZVModellerShape& body, int blendKey,
+                                                               double radius) {
+    const char* operation = "api_blend_edges";
+    if (!std::isfinite(radius))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "the radius is not finite");
+    const std::vector<int> supports = ZVModellerFaceAnalysis::SmoothNeighbours(body, blendKey);
+    if (ZVModellerFaceAnalysis::ConstantFaceRadius(body, blendKey) <= 0.0 || supports.size() != 2)
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,
+                                         "the face is no blend between two faces");
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    const auto faceOf = [&body](int key) {
+        return TopoDS::Face(
+            ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key)));
+    };
+    ZVModellerResult<ZVModellerChange> changed =
+        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+            BRepAlgoAPI_Defeaturing remove;
+            remove.SetShape(shape);
+            remove.AddFaceToRemove(faceOf(blendKey));
+            remove.SetRunParallel(false);
+            remove.SetToFillHistory(true);
+            remove.Build();
+            if (!remove.IsDone() || remove.Shape().IsNull()) return ZVModellerNotDone("api_remove_faces");
+            const TopoDS_Shape removed = remove.Shape();
+            Handle(BRepTools_History) history = HistoryOf(shape, remove);
+            if (radius <= 0.0) {
+                const ZVModellerShape made = ZVModellerShapeAccess::Wrap(removed);
+                return ZVModellerChange{made, ZVModellerHistoryAccess::From(body, made, history)};
+            }
+            // The edge the two supports' images now share.
+            const auto imagesOf = [&history](const TopoDS_Shape& face) {
+                TopTools_ListOfShape images = history->Modified(face);
+                if (images.IsEmpty() && !history->IsRemoved(face)) images.Append(face);
+                return images;
+            };
+            TopTools_IndexedMapOfShape first;
+            for (const TopoDS_Shape& f : imagesOf(faceOf(supports[0])))
+                TopExp::MapShapes(f, TopAbs_EDGE, first);
+            TopoDS_Edge shared;
+            for (const TopoDS_Shape& f : imagesOf(faceOf(supports[1])))
+                for (TopExp_Explorer e(f, TopAbs_EDGE); e.More() && shared.IsNull(); e.Next())
+                    if (first.Contains(e.Current())) shared = TopoDS::Edge(e.Current());
+            if (shared.IsNull()) return ZVModellerNotDone(operation);
+            BRepFilletAPI_MakeFillet blend(removed);
+            blend.Add(radius, shared);
+            blend.Build();
+            if (!blend.IsDone() || blend.Shape().IsNull()) return ZVModellerNotDone(operation);
+            history->Merge(HistoryOf(removed, blend));
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(blend.Shape());
+            ZVModellerChange change{made, ZVModellerHistoryAccess::From(body, made, history)};
+            // The blend face entity goes on as the new blend.
+            for (const TopoDS_Shape& f : blend.Generated(shared))
+                if (const int key = ZVModellerBodyKeys::KeyOf(made, ZVModellerShapeAccess::Wrap(f));
+                    key != 0) {
+                    ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, blendKey, key);
+                    break;
+                }
+            return change;
+        });
+    if (!changed) return changed;
+    if (ZVModellerOutcome checked = Check(changed->body, operation); !checked.ok()) return checked;
+    return changed;
 }
 
 ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitBySweptEdge(const ZVModellerShape& body,

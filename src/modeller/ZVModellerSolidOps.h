@@ -3,6 +3,7 @@
 // it, and the validity check every changed body passes before a solid takes it. Each change comes
 // with its history, so that the solid's face and edge entities follow their faces and edges even
 // where the kernel rebuilt every one of them. Nothing here throws.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,41 @@ public:
     [[nodiscard]] static ZVModellerResult<ZVModellerChange> MoveFaces(const ZVModellerShape& body,
                                                                       const std::vector<int>& faceKeys,
                                                                       const ZVCoord& vector);
+    // Each face of the map (by key) moved along its own normal by its distance, outwards from the
+    // material for a positive one: a positive distance on a hole's face moves it towards the axis. The
+    // faces around follow. kWrongShape for a key the body does not have, kDegenerate for no face or a
+    // distance that is not finite; a result that fails the check is refused. "api_offset_faces".
+    [[nodiscard]] static ZVModellerResult<ZVModellerChange> OffsetFaces(
+        const ZVModellerShape& body, const std::map<int, double>& distances);
+    // The body without the faces, the gap closed by their neighbours grown over it, with its history.
+    // kWrongShape for a key the body does not have, kDegenerate for no face; a result that fails the
+    // check is refused. "api_remove_faces".
+    [[nodiscard]] static ZVModellerResult<ZVModellerChange> RemoveFaces(const ZVModellerShape& body,
+                                                                        const std::vector<int>& faceKeys);
+    // The feature the faces bound, as a body of its own: the body less the body without the faces for
+    // a boss, the other way round for a pocket. "api_remove_faces", then "api_subtract".
+    [[nodiscard]] static ZVModellerResult<ZVModellerShape> PruneFeature(const ZVModellerShape& body,
+                                                                        const std::vector<int>& faceKeys);
+    // The faces of a hollowed body's inner wall: from the first open face with exactly two loops,
+    // the face across the first edge of its hole loop and every face reached from it without
+    // crossing an open face. Empty when no open face has two loops.
+    static std::vector<int> InnerWall(const ZVModellerShape& body, const std::vector<int>& openKeys);
+    // The wall's thickness as it is: from the middle of each inner-wall face (InnerWall) straight
+    // into the material to the next face of the body, the shortest; 1e6 without an inner wall.
+    static double WallThickness(const ZVModellerShape& body, const std::vector<int>& openKeys);
+    // A hollowed body given a new wall thickness: the inner wall removed (the hollow filled), then
+    // the body hollowed again through the open faces with walls `thickness` thick. kDegenerate for
+    // no inner wall or a thickness that is not above 0; a result that fails the check is refused.
+    // "api_remove_faces", then "api_hollow_body".
+    [[nodiscard]] static ZVModellerResult<ZVModellerChange> ReShell(const ZVModellerShape& body,
+                                                                    const std::vector<int>& openKeys,
+                                                                    double thickness);
+    // A blend face given a new radius, where it runs between exactly two faces it meets tangentially:
+    // the blend removed, then the edge left between the two faces blended with `radius` (nothing more
+    // for a radius of 0 or less). The blend's key follows the new blend face. kWrongShape for a face
+    // that is no such blend; a result that fails the check is refused. "api_blend_edges".
+    [[nodiscard]] static ZVModellerResult<ZVModellerChange> ReBlend(const ZVModellerShape& body, int blendKey,
+                                                                    double radius);
     // The body split by the edge swept both ways along `direction` through the body's box; as
     // SplitByPlane otherwise (kDegenerate also for a null edge).
     [[nodiscard]] static ZVModellerResult<std::vector<ZVModellerChange>> SplitBySweptEdge(

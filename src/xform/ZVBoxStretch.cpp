@@ -3,9 +3,11 @@
 #include "base/ZVNumText.h"
 #include "entities/dimensions/ZVDimension.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVCopious.h"
 #include "entities/object/ZVS.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/structure/ZVComposite.h"
+#include "services/ZVCallbackLists.h"
 
 #include <cmath>
 #include <map>
@@ -76,6 +78,18 @@ int ZVBoxStretch::Stretch(ZVPartDoc& doc, const std::vector<ZVEntity*>& inside,
         if (!e->Forbids(ZVS::RC_XForm0)) (void)e->XFormMove(move, ZVS::Rigid);
     for (ZVEntity* e : crossing)
         if (!e->Forbids(0x1000000)) (void)e->BoxMove(axes, polygon, v);
+    // Modules that keep data on a crossing entity hear of the stretch, also where the entity
+    // refused it.
+    ZVRefOverlayValues values;
+    double m[16];
+    axes.GetValues(m);
+    values.matrix = ZVSMatrix(m);
+    for (const ZVCoord& p : polygon) values.points.emplace_back(p.x(), p.y(), p.z());
+    values.point = ZVSCoord(v.x(), v.y(), v.z());
+    for (ZVEntity* e : crossing) {
+        values.entity = e;
+        ZVCallbackLists::CallRefOverlay(RefOverlay::BoxMove, &doc, e->copious_list().elements(), values);
+    }
     // Each dependant is updated once, however many of its entities moved.
     std::vector<std::pair<ZVBase*, const ZVEntity*>> pairs;
     for (const auto* set : {&inside, &crossing})

@@ -2,6 +2,7 @@
 
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVTempDisplay.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
 #include "core/zv_ptr_set.h"
@@ -14,6 +15,7 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 #include "xform/ZVBoxStretch.h"
+#include "xform/ZVHelixSpline.h"
 #include "xform/ZVXFormDriver.h"
 #include "xform/ZVXFormMatrices.h"
 
@@ -34,12 +36,18 @@ constexpr unsigned long kSelectFlags = 566;
 class Replay final : public ZVMLXForm {
 public:
     int Run(ZVPartDoc& doc, std::vector<ZVEntity*>& selection, int command, int kind, int join,
-            const std::vector<ZVMatrix>& matrices, const ZVMatrix* axis, std::string& reason) override {
+            const std::vector<ZVMatrix>& matrices, const ZVMatrix* axis, const std::vector<double>* helix,
+            std::string& reason) override {
         ZVDBController controller;
         controller.SetPartDoc(&doc);
-        const int rc =
-            ZVXFormDriver::RunXForm(controller, static_cast<ZVS::XFormCmd>(command),
-                                    static_cast<ZVS::XFormType>(kind), selection, matrices, join, axis);
+        ZVHelixJoin h;
+        if (helix && helix->size() == 10) {
+            const std::vector<double>& v = *helix;
+            h = {v[0], v[1], v[2], v[3], ZVCoord(v[4], v[5], v[6]), ZVCoord(v[7], v[8], v[9])};
+        }
+        const int rc = ZVXFormDriver::RunXForm(controller, static_cast<ZVS::XFormCmd>(command),
+                                               static_cast<ZVS::XFormType>(kind), selection, matrices, join,
+                                               axis, nullptr, helix ? &h : nullptr);
         if (rc != 0) reason = "the transform was refused or cancelled; the part is unchanged";
         return rc;
     }
@@ -83,11 +91,18 @@ void Dispatch(ZVDBController& controller, unsigned id) {
         (void)ZVXFormCommands::OnXFormRotate(controller, id);
     else if (id >= ZVXFormCommands::kArcPathMove && id <= ZVXFormCommands::kArcPathJoin)
         (void)ZVXFormCommands::OnXFormArcPath(controller, id);
-    else if (id == ZVXFormCommands::kScaleMove || id == ZVXFormCommands::kScaleCopy ||
-             id == ZVXFormCommands::kScaleJoin)
+    else if (id >= ZVXFormCommands::kScaleMove && id <= ZVXFormCommands::kScaleLast)
         (void)ZVXFormCommands::OnXFormScale(controller, id);
     else if (id >= ZVXFormCommands::kMirrorMove && id <= ZVXFormCommands::kMirrorJoin)
         (void)ZVXFormCommands::OnXFormMirror(controller, id);
+    else if (id >= ZVXFormCommands::kProjectMove && id <= ZVXFormCommands::kProjectLast)
+        (void)ZVXFormCommands::OnXFormProject(controller, id);
+    else if (id >= ZVXFormCommands::kRepositionMove && id <= ZVXFormCommands::kRepositionJoin)
+        (void)ZVXFormCommands::OnXFormReposition(controller, id);
+    else if (id >= ZVXFormCommands::kHelixMove && id <= ZVXFormCommands::kHelixJoin)
+        (void)ZVXFormCommands::OnXFormHelix(controller, id);
+    else if (id == ZVXFormCommands::kBoxWindow || id == ZVXFormCommands::kBoxPolygon)
+        (void)ZVXFormCommands::OnXFormBoxMove(controller, id);
 }
 
 // One run of the driver on the command's selection: recorded (the settings of a copy or join run,
@@ -131,8 +146,12 @@ void ZVXFormCommands::Install() {
     ZVDBController::ProvideCommands(kRotateMove, kRotateJoin, &Dispatch);
     ZVDBController::ProvideCommands(kArcPathMove, kArcPathJoin, &Dispatch);
     ZVDBController::ProvideCommands(kMirrorMove, kMirrorJoin, &Dispatch);
-    for (const unsigned id : {kScaleMove, kScaleCopy, kScaleJoin})
-        ZVDBController::ProvideCommands(id, id, &Dispatch);
+    ZVDBController::ProvideCommands(kBoxWindow, kBoxPolygon, &Dispatch);
+    ZVDBController::ProvideCommands(kHelixMove, kHelixJoin, &Dispatch);
+    ZVXFormDriver::SetMakeHelixSpline(&ZVHelixSpline::Make);
+    ZVDBController::ProvideCommands(kProjectMove, kProjectLast, &Dispatch);
+    ZVDBController::ProvideCommands(kRepositionMove, kRepositionJoin, &Dispatch);
+    ZVDBController::ProvideCommands(kScaleMove, kScaleLast, &Dispatch);
 }
 
 void ZVXFormCommands::Uninstall() {
@@ -140,7 +159,12 @@ void ZVXFormCommands::Uninstall() {
     ZVDBController::WithdrawCommands(kRotateMove, kRotateJoin);
     ZVDBController::WithdrawCommands(kArcPathMove, kArcPathJoin);
     ZVDBController::WithdrawCommands(kMirrorMove, kMirrorJoin);
-    for (const unsigned id : {kScaleMove, kScaleCopy, kScaleJoin}) ZVDBController::WithdrawCommands(id, id);
+    ZVDBController::WithdrawCommands(kBoxWindow, kBoxPolygon);
+    ZVDBController::WithdrawCommands(kHelixMove, kHelixJoin);
+    ZVXFormDriver::SetMakeHelixSpline(nullptr);
+    ZVDBController::WithdrawCommands(kProjectMove, kProjectLast);
+    ZVDBController::WithdrawCommands(kRepositionMove, kRepositionJoin);
+    ZVDBController::WithdrawCommands(kScaleMove, kScaleLast);
     if (ZVMLXForm::Get() == &TheReplay()) ZVMLXForm::Set(nullptr);
 }
 
@@ -421,8 +445,9 @@ bool ZVXFormCommands::OnXFormScale(ZVDBController& controller, unsigned id) {
         ZVPartDoc* doc = controller.GetPartDoc();
         ZVMainFrameCore* frame = ZVMainFrameCore::Get();
         if (!doc || !frame) return;
-        const ZVS::XFormCmd command =
-            id == kScaleMove ? ZVS::MoveCmd : (id == kScaleCopy ? ZVS::CopyCmd : ZVS::CopyJoinCmd);
+        // Ids run move, copy, join by three: one factor, along a direction, per axis.
+        const ZVS::XFormCmd command = static_cast<ZVS::XFormCmd>((id - kScaleMove) / 3);
+        const int mode = static_cast<int>((id - kScaleMove) % 3);
         int copies = 1;
         double factor = 1.0;
         const ZVDefaultInt rememberCopies("XFormCopies", copies);
@@ -430,7 +455,7 @@ bool ZVXFormCommands::OnXFormScale(ZVDBController& controller, unsigned id) {
         static int method = 1;  // the base point's method is kept between uses
         ZVDBController::ResetPositionMethod(method);
         std::vector<ZVEntity*> selection;
-        ZVCoord base;
+        ZVCoord base, direction(0, 0, 1), factors(factor, factor, factor);
         ZVCommandChain chain;
         bool quit = false;
         while (chain.Running()) {
@@ -440,26 +465,57 @@ bool ZVXFormCommands::OnXFormScale(ZVDBController& controller, unsigned id) {
             }
             if (chain.Step() == 3) {
                 chain.Take(doc->GetPos(Text(kBasePrompt).c_str(), method, base));
+                if (chain.Step() == 4 && mode != kAlongDirection) chain.GoTo(5);
                 continue;
             }
-            const double least = ZVXFormMatrices::kSmallestFactor;
-            if (chain.Take(ZVPrompts::GetInput(Text(kFactorPrompt).c_str(), factor, nullptr, kAllButtons,
-                                               nullptr, 1, &least)) != 5)
+            if (chain.Step() == 4) {
+                chain.Take(doc->DefineDirection(direction, true, Text(kScaleDirectionPrompt).c_str()));
                 continue;
-            chain.GoTo(3);
+            }
             std::vector<ZVMatrix> matrices;
-            if (ZVXFormMatrices::Scale(base, factor, command == ZVS::MoveCmd ? 1 : copies, matrices) != 0)
-                continue;
+            const int n = command == ZVS::MoveCmd ? 1 : copies;
+            if (mode == kPerAxis) {
+                const Events r =
+                    ZVPrompts::GetInput(Text(kFactorsPrompt).c_str(), Text(kFactorsPrompt + 1).c_str(),
+                                        Text(kFactorsPrompt + 2).c_str(), Text(kFactorsPrompt + 3).c_str(),
+                                        factors, nullptr, kAllButtons, nullptr, 1);
+                if (r == EvBackup) {
+                    chain.GoTo(3);
+                    continue;
+                }
+                if (chain.Take(r) != 6) continue;
+                chain.GoTo(5);
+                const unsigned rc = ZVXFormMatrices::ScaleAxes(base, factors, n, matrices);
+                if (rc != 0) {
+                    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, rc);
+                    continue;
+                }
+            } else {
+                const double least = ZVXFormMatrices::kSmallestFactor;
+                const Events r = ZVPrompts::GetInput(Text(kFactorPrompt).c_str(), factor, nullptr,
+                                                     kAllButtons, nullptr, 1, &least);
+                if (r == EvBackup) {
+                    chain.GoTo(mode == kAlongDirection ? 4 : 3);
+                    continue;
+                }
+                if (chain.Take(r) != 6) continue;
+                chain.GoTo(5);
+                if ((mode == kAlongDirection
+                         ? ZVXFormMatrices::ScaleAlong(base, direction, factor, n, matrices)
+                         : ZVXFormMatrices::Scale(base, factor, n, matrices)) != 0)
+                    continue;
+            }
+            chain.GoTo(3);
             // Only a run that succeeds is noted.
+            const ZVS::XFormType kind = mode == kOneFactor ? ZVS::Scale : ZVS::NonUniform;
             const ZVXFormSettings settings = ZVXFormDriver::PeekXFormSettings();
             const int join = command == ZVS::CopyJoinCmd ? ZVXFormDriver::kJoinLines : 0;
-            if (ZVXFormDriver::RunXForm(controller, command, ZVS::Scale, selection, matrices, join,
-                                        nullptr) != 0)
+            if (ZVXFormDriver::RunXForm(controller, command, kind, selection, matrices, join, nullptr) != 0)
                 continue;
             if (controller.Recording()) {
                 std::string text;
                 if (command != ZVS::MoveCmd) text += ZVXFormDriver::OptionsText(settings);
-                text += ZVXFormDriver::RecordText(command, ZVS::Scale, join, matrices, nullptr, "adXForm");
+                text += ZVXFormDriver::RecordText(command, kind, join, matrices, nullptr, "adXForm");
                 (void)ZVWinApp::MacroWrite(text);
             }
             controller.NoteState();
@@ -495,6 +551,15 @@ bool ZVXFormCommands::OnXFormMirror(ZVDBController& controller, unsigned id) {
                     if (r >= 1 && r <= 3) {
                         mirrorMethod = r;
                         chain.GoTo(3);
+                    } else if (r == 4) {
+                        // The plane's frame is the mirror frame itself.
+                        mirrorMethod = r;
+                        ZVMatrix planeFrame, m;
+                        const Events p = doc->DefinePlane(planeFrame, Text(kMirrorPrompt).c_str(), nullptr);
+                        if (ZVCommandChain::Ends(p)) chain.Take(p);
+                        if (p != EvNone || ZVXFormMatrices::Mirror(planeFrame, m) != 0) break;
+                        RunAndNote(controller, command, ZVS::Mirror, selection, {m},
+                                   command == ZVS::CopyJoinCmd ? ZVXFormDriver::kJoinLines : 0, nullptr);
                     } else if (r == EvBackup || ZVCommandChain::Ends(r)) {
                         chain.Take(r);
                     }
@@ -524,6 +589,240 @@ bool ZVXFormCommands::OnXFormMirror(ZVDBController& controller, unsigned id) {
                     (void)ZVXFormMatrices::Mirror(mirrorFrame, m);
                     RunAndNote(controller, command, ZVS::Mirror, selection, {m},
                                command == ZVS::CopyJoinCmd ? ZVXFormDriver::kJoinLines : 0, nullptr);
+                    break;
+                }
+            }
+        }
+        chain.Leave(*frame, id);
+    });
+}
+
+bool ZVXFormCommands::OnXFormProject(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!doc || !frame) return;
+        // Ids run by two: along the normal, along a direction; move, copy, join.
+        const ZVS::XFormCmd command = static_cast<ZVS::XFormCmd>((id - kProjectMove) / 2);
+        const bool along = (id - kProjectMove) % 2 == 1;
+        std::vector<ZVEntity*> selection;
+        ZVMatrix plane;
+        ZVCoord direction(0, 0, 1);
+        ZVCommandChain chain;
+        while (chain.Running()) {
+            switch (chain.Step()) {
+                case 1: {
+                    const Events r = Select(*doc, selection);
+                    if (r == EvBackup) return;
+                    if (chain.Take(r) == 2 && selection.empty()) chain.GoTo(1);
+                    break;
+                }
+                case 2:
+                    if (chain.Take(doc->DefinePlane(plane, Text(kProjectPlanePrompt).c_str(), nullptr)) ==
+                            3 &&
+                        !along)
+                        chain.GoTo(4);
+                    break;
+                case 3:
+                    chain.Take(doc->DefineDirection(direction, true, Text(kProjectDirectionPrompt).c_str()));
+                    break;
+                default: {
+                    chain.GoTo(along ? 3 : 2);
+                    ZVMatrix m;
+                    const unsigned rc = ZVXFormMatrices::Project(plane, along ? &direction : nullptr, m);
+                    if (rc != 0) {
+                        // A direction in the plane is asked again.
+                        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, rc);
+                        break;
+                    }
+                    chain.GoTo(2);
+                    RunAndNote(controller, command, ZVS::Project, selection, {m},
+                               command == ZVS::CopyJoinCmd ? ZVXFormDriver::kJoinLines : 0, nullptr);
+                    break;
+                }
+            }
+        }
+        chain.Leave(*frame, id);
+    });
+}
+
+bool ZVXFormCommands::OnXFormReposition(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!doc || !frame) return;
+        const ZVS::XFormCmd command = Variant(id, kRepositionMove);
+        int copies = 1, method = 1;
+        const ZVDefaultInt rememberCopies("XFormCopies", copies);
+        std::vector<ZVEntity*> selection;
+        std::vector<ZVCoord> from, to;
+        ZVTempMarkerArray fromMarkers(doc), toMarkers(doc);
+        ZVCommandChain chain;
+        bool quit = false;
+        while (chain.Running()) {
+            if (!SelectAndCount(chain, *doc, command, selection, copies, quit)) {
+                if (quit) return;
+                continue;
+            }
+            if (chain.Step() == 3) {
+                // Up to three from points; menu button 11 ends the list after the first.
+                ZVCoord p;
+                const Events r =
+                    doc->GetPos(Text(kFromPrompt + static_cast<unsigned>(from.size())).c_str(), method, p,
+                                nullptr, nullptr, 0, nullptr, 0, nullptr, from.empty() ? 0 : kAxisButtons);
+                if (r == 11 && !from.empty()) {
+                    chain.GoTo(4);
+                } else if (r == EvBackup) {
+                    if (from.empty()) {
+                        chain.GoTo(command == ZVS::MoveCmd ? 1 : 2);
+                    } else {
+                        from.pop_back();
+                        (void)fromMarkers.Pop();
+                    }
+                } else if (ZVCommandChain::Ends(r)) {
+                    chain.Take(r);
+                } else if (r >= 1 && r <= 9) {  // a position, by the method used
+                    from.push_back(p);
+                    fromMarkers.Push(p);
+                    if (from.size() == 3) chain.GoTo(4);
+                }
+                continue;
+            }
+            // As many to points; backing up takes back the last one picked.
+            ZVCoord p;
+            const Events r =
+                doc->GetPos(Text(kToPrompt + static_cast<unsigned>(to.size())).c_str(), method, p);
+            if (r == EvBackup) {
+                if (to.empty()) {
+                    if (!from.empty()) {
+                        from.pop_back();
+                        (void)fromMarkers.Pop();
+                    }
+                    chain.GoTo(3);
+                } else {
+                    to.pop_back();
+                    (void)toMarkers.Pop();
+                }
+                continue;
+            }
+            if (ZVCommandChain::Ends(r)) {
+                chain.Take(r);
+                continue;
+            }
+            if (r < 1 || r > 9) continue;
+            to.push_back(p);
+            toMarkers.Push(p);
+            if (to.size() < from.size()) continue;
+            ZVMatrix cplane;
+            if (doc->GetActiveCPlaneMatrix(cplane) != 0) cplane = ZVMatrix();
+            std::vector<ZVMatrix> matrices;
+            if (ZVXFormMatrices::Reposition(from, to, cplane, command == ZVS::MoveCmd ? 1 : copies,
+                                            matrices) == 0)
+                RunAndNote(controller, command, ZVS::Rigid, selection, matrices,
+                           command == ZVS::CopyJoinCmd ? ZVXFormDriver::kJoinLines : 0, nullptr);
+            // A move goes on from where the entities now are.
+            if (command == ZVS::MoveCmd) {
+                from = to;
+                fromMarkers.Clear();
+                for (const ZVCoord& q : from) fromMarkers.Push(q);
+            }
+            to.clear();
+            toMarkers.Clear();
+        }
+        chain.Leave(*frame, id);
+    });
+}
+
+bool ZVXFormCommands::OnXFormHelix(ZVDBController& controller, unsigned id) {
+    return controller.Run(id, ZVDBController::Form::Full, ZVDBController::Changes::Solids, [&controller, id] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!doc || !frame) return;
+        const ZVS::XFormCmd command = Variant(id, kHelixMove);
+        int copies = 1, method = 1;
+        const ZVDefaultInt rememberCopies("XFormCopies", copies);
+        double degrees = 30.0, pitch = 1.0, tolerance = doc->Record().splineTolerance;
+        bool splines = false;
+        if (command == ZVS::CopyJoinCmd) {
+            // Asked once per start, before the selection: 1 lines, 2 helical splines.
+            int choice = 1;
+            const Events r = ZVPrompts::GetInput(Text(kJoinPrompt).c_str(), Text(kHelixJoinMenu).c_str(),
+                                                 choice, nullptr, kAllButtons);
+            if (r != 1 && r != 2) {
+                if (ZVCommandChain::Ends(r)) ZVCommandChain::Leave(*frame, id, r);
+                return;
+            }
+            splines = r == 2;
+        }
+        std::vector<ZVEntity*> selection;
+        ZVCoord p0;
+        ZVMatrix axis;
+        ZVCommandChain chain;
+        bool quit = false;
+        while (chain.Running()) {
+            if (!SelectAndCount(chain, *doc, command, selection, copies, quit)) {
+                if (quit) return;
+                continue;
+            }
+            switch (chain.Step()) {
+                case 3:
+                    chain.Take(doc->GetPos(Text(kFirstAxisPrompt).c_str(), method, p0));
+                    break;
+                case 4: {
+                    const int r = AskAxis(*doc, method, p0, axis);
+                    if (r == 0)
+                        chain.GoTo(5);
+                    else if (r != 29)
+                        chain.Take(r);
+                    break;
+                }
+                case 5: {
+                    const Events r = ZVPrompts::GetInput(Text(kAnglePrompt).c_str(), degrees, nullptr,
+                                                         kAllButtons, nullptr, 1);
+                    if (r == EvBackup)
+                        chain.GoTo(3);
+                    else
+                        chain.Take(r);
+                    break;
+                }
+                case 6:
+                    chain.Take(ZVPrompts::GetInput(Text(kPitchPrompt).c_str(), pitch, nullptr, kAllButtons,
+                                                   nullptr, 1));
+                    if (chain.Step() == 7 && !splines) chain.GoTo(8);
+                    break;
+                case 7: {
+                    const double least = 1e-12;
+                    chain.Take(ZVPrompts::GetInput(Text(kSplineTolerancePrompt).c_str(), tolerance, nullptr,
+                                                   kAllButtons, nullptr, 1, &least));
+                    break;
+                }
+                default: {
+                    chain.GoTo(3);
+                    // The second axis point: along the axis frame's Z (also when the frame came from
+                    // the construction plane).
+                    ZVCoord along(0, 0, 1);
+                    axis.VectorMultiply(along);
+                    const double angle = degrees * ZVMath::PI / 180.0;
+                    std::vector<ZVMatrix> matrices;
+                    if (ZVXFormMatrices::Helix(axis, angle, pitch, command == ZVS::MoveCmd ? 1 : copies,
+                                               matrices) != 0)
+                        break;
+                    ZVHelixJoin helix{tolerance, degrees / 360.0, pitch, pitch * degrees / 360.0,
+                                      p0,        p0 + along};
+                    const int join = command != ZVS::CopyJoinCmd ? 0
+                                     : splines                   ? ZVXFormDriver::kJoinHelices
+                                                                 : ZVXFormDriver::kJoinLines;
+                    const ZVXFormSettings settings = ZVXFormDriver::PeekXFormSettings();
+                    if (ZVXFormDriver::RunXForm(controller, command, ZVS::Rigid, selection, matrices, join,
+                                                nullptr, nullptr, splines ? &helix : nullptr) == 0 &&
+                        controller.Recording()) {
+                        std::string text;
+                        if (command != ZVS::MoveCmd) text += ZVXFormDriver::OptionsText(settings);
+                        text += ZVXFormDriver::RecordText(command, ZVS::Rigid, join, matrices, nullptr,
+                                                          "adXForm", splines ? &helix : nullptr);
+                        (void)ZVWinApp::MacroWrite(text);
+                    }
+                    controller.NoteState();
                     break;
                 }
             }

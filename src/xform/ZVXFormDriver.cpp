@@ -15,6 +15,10 @@
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
+#include "modeller/ZVInterruptChecker.h"
+#include "select/ZVPrompts.h"
+#include "app/commands/ZVSelectionSet.h"
+#include "services/ZVProgressCtrl.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -25,6 +29,11 @@
 #include <unordered_set>
 
 namespace {
+
+ZVHelixSplineMaker& HelixMaker() {
+    static ZVHelixSplineMaker maker;
+    return maker;
+}
 
 std::optional<ZVXFormSettings>& NextSettings() {
     static std::optional<ZVXFormSettings> next;
@@ -91,6 +100,22 @@ void ZVXFormDriver::SetNextSettings(const ZVXFormSettings& settings) {
     NextSettings() = settings;
 }
 
+void ZVXFormDriver::SetMakeHelixSpline(ZVHelixSplineMaker maker) {
+    HelixMaker() = std::move(maker);
+}
+
+int ZVXFormDriver::CallMakeHelixSpline(ZVPartDoc* doc, double tolerance, double advance, double pitch,
+                                       double fraction, int mode, const ZVCoord& p0, const ZVCoord& p1,
+                                       const ZVCoord& start, int flags, ZVEntity*& result) {
+    result = nullptr;
+    if (!HelixMaker()) {
+        (void)ZVWinApp::DoMessageBox("MakeHelixSpline is not available: the helical join is skipped.",
+                                     ZVMB::OK | ZVMB::IconError);
+        return 29;
+    }
+    return HelixMaker()(doc, tolerance, advance, pitch, fraction, mode, p0, p1, start, flags, result);
+}
+
 std::vector<std::vector<unsigned char>> ZVXFormDriver::JoinMarks(
     const std::vector<std::vector<ZVCoord>>& points, const std::vector<ZVJoinLook>& looks) {
     std::vector<std::vector<unsigned char>> marks(points.size());
@@ -126,7 +151,12 @@ int ZVXFormDriver::DoXForm(ZVPartDoc* doc, ZVS::XFormCmd command, ZVS::XFormType
         return 0;
     }
     ZVDatabase* db = doc ? doc->GetDatabase() : nullptr;
+    ZVProgressCtrl progress(kMoveProgress, static_cast<unsigned>(2 * set.size() + 1));
+    std::size_t count = 0;
     for (ZVEntity*& e : set) {
+        progress.Step();
+        // A long move asks now and then whether the user stopped it.
+        if (++count % kInterruptInterval == 0 && InterruptChecker("XForm")) return 29;
         if (e->XFormMove(m, kind) == 0) continue;
         ZVEntity* made = e;
         if (ZVEntity::XForm(made, m, kind, nullptr, nullptr) != 0) continue;  // stays as it was
@@ -157,7 +187,8 @@ int ZVXFormDriver::DoXForm(ZVPartDoc* doc, ZVS::XFormCmd command, ZVS::XFormType
 int ZVXFormDriver::MakeJoinEntities(ZVDBController& controller, const std::vector<ZVEntity*>& copies,
                                     int join, const ZVXFormSettings& settings,
                                     const std::vector<std::vector<ZVCoord>>& before,
-                                    const std::vector<std::vector<ZVCoord>>& after, const ZVMatrix* axis) {
+                                    const std::vector<std::vector<ZVCoord>>& after, const ZVMatrix* axis,
+                                    const ZVHelixJoin* helix) {
     ZVPartDoc* doc = controller.GetPartDoc();
     if (!doc) return 29;
     std::vector<ZVJoinLook> looks;
@@ -202,8 +233,61 @@ int ZVXFormDriver::MakeJoinEntities(ZVDBController& controller, const std::vecto
                     frame *= *axis;
                     made = doc->GetGDoc().create<ZVArc>(nullptr, attrib, frame, radius, start, sweep);
                 }
+            } else if (join == kJoinHelices && helix && (p - helix->p0).Magnitude() >= 1e-8 &&
+                       (p - helix->p1).Magnitude() >= 1e-8) {
+                if (CallMakeHelixSpline(doc, helix->tolerance, helix->advance, helix->pitch, helix->fraction,
+                                        1, helix->p0, helix->p1, p, 0, made) == 0 &&
+                    made)
+                    made->SetAttrib(attrib);
+                else
+                    made = nullptr;
             }
-            if (made) level->add_entity(made);
+            if (!made) continue;
+            level->add_entity(made);
+            if (marks[i][j] == 3 && settings.joinOption && settings.resolveAmbiguity) {
+                // The joining entity is shared by copies of other attributes: the user picks the
+                // entity whose attributes it takes, or accepts the active ones.
+                ZVSelectionSet shown(true, true, ZVSelectionSet::kSelectedColour);
+                shown.Select(made, true);
+                zv_ptr<ZVEntity> picked;
+                ZVDrawInst* inst = nullptr;
+                const Events r = doc->GetOneEntity(ZVWinApp::LoadString(kAmbiguityPrompt).c_str(), picked,
+                                                   inst, kAmbiguityFlags);
+                if (r == EvNone && picked.get()) {
+                    ZVEntityAttrib taken;
+                    picked.get()->GetAttrib(taken);
+                    ZVEntityAttrib mine;
+                    made->GetAttrib(mine);
+                    mine.basic = taken.basic;
+                    made->SetAttrib(mine);
+                } else if (r != EvAccept) {
+                    return r == EvNone ? 29 : r;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+int ZVXFormDriver::AskGroupNames(const std::vector<ZVGroup*>& groups, int copy, ZVDatabase& db,
+                                 std::map<int, std::string>& names) {
+    names.clear();
+    for (ZVGroup* g : groups) {
+        for (;;) {
+            std::string name;
+            const std::string prompt = ZVWinApp::FormatString(kGroupNamePrompt, {copy, g->GetName()});
+            const Events r = ZVPrompts::GetInput(prompt.c_str(), name, nullptr, 0x1FFF, nullptr, 1);
+            if (r >= EvBackup) return 29;
+            if (name.empty()) {
+                (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kEmptyGroupName);
+                continue;
+            }
+            if (db.GetGroupByName(name.c_str(), false)) {
+                (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kGroupNameUsed);
+                continue;
+            }
+            names[g->GetID()] = name;
+            break;
         }
     }
     return 0;
@@ -211,7 +295,8 @@ int ZVXFormDriver::MakeJoinEntities(ZVDBController& controller, const std::vecto
 
 int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, ZVS::XFormType kind,
                             std::vector<ZVEntity*>& selection, const std::vector<ZVMatrix>& matrices,
-                            int join, const ZVMatrix* axis, std::vector<ZVEntity*>* made) {
+                            int join, const ZVMatrix* axis, std::vector<ZVEntity*>* made,
+                            const ZVHelixJoin* helix) {
     ZVPartDoc* doc = controller.GetPartDoc();
     if (!doc || matrices.empty()) return 29;
     // An entity deleted since it was chosen is never used stale.
@@ -237,7 +322,8 @@ int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, Z
         RemoveAll(selection, carried);
         if (arcChange && !Yes("XFormArcChange", kArcChangeMessage)) return 29;
         if (manualDim && !Yes("XFormManualDim", kManualDimMessage)) return 29;
-        (void)DoXForm(doc, ZVS::MoveCmd, kind, matrices.front(), selection, nullptr, nullptr, nullptr);
+        if (DoXForm(doc, ZVS::MoveCmd, kind, matrices.front(), selection, nullptr, nullptr, nullptr) != 0)
+            return 29;  // stopped by the user: the scope's end takes the run back
         if (made) *made = selection;
         step.note_state();
         return 0;
@@ -258,17 +344,36 @@ int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, Z
     }
     bool dims = false;
     for (const ZVEntity* e : selection) {
-        std::unordered_set<const ZVEntity*> owned{e};
-        if (const auto* c = dynamic_cast<const ZVCollection*>(e)) CollectMembers(*c, owned);
-        for (const ZVEntity* o : owned) dims = dims || dynamic_cast<const ZVDimension*>(o);
+        if (dynamic_cast<const ZVDimension*>(e)) {
+            dims = true;
+        } else if (const auto* c = dynamic_cast<const ZVCollection*>(e)) {
+            std::unordered_set<const ZVEntity*> owned;
+            CollectMembers(*c, owned);
+            for (const ZVEntity* o : owned) dims = dims || dynamic_cast<const ZVDimension*>(o);
+        }
+        if (dims) break;
     }
     if (dims && ZVWinApp::s_nDimAssociativity != 2)
         (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconInformation, kDimCopyMessage);
 
-    std::vector<std::vector<ZVCoord>> before(selection.size());
+    // Named groups: the groups of the sources, in the order first met.
+    std::vector<ZVGroup*> groups;
+    ZVDatabase* db = doc->GetDatabase();
+    if (settings.groupOption == 2 && db)
+        for (const ZVEntity* e : selection)
+            if (ZVGroup* g = db->GetGroupByNumber(e->GetGroup() >> 8);
+                g && std::find(groups.begin(), groups.end(), g) == groups.end())
+                groups.push_back(g);
+
+    ZVProgressCtrl progress(kCopyProgress, static_cast<unsigned>(matrices.size()));
+    std::vector<std::vector<ZVCoord>> before(command == ZVS::CopyJoinCmd ? selection.size() : 0);
     std::vector<ZVEntity*> all;
     int result = 0;
     for (std::size_t i = 0; i < matrices.size() && result == 0; ++i) {
+        if (InterruptChecker("XForm")) {
+            result = 29;
+            break;
+        }
         std::vector<ZVEntity*> copies;
         if (command == ZVS::CopyCmd) {
             (void)DoXForm(doc, command, kind, matrices[i], selection, &copies, nullptr, nullptr);
@@ -287,16 +392,26 @@ int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, Z
                 b.push_back(before[s]);
                 a.push_back(after[s]);
             }
-            result = MakeJoinEntities(controller, copies, join, settings, b, a, axis);
+            result = MakeJoinEntities(controller, copies, join, settings, b, a, axis, helix);
             before = std::move(after);
+        }
+        std::map<int, std::string> names;
+        if (result == 0 && !groups.empty() && AskGroupNames(groups, static_cast<int>(i + 1), *db, names) != 0)
+            result = 29;
+        if (result != 0) {
+            // Copies not yet placed belong to nothing; they go with the run.
+            for (ZVEntity* c : copies) g_forget(c);
+            break;
         }
         ZVDBController::SubGroupMap subGroups;
         const bool keep = (settings.joinUseCopyOption ? settings.copyOption : settings.joinOption) != 0;
-        for (ZVEntity* c : copies)
-            controller.AddNewEntity(c, settings.useActiveLevel, keep,
-                                    settings.groupOption == 2 ? 0 : settings.groupOption, nullptr,
-                                    &subGroups);
+        for (ZVEntity* c : copies) {
+            const auto name = names.find(c->GetGroup() >> 8);
+            controller.AddNewEntity(c, settings.useActiveLevel, keep, settings.groupOption,
+                                    name == names.end() ? nullptr : name->second.c_str(), &subGroups);
+        }
         all.insert(all.end(), copies.begin(), copies.end());
+        progress.Step();
     }
     if (result != 0) return 29;  // the scope's end takes back every copy of the run
     if (made) *made = all;
@@ -306,7 +421,7 @@ int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, Z
 
 std::string ZVXFormDriver::RecordText(ZVS::XFormCmd command, ZVS::XFormType kind, int join,
                                       const std::vector<ZVMatrix>& matrices, const ZVMatrix* axis,
-                                      const std::string& arrayName) {
+                                      const std::string& arrayName, const ZVHelixJoin* helix) {
     auto array = [](const std::string& name, const std::vector<ZVMatrix>& list) {
         std::string out = "CLEAR " + name + "\nDOUBLE " + name + "[0]\nARRAY " + name + "[" +
                           std::to_string(16 * list.size()) + "] = {";
@@ -320,9 +435,18 @@ std::string ZVXFormDriver::RecordText(ZVS::XFormCmd command, ZVS::XFormType kind
     std::string text = array(arrayName, matrices);
     const bool withAxis = axis && (join == kJoinArcs || join == kJoinArcsReversed);
     if (withAxis) text += array(arrayName + "Axis", {*axis});
+    const bool withHelix = helix && join == kJoinHelices;
+    if (withHelix) {
+        const double v[10] = {helix->tolerance, helix->fraction, helix->pitch,  helix->advance,
+                              helix->p0.x(),    helix->p0.y(),   helix->p0.z(), helix->p1.x(),
+                              helix->p1.y(),    helix->p1.z()};
+        text += "CLEAR " + arrayName + "Helix\nDOUBLE " + arrayName + "Helix[0]\nARRAY " + arrayName +
+                "Helix[10] = {" + Numbers(v, 10) + "}\n";
+    }
     text += "XFORM " + std::to_string(static_cast<int>(command)) + ", " +
             std::to_string(static_cast<int>(kind)) + ", " + std::to_string(join) + ", " + arrayName +
-            (withAxis ? ", " + arrayName + "Axis" : "") + "\n";
+            (withAxis ? ", " + arrayName + "Axis" : "") + (withHelix ? ", " + arrayName + "Helix" : "") +
+            "\n";
     return text;
 }
 

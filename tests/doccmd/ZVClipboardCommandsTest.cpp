@@ -11,6 +11,7 @@
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
 #include "modeller/ZVModellerPrimitives.h"
+#include "modeller/ZVModellerSolidOps.h"
 #include "select/ZVSelectMacroInput.h"
 #include "services/ZVMessageBoxes.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
@@ -299,4 +300,47 @@ TEST_F(ClipboardCommands, PasteInALayoutCopiesNoSolids) {
         EXPECT_TRUE(doc->CanUndoRedo(true));  // the line came
         EXPECT_EQ(doc->GetDatabase()->solid_list().size(), before + k.solids);
     }
+}
+
+// Every pasted solid holds a body of its own in the part: moving one copy moves neither the original
+// nor the other copies, and undo knows the copies' bodies.
+TEST_F(ClipboardCommands, EachPastedSolidHasABodyOfItsOwn) {
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 10, 10);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc->InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    doc->PurgeUndo(true);
+    ASSERT_TRUE(ZVPartFiles::WriteClipboard(*doc, {solid}, {}, ZVMatrix(), ZVPartFiles::Copy).ok());
+    ZVPartFiles::s_clipboardWritten = true;
+    Run("command 57637\nclick active 20 0 0\nclick active 40 0 0\nescape\n");
+
+    std::vector<ZVSolid*> copies;
+    for (ZVLevel* l : doc->GetDatabase()->level_list().elements())
+        for (ZVEntity* e : l->entities())
+            if (auto* s = dynamic_cast<ZVSolid*>(e); s && s != solid) copies.push_back(s);
+    ASSERT_EQ(copies.size(), 2u);
+    const auto centre = [](const ZVSolid* s) { return ZVModellerSolidOps::Centre(s->GetBody(true)); };
+    std::vector<std::uint64_t> serials{solid->GetBodySerial()};
+    for (ZVSolid* c : copies) {
+        ASSERT_FALSE(c->GetBody(true).IsNull());
+        EXPECT_FALSE(c->GetBody(true).IsSame(solid->GetBody(true)));
+        serials.push_back(c->GetBodySerial());
+    }
+    std::sort(serials.begin(), serials.end());
+    EXPECT_EQ(std::adjacent_find(serials.begin(), serials.end()), serials.end())
+        << "a body serial is shared: " << serials[0] << " " << serials[1] << " " << serials[2];
+
+    const ZVCoord origin = centre(solid), first = centre(copies[0]), second = centre(copies[1]);
+    EXPECT_NEAR((origin - ZVCoord(5, 5, 5)).Magnitude(), 0, 1e-9);
+    ZVMatrix up;
+    up.Translate(0, 0, 100);
+    ASSERT_EQ(copies[0]->XForm(up, ZVS::Rigid, nullptr, nullptr), 0);
+    EXPECT_NEAR((centre(copies[0]) - first - ZVCoord(0, 0, 100)).Magnitude(), 0, 1e-9);
+    EXPECT_NEAR((centre(solid) - origin).Magnitude(), 0, 1e-9) << "the original moved with its copy";
+    EXPECT_NEAR((centre(copies[1]) - second).Magnitude(), 0, 1e-9) << "the other copy moved";
+    // The copies' bodies are the part's: undo takes the move back.
+    doc->NoteState(true);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_NEAR((centre(copies[0]) - first).Magnitude(), 0, 1e-9);
+    EXPECT_EQ(doc->FindSolid(copies[0]->GetBodySerial()), copies[0]);
 }

@@ -128,8 +128,17 @@ TEST_F(ZVMLInterpreterTextTest, ABadStatementStopsWithFileLineAndReasonLeavingNo
         {"level without its marker", "DOUBLE p[4]\nLEADERWIT p, 1, 1, , hL\n",
          "the level marker 9 is missing"},
         {"note type unknown", "NOTE \"x\", , , , , 9, hL, 3\n", "note type 0, 1 or 2 expected"},
-        {"a leader field given", "NOTE \"x\", p\n",
-         "NOTE, argument 2: leaders and a text location are not replayed"},
+        {"a leader field given", "NOTE \"x\", p\n", "NOTE, argument 2: leaders are not replayed"},
+        {"text location of the wrong type", "HENTITY hE\nNOTE \"x\", , , , hE\n",
+         "NOTE, argument 5: hE is not an HLOCATION"},
+        {"a leader beside a text location", "HLOCATION hT\nNOTE \"x\", , p, , hT\n",
+         "NOTE, argument 3: leaders are not replayed"},
+        {"ADDLABELLDR on a note", "HLOCATION hT\nNOTE \"x\"\nHENTITY h\nLASTENT h\nADDLABELLDR h, , , , , hT\n",
+         "ADDLABELLDR, argument 1: h refers to no label"},
+        {"label location of the wrong type", "HENTITY hE\nLABEL \"x\", , , , , , hE\n",
+         "LABEL, argument 7: hE is not an HLOCATION"},
+        {"a field after the note type", "HLOCATION hT\nNOTE \"x\", , , , hT, , , 0, \"f\"\n",
+         "NOTE, argument 9: nothing is read after the note type"},
         {"odd point array", "DOUBLE p[5]\nLEADERWIT p\n",
          "x, y pairs of at least 2 points expected, the array holds 5"},
         {"one point", "DOUBLE p[2]\nLEADERWIT p\n", "the array holds 2 values"},
@@ -165,7 +174,8 @@ TEST_F(ZVMLInterpreterTextTest, ABadStatementStopsWithFileLineAndReasonLeavingNo
         const std::vector<ZVEntity*> left = Entities(part);
         // The follow-up statements act on an entity the lines before them made.
         const bool followUp = std::string(c.statement).find("TEXTEXTRA") != std::string::npos ||
-                              std::string(c.statement).find("LEADERBLANKS") != std::string::npos;
+                              std::string(c.statement).find("LEADERBLANKS") != std::string::npos ||
+                              std::string(c.statement).find("ADDLABELLDR") != std::string::npos;
         EXPECT_EQ(left.size(), followUp ? 1u : 0u) << "only what the statements before it made";
     }
 }

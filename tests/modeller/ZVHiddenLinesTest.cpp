@@ -129,6 +129,25 @@ TEST(ZVHiddenLinesTest, TheViewMatrixTurnsTheBodies) {
     }
 }
 
+// Seen at a slant along (1, 1, 1), a block shows its top, right and back faces: every edge is seen but the
+// three that meet at the corner nearest the origin, which are hidden behind the block.
+TEST(ZVHiddenLinesTest, AnObliqueViewSeesThreeFaces) {
+    const double s2 = std::sqrt(0.5), s3 = std::sqrt(1.0 / 3.0), s6 = std::sqrt(1.0 / 6.0);
+    // Each row is where a model axis goes in the view.
+    double m[4][4] = {{-s2, -s6, s3, 0}, {s2, -s6, s3, 0}, {0, 2 * s6, s3, 0}, {0, 0, 0, 1}};
+    for (const WayCase& way : kWays) {
+        SCOPED_TRACE(way.name);
+        ZVHiddenLineOptions options;
+        options.exact = way.exact;
+        options.hiddenLines = true;
+        ZVHiddenLineJob job(ZVMatrix(m), options);
+        ASSERT_TRUE(job.Add(Whole(Box(0, 0, 0, 30, 20, 10), &g_block)).ok());
+        const std::vector<ZVHiddenLineSets> sets = Lines(job);
+        EXPECT_NEAR(Length(sets, &g_block, Kind::kVisible), 180.0, 1e-3);
+        EXPECT_NEAR(Length(sets, &g_block, Kind::kHidden), 60.0, 1e-3);
+    }
+}
+
 // Each line of an edge names that edge's source, and lies on the edge.
 TEST(ZVHiddenLinesTest, LinesKeepTheirSourceEdge) {
     const ZVModellerShape block = Box(0, 0, 0, 30, 20, 10);

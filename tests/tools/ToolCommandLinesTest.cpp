@@ -86,3 +86,29 @@ TEST(ToolCommandLines, APictureFolderThatCannotBeMadeIsNamed) {
         EXPECT_NE(out.output.find("the folder /proc/zv cannot be made"), std::string::npos) << out.output;
     }
 }
+
+TEST(ToolCommandLines, TheFaceterComparisonTakesHelpAndNamesWhatIsWrong) {
+    ExpectHelpOnStandardOutput(ZV_ZVFACET);
+    ZVScratchFolder scratch;
+    const std::string missing = scratch / "nope.brep";
+    ExpectCommandLines(ZV_ZVFACET, {
+        {"--help", 0, "usage: zvfacet"},
+        {"suite --frob", 2, "zvfacet: unknown option --frob"},
+        {"suite --deflection", 2, "zvfacet: option --deflection needs a value"},
+        {"suite --deflection -1", 2, "zvfacet: --deflection takes a positive number, not -1"},
+        {"suite --angle 200", 2, "zvfacet: --angle takes degrees between 0 and 180, not 200"},
+        {"", 2, "zvfacet: name the suite or one BREP or STEP file"},
+        {missing, 1, "zvfacet: " + missing + ": no such file"},
+    });
+    // A file that is no shape is named, not read as one.
+    const std::string text = scratch / "words.step";
+    {
+        std::FILE* f = std::fopen(text.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("no shape here\n", f);
+        std::fclose(f);
+    }
+    const ZVProgramOutcome out = RunProgram(ZV_ZVFACET, text);
+    EXPECT_EQ(out.status, 1) << out.output;
+    EXPECT_NE(out.output.find("zvfacet: " + text + ": not a readable STEP file"), std::string::npos) << out.output;
+}

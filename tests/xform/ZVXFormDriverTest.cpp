@@ -7,8 +7,15 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/structure/ZVGroup.h"
+#include "entities/structure/ZVComposite.h"
+#include "entities/solids/ZVSolid.h"
 #include "macro/ZVMLInterpreter.h"
+#include "modeller/ZVInterruptChecker.h"
 #include "macro/ZVMLXForm.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/ZVModellerSolidOps.h"
 #include "app/commands/ZVMacroInput.h"
 #include "select/ZVSelectMacroInput.h"
 #include "select/ZVSmartCur.h"
@@ -327,6 +334,14 @@ TEST_F(XFormDriverTest, AWrongXFormStatementStopsTheMacroAndChangesNothing) {
         {move + select + "XFORM 0, 0, 1, adM\n", "0 expected without a join"},
         {move + "XFORM 0, 0, 0, adM\n", "nothing was selected"},
         {select + "XFORMOPTIONS 1, 1, 1, 0, 1, 3\n", "GroupOption 0 to 2"},
+        {move + select + "XFORM 2, 0, 3, adM\n", "needs its 10 helix values"},
+        {move + "CLEAR adH\nDOUBLE adH[0]\nARRAY adH[9] = {0.01, 0.25, 10, 2.5, 0, 0, 0, 0, 0}\n" + select +
+             "XFORM 2, 0, 3, adM, adH\n",
+         "10 values expected"},
+        {move + "CLEAR adH\nDOUBLE adH[0]\nARRAY adH[10] = {0.01, 0.25, 10, 2.5, 0, 0, 0, 0, 0, 0}\n" +
+             select + "XFORM 2, 0, 3, adM, adH\n",
+         "axis points coincide"},
+        {move + shear + select + "XFORM 2, 0, 1, adM, adA\n", "only an arc or helical join"},
     };
     const ZVCoord start = As<ZVLine>(Role::LineA)->GetWorldStart();
     const std::size_t count = Entities().size();
@@ -343,4 +358,194 @@ TEST_F(XFormDriverTest, AWrongXFormStatementStopsTheMacroAndChangesNothing) {
     }
 }
 
+// Two lines of other colours share an end: the joining line there asks whose attributes it takes
+// when ResolveAmbiguity is on. A pick gives the picked entity's, accept keeps the active ones, and
+// escape rejects the whole run, the copies of earlier copy numbers included.
+TEST_F(XFormDriverTest, ASharedJoinOfOtherAttributesAsksAndEscapeRejectsTheWholeRun) {
+    ZVLine* first = AddLine(ZVCoord(10, 0, 0), ZVCoord(12, 0, 0));
+    ZVLine* second = AddLine(ZVCoord(12, 0, 0), ZVCoord(12, 2, 0));
+    ZVEntityAttrib red;
+    second->GetAttrib(red);
+    red.basic.colour = 12;
+    second->SetAttrib(red);
+    doc->PurgeUndo(true);
+    ZVXFormSettings ask;
+    ask.resolveAmbiguity = 1;
+    const std::size_t before = Entities().size();
+    struct Case {
+        const char* name;
+        const char* script;
+        int rc;
+        std::size_t added;
+        int colours12;  // entities of colour 12 made
+    };
+    // Per copy number: two copies and three joining lines; the copy of `second` and the riser at
+    // its own end are red, the shared riser at (12, 0) is the one asked about.
+    const Case cases[] = {
+        {"picked: the shared riser takes the red line's colour",
+         "click active 12 1.5 0\nclick active 12 1.5 0\n", 0, 10, 6},
+        {"accepted: it keeps the active attributes", "accept\naccept\n", 0, 10, 4},
+        {"escaped at the second copy number: nothing stays", "accept\nescape\n", 29, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVXFormDriver::SetNextSettings(ask);
+        Play(c.script);
+        std::vector<ZVEntity*> selection{first, second};
+        EXPECT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::CopyJoinCmd, ZVS::Rigid, selection,
+                                          {Move(0, 0, 1), Move(0, 0, 2)}, ZVXFormDriver::kJoinLines, nullptr),
+                  c.rc);
+        EXPECT_EQ(Player()->Error(), "");
+        EXPECT_TRUE(Player()->Finished());
+        EXPECT_EQ(Entities().size(), before + c.added);
+        int red12 = 0;
+        for (ZVEntity* e : Entities())
+            if (e != second && e->GetNetColor() == 12) ++red12;
+        EXPECT_EQ(red12, c.colours12);
+        EXPECT_EQ(UndoSteps(*doc), c.rc == 0 ? 1 : 0);
+        EXPECT_EQ(Entities().size(), before);
+    }
+}
+
+// "GroupOption" 2: each source group asks a new name per copy number; an empty name and one in use
+// are refused and asked again; the copies land in sub-group 1 of their new groups. Leaving the
+// prompt rejects the run.
+TEST_F(XFormDriverTest, NamedGroupsAskANewNamePerGroupAndCopy) {
+    ZVDatabase* db = doc->GetDatabase();
+    ZVGroup* bolts = db->GetGroupByName("Bolts", true);
+    ASSERT_NE(bolts, nullptr);
+    ZVLine* line = AddLine(ZVCoord(10, 0, 0), ZVCoord(12, 0, 0));
+    line->SetGroup(static_cast<std::uint16_t>(bolts->GetID() * 256));
+    bolts->add_entity(line);
+    doc->PurgeUndo(true);
+    const std::size_t before = Entities().size();
+    ZVXFormSettings named;
+    named.groupOption = 2;
+    ZVXFormDriver::SetNextSettings(named);
+    boxes->Clear();
+    Play("answer\nanswer Bolts\nanswer Nuts\nanswer Washers\n");
+    std::vector<ZVEntity*> selection{line}, made;
+    ASSERT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::CopyCmd, ZVS::Rigid, selection,
+                                      {Move(0, 1, 0), Move(0, 2, 0)}, 0, nullptr, &made),
+              0);
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(Player()->Finished());
+    std::vector<std::string> shown;
+    for (const auto& box : boxes->Shown()) shown.push_back(box.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{ZVWinApp::LoadString(ZVXFormDriver::kEmptyGroupName),
+                                               ZVWinApp::LoadString(ZVXFormDriver::kGroupNameUsed)}));
+    ASSERT_EQ(made.size(), 2u);
+    const char* names[] = {"Nuts", "Washers"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        ZVGroup* g = db->GetGroupByName(names[i], false);
+        ASSERT_NE(g, nullptr) << names[i];
+        EXPECT_EQ(made[i]->GetGroup(), g->GetID() * 256 + 1) << names[i];
+    }
+    EXPECT_EQ(UndoSteps(*doc), 1);
+    EXPECT_EQ(db->GetGroupByName("Nuts", false), nullptr);
+
+    ZVXFormDriver::SetNextSettings(named);
+    Play("answer Nuts\nescape\n");
+    EXPECT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::CopyCmd, ZVS::Rigid, selection,
+                                      {Move(0, 1, 0), Move(0, 2, 0)}, 0, nullptr),
+              29);
+    EXPECT_EQ(Entities().size(), before);
+    EXPECT_EQ(db->GetGroupByName("Nuts", false), nullptr);
+    EXPECT_EQ(UndoSteps(*doc), 0);
+}
+
+// The user stopping a run (the interrupt question answers yes) takes back all of it: a copy run at
+// its first copy number, and a move of more entities than one interval between questions.
+TEST_F(XFormDriverTest, AStoppedRunLeavesThePartAsItWas) {
+    std::vector<ZVEntity*> many;
+    for (std::size_t i = 0; i < ZVXFormDriver::kInterruptInterval + 1; ++i)
+        many.push_back(
+            AddLine(ZVCoord(20, static_cast<double>(i), 0), ZVCoord(21, static_cast<double>(i), 0)));
+    doc->PurgeUndo(true);
+    const std::size_t before = Entities().size();
+    const ZVInterruptChecker::Question former = ZVInterruptChecker::Install([](const char*) { return true; });
+    std::vector<ZVEntity*> copied{many.front()}, moved = many;
+    EXPECT_EQ(
+        ZVXFormDriver::RunXForm(controller, ZVS::CopyCmd, ZVS::Rigid, copied, {Move(0, 0, 1)}, 0, nullptr),
+        29);
+    EXPECT_EQ(
+        ZVXFormDriver::RunXForm(controller, ZVS::MoveCmd, ZVS::Rigid, moved, {Move(0, 0, 1)}, 0, nullptr),
+        29);
+    (void)ZVInterruptChecker::Install(former);
+    EXPECT_EQ(Entities().size(), before);
+    for (ZVEntity* e : many) EXPECT_NEAR(static_cast<ZVLine*>(e)->GetWorldStart().z(), 0.0, kTol);
+    EXPECT_EQ(UndoSteps(*doc), 0);
+}
+
 }  // namespace
+
+// Copies of a solid hold bodies of their own: moving a copy afterwards leaves the original and the
+// other copy where they were, and undo takes the copies out with their bodies.
+TEST_F(XFormDriverTest, CopiesOfASolidMoveWithoutTheirOriginal) {
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 10, 10);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc->InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    doc->PurgeUndo(true);
+    const auto centre = [](const ZVEntity* e) {
+        return ZVModellerSolidOps::Centre(dynamic_cast<const ZVSolid&>(*e).GetBody(true));
+    };
+    std::vector<ZVEntity*> selection{solid}, made;
+    ASSERT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::CopyCmd, ZVS::Rigid, selection,
+                                      {Move(20, 0, 0), Move(40, 0, 0)}, 0, nullptr, &made),
+              0);
+    ASSERT_EQ(made.size(), 2u);
+    for (ZVEntity* e : made) {
+        auto* copy = dynamic_cast<ZVSolid*>(e);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy->GetBodySerial(), solid->GetBodySerial());
+    }
+    EXPECT_NE(dynamic_cast<ZVSolid*>(made[0])->GetBodySerial(),
+              dynamic_cast<ZVSolid*>(made[1])->GetBodySerial());
+    ExpectNear(centre(made[0]), ZVCoord(25, 5, 5));
+    ExpectNear(centre(made[1]), ZVCoord(45, 5, 5));
+
+    std::vector<ZVEntity*> moved{made[0]};
+    ASSERT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::MoveCmd, ZVS::Rigid, moved, {Move(0, 0, 100)}, 0,
+                                      nullptr, nullptr),
+              0);
+    ExpectNear(centre(made[0]), ZVCoord(25, 5, 105));
+    ExpectNear(centre(solid), ZVCoord(5, 5, 5));
+    ExpectNear(centre(made[1]), ZVCoord(45, 5, 5));
+    EXPECT_EQ(UndoSteps(*doc), 2);
+    EXPECT_EQ(All<ZVSolid>().size(), 1u);
+    ExpectNear(centre(solid), ZVCoord(5, 5, 5));
+}
+
+// A composite holding a solid copies into a composite holding a copy of the solid, on a body of its
+// own; the original composite keeps its one member and the level gets no loose solid.
+TEST_F(XFormDriverTest, ACompositesSolidIsCopiedIntoTheCompositesCopyOnly) {
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 10, 10);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc->InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    auto* composite = doc->GetGDoc(false).create<ZVComposite>(level);
+    level->add_entity(composite);
+    ASSERT_EQ(composite->AddEntity(solid), 0);
+    doc->PurgeUndo(true);
+    std::vector<ZVEntity*> selection{composite}, made;
+    ASSERT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::CopyCmd, ZVS::Rigid, selection, {Move(0, 50, 0)}, 0,
+                                      nullptr, &made),
+              0);
+    ASSERT_EQ(made.size(), 1u);
+    auto* copy = dynamic_cast<ZVComposite*>(made[0]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(composite->entities(), std::vector<ZVEntity*>{solid});
+    ASSERT_EQ(copy->entities().size(), 1u);
+    auto* inner = dynamic_cast<ZVSolid*>(copy->entities().front());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(inner, solid);
+    EXPECT_NE(inner->GetBodySerial(), solid->GetBodySerial());
+    // A member's body lies in its composite's axes: the copy's composite carries the move.
+    ZVCoord centre = ZVModellerSolidOps::Centre(inner->GetBody(true));
+    ExpectNear(centre, ZVCoord(5, 5, 5));
+    copy->GetMatrix().Multiply(centre);
+    ExpectNear(centre, ZVCoord(5, 55, 5));
+    ExpectNear(ZVModellerSolidOps::Centre(solid->GetBody(true)), ZVCoord(5, 5, 5));
+    EXPECT_TRUE(All<ZVSolid>().empty()) << "the copy is no loose solid of the level";
+}

@@ -56,6 +56,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/variables/ZVMLVars.h"
 #include "extension/ZVXRegistry.h"
@@ -75,6 +76,7 @@
 #include "modify/ZVModifyCommands.h"
 #include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
+#include "solids/ZVLocalOps.h"
 #include "xform/ZVXFormCommands.h"
 
 #include <QGuiApplication>
@@ -346,6 +348,7 @@ bool MakeParentFolder(const std::string& path) {
 // The part in a view without a window, in render mode `mode`, seen from above or from the front right
 // above, fitted; its colours on white and the faces grey where the part gives them none.
 bool DrawPartInView(ZVPartDoc& part, const std::string& path, bool iso, int mode) {
+    (void)ZVHiddenLineService::Get().WaitWithProgress(&part.GetGDoc());  // drawing views' lines as they end
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     HBaseModel model;
     part.SetDisplayModel(&model);
@@ -391,6 +394,7 @@ bool DrawPartInView(ZVPartDoc& part, const std::string& path, bool iso, int mode
 
 // The part seen from above, fitted with a margin, in the part's own palette on white.
 bool DrawPart(ZVPartDoc& part, const std::string& path) {
+    (void)ZVHiddenLineService::Get().WaitWithProgress(&part.GetGDoc());  // drawing views' lines as they end
     ZVGraphicsDB& gdb = ZVDisplayDB::Get();
     std::vector<ZVGRgb> map(75, ZVGRgb{0, 0, 0});
     for (std::size_t i = 0; i < part.Record().palette.size(); ++i) {
@@ -779,6 +783,7 @@ int main(int argc, char** argv) {
     // The geometry creation commands of the parts.
     ZVCreateCommands::Install();
     ZVXFormCommands::Install();  // the transforms and their replay
+    ZVLocalOps::Install();  // the local-operation functions and their replay
     ZVModifyCommands::Install();  // the level commands, and the replay of their LEVELS
     ZVVerifyCommands::Install();
     // The parts' document commands: undo and redo.

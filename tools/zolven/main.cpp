@@ -19,6 +19,7 @@
 #include "dialog/controls/ZVFillColourChooser.h"
 #include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
+#include "solids/ZVLocalOps.h"
 #include "xform/ZVXFormCommands.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     // The geometry creation commands of the parts.
     ZVCreateCommands::Install();
     ZVXFormCommands::Install();  // the transforms and their replay
+    ZVLocalOps::Install();  // the local-operation functions and their replay
     ZVModifyCommands::Install();  // the level commands, and the replay of their LEVELS
     ZVFillColourChooser::Install();  // the polygon fill's colour through the colour dialog
     ZVVerifyCommands::Install();

@@ -5,6 +5,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVSectionView.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
@@ -27,7 +28,9 @@ std::string Hex(uint32_t v) {
     return s;
 }
 
-std::string Num(double v) { return zv::FormatShortest(v); }
+std::string Num(double v) {
+    return zv::FormatShortest(v);
+}
 
 void TreeInto(const ZVStorage& storage, const std::string& indent, std::string& out) {
     for (const ZVStorage::Entry& e : storage.Children()) {
@@ -58,8 +61,8 @@ std::string ZVPartDump::Record(const ZVPartRecord& r) {
     std::string out = "version " + std::to_string(r.contentsVersion) + "\nembedded objects " +
                       std::to_string(r.oleItems.size());
     for (const ZVPartRecord::StoredOleItem& item : r.oleItems)
-        out += "\n  item " + std::to_string(item.itemNumber) + " entity " + std::to_string(item.entityId) + " " +
-               std::to_string(item.width) + " x " + std::to_string(item.height);
+        out += "\n  item " + std::to_string(item.itemNumber) + " entity " + std::to_string(item.entityId) +
+               " " + std::to_string(item.width) + " x " + std::to_string(item.height);
     out += "\npalette";
     for (size_t i = 0; i < r.palette.size(); ++i) out += (i % 8 == 0 ? "\n  " : " ") + Hex(r.palette[i]);
     out += "\nspecial colours";
@@ -67,8 +70,8 @@ std::string ZVPartDump::Record(const ZVPartRecord& r) {
     out += "\nconstant 3D " + std::to_string(r.constant3D) + ", world coordinates " +
            std::to_string(r.worldCoordDisplay) + ", layout mode " + std::to_string(r.layoutMode) + "\n";
     out += "construction plane " + std::to_string(r.activeCPlaneNumber) + ", depth " + Num(r.depth) + "\n";
-    out += "camera light " + std::to_string(r.cameraLight) + ", light markers " + std::to_string(r.lightMarkers) +
-           ", light scaling " + Num(r.lightScaling) + "\n";
+    out += "camera light " + std::to_string(r.cameraLight) + ", light markers " +
+           std::to_string(r.lightMarkers) + ", light scaling " + Num(r.lightScaling) + "\n";
     out += "tolerances fit " + Num(r.splineTolerance) + ", absolute " + Num(r.coincidentDist) + ", surface " +
            Num(r.surfaceDev) + ", normal " + Num(r.normalDev) + ", edge " + Num(r.maximumEdgeLen) + "\n";
     out += "property map " + std::to_string(r.propertyMap.size()) + " entries";
@@ -133,6 +136,14 @@ std::string ZVPartDump::Model(const ZVPartDoc& part) {
                    Num(view->GetScale()) + " rendering " + std::to_string(view->GetRendering()) + " levels " +
                    std::to_string(view->level_list_size()) + " results " +
                    std::to_string(view->hlr_list_size()) + "\n";
+            if (const ZVSectionView* section = ZVSectionView::downcast(view))
+                out += "section view \"" + section->GetName() + "\" planes " +
+                       std::to_string(section->GetNumPlanes()) + " solids " +
+                       std::to_string(section->GetSectionedSolids().size()) + " other " +
+                       std::to_string(section->GetOtherSolids().size()) + " hatches " +
+                       std::to_string(section->GetNumHatches()) + " entities " +
+                       std::to_string(section->entity_list_size()) + " recut " +
+                       (section->IsRecutPending() ? "1" : "0") + "\n";
         }
     }
     return out;

@@ -6,6 +6,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVShell.h"
+#include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerStream.h"
 #include "services/ZVSolidsSettings.h"
@@ -208,6 +209,9 @@ void ZVPartStorage::TakeSolidStreams(ZVPartDoc& doc, const ZVStorage& part, cons
 ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string& filePath,
                              std::vector<std::string>* warnings) {
     const std::string where = Where(doc, filePath);
+    // Drawing views still computing their hidden lines finish first, so that the file holds the lines
+    // the views will show; a wait the user gives up saves the lines they show now.
+    (void)ZVHiddenLineService::Get().WaitWithProgress(&doc.GetGDoc());
     doc.StoreFrameLayout();  // the windows' arrangement as it is now
     ZVPartRecord& record = doc.Record();
     const int32_t readVersion = record.contentsVersion;

@@ -150,11 +150,42 @@ int NotAvailable(const char* name) {
     return 1;
 }
 int Testbed() { return NotAvailable("testbed"); }
-int ReBlendDemo() { return NotAvailable("ReBlendDemo"); }
-int ShellDemo() { return NotAvailable("ShellDemo"); }
-int PruneDemo() { return NotAvailable("PruneDemo"); }
-int PatternDemo() { return NotAvailable("PatternDemo"); }
-int HoleDemo() { return NotAvailable("HoleDemo"); }
+
+// ---- the local operations, served by the solids commands when they are installed
+
+std::map<std::string, ZVLocalOperationProc>& LocalOperations() {
+    static std::map<std::string, ZVLocalOperationProc> handlers;
+    return handlers;
+}
+int LocalOperation(const char* name) {
+    const auto it = LocalOperations().find(name);
+    return it != LocalOperations().end() && it->second ? it->second() : NotAvailable(name);
+}
+int ReBlendDemo() {
+    return LocalOperation("ReBlendDemo");
+}
+int ShellDemo() {
+    return LocalOperation("ShellDemo");
+}
+int PruneDemo() {
+    return LocalOperation("PruneDemo");
+}
+int PatternDemo() {
+    return LocalOperation("PatternDemo");
+}
+int HoleDemo() {
+    return LocalOperation("HoleDemo");
+}
+
+}  // namespace
+
+void ZVBuiltinSetLocalOperation(const std::string& name, ZVLocalOperationProc handler) {
+    static const char* const kNames[] = {"ReBlendDemo", "ShellDemo", "PruneDemo", "PatternDemo", "HoleDemo"};
+    for (const char* known : kNames)
+        if (name == known) LocalOperations()[name] = handler;
+}
+
+namespace {
 
 // ---- the descriptor
 

@@ -27,3 +27,9 @@ using ZVClearSectionProc = int (*)(const char* section);
 // forward to: loaded by absolute path on first use, each entry point kept once found. Empty (the
 // default) means the support folder's module.
 void ZVBuiltinSetCompanionPath(const std::string& path);
+
+// The local-operation functions ("HoleDemo", "PatternDemo", "ShellDemo", "ReBlendDemo", "PruneDemo")
+// are served by the solids commands, which hand their handlers in here at start-up; a function
+// without one says it is not available. A null handler withdraws it. Unknown names are ignored.
+using ZVLocalOperationProc = int (*)();
+void ZVBuiltinSetLocalOperation(const std::string& name, ZVLocalOperationProc handler);

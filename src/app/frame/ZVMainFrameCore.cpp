@@ -30,10 +30,14 @@ ZVMainFrameCore::ZVMainFrameCore(ZVFrameWindow& window) : window_(window), previ
     hasHistoryBar_ = ZVWinApp::GetSetting("Misc", "HistoryBarLen", 16) != 0;
     ReadMouseMap();
     UpdateAccelBlock();
+    AttachHiddenLines(this);
 }
 
 ZVMainFrameCore::~ZVMainFrameCore() {
-    if (g_frame == this) g_frame = previous_;
+    if (g_frame == this) {
+        g_frame = previous_;
+        AttachHiddenLines(g_frame);
+    }
     if (!g_frame) {
         ZVPartDocPtr::SetActiveResolver(nullptr);
         ZVPartDoc::SetCommandPoster(nullptr);
@@ -165,6 +169,7 @@ void ZVMainFrameCore::Dispatch(ZVQueuedInput item) {
 
 void ZVMainFrameCore::OnIdle() {
     if (!inLoop_) ConvBar().ClearConvBar();
+    PollHiddenLines();
 }
 
 void ZVMainFrameCore::OnClose() {

@@ -338,8 +338,17 @@ public:
     void ResetAutoSaveTimer();
     bool AutoSaveTimerSet() const { return autoSaveTimer_; }
     // The window's timer fired: for 1000 every open design file writes its auto-save copy,
-    // unless the database is locked or a pass runs.
+    // unless the database is locked or a pass runs; 1001 is PollHiddenLines.
     void OnTimer(int id);
+
+    // ---- drawing views' hidden lines (ZVMainFrameCoreTimer.cpp)
+    // While any view computes its hidden lines, timer 1001 polls so that results come in without
+    // another event; it stops once every view is done.
+    static constexpr int kHiddenLineTimer = 1001;
+    // Takes finished hidden-line results into their views (their parts redraw) and shows
+    // "Hidden lines: <view> n%" in the idle status while any view still computes. Also at idle.
+    void PollHiddenLines();
+    bool HiddenLineTimerSet() const { return hiddenLineTimer_; }
 
 private:
     friend class ZVLoopGuard;
@@ -390,4 +399,8 @@ private:
 
     bool autoSaveTimer_ = false;
     bool autoSaving_ = false;
+    // The frame in charge hears of queued hidden-line jobs (null: none).
+    static void AttachHiddenLines(ZVMainFrameCore* frame);
+    bool hiddenLineTimer_ = false;
+    bool hiddenLineStatus_ = false;  // the idle status shows hidden-line progress
 };

@@ -1,17 +1,22 @@
 // ZVMainFrameCore: the auto-save timer. A tick saves an auto-save copy of every open design file,
 // never inside a transaction: the database lock keeps it away from half-done changes. A copy that
 // fails is told in the status bar, where the notice stays until a pass saves every file, and is
-// tried again at the next tick.
+// tried again at the next tick. The hidden-line timer takes finished hidden-line results in.
 #include "app/frame/ZVMainFrameCore.h"
 
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/frame/ZVFrameWindow.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVHiddenLineService.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "services/ZVProgressCtrl.h"
 #include "services/ZVWinApp.h"
 
 #include <climits>
+#include <set>
 #include <string>
+#include <vector>
 
 void ZVMainFrameCore::ResetAutoSaveTimer() {
     int minutes = ZVWinApp::GetSetting("Saving", "AutoSaveTimer", 0);
@@ -27,7 +32,38 @@ void ZVMainFrameCore::ResetAutoSaveTimer() {
     }
 }
 
+void ZVMainFrameCore::AttachHiddenLines(ZVMainFrameCore* frame) {
+    if (frame == nullptr) {
+        ZVHiddenLineService::Get().SetQueuedHook({});
+        return;
+    }
+    ZVHiddenLineService::Get().SetQueuedHook([frame] {
+        if (!frame->hiddenLineTimer_) frame->hiddenLineTimer_ = frame->window_.SetTimer(kHiddenLineTimer, 100);
+    });
+}
+
+void ZVMainFrameCore::PollHiddenLines() {
+    ZVHiddenLineService& service = ZVHiddenLineService::Get();
+    std::vector<ZVDrawInst*> installed;
+    (void)ExceptionFrame([&] { service.InstallFinished(&installed); });
+    std::set<ZVDocumentContext*> redraw;
+    for (ZVDrawInst* view : installed)
+        if (ZVDocumentContext* doc = view->GetDocumentContext()) redraw.insert(doc);
+    for (ZVDocumentContext* doc : redraw) doc->UpdateAllViews();
+    const std::string status = service.StatusText();
+    if (!status.empty()) {
+        SetIdleStatus(status);
+        hiddenLineStatus_ = true;
+        return;
+    }
+    if (hiddenLineStatus_) SetIdleStatus(std::string());
+    hiddenLineStatus_ = false;
+    if (hiddenLineTimer_) window_.KillTimer(kHiddenLineTimer);
+    hiddenLineTimer_ = false;
+}
+
 void ZVMainFrameCore::OnTimer(int id) {
+    if (id == kHiddenLineTimer) return PollHiddenLines();
     if (id != kAutoSaveTimer || ZVWinApp::DBLocked() || autoSaving_) return;
     struct Pass {
         ZVMainFrameCore& f;

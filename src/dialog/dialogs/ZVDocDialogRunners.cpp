@@ -1,5 +1,6 @@
 #include "dialog/dialogs/ZVDocDialogRunners.h"
 
+#include "dialog/detailing/ZVNoteEditorSheet.h"
 #include "dialog/dialogs/ZVListDlg.h"
 #include "dialog/options/ZVInstSheet.h"
 #include "dialog/framework/ZVFileDialog.h"
@@ -80,4 +81,5 @@ void ZVDocDialogRunners::Install() {
     ZVDocDialogs::SetSheetRunner(ZVReportCommands::kProperties, &ZVFilePropertiesSheet::Run);
     ZVUnitsMismatch::SetRunner(&ZVUnitsMismatchDlg::Ask);
     ZVPictureCommands::SetVectorOptionsAsker(&VectorClipDlg::Ask);
+    ZVNoteEditorSheet::Install();
 }

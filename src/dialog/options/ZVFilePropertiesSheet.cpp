@@ -1,6 +1,7 @@
 #include "dialog/options/ZVFilePropertiesSheet.h"
 
 #include "app/documents/ZVDesignFileDoc.h"
+#include "dialog/options/CSolidsFilePropertiesPage.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "dialog/options/ZVPartProperties.h"
 #include "dialog/options/ZVPartSettings.h"
@@ -15,7 +16,7 @@ using Mode = ZVPropertyModels::Mode;
 namespace {
 bool HasPage(const std::string& name) {
     for (const char* known : {"ZVPartProperties:file", "ZVPartProperties:part", "ZVUserProperties:file",
-                              "ZVUserProperties:part", "ZVPartSettings"})
+                              "ZVUserProperties:part", "ZVPartSettings", "CSolidsFilePropertiesPage"})
         if (name == known) return true;
     return false;
 }
@@ -35,6 +36,7 @@ QWidget* ZVFilePropertiesSheet::MakePage(ZVPartDoc& doc, const std::string& name
     if (name == "ZVUserProperties:file") return new ZVUserProperties(doc, Mode::File);
     if (name == "ZVUserProperties:part") return new ZVUserProperties(doc, Mode::Part);
     if (name == "ZVPartSettings") return new ZVPartSettings(doc);
+    if (name == "CSolidsFilePropertiesPage") return new CSolidsFilePropertiesPage(doc);
     return nullptr;
 }
 

@@ -386,6 +386,10 @@ public:
     double GetSurfaceDev() const { return surfaceDev_; }
     void SetSurfaceDev(double dev) { surfaceDev_ = dev; }
     double ConvertInchToCurrentUnit(double inches) const override;
+    bool GetActiveNoteAttrib(ZVNoteAttrib& out) const override {
+        HandleNoteAttrib(out, nullptr, true);
+        return true;
+    }
     // A length in the part's units in inches: the inverse of the conversion above.
     double ConvertCurrentUnitToInch(double length) const;
 

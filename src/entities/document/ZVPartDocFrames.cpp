@@ -5,6 +5,8 @@
 #include "entities/document/ZVPartDoc.h"
 
 #include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVPartView.h"
@@ -132,9 +134,14 @@ void ZVPartDoc::LoadLayout(ZVLayout* layout) {
     }
 
     const bool history = CanUndoRedo(true) || CanUndoRedo(false);
-    // Faceting the solids and bringing the instances' hidden lines up to date come with solids and
-    // drawing instances: the sheet's instances are the stand-in's, which hold no hidden lines, so
-    // nothing here changes the part and no "Layout" step is noted.
+    // Each view of the sheet brings its hidden lines up to date, keeping results that still hold:
+    // with a frame the jobs run on worker threads while the sheet shows (the results come in at idle),
+    // without one they are computed here. Results are derived data: no "Layout" step is noted.
+    ZVHiddenLineService& hiddenLines = ZVHiddenLineService::Get();
+    std::vector<ZVDrawInst*> views;
+    layout->GetInstances(views, true);
+    for (ZVDrawInst* view : views)
+        if (view != nullptr) hiddenLines.Refresh(*view);
     if (!history) PurgeUndo(true);  // a part without undo history has none after the switch
 
     if (!layoutShown) {

@@ -14,7 +14,9 @@
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
 #include "modeller/ZVModellerOutcome.h"
+#include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerShape.h"
+#include "modeller/ZVModellerSolidOps.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_copy_into.h"
 #include "services/ZVWinApp.h"
@@ -62,8 +64,10 @@ int Depth(const ZVLevel* level) {
 
 // The solids among `copies` take copies of their originals' bodies (the copied records name the
 // originals' bodies in the source's modeller part, which the target does not hold). The originals
-// are `roots` and what they own, in the order the deep copy made the copies. A solid whose body
-// cannot be copied is reported by name and forgotten; the others join the target's solids.
+// are `roots` and what they own, in the order the deep copy made the copies. Each copied body joins
+// the target's modeller part, with the original's attributes carried onto it, in one solids state:
+// every copy then has a body of its own that undo and saving know. A solid whose body cannot be
+// copied is reported by name and forgotten; the others join the target's solids.
 void CopyBodies(ZVPartDoc& target, const std::vector<GAtom*>& roots, const std::vector<GAtom*>& copies) {
     std::vector<GAtom*> given;
     for (GAtom* a : roots)
@@ -71,22 +75,35 @@ void CopyBodies(ZVPartDoc& target, const std::vector<GAtom*>& roots, const std::
     const std::vector<GAtom*> originals = g_scan_down(given, false);
     if (originals.size() != copies.size()) return;
     ZVDatabase* db = target.GetDatabase();
+    ZVModellerPart* part = target.GetModellerPart();
+    const bool inState = part && target.BeginSolidsState() == 0;
     for (std::size_t i = 0; i < copies.size(); ++i) {
         auto* copy = ZVSolid::downcast(copies[i]);
         const auto* original = ZVSolid::downcast(originals[i]);
         if (!copy || !original || copy->is_ghost()) continue;
         const ZVModellerShape body = original->GetBody(true);
-        ZVModellerResult<ZVModellerShape> copied =
-            body.IsNull() ? ZVModellerResult<ZVModellerShape>(ZVModellerShape()) : body.Copy();
-        if (!copied.ok() || copied->IsNull()) {
+        ZVModellerResult<ZVModellerChange> copied =
+            body.IsNull()
+                ? ZVModellerResult<ZVModellerChange>(ZVModellerOutcome::Failed(
+                      ZVModellerOutcome::kWrongShape, "api_deep_copy_entity", "the solid has no body"))
+                : ZVModellerSolidOps::CopyBody(body);
+        if (!copied.ok() || copied->body.IsNull()) {
             ErrorMessage(copied.outcome(), "api_deep_copy_entity", &target);
             target.GetGDoc(false).forget(copy);
             continue;
         }
-        copy->SetBody(std::move(copied).value());
+        if (inState) {
+            const ZVModellerAttribTable* attributes = original->GetAttributes();
+            copy->SetBodySerial(part->AddBody(
+                copied->body, attributes ? attributes->CopyForCopy().Rebind(copied->history, copied->body)
+                                         : ZVModellerAttribTable()));
+        } else {
+            copy->SetBody(copied->body);
+        }
         copy->SetDirty(true);
         if (db) db->add_solid(copy);
     }
+    if (inState) (void)target.EndSolidsState("Copy", false);
 }
 
 // The embedded objects among `copies` take copies of their originals' items into the target's

@@ -30,6 +30,8 @@
 #include "entities/drawing/ZVDrawInstAttribMod.h"
 #include "entities/drawing/ZVEntityHLR.h"
 #include "entities/drawing/ZVDrawInstTrimMod.h"
+#include "entities/drawing/ZVSectionGapPoints.h"
+#include "entities/drawing/ZVSectionView.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/document/ZVOleEntity.h"
 #include "entities/document/ZVPartRef.h"
@@ -96,6 +98,8 @@ void ZVRegisterEntityTypes() {
     g_register_types<ZVText, ZVNote, ZVLdrWit, ZVLdrWitArc>();
     g_register_types<ZVCenterLine, ZVBalloon>();
     g_register_types<ZVLayout, ZVDrawInst, ZVDrawInstAttribMod, ZVDrawInstTrimMod>();
+    g_register_types<ZVSectionView, ZVSectionViewPlane>();
+    g_register_types<CEndPoint, CMatch>();  // transient: never written, dropped on read
     g_register_types<ZVEntityHLR>();
     g_register_types<ZVDatabase, ZVPartRef>();
     g_register_types<ZVOleEntity>();

@@ -333,9 +333,9 @@ public:
     // The tagged entities, untagged onto the sheet, then the flattened ones. A burst (not `keep`)
     // of a view with tagged dimensions asks 15041 first while dimensions must stay associative;
     // No answers 15 and changes nothing.
-    int ModelizeTo(std::vector<ZVEntity*>& out, bool keep);
+    virtual int ModelizeTo(std::vector<ZVEntity*>& out, bool keep);
     // Puts the flattened entities on the view's level; without `keep` the view goes.
-    int Modelize(bool keep);
+    virtual int Modelize(bool keep);
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
     // Replaces model entities in this view by copies of its own (blanking the entities): how many.
     int ModelizeEnts(const std::vector<ZVEntity*>& entities);
@@ -373,11 +373,26 @@ public:
     std::uint64_t QueueHiddenLine(ZVHiddenLinePool& pool);
     // Whether a queued job has not come back yet.
     bool IsHiddenLinePending() const { return pendingTicket_ != 0; }
+    // Whether the queued job was made from what the view shows now (it need not be queued again).
+    bool IsHiddenLineQueuedForItsInputs() const {
+        return pendingTicket_ != 0 && pendingInputs_ == HiddenLineInputs();
+    }
+    // Whether the view's last job came back for what it no longer shows (its result was dropped).
+    bool IsHiddenLineJobOutdated() const {
+        return pendingTicket_ == 0 && pendingInputs_ != 0 && pendingInputs_ != HiddenLineInputs();
+    }
+    // The view's name among the pool's jobs: its store's number and its serial, so that views of two
+    // parts never take each other's jobs.
+    std::uint64_t HiddenLineJobKey() const;
+    // The view a job key names, while it lives; null otherwise.
+    static ZVDrawInst* FromHiddenLineJobKey(std::uint64_t key);
     // On the thread that owns the views, when it is idle: installs every finished result of the pool
     // whose view lives in `store` and still shows what the job was made from (a result for outdated
     // inputs is dropped; the view then has to queue again). A failed job is reported and leaves its
     // view's results empty and unstamped. Returns how many views took results.
     static int InstallFinishedHiddenLines(ZVStore& store, ZVHiddenLinePool& pool);
+    // The same for views of any store (the application's idle hook).
+    static int InstallFinishedHiddenLines(ZVHiddenLinePool& pool, std::vector<ZVDrawInst*>* installed = nullptr);
     std::uint32_t GetHLRVersion() const { return hlrVersion_; }
 
     // ---- what display and picking ask (ZVDrawInstView)
@@ -404,7 +419,12 @@ public:
     int ModelGeometryUpdates(const ZVEntity* e) const;
 
 private:
+    // A shown view in hidden-line rendering whose results are stale queues its job (with a frame).
+    void AskForHiddenLines();
     void ClearHiddenLines();
+    // A finished job of the pool: installed when the view still waits for it and still shows what it
+    // was made from (true); a failure is reported and leaves the results empty.
+    bool TakeFinishedHiddenLines(ZVHiddenLinePool::Finished& f);
     // Draws the results into "HoopsHLR" by kind of line, each polyline's key naming its entity for
     // picks, and hides the "HLR" copies while results are shown.
     void DrawHLRData();

@@ -1,6 +1,7 @@
 // ZVDrawInst: its segments on the sheet (border, model, geometry), the display of its levels, the
 // active look, and the display update after changes.
 #include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVHiddenLineService.h"
 
 #include "display/HBaseView.h"
 #include "display/ZVDisplayAttributes.h"
@@ -213,14 +214,17 @@ void ZVDrawInst::DrawBorder() const {
     if (own == 0 || db.OpenSegmentByKey(own) == kZVGFailed) return;
     db.OpenSegment(kBorder);
     db.FlushContents(".", "geometry");
-    db.SetEdgePattern("- -");
+    // While hidden lines are being computed the border is drawn whole, shown even where it is not drawn
+    // otherwise, so that the user sees which views still show older lines.
+    const bool computing = IsHiddenLinePending();
+    db.SetEdgePattern(computing ? "---" : "- -");
     const bool active = IsActiveInstance();
     db.SetColorByIndex("geometry", active ? kActiveColour : kInactiveColour);
     const float hw = static_cast<float>(halfWidth_), hh = static_cast<float>(halfHeight_);
     db.InsertPolygon({{hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}, {-hw, -hh, 0}});
     db.SetVisibility("geometry = off");
     db.SetRenderingOptions("depth range = (0, 0.1)");  // drawn on top
-    if (active || drawBorder_) db.SetVisibility("edges = on");
+    if (active || drawBorder_ || computing) db.SetVisibility("edges = on");
     db.CloseSegment();
     if (modelKey_ != 0 && db.OpenSegmentByKey(modelKey_) != kZVGFailed) {
         db.SetUserIndex(UI::kClipHalfWidth, ZVGUserValue::Float(hw));
@@ -235,7 +239,7 @@ void ZVDrawInst::SetActive(bool active) const {
     ZVGraphicsDB& db = gfx::DB();
     if (own == 0 || db.OpenSegmentByKey(own) == kZVGFailed) return;
     db.OpenSegment(kBorder);
-    if (active || drawBorder_) {
+    if (active || drawBorder_ || IsHiddenLinePending()) {
         db.SetVisibility("edges = on");
         db.SetColorByIndex("geometry", active ? kActiveColour : kInactiveColour);
     } else {
@@ -277,6 +281,7 @@ void ZVDrawInst::OnUpdate() {
         modelKey_ = modelGeometryKey_ = 0;
         AddToHDB(false);
         borderChanged_ = contentChanged_ = attribChanged_ = geometryChanged_ = false;
+        AskForHiddenLines();
         return;
     }
     ZVCollection::OnUpdate();
@@ -298,6 +303,13 @@ void ZVDrawInst::OnUpdate() {
     }
     attribChanged_ = false;
     SetRenderingOptions();
+    AskForHiddenLines();
+}
+
+void ZVDrawInst::AskForHiddenLines() {
+    // Only where a frame takes results in at idle: elsewhere whoever shows the view computes them.
+    ZVHiddenLineService& service = ZVHiddenLineService::Get();
+    if (service.IsAttached() && IsHiddenLineRendering()) (void)service.Request(*this);
 }
 
 long ZVDrawInst::GetBlankedCopyKey(const ZVEntity* e) const {

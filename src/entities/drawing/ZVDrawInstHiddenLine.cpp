@@ -138,27 +138,61 @@ bool ZVDrawInst::ComputeHiddenLine(bool useCache) {
     return true;
 }
 
+namespace {
+constexpr int kJobKeySerialBits = 40;
+constexpr std::uint64_t kJobKeySerialMask = (std::uint64_t{1} << kJobKeySerialBits) - 1;
+}  // namespace
+
+std::uint64_t ZVDrawInst::HiddenLineJobKey() const {
+    const ZVStore* store = molecule();
+    const std::uint64_t number = store != nullptr ? store->number() : 0;
+    return number << kJobKeySerialBits | (serial() & kJobKeySerialMask);
+}
+
+ZVDrawInst* ZVDrawInst::FromHiddenLineJobKey(std::uint64_t key) {
+    return ZVDrawInst::downcast(ZVStore::live_atom(static_cast<std::uint32_t>(key >> kJobKeySerialBits),
+                                                   key & kJobKeySerialMask));
+}
+
 std::uint64_t ZVDrawInst::QueueHiddenLine(ZVHiddenLinePool& pool) {
     if (molecule() == nullptr || !IsHiddenLineRendering()) return 0;
+    const bool wasPending = pendingTicket_ != 0;
     pendingInputs_ = HiddenLineInputs();
-    pendingTicket_ = pool.Submit(serial(), MakeHiddenLineJob());
+    pendingTicket_ = pool.Submit(HiddenLineJobKey(), MakeHiddenLineJob());
+    if (!wasPending) DrawBorder();  // the computing border
     return pendingTicket_;
 }
 
 int ZVDrawInst::InstallFinishedHiddenLines(ZVStore& store, ZVHiddenLinePool& pool) {
     int installed = 0;
     for (ZVHiddenLinePool::Finished& f : pool.TakeFinished()) {
-        ZVDrawInst* view = ZVDrawInst::downcast(store.live_atom(f.view));
-        if (view == nullptr || view->pendingTicket_ != f.ticket) continue;
-        view->pendingTicket_ = 0;
-        if (view->pendingInputs_ != view->HiddenLineInputs()) continue;
-        if (!f.lines.ok()) {
-            ErrorMessage(f.lines.outcome(), nullptr, view->GetDocument());
-            view->ClearHiddenLines();
-            continue;
-        }
-        view->InstallHiddenLines(f.lines.value());
-        ++installed;
+        // Views of other parts take theirs too: the pool hands each result out once.
+        ZVDrawInst* view = FromHiddenLineJobKey(f.view);
+        if (view != nullptr && view->TakeFinishedHiddenLines(f) && view->molecule() == &store) ++installed;
     }
     return installed;
+}
+
+int ZVDrawInst::InstallFinishedHiddenLines(ZVHiddenLinePool& pool, std::vector<ZVDrawInst*>* installed) {
+    int count = 0;
+    for (ZVHiddenLinePool::Finished& f : pool.TakeFinished())
+        if (ZVDrawInst* view = FromHiddenLineJobKey(f.view); view && view->TakeFinishedHiddenLines(f)) {
+            ++count;
+            if (installed) installed->push_back(view);
+        }
+    return count;
+}
+
+bool ZVDrawInst::TakeFinishedHiddenLines(ZVHiddenLinePool::Finished& f) {
+    if (pendingTicket_ != f.ticket) return false;
+    pendingTicket_ = 0;
+    DrawBorder();  // computing no more
+    if (pendingInputs_ != HiddenLineInputs()) return false;
+    if (!f.lines.ok()) {
+        ErrorMessage(f.lines.outcome(), nullptr, GetDocument());
+        ClearHiddenLines();
+        return false;
+    }
+    InstallHiddenLines(f.lines.value());
+    return true;
 }

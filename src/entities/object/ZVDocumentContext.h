@@ -20,6 +20,7 @@ class ZVPartReference;
 class ZVPartVariables;
 class ZVSolid;
 class ZVStore;
+struct ZVNoteAttrib;
 
 class ZVDocumentContext {
 public:
@@ -90,6 +91,12 @@ public:
 
     // ---- units: a length in inches in the part's units.
     virtual double ConvertInchToCurrentUnit(double inches) const = 0;
+
+    // ---- the active note attributes (false, `out` untouched, where there are none)
+    virtual bool GetActiveNoteAttrib(ZVNoteAttrib& out) const {
+        (void)out;
+        return false;
+    }
 
     // ---- active space and display
     // Whether the document shows a layout rather than the model.

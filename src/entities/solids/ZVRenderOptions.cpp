@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/solids/ZVSolid.h"
@@ -212,4 +213,35 @@ long ZVRenderOptions::InsertShell() const {
         (void)db.SetVertexParameters(key, shadowParameters_);
     }
     return static_cast<long>(key);
+}
+
+namespace {
+
+std::string ColourText(const char* what, const std::uint8_t (&rgb)[3]) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s=(r=%f g=%f b=%f)", what, rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0);
+    return text;
+}
+
+bool AnySet(const std::uint8_t (&rgb)[3]) { return rgb[0] != 0 || rgb[1] != 0 || rgb[2] != 0; }
+
+}  // namespace
+
+void ZVRenderOptions::OnUpdate() const {
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    if (colorSet_) db.SetColorByValue("faces", color_[0] / 255.0f, color_[1] / 255.0f, color_[2] / 255.0f);
+    if (AnySet(ambient_)) db.SetColor(ColourText("ambient", ambient_));
+    if (AnySet(diffuse_)) db.SetColor(ColourText("diffuse", diffuse_));
+    if (AnySet(specular_)) db.SetColor(ColourText("specular", specular_));
+    if (gloss_ > 0) db.SetColor("faces=(gloss=" + std::to_string(gloss_) + ")");
+    db.UnsetCallback("draw segment");
+    if (transmission_ > 0) {
+        // A percentage past 100 lets all the light through; the graphics layer takes 0 to 1.
+        const double t = std::min(transmission_, 100) * 0.01;
+        char text[128];
+        std::snprintf(text, sizeof text, "faces=(transmission=(r=%f g=%f b=%f))", t, t, t);
+        db.SetColor(text);
+        db.SetCallback("draw segment = SolTrans");
+    }
+    if (const ZVTexture* texture = texture_.get()) texture->SetColor();
 }

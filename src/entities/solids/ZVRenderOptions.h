@@ -75,6 +75,12 @@ public:
     // graphics layer refuses the mesh.
     long InsertShell() const;
 
+    // Writes the colour, material, transparency and texture into the open segment (the face's
+    // "face" subsegment). A field no longer set leaves what an earlier call wrote; only the
+    // "draw segment" callback is taken away first, and put back while the faces let light through.
+    void OnUpdate() const;
+    void AddToHDB() const { OnUpdate(); }
+
     // The same settings and shadows; textures compare by their image and mapping values.
     bool SameAs(const ZVRenderOptions& other) const;
     bool OnCleanObject(std::string& /*message*/) { return true; }

@@ -39,7 +39,8 @@ ZVSolid::ZVSolid(const ZVSolid& other)
       renderedCounter_(other.renderedCounter_),
       renderedChanged_(other.renderedChanged_),
       manifoldStatus_(other.manifoldStatus_),
-      dirty_(other.dirty_) {}
+      dirty_(other.dirty_),
+      renderOptions_(other.renderOptions_) {}
 
 void ZVSolid::stream(g_stream& s) {
     ZVEntity::stream(s);
@@ -73,9 +74,7 @@ void ZVSolid::stream(g_stream& s) {
     s << closed_ << manifold_;
     const std::uint16_t version = s.type_version(Type);
     if (!s.is_reading() || version >= 2) {
-        // The render options of the whole solid: none until the renderer brings them.
-        g_ptr<ZVEntity> renderOptions;
-        s << renderOptions;
+        s << renderOptions_;
     }
     if (!s.is_reading() || version >= 3) {
         ZVAtomSet<ZVEntity> features{kPtrOwning};
@@ -306,3 +305,50 @@ template void ZVSolid::Insert(KeyedTable<ZVEntity>&, int, ZVEntity*);
 template void ZVSolid::Insert(KeyedTable<ZVSolidFace>&, int, ZVSolidFace*);
 template void ZVSolid::Drop(KeyedTable<ZVEntity>&, std::size_t, bool);
 template void ZVSolid::Drop(KeyedTable<ZVSolidFace>&, std::size_t, bool);
+
+// ---- rendering
+
+ZVRenderOptions* ZVSolid::MakeRenderOptions() {
+    if (ZVRenderOptions* options = renderOptions_.get()) return options;
+    ZVStore* store = molecule();
+    ZVRenderOptions* made = store ? store->create<ZVRenderOptions>() : nullptr;
+    if (made) renderOptions_.set(made);
+    return made;
+}
+
+void ZVSolid::SetRGB(int r, int g, int b) {
+    backup_geometry();
+    if (ZVRenderOptions* options = MakeRenderOptions()) options->SetColor(r, g, b);
+    for (ZVSolidFace* face : GetFaces()) face->SetColor(r, g, b);
+}
+
+void ZVSolid::SetTexture(ZVTexture* texture) {
+    backup_geometry();
+    if (ZVRenderOptions* options = MakeRenderOptions()) options->SetTexture(texture);
+    for (ZVSolidFace* face : GetFaces()) face->SetTexture(texture);
+    FacetUnfacettedFaces();
+}
+
+void ZVSolid::SetMaterial(ZVTexture* texture, const int* color, const int* ambient, const int* diffuse,
+                          const int* specular, int transmission, int gloss, const std::string& name) {
+    backup_geometry();
+    if (ZVRenderOptions* options = MakeRenderOptions())
+        options->SetMaterial(texture, color, ambient, diffuse, specular, transmission, gloss, name);
+    for (ZVSolidFace* face : GetFaces())
+        face->SetMaterial(texture, color, ambient, diffuse, specular, transmission, gloss, name);
+    FacetUnfacettedFaces();
+}
+
+void ZVSolid::SetTransparency(int percent) {
+    backup_geometry();
+    if (ZVRenderOptions* options = MakeRenderOptions()) options->SetTransparency(percent);
+    for (ZVSolidFace* face : GetFaces()) face->SetTransparency(percent);
+}
+
+void ZVSolid::RemoveTexture() {
+    for (ZVSolidFace* face : GetFaces()) face->SetTexture(nullptr);
+}
+
+void ZVSolid::ResetFaceColors() {
+    for (ZVSolidFace* face : GetFaces()) face->SetColor(-1, -1, -1);
+}

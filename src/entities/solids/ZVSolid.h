@@ -8,15 +8,19 @@
 //
 // A solid outside a document may hold its body itself (SetBody): the solid picks and tests use that.
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "entities/object/ZVAtomSet.h"
 #include "entities/object/ZVEntity.h"
+#include "entities/solids/ZVRenderOptions.h"
 #include "modeller/ZVModellerAttribTable.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerFlowlines.h"
 #include "modeller/ZVModellerHistory.h"
 #include "modeller/ZVModellerMesh.h"
+#include "modeller/ZVModellerOutcome.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/g_ptr_base.h"
 
@@ -139,6 +143,12 @@ public:
     // following, in one solids state "BoxMove"; the moved faces keep their entities. 0, 29 when no
     // face is caught or the move fails (reported; nothing changes), -1 without a body.
     int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) override;
+    // A local operation on the body (a face offset, a removal, a blend): `operation` is given the
+    // body and returns the changed body with its history, in one solids state named `stateName`; the
+    // face and edge entities follow the history. 0; 29 when the operation fails (reported with its
+    // modeller name, the state aborted, nothing changed); -1 without a body.
+    int ChangeBody(const std::function<ZVModellerResult<ZVModellerChange>(const ZVModellerShape&)>& operation,
+                   const std::string& stateName);
     // The prism the box move cuts with: the closed polygon (in the view's axes) swept along the view
     // through the body. False, with message 4534 and `result` null, for a polygon of fewer than three
     // distinct corners, corners in one line or one that crosses itself; false without a body.
@@ -212,6 +222,19 @@ public:
     void RemovedFromHDB(bool ref) override;
     long CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst* inst) override;
 
+    // ---- rendering: each setter records the solid, makes its render options when it has none,
+    // sets the value there and on every face. A texture or material has the faces faceted.
+    ZVRenderOptions* GetRenderOptions() const { return renderOptions_.get(); }
+    void SetRGB(int r, int g, int b);
+    void SetTexture(ZVTexture* texture);
+    void SetMaterial(ZVTexture* texture, const int* color, const int* ambient, const int* diffuse,
+                     const int* specular, int transmission, int gloss, const std::string& name);
+    void SetTransparency(int percent);
+    // Takes the texture off every face; the solid's own render options keep theirs.
+    void RemoveTexture();
+    // Every face loses a colour of its own.
+    void ResetFaceColors();
+
 private:
     // The body of the solid becomes `body` with the history of the change: the tables follow it, the
     // entity matrix becomes its placement, and a rebuilt body is drawn again.
@@ -219,6 +242,7 @@ private:
     // A new solid beside this one, of a piece of its body, with its attributes; null when none can
     // be made.
     ZVSolid* MakePieceSolid(const ZVModellerChange& piece);
+    ZVRenderOptions* MakeRenderOptions();
 
     template <typename T>
     struct KeyedTable {
@@ -248,6 +272,7 @@ private:
     bool renderedChanged_ = false;
     ManifoldStatus manifoldStatus_ = kNoChange;
     bool dirty_ = false;
+    g_ptr<ZVRenderOptions> renderOptions_{kPtrOwning};
     mutable ZVModellerShape edgeCacheBody_;
     mutable std::vector<ZVModellerShape> edgeCache_;
 };
@@ -352,9 +377,41 @@ public:
     bool IsVelmoraEntity() const override;
 
     int AddToHDB(bool ref) override;  // the facets, in the solid's "faces" segment
+    // The facets; a face with render options draws in a subsegment of its own that carries them.
     long AddToHDB() const override;
 
+    // ---- rendering: every setter records the face and redraws it. "Make sure" below: the face
+    // makes its render options when it has none.
+    ZVRenderOptions* GetRenderOptions() const { return renderOptions_.get(); }
+    // r = -1: a face with a texture keeps it and takes its own palette colour; without one the
+    // render options go. Otherwise make sure and set the colour.
+    void SetColor(int r, int g, int b);
+    // The render options' colour; without them the palette colour of the solid.
+    void GetColor(int& r, int& g, int& b) const;
+    // A texture: the face keeps surface parameters, is faceted again and its parameters scaled to
+    // the texture. Null: the texture and the parameters go.
+    void SetTexture(ZVTexture* texture);
+    ZVTexture* GetTexture() const { return renderOptions_.is_null() ? nullptr : renderOptions_->GetTexture(); }
+    void SetMaterial(ZVTexture* texture, const int* color, const int* ambient, const int* diffuse,
+                     const int* specular, int transmission, int gloss, const std::string& name);
+    void RemoveMaterial();
+    void SetTransparency(int percent);
+    // Colours the nodes by a law over the surface parameters: blue for the largest positive
+    // values, green at zero, red for the most negative (scaled by the largest magnitude). An empty
+    // law removes the colours. Values that are not finite count as zero.
+    void SetColorByLaw(const std::function<double(double u, double v)>& law);
+    void InitShadows();
+    // Rescales the texture parameters to the texture's mapping (by map type: 1 the U and V
+    // numbers across the face's range, otherwise U and V repeats a unit of parameter), then turns
+    // them by its rotation about (0.5, 0.5). Nothing without texture or parameters.
+    void ScaleTextureParameters();
+
 private:
+    // The face's render options, made when it has none; null outside a store.
+    ZVRenderOptions* MakeRenderOptions();
+    // The face's own display subsegment's name in its parent segment.
+    std::string OwnSegmentName() const;
+
     void PutFacet(std::size_t at, std::vector<float>& values, const ZVCoord& c);
     // Makes `lines` hold the entities of `edges` in order, reusing entity i for edge i where it can.
     void RebuildLines(ZVAtomSet<ZVEntity>& lines, const std::vector<ZVModellerShape>& edges);
@@ -373,6 +430,7 @@ private:
     bool facettingFailed_ = false;
     bool failureTold_ = false;  // not stored
     bool velmora_ = false;
+    g_ptr<ZVRenderOptions> renderOptions_{kPtrOwning};
     // The next place in the face list while a mesh is told: one face is meshed at a time.
     static int s_currentIndex;
 };

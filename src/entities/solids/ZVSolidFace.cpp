@@ -3,12 +3,14 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "core/ZVModellerTolerance.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/solids/ZVSolid.h"
+#include "platform/objstore/ZVStore.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerFlowlines.h"
 #include "modeller/ZVModellerSolidOps.h"
@@ -113,9 +115,7 @@ void ZVSolidFace::stream(g_stream& s) {
         std::vector<float> obsolete;
         StreamFloats(s, obsolete);
     }
-    // The face's own render options: none until the renderer brings them.
-    g_ptr<ZVEntity> renderOptions;
-    s << renderOptions;
+    s << renderOptions_;
     s << textureParams_ << splineSpacing_ << uCount_ << vCount_ << faceType_;
     s << ulines_ << vlines_ << boundingEdges_;
     s << boundingCount_;
@@ -493,5 +493,226 @@ long ZVSolidFace::AddToHDB() const {
         points = std::move(mesh.points);
         triangles = std::move(mesh.triangles);
     }
-    return zv_entity_graphics::InsertTriangles(points, triangles);
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    const ZVRenderOptions* options = renderOptions_.get();
+    const std::string own = OwnSegmentName();
+    if (!options) {
+        // A face whose render options went draws plainly again.
+        if (const ZVGKey old = db.FindSegment(own); old != 0) db.DeleteByKey(old);
+        return zv_entity_graphics::InsertTriangles(points, triangles);
+    }
+    // A subsegment of its own carries the face's colour, material and texture; what an earlier
+    // drawing set there goes first.
+    if (db.OpenSegment(own) == kZVGFailed) return 0;
+    db.UnsetColor();
+    db.UnsetCallback("draw segment");
+    db.UnsetRenderingOptions();
+    std::vector<ZVGPoint> shell;
+    shell.reserve(points.size());
+    for (const ZVCoord& p : points) shell.push_back(ZVGPoint::FromDoubles(p.x(), p.y(), p.z()));
+    std::vector<int> faces;
+    faces.reserve(triangles.size() / 3 * 4);
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
+        faces.insert(faces.end(), {3, triangles[i], triangles[i + 2], triangles[i + 1]});
+    std::vector<ZVGPoint> normals;
+    if (!points_.empty() && normals_.size() == points_.size()) {
+        normals.reserve(shell.size());
+        for (std::size_t i = 0; i + 2 < normals_.size(); i += 3)
+            normals.push_back({normals_[i], normals_[i + 1], normals_[i + 2]});
+    }
+    ZVGKey key = db.InsertShell(shell, faces, normals);
+    if (key == kZVGFailed) key = 0;
+    if (key != 0 && !points_.empty() && parameters_.size() == points_.size()) {
+        db.SetRenderingOptions("no color interpolation,no color index interpolation,texture interpolation");
+        (void)db.SetVertexParameters(key, parameters_);
+    }
+    options->OnUpdate();
+    db.CloseSegment();
+    return static_cast<long>(key);
+}
+
+// ---- rendering
+
+std::string ZVSolidFace::OwnSegmentName() const { return "rendered face " + std::to_string(key_); }
+
+ZVRenderOptions* ZVSolidFace::MakeRenderOptions() {
+    if (ZVRenderOptions* options = renderOptions_.get()) return options;
+    // Render options are records of the face's store: a face outside one takes none.
+    ZVStore* store = molecule();
+    ZVRenderOptions* made = store ? store->create<ZVRenderOptions>() : nullptr;
+    if (made) renderOptions_.set(made);
+    return made;
+}
+
+void ZVSolidFace::SetColor(int r, int g, int b) {
+    backup_geometry();
+    if (r != -1) {
+        if (ZVRenderOptions* options = MakeRenderOptions()) options->SetColor(r, g, b);
+        return;
+    }
+    ZVRenderOptions* options = renderOptions_.get();
+    if (!options) return;
+    if (options->HasTexture()) {
+        // The texture stays; the faces take the face's own palette colour under it.
+        ZVBasicAttrib net;
+        GetNetAttrib(net);
+        const ZVDocumentContext* doc = GetDocumentContext();
+        const unsigned long value = doc ? doc->GetColorValue(net.colour) : 0xFFFFFFul;
+        options->SetColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                          static_cast<int>((value >> 16) & 0xFF));
+    } else {
+        renderOptions_.set(nullptr);
+    }
+}
+
+void ZVSolidFace::GetColor(int& r, int& g, int& b) const {
+    if (const ZVRenderOptions* options = renderOptions_.get()) {
+        options->GetColor(r, g, b);
+        return;
+    }
+    const ZVSolid* solid = GetSolid();
+    const ZVDocumentContext* doc = GetDocumentContext();
+    const unsigned long value = doc && solid ? doc->GetColorValue(solid->GetColor()) : 0;
+    r = static_cast<int>(value & 0xFF), g = static_cast<int>((value >> 8) & 0xFF),
+    b = static_cast<int>((value >> 16) & 0xFF);
+}
+
+void ZVSolidFace::SetTexture(ZVTexture* texture) {
+    backup_geometry();
+    if (texture) {
+        ZVRenderOptions* options = MakeRenderOptions();
+        if (!options) return;
+        textureParams_ = true;
+        options->SetTexture(texture);
+        // Faceted again with the surface parameters, which the texture's mapping then scales.
+        points_.clear(), normals_.clear(), parameters_.clear(), faceList_.clear();
+        facettingFailed_ = false;
+        if (ZVSolid* solid = GetSolid()) solid->FacetUnfacettedFaces();
+        ScaleTextureParameters();
+        return;
+    }
+    textureParams_ = false;
+    if (ZVRenderOptions* options = renderOptions_.get()) options->SetTexture(nullptr);
+    parameters_.clear();
+}
+
+void ZVSolidFace::SetMaterial(ZVTexture* texture, const int* color, const int* ambient, const int* diffuse,
+                              const int* specular, int transmission, int gloss, const std::string& name) {
+    backup_geometry();
+    ZVRenderOptions* options = MakeRenderOptions();
+    if (!options) return;
+    options->SetMaterial(texture, color, ambient, diffuse, specular, transmission, gloss, name);
+    if (texture) {
+        SetTexture(texture);
+    } else {
+        textureParams_ = false;
+        parameters_.clear();
+    }
+}
+
+void ZVSolidFace::RemoveMaterial() {
+    ZVRenderOptions* options = renderOptions_.get();
+    if (!options) return;
+    backup_geometry();
+    options->RemoveMaterial();
+}
+
+void ZVSolidFace::SetTransparency(int percent) {
+    backup_geometry();
+    if (ZVRenderOptions* options = MakeRenderOptions()) options->SetTransparency(percent);
+}
+
+void ZVSolidFace::SetColorByLaw(const std::function<double(double u, double v)>& law) {
+    backup_geometry();
+    ZVRenderOptions* options = MakeRenderOptions();
+    if (!options) return;
+    options->backup();
+    std::vector<float>& colours = options->GetVertexColors();
+    if (!law) {
+        colours.clear();
+        return;
+    }
+    if (!textureParams_ || parameters_.size() != points_.size()) {
+        textureParams_ = true;
+        points_.clear(), normals_.clear(), parameters_.clear(), faceList_.clear();
+        facettingFailed_ = false;
+        if (ZVSolid* solid = GetSolid()) solid->FacetUnfacettedFaces();
+    }
+    const std::size_t n = parameters_.size() / 3;
+    std::vector<double> values(n, 0.0);
+    double low = 0, high = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = law(parameters_[3 * i], parameters_[3 * i + 1]);
+        values[i] = std::isfinite(v) ? v : 0.0;
+        low = std::min(low, values[i]), high = std::max(high, values[i]);
+    }
+    double scale = std::max(high, -low);
+    if (scale < ZVModellerTolerance::SPAresabs()) scale = 1;
+    colours.assign(3 * n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double f = values[i] / scale;
+        const double rgb[3] = {f > 0 ? 0.0 : -f, f > 0 ? 1 - f : 1 + f, f > 0 ? f : 0.0};
+        for (int k = 0; k < 3; ++k) colours[3 * i + k] = static_cast<float>(rgb[k]);
+    }
+}
+
+void ZVSolidFace::InitShadows() {
+    backup_geometry();
+    if (ZVRenderOptions* options = MakeRenderOptions()) options->InitShadows(this);
+}
+
+void ZVSolidFace::ScaleTextureParameters() {
+    const ZVRenderOptions* options = renderOptions_.get();
+    const ZVTexture* texture = options ? options->GetTexture() : nullptr;
+    const std::size_t n = parameters_.size() / 3;
+    if (!texture || n == 0) return;
+    double lo[2] = {parameters_[0], parameters_[1]}, hi[2] = {lo[0], lo[1]};
+    for (std::size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::min(lo[k], static_cast<double>(parameters_[3 * i + k]));
+            hi[k] = std::max(hi[k], static_cast<double>(parameters_[3 * i + k]));
+        }
+    const double number[2] = {texture->GetUNumber(), texture->GetVNumber()};
+    double factor[2] = {0, 0};
+    if (texture->GetMapType() == 1) {
+        for (int k = 0; k < 2; ++k) factor[k] = hi[k] > lo[k] ? number[k] / (hi[k] - lo[k]) : 0.0;
+    } else {
+        // The surface's speed along each parameter, fitted over the mesh's edges
+        // (|dP|^2 = a du^2 + b dv^2 in the least squares), so that the picture repeats every
+        // `number` units of length.
+        double suu = 0, suv = 0, svv = 0, ru = 0, rv = 0;
+        for (std::size_t i = 0; i < faceList_.size();) {
+            const int count = faceList_[i];
+            if (count < 2 || i + 1 + static_cast<std::size_t>(count) > faceList_.size()) break;
+            for (int k = 0; k < count; ++k) {
+                const auto a = static_cast<std::size_t>(faceList_[i + 1 + static_cast<std::size_t>(k)]);
+                const auto b = static_cast<std::size_t>(faceList_[i + 1 + static_cast<std::size_t>((k + 1) % count)]);
+                if (a >= n || b >= n) continue;
+                const double du = parameters_[3 * b] - parameters_[3 * a], dv = parameters_[3 * b + 1] - parameters_[3 * a + 1];
+                double d2 = 0;
+                for (int c = 0; c < 3; ++c) d2 += std::pow(points_[3 * b + c] - points_[3 * a + c], 2);
+                const double u2 = du * du, v2 = dv * dv;
+                suu += u2 * u2, suv += u2 * v2, svv += v2 * v2, ru += u2 * d2, rv += v2 * d2;
+            }
+            i += 1 + static_cast<std::size_t>(count);
+        }
+        const double det = suu * svv - suv * suv;
+        double a = 0, b = 0;
+        if (std::fabs(det) > 1e-30 * std::max(1.0, suu * svv)) {
+            a = (ru * svv - rv * suv) / det, b = (suu * rv - suv * ru) / det;
+        } else {
+            a = suu > 0 ? ru / suu : 0, b = svv > 0 ? rv / svv : 0;
+        }
+        const double speed[2] = {std::sqrt(std::max(a, 0.0)), std::sqrt(std::max(b, 0.0))};
+        for (int k = 0; k < 2; ++k) factor[k] = number[k] != 0 ? speed[k] / number[k] : 0.0;
+    }
+    const double turn = texture->GetRotate() * M_PI / 180.0, c = std::cos(turn), sn = std::sin(turn);
+    for (std::size_t i = 0; i < n; ++i) {
+        double u = factor[0] * (parameters_[3 * i] - lo[0]), v = factor[1] * (parameters_[3 * i + 1] - lo[1]);
+        if (turn != 0) {
+            const double du = u - 0.5, dv = v - 0.5;
+            u = 0.5 + c * du - sn * dv, v = 0.5 + sn * du + c * dv;
+        }
+        parameters_[3 * i] = static_cast<float>(u), parameters_[3 * i + 1] = static_cast<float>(v);
+    }
 }

@@ -366,6 +366,24 @@ int ZVSolid::BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, 
     return 0;
 }
 
+int ZVSolid::ChangeBody(
+    const std::function<ZVModellerResult<ZVModellerChange>(const ZVModellerShape&)>& operation,
+    const std::string& stateName) {
+    const ZVModellerShape body = GetBody(true);
+    if (body.IsNull() || !operation) return -1;
+    ZVDocumentContext* doc = serial_ != 0 ? GetDocumentContext() : nullptr;
+    if (doc && doc->BeginSolidsState() != 0) return kZVInvalid;
+    const ZVModellerResult<ZVModellerChange> changed = operation(body);
+    if (!changed) {
+        ErrorMessage(changed.outcome(), nullptr, GetDocument());
+        if (doc) (void)doc->AbortSolidsState();
+        return kZVInvalid;
+    }
+    TakeBody(*changed, true);
+    if (doc) (void)doc->EndSolidsState(stateName, false);
+    return 0;
+}
+
 int ZVSolid::TrimBreak(bool trim, bool, const ZVMatrix*, const ZVMatrix& view, const ZVCoord& pick, int&, double&,
                        const ZVEntity* boundary, const ZVMatrix*, const ZVCoord&, int&, double&,
                        ZVAtomSet<ZVEntity>& pieces) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 class ZVDrawInst;
+class ZVComposite;
 class ZVEntity;
 class ZVGeoTol;
 class ZVLevel;
@@ -105,6 +106,10 @@ private:
     void DoLevel(std::string_view args);
     void DoComposite(std::string_view args);
     void DoAddComposite(std::string_view args);
+    // ---- the composite commands' changes (ZVMLInterpreterComposites.cpp)
+    void AddSelectionToComposite(ZVComposite& composite);
+    void DoCompositeName(std::string_view args);    // COMPOSITENAME composite, "name"
+    void DoRemoveComposite(std::string_view args);  // REMOVECOMPOSITE
     void DoLastEnt(std::string_view args);
     void DoNoteState(std::string_view args);
     void DoSet(std::string_view args);
@@ -213,6 +218,13 @@ private:
     void DoTextExtra(std::string_view args);
     void DoLeaderBlanks(std::string_view args);
     ZVLevel* MarkedLevel(std::size_t marker);  // the level marker 9 and the level after it
+    // The note and label commands' recorded forms, and a type 1 note's text
+    // (ZVMLInterpreterNotes.cpp).
+    void DoNoteAt();
+    std::string NoteFileText(std::size_t i);
+    void DoLabelAt();                       // LABEL with a text location
+    void DoAddLabelLdr(std::string_view args);  // ADDLABELLDR
+    ZVLocation* CopiedLocation(std::size_t i);  // a copy of the HLOCATION's location, with a point
     const std::vector<int>& Ints(std::size_t i);
     std::vector<int> ints_;
     void TextValues(std::size_t i, ZVTextAttrib& a);  // adTextAtt
@@ -287,6 +299,7 @@ private:
 
     // ---- the part's and the design file's properties (ZVMLInterpreterProperties.cpp)
     void DoSetStdProp(std::string_view args);
+    void DoModifyEnt(std::string_view args);  // ZVMLInterpreterModify.cpp
     void DoSetUserProp(std::string_view args);
 
     // ---- the application's folders, as the Paths page records them (ZVMLInterpreterPaths.cpp)
@@ -306,6 +319,10 @@ private:
     void DoXForm(std::string_view args);
     void DoXFormOptions(std::string_view args);
     void DoBoxMove(std::string_view args);
+    // ---- the trim and break commands' cuts (ZVMLInterpreterTrimBreak.cpp)
+    void DoTrimBreak(std::string_view args);
+    void DoBreakOptions(std::string_view args);
+    void DoLocalOp(std::string_view args);
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);

@@ -30,6 +30,9 @@
 
 namespace {
 
+// The pieces a pole's side of the parameter plane is divided into before refinement.
+constexpr int kPoleSteps = 8;
+
 double Dist2(const double* a, const double* b) {
     const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
     return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
@@ -93,6 +96,7 @@ struct FacetContext::Try {
 
     int Boundary(const ZVModellerShape& shape, bool rerooted);
     int Subdivide(int r);
+    int InsertChain(int r, const std::vector<double>& params);
     int RestoreEdge(int r, int a, int b, int depth);
     int Recover(bool all);
     int Fill();
@@ -115,13 +119,15 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
     m.uLowKind = m.uHighKind = m.vLowKind = m.vHighKind = FacetMesh::kOrdinary;
     planar = surface.GetType() == GeomAbs_Plane;
     if (!AnalyseFacetSurface(shape, opt, maps)) return 1;
-    // Periodic faces are meshed in one period of their parameter plane. Proven so for cylinders and
-    // tori refined by triangles; cones, spheres (poles), slim tori (grid mode) and other closed
-    // surfaces go to the modeller's mesher until their seams and poles are built.
+    // Periodic faces are meshed in one period of their parameter plane, their seams bounding it
+    // like coedges and their poles like edges whose ends lie at one point. Proven so for
+    // cylinders, spheres and tori refined by triangles; cones (whose squeezed plane folds the
+    // mesh), slim tori (grid mode) and other closed surfaces go to the modeller's mesher.
     const bool closed =
         surface.IsUClosed() || surface.IsVClosed() || surface.IsUPeriodic() || surface.IsVPeriodic();
-    if (closed &&
-        ((surface.GetType() != GeomAbs_Cylinder && surface.GetType() != GeomAbs_Torus) || opt.gridMode != 0))
+    const GeomAbs_SurfaceType kind = surface.GetType();
+    if (closed && ((kind != GeomAbs_Cylinder && kind != GeomAbs_Torus && kind != GeomAbs_Sphere) ||
+                   opt.gridMode != 0))
         return 1;
     if (planar) {
         const gp_Pln plane = surface.Plane();
@@ -201,11 +207,19 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
 int FacetContext::Try::Subdivide(int r) {
     FacetBoundaryRecord& rec = Records()[static_cast<std::size_t>(r)];
     const RecordCurve& c = curves[static_cast<std::size_t>(r)];
-    if (!c.hasCurve) return 0;
+    std::vector<double> params;
+    if (!c.hasCurve) {
+        // A pole: one point of space along a side of the parameter plane. It is divided there like
+        // a curve, so that the triangles meeting at the pole fan out around it instead of one
+        // triangle spanning the whole side.
+        const double ts = rec.startParam, te = rec.endParam;
+        if (c.pcurve.IsNull() || !(std::fabs(te - ts) > 1e-12)) return 0;
+        for (int k = 1; k < kPoleSteps; ++k) params.push_back(ts + (te - ts) * k / kPoleSteps);
+    }
+    if (!c.hasCurve) return InsertChain(r, params);
     const bool refineLines = opt.Has(FacetFlagRefineLines);
     if (c.type == GeomAbs_Line && !refineLines && opt.maxEdgeSq == 0) return 0;
     const double ts = rec.startParam, te = rec.endParam;
-    std::vector<double> params;
     if ((c.type == GeomAbs_Circle || c.type == GeomAbs_Ellipse) && opt.maxEdgeSq == 0 &&
         !opt.Has(FacetFlagNoArcSplit)) {
         const double tol = opt.callerTolSq > 0 ? std::sqrt(opt.callerTolSq) : 0;
@@ -243,6 +257,12 @@ int FacetContext::Try::Subdivide(int r) {
         if (std::fabs(te - ts) > 1e-12) split(ts, te, 0);
         if (tooMany) return 1;
     }
+    return InsertChain(r, params);
+}
+
+// The points of record r at the curve parameters, in order, chained from its start vertex.
+int FacetContext::Try::InsertChain(int r, const std::vector<double>& params) {
+    FacetBoundaryRecord& rec = Records()[static_cast<std::size_t>(r)];
     int prev = rec.startVertex;
     const int end = rec.firstVertex;
     for (const double t : params) {
@@ -333,11 +353,14 @@ int FacetContext::Try::Refine() {
         for (int k = 0; k < 3; ++k) c[k] = m.Corner(t, k);
         double len2[3];
         for (int e = 0; e < 3; ++e) len2[e] = Dist2(m.Position(c[e]), m.Position(c[(e + 1) % 3]));
-        if (std::min({len2[0], len2[1], len2[2]}) < 1e-8) continue;
+        // A triangle with one corner twice (two copies of a pole) is refined along its other two
+        // edges; one with no extent at all is left.
+        const int tiny = (len2[0] < 1e-8) + (len2[1] < 1e-8) + (len2[2] < 1e-8);
+        if (tiny > 1) continue;
         int split = -1;
         double worst = 0;
         const auto consider = [&](int e, double score) {
-            if (m.EdgeOwner(t, e) == -1 && score > worst) worst = score, split = e;
+            if (m.EdgeOwner(t, e) == -1 && len2[e] >= 1e-8 && score > worst) worst = score, split = e;
         };
         if (normalTest) {
             for (int e = 0; e < 3; ++e) {

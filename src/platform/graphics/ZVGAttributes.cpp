@@ -89,11 +89,20 @@ std::optional<ZVGFlags> EdgeFlags(const std::string& value)
 
 }  // namespace
 
+void ZVGMaterial::Merge(const ZVGMaterial& later)
+{
+    if (later.ambient) ambient = later.ambient;
+    if (later.diffuse) diffuse = later.diffuse;
+    if (later.specular) specular = later.specular;
+    if (later.transmission) transmission = later.transmission;
+    if (later.gloss) gloss = later.gloss;
+}
+
 bool ZVGAttributes::Empty() const
 {
     for (const auto& c : color)
         if (c) return false;
-    return !colorMap && !linePattern && !edgePattern && !lineWeight && !edgeWeight && !markerSymbol &&
+    return material.Empty() && !colorMap && !linePattern && !edgePattern && !lineWeight && !edgeWeight && !markerSymbol &&
            !markerSize && visibility.mask == 0 && selectability.mask == 0 && locks.mask == 0 && !leftHanded &&
            heuristics.empty() && renderingOptions.empty() && textFont.empty() && userIndices.empty() &&
            userOptions.empty() && callbacks.empty() && !modelling && !camera && driverOptions.empty() && !window &&

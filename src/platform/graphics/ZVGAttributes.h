@@ -83,8 +83,22 @@ struct ZVGUserValue {
     }
 };
 
+// What faces show beyond their colour: the share of ambient, diffuse and specular light they give
+// back, the sharpness of their highlights (gloss) and the light that passes through them (0 opaque
+// .. 1 clear, a channel each). A field not set is inherited.
+struct ZVGMaterial {
+    std::optional<ZVGRgb> ambient;
+    std::optional<ZVGRgb> diffuse;
+    std::optional<ZVGRgb> specular;
+    std::optional<ZVGRgb> transmission;
+    std::optional<float> gloss;
+    bool Empty() const { return !ambient && !diffuse && !specular && !transmission && !gloss; }
+    void Merge(const ZVGMaterial& later);
+};
+
 struct ZVGAttributes {
     std::array<std::optional<ZVGColorValue>, zvg::kChannelCount> color;
+    ZVGMaterial material;  // set with the colour ("ambient=(r=.. g=.. b=..)", "faces=(gloss=4)")
     std::optional<std::vector<ZVGRgb>> colorMap;
     std::optional<std::string> linePattern;
     std::optional<std::string> edgePattern;

@@ -2,6 +2,7 @@
 
 #include "base/ZVNumText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -61,6 +62,7 @@ void ZVGRendition::Apply(const ZVGAttributes& a)
         background = *a.color[kWindow];
         backgroundSet = true;
     }
+    if (!(held & kLockColor)) material.Merge(a.material);
     if (a.colorMap && !(held & kLockColor)) colorMap = std::make_shared<const std::vector<ZVGRgb>>(*a.colorMap);
     if (a.linePattern && !(held & kLockLinePattern)) linePattern = *a.linePattern;
     if (a.edgePattern && !(held & kLockEdgePattern)) edgePattern = *a.edgePattern;
@@ -152,4 +154,12 @@ double ZVGTextSize(const ZVGRendition& r, bool& inObjectUnits)
         return unit[0] == 'p' && unit[1] == 't' ? *v * 96.0 / 72.0 : *v;
     }
     return *v;
+}
+
+double ZVGRendition::FaceTransmission() const
+{
+    if (!material.transmission) return 0.0;
+    const ZVGRgb& t = *material.transmission;
+    const double mean = (double(t.r) + t.g + t.b) / 3.0;
+    return std::clamp(mean, 0.0, 1.0);
 }

@@ -37,6 +37,7 @@ struct ZVGRendition {
     ZVGColorValue background = ZVGColorValue::Rgb(1, 1, 1);
     bool backgroundSet = false;
     std::shared_ptr<const std::vector<ZVGRgb>> colorMap;
+    ZVGMaterial material;  // the owners' settings merged; unset fields take the renderer's defaults
     std::string linePattern = "---";
     std::string edgePattern = "---";
     float lineWeight = 1.0f;
@@ -84,6 +85,8 @@ struct ZVGRendition {
     // The colour as set, without the contrast.
     ZVGRgb SetRgb(zvg::Channel c) const;
     ZVGRgb Resolve(const ZVGColorValue& v) const;
+    // How much light passes through faces: the mean of the transmission channels, 0 when none set.
+    double FaceTransmission() const;
     std::optional<ZVGUserValue> UserIndex(int index) const;
     std::optional<std::string> UserOption(const std::string& key) const;
     std::optional<std::string> Heuristic(const std::string& name) const;

@@ -1,5 +1,6 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 
+#include "base/ZVNumText.h"
 #include "platform/graphics/detail/ZVGSegment.h"
 
 #include <cmath>
@@ -38,8 +39,47 @@ void ZVGraphicsDB::SetColor(std::string_view text)
     const std::optional<std::vector<ZVGOptionItem>> items = ZVGParseOptions(text);
     bool ok = items && !items->empty();
     std::vector<std::pair<uint32_t, ZVGRgb>> settings;
+    std::optional<std::string> faceTexture;
+    ZVGMaterial material;
+    // "faces = (gloss = 8, transmission = (r=0.5 g=0.5 b=0.5))": the faces' material numbers.
+    const auto faceMaterial = [&](std::string_view value) {
+        const std::optional<std::vector<ZVGOptionItem>> inner = ZVGParseOptions(value);
+        if (!inner || inner->empty()) return false;
+        for (const ZVGOptionItem& m : *inner) {
+            if (m.name == "gloss") {
+                const std::optional<double> g = zv::ParseDouble(m.value);
+                if (!g || !std::isfinite(*g) || *g < 0) return false;
+                material.gloss = static_cast<float>(*g);
+            } else if (m.name == "transmission") {
+                const std::optional<ZVGRgb> t = colourOf(m.value);
+                if (!t) return false;
+                material.transmission = *t;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    };
     if (ok) {
         for (const ZVGOptionItem& i : *items) {
+            if (i.name == "ambient" || i.name == "diffuse" || i.name == "specular") {
+                const std::optional<ZVGRgb> rgb = colourOf(i.value);
+                if (!rgb) {
+                    ok = false;
+                    break;
+                }
+                (i.name == "ambient" ? material.ambient : i.name == "diffuse" ? material.diffuse : material.specular) = *rgb;
+                continue;
+            }
+            if (i.name == "faces" && !colourOf(i.value)) {
+                if (FindNamedImage(i.value)) {
+                    faceTexture = ZVGNormaliseName(i.value);
+                    continue;
+                }
+                if (faceMaterial(i.value)) continue;
+                ok = false;
+                break;
+            }
             const std::optional<uint32_t> mask = ZVGParseChannels(i.name);
             const std::optional<ZVGRgb> rgb = colourOf(i.value);
             if (!mask || !rgb) {
@@ -54,6 +94,8 @@ void ZVGraphicsDB::SetColor(std::string_view text)
         return;
     }
     for (const auto& [mask, rgb] : settings) setChannels(mask, rgb);
+    if (faceTexture) a->color[zvg::kFaces] = ZVGColorValue::Texture(*faceTexture);
+    a->material.Merge(material);
 }
 
 void ZVGraphicsDB::SetColorByIndex(std::string_view kinds, float index)
@@ -85,8 +127,10 @@ void ZVGraphicsDB::SetColorByValue(std::string_view kinds, float r, float g, flo
 
 void ZVGraphicsDB::UnsetColor()
 {
-    if (ZVGAttributes* a = OpenAttributes("UnsetColor"))
+    if (ZVGAttributes* a = OpenAttributes("UnsetColor")) {
         for (auto& c : a->color) c.reset();
+        a->material = ZVGMaterial();  // set by colour texts too
+    }
 }
 
 void ZVGraphicsDB::SetColorMap(const std::vector<ZVGRgb>& map)

@@ -70,6 +70,12 @@ void DumpAttributes(const ZVGAttributes& a, const std::string& pad, std::string&
         const ZVGColorValue& v = *a.color[c];
         out += pad + "color " + kChannelNames[c] + "=" + (v.byIndex ? "index " + Num(v.index) : !v.texture.empty() ? "texture " + v.texture : Rgb(v.rgb)) + "\n";
     }
+    const ZVGMaterial& m = a.material;
+    if (m.ambient) out += pad + "color ambient=" + Rgb(*m.ambient) + "\n";
+    if (m.diffuse) out += pad + "color diffuse=" + Rgb(*m.diffuse) + "\n";
+    if (m.specular) out += pad + "color specular=" + Rgb(*m.specular) + "\n";
+    if (m.gloss) out += pad + "color faces gloss=" + Num(*m.gloss) + "\n";
+    if (m.transmission) out += pad + "color faces transmission=" + Rgb(*m.transmission) + "\n";
     if (a.colorMap) {
         out += pad + "color map " + std::to_string(a.colorMap->size()) + ":";
         for (const ZVGRgb& c : *a.colorMap) out += " (" + Num(c.r) + " " + Num(c.g) + " " + Num(c.b) + ")";

@@ -253,6 +253,9 @@ private:
     void ReserveStep();
     // Destroys the atoms of serials above `count` in serial order and shortens the table to it.
     void DestroyAbove(std::size_t count);
+    // After a read: destroys the atoms of transient types read from `firstSerial` on and what they
+    // own, nulls the pointers of the others to them and the entries of `made` that were dropped.
+    void DropTransient(std::uint64_t firstSerial, std::vector<GAtom*>& made);
     bool OpenStepChanged() const;
     bool OpenStepDiffers() const;  // OpenStepChanged, which may run out of memory
     // Starts the load of a serial's table entry (nothing for a serial beyond the table).

@@ -51,7 +51,8 @@ std::string ZVStore::write(g_encoding encoding) const { return write(write_roots
 std::vector<GAtom*> ZVStore::write_roots() const {
     std::vector<GAtom*> roots;
     for (auto& a : atoms_)
-        if (a && !a->ghost_ && !a->type().is_private() && !a->streams_inside_holder()) roots.push_back(a.get());
+        if (a && !a->ghost_ && !a->type().is_private() && !a->type().is_transient() && !a->streams_inside_holder())
+            roots.push_back(a.get());
     return roots;
 }
 
@@ -77,12 +78,13 @@ std::string ZVStore::write_stream(const std::vector<GAtom*>& roots, g_encoding e
     };
     std::vector<GAtom*> order;
     order.reserve(roots.size());
+    // Transient atoms are never written; pointers to them are written as null (g_stream::pointer).
     for (GAtom* r : roots)
-        if (r && r->store_ == this && !r->ghost_ && first_time(r)) order.push_back(r);
+        if (r && r->store_ == this && !r->ghost_ && !r->type().is_transient() && first_time(r)) order.push_back(r);
     g_ptr_for_each reach(
         [&](g_ptr_base& p) {
             GAtom* t = p.get();
-            if (t && t->store_ == this && first_time(t)) order.push_back(t);
+            if (t && t->store_ == this && !t->type().is_transient() && first_time(t)) order.push_back(t);
         },
         g_stream::file);
     for (std::size_t i = 0; i < order.size(); ++i) reach.scan(*order[i]);
@@ -270,13 +272,14 @@ ZVResult<std::vector<GAtom*>> ZVStore::read_stream(g_stream& s, g_encoding encod
                 if (s.ok() && !s.at_end()) s.fail("there is data after the last object");
                 if (!s.ok()) failure = "The object stream is damaged: " + s.error() + ".";
             }
+            if (failure.empty()) DropTransient(firstSerial, made);
             if (failure.empty()) {
                 // Nodes that containers made while reading are part of the result too (adopt
                 // bound them).
                 for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial)
                     if (GAtom* a = atom(serial)) a->initialize();
                 for (std::size_t i = 0; i < made.size(); ++i)
-                    if (old[entries[i]]) made[i]->post_old_to_new();
+                    if (made[i] && old[entries[i]]) made[i]->post_old_to_new();
             }
         } catch (const std::bad_alloc&) {
             failure = "Insufficient Memory";
@@ -303,8 +306,43 @@ ZVResult<std::vector<GAtom*>> ZVStore::read_stream(g_stream& s, g_encoding encod
         }
     }
     if (!failure.empty()) return ZVError{kZVInvalid, failure};
+    made.erase(std::remove(made.begin(), made.end(), nullptr), made.end());
     if (records())
         for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial)
             if (GAtom* a = atom(serial)) RecordCreated(a);
     return made;
+}
+
+void ZVStore::DropTransient(std::uint64_t firstSerial, std::vector<GAtom*>& made) {
+    // The records of transient types, and what they own, go; every other pointer to them is nulled.
+    std::vector<GAtom*> dropped;
+    std::vector<bool> drop(nextSerial_ - firstSerial + 1, false);
+    auto mark = [&](GAtom* a) {
+        if (a && a->store_ == this && a->serial_ >= firstSerial && !drop[a->serial_ - firstSerial]) {
+            drop[a->serial_ - firstSerial] = true;
+            dropped.push_back(a);
+        }
+    };
+    for (GAtom* a : made)
+        if (a->type().is_transient()) mark(a);
+    if (dropped.empty()) return;
+    for (std::size_t i = 0; i < dropped.size(); ++i)
+        g_ptr_for_each(
+            [&](g_ptr_base& p) {
+                if (p.owns_target()) mark(p.get());
+            },
+            g_stream::undo, true)
+            .scan(*dropped[i]);
+    for (std::uint64_t serial = firstSerial; serial <= nextSerial_; ++serial) {
+        GAtom* a = atom(serial);
+        if (!a || drop[serial - firstSerial]) continue;
+        g_ptr_for_each([&](g_ptr_base& p) {
+            const GAtom* t = p.get();
+            if (t && t->store_ == this && t->serial_ >= firstSerial && drop[t->serial_ - firstSerial]) p.set_raw(0, 0);
+        }).scan(*a);
+    }
+    for (GAtom*& a : made)
+        if (drop[a->serial_ - firstSerial]) a = nullptr;
+    // What a record owns goes before it, so that no destructor meets a target already gone.
+    for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) Destroy(*it);
 }

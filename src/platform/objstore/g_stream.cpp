@@ -310,11 +310,12 @@ g_stream& g_stream::pointer(g_ptr_base& p, const g_type* declared) {
         return *this;
     }
     // File kind: the id of a target written in the same stream, or 0. A target outside this
-    // store cannot be named in a file; holders reach other parts through references.
+    // store cannot be named in a file; holders reach other parts through references. Transient
+    // atoms are never written, so a pointer to one is written as null.
     std::uint64_t id = 0;
     if (is_writing()) {
         GAtom* target = p.get();
-        if (target && target->molecule() == store_) id = target->serial();
+        if (target && target->molecule() == store_ && !target->type().is_transient()) id = target->serial();
         *this << id;
         return *this;
     }

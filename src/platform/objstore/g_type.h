@@ -21,11 +21,12 @@ class GAtom;
 
 // What a stored class is called in files. Every field reaches the type table of every file.
 struct g_type_tag {
-    const char* library;     // "G" for the store's own types, "ZV" for the program's
+    const char* library;       // "G" for the store's own types, "ZV" for the program's
     const char* className;
-    const char* shortTag;    // unique within its library
-    std::uint16_t version;   // raised whenever the stored layout changes
-    bool isPrivate = false;  // see g_type::is_private
+    const char* shortTag;      // unique within its library
+    std::uint16_t version;     // raised whenever the stored layout changes
+    bool isPrivate = false;    // see g_type::is_private
+    bool isTransient = false;  // see g_type::is_transient
 };
 
 class g_type {
@@ -33,7 +34,7 @@ public:
     // `base` may be null only for the root type. Constant: a type exists before any code runs.
     constexpr g_type(const g_type_tag& tag, const g_type* base)
         : library_(tag.library), className_(tag.className), shortTag_(tag.shortTag), base_(base),
-          version_(tag.version), private_(tag.isPrivate) {}
+          version_(tag.version), private_(tag.isPrivate), transient_(tag.isTransient) {}
     virtual ~g_type() = default;
     g_type(const g_type&) = delete;
     g_type& operator=(const g_type&) = delete;
@@ -49,6 +50,11 @@ public:
     // Private types (tree nodes) are never written as records of their own: their container
     // writes the elements and rebuilds the nodes when reading.
     bool is_private() const { return private_; }
+    // Transient types live only inside one operation and are never written: the writer leaves
+    // their atoms out and writes a pointer to one as null. Records of them that a file holds all
+    // the same are read (to keep the stream in step) and dropped with everything they own; a
+    // pointer to one reads as null.
+    bool is_transient() const { return transient_; }
 
     bool is_a(const g_type& other) const;
     bool is_a(std::string_view className) const;  // by class name, anywhere up the base chain
@@ -68,6 +74,7 @@ private:
     const g_type* base_;
     std::uint16_t version_;
     bool private_;
+    bool transient_;
 };
 
 // The type of a class T: its reader's default instance is T's default constructor.

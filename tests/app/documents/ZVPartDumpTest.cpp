@@ -1,13 +1,17 @@
 // The dump's sheet and view lines: what zvdtool and the replay comparisons read of a part's sheets.
 #include "app/documents/ZVPartDump.h"
 
+#include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVGeoTol.h"
+#include "entities/annotations/ZVHatch.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVSectionView.h"
+#include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVWinApp.h"
@@ -39,6 +43,32 @@ TEST(ZVPartDump, ASheetListsItsViewsWithPlaceTurnScaleRenderingLevelsAndResults)
             "layout \"Sheet 1\" paper 6 11.692913385826772 x 8.267716535433072 in scale 0.5 instances 1\n"
             "instance \"Front\" at 4 3 rotation 90 scale 0.25 rendering 3 levels 1 results 0\n"),
         std::string::npos)
+        << dump;
+}
+
+TEST(ZVPartDump, ASectionViewShowsItsPlanesSolidsHatchesEntitiesAndRecut) {
+    ZVPartDoc doc;
+    ZVStore& store = doc.GetGDoc();
+    ZVLayout* sheet = store.create<ZVLayout>(1.0, 0L, "Sheet 1", "", true, 11.0, 8.5, true);
+    doc.GetDatabase()->add_layout(sheet);
+    ZVLevel* views = store.create<ZVLevel>(nullptr, "Views", 1, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(views), 0);
+    auto* line = store.create<ZVCuttingPlaneLine>();
+    views->add_entity(line);
+    for (int k = 0; k < 5; ++k) line->AddSamplePosition(k, 0, k == 0 || k == 4 ? 0 : 1);
+    auto* section = store.create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    views->add_entity(section);
+    section->SetCuttingPlaneLine(line);
+    auto* solid = store.create<ZVSolid>();
+    views->add_entity(solid);
+    section->SetSectionedSolids({solid});
+    auto* hatch = store.create<ZVHatch>();
+    section->add_entity(hatch);
+    section->AddHatchMapping(solid, hatch);
+
+    const std::string dump = ZVPartDump::Model(doc);
+    EXPECT_NE(dump.find("section view \"\" planes 2 solids 1 other 0 hatches 1 entities 1 recut 1\n"),
+              std::string::npos)
         << dump;
 }
 

@@ -285,3 +285,21 @@ TEST_F(ZVBuiltinModuleTest, FunctionsWithoutTheirWorkYetSaySo) {
         EXPECT_EQ(LastBox(*boxes), std::string("The function ") + name + " is not available in this version.");
     }
 }
+
+// The solids commands hand in the local operations' handlers; a null one takes the handler back,
+// and other functions cannot be taken over.
+TEST_F(ZVBuiltinModuleTest, ALocalOperationRunsTheHandlerHandedIn) {
+    static int calls = 0;
+    const ZVLocalOperationProc handler = [] { return ++calls, 0; };
+    ZVBuiltinSetLocalOperation("HoleDemo", handler);
+    ZVBuiltinSetLocalOperation("testbed", handler);
+    boxes->Clear();
+    EXPECT_EQ(RunNamed("HoleDemo"), 0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(boxes->Shown().empty());
+    EXPECT_EQ(RunNamed("testbed"), 1);
+    EXPECT_EQ(calls, 1);
+    ZVBuiltinSetLocalOperation("HoleDemo", nullptr);
+    EXPECT_EQ(RunNamed("HoleDemo"), 1);
+    EXPECT_EQ(LastBox(*boxes), "The function HoleDemo is not available in this version.");
+}

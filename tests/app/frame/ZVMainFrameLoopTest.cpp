@@ -2,7 +2,14 @@
 // the conversation bar queue them, a script standing in for what happens while a prompt waits.
 #include "app/frame/ZVHeadlessFrame.h"
 #include "entities/document/ZVController.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVHiddenLineService.h"
+#include "modeller/ZVHiddenLinePool.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "tests/support/ZVHeadlessFixture.h"
+#include "tests/support/ZVPartFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -152,4 +159,33 @@ TEST_F(ZVMainFrameLoop, IdleResetsTheBarOnlyOutsideALoop) {
     EXPECT_EQ(frame.Bar().State().prompt, "Pick a point");  // idle inside the prompt kept it
     core.OnIdle();
     EXPECT_EQ(frame.Bar().State().prompt, "");
+}
+
+// With a frame, a view in hidden-line rendering queues its job instead of computing on the spot; the
+// frame's timer runs while the job does, and the idle processing takes the result in and stops the timer.
+TEST_F(ZVMainFrameLoop, HiddenLineResultsComeInAtIdleWhileTheTimerRuns) {
+    ZVPartDoc part;
+    ZVLevel* level = AddLevel(part, 1, "Model");
+    ASSERT_EQ(part.GetDatabase()->SetActiveLevel(level), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(part.InsertBody(*box), nullptr);
+    auto* view = part.GetGDoc().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Front");
+    ASSERT_TRUE(view->add_level(level));
+    ASSERT_EQ(view->SetRendering(3), 0);
+
+    ZVHiddenLineService& service = ZVHiddenLineService::Get();
+    ASSERT_TRUE(service.IsAttached());
+    service.Refresh(*view);
+    EXPECT_TRUE(view->IsHiddenLinePending());
+    EXPECT_EQ(view->hlr_list_size(), 0u) << "not computed on the spot";
+    EXPECT_EQ(frame.Timers().count(ZVMainFrameCore::kHiddenLineTimer), 1u);
+
+    ASSERT_TRUE(service.Pool().Wait(view->HiddenLineJobKey()));
+    EXPECT_TRUE(view->IsHiddenLinePending()) << "taken in at idle only";
+    core.OnIdle();
+    EXPECT_FALSE(view->IsHiddenLinePending());
+    EXPECT_NE(view->hlr_list_size(), 0u);
+    EXPECT_EQ(frame.Timers().count(ZVMainFrameCore::kHiddenLineTimer), 0u);
+    EXPECT_EQ(core.IdleStatus(), "");
 }

@@ -1,12 +1,14 @@
 // The File Properties command end to end through its runner: the sheet shows the design file's and
 // the part's summary and user pages, OK stores what was typed and records it, Cancel stores
 // nothing, and the sheet gives back the page it closed on; the part-settings page writes the
-// part's colours, palette and active attributes.
+// part's colours, palette and active attributes; the solids page converts the lengths it shows when
+// the units move and writes the limit only while its check is set.
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVPartPropertySets.h"
 #include "dialog/controls/ZVHistoryCombo.h"
 #include "dialog/dialogs/ZVDocDialogRunners.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
+#include "dialog/options/CSolidsFilePropertiesPage.h"
 #include "dialog/controls/ZVEditColorWell.h"
 #include "dialog/options/ZVPartProperties.h"
 #include "dialog/options/ZVPartSettings.h"
@@ -19,7 +21,9 @@
 #include "tests/support/ZVQtTestApp.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -72,7 +76,7 @@ protected:
 
 TEST_F(FilePropertiesTest, OKStoresAndRecordsTheTypedTextsAndCancelStoresNothing) {
     RunCommand([&](ZVFilePropertiesSheet& sheet) {
-        ASSERT_EQ(sheet.Pages()->count(), 5) << "the pages not made yet are left out";
+        ASSERT_EQ(sheet.Pages()->count(), 6) << "the extensions' pages, none here, are left out";
         auto* summary = Tab<ZVPartProperties>(sheet, 2);
         summary->SetFieldText(0, "Changed");
         sheet.reject();
@@ -171,4 +175,41 @@ TEST_F(FilePropertiesTest, ThePartSettingsPageWritesWhatWasChosenAndKeepsEveryOt
     EXPECT_EQ(part->GetActiveColor(), colour);
     EXPECT_EQ(part->GetActiveStyle(), style);
     EXPECT_EQ(part->GetActivePolylineFill(), fill);
+}
+
+TEST_F(FilePropertiesTest, TheSolidsPageShowsConvertedLengthsWhenTheUnitsMoveAndOKStoresThem) {
+    using P = CSolidsFilePropertiesPage;
+    ASSERT_EQ(part->Set(147, 0), 0);  // inch
+    part->SetSurfaceDev(0.5);
+    part->GetSolids(false).GetTolerances().maxEdgeLength = 0.0;
+    const double spline = part->GetSolids(false).GetTolerances().spline;
+    RunCommand([&](ZVFilePropertiesSheet& sheet) {
+        auto* page = Tab<P>(sheet, 5);
+        ASSERT_TRUE(page);
+        auto* limit = static_cast<QCheckBox*>(page->Control(P::kLimitEdge));
+        auto* edge = static_cast<QLineEdit*>(page->Control(P::kMaxEdge));
+        EXPECT_FALSE(limit->isChecked());
+        EXPECT_FALSE(edge->isEnabled()) << "no limit stored: the field is off";
+        QTest::mouseClick(limit, Qt::LeftButton);
+        EXPECT_TRUE(edge->isEnabled());
+        edge->setText(QStringLiteral("2"));
+
+        auto* units = static_cast<QComboBox*>(page->Control(P::kUnits));
+        boxes->Clear();
+        units->setCurrentIndex(units->findData(1));  // mm
+        ASSERT_EQ(boxes->Shown().size(), 1u) << "the move is told";
+        EXPECT_DOUBLE_EQ(static_cast<QLineEdit*>(page->Control(P::kSurfaceDev))->text().toDouble(), 12.5);
+        EXPECT_DOUBLE_EQ(edge->text().toDouble(), 50.0);
+        EXPECT_DOUBLE_EQ(static_cast<QLineEdit*>(page->Control(P::kSplineTol))->text().toDouble(), spline)
+            << "the modeller's tolerances keep their numbers";
+        int stored = -1;
+        ASSERT_EQ(part->Get(147, stored), 0);
+        EXPECT_EQ(stored, 0) << "nothing is stored before OK";
+        sheet.accept();
+    });
+    int stored = -1;
+    ASSERT_EQ(part->Get(147, stored), 0);
+    EXPECT_EQ(stored, 1);
+    EXPECT_DOUBLE_EQ(part->GetSurfaceDev(), 12.5);
+    EXPECT_DOUBLE_EQ(part->GetSolids(false).GetTolerances().maxEdgeLength, 50.0);
 }

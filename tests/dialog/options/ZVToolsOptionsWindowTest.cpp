@@ -11,6 +11,7 @@
 #include "dialog/options/ZVMiscPage.h"
 #include "dialog/options/ZVSavingPage.h"
 #include "dialog/options/ZVSelPage.h"
+#include "dialog/printing/ZVPrintPage.h"
 
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
@@ -39,8 +40,8 @@ protected:
         host.texts = std::make_unique<ZVLanguageCatalog>();
         ASSERT_TRUE(host.texts->Load(ZV_TEST_CATALOG).ok());
         for (int (*reg)() :
-             {&ZVSavingPage::Register, &ZVDisplayPage::Register, &ZVDimPage::Register, &ZVXFormPage::Register,
-              &ZVEntityPage::Register, &GmShellPage::Register, &ZVSelPage::Register,
+             {&ZVSavingPage::Register, &ZVPrintPage::Register, &ZVDisplayPage::Register, &ZVDimPage::Register,
+              &ZVXFormPage::Register, &ZVEntityPage::Register, &GmShellPage::Register, &ZVSelPage::Register,
               &CSolidsToolsOptionsPage::Register, &VMOptions::Register, &ZVMiscPage::Register})
             numbers_.push_back(reg());
     }
@@ -60,7 +61,7 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
     QTabWidget* tabs = sheet.Pages();
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
-    EXPECT_EQ(titles, (QStringList{"Saving", "Display", "Dimension", "Transform", "Entity",
+    EXPECT_EQ(titles, (QStringList{"Saving", "Display", "Print", "Dimension", "Transform", "Entity",
                                    "Rendered Pictures", "Selection", "Solids", "Drafting", "Misc"}));
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
@@ -72,7 +73,7 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
             sheet.grab().save(Shots() + "/tools-options-" + titles[i].toLower().replace(' ', '-') + ".png"));
     }
 
-    tabs->setCurrentIndex(2);
+    tabs->setCurrentIndex(titles.indexOf("Dimension"));
     auto* free = tabs->currentWidget()->findChild<QAbstractButton*>(QString::number(ZVDimOptions::kModeFree));
     ASSERT_NE(free, nullptr);
     QTest::mouseClick(free, Qt::LeftButton, {}, QPoint(8, free->height() / 2));
@@ -80,7 +81,7 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
         tabs->currentWidget()->findChild<QWidget*>(QString::number(ZVDimOptions::kOrphanColor))->isEnabled());
     EXPECT_TRUE(sheet.grab().save(Shots() + "/tools-options-dimension-free.png"));
 
-    tabs->setCurrentIndex(3);
+    tabs->setCurrentIndex(titles.indexOf("Transform"));
     QWidget* page = tabs->currentWidget();
     auto* source = page->findChild<QAbstractButton*>(QString::number(ZVXFormOptions::kJoinSource));
     auto* pick = page->findChild<QAbstractButton*>(QString::number(ZVXFormOptions::kResolvePick));

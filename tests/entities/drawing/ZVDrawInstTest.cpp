@@ -13,6 +13,7 @@
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/drawing/ZVEntityHLR.h"
+#include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerPrimitives.h"
@@ -1715,7 +1716,7 @@ TEST_F(ZVDrawInstTest, QueuedHiddenLinesEqualASerialComputation) {
     ASSERT_TRUE(serial[2]->SetScale(2.0));
     ASSERT_TRUE(serial[2]->ComputeHiddenLine(false));
     for (ZVDrawInst* view : queued) EXPECT_NE(view->QueueHiddenLine(pool), 0u);
-    for (ZVDrawInst* view : queued) EXPECT_TRUE(pool.Wait(view->serial()));
+    for (ZVDrawInst* view : queued) EXPECT_TRUE(pool.Wait(view->HiddenLineJobKey()));
     EXPECT_EQ(ZVDrawInst::InstallFinishedHiddenLines(store(), pool), 3);
     for (std::size_t i = 0; i < queued.size(); ++i) {
         SCOPED_TRACE(i);
@@ -1730,10 +1731,90 @@ TEST_F(ZVDrawInstTest, QueuedHiddenLinesEqualASerialComputation) {
     const std::vector<GAtom*> before = queued[0]->hlr_list();
     ASSERT_NE(queued[0]->QueueHiddenLine(pool), 0u);
     ASSERT_EQ(queued[0]->SetRendering(2), 0);
-    EXPECT_TRUE(pool.Wait(queued[0]->serial()));
+    EXPECT_TRUE(pool.Wait(queued[0]->HiddenLineJobKey()));
     EXPECT_EQ(ZVDrawInst::InstallFinishedHiddenLines(store(), pool), 0);
     EXPECT_EQ(queued[0]->hlr_list(), before);
     EXPECT_FALSE(queued[0]->IsHiddenLinePending());
+}
+
+namespace {
+
+// A part holding one 30 x 20 x 10 block and a hidden-line view of it, made in the same steps each time,
+// so that two such parts give their views the same serial.
+ZVDrawInst* BlockAndView(ZVPartDoc& part) {
+    ZVLevel* level = AddLevel(part, 1, "Model");
+    if (part.GetDatabase()->SetActiveLevel(level) != 0) return nullptr;
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    if (!box.ok() || part.InsertBody(*box) == nullptr) return nullptr;
+    auto* view = part.GetGDoc().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Front");
+    if (!view->add_level(level) || view->SetRendering(3) != 0) return nullptr;
+    return view;
+}
+
+}  // namespace
+
+// Views of two parts that happen to have the same serial are two jobs: neither drops the other's, and each
+// takes its own result.
+TEST_F(ZVDrawInstTest, ViewsOfTwoPartsWithTheSameSerialKeepTheirOwnJobs) {
+    ZVPartDoc one, other;
+    ZVDrawInst* first = BlockAndView(one);
+    ZVDrawInst* second = BlockAndView(other);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->serial(), second->serial()) << "the fixture needs the same serial in both parts";
+    ASSERT_TRUE(second->SetScale(2.0));  // the second's lines are twice as long
+    ZVHiddenLinePool pool(2);
+    ASSERT_NE(first->QueueHiddenLine(pool), 0u);
+    ASSERT_NE(second->QueueHiddenLine(pool), 0u);
+    EXPECT_NE(first->HiddenLineJobKey(), second->HiddenLineJobKey());
+    EXPECT_EQ(ZVDrawInst::FromHiddenLineJobKey(second->HiddenLineJobKey()), second);
+    EXPECT_TRUE(pool.Wait(first->HiddenLineJobKey()));
+    EXPECT_TRUE(pool.Wait(second->HiddenLineJobKey()));
+    EXPECT_EQ(ZVDrawInst::InstallFinishedHiddenLines(one.GetGDoc(), pool), 1) << "counted for this part only";
+    EXPECT_FALSE(first->IsHiddenLinePending());
+    EXPECT_FALSE(second->IsHiddenLinePending()) << "the other part's view took its result too";
+    EXPECT_NEAR(Lengths(*first).first, 100.0, 1e-4);
+    EXPECT_NEAR(Lengths(*second).first, 200.0, 1e-4);
+}
+
+// The application's service: a view asks with the cache allowed, so a view whose results hold queues
+// nothing, and asking again while its job runs queues no second one; the status names the computing view
+// until the results are taken in, and then the view holds what a computation on the spot gives.
+TEST_F(ZVDrawInstTest, TheServiceQueuesStaleViewsOnceAndTakesTheirResultsIn) {
+    ZVDrawInst* view = BlockAndView(doc());
+    ZVDrawInst* spot = BlockAndView(doc());
+    ASSERT_TRUE(view && spot);
+    view->ClearChangeFlags();
+    spot->ClearChangeFlags();
+    ASSERT_TRUE(spot->ComputeHiddenLine(false));
+    ZVHiddenLineService service;
+    service.SetThreadCount(1);
+    int queued = 0;
+    service.SetQueuedHook([&] { ++queued; });
+    EXPECT_TRUE(service.IsAttached());
+
+    EXPECT_TRUE(service.Request(*view));
+    EXPECT_TRUE(service.Request(*view));
+    EXPECT_EQ(queued, 1) << "the running job is for what the view shows";
+    EXPECT_TRUE(view->IsHiddenLinePending());
+    EXPECT_EQ(service.StatusText().rfind("Hidden lines: Front ", 0), 0u) << service.StatusText();
+    EXPECT_TRUE(service.WaitAll(&store()));
+    EXPECT_FALSE(service.IsBusy());
+    EXPECT_EQ(service.StatusText(), "");
+    EXPECT_EQ(view->hlr_list_size(), spot->hlr_list_size());
+    EXPECT_NEAR(Lengths(*view).first, Lengths(*spot).first, 1e-9);
+    EXPECT_NEAR(Lengths(*view).second, Lengths(*spot).second, 1e-9);
+
+    doc().NoteState(true);
+    EXPECT_FALSE(service.Request(*spot)) << "results that hold are kept";
+    EXPECT_EQ(queued, 1);
+
+    // A job whose view changed while it ran is dropped and asked again, and the wait ends with the new lines.
+    ASSERT_TRUE(view->SetScale(2.0));
+    EXPECT_TRUE(service.Request(*view));
+    ASSERT_TRUE(view->SetScale(3.0));
+    EXPECT_TRUE(service.WaitAll(&store()));
+    EXPECT_FALSE(view->IsHiddenLinePending());
+    EXPECT_NEAR(Lengths(*view).first, 300.0, 1e-4);
 }
 
 // A shown view with results draws them in "HoopsHLR", one polyline per line in the segment of its kind,

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartSolids.h"
 #include "entities/solids/ZVSolid.h"
 #include "display/ZVDisplayDB.h"
 #include "modeller/ZVModellerPrimitives.h"
@@ -396,4 +397,187 @@ TEST_F(ZVRenderOptionsTest, ATextureColoursTheFacesWithItsPicture) {
     EXPECT_TRUE(wood->CreateHoopsTexture());
     EXPECT_FALSE(missing->CreateHoopsTexture());
     EXPECT_FALSE(ZVTexture().CreateHoopsTexture()) << "no image";
+}
+
+// What the options write into the open segment: only the fields set, the transmission with its
+// "SolTrans" callback (taken away again once the faces are opaque), and no face colour once the
+// colour is cleared.
+TEST_F(ZVRenderOptionsTest, TheOptionsWriteOnlyTheirSetFieldsIntoTheOpenSegment) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (!db.HasCallbackName("SolTrans")) db.DefineCallbackName("SolTrans", [](ZVGCallbackContext&) { return true; });
+    const int none[3] = {0, 0, 0}, grey[3] = {128, 128, 128}, white[3] = {255, 255, 255};
+    struct Case {
+        const char* what;
+        std::function<void(ZVRenderOptions&)> set;
+        bool faceColour, ambient, diffuse, specular, gloss;
+        double transmission;  // 0: none written
+    };
+    const Case cases[] = {
+        {"transmission alone", [](ZVRenderOptions& o) { o.SetTransparency(50); }, false, false, false, false, false, 0.5},
+        {"diffuse without ambient, no gloss",
+         [&](ZVRenderOptions& o) { o.SetMaterial(nullptr, white, none, grey, none, 0, 0, "plastic"); }, true, false,
+         true, false, false, 0},
+        {"all of a material",
+         [&](ZVRenderOptions& o) { o.SetMaterial(nullptr, white, grey, grey, white, 25, 8, "glass"); }, true, true,
+         true, true, true, 0.25},
+        {"a colour cleared", [](ZVRenderOptions& o) { o.SetColor(10, 20, 30), o.SetColor(-1, 0, 0); }, false, false,
+         false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* ro = store().create<ZVRenderOptions>();
+        c.set(*ro);
+        const long segment = OpenRoot();
+        db.SetCallback("draw segment = SolTrans");  // left by an earlier drawing
+        ro->OnUpdate();
+        db.CloseSegment();
+        const ZVGAttributes* a = db.Attributes(segment);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->color[zvg::kFaces].has_value(), c.faceColour);
+        EXPECT_EQ(a->material.ambient.has_value(), c.ambient);
+        EXPECT_EQ(a->material.diffuse.has_value(), c.diffuse);
+        EXPECT_EQ(a->material.specular.has_value(), c.specular);
+        EXPECT_EQ(a->material.gloss.has_value(), c.gloss);
+        EXPECT_EQ(a->material.transmission.has_value(), c.transmission > 0);
+        if (c.transmission > 0) {
+            EXPECT_FLOAT_EQ(a->material.transmission->r, c.transmission);
+            EXPECT_FLOAT_EQ(a->material.transmission->b, c.transmission);
+        }
+        const auto callback = a->callbacks.find("draw segment");
+        EXPECT_EQ(callback != a->callbacks.end(), c.transmission > 0);
+        if (callback != a->callbacks.end()) EXPECT_EQ(callback->second, "SolTrans");
+        if (c.diffuse) EXPECT_NEAR(a->material.diffuse->g, 128 / 255.0, 1e-6);
+        db.DeleteByKey(segment);
+    }
+}
+
+// A face's colour, material and transparency: kept in the part file and in undo (the face
+// streamed none before), drawn in a subsegment of the face's own, reset by the solid.
+TEST_F(ZVRenderOptionsTest, AFacesRenderSettingsAreStoredDrawnAndReset) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (!db.HasCallbackName("SolTrans")) db.DefineCallbackName("SolTrans", [](ZVGCallbackContext&) { return true; });
+    const auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc.InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    const std::vector<ZVSolidFace*> faces = solid->GetFaces();
+    ASSERT_EQ(faces.size(), 6u);
+    ZVSolidFace* face = faces[0];
+    doc.NoteState(true);
+    face->SetColor(10, 20, 30);
+    face->SetTransparency(50);
+    doc.NoteState(true);
+
+    // The part file keeps them.
+    g_stream out(g_stream::file, g_encoding::binary, &store());
+    face->stream(out);
+    g_stream in(g_stream::file, g_encoding::binary, &store(), Bytes(out.buffer()), out.buffer().size());
+    ZVSolidFace back;
+    back.stream(in);
+    ASSERT_TRUE(in.ok()) << in.error();
+    ASSERT_NE(back.GetRenderOptions(), nullptr);
+    int r = 0, g = 0, b = 0;
+    back.GetColor(r, g, b);
+    EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(back.GetRenderOptions()->GetTransparency(), 50);
+
+    // Drawn in a subsegment of its own that carries them; the other faces stay plain.
+    const long segment = OpenRoot();
+    const long shell = face->AddToHDB();
+    const long plain = faces[1]->AddToHDB();
+    db.CloseSegment();
+    ASSERT_NE(shell, 0);
+    ASSERT_NE(plain, 0);
+    const ZVGKey own = db.FindSegment("/model/rendered face " + std::to_string(face->GetKey()));
+    (void)segment;
+    const std::vector<ZVGContent> inOwn = db.ShowContents(own, "shell");
+    EXPECT_EQ(inOwn.size(), 1u);
+    const ZVGAttributes* a = db.Attributes(own);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->material.transmission.has_value());
+    EXPECT_FLOAT_EQ(a->material.transmission->g, 0.5f);
+    ASSERT_TRUE(a->color[zvg::kFaces].has_value());
+    EXPECT_NEAR(a->color[zvg::kFaces]->rgb.b, 30 / 255.0, 1e-6);
+
+    // Undo takes them away again.
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(face->GetRenderOptions(), nullptr);
+    ASSERT_TRUE(doc.Redo());
+    ASSERT_NE(face->GetRenderOptions(), nullptr);
+
+    // The solid colours every face; resetting drops the faces' options (they have no texture).
+    solid->SetRGB(200, 100, 0);
+    for (ZVSolidFace* f : solid->GetFaces()) {
+        ASSERT_NE(f->GetRenderOptions(), nullptr);
+        f->GetColor(r, g, b);
+        EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{200, 100, 0}));
+    }
+    ASSERT_NE(solid->GetRenderOptions(), nullptr);
+    solid->ResetFaceColors();
+    for (ZVSolidFace* f : solid->GetFaces()) EXPECT_EQ(f->GetRenderOptions(), nullptr);
+    EXPECT_NE(solid->GetRenderOptions(), nullptr) << "the solid keeps its own";
+}
+
+// A texture on a face: it is faceted again with its surface parameters scaled to the texture;
+// clearing the colour keeps the texture under the face's palette colour; RemoveTexture on the
+// solid takes it off with the parameters.
+TEST_F(ZVRenderOptionsTest, ATexturedFaceKeepsItsTextureWhenItsColourIsCleared) {
+    const auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc.InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    ZVSolidFace* face = solid->GetFaces()[0];
+    auto made = doc.GetDatabase()->GetTexture(Picture("wood.png", 4, 4), 2, 3, 1, 0);
+    ASSERT_NE(made, nullptr);
+    auto* texture = static_cast<ZVTexture*>(store().adopt(std::move(made)));
+    face->SetColor(1, 2, 3);
+    face->SetTexture(texture);
+    ASSERT_EQ(face->GetTexture(), texture);
+    const std::vector<float>& p = face->GetFacetParameters();
+    ASSERT_FALSE(p.empty());
+    ASSERT_EQ(p.size(), face->GetFacetPoints().size());
+    float hi[2] = {-1e9f, -1e9f}, lo[2] = {1e9f, 1e9f};
+    for (std::size_t i = 0; i + 2 < p.size(); i += 3)
+        for (int k = 0; k < 2; ++k) lo[k] = std::min(lo[k], p[i + k]), hi[k] = std::max(hi[k], p[i + k]);
+    EXPECT_NEAR(lo[0], 0, 1e-6);
+    EXPECT_NEAR(hi[0], 2, 1e-5) << "map type 1: U number across the face";
+    EXPECT_NEAR(hi[1], 3, 1e-5);
+
+    face->SetColor(-1, -1, -1);
+    ASSERT_NE(face->GetRenderOptions(), nullptr);
+    EXPECT_EQ(face->GetTexture(), texture);
+    EXPECT_TRUE(face->GetRenderOptions()->HasColor()) << "the palette colour under the texture";
+
+    solid->RemoveTexture();
+    EXPECT_EQ(face->GetTexture(), nullptr);
+    EXPECT_TRUE(face->GetFacetParameters().empty());
+}
+
+// Colours by a law over the surface parameters: zero everywhere is green; otherwise the largest
+// positive value is blue and the most negative red.
+TEST_F(ZVRenderOptionsTest, AColourLawColoursTheNodesFromRedThroughGreenToBlue) {
+    const auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc.InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    ZVSolidFace* face = solid->GetFaces()[0];
+    face->SetColorByLaw([](double, double) { return 0.0; });
+    ASSERT_NE(face->GetRenderOptions(), nullptr);
+    const std::vector<float>& zero = face->GetRenderOptions()->ReadVertexColors();
+    ASSERT_FALSE(zero.empty());
+    ASSERT_EQ(zero.size(), face->GetFacetPoints().size());
+    for (std::size_t i = 0; i + 2 < zero.size(); i += 3)
+        EXPECT_EQ((std::vector<float>{zero[i], zero[i + 1], zero[i + 2]}), (std::vector<float>{0, 1, 0}));
+
+    face->SetColorByLaw([](double u, double) { return u; });
+    const std::vector<float>& c = face->GetRenderOptions()->ReadVertexColors();
+    const std::vector<float>& p = face->GetFacetParameters();
+    float most = -1e9f;
+    for (std::size_t i = 0; i + 2 < p.size(); i += 3) most = std::max(most, std::fabs(p[i]));
+    for (std::size_t i = 0; i + 2 < c.size(); i += 3) {
+        if (std::fabs(p[i]) != most) continue;
+        EXPECT_FLOAT_EQ(p[i] > 0 ? c[i + 2] : c[i], 1.0f) << "the extreme node is pure blue or red";
+    }
+    face->SetColorByLaw({});
+    EXPECT_TRUE(face->GetRenderOptions()->ReadVertexColors().empty());
 }

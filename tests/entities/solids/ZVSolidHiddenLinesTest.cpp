@@ -11,7 +11,10 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
 #include "entities/object/ZVDrawInstView.h"
+#include "entities/solids/ZVHiddenLineExtraction.h"
+#include "entities/structure/ZVLevel.h"
 #include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerPrimitives.h"
@@ -189,6 +192,116 @@ TEST_F(ZVSolidHiddenLinesTest, AViewsLinesBecomeFlatLines) {
         EXPECT_EQ(mine.width, source.width);
     }
     EXPECT_NEAR(length, 100.0, 1e-9);
+}
+
+// Extraction as seen along the normal of a plane at height 5 turned a quarter about Z: the top edges of a
+// block become lines on the visible level, the bottom ones on the hidden level only when hidden lines are
+// asked for, all lying in the plane over the block's own plan (not turned twice), with the group's colour;
+// a line of the selection is passed over, the block keeps its edges, and one undo takes every curve away.
+TEST_F(ZVSolidHiddenLinesTest, ExtractionPutsEachGroupOnItsLevelInModelSpace) {
+    ZVSolid* solid = InsertBox();
+    ASSERT_NE(solid, nullptr);
+    ZVLine* other = Line({0, 0, 0}, {50, 0, 0});
+    doc.NoteState(true);
+    const std::size_t edges = solid->GetEdgeEntities().size();
+    ZVMatrix plane;
+    plane.Rotate(std::numbers::pi / 2, ZVCoord(0, 0, 1));
+    plane.Translate(0, 0, 5);
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "with hidden lines" : "visible only");
+        ZVLevel* seen = AddLevel(doc, hidden ? 12 : 2, "Visible");
+        ZVLevel* behind = AddLevel(doc, hidden ? 13 : 3, "Hidden");
+        doc.NoteState(true);
+        std::array<ZVHiddenLineExtraction::Target, ZVHiddenLineExtraction::kGroupCount> targets;
+        for (auto& t : targets) t.level = seen;
+        targets[ZVHiddenLineExtraction::kHidden].level = behind;
+        targets[ZVHiddenLineExtraction::kHiddenTangent].level = behind;
+        targets[ZVHiddenLineExtraction::kHidden].attrib.colour = 4;
+        ZVHiddenLineExtraction::Options options;
+        options.hidden = hidden;
+        options.precise = true;
+        const auto outcome =
+            ZVHiddenLineExtraction::Extract(store(), {solid, other}, plane, options, targets);
+        EXPECT_TRUE(outcome.failed.empty());
+        double seenLength = 0, hiddenLength = 0;
+        for (ZVEntity* e : outcome.made) {
+            const ZVLine* line = ZVLine::downcast(e);
+            ASSERT_NE(line, nullptr);
+            for (const ZVCoord& p : {line->GetWorldStart(), line->GetWorldEnd()}) {
+                EXPECT_NEAR(p.z(), 5.0, 1e-9);
+                EXPECT_GT(p.x(), -1e-6);
+                EXPECT_LT(p.x(), 30 + 1e-6);
+                EXPECT_GT(p.y(), -1e-6);
+                EXPECT_LT(p.y(), 20 + 1e-6);
+            }
+            const double length = (line->GetWorldEnd() - line->GetWorldStart()).Magnitude();
+            ZVBasicAttrib attrib;
+            e->GetNetAttrib(attrib);
+            if (e->GetLevel() == behind) {
+                hiddenLength += length;
+                EXPECT_EQ(attrib.colour, 4);
+            } else {
+                EXPECT_EQ(e->GetLevel(), seen);
+                seenLength += length;
+            }
+        }
+        EXPECT_NEAR(seenLength, 100.0, 1e-6);
+        EXPECT_NEAR(hiddenLength, hidden ? 100.0 : 0.0, 1e-6);
+        if (!hidden) {
+            EXPECT_TRUE(behind->entities().empty()) << "an empty group touches no level";
+        }
+        EXPECT_EQ(solid->GetEdgeEntities().size(), edges);
+
+        doc.NoteState(true);
+        ASSERT_TRUE(store().undo());
+        EXPECT_TRUE(seen->entities().empty());
+        EXPECT_TRUE(behind->entities().empty());
+    }
+    EXPECT_TRUE(ZVHiddenLineExtraction::Extract(store(), {other}, plane, {}, {}).made.empty());
+}
+
+// Edges marked smooth are tangent lines where their faces are not seen edge on (a box seen at a slant):
+// without the tangent groups they are not made at all (not made as ordinary lines), with them they go to the
+// tangent group's level and the other groups are the same.
+TEST_F(ZVSolidHiddenLinesTest, ExtractionMakesSmoothEdgesOnlyInTheTangentGroups) {
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ZVModellerAttribTable table;
+    using Owner = ZVModellerAttribTable::Owner;
+    for (int key = 1; key <= ZVModellerBodyKeys::Count(*box, ZVSubShapeKind::kEdge); ++key) {
+        const ZVModellerShape edge = ZVModellerBodyKeys::Get(*box, ZVSubShapeKind::kEdge, key);
+        const auto a = ZVModellerEdgeQuery::StartPoint(edge), b = ZVModellerEdgeQuery::EndPoint(edge);
+        ASSERT_TRUE(a && b);
+        if (a->z() > 5 && b->z() > 5) table.Set({Owner::kEdge, key}, "ZVSMOOTH", std::string(""));
+    }
+    ZVSolid* solid = doc.InsertBody(*box, table);
+    ASSERT_NE(solid, nullptr);
+    ZVMatrix slant;
+    slant.Rotate(0.5, ZVCoord(1, 0, 0));
+    slant.Rotate(0.4, ZVCoord(0, 1, 0));
+    double plainLength[2] = {0, 0};
+    for (const bool tangent : {false, true}) {
+        SCOPED_TRACE(tangent ? "tangent groups" : "no tangent groups");
+        ZVLevel* plain = AddLevel(doc, tangent ? 20 : 10, "Plain");
+        ZVLevel* smooth = AddLevel(doc, tangent ? 21 : 11, "Smooth");
+        std::array<ZVHiddenLineExtraction::Target, ZVHiddenLineExtraction::kGroupCount> targets;
+        for (auto& t : targets) t.level = plain;
+        targets[ZVHiddenLineExtraction::kVisibleTangent].level = smooth;
+        ZVHiddenLineExtraction::Options options;
+        options.tangent = tangent;
+        options.precise = true;
+        const auto outcome = ZVHiddenLineExtraction::Extract(store(), {solid}, slant, options, targets);
+        EXPECT_TRUE(outcome.failed.empty());
+        for (ZVEntity* e : plain->entities()) plainLength[tangent] += e->Length();
+        double smoothLength = 0;
+        for (ZVEntity* e : smooth->entities()) smoothLength += e->Length();
+        if (tangent)
+            EXPECT_GT(smoothLength, 10.0);
+        else
+            EXPECT_EQ(smoothLength, 0.0);
+    }
+    EXPECT_GT(plainLength[0], 10.0);
+    EXPECT_NEAR(plainLength[0], plainLength[1], 1e-6) << "smooth edges never join the ordinary groups";
 }
 
 }  // namespace

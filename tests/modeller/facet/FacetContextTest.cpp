@@ -1,5 +1,5 @@
 // Whole faces through our faceter: planar faces with holes and arcs, the periodic faces of
-// cylinders and tori (across their seams), and a doubly curved spline patch come out whole (their
+// cylinders and tori (across their seams), spheres (through their poles), and a doubly curved spline patch come out whole (their
 // area), outward and within the caller's tolerance at every triangle's edge midpoints and centroid.
 #include "modeller/facet/FacetContext.h"
 
@@ -93,7 +93,8 @@ void ExpectWithin(const TopoDS_Face& face, const FacetMesh::Output& out, double 
         const gp_Vec cross = gp_Vec(pa, pb).Crossed(gp_Vec(pa, pc));
         area += cross.Magnitude() / 2;
         const gp_Vec n(out.normals[3 * a], out.normals[3 * a + 1], out.normals[3 * a + 2]);
-        if (cross.Dot(n) < 0) ++backwards;
+        // A triangle of no area (two copies of a pole, to rounding) faces no way.
+        if (cross.Magnitude() > 1e-12 && cross.Dot(n) < 0) ++backwards;
         for (const gp_Pnt& p :
              {pa.Translated(gp_Vec(pa, pb) / 2), pb.Translated(gp_Vec(pb, pc) / 2),
               pc.Translated(gp_Vec(pc, pa) / 2), gp_Pnt((pa.XYZ() + pb.XYZ() + pc.XYZ()) / 3)})
@@ -133,6 +134,8 @@ TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
         cases.push_back({"a torus 10/3", f, 0.01});
     for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeTorus(10, 3).Shape()))
         cases.push_back({"a torus 10/3 at 0.001", f, 0.001});
+    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeSphere(10).Shape()))
+        cases.push_back({"a sphere through both poles", f, 0.01});
     cases.push_back({"a wavy spline patch at 0.05", WavyPatch(), 0.05});
     cases.push_back({"a wavy spline patch at 0.01", WavyPatch(), 0.01});
     FacetContext context;  // one context for every face, as a solid uses it
@@ -164,9 +167,9 @@ TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) 
     EXPECT_EQ(context.FacetOneFace(ZVModellerShape(), &sink, options, false, &trace), 1);
     EXPECT_EQ(trace.fallbacks, 1);
     EXPECT_EQ(sink.calls, 0);
-    // Faces whose seams and poles are not built yet go to the modeller's mesher.
+    // Faces whose seams are not built yet go to the modeller's mesher.
     for (const TopoDS_Shape& shape :
-         {BRepPrimAPI_MakeSphere(10).Shape(), BRepPrimAPI_MakeCone(10, 4, 20).Shape(),
+         {BRepPrimAPI_MakeCone(10, 4, 20).Shape(), BRepPrimAPI_MakeCone(10, 0, 20).Shape(),
           BRepPrimAPI_MakeTorus(20, 1).Shape()})
         for (const TopoDS_Face& f : Faces(shape)) {
             const GeomAbs_SurfaceType kind = BRepAdaptor_Surface(f).GetType();

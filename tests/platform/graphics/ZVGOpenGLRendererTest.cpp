@@ -450,6 +450,35 @@ TEST(ZVGOpenGLRenderer, ShadedModesDrawAsTheSoftwareBackEndDraws)
     EXPECT_GT(Differing(mine["inside-out"], mine["smooth-no-wires"]), 2000u);
 }
 
+// Faces that let light through: the cube at half, the strip at a quarter, over the lit plane.
+TEST(ZVGOpenGLRenderer, FacesThatLetLightThroughBlendAsTheSoftwareBackEndBlends)
+{
+    GLTarget gl;
+    ASSERT_TRUE(gl.Make());
+    ZVGraphicsDB db;
+    const ZVGKey root = ShadedScene(db, "lighting = (faces), no face displacement", "no backplane cull", 7, "edges = off");
+    ZVGOpenGLRenderer renderer(kWidth, kHeight);
+    ASSERT_TRUE(renderer.Render(db, root, Oblique()));
+    const QImage opaque = gl.Image();
+    {
+        ZVGOpenSegment cube(db, "/shaded/cube");
+        db.SetColor("faces=(transmission=(r=0.5 g=0.5 b=0.5))");
+    }
+    {
+        ZVGOpenSegment strip(db, "/shaded/strip");
+        db.SetColor("faces=(transmission=(r=0.25 g=0.25 b=0.25)), specular=(r=1 g=1 b=1)");
+    }
+    ASSERT_TRUE(renderer.Render(db, root, Oblique()));
+    const QImage image = gl.Image(), reference = Software(db, root, Oblique());
+    const zv_test::ImageDifference d = zv_test::CompareImages(image, reference, 64);
+    Keep(image, "gl-transmission");
+    Keep(reference, "gl-transmission-software");
+    Keep(d.map, "gl-transmission-difference");
+    EXPECT_LT(d.fraction, 0.02);
+    // The plate shows through the cube.
+    EXPECT_GT(Differing(image, opaque), 2000u);
+}
+
 // Marker symbols and texts in TrueType outlines and in the system font: the window shows the
 // pixels a picture shows.
 TEST(ZVGOpenGLRenderer, MarkerSymbolsAndTextsDrawAsTheSoftwareBackEndDraws)

@@ -14,6 +14,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -1039,4 +1040,77 @@ TEST(ZVGSoftwareRenderer, InkOfTheWindowsOwnColourIsDrawnInTheContrastingColour)
     const QImage img = Render(db, db.FindSegment("/scene"));
     EXPECT_EQ(At(img, 0, 1), kRed);
     EXPECT_EQ(At(img, 0, 0), kBlack);
+}
+
+TEST(ZVGSoftwareRenderer, FacesThatLetLightThroughBlendFarthestFirstWhateverTheOrder)
+{
+    // An opaque red square at z = 0, a blue one letting half the light through at z = 1 and a
+    // green one likewise at z = 2 over its right half; the camera looks down from z = 10.
+    struct Square {
+        const char* name;
+        const char* colour;
+        float z, left;
+        bool clear;
+    };
+    const Square squares[] = {{"red", "faces = red", 0, -1, false},
+                              {"blue", "faces = blue", 1, -1, true},
+                              {"green", "faces = green", 2, 0, true}};
+    int order[] = {0, 1, 2};
+    do {
+        SCOPED_TRACE(std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]));
+        ZVGraphicsDB db;
+        const ZVGKey root = db.CreateSegment("/scene");
+        {
+            ZVGOpenSegment s(db, root);
+            db.SetVisibility("edges = off");
+            for (int i : order) {
+                const Square& q = squares[i];
+                ZVGOpenSegment sq(db, q.name);
+                db.SetColor(q.colour);
+                if (q.clear) db.SetColor("faces=(transmission=(r=0.5 g=0.5 b=0.5))");
+                db.InsertShell({{q.left, -1, q.z}, {1, -1, q.z}, {1, 1, q.z}, {q.left, 1, q.z}}, {4, 0, 1, 2, 3});
+            }
+        }
+        const QImage img = Render(db, root);
+        auto near = [](QRgb got, int r, int g, int b) {
+            return std::abs(qRed(got) - r) <= 2 && std::abs(qGreen(got) - g) <= 2 && std::abs(qBlue(got) - b) <= 2;
+        };
+        // Blue over red, then green over both: never the opaque square drawn over them.
+        const QRgb left = At(img, -0.5, 0), right = At(img, 0.5, 0);
+        EXPECT_TRUE(near(left, 128, 0, 128)) << std::hex << left;
+        EXPECT_TRUE(near(right, 64, 128, 64)) << std::hex << right;
+        EXPECT_EQ(At(img, 1.5, 0), 0xFFFFFFu);
+    } while (std::next_permutation(order, order + 3));
+}
+
+TEST(ZVGSoftwareRenderer, GlossyFacesShineWhereTheLightIsMirroredToTheEye)
+{
+    // A grey square facing the eye, lit from the eye's direction: with a specular colour it shines
+    // towards white; a sharper gloss leaves its tilted neighbour darker than a broad one.
+    auto draw = [](const char* material) {
+        ZVGraphicsDB db;
+        const ZVGKey root = db.CreateSegment("/scene");
+        {
+            ZVGOpenSegment s(db, root);
+            db.SetVisibility("edges = off");
+            db.SetColor("faces = R=0.4 G=0.4 B=0.4");
+            {
+                ZVGOpenSegment light(db, "light");
+                db.InsertDistantLight({0, 0, 1});
+            }
+            ZVGOpenSegment square(db, "square");
+            if (*material) db.SetColor(material);
+            db.InsertShell({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {4, 0, 1, 2, 3});
+            // Tilted by 30 degrees about y, to the right.
+            const float c = std::cos(0.5236f), sn = std::sin(0.5236f);
+            db.InsertShell({{1.2f, -1, 0}, {1.2f + c, -1, sn}, {1.2f + c, 1, sn}, {1.2f, 1, 0}}, {4, 0, 1, 2, 3});
+        }
+        return Render(db, root);
+    };
+    const QImage plain = draw(""), broad = draw("specular=(r=1 g=1 b=1), faces=(gloss=2)"),
+                 sharp = draw("specular=(r=1 g=1 b=1), faces=(gloss=60)");
+    EXPECT_GT(qRed(At(broad, 0, 0)), qRed(At(plain, 0, 0)) + 100) << "the mirrored light";
+    EXPECT_EQ(qRed(At(broad, 0, 0)), 255);
+    EXPECT_GT(qRed(At(broad, 1.6, 0)), qRed(At(sharp, 1.6, 0)) + 30) << "a sharp gloss falls off faster";
+    EXPECT_NEAR(qRed(At(sharp, 1.6, 0)), qRed(At(plain, 1.6, 0)), 12);
 }

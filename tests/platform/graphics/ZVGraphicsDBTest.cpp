@@ -580,3 +580,62 @@ TEST(ZVGraphicsDB, RandomBadCallsOnlyReport)
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(box->min[i]) && std::isfinite(box->max[i]));
     }
 }
+
+TEST(ZVGraphicsDB, MaterialTextsSetTheFacesMaterialAndAreInherited)
+{
+    ZVGraphicsDB db;
+    Reports reports;
+    reports.Attach(db);
+    const ZVGKey top = db.CreateSegment("/top");
+    ZVGKey below = kZVGNoKey;
+    {
+        ZVGOpenSegment open(db, top);
+        db.SetColor("faces = R=1 G=0 B=0");
+        db.SetColor("ambient=(r=0.25 g=0.5 b=0.75)");
+        db.SetColor("diffuse=(r=1 g=1 b=1)");
+        db.SetColor("faces=(gloss=8)");
+        db.SetColor("faces=(transmission=(r=0.5 g=0.5 b=0.5))");
+        below = db.CreateSegment("below");
+    }
+    {
+        ZVGOpenSegment open(db, below);
+        db.SetColor("specular=(r=0 g=0 b=1)");
+        db.SetColor("faces=(gloss=2)");
+    }
+    EXPECT_TRUE(reports.all.empty());
+    const std::string dump = db.Dump(top, false);
+    EXPECT_NE(dump.find("color ambient=R=0.25 G=0.5 B=0.75"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("color faces transmission=R=0.5 G=0.5 B=0.5"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("color faces gloss=8"), std::string::npos) << dump;
+    // The material leaves the face colour alone, and a lower segment overrides one field only.
+    const std::optional<ZVGRendition> net = db.NetRendition(below);
+    ASSERT_TRUE(net);
+    EXPECT_FLOAT_EQ(net->Rgb(zvg::kFaces).r, 1.0f);
+    EXPECT_FLOAT_EQ(*net->material.gloss, 2.0f);
+    EXPECT_FLOAT_EQ(net->material.specular->b, 1.0f);
+    EXPECT_FLOAT_EQ(net->material.ambient->g, 0.5f);
+    EXPECT_DOUBLE_EQ(net->FaceTransmission(), 0.5);
+    const std::optional<ZVGRendition> topNet = db.NetRendition(top);
+    EXPECT_FALSE(topNet->material.specular);
+}
+
+TEST(ZVGraphicsDB, MalformedMaterialTextsAreReportedAndChangeNothing)
+{
+    for (const char* text : {"faces=(gloss=-1)", "faces=(gloss=shiny)", "faces=(transmission=(r=2 g=0 b=0))",
+                             "ambient=(r=0.5)", "faces=(sparkle=3)", "faces=(gloss=4), lines = nocolour"}) {
+        SCOPED_TRACE(text);
+        ZVGraphicsDB db;
+        Reports reports;
+        reports.Attach(db);
+        const ZVGKey seg = db.CreateSegment("/s");
+        {
+            ZVGOpenSegment open(db, seg);
+            db.SetColor(text);
+        }
+        EXPECT_FALSE(reports.all.empty());
+        const std::optional<ZVGRendition> net = db.NetRendition(seg);
+        ASSERT_TRUE(net);
+        EXPECT_TRUE(net->material.Empty());
+        EXPECT_EQ(net->FaceTransmission(), 0.0);
+    }
+}

@@ -55,6 +55,29 @@ public:
     g_ptr<GAtom> any{2};
 };
 
+// Two atoms of one layout: a scratch record that lives inside one operation (transient) and a
+// stored twin whose names have the same lengths, so that a written stream of the twin turns into
+// one holding scratch records by replacing its names.
+#define SCRATCH_FIELDS                           \
+    void stream(g_stream& s) override {          \
+        GAtom::stream(s);                        \
+        s << link << owned << weight;            \
+    }                                            \
+    g_ptr<GAtom> link{2};                        \
+    g_ptr<GAtom> owned{1};                       \
+    double weight = 0;
+class TKeptOne : public zv_stored<TKeptOne, GAtom> {
+public:
+    static constexpr g_type_tag kStoredAs{"ZV", "TKeptOne", "TKEP", 1};
+    SCRATCH_FIELDS
+};
+class TScratch : public zv_stored<TScratch, GAtom> {
+public:
+    static constexpr g_type_tag kStoredAs{"ZV", "TScratch", "TSCR", 1, false, true};
+    SCRATCH_FIELDS
+};
+#undef SCRATCH_FIELDS
+
 }  // namespace
 
 TEST(ZVStoreStream, BothEncodingsRoundTripAStore) {
@@ -494,5 +517,79 @@ TEST(ZVStoreStream, AStreamReadWhileItArrivesReadsAsTheWhole) {
         EXPECT_EQ(got->size(), expected->size());
         EXPECT_EQ(fed.live_count(), whole.live_count());
         EXPECT_EQ(fed.write(g_encoding::binary), whole.write(g_encoding::binary));
+    }
+}
+
+// Scratch records are never written: a holder's pointer to one is written as null.
+TEST(ZVStoreStream, TransientAtomsAreNeverWritten) {
+    g_register_types<TTyped, TKeptOne, TScratch>();
+    for (g_encoding e : {g_encoding::binary, g_encoding::text}) {
+        SCOPED_TRACE(e == g_encoding::binary ? "binary" : "text");
+        ZVStore source;
+        TNum* number = source.create<TNum>();
+        number->value(3.5);
+        TScratch* scratch = source.create<TScratch>();
+        scratch->link.set(number);
+        TTyped* typed = source.create<TTyped>();
+        typed->number.set(number);
+        typed->any.set(scratch);
+        const std::string bytes = source.write(e);
+        EXPECT_EQ(bytes.find("TScratch"), std::string::npos);
+        ZVStore store;
+        auto read = store.read(bytes);
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        EXPECT_EQ(read->size(), 2u);
+        EXPECT_EQ(store.live_atoms().size(), 2u);
+        for (GAtom* a : *read)
+            if (auto* back = dynamic_cast<TTyped*>(a)) {
+                EXPECT_EQ(back->any.get(), nullptr);
+                ASSERT_NE(back->number.get(), nullptr);
+                EXPECT_EQ(static_cast<TNum*>(back->number.get())->value(), 3.5);
+            }
+    }
+}
+
+// A file that holds scratch records all the same (one chained to another, one owning a number)
+// reads: the records and what they own are dropped, pointers to them read as null, and the rest
+// of the file arrives whole.
+TEST(ZVStoreStream, TransientRecordsInAFileAreDropped) {
+    g_register_types<TTyped, TKeptOne, TScratch>();
+    for (g_encoding e : {g_encoding::binary, g_encoding::text}) {
+        SCOPED_TRACE(e == g_encoding::binary ? "binary" : "text");
+        ZVStore source;
+        TNum* number = source.create<TNum>();
+        number->value(-7.25);
+        TKeptOne* first = source.create<TKeptOne>();
+        first->link.set(number);
+        first->owned.set(source.create<TNum>());
+        TKeptOne* second = source.create<TKeptOne>();
+        second->link.set(first);
+        TTyped* typed = source.create<TTyped>();
+        typed->number.set(number);
+        typed->any.set(second);
+        std::string bytes = source.write(e);
+        for (auto [from, to] : {std::pair{"TKeptOne", "TScratch"}, std::pair{"TKEP", "TSCR"}}) {
+            const std::size_t at = bytes.find(from);
+            ASSERT_NE(at, std::string::npos);
+            bytes.replace(at, std::strlen(from), to);
+        }
+        ZVStore store;
+        TNum* before = store.create<TNum>();
+        auto read = store.read(bytes);
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        ASSERT_EQ(read->size(), 2u);
+        for (GAtom* a : *read) EXPECT_FALSE(a->type().is_transient());
+        EXPECT_EQ(store.live_atoms().size(), 3u);  // `before`, the number and the holder
+        EXPECT_EQ(store.live_atoms().front(), before);
+        TTyped* back = nullptr;
+        for (GAtom* a : *read)
+            if (auto* t = dynamic_cast<TTyped*>(a)) back = t;
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->any.get(), nullptr);
+        ASSERT_NE(back->number.get(), nullptr);
+        EXPECT_EQ(static_cast<TNum*>(back->number.get())->value(), -7.25);
+        // Written again, nothing of the scratch records comes back.
+        const std::string again = store.write(e);
+        EXPECT_EQ(again.find("TScratch"), std::string::npos);
     }
 }

@@ -54,8 +54,13 @@ uniform vec4 lights[8];
 uniform float pointSize;
 uniform int shadowLight;
 uniform mat4 shadowMatrix;
+uniform int shines;
+uniform float gloss;
+uniform vec3 eye;
+uniform int eyePerspective;
 varying float shade;
 varying float sun;
+varying float shine;
 varying vec3 shadowAt;
 varying vec2 picturePos;
 void main()
@@ -65,6 +70,7 @@ void main()
     gl_PointSize = pointSize;
     shade = 1.0;
     sun = 0.0;
+    shine = 0.0;
     vec4 world = model * vec4(position, 1.0);
     shadowAt = (shadowMatrix * world).xyz;
     if (lit == 1) {
@@ -83,6 +89,20 @@ void main()
                 else sum += 0.75 * abs(dot(n, l));
             }
             shade = min(1.0, sum);
+            if (shines == 1) {
+                // The highlight by the half vector of each distant light, on the side seen.
+                vec3 toEye = normalize(eyePerspective == 1 ? eye - p : eye);
+                vec3 m = dot(n, toEye) < 0.0 ? -n : n;
+                for (int i = 0; i < 8; ++i) {
+                    if (i >= lightCount) break;
+                    if (lights[i].w > 0.5) continue;
+                    vec3 h = lights[i].xyz + toEye;
+                    float hl = length(h);
+                    if (hl <= 0.0) continue;
+                    float c = dot(m, h / hl);
+                    if (c > 0.0) shine += pow(c, gloss);
+                }
+            }
         }
     }
 }
@@ -126,25 +146,41 @@ constexpr int kPoolMaxVertices = 1 << 22;
 
 const char* kFragmentShader = R"(
 uniform vec3 color;
+uniform vec3 specular;
+uniform float opacity;
 uniform int shadowLight;
 uniform int textured;
 uniform sampler2D picture;
 varying float shade;
 varying float sun;
+varying float shine;
 varying vec3 shadowAt;
 varying vec2 picturePos;
 void main()
 {
     // A picture shows its own colours, unlit.
     if (textured == 1) {
-        gl_FragColor = vec4(texture2D(picture, picturePos).rgb, 1.0);
+        gl_FragColor = vec4(texture2D(picture, picturePos).rgb, opacity);
         return;
     }
     float s = shade;
     if (shadowLight >= 0) s = min(1.0, shade + sun * ShadowLit(shadowAt, sun / 0.75));
-    gl_FragColor = vec4(color * s, 1.0);
+    gl_FragColor = vec4(color * s + specular * shine, opacity);
 }
 )";
+
+template <typename FaceBuffer>
+float ClipDepth(const FaceBuffer& b, const QMatrix4x4& mvp)
+{
+    // The depth of the faces' centre after projection (larger is farther).
+    const std::vector<float>& p = b.facePositions;
+    if (p.size() < 3) return 0;
+    double c[3] = {0, 0, 0};
+    for (size_t i = 0; i + 2 < p.size(); i += 3) c[0] += p[i], c[1] += p[i + 1], c[2] += p[i + 2];
+    const double n = static_cast<double>(p.size() / 3);
+    const QVector3D at = mvp.map(QVector3D(float(c[0] / n), float(c[1] / n), float(c[2] / n)));
+    return std::isfinite(at.z()) ? at.z() : 0.0f;
+}
 
 bool IsLineKind(GeomKind k)
 {
@@ -1137,6 +1173,12 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     prog.setUniformValue(uPointSize, 1.0f);
     prog.setUniformValue(uTextured, 0);
     prog.setUniformValue("picture", 0);
+    const int uOpacity = prog.uniformLocation("opacity");
+    prog.setUniformValue(uOpacity, 1.0f);
+    const int uShines = prog.uniformLocation("shines"), uGloss = prog.uniformLocation("gloss");
+    const int uSpecular = prog.uniformLocation("specular"), uEye = prog.uniformLocation("eye");
+    const int uEyePerspective = prog.uniformLocation("eyePerspective");
+    prog.setUniformValue(uShines, 0);
 
     // Shadows: the faces of the picture's own view that ask for them, from the light that casts them.
     const int shadowLight = ZVGShadowLight(s.lights);
@@ -1239,10 +1281,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         // Faces first, behind their edges by the polygon offset.
         gl->glEnableVertexAttribArray(1);
         gl->glEnable(GL_POLYGON_OFFSET_FILL);
-        for (const Draw& d : draws) {
-            if (d.view != vi || d.piece->buffer->faceCount == 0) continue;
+        auto drawFaces = [&](const Draw& d) {
             const ZVGRendition& r = *d.piece->rendition;
-            if (!(r.visibility & zvg::kFaceBit)) continue;
             setPiece(d);
             const ZVGShadeStyle& style = d.piece->style;
             gl->glPolygonOffset(1.0f, kFaceUnits + static_cast<float>(style.faceDepthOffset * kDepthUnits));
@@ -1258,6 +1298,21 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 gl->glDisable(GL_CULL_FACE);
             }
             setColor(r.Rgb(hider ? zvg::kWindow : zvg::kFaces));
+            double gloss = 0;
+            ZVGRgb specular;
+            const bool shines = !hider && viewLights > 0 && style.lit && ZVGShines(r, gloss, specular);
+            prog.setUniformValue(uShines, shines ? 1 : 0);
+            if (shines) {
+                const ZVGCamera& c = v.camera;
+                prog.setUniformValue(uGloss, static_cast<float>(gloss));
+                prog.setUniformValue(uSpecular, QVector3D(specular.r, specular.g, specular.b));
+                prog.setUniformValue(uEyePerspective, c.perspective ? 1 : 0);
+                prog.setUniformValue(uEye, c.perspective ? QVector3D(c.position.x, c.position.y, c.position.z)
+                                                         : QVector3D(c.position.x - c.target.x, c.position.y - c.target.y,
+                                                                     c.position.z - c.target.z));
+            } else {
+                prog.setUniformValue(uSpecular, QVector3D(0, 0, 0));
+            }
             Buffer& b = *d.piece->buffer;
             // A face colour naming a picture: shells with vertex parameters show it. A name whose
             // image is gone (or unusable) leaves them plain, in the colour's own white.
@@ -1294,9 +1349,39 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 gl->glBindTexture(GL_TEXTURE_2D, 0);
                 prog.setUniformValue(uTextured, 0);
             }
+        };
+        // Opaque faces first; then faces that let light through, farthest first, blended over
+        // what lies behind them and hiding nothing.
+        std::vector<std::pair<float, const Draw*>> clear;
+        for (const Draw& d : draws) {
+            if (d.view != vi || d.piece->buffer->faceCount == 0) continue;
+            const ZVGRendition& r = *d.piece->rendition;
+            if (!(r.visibility & zvg::kFaceBit)) continue;
+            if (r.FaceTransmission() > 0)
+                clear.emplace_back(ClipDepth(*d.piece->buffer, v.projectionMatrix * ToQt(v.projection->View()) *
+                                                                   ToQt(r.modelling)),
+                                   &d);
+            else
+                drawFaces(d);
+        }
+        if (!clear.empty()) {
+            std::stable_sort(clear.begin(), clear.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            gl->glEnable(GL_BLEND);
+            // The picture's own alpha stays opaque: a window or a read-back image shows no holes.
+            gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            gl->glDepthMask(GL_FALSE);
+            for (const auto& [depth, d] : clear) {
+                prog.setUniformValue(uOpacity, static_cast<float>(1.0 - d->piece->rendition->FaceTransmission()));
+                drawFaces(*d);
+            }
+            prog.setUniformValue(uOpacity, 1.0f);
+            gl->glDepthMask(GL_TRUE);
+            gl->glDisable(GL_BLEND);
         }
         gl->glDisable(GL_POLYGON_OFFSET_FILL);
         gl->glDisable(GL_CULL_FACE);
+        prog.setUniformValue(uShines, 0);
+        prog.setUniformValue(uSpecular, QVector3D(0, 0, 0));
         prog.setUniformValue(uShadowLight, -1);
         gl->glDisableVertexAttribArray(1);
         gl->glVertexAttrib3f(1, 0, 0, 0);

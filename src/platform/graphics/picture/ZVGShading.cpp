@@ -68,6 +68,35 @@ void ZVGShadeTriangles(const ZVGGeometry& g, bool smooth, std::vector<ZVGPoint>&
     }
 }
 
+bool ZVGShines(const ZVGRendition& r, double& gloss, ZVGRgb& specular) {
+    if (!r.material.specular) return false;
+    specular = *r.material.specular;
+    if (specular.r <= 0 && specular.g <= 0 && specular.b <= 0) return false;
+    // Without a gloss of its own a face shines broadly.
+    gloss = r.material.gloss && *r.material.gloss > 0 ? *r.material.gloss : 8.0;
+    return true;
+}
+
+double ZVGSpecularShare(const std::vector<ZVGSceneLight>& lights, ZVGKey window, const double nIn[3],
+                        const double toEye[3], double gloss) {
+    const double len = std::sqrt(nIn[0] * nIn[0] + nIn[1] * nIn[1] + nIn[2] * nIn[2]);
+    if (!(len > 0)) return 0;
+    double n[3] = {nIn[0] / len, nIn[1] / len, nIn[2] / len};
+    // The side turned to the eye shines.
+    if (n[0] * toEye[0] + n[1] * toEye[1] + n[2] * toEye[2] < 0)
+        for (double& v : n) v = -v;
+    double sum = 0;
+    for (const ZVGSceneLight& l : lights) {
+        if (l.kind != ZVGSceneLight::Kind::Distant || l.window != window) continue;
+        double h[3] = {l.direction[0] + toEye[0], l.direction[1] + toEye[1], l.direction[2] + toEye[2]};
+        const double hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+        if (!(hl > 0)) continue;
+        const double c = (n[0] * h[0] + n[1] * h[1] + n[2] * h[2]) / hl;
+        if (c > 0) sum += std::pow(c, gloss);
+    }
+    return sum;
+}
+
 int ZVGShadowLight(const std::vector<ZVGSceneLight>& lights) {
     for (size_t i = 0; i < lights.size(); ++i)
         if (lights[i].kind == ZVGSceneLight::Kind::Distant && !lights[i].subwindow)

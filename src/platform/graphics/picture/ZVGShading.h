@@ -44,6 +44,16 @@ inline bool ZVGShowsBack(const ZVGShadeStyle& s, double ax, double ay, double bx
     return s.frontIsRight ? area > 0 : area < 0;
 }
 
+// The highlight of a glossy face: the share of specular light (0 .. about 1 a light) at a point
+// with this world normal (not unit) seen from `toEye` (unit, from the point towards the eye), from
+// the distant lights of its window, by the half-vector rule with the exponent `gloss`. Both sides
+// of a face shine, as both are lit. The OpenGL back end's shader follows the same rule.
+double ZVGSpecularShare(const std::vector<ZVGSceneLight>& lights, ZVGKey window, const double worldNormal[3],
+                        const double toEye[3], double gloss);
+// The gloss and specular colour a rendition's faces shine with; false when they do not (no
+// specular colour set, or a specular colour of black).
+bool ZVGShines(const ZVGRendition& r, double& gloss, ZVGRgb& specular);
+
 // The light that casts shadows: the first distant light outside subwindows; -1 when none.
 int ZVGShadowLight(const std::vector<ZVGSceneLight>& lights);
 // The share of a distant light on a face with this world normal (not unit), as Intensity adds it.

@@ -31,6 +31,25 @@ uint32_t Argb(ZVGRgb c, double shade = 1.0)
     return 0xFF000000u | (ch(c.r) << 16) | (ch(c.g) << 8) | ch(c.b);
 }
 
+// A lit colour with a highlight of `shine` times the specular colour added.
+uint32_t Argb(ZVGRgb c, double shade, double shine, ZVGRgb specular)
+{
+    auto ch = [&](float v, float s) {
+        return static_cast<uint32_t>(std::clamp(v * shade + s * shine, 0.0, 1.0) * 255.0 + 0.5);
+    };
+    return 0xFF000000u | (ch(c.r, specular.r) << 16) | (ch(c.g, specular.g) << 8) | ch(c.b, specular.b);
+}
+
+// What a face that lets `transmission` of the light through shows over what lies behind it.
+uint32_t Blend(uint32_t behind, uint32_t face, double transmission)
+{
+    auto ch = [&](int shift) {
+        const double b = (behind >> shift) & 0xFFu, f = (face >> shift) & 0xFFu;
+        return static_cast<uint32_t>(std::lround(transmission * b + (1.0 - transmission) * f)) << shift;
+    };
+    return 0xFF000000u | ch(16) | ch(8) | ch(0);
+}
+
 bool IsLineKind(GeomKind k)
 {
     return k == GeomKind::Line || k == GeomKind::Polyline || k == GeomKind::CircularArc || k == GeomKind::EllipticalArc;
@@ -116,8 +135,7 @@ bool ZVGSoftwareRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGC
     // Each view whole, faces first, lines over them; subwindows after the views they lie in.
     for (const int v : scene.DrawOrder()) {
         BeginView(scene.Views()[v]);
-        for (const ZVGSceneItem& item : scene.Items())
-            if (item.view == v) DrawFaces(scene, item);
+        DrawAllFaces(scene, v);
         // What faces hide of lines first, so that visible lines draw over it.
         for (const ZVGSceneItem& item : scene.Items())
             if (item.view == v && StyleOf(*item.rendition).DrawsHiddenLines()) DrawLines(scene, item, true);
@@ -140,10 +158,52 @@ bool ZVGSoftwareRenderer::RenderFaces(const ZVGPictureScene& scene)
     Clear(scene.Background());
     for (const int v : scene.DrawOrder()) {
         BeginView(scene.Views()[v]);
-        for (const ZVGSceneItem& item : scene.Items())
-            if (item.view == v) DrawFaces(scene, item);
+        DrawAllFaces(scene, v);
     }
     return true;
+}
+
+void ZVGSoftwareRenderer::DrawAllFaces(const ZVGPictureScene& scene, int view)
+{
+    // Opaque faces first; then, segment by segment, faces that let light through, the farthest
+    // segment first, each blended over what lies behind it and hiding nothing. Within a segment
+    // its items keep their order (as a window draws a segment's faces in one go).
+    struct Clear {
+        const ZVGRendition* rendition;
+        std::vector<const ZVGSceneItem*> items;
+        double sum[3] = {0, 0, 0};
+        size_t corners = 0;
+        double depth = 0;
+    };
+    std::vector<Clear> clear;
+    for (const ZVGSceneItem& item : scene.Items()) {
+        if (item.view != view) continue;
+        if (item.rendition->FaceTransmission() <= 0) {
+            DrawFaces(scene, item);
+            continue;
+        }
+        auto it = std::find_if(clear.begin(), clear.end(),
+                               [&](const Clear& c) { return c.rendition == item.rendition.get(); });
+        if (it == clear.end()) it = clear.insert(clear.end(), Clear{item.rendition.get(), {}});
+        it->items.push_back(&item);
+        const std::vector<ZVGPoint> corners = item.geometry->Triangles(64);
+        for (const ZVGPoint& p : corners) it->sum[0] += p.x, it->sum[1] += p.y, it->sum[2] += p.z;
+        it->corners += corners.size();
+    }
+    for (Clear& c : clear) {
+        if (c.corners == 0) continue;
+        double centre[3], out[3];
+        for (int k = 0; k < 3; ++k) centre[k] = c.sum[k] / static_cast<double>(c.corners);
+        scene.ViewMatrix(*c.rendition).Apply(centre, out);
+        ZVGWindowPoint w{};
+        c.depth = scene.ToWindow(out, *c.rendition, w) && std::isfinite(w.z) ? w.z : 0;
+    }
+    std::stable_sort(clear.begin(), clear.end(), [](const Clear& a, const Clear& b) { return a.depth > b.depth; });
+    for (const Clear& c : clear) {
+        transmission_ = c.rendition->FaceTransmission();
+        for (const ZVGSceneItem* item : c.items) DrawFaces(scene, *item);
+    }
+    transmission_ = 0;
 }
 
 void ZVGSoftwareRenderer::SetClip(const ZVGPictureScene& scene, const ZVGRendition& r)
@@ -215,8 +275,11 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
             const double z = std::min(w0 * v[0].z + w1 * v[1].z + w2 * v[2].z + bias, kFarthestFace);
             const size_t i = static_cast<size_t>(y) * width_ + x;
             if (layer_[i] < currentLayer_ || (layer_[i] == currentLayer_ && z < depth_[i])) {
-                depth_[i] = static_cast<float>(z);
-                layer_[i] = currentLayer_;
+                const uint32_t behind = row[x];
+                if (transmission_ <= 0) {
+                    depth_[i] = static_cast<float>(z);
+                    layer_[i] = currentLayer_;
+                }
                 if (lighting && lighting->shadows) {
                     // The shadowing light's share where it reaches, the rest shaded as usual.
                     double p[3];
@@ -232,9 +295,13 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
                         n[k] = w0 * lighting->normal[0][k] + w1 * lighting->normal[1][k] + w2 * lighting->normal[2][k];
                     }
                     row[x] = Argb(color, lighting->scene->Intensity(*lighting->rendition, p, n));
+                } else if (shine_) {
+                    row[x] = Argb(color, w0 * shade[0] + w1 * shade[1] + w2 * shade[2],
+                                  w0 * shine_[0] + w1 * shine_[1] + w2 * shine_[2], specular_);
                 } else {
                     row[x] = flat ? flatArgb : Argb(color, w0 * shade[0] + w1 * shade[1] + w2 * shade[2]);
                 }
+                if (transmission_ > 0) row[x] = Blend(behind, row[x], transmission_);
             }
         }
     }
@@ -260,8 +327,16 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
 
     std::vector<ZVGPoint> tris, normals;
     ZVGShadeTriangles(g, style.smooth, tris, normals);
+    // Glossy faces: the highlight at each corner, seen along the view's line of sight (or from
+    // the eye in perspective).
+    double gloss = 0;
+    ZVGRgb specular;
+    const bool shines = !hider && style.lit && (r.visibility & zvg::kLightingBit) && ZVGShines(r, gloss, specular);
+    const ZVGCamera& eye = scene.ViewOf(r).camera;
+    const ZVGKey window = r.subwindow ? r.subwindow->segment : kZVGNoKey;
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {
         double shade[3] = {1, 1, 1};
+        double shine[3] = {0, 0, 0};
         const ZVGPoint wp[3] = {r.modelling.Apply(tris[t]), r.modelling.Apply(tris[t + 1]), r.modelling.Apply(tris[t + 2])};
         PixelLighting lighting{&scene, &r, {}, {}};
         for (int k = 0; k < 3; ++k) {
@@ -275,6 +350,16 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
             }
             std::copy(p, p + 3, lighting.point[k]);
             std::copy(nn, nn + 3, lighting.normal[k]);
+            if (shines) {
+                double to[3] = {double(eye.position.x) - (eye.perspective ? p[0] : double(eye.target.x)),
+                                double(eye.position.y) - (eye.perspective ? p[1] : double(eye.target.y)),
+                                double(eye.position.z) - (eye.perspective ? p[2] : double(eye.target.z))};
+                const double tl = std::sqrt(to[0] * to[0] + to[1] * to[1] + to[2] * to[2]);
+                if (tl > 0) {
+                    for (double& v : to) v /= tl;
+                    shine[k] = ZVGSpecularShare(scene.Lights(), window, nn, to, gloss);
+                }
+            }
         }
         if (sunLight) lighting.shadows = &shadows_;
         // Perspective clipping changes the corners; lighting per pixel is only kept unclipped.
@@ -296,7 +381,12 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
             const ZVGWindowPoint v[3] = {w[0], w[k], w[k + 1]};
             // Clipping by the near limit only happens in perspective; the shade stays per corner.
             const double s[3] = {shade[0], clipped.size() == 3 ? shade[k] : shade[0], clipped.size() == 3 ? shade[k + 1] : shade[0]};
+            const double sh[3] = {shine[0], clipped.size() == 3 ? shine[k] : shine[0],
+                                  clipped.size() == 3 ? shine[k + 1] : shine[0]};
+            shine_ = shines ? sh : nullptr;
+            specular_ = specular;
             Triangle(v, s, color, bias, perPixel && clipped.size() == 3 ? &lighting : nullptr);
+            shine_ = nullptr;
         }
     }
 }
@@ -604,8 +694,11 @@ void ZVGSoftwareRenderer::TexturedTriangle(const ZVGWindowPoint v[3], const doub
             const double z = std::min(w0 * v[0].z + w1 * v[1].z + w2 * v[2].z + bias, kFarthestFace);
             const size_t i = static_cast<size_t>(y) * width_ + x;
             if (!(layer_[i] < currentLayer_ || (layer_[i] == currentLayer_ && z < depth_[i]))) continue;
-            depth_[i] = static_cast<float>(z);
-            layer_[i] = currentLayer_;
+            const uint32_t behind = row[x];
+            if (transmission_ <= 0) {
+                depth_[i] = static_cast<float>(z);
+                layer_[i] = currentLayer_;
+            }
             // The parameters over the face, not over the screen: in perspective, weighted by 1 / depth.
             // Parameter v runs up the image; its rows are stored from the top.
             const double q0 = w0 * uv[0][2], q1 = w1 * uv[1][2], q2 = w2 * uv[2][2], sum = q0 + q1 + q2;
@@ -615,6 +708,7 @@ void ZVGSoftwareRenderer::TexturedTriangle(const ZVGWindowPoint v[3], const doub
             const int iy = std::min(ih - 1, static_cast<int>((1.0 - t) * ih));
             const uint8_t* rgb = image.pixels.data() + (static_cast<size_t>(iy) * iw + ix) * 3;
             row[x] = 0xFF000000u | (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+            if (transmission_ > 0) row[x] = Blend(behind, row[x], transmission_);
         }
     }
 }

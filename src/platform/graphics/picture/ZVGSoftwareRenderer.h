@@ -43,6 +43,8 @@ private:
         return layer_[pixel] < currentLayer_ || (layer_[pixel] == currentLayer_ && z <= depth_[pixel] + tolerance);
     }
     void DrawFaces(const ZVGPictureScene& scene, const ZVGSceneItem& item);
+    // The faces of one view: opaque ones, then those that let light through, farthest first.
+    void DrawAllFaces(const ZVGPictureScene& scene, int view);
     // A shell with vertex parameters whose face colour names a defined image: the image mapped
     // by the parameters, unlit, so that a picture shows its own colours. False when the item is
     // not such a shell (it is then drawn as usual).
@@ -78,6 +80,11 @@ private:
     void MarkerSymbol(double x, double y, double z, const std::string& symbol, double wide, double high, uint32_t argb);
 
     QImage image_;
+    // The share of light the faces being drawn let through (0 opaque): they blend and hide nothing.
+    double transmission_ = 0;
+    // The highlight of each corner of the triangle being drawn, and its colour; null: none.
+    const double* shine_ = nullptr;
+    ZVGRgb specular_;
     std::vector<float> depth_;
     std::vector<uint8_t> layer_;
     uint8_t currentLayer_ = 0;  // of the view being drawn

@@ -1,0 +1,99 @@
+// A hole's new radius on a 100 x 100 x 10 plate with 100 holes of radius 2: our work (the picked
+// face's radius, its chain of faces, the offset with its check and the images of the rebuilt faces)
+// against the kernel's offset alone with the same distances on the same faces. Both report the
+// volume they end with, so the results read beside the times.
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerFaceAnalysis.h"
+#include "modeller/ZVModellerFaces.h"
+#include "modeller/ZVModellerSolidOps.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepGProp.hxx>
+#include <BRepOffset_MakeOffset.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <GProp_GProps.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax2.hxx>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr double kNewRadius = 1.5;
+
+ZVModellerShape Plate() {
+    TopTools_ListOfShape args, tools;
+    args.Append(BRepPrimAPI_MakeBox(100, 100, 10).Shape());
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            tools.Append(
+                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5 + 10 * i, 5 + 10 * j, -1), gp_Dir(0, 0, 1)), 2, 12)
+                    .Shape());
+    BRepAlgoAPI_Cut cut;
+    cut.SetArguments(args);
+    cut.SetTools(tools);
+    cut.Build();
+    return ZVModellerShapeAccess::Wrap(cut.Shape());
+}
+
+const ZVModellerShape& SharedPlate() {
+    static const ZVModellerShape plate = Plate();
+    return plate;
+}
+
+// The first curved face: one hole's wall.
+int HoleFace(const ZVModellerShape& body) {
+    for (int key = 1; key <= ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace); ++key) {
+        auto frame =
+            ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
+        if (frame.ok() && !frame->has_value()) return key;
+    }
+    return 0;
+}
+
+void Ours(benchmark::State& state) {
+    const ZVModellerShape& plate = SharedPlate();
+    const int picked = HoleFace(plate);
+    double volume = 0.0;
+    for (auto _ : state) {
+        const double current = ZVModellerFaceAnalysis::MiddleRadius(plate, picked, 1.0);
+        std::vector<int> chain;
+        (void)ZVModellerFaceAnalysis::SameRadiusChain(plate, picked, chain);
+        std::map<int, double> distances;
+        for (int key : chain) distances[key] = current - kNewRadius;
+        const auto offset = ZVModellerSolidOps::OffsetFaces(plate, distances);
+        volume = offset.ok() ? ZVModellerSolidOps::Volume(offset->body) : 0.0;
+        benchmark::DoNotOptimize(volume);
+    }
+    state.counters["volume"] = volume;
+}
+
+void KernelAlone(benchmark::State& state) {
+    const ZVModellerShape& plate = SharedPlate();
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(plate);
+    const TopoDS_Face face = TopoDS::Face(
+        ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(plate, ZVSubShapeKind::kFace, HoleFace(plate))));
+    double volume = 0.0;
+    for (auto _ : state) {
+        BRepOffset_MakeOffset offset;
+        offset.Initialize(shape, 0.0, 1e-6, BRepOffset_Skin, true, false, GeomAbs_Intersection);
+        offset.SetOffsetOnFace(face, 2.0 - kNewRadius);
+        offset.MakeOffsetShape();
+        GProp_GProps props;
+        if (offset.IsDone()) BRepGProp::VolumeProperties(offset.Shape(), props);
+        volume = offset.IsDone() ? props.Mass() : 0.0;
+        benchmark::DoNotOptimize(volume);
+    }
+    state.counters["volume"] = volume;
+}
+
+}  // namespace
+
+BENCHMARK(Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(KernelAlone)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,86 @@
+#pragma once
+// What the modify pages of a line and of a point edit, without their controls, so that the Qt
+// pages, input scripts and the interpreter change a curve the same way. Each works on a live
+// entity inside the edit sheet's transaction: Apply changes the entity at once (the sheet's Cancel
+// rolls it back). Record gives the one statement that replays an accepted edit on the entity the
+// edit command picked:
+//   MODIFYENT h, LINE, sx, sy, sz, ex, ey, ez
+//   MODIFYENT h, POINT, x, y, z
+//   MODIFYENT h, ARC, start, end (degrees), radius, cx, cy, cz
+// with world coordinates at the export precision.
+#include "core/ZVCoord.h"
+#include "core/zv_ptr_base.h"
+
+#include <string>
+
+class ZVArc;
+class ZVLine;
+class ZVPoint;
+
+namespace ZVModCurves {
+// A length is refused below this or above kMaxLength; so is a line whose ends meet.
+constexpr double kMinLength = 1e-8, kMaxLength = 1e10;
+bool Finite(const ZVCoord& p);
+}  // namespace ZVModCurves
+
+class ZVModLineModel {
+public:
+    enum Field { kStart, kEnd, kDelta, kLength };
+    explicit ZVModLineModel(ZVLine& line);
+
+    // The line's world points, delta = end - start, its length, choice 0.
+    void Load();
+    // What leaving a field does to the others (the line is not changed): after the start or end,
+    // delta and length follow; after delta, the moving end is the fixed end + delta; after the
+    // length, the moving end lies at that distance along the current direction. False, with
+    // nothing changed, for a length out of range or non-finite values.
+    bool Leave(Field field);
+    // Choice 0 keeps the start and moves the end (delta = end - start); 1 the other way round.
+    void SetChoice(int fixedEnd);
+    // The points onto the line. False, with the line unchanged, for non-finite or coincident points;
+    // ignored (true) once the sheet was cancelled.
+    bool Apply();
+    void Cancel() { cancelled_ = true; }
+
+    std::string Record(const std::string& handle) const;
+
+    ZVCoord start, end, delta;
+    double length = 0.0;
+    int choice = 0;
+
+private:
+    void Recompute();
+    zv_ptr<ZVLine> line_;
+    bool cancelled_ = false;
+};
+
+class ZVModPointModel {
+public:
+    explicit ZVModPointModel(ZVPoint& point);
+    void Load();
+    // Moves the point to `position`: false, unchanged, for a non-finite one.
+    bool Apply();
+    std::string Record(const std::string& handle) const;
+
+    ZVCoord position;
+
+private:
+    zv_ptr<ZVPoint> point_;
+};
+
+class ZVModArcModel {
+public:
+    explicit ZVModArcModel(ZVArc& arc);
+    // Start and end in degrees, 0 to 360, the radius and the world centre.
+    void Load();
+    // Radius, start, sweep (equal angles make a full circle), then the centre. False, with the arc
+    // unchanged, for a radius that is not positive and finite or a non-finite value.
+    bool Apply();
+    std::string Record(const std::string& handle) const;
+
+    double start = 0.0, end = 0.0, radius = 0.0;
+    ZVCoord centre;
+
+private:
+    zv_ptr<ZVArc> arc_;
+};

@@ -1,0 +1,173 @@
+#include "dialog/detailing/ZVNoteEditorSheet.h"
+
+#include "create/ZVNoteCommands.h"
+#include "dialog/dialogs/ZVAttrPage.h"
+#include "dialog/framework/ZVFileDialog.h"
+#include "dialog/framework/ZVInterfaceFonts.h"
+#include "dialog/framework/ZVPropertyPage.h"
+#include "display/ZVFontManager.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/settings/zv_string.h"
+#include "entities/text/ZVNote.h"
+#include "entities/text/ZVTextEdit.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace {
+
+// The codes of the symbol commands, in command order.
+constexpr std::array<const char*, 45> kCodes = {
+    "|ANG", "|ARC", "|BET", "|BOC", "|CMF", "|CIR", "|CRN", "|CNC", "|CTP", "|CRD", "|CBR", "|CSK",
+    "|CYL", "|DSH", "|DEG", "|DPT", "|DIA", "|EOL", "|ENV", "|FLT", "|FTP", "|FRS", "|LPR", "|LMC",
+    "|MMC", "|PAR", "|PER", "|PLT", "|PLM", "|PRO", "|RAD", "|REC", "|RFS", "|SDI", "|SRD", "|SQR",
+    "|STA", "|STR", "|SUB", "|SUP", "|SPR", "|SYM", "|TPL", "|TRN", "|POS"};
+
+// The text editor of the sheet: Escape is the sheet's Cancel, Ctrl+Enter its OK.
+class NoteTextEdit final : public QPlainTextEdit {
+public:
+    NoteTextEdit(QDialog& sheet, QWidget* parent) : QPlainTextEdit(parent), sheet_(sheet) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            sheet_.reject();
+            return;
+        }
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            (event->modifiers() & Qt::ControlModifier)) {
+            sheet_.accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+private:
+    QDialog& sheet_;
+};
+
+}  // namespace
+
+const char* ZVNoteEditorSheet::SymbolCode(unsigned commandId) {
+    if (commandId < kFirstSymbol || commandId > kLastSymbol) return nullptr;
+    return kCodes[commandId - kFirstSymbol];
+}
+
+bool ZVNoteEditorSheet::IsStrokeFont(const std::string& font) {
+    const int stroked = std::min<int>(ZVFontManager::m_nStrokeFont, static_cast<int>(ZVFontManager::m_FontList.size()));
+    for (int i = 0; i < stroked; ++i)
+        if (ZVFontManager::m_FontList[i] == font) return true;
+    return false;
+}
+
+ZVNoteEditorSheet::ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* parent, bool editing)
+    : ZVStickySheet(editing ? kEditCaption : kNewCaption, "NoteEditor", parent, 0), note_(note), editing_(editing) {
+    auto* page = new ZVPropertyPage(QStringLiteral("Text"));
+    auto* layout = new QVBoxLayout(page);
+    editor_ = new NoteTextEdit(*this, page);
+    editor_->setPlainText(QString::fromStdString(static_cast<std::string>(note.GetText())));
+    const std::string font = note.GetFont();
+    if (font.empty() || IsStrokeFont(font)) {
+        editor_->setFont(ZVInterfaceFonts::FixedPitch(QApplication::font()));
+    } else {
+        QFont shown = QApplication::font();
+        shown.setFamily(QString::fromStdString(font.substr(0, 31)));
+        editor_->setFont(shown);
+    }
+    layout->addWidget(editor_, 1);
+    auto* row = new QHBoxLayout;
+    symbols_ = new QToolButton(page);
+    symbols_->setText(QStringLiteral("Symbol"));
+    symbols_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(symbols_);
+    for (unsigned id = kFirstSymbol; id <= kLastSymbol; ++id)
+        menu->addAction(QString::fromLatin1(SymbolCode(id)), this, [this, id] { OnSymbol(id); });
+    symbols_->setMenu(menu);
+    clear_ = new QPushButton(QStringLiteral("Clear"), page);
+    connect(clear_, &QPushButton::clicked, this, [this] { OnClear(); });
+    row->addWidget(symbols_);
+    row->addWidget(clear_);
+    row->addStretch(1);
+    layout->addLayout(row);
+    AddPage(page, page->Caption());
+
+    if (editing) {
+        attributes_ = new ZVAttrPage(0, doc, "");
+        attributes_->SetEntity(&note, true);
+    } else {
+        attributes_ = new ZVAttrPage(0, doc, "Note");
+    }
+    AddPage(attributes_, attributes_->Caption());
+    editor_->setFocus();
+}
+
+void ZVNoteEditorSheet::OnSymbol(unsigned commandId) {
+    const char* code = SymbolCode(commandId);
+    if (!code) return;
+    editor_->textCursor().insertText(QString::fromLatin1(code));
+    editor_->setFocus();
+}
+
+void ZVNoteEditorSheet::OnClear() {
+    QTextCursor cursor = editor_->textCursor();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    editor_->setTextCursor(cursor);
+    editor_->setFocus();
+}
+
+ZVLevel* ZVNoteEditorSheet::GetLevel() {
+    return attributes_->IsInitialised() ? attributes_->GetLevel() : nullptr;
+}
+
+void ZVNoteEditorSheet::done(int result) {
+    if (result == QDialog::Accepted) {
+        if (attributes_->IsInitialised() && !attributes_->OnApply()) return;
+        note_.SetText(zv_string(editor_->toPlainText().toStdString()));
+        if (!editing_ && attributes_->IsInitialised()) {
+            ZVEntity& entity = note_;
+            ZVEntityAttrib a;
+            entity.GetAttrib(a);
+            attributes_->GetAttribs(a);
+            entity.SetAttrib(a);
+        }
+    }
+    ZVStickySheet::done(result);
+}
+
+bool ZVNoteEditorSheet::RunForNewNote(ZVPartDoc& doc, ZVNote& note, ZVLevel*& level) {
+    ZVNoteEditorSheet sheet(note, &doc);
+    if (sheet.exec() != QDialog::Accepted) return false;
+    level = sheet.GetLevel();
+    return true;
+}
+
+bool ZVNoteEditorSheet::RunForPlacedNote(ZVEntity& entity) {
+    auto* note = dynamic_cast<ZVNote*>(&entity);
+    if (!note || note->IsFileNote()) return false;
+    ZVNoteEditorSheet sheet(*note, dynamic_cast<ZVPartDoc*>(note->GetDocumentContext()), nullptr, true);
+    return sheet.exec() == QDialog::Accepted;
+}
+
+void ZVNoteEditorSheet::Install() {
+    ZVNoteCommands::SetEditorRunner(&RunForNewNote);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::NoteEditor, &RunForPlacedNote);
+    // The note files are chosen in the program's file dialog, which remembers their folder.
+    ZVNoteCommands::SetFileRunner([](ZVPartDoc&, bool save, const std::string&, unsigned titleId,
+                                     unsigned id) -> std::optional<std::string> {
+        ZVFileDialog dialog(!save, "Notes", "txt", titleId, ZVNoteCommands::kFilter, id);
+        if (dialog.DoModal() != ZVFileDialog::IDOK) return std::nullopt;
+        return dialog.GetPathName();
+    });
+}

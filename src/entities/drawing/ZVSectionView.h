@@ -1,0 +1,228 @@
+#pragma once
+// A section view: a drawing view that owns the 2D geometry made by cutting chosen solids along a
+// cutting-plane line. It names the line, the solids it cuts and the solids it shows whole, holds one
+// plane record per straight segment of the line, the maps from model entities to the entities made
+// from them, a hatch per cut solid, two notes below its border, and whether it must be cut again
+// before it is shown. This file holds the record: its fields, streams and the operations that only
+// keep it; the cut, its output, hatching and the notes' placing build on it.
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVHatch.h"
+#include "entities/annotations/ZVSectionViewLink.h"
+#include "entities/drawing/ZVAtomPairList.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/object/ZVAtomSet.h"
+#include "entities/object/ZVAttrib.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/text/ZVNote.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+struct ZVNoteAttrib;
+
+// One straight segment's part of a section view: the maps from live model entities to the entities
+// made from their edges (visible and exterior, off and on the cut face). The entities are members of
+// the view; a plane draws nothing itself, and picking it works on the whole view.
+class ZVSectionViewPlane : public zv_stored<ZVSectionViewPlane, ZVEntity> {
+public:
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVSectionViewPlane", "SVP", 2};
+    enum MapKind { Visible = 0, Exterior = 1, VisibleHatch = 2, ExteriorHatch = 3 };
+    using EdgeMap = ZVAtomPairList<ZVEntity, ZVEntity>;
+
+    ZVSectionViewPlane() = default;
+    explicit ZVSectionViewPlane(ZVBase* parent) : zv_stored(parent) {}
+    ZVSectionViewPlane(const ZVSectionViewPlane& other);
+
+    // Version 2 is written; version 1's maps are read and dropped.
+    void stream(g_stream& s) override;
+    std::string GetTypeString() const override;
+    // The entity's rows, then the four maps.
+    int AddToTree(ZVDoctorNode* node, int item) const override;
+    // Picking a plane edits or moves its whole view.
+    Events Edit(const ZVCoord& pick) override;
+    Events Move(const ZVCoord& pick) override;
+    int Export(ZVStdioFile*, unsigned char, int) override { return -1; }
+    int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
+
+    EdgeMap& Map(MapKind kind) { return maps_[kind]; }
+    const EdgeMap& Map(MapKind kind) const { return maps_[kind]; }
+    // The values of all four maps, visible, exterior, visible hatch, exterior hatch.
+    void GetPHLEntities(std::vector<ZVEntity*>& out) const;
+    // Planes follow their view: no transform works on a plane by itself.
+    bool AllowsXForm() const { return false; }
+
+private:
+    EdgeMap maps_[4];
+};
+
+// Set while a new view's first cut runs, and whether cuts hatch at all.
+extern bool g_bCreatingSectionView;
+extern bool g_bDrawHatches;
+
+// Sets a flag for a scope and puts back the value it found, however the scope ends.
+class ZVSectionFlagScope {
+public:
+    ZVSectionFlagScope(bool& flag, bool value) : flag_(flag), previous_(flag) { flag_ = value; }
+    ~ZVSectionFlagScope() { flag_ = previous_; }
+    ZVSectionFlagScope(const ZVSectionFlagScope&) = delete;
+    ZVSectionFlagScope& operator=(const ZVSectionFlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+
+class ZVSectionView : public zv_stored<ZVSectionView, ZVDrawInst>, public ZVSectionViewLink {
+public:
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVSectionView", "SV", 4};
+    // Set while a view is dragged into place: its dependents wait until it lands.
+    static inline bool m_bAnimatingSectionView = false;
+
+    ZVSectionView();  // for the reader
+    ZVSectionView(ZVBase* parent, const ZVEntityAttrib& attrib, ZVDrawInst* primary, ZVCuttingPlaneLine* line,
+                  bool projected = true, bool drawHLR = true);
+    ZVSectionView(const ZVSectionView& other);
+
+    // Versions 1 to 4 are read; version 4 is written. Older records gain the all-entity list from
+    // what they hold; a record whose pointers name objects of the wrong kind is refused.
+    void stream(g_stream& s) override;
+    void post_old_to_new() override;
+    std::string GetTypeString() const override;
+    // The instance's rows, then the section view's fields.
+    int AddToTree(ZVDoctorNode* node, int item) const override;
+    // Tells the dependents, unless a view is being dragged; a failure is reported (10960) and the
+    // view stays as it is.
+    void UpdateAll() const override;
+    // Hatches are the view's own: they are never listed as its references.
+    void GetReferences(std::vector<std::pair<ZVBase*, const ZVEntity*>>& pairs) const override;
+
+    ZVDrawInst* GetPrimaryInstance() const { return primary_.get(); }
+    ZVCuttingPlaneLine* GetCuttingPlaneLine() const { return line_.get(); }
+    // Sets the line; a line (not null) sizes the planes to its segments: the first planes stay, the
+    // surplus goes, new slots get new planes, added to the document when the view is in one.
+    void SetCuttingPlaneLine(ZVCuttingPlaneLine* line);
+    std::size_t GetNumPlanes() const { return planes_.size(); }
+    ZVSectionViewPlane* GetPlane(std::size_t index) const {
+        return index < planes_.size() ? planes_.at(index) : nullptr;
+    }
+    // A new plane at `index` (at most the count: the count appends); nothing past it.
+    void InsertPlane(std::size_t index);
+    // Takes out the plane at `index`; nothing past the last.
+    void DeletePlane(std::size_t index);
+
+    // ---- what the cutting-plane line tells its view
+    void InsertPlane(int index) override {
+        if (index >= 0) InsertPlane(static_cast<std::size_t>(index));
+    }
+    void DeletePlane(int index) override {
+        if (index >= 0) DeletePlane(static_cast<std::size_t>(index));
+    }
+    // The line changed: the view must be cut again.
+    void OnCuttingPlaneLineChanged() override;
+    void SetText2(const std::string& text) override { SetText2(text, nullptr); }
+    // A pick moves the view as a drawing view moves.
+    Events Move(const ZVCoord& pick) override { return ZVDrawInst::Move(pick); }
+
+    std::vector<ZVSolid*> GetSectionedSolids() const { return sectioned_.elements(); }
+    std::vector<ZVSolid*> GetOtherSolids() const { return others_.elements(); }
+    // Replaces the cut solids; the hatch of a solid no longer cut leaves the members (its map entry
+    // stays, so that the solid gets it back if it is cut again).
+    void SetSectionedSolids(const std::vector<ZVSolid*>& solids);
+    void RemoveSectionedSolid(ZVSolid* solid);
+    void SetOtherSolids(const std::vector<ZVSolid*>& solids);
+    // A changed solid of this view marks it for a new cut.
+    void OnSolidChanged(const ZVSolid* solid);
+    // Takes every member out and drops the planes.
+    void ResetGeometry();
+    void SetHalfHeightAndWidth(double halfHeight, double halfWidth);
+
+    ZVHatch* GetHatch(const ZVSolid* solid) const { return hatches_.find(solid); }
+    void AddHatchMapping(ZVSolid* solid, ZVHatch* hatch);
+    std::size_t GetNumHatches() const { return hatches_.size(); }
+    // Empties the hatch map; the hatch entities go at the next cut as no longer made.
+    void ClearHatches();
+
+    ZVNote* GetFirstNote() const { return note1_.get(); }
+    ZVNote* GetSecondNote() const { return note2_.get(); }
+    // Sets the text of the first note ("SECTION") or the second ("A-A"), making the note with the
+    // attributes given, or the document's active note attributes (for the second note at twice their
+    // height), centred on its anchor. An empty text deletes the note.
+    void SetText1(const std::string& text, const ZVNoteAttrib* attrib = nullptr);
+    void SetText2(const std::string& text, const ZVNoteAttrib* attrib);
+    std::string GetText1() const;
+    std::string GetText2() const;
+    bool HasNotes() const { return note1_.get() || note2_.get(); }
+    // How far each note's anchor lies from its ideal place (z 0); a missing note, or one anchored at
+    // the origin, leaves its offset as it was.
+    void CalcNoteUserOffsets(ZVCoord& offset1, ZVCoord& offset2) const;
+    // Puts each note at its ideal place plus its offset.
+    void PositionNotes(const ZVCoord& offset1, const ZVCoord& offset2);
+    // The members and then the notes, released onto the view's level (hatches keep their borders as
+    // they are), and the cutting-plane line no longer names the view. A burst (not `keep`) of a view
+    // with dimensions asks 15041 first while dimensions must stay associative; No answers 15 and
+    // changes nothing. Nothing flattened is added: the view's geometry is its members.
+    int ModelizeTo(std::vector<ZVEntity*>& out, bool keep) override;
+    // ModelizeTo, then the view goes, whatever `keep` says (unless the burst was declined).
+    int Modelize(bool keep) override;
+    // A note deleted elsewhere is no longer the view's.
+    void Reparenting(ZVBase* child) override;
+
+    bool IsProjected() const { return projected_; }
+    bool DrawHLR() const { return drawHLR_; }
+    bool IsPartialView() const { return partial_; }
+    bool IsRecutPending() const { return recutPending_; }
+    void SetProjected(bool on);
+    void SetDrawHLR(bool on);
+    void SetPartialView(bool on);
+    void SetRecutPending(bool on);
+
+    const ZVAttrib& GetVisibleAttrib() const { return visibleAttrib_; }
+    const ZVAttrib& GetExteriorAttrib() const { return exteriorAttrib_; }
+    const ZVAttrib& GetHatchAttrib() const { return hatchAttrib_; }
+    double GetHatchSpacing() const { return hatchSpacing_; }
+    // Spacing outside 0.001 to 1000 (or not a number) is refused: false, nothing changes.
+    bool SetHatchSpacing(double spacing);
+
+    ZVSectionViewPlane::EdgeMap& VisibleEdges() { return visibleEdges_; }
+    ZVSectionViewPlane::EdgeMap& ExteriorEdges() { return exteriorEdges_; }
+    // Every entity the last cut made (generated edges and hatches).
+    std::vector<ZVEntity*> GetAllEntities() const { return allEnts_.elements(); }
+    bool add_all_ent(ZVEntity* e) { return allEnts_.insert(e); }
+    std::size_t all_ent_list_size() const { return allEnts_.size(); }
+
+protected:
+    // The notes' ideal anchors: side by side below the border, across the view's origin.
+    void CalcIdealNoteCoords(ZVCoord& ideal1, ZVCoord& ideal2) const;
+
+private:
+    void InitRecord();
+    // The frame notes are made and placed in: the identity, or without a primary instance the
+    // cutting-plane line's axes.
+    ZVMatrix NoteFrame() const;
+    void SetNoteText(g_ptr<ZVNote>& note, const std::string& text, const ZVNoteAttrib* attrib, bool doubled);
+
+    g_ptr<ZVDrawInst> primary_{kPtrStandard};
+    g_ptr<ZVCuttingPlaneLine> line_{kPtrStandard};
+    ZVAtomSet<ZVSolid> sectioned_{kPtrStandard};
+    ZVAtomSet<ZVSolid> others_{kPtrStandard};
+    ZVAtomSet<ZVSectionViewPlane> planes_{kPtrOwning};
+    ZVAtomPairList<ZVSolid, ZVHatch> hatches_;
+    g_ptr<ZVNote> note1_{kPtrStandard};
+    g_ptr<ZVNote> note2_{kPtrStandard};
+    bool projected_ = true;
+    bool drawHLR_ = true;
+    bool partial_ = false;
+    bool recutPending_ = true;
+    ZVAttrib visibleAttrib_;
+    ZVAttrib exteriorAttrib_;
+    ZVAttrib hatchAttrib_;
+    double hatchSpacing_ = 0.25;
+    ZVSectionViewPlane::EdgeMap visibleEdges_;
+    ZVSectionViewPlane::EdgeMap exteriorEdges_;
+    ZVAtomSet<ZVEntity> allEnts_{kPtrStandard};
+    // The stored version a record was read at, for post_old_to_new; 0 once converted.
+    std::uint16_t readVersion_ = 0;
+    std::vector<ZVHatch*> oldHatches_;  // versions 1 and 2: hatches to make members
+};

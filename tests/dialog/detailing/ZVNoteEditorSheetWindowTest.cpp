@@ -1,0 +1,136 @@
+// On a real display: the note editor on a template note. The symbol commands replace the
+// selection with their codes (undoable), Clear empties the text, Escape in the editor cancels and
+// leaves the note alone, Ctrl+Enter accepts and parses the text into the note. Every code of the
+// menu reads back as one symbol of the symbol string.
+#include "dialog/detailing/ZVNoteEditorSheet.h"
+#include "entities/settings/zv_string.h"
+#include "entities/text/ZVNote.h"
+#include "entities/text/ZVTextEdit.h"
+#include "tests/dialog/detailing/ZVDetailingFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class NoteEditorWindow : public ZVDetailingFixture {
+protected:
+    static std::string Text(const ZVNoteEditorSheet& sheet) { return sheet.Editor()->toPlainText().toStdString(); }
+    static void PlaceCursor(ZVNoteEditorSheet& sheet, int at) {
+        QTextCursor c = sheet.Editor()->textCursor();
+        c.setPosition(at);
+        sheet.Editor()->setTextCursor(c);
+    }
+};
+
+}  // namespace
+
+TEST_F(NoteEditorWindow, SymbolsReplaceTheSelectionAndClearEmptiesTheText) {
+    ZVNote* note = Note("AB");
+    ZVNoteEditorSheet sheet(*note, &doc);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_EQ(Text(sheet), "AB");
+
+    // From the menu itself, between A and B; undo takes it out again.
+    PlaceCursor(sheet, 1);
+    const QList<QAction*> actions = sheet.SymbolButton()->menu()->actions();
+    ASSERT_EQ(actions.size(), 45);
+    actions[30704 - 30701]->trigger();
+    EXPECT_EQ(Text(sheet), "A|BOCB");
+    const QString folder = QStringLiteral(ZV_TEST_SCREENSHOTS);
+    QDir().mkpath(folder);
+    sheet.grab().save(folder + "/note-editor.png");
+    sheet.Editor()->undo();
+    EXPECT_EQ(Text(sheet), "AB");
+
+    sheet.Editor()->selectAll();
+    sheet.OnSymbol(30717);
+    EXPECT_EQ(Text(sheet), "|DIA");
+    sheet.OnClear();
+    EXPECT_EQ(Text(sheet), "");
+    sheet.reject();
+    EXPECT_EQ(static_cast<std::string>(note->GetText()), "AB");
+}
+
+TEST_F(NoteEditorWindow, EscapeCancelsAndCtrlEnterTakesTheText) {
+    ZVNote* note = Note("OLD");
+    {
+        ZVNoteEditorSheet sheet(*note, &doc);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        sheet.Editor()->setFocus();
+        QTest::keyClicks(sheet.Editor(), "X");
+        QTest::keyClick(sheet.Editor(), Qt::Key_Escape);
+        EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_EQ(static_cast<std::string>(note->GetText()), "OLD");
+    }
+    ZVNoteEditorSheet sheet(*note, &doc);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.Editor()->setPlainText("");
+    sheet.Editor()->setFocus();
+    QTest::keyClicks(sheet.Editor(), "BORE");
+    QTest::keyClick(sheet.Editor(), Qt::Key_Return);  // a new line, not OK
+    EXPECT_TRUE(sheet.isVisible());
+    QTest::keyClicks(sheet.Editor(), "4 |DIA");
+    QTest::keyClick(sheet.Editor(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(static_cast<std::string>(note->GetText()), "BORE\n4 |DIA");
+    const zv_string& text = note->GetText();
+    EXPECT_NE(text.GetSymbol(static_cast<unsigned>(text.GetNumEntries() - 1)), 0);
+}
+
+// Edit on a placed note opens the editor on it: OK keeps the new text as one undo step, Cancel
+// leaves the note as it was.
+TEST_F(NoteEditorWindow, EditingAPlacedNoteKeepsItsTextOnlyOnOk) {
+    ZVNoteEditorSheet::Install();
+    ZVNote* note = Note("OLD");
+    doc.PurgeUndo(true);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        bool seen = false;
+        QTimer::singleShot(100, [&] {
+            auto* sheet = dynamic_cast<ZVNoteEditorSheet*>(QApplication::activeModalWidget());
+            if (sheet == nullptr) return;
+            seen = sheet->windowTitle().toStdString() == ZVWinApp::LoadString(ZVNoteEditorSheet::kEditCaption);
+            EXPECT_EQ(Text(*sheet), "OLD");
+            sheet->Editor()->setPlainText("NEW");
+            if (ok)
+                sheet->accept();
+            else
+                sheet->reject();
+        });
+        EXPECT_EQ(note->Edit(ZVCoord()), static_cast<Events>(13));
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(static_cast<std::string>(note->GetText()), ok ? "NEW" : "OLD");
+    }
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(static_cast<std::string>(note->GetText()), "OLD");
+    EXPECT_FALSE(doc.Undo());
+    ZVTextEdit::Register(ZVTextEdit::Sheet::NoteEditor, nullptr);
+}
+
+// Each code the menu inserts starts a symbol of the symbol string and is written back the same.
+TEST(NoteEditorCodes, EveryMenuCodeIsOneSymbol) {
+    EXPECT_EQ(ZVNoteEditorSheet::SymbolCode(30700), nullptr);
+    EXPECT_EQ(ZVNoteEditorSheet::SymbolCode(30746), nullptr);
+    for (unsigned id = ZVNoteEditorSheet::kFirstSymbol; id <= ZVNoteEditorSheet::kLastSymbol; ++id) {
+        // Bracketing codes (|SUP, |SUB, |ARC) take their text up to the code again.
+        const std::string code = ZVNoteEditorSheet::SymbolCode(id);
+        const zv_string s(code + "x" + code);
+        EXPECT_NE(s.GetSymbol(0), 0) << code;
+        EXPECT_EQ(static_cast<std::string>(s).rfind(code, 0), 0u) << code << " gave " << static_cast<std::string>(s);
+    }
+}

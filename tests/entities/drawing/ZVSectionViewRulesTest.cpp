@@ -1,0 +1,315 @@
+// The record-free rules of section views: labels, sample positions, scale texts, note places, the
+// pairing of hatch-border ends, hatch cycles and break lines.
+#include "entities/drawing/ZVSectionViewRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <set>
+#include <string>
+
+namespace R = ZVSectionViewRules;
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+const int kSolidA = 0, kSolidB = 1;
+const void* const kA = &kSolidA;
+const void* const kB = &kSolidB;
+}  // namespace
+
+TEST(ZVSectionViewRules, LabelsSkipIOAndQAndWrapAfterZZ) {
+    const char* const cases[][2] = {{"A", "B"},   {"H", "J"},   {"N", "P"},     {"P", "R"},
+                                    {"Z", "AA"},  {"AH", "AJ"}, {"AZ", "BA"},   {"HZ", "JA"},
+                                    {"PZ", "RA"}, {"ZZ", "A"},  {"ABC", "ABC"}, {"", ""}};
+    for (const auto& c : cases) {
+        std::string label = c[0];
+        R::NextSectionLabel(label);
+        EXPECT_EQ(label, c[1]) << c[0];
+    }
+    // The whole cycle: 23 one-letter and 23 x 23 two-letter labels, each once, none with I, O or Q.
+    std::set<std::string> seen;
+    std::string label = "A";
+    do {
+        EXPECT_TRUE(seen.insert(label).second) << label;
+        EXPECT_EQ(label.find_first_of("IOQ"), std::string::npos) << label;
+        R::NextSectionLabel(label);
+    } while (label != "A" && seen.size() < 1000);
+    EXPECT_EQ(seen.size(), 23u + 23u * 23u);
+}
+
+TEST(ZVSectionViewRules, TheLabelFieldTakesOnlyTwoAllowedLetters) {
+    struct Case {
+        const char* typed;
+        R::LabelEdit want;
+        const char* label;  // starting from "A"
+    };
+    const Case cases[] = {{"b", R::LabelEdit::Accepted, "B"},       {"i", R::LabelEdit::Refused, "A"},
+                          {"Ab", R::LabelEdit::Accepted, "AB"},     {"zz", R::LabelEdit::Accepted, "ZZ"},
+                          {"AO", R::LabelEdit::Refused, "A"},       {"q", R::LabelEdit::Refused, "A"},
+                          {"abc", R::LabelEdit::Refused, "A"},      {"A1", R::LabelEdit::Refused, "A"},
+                          {"\xc3\x89", R::LabelEdit::Refused, "A"}, {"", R::LabelEdit::Unchanged, "A"}};
+    for (const Case& c : cases) {
+        std::string label = "A";
+        EXPECT_EQ(R::FilterLabel(c.typed, label), c.want) << c.typed;
+        EXPECT_EQ(label, c.label) << c.typed;
+    }
+}
+
+TEST(ZVSectionViewRules, SamplesMeetTheMinimumAndOnlyCuttingPositionsAreEdited) {
+    for (int type = 0; type <= 3; ++type)
+        for (const bool alternative : {false, true}) {
+            const auto samples = R::SamplePositions(type, alternative);
+            EXPECT_GE(samples.size(), R::MinPositions(type)) << type << alternative;
+            EXPECT_EQ(samples.back().use, 0) << type << alternative;
+        }
+    EXPECT_TRUE(R::SamplePositions(4, false).empty());
+    EXPECT_EQ(R::MinPositions(0), 3u);
+    EXPECT_EQ(R::MinPositions(1), 3u);
+    EXPECT_EQ(R::MinPositions(2), 4u);
+    EXPECT_EQ(R::MinPositions(3), 6u);
+    // A type-2 line of 4 positions keeps them all; with 5 a cutting position may go; an end never.
+    EXPECT_FALSE(R::CanRemovePosition(2, 4, 1));
+    EXPECT_TRUE(R::CanRemovePosition(2, 5, 1));
+    EXPECT_FALSE(R::CanRemovePosition(2, 5, 0));
+    EXPECT_FALSE(R::CanInsertPosition(0));
+    EXPECT_TRUE(R::CanInsertPosition(1));
+    EXPECT_FALSE(R::CanInsertPosition(3));
+}
+
+TEST(ZVSectionViewRules, ScaleTextsReadRatiosAndRefuseWhatIsNoScale) {
+    struct Case {
+        const char* text;
+        double want;  // 0: refused
+    };
+    const Case cases[] = {{"2:1", 2},     {"1:4", 0.25}, {"3", 3},     {" 1 : 2 ", 0.5},    {"1:0", 0},
+                          {"1:1e-17", 0}, {"x:", 0},     {":2", 0},    {"1:2:3", 0},        {"", 0},
+                          {"0", 0},       {"-2", 0},     {"1e400", 0}, {"1e300:1e-300", 0}, {"nan", 0},
+                          {"inf:1", 0},   {"2x", 0}};
+    for (const Case& c : cases) {
+        const auto scale = R::ParseScaleText(c.text);
+        if (c.want == 0)
+            EXPECT_FALSE(scale.has_value()) << c.text;
+        else
+            EXPECT_EQ(scale.value_or(-1), c.want) << c.text;
+    }
+    const struct {
+        double scale;
+        const char* text;
+    } shown[] = {{2, "2:1"}, {0.25, "1:4"}, {1, "1:1"}, {10, "10:1"}, {0.1, "1:10"}};
+    for (const auto& s : shown) {
+        EXPECT_EQ(R::ScaleText(s.scale), s.text);
+        EXPECT_NEAR(R::ParseScaleText(R::ScaleText(s.scale)).value_or(-1), s.scale, 1e-12);
+    }
+}
+
+TEST(ZVSectionViewRules, NotesStandSideBySideUnderTheBorder) {
+    const R::NoteBox first{true, 2.0, 0.2, 0.2, 1.0}, second{true, 1.0, 0.4, 0.4, 1.0};
+    ZVCoord ideal1, ideal2;
+    R::IdealNotePlaces(first, second, 1.0, ideal1, ideal2);
+    EXPECT_NEAR(ideal1.x(), -0.6, 1e-12);
+    EXPECT_NEAR(ideal2.x(), 1.1, 1e-12);
+    // Bottoms level; the taller note's top half a second-note height below the border.
+    EXPECT_NEAR(ideal1.y() - 0.1, ideal2.y() - 0.2, 1e-12);
+    EXPECT_NEAR(ideal2.y() + 0.2, -1.0 - 0.2, 1e-12);
+
+    // Without a first note the second stands centred under the border.
+    R::IdealNotePlaces(R::NoteBox{}, second, 1.0, ideal1, ideal2);
+    EXPECT_NEAR(ideal2.x(), 0.0, 1e-12);
+}
+
+TEST(ZVSectionViewRules, ANoteKeepsItsDragThroughABorderChange) {
+    const R::NoteBox first{true, 2.0, 0.2, 0.2, 1.0}, second{true, 1.0, 0.4, 0.4, 1.0};
+    ZVCoord ideal1, ideal2, offset1, offset2;
+    R::IdealNotePlaces(first, second, 1.0, ideal1, ideal2);
+    const ZVCoord dragged = ideal1 + ZVCoord(1, 0, 0.5);
+    R::NoteUserOffset(dragged, ideal1, offset1);
+    EXPECT_EQ(offset1, ZVCoord(1, 0, 0));
+
+    R::IdealNotePlaces(first, second, 3.0, ideal1, ideal2);
+    EXPECT_NEAR((ideal1 + offset1).x(), -0.6 + 1.0, 1e-12);
+    EXPECT_NEAR((ideal1 + offset1).y(), ideal1.y(), 1e-12);
+
+    // A note anchored at the origin keeps the offset it had, which starts at none.
+    offset2 = ZVCoord(0, 0, 7);
+    R::NoteUserOffset(ZVCoord(0, 0, 0), ideal2, offset2);
+    EXPECT_EQ(offset2, ZVCoord(0, 0, 0));
+}
+
+TEST(ZVSectionViewRules, EndsOfOnePlaneJoinOnlyCloseAndOfOneSolid) {
+    const double inch = 1.0, resolution = 1e-6, limit = 0.1 * inch;
+    struct Case {
+        double gap;
+        const void* other;
+        bool joined;
+    };
+    const Case cases[] = {{0.0, kA, true},  {0.05, kA, true},  {0.07, kA, false},
+                          {0.2, kA, false}, {1e-9, kB, false}, {kNaN, kA, false}};
+    for (const Case& c : cases) {
+        std::vector<R::GapEnd> ends = {{ZVCoord(5, 5, 0), kA}, {ZVCoord(5 + c.gap, 5, 0), c.other}};
+        const auto matches = R::MatchPlaneEnds(ends, resolution, limit);
+        EXPECT_EQ(matches.size(), c.joined ? 1u : 0u) << c.gap;
+        EXPECT_EQ(ends[0].matched, c.joined) << c.gap;
+    }
+    // The closest pair is found at the smallest tolerance, before a nearer end in list order.
+    std::vector<R::GapEnd> ends = {{ZVCoord(0, 0, 0), kA},
+                                   {ZVCoord(0.01, 0, 0), kA},
+                                   {ZVCoord(1e-7, 0, 0), kA},
+                                   {ZVCoord(0.01, 1e-7, 0), kA}};
+    const auto matches = R::MatchPlaneEnds(ends, resolution, limit);
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_EQ(matches[0].first, 0u);
+    EXPECT_EQ(matches[0].second, 2u);
+    EXPECT_EQ(matches[1].first, 1u);
+    EXPECT_EQ(matches[1].second, 3u);
+    // Nonsense tolerances end at once instead of looping for ever.
+    for (const double bad : {0.0, kNaN}) EXPECT_TRUE(R::MatchPlaneEnds(ends, bad, limit).empty());
+    EXPECT_TRUE(R::MatchPlaneEnds(ends, resolution, std::numeric_limits<double>::infinity()).empty());
+}
+
+TEST(ZVSectionViewRules, EndsOfTwoPlanesJoinSquareToTheLaterSegment) {
+    // The later segment runs along y; its perpendiculars run along x.
+    const ZVCoord p1(0, 0, 0), p2(0, 10, 0);
+    const double start = 0.01, coincident = 1e-6;
+    struct Case {
+        ZVCoord other;
+        const void* solid;
+        bool joined;
+    };
+    const Case cases[] = {{ZVCoord(1, 5, 0), kA, true},    {ZVCoord(-3, 5, 0), kA, true},
+                          {ZVCoord(1, 5.5, 0), kA, false}, {ZVCoord(1, 5, 0), kB, false},
+                          {ZVCoord(0, 5, 0), kA, true},    {ZVCoord(2e5, 5, 0), kA, false}};
+    for (const Case& c : cases) {
+        std::vector<R::GapEnd> ends = {{ZVCoord(0, 5, 0), kA}, {c.other, c.solid}};
+        EXPECT_EQ(R::MatchAcrossPlanes(ends, p1, p2, start, coincident).size(), c.joined ? 1u : 0u)
+            << c.other.x() << " " << c.other.y();
+    }
+    // A nearer end off the perpendicular does not keep an end from its partner on it; an end matched
+    // on the earlier plane is left out.
+    std::vector<R::GapEnd> ends = {{ZVCoord(0, 5, 0), kA},
+                                   {ZVCoord(0.5, 5.3, 0), kA},
+                                   {ZVCoord(0.2, 5, 0), kA, true},
+                                   {ZVCoord(1, 5, 0), kA}};
+    const auto matches = R::MatchAcrossPlanes(ends, p1, p2, start, coincident);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0].first, 0u);
+    EXPECT_EQ(matches[0].second, 3u);
+    EXPECT_FALSE(ends[1].matched);
+    // Points that meet join even when the segment has no direction.
+    std::vector<R::GapEnd> meeting = {{ZVCoord(1, 1, 0), kA}, {ZVCoord(1, 1, 0), kA}};
+    EXPECT_EQ(R::MatchAcrossPlanes(meeting, p1, p1, start, coincident).size(), 1u);
+}
+
+TEST(ZVSectionViewRules, HatchPatternsAndAnglesCycle) {
+    const struct {
+        std::size_t index;
+        int pattern;
+        double offset;
+    } cases[] = {{0, 1, 45}, {1, 2, 135}, {5, 6, 150}, {6, 7, 45}, {17, 18, 150}, {18, 1, 45}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(R::HatchPattern(c.index), c.pattern) << c.index;
+        EXPECT_EQ(R::HatchAngleOffset(c.index), c.offset) << c.index;
+    }
+    EXPECT_NEAR(R::HatchAngle(0.0, 0), kPi / 4, 1e-12);
+    // The normal's angle moves the hatch by its value taken as degrees.
+    EXPECT_NEAR(R::HatchAngle(kPi, 1), (135 + kPi) * kPi / 180, 1e-12);
+    const double a = R::HatchAngle(2 * kPi - 1e-9, 5);
+    EXPECT_GE(a, 0.0);
+    EXPECT_LT(a, 2 * kPi);
+}
+
+TEST(ZVSectionViewRules, BreakLinesAreJaggedWithinHalfAStepAndRepeatable) {
+    // The generator is pinned: break lines stay the same on every platform and release.
+    R::BreakLineRandom random(1);
+    for (const int want : {16838, 5758, 10113, 17515, 31051}) EXPECT_EQ(random.Next(), want);
+    EXPECT_EQ(R::BreakLineSeed(-3.7), static_cast<std::uint32_t>(-3));
+    EXPECT_EQ(R::BreakLineSeed(1e20), static_cast<std::uint32_t>(std::numeric_limits<int>::max()));
+    EXPECT_EQ(R::BreakLineSeed(kNaN), 0u);
+
+    const double k = 0.15;
+    const ZVCoord from(2.5, 0, 0), to(2.5, 1, 0), w(k, 0, 0);  // w: the segment's direction times k
+    const auto points = R::BreakLinePoints(from, to, w, k);
+    // ceil(1 / 0.15) = 7 steps: 6 segments, the last spanning two steps.
+    ASSERT_EQ(points.size(), 7u);
+    EXPECT_EQ(points.front(), from);
+    EXPECT_EQ(points.back(), to);
+    bool jagged = false;
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+        EXPECT_NEAR(points[i].y(), i / 7.0, 1e-12);
+        EXPECT_LE(std::fabs(points[i].x() - 2.5), k / 2 + 1e-12);
+        jagged |= std::fabs(points[i].x() - 2.5) > 1e-3;
+    }
+    EXPECT_TRUE(jagged);
+    EXPECT_EQ(R::BreakLinePoints(from, to, w, k), points);
+    EXPECT_NE(R::BreakLinePoints(from + ZVCoord(1, 0, 0), to + ZVCoord(1, 0, 0), w, k)[1].x() - 3.5,
+              points[1].x() - 2.5);
+
+    // Short lines and nonsense steps stay straight; a tiny step is capped.
+    for (const double step : {0.5, 0.0, -1.0, kNaN})
+        EXPECT_EQ(R::BreakLinePoints(from, to, w, step).size(), 2u) << step;
+    EXPECT_EQ(R::BreakLinePoints(from, to, w, 1e-12).size(), R::kMaxBreakSteps);
+}
+
+TEST(ZVSectionViewRules, CuttingOutlinesBreakOnlyTheOuterEndsOfPartialViews) {
+    using E = R::OutlineEdge;
+    const ZVCoord q1(0, 0, 0), q2(2, 0, 0), top(0, 0, 0.5), bottom(0, 0, -0.5);
+    const double k = 0.15;
+    const ZVCoord w(k, 0, 0);
+    const std::vector<E> breaks(6, E::kBreak);  // ceil(1 / 0.15) = 7 steps, 6 edges
+    const auto join = [](std::vector<std::vector<E>> parts) {
+        std::vector<E> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    struct Case {
+        unsigned char use1, use2;
+        bool partial;
+        std::vector<E> edges;
+    };
+    const Case cases[] = {
+        {0, 0, false, {E::kPlain, E::kPlain, E::kPlain, E::kPlain}},
+        {0, 1, false, {E::kPlain, E::kJoint, E::kPlain, E::kPlain}},
+        {1, 2, true, {E::kPlain, E::kJoint, E::kPlain, E::kJoint}},
+        {0, 0, true, join({{E::kPlain}, breaks, {E::kPlain}, breaks})},
+        {1, 0, true, join({{E::kPlain}, breaks, {E::kPlain}, {E::kJoint}})},
+    };
+    for (const Case& c : cases) {
+        const auto outline = R::MakeCuttingOutline(q1, c.use1, q2, c.use2, top, bottom, c.partial, w, k);
+        EXPECT_EQ(outline.edges, c.edges) << int(c.use1) << int(c.use2) << c.partial;
+        ASSERT_EQ(outline.points.size(), outline.edges.size());
+        EXPECT_EQ(outline.points[0], q1 + top);
+        EXPECT_EQ(outline.points[1], q2 + top);
+        // No two successive points meet, the closing edge included.
+        for (std::size_t i = 0; i < outline.points.size(); ++i)
+            EXPECT_GT((outline.points[(i + 1) % outline.points.size()] - outline.points[i]).Magnitude(), 1e-9)
+                << i;
+    }
+    const auto a = R::MakeCuttingOutline(q1, 0, q2, 0, top, bottom, true, w, k);
+    const auto b = R::MakeCuttingOutline(q1, 0, q2, 0, top, bottom, true, w, k);
+    EXPECT_EQ(a.points, b.points) << "every recut draws the same break lines";
+}
+
+// A view goes only when it names no solid at all; one that names solids stays, and any body that
+// could not be copied leaves it to be cut again.
+TEST(ZVSectionViewRules, ACutDeletesOnlyAViewWithoutSolidsAndKeepsFailuresPending) {
+    struct Case {
+        std::size_t sectioned, others, copied, failed;
+        R::CutStart start;
+        bool pending;
+    } cases[] = {
+        {0, 0, 0, 0, R::CutStart::kDeleteView, false},
+        {1, 0, 0, 1, R::CutStart::kFail, true},         // the only body failed: the view stays
+        {0, 2, 0, 2, R::CutStart::kFail, true},         // only whole solids, none loaded
+        {2, 1, 2, 1, R::CutStart::kCutAndReport, true},  // cut what came, report the rest
+        {0, 1, 1, 0, R::CutStart::kCut, false},
+        {3, 2, 5, 0, R::CutStart::kCut, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sectioned << " " << c.others << " " << c.copied << " " << c.failed);
+        const R::CutStart start = R::StartCut(c.sectioned, c.others, c.copied, c.failed);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(R::KeepsRecutPending(start), c.pending);
+    }
+}

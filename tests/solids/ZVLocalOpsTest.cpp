@@ -1,0 +1,278 @@
+// The local operations on solids of a part: a hole made smaller in one undoable solids state with
+// its face entity kept, the LOCALOP line that replays it, and the bad lines that change nothing.
+#include "solids/ZVLocalOps.h"
+
+#include <gtest/gtest.h>
+
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "entities/solids/ZVSolid.h"
+#include "macro/ZVMLInterpreter.h"
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerFaceAnalysis.h"
+#include "modeller/ZVModellerFaces.h"
+#include "modeller/ZVModellerPart.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/ZVModellerSolidOps.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
+#include "services/ZVSuppressErrors.h"
+#include "tests/support/ZVPartFixture.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kPlate = 40.0 * 40.0 * 10.0;
+
+class ZVLocalOpsTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        (void)doc.GetDatabase()->SetActiveLevel(level);
+        ZVLocalOps::Install();
+        doc.NoteState(true);
+    }
+    void TearDown() override {
+        ZVLocalOps::Uninstall();
+        ZVPartTestFixture::TearDown();
+    }
+    // A 40 x 40 x 10 plate with a radius-5 hole through (20, 20).
+    ZVSolid* InsertPlate() {
+        auto plate = ZVModellerPrimitives::Box({0, 0, 0}, 40, 40, 10);
+        auto drill = ZVModellerPrimitives::Cylinder({20, 20, -1}, {0, 0, 1}, 5, 12);
+        EXPECT_TRUE(plate.ok() && drill.ok());
+        auto holed = ZVModellerPrimitives::Subtract(*plate, *drill);
+        EXPECT_TRUE(holed.ok());
+        ZVSolid* solid = doc.InsertBody(holed->body);
+        EXPECT_NE(solid, nullptr);
+        doc.NoteState(true);
+        return solid;
+    }
+    static ZVSolidFace* HoleFace(const ZVSolid& solid) {
+        for (ZVSolidFace* f : solid.GetFaces()) {
+            auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+            if (frame.ok() && !frame->has_value()) return f;
+        }
+        return nullptr;
+    }
+    static double Volume(const ZVSolid& solid) { return ZVModellerSolidOps::Volume(solid.GetBody(true)); }
+    ZVStatus RunText(const std::string& text) {
+        ZVMLInterpreter run(doc);
+        return run.RunText(text, "localop.zml");
+    }
+};
+
+TEST_F(ZVLocalOpsTest, AHoleTakesItsNewRadiusInOneUndoableStateAndKeepsItsFaceEntity) {
+    ZVSolid* solid = InsertPlate();
+    ZVSolidFace* hole = HoleFace(*solid);
+    ASSERT_NE(hole, nullptr);
+    const unsigned long id = hole->GetID();
+    EXPECT_NEAR(ZVLocalOps::HoleRadius(*hole), 5, 1e-9);
+    std::string reason;
+    ASSERT_EQ(ZVLocalOps::Hole(*hole, 4, reason), 0) << reason;
+    EXPECT_EQ(doc.GetSolids().GetPart()->CurrentStateName().rfind("Chain Select", 0), 0u);
+    doc.NoteState(true);
+    EXPECT_NEAR(Volume(*solid), kPlate - kPi * 16 * 10, 1e-6);
+    ZVSolidFace* after = HoleFace(*solid);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetID(), id) << "the hole keeps its face entity";
+    EXPECT_NEAR(ZVLocalOps::HoleRadius(*after), 4, 1e-9);
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_NEAR(Volume(*solid), kPlate - kPi * 25 * 10, 1e-6);
+    EXPECT_EQ(ZVLocalOps::Statement("HoleDemo", 4, {after}),
+              "LOCALOP \"HoleDemo\", 4, " + std::to_string(id) + "\n\n");
+
+    // The recorded line does the same work again.
+    const ZVStatus replayed = RunText(ZVLocalOps::Statement("HoleDemo", 4, {HoleFace(*solid)}));
+    ASSERT_TRUE(replayed.ok()) << replayed.error().message;
+    EXPECT_NEAR(Volume(*solid), kPlate - kPi * 16 * 10, 1e-6);
+}
+
+TEST_F(ZVLocalOpsTest, ARefusedHoleOrABadLocalopLineChangesNothing) {
+    ZVSolid* solid = InsertPlate();
+    ZVSolid* other = InsertPlate();
+    ZVSolidFace* hole = HoleFace(*solid);
+    ASSERT_NE(hole, nullptr);
+    const std::string id = std::to_string(hole->GetID());
+    ZVSuppressErrors quiet;
+    std::string reason;
+    for (const double radius : {0.0, -1.0, std::nan("")}) {
+        EXPECT_NE(ZVLocalOps::Hole(*hole, radius, reason), 0) << radius;
+        EXPECT_FALSE(reason.empty());
+    }
+    // Past the plate's side: the offset fails its check and the state is given up.
+    EXPECT_NE(ZVLocalOps::Hole(*hole, 25, reason), 0);
+    EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
+    struct Case {
+        std::string line, says;
+    };
+    const Case cases[] = {
+        {"LOCALOP \"Nothing\", 4, " + id + "\n", "no local operation"},
+        {"LOCALOP \"HoleDemo\", 4, " + std::to_string(solid->GetID()) + "\n", "no face of a solid"},
+        {"LOCALOP \"HoleDemo\", 4, 99999\n", "no entity with ID"},
+        {"LOCALOP \"HoleDemo\", 4, " + id + ", " + std::to_string(HoleFace(*other)->GetID()) + "\n",
+         "more than one solid"},
+        {"LOCALOP \"HoleDemo\", 4\n", "3 arguments"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ZVStatus st = RunText(c.line);
+        ASSERT_FALSE(st.ok());
+        EXPECT_NE(st.error().message.find(c.says), std::string::npos) << st.error().message;
+        EXPECT_NE(st.error().message.find("localop.zml"), std::string::npos) << st.error().message;
+    }
+    EXPECT_NEAR(Volume(*solid), kPlate - kPi * 25 * 10, 1e-6);
+    EXPECT_NEAR(Volume(*other), kPlate - kPi * 25 * 10, 1e-6);
+    EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
+}
+
+// Pruning the faces of a boss or of a pocket adds the feature as a new solid (a cylinder of radius 5
+// and height 8) and leaves the block as it was; the LOCALOP line does the same.
+TEST_F(ZVLocalOpsTest, PruningAFeaturesFacesAddsTheFeatureAsASolidAndKeepsTheBlock) {
+    auto block = ZVModellerPrimitives::Box({0, 0, 0}, 40, 40, 10);
+    auto slab = ZVModellerPrimitives::Box({0, 0, 10}, 40, 40, 8);
+    auto pin = ZVModellerPrimitives::Cylinder({20, 20, 2}, {0, 0, 1}, 5, 30);
+    ASSERT_TRUE(block.ok() && slab.ok() && pin.ok());
+    auto pocket = ZVModellerPrimitives::Subtract(*block, *pin);
+    auto tool = ZVModellerPrimitives::Subtract(*slab, *pin);
+    ASSERT_TRUE(pocket.ok() && tool.ok());
+    auto tall = ZVModellerPrimitives::Box({0, 0, 0}, 40, 40, 18);
+    ASSERT_TRUE(tall.ok());
+    auto boss = ZVModellerPrimitives::Subtract(*tall, tool->body);
+    ASSERT_TRUE(boss.ok());
+    struct Case {
+        const char* what;
+        ZVModellerShape body;
+        double floorOrTop;  // the height of the feature's flat face
+        bool replay;
+    };
+    const Case cases[] = {{"a pocket", pocket->body, 2, false}, {"a boss", boss->body, 18, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVSolid* solid = doc.InsertBody(c.body);
+        ASSERT_NE(solid, nullptr);
+        doc.NoteState(true);
+        const double before = Volume(*solid);
+        std::vector<ZVSolidFace*> faces;
+        for (ZVSolidFace* f : solid->GetFaces()) {
+            auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+            if (frame.ok() && (!frame->has_value() || std::abs((*frame)->centroid.z() - c.floorOrTop) < 1e-9))
+                faces.push_back(f);
+        }
+        ASSERT_EQ(faces.size(), 2u);
+        ZVEntity* made = nullptr;
+        std::string reason;
+        if (c.replay) {
+            std::vector<const ZVEntity*> named(faces.begin(), faces.end());
+            const std::vector<GAtom*> solids = doc.GetDatabase()->solid_list().elements();
+            const ZVStatus st = RunText(ZVLocalOps::Statement("PruneDemo", 0, named));
+            ASSERT_TRUE(st.ok()) << st.error().message;
+            for (GAtom* a : doc.GetDatabase()->solid_list().elements())
+                if (std::find(solids.begin(), solids.end(), a) == solids.end()) made = ZVSolid::downcast(a);
+        } else {
+            ASSERT_EQ(ZVLocalOps::Prune(faces, reason, &made), 0) << reason;
+        }
+        auto* feature = ZVSolid::downcast(made);
+        ASSERT_NE(feature, nullptr);
+        EXPECT_NEAR(Volume(*feature), kPi * 25 * 8, 1e-6);
+        EXPECT_NEAR(Volume(*solid), before, 1e-9) << "the block is unchanged";
+    }
+}
+
+// A 40 x 30 x 20 cup with 2 mm walls, open at the top, given 1 mm walls through its rim: one
+// solids state, undone in one step; a rim without a hollow behind it or a wall of 0 changes nothing.
+TEST_F(ZVLocalOpsTest, ACupTakesItsNewWallThicknessThroughItsRim) {
+    auto outer = ZVModellerPrimitives::Box({0, 0, 0}, 40, 30, 20);
+    auto hollow = ZVModellerPrimitives::Box({2, 2, 2}, 36, 26, 30);
+    ASSERT_TRUE(outer.ok() && hollow.ok());
+    auto cup = ZVModellerPrimitives::Subtract(*outer, *hollow);
+    ASSERT_TRUE(cup.ok());
+    ZVSolid* solid = doc.InsertBody(cup->body);
+    ASSERT_NE(solid, nullptr);
+    doc.NoteState(true);
+    EXPECT_NEAR(Volume(*solid), 24000 - 36 * 26 * 18, 1e-6);
+    ZVSolidFace* rim = nullptr;
+    ZVSolidFace* bottom = nullptr;
+    for (ZVSolidFace* f : solid->GetFaces()) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+        if (frame.ok() && frame->has_value() && std::abs((*frame)->centroid.z() - 20) < 1e-9) rim = f;
+        if (frame.ok() && frame->has_value() && std::abs((*frame)->centroid.z()) < 1e-9) bottom = f;
+    }
+    ASSERT_NE(rim, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    // The wall offered is the one the cup has.
+    EXPECT_NEAR(ZVModellerSolidOps::WallThickness(solid->GetBody(true), {rim->GetKey()}), 2, 1e-9);
+    EXPECT_EQ(ZVModellerSolidOps::WallThickness(solid->GetBody(true), {bottom->GetKey()}), 1e6);
+    std::string reason;
+    ZVSuppressErrors quiet;
+    EXPECT_NE(ZVLocalOps::Shell({bottom}, 1, reason), 0);
+    EXPECT_EQ(reason, "no open face has exactly two loops");
+    EXPECT_NE(ZVLocalOps::Shell({rim}, 0, reason), 0);
+    EXPECT_NEAR(Volume(*solid), 24000 - 36 * 26 * 18, 1e-6);
+
+    const ZVStatus st = RunText(ZVLocalOps::Statement("ShellDemo", 1, {rim}));
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    EXPECT_EQ(doc.GetSolids().GetPart()->CurrentStateName().rfind("ReShell", 0), 0u);
+    doc.NoteState(true);
+    EXPECT_NEAR(Volume(*solid), 3784, 1e-6);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_NEAR(Volume(*solid), 24000 - 36 * 26 * 18, 1e-6);
+}
+
+// A blend between two planes takes a new radius through its LOCALOP line and keeps its face entity;
+// a plane offered as a blend is refused and changes nothing.
+TEST_F(ZVLocalOpsTest, ABlendTakesANewRadiusAndKeepsItsFaceEntity) {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(20, 20, 10).Shape();
+    BRepFilletAPI_MakeFillet round(block);
+    for (TopExp_Explorer e(block, TopAbs_EDGE); e.More(); e.Next()) {
+        const TopoDS_Edge edge = TopoDS::Edge(e.Current());
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)),
+                     b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+        if (a.Z() == 10 && b.Z() == 10 && a.Y() == 0 && b.Y() == 0) round.Add(2, edge);
+    }
+    round.Build();
+    ASSERT_TRUE(round.IsDone());
+    ZVSolid* solid = doc.InsertBody(ZVModellerShapeAccess::Wrap(round.Shape()));
+    ASSERT_NE(solid, nullptr);
+    doc.NoteState(true);
+    ZVSolidFace* blend = HoleFace(*solid);  // the one curved face
+    ASSERT_NE(blend, nullptr);
+    const unsigned long id = blend->GetID();
+    const double corner = 1 - kPi / 4;
+
+    ZVSolidFace* plane = nullptr;
+    for (ZVSolidFace* f : solid->GetFaces())
+        if (f != blend) plane = f;
+    {
+        ZVSuppressErrors quiet;
+        const ZVStatus refused = RunText(ZVLocalOps::Statement("ReBlendDemo", 3, {plane}));
+        ASSERT_FALSE(refused.ok());
+        EXPECT_NE(refused.error().message.find("no blend"), std::string::npos) << refused.error().message;
+    }
+    EXPECT_NEAR(Volume(*solid), 4000 - corner * 4 * 20, 1e-6);
+
+    const ZVStatus st = RunText(ZVLocalOps::Statement("ReBlendDemo", 3, {blend}));
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    EXPECT_EQ(doc.GetSolids().GetPart()->CurrentStateName().rfind("ReBlend", 0), 0u);
+    doc.NoteState(true);
+    EXPECT_NEAR(Volume(*solid), 4000 - corner * 9 * 20, 1e-6);
+    ZVSolidFace* after = HoleFace(*solid);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetID(), id);
+    EXPECT_NEAR(ZVLocalOps::HoleRadius(*after), 3, 1e-9);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_NEAR(Volume(*solid), 4000 - corner * 4 * 20, 1e-6);
+}
+
+}  // namespace
