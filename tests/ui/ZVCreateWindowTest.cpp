@@ -6,13 +6,17 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
 #include "create/ZVArcCommands.h"
+#include "create/ZVCircularDimCommands.h"
 #include "create/ZVCreateCommands.h"
 #include "create/ZVNURBSCommands.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVFontManager.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
+#include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVDimension.h"
+#include "entities/settings/ZVSettings.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "tests/support/ZVImageCompare.h"
@@ -29,8 +33,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -319,5 +325,88 @@ TEST_F(ZVCreateWindowTest, AHorizontalDimensionPlacedAndItsTextDragged) {
     Shot(WindowPicture(), "create-window-dimension.png");
     Shot(software, "create-window-dimension-software.png");
     const zv_test::ImageDifference d = zv_test::CompareImages(picture, software, 64);
+    EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
+}
+
+// A chain of two horizontal dimensions, then a radius and a diameter of a circle drawn with the mouse,
+// all placed by clicks with the stroked fonts read so that their texts are drawn. Each stored
+// dimension measures what was clicked and the view matches the software renderer's picture.
+TEST_F(ZVCreateWindowTest, AChainARadiusAndADiameterPlacedByClicks) {
+    ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
+    struct Fonts {
+        ~Fonts() { ZVFontManager::Terminate(); }
+    } fonts;
+    // Texts tall enough to read in a frame of 40 by 30.
+    part->GetActiveSettings(false)->detail.SetDimCharHeight(1.5);
+    const auto escape = [this] { Press(ZVConversationBar::kEscape); };
+    const auto waits = [this] { return frame->Core().InMessageLoop() && !QApplication::activeModalWidget(); };
+    const auto dims = [this] {
+        std::vector<ZVDimension*> out;
+        for (ZVEntity* e : Built())
+            if (auto* d = dynamic_cast<ZVDimension*>(e)) out.push_back(d);
+        return out;
+    };
+
+    ZVWinApp::s_nDimAssociativity = 2;  // free positions, so that the clicks need no entity under them
+    ASSERT_EQ(ChooseWhile(41267, {{[this] { return Asks(10044); }, [this] { Click({4, 4, 0}); }},
+                                  {[this] { return Asks(10045); }, [this] { Click({12, 4, 0}); }},
+                                  {[this] { return Asks(10046); }, [this] { Click({8, 8, 0}); }},
+                                  {waits, [this] { Click({22, 4, 0}); }},
+                                  {waits, [this] { Click({17, 8, 0}); }},
+                                  {waits, escape}},
+                          false),
+              6u);
+    ZVWinApp::s_nDimAssociativity = 0;
+    std::vector<ZVDimension*> chain = dims();
+    ASSERT_EQ(chain.size(), 2u);
+    std::sort(chain.begin(), chain.end(),
+              [](ZVDimension* a, ZVDimension* b) { return a->GetMeasuredValue() < b->GetMeasuredValue(); });
+    EXPECT_NEAR(std::fabs(chain[0]->GetMeasuredValue()), 8, 2 * kClick);
+    EXPECT_NEAR(std::fabs(chain[1]->GetMeasuredValue()), 10, 2 * kClick);
+    ZVCoord first = chain[0]->GetTextPosition(), second = chain[1]->GetTextPosition();
+    chain[0]->ToWorld(first);
+    chain[1]->ToWorld(second);
+    EXPECT_NEAR(second.y(), first.y(), kTol) << "a chained text lies on the first text's line";
+
+    // A circle of radius 4 about (28, 15), then its radius and its diameter.
+    ASSERT_EQ(ChooseWhile(41046, {{[this] { return Asks(10034); }, [this] { Click({24, 15, 0}); }},
+                                  {[this] { return Asks(10035); }, [this] { Click({32, 15, 0}); }},
+                                  {[this] { return Asks(10034); }, escape}}),
+              3u);
+    for (const auto& [id, on, text, value] :
+         {std::tuple{41282u, ZVCoord(28, 19, 0), ZVCoord(35, 24, 0), 4.0},
+          std::tuple{41283u, ZVCoord(28, 11, 0), ZVCoord(34, 6, 0), 8.0}}) {
+        SCOPED_TRACE(id);
+        const std::size_t before = dims().size();
+        ASSERT_EQ(ChooseWhile(id, {{[this] { return Asks(ZVCircularDimCommands::kArcPrompt); },
+                                    [this, on] { Click(on); }},
+                                   {[this] { return Asks(ZVCircularDimCommands::kTextPrompt); },
+                                    [this, text] { Click(text); }},
+                                   {waits, escape}},
+                              false),
+                  3u);
+        const std::vector<ZVDimension*> now = dims();
+        ASSERT_EQ(now.size(), before + 1);
+        ZVDimension* made = nullptr;
+        for (ZVDimension* d : now)
+            if (std::find(chain.begin(), chain.end(), d) == chain.end() && dynamic_cast<ZVCircularDim*>(d) &&
+                std::fabs(d->GetMeasuredValue() - value) < 1)
+                made = d;
+        ASSERT_NE(made, nullptr);
+        EXPECT_NEAR(made->GetMeasuredValue(), value, 2 * kClick);
+        ZVCoord at = made->GetTextPosition();
+        made->ToWorld(at);
+        EXPECT_NEAR(at.x(), text.x(), 2 * kClick) << "the text lies where it was clicked";
+        EXPECT_NEAR(at.y(), text.y(), 2 * kClick);
+    }
+
+    Repaint();
+    Settle();
+    const QImage picture = Picture();
+    const QImage software = Software(picture.size());
+    Shot(WindowPicture(), "create-window-dimension-kinds.png");
+    Shot(software, "create-window-dimension-kinds-software.png");
+    const zv_test::ImageDifference d = zv_test::CompareImages(picture, software, 64);
+    Shot(d.map, "create-window-dimension-kinds-difference.png");
     EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
 }
