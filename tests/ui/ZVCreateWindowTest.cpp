@@ -6,6 +6,7 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
 #include "create/ZVArcCommands.h"
+#include "create/ZVChamferDimCommands.h"
 #include "create/ZVCircularDimCommands.h"
 #include "create/ZVCreateCommands.h"
 #include "create/ZVNURBSCommands.h"
@@ -328,7 +329,8 @@ TEST_F(ZVCreateWindowTest, AHorizontalDimensionPlacedAndItsTextDragged) {
     EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
 }
 
-// A chain of two horizontal dimensions, then a radius and a diameter of a circle drawn with the mouse,
+// A chain of two horizontal dimensions, a radius and a diameter of a circle drawn with the mouse and a
+// chamfer dimension of a slanted line,
 // all placed by clicks with the stroked fonts read so that their texts are drawn. Each stored
 // dimension measures what was clicked and the view matches the software renderer's picture.
 TEST_F(ZVCreateWindowTest, AChainARadiusAndADiameterPlacedByClicks) {
@@ -348,12 +350,28 @@ TEST_F(ZVCreateWindowTest, AChainARadiusAndADiameterPlacedByClicks) {
     };
 
     ZVWinApp::s_nDimAssociativity = 2;  // free positions, so that the clicks need no entity under them
-    ASSERT_EQ(ChooseWhile(41267, {{[this] { return Asks(10044); }, [this] { Click({4, 4, 0}); }},
-                                  {[this] { return Asks(10045); }, [this] { Click({12, 4, 0}); }},
-                                  {[this] { return Asks(10046); }, [this] { Click({8, 8, 0}); }},
-                                  {waits, [this] { Click({22, 4, 0}); }},
-                                  {waits, [this] { Click({17, 8, 0}); }},
-                                  {waits, escape}},
+    ASSERT_EQ(ChooseWhile(41267,
+                          {{[this] { return Asks(10044); },
+                            [this] {
+                                Click({4, 4, 0});
+                            }},
+                           {[this] { return Asks(10045); },
+                            [this] {
+                                Click({12, 4, 0});
+                            }},
+                           {[this] { return Asks(10046); },
+                            [this] {
+                                Click({8, 8, 0});
+                            }},
+                           {waits,
+                            [this] {
+                                Click({22, 4, 0});
+                            }},
+                           {waits,
+                            [this] {
+                                Click({17, 8, 0});
+                            }},
+                           {waits, escape}},
                           false),
               6u);
     ZVWinApp::s_nDimAssociativity = 0;
@@ -369,8 +387,14 @@ TEST_F(ZVCreateWindowTest, AChainARadiusAndADiameterPlacedByClicks) {
     EXPECT_NEAR(second.y(), first.y(), kTol) << "a chained text lies on the first text's line";
 
     // A circle of radius 4 about (28, 15), then its radius and its diameter.
-    ASSERT_EQ(ChooseWhile(41046, {{[this] { return Asks(10034); }, [this] { Click({24, 15, 0}); }},
-                                  {[this] { return Asks(10035); }, [this] { Click({32, 15, 0}); }},
+    ASSERT_EQ(ChooseWhile(41046, {{[this] { return Asks(10034); },
+                                   [this] {
+                                       Click({24, 15, 0});
+                                   }},
+                                  {[this] { return Asks(10035); },
+                                   [this] {
+                                       Click({32, 15, 0});
+                                   }},
                                   {[this] { return Asks(10034); }, escape}}),
               3u);
     for (const auto& [id, on, text, value] :
@@ -378,13 +402,14 @@ TEST_F(ZVCreateWindowTest, AChainARadiusAndADiameterPlacedByClicks) {
           std::tuple{41283u, ZVCoord(28, 11, 0), ZVCoord(34, 6, 0), 8.0}}) {
         SCOPED_TRACE(id);
         const std::size_t before = dims().size();
-        ASSERT_EQ(ChooseWhile(id, {{[this] { return Asks(ZVCircularDimCommands::kArcPrompt); },
-                                    [this, on] { Click(on); }},
-                                   {[this] { return Asks(ZVCircularDimCommands::kTextPrompt); },
-                                    [this, text] { Click(text); }},
-                                   {waits, escape}},
-                              false),
-                  3u);
+        ASSERT_EQ(
+            ChooseWhile(
+                id,
+                {{[this] { return Asks(ZVCircularDimCommands::kArcPrompt); }, [this, on] { Click(on); }},
+                 {[this] { return Asks(ZVCircularDimCommands::kTextPrompt); }, [this, text] { Click(text); }},
+                 {waits, escape}},
+                false),
+            3u);
         const std::vector<ZVDimension*> now = dims();
         ASSERT_EQ(now.size(), before + 1);
         ZVDimension* made = nullptr;
@@ -399,6 +424,37 @@ TEST_F(ZVCreateWindowTest, AChainARadiusAndADiameterPlacedByClicks) {
         EXPECT_NEAR(at.x(), text.x(), 2 * kClick) << "the text lies where it was clicked";
         EXPECT_NEAR(at.y(), text.y(), 2 * kClick);
     }
+
+    // A 45 degree line, then its chamfer dimension: the leg of the chamfer.
+    ASSERT_EQ(ChooseWhile(40994, {{[this] { return Asks(10025); },
+                                   [this] {
+                                       Click({5, 20, 0});
+                                   }},
+                                  {[this] { return Asks(10026); },
+                                   [this] {
+                                       Click({9, 24, 0});
+                                   }},
+                                  {[this] { return Asks(10025); }, escape}}),
+              3u);
+    const std::size_t before = dims().size();
+    ASSERT_EQ(ChooseWhile(ZVChamferDimCommands::kTypeZero,
+                          {{[this] { return Asks(ZVChamferDimCommands::kLinePrompt); },
+                            [this] {
+                                Click({7, 22, 0});
+                            }},
+                           {[this] { return Asks(ZVChamferDimCommands::kTextPrompt); },
+                            [this] {
+                                Click({12, 26, 0});
+                            }},
+                           {waits, escape}},
+                          false),
+              3u);
+    ASSERT_EQ(dims().size(), before + 1);
+    ZVDimension* chamfer = nullptr;
+    for (ZVDimension* d : dims())
+        if (!dynamic_cast<ZVCircularDim*>(d) && std::fabs(d->GetMeasuredValue() - 4) < 1) chamfer = d;
+    ASSERT_NE(chamfer, nullptr) << "a dimension measuring the leg";
+    EXPECT_NEAR(chamfer->GetMeasuredValue(), 4, 2 * kClick);
 
     Repaint();
     Settle();
