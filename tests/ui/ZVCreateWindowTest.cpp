@@ -5,6 +5,7 @@
 // with the software renderer's picture of the same camera.
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
+#include "create/ZVAngularDimCommands.h"
 #include "create/ZVArcCommands.h"
 #include "create/ZVChamferDimCommands.h"
 #include "create/ZVCircularDimCommands.h"
@@ -15,6 +16,7 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
+#include "entities/dimensions/ZVAngularDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVDimension.h"
 #include "entities/settings/ZVSettings.h"
@@ -329,9 +331,9 @@ TEST_F(ZVCreateWindowTest, AHorizontalDimensionPlacedAndItsTextDragged) {
     EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
 }
 
-// A chain of two horizontal dimensions, a radius and a diameter of a circle drawn with the mouse and a
-// chamfer dimension of a slanted line,
-// all placed by clicks with the stroked fonts read so that their texts are drawn. Each stored
+// A chain of two horizontal dimensions, a radius and a diameter of a circle drawn with the mouse, a
+// chamfer dimension of a slanted line and an angle by its sector, all placed by clicks with the
+// stroked fonts read so that their texts are drawn. Each stored
 // dimension measures what was clicked and the view matches the software renderer's picture.
 TEST_F(ZVCreateWindowTest, AChainARadiusAndADiameterPlacedByClicks) {
     ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
@@ -455,6 +457,44 @@ TEST_F(ZVCreateWindowTest, AChainARadiusAndADiameterPlacedByClicks) {
         if (!dynamic_cast<ZVCircularDim*>(d) && std::fabs(d->GetMeasuredValue() - 4) < 1) chamfer = d;
     ASSERT_NE(chamfer, nullptr) << "a dimension measuring the leg";
     EXPECT_NEAR(chamfer->GetMeasuredValue(), 4, 2 * kClick);
+
+    // The angle between the slanted line and the frame's top, which meet beyond the line's end at
+    // (15, 30): the sector between them picked with the cursor (photographed with the lines drawn out
+    // to their crossing), then the smaller angle in it chosen from the bar's menu: 45 degrees.
+    const std::size_t beforeAngle = dims().size();
+    ASSERT_EQ(ChooseWhile(ZVAngularDimCommands::kTwoLines,
+                          {{[this] { return Asks(ZVAngularDimCommands::kFirstLinePrompt); },
+                            [this] {
+                                Click({5.5, 20.5, 0});
+                            }},
+                           {[this] { return Asks(ZVAngularDimCommands::kSecondLinePrompt); },
+                            [this] {
+                                Click({10, 30, 0});
+                            }},
+                           {[this] { return Asks(ZVAngularDimCommands::kSectorPrompt); },
+                            [this] {
+                                Move({10, 28, 0});
+                            }},
+                           {[this] { return Asks(ZVAngularDimCommands::kSectorPrompt); },
+                            [&] {
+                                Shot(WindowPicture(), "create-window-dimension-sector.png");
+                                Click({10, 28, 0});
+                            }},
+                           {[this] { return Asks(ZVAngularDimCommands::kInnerPrompt); },
+                            [this] { Press(ZVConversationBar::kFirstMenu); }},
+                           {[this] { return Asks(ZVAngularDimCommands::kTextPrompt); },
+                            [this] {
+                                Click({6, 27, 0});
+                            }},
+                           {waits, escape}},
+                          false),
+              7u);
+    ASSERT_EQ(dims().size(), beforeAngle + 1);
+    ZVDimension* angle = nullptr;
+    for (ZVDimension* d : dims())
+        if (dynamic_cast<ZVAngularDim*>(d)) angle = d;
+    ASSERT_NE(angle, nullptr);
+    EXPECT_NEAR(angle->GetMeasuredValue(), ZVMath::PI / 4, 0.01) << "the picked sector's smaller angle";
 
     Repaint();
     Settle();
