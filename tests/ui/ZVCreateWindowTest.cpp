@@ -17,6 +17,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVDimension.h"
 #include "entities/settings/ZVSettings.h"
@@ -331,11 +332,11 @@ TEST_F(ZVCreateWindowTest, AHorizontalDimensionPlacedAndItsTextDragged) {
     EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
 }
 
-// A chain of two horizontal dimensions, a radius and a diameter of a circle drawn with the mouse, a
-// chamfer dimension of a slanted line and an angle by its sector, all placed by clicks with the
-// stroked fonts read so that their texts are drawn. Each stored
-// dimension measures what was clicked and the view matches the software renderer's picture.
-TEST_F(ZVCreateWindowTest, AChainARadiusAndADiameterPlacedByClicks) {
+// A chain of two horizontal dimensions, a baseline set, a radius and a diameter of a circle drawn
+// with the mouse, a chamfer dimension of a slanted line and an angle by its sector, all placed by
+// clicks with the stroked fonts read so that their texts are drawn. Each stored dimension measures
+// what was clicked and the view matches the software renderer's picture.
+TEST_F(ZVCreateWindowTest, ChainBaselineRadiusDiameterChamferAndAnglePlacedByClicks) {
     ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
     struct Fonts {
         ~Fonts() { ZVFontManager::Terminate(); }
@@ -387,6 +388,46 @@ TEST_F(ZVCreateWindowTest, AChainARadiusAndADiameterPlacedByClicks) {
     chain[0]->ToWorld(first);
     chain[1]->ToWorld(second);
     EXPECT_NEAR(second.y(), first.y(), kTol) << "a chained text lies on the first text's line";
+
+    // A baseline set from (4, 14) with the children's texts asked: the set and two children measuring
+    // from its base.
+    ZVWinApp::s_nDimAssociativity = 2;
+    ASSERT_EQ(ChooseWhile(41316,
+                          {{[this] { return Asks(10044); },
+                            [this] {
+                                Click({4, 14, 0});
+                            }},
+                           {[this] { return Asks(10045); },
+                            [this] {
+                                Click({10, 14, 0});
+                            }},
+                           {waits,
+                            [this] {
+                                Click({7, 16, 0});
+                            }},
+                           {waits,
+                            [this] {
+                                Click({16, 14, 0});
+                            }},
+                           {waits,
+                            [this] {
+                                Click({12, 18, 0});
+                            }},
+                           {waits, escape}},
+                          false),
+              6u);
+    ZVWinApp::s_nDimAssociativity = 0;
+    ZVBaseLinearDim* set = nullptr;
+    for (ZVDimension* d : dims())
+        if (auto* b = dynamic_cast<ZVBaseLinearDim*>(d)) set = b;
+    ASSERT_NE(set, nullptr);
+    std::vector<double> based;
+    for (ZVBaseLinearDim* child : set->Children()) based.push_back(std::fabs(child->GetMeasuredValue()));
+    std::sort(based.begin(), based.end());
+    ASSERT_EQ(based.size(), 2u);
+    EXPECT_NEAR(based[0], 6, 2 * kClick);
+    EXPECT_NEAR(based[1], 12, 2 * kClick) << "the second child measures from the set's base";
+    chain = dims();  // what the later kinds are told apart from
 
     // A circle of radius 4 about (28, 15), then its radius and its diameter.
     ASSERT_EQ(ChooseWhile(41046, {{[this] { return Asks(10034); },
