@@ -501,16 +501,14 @@ bool ZVFontManager::DrawTextA(const std::vector<ZVTextRun>& entries, const HPoin
 void ZVFontManager::AddTextAttribute(const HPoint& base, double width, double height,
                                      const std::vector<double>& lineWidths,
                                      const std::vector<unsigned char>& lineKinds, ZVGKey supSegment) {
-    if (width == 0) return;
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     db.UnsetTextFont();
     db.UnsetUserIndex(kTrueTypeFontIndex);
     const double k = SlantK();
 
-    if (IsTrueType()) {
-        // Without the fonts read (InitFont) there is no file to name: the drawn symbols stay,
-        // the text takes no font.
-        if (m_Font < 0 || static_cast<size_t>(m_Font) >= m_FileList.size()) return;
+    // Without the fonts read (InitFont) there is no file to name and no measure: the text takes no
+    // font, but it is still sized, turned and moved to its base below like any other.
+    if (IsTrueType() && m_Font >= 0 && static_cast<size_t>(m_Font) < m_FileList.size()) {
         // The letters follow the text's transform (height, aspect, angle, mirror) like its strokes.
         db.SetTextFont("name = " + m_FileList[m_Font] + ", size = 1.0 oru, transforms = on");
         db.SetUserIndex(kTrueTypeFontIndex, ZVGUserValue::Int(m_Font));
@@ -546,6 +544,7 @@ void ZVFontManager::AddTextAttribute(const HPoint& base, double width, double he
     // Underline and strike-through, in the cell, so the transforms below apply to them.
     for (size_t i = 0; i < lineWidths.size(); ++i) {
         const double w = lineWidths[i];
+        if (w == 0) continue;  // an empty line: nothing to underline or strike through
         if (m_Underlined) {
             HPoint b;
             SetLineBase(b, width, height, static_cast<int>(i), lineWidths, lineKinds, true);

@@ -7,11 +7,13 @@
 #include "create/ZVCircularDimCommands.h"
 #include "create/ZVEdgeDimCommands.h"
 #include "create/ZVLinearDimCommands.h"
+#include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/locations/ZVLocation.h"
+#include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
 
@@ -641,4 +643,25 @@ TEST_F(DimensionCommands, CentreLinesAndMarksReplay) {
     EXPECT_LT((lines()[0]->GetFirstPoint() - centre).Magnitude(), kTol);
     EXPECT_EQ(lines()[0]->GetType(), ZVS::CL_Cross);
     ZVCenterLineCommand::SetSheetRunner(nullptr);
+}
+
+// The drawn text of a placed dimension lies at its text position, not at the frame's origin (the
+// first position), also when its font gives no measure (here no fonts are read at all).
+TEST_F(DimensionCommands, ThePlacedTextIsDrawnWhereItWasDropped) {
+    Run("command 41266\nclick active 6 8 0\nclick active 26 8 0\nclick active 16 17 0\nescape\n");
+    const std::vector<ZVDimension*> dims = Dims();
+    ASSERT_EQ(dims.size(), 1u);
+    ZVCoord text = dims[0]->GetTextPosition();
+    dims[0]->ToWorld(text);
+    ASSERT_LT((text - ZVCoord(16, 17, 0)).Magnitude(), kTol);
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVGKey drawn = 0;
+    for (const ZVGKey child : db.Children(dims[0]->GetSegmentKey(false)))
+        if (db.ShowSegmentName(child) == "DimText") drawn = child;
+    ASSERT_NE(drawn, 0);
+    const std::optional<ZVGBox> box = db.ExactExtents(drawn);
+    ASSERT_TRUE(box.has_value());
+    const double x = (box->min[0] + box->max[0]) / 2, y = (box->min[1] + box->max[1]) / 2;
+    EXPECT_NEAR(x, 16, 1) << box->min[0] << ".." << box->max[0];
+    EXPECT_NEAR(y, 17, 0.5) << box->min[1] << ".." << box->max[1];
 }

@@ -5,14 +5,24 @@
 // with the software renderer's picture of the same camera.
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
+#include "create/ZVAngularDimCommands.h"
 #include "create/ZVArcCommands.h"
+#include "create/ZVChamferDimCommands.h"
+#include "create/ZVCircularDimCommands.h"
 #include "create/ZVCreateCommands.h"
 #include "create/ZVNURBSCommands.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVFontManager.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
+#include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
+#include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVDimension.h"
+#include "entities/settings/ZVSettings.h"
 #include "entities/structure/ZVLevel.h"
+#include "platform/graphics/ZVGraphicsDB.h"
 #include "tests/support/ZVImageCompare.h"
 #include "services/ZVWinApp.h"
 #include "tests/ui/ZVPartWindowFixture.h"
@@ -27,8 +37,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -299,6 +311,16 @@ TEST_F(ZVCreateWindowTest, AHorizontalDimensionPlacedAndItsTextDragged) {
     ZVCoord text = dim->GetTextPosition();
     dim->ToWorld(text);
     EXPECT_NEAR(text.y(), 17, 2 * kClick) << "the text lies where it was dropped";
+    // And it is drawn there, over the middle of its dimension line, not at the first position.
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVGKey drawn = 0;
+    for (const ZVGKey child : db.Children(dim->GetSegmentKey(false)))
+        if (db.ShowSegmentName(child) == "DimText") drawn = child;
+    ASSERT_NE(drawn, 0);
+    const std::optional<ZVGBox> box = db.ExactExtents(drawn);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_NEAR((box->min[0] + box->max[0]) / 2, text.x(), 1) << box->min[0] << ".." << box->max[0];
+    EXPECT_NEAR((box->min[1] + box->max[1]) / 2, text.y(), 0.5) << box->min[1] << ".." << box->max[1];
 
     Repaint();
     Settle();
@@ -307,5 +329,221 @@ TEST_F(ZVCreateWindowTest, AHorizontalDimensionPlacedAndItsTextDragged) {
     Shot(WindowPicture(), "create-window-dimension.png");
     Shot(software, "create-window-dimension-software.png");
     const zv_test::ImageDifference d = zv_test::CompareImages(picture, software, 64);
+    EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
+}
+
+// A chain of two horizontal dimensions, a baseline set, a radius and a diameter of a circle drawn
+// with the mouse, a chamfer dimension of a slanted line and an angle by its sector, all placed by
+// clicks with the stroked fonts read so that their texts are drawn. Each stored dimension measures
+// what was clicked and the view matches the software renderer's picture.
+TEST_F(ZVCreateWindowTest, ChainBaselineRadiusDiameterChamferAndAnglePlacedByClicks) {
+    ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
+    struct Fonts {
+        ~Fonts() { ZVFontManager::Terminate(); }
+    } fonts;
+    // Texts tall enough to read in a frame of 40 by 30.
+    part->GetActiveSettings(false)->detail.SetDimCharHeight(1.5);
+    const auto escape = [this] { Press(ZVConversationBar::kEscape); };
+    const auto waits = [this] { return frame->Core().InMessageLoop() && !QApplication::activeModalWidget(); };
+    const auto dims = [this] {
+        std::vector<ZVDimension*> out;
+        for (ZVEntity* e : Built())
+            if (auto* d = dynamic_cast<ZVDimension*>(e)) out.push_back(d);
+        return out;
+    };
+
+    ZVWinApp::s_nDimAssociativity = 2;  // free positions, so that the clicks need no entity under them
+    ASSERT_EQ(ChooseWhile(41267,
+                          {{[this] { return Asks(10044); },
+                            [this] {
+                                Click({4, 4, 0});
+                            }},
+                           {[this] { return Asks(10045); },
+                            [this] {
+                                Click({12, 4, 0});
+                            }},
+                           {[this] { return Asks(10046); },
+                            [this] {
+                                Click({8, 8, 0});
+                            }},
+                           {waits,
+                            [this] {
+                                Click({22, 4, 0});
+                            }},
+                           {waits,
+                            [this] {
+                                Click({17, 8, 0});
+                            }},
+                           {waits, escape}},
+                          false),
+              6u);
+    ZVWinApp::s_nDimAssociativity = 0;
+    std::vector<ZVDimension*> chain = dims();
+    ASSERT_EQ(chain.size(), 2u);
+    std::sort(chain.begin(), chain.end(),
+              [](ZVDimension* a, ZVDimension* b) { return a->GetMeasuredValue() < b->GetMeasuredValue(); });
+    EXPECT_NEAR(std::fabs(chain[0]->GetMeasuredValue()), 8, 2 * kClick);
+    EXPECT_NEAR(std::fabs(chain[1]->GetMeasuredValue()), 10, 2 * kClick);
+    ZVCoord first = chain[0]->GetTextPosition(), second = chain[1]->GetTextPosition();
+    chain[0]->ToWorld(first);
+    chain[1]->ToWorld(second);
+    EXPECT_NEAR(second.y(), first.y(), kTol) << "a chained text lies on the first text's line";
+
+    // A baseline set from (4, 14) with the children's texts asked: the set and two children measuring
+    // from its base.
+    ZVWinApp::s_nDimAssociativity = 2;
+    ASSERT_EQ(ChooseWhile(41316,
+                          {{[this] { return Asks(10044); },
+                            [this] {
+                                Click({4, 14, 0});
+                            }},
+                           {[this] { return Asks(10045); },
+                            [this] {
+                                Click({10, 14, 0});
+                            }},
+                           {waits,
+                            [this] {
+                                Click({7, 16, 0});
+                            }},
+                           {waits,
+                            [this] {
+                                Click({16, 14, 0});
+                            }},
+                           {waits,
+                            [this] {
+                                Click({12, 18, 0});
+                            }},
+                           {waits, escape}},
+                          false),
+              6u);
+    ZVWinApp::s_nDimAssociativity = 0;
+    ZVBaseLinearDim* set = nullptr;
+    for (ZVDimension* d : dims())
+        if (auto* b = dynamic_cast<ZVBaseLinearDim*>(d)) set = b;
+    ASSERT_NE(set, nullptr);
+    std::vector<double> based;
+    for (ZVBaseLinearDim* child : set->Children()) based.push_back(std::fabs(child->GetMeasuredValue()));
+    std::sort(based.begin(), based.end());
+    ASSERT_EQ(based.size(), 2u);
+    EXPECT_NEAR(based[0], 6, 2 * kClick);
+    EXPECT_NEAR(based[1], 12, 2 * kClick) << "the second child measures from the set's base";
+    chain = dims();  // what the later kinds are told apart from
+
+    // A circle of radius 4 about (28, 15), then its radius and its diameter.
+    ASSERT_EQ(ChooseWhile(41046, {{[this] { return Asks(10034); },
+                                   [this] {
+                                       Click({24, 15, 0});
+                                   }},
+                                  {[this] { return Asks(10035); },
+                                   [this] {
+                                       Click({32, 15, 0});
+                                   }},
+                                  {[this] { return Asks(10034); }, escape}}),
+              3u);
+    for (const auto& [id, on, text, value] :
+         {std::tuple{41282u, ZVCoord(28, 19, 0), ZVCoord(35, 24, 0), 4.0},
+          std::tuple{41283u, ZVCoord(28, 11, 0), ZVCoord(34, 6, 0), 8.0}}) {
+        SCOPED_TRACE(id);
+        const std::size_t before = dims().size();
+        ASSERT_EQ(
+            ChooseWhile(
+                id,
+                {{[this] { return Asks(ZVCircularDimCommands::kArcPrompt); }, [this, on] { Click(on); }},
+                 {[this] { return Asks(ZVCircularDimCommands::kTextPrompt); }, [this, text] { Click(text); }},
+                 {waits, escape}},
+                false),
+            3u);
+        const std::vector<ZVDimension*> now = dims();
+        ASSERT_EQ(now.size(), before + 1);
+        ZVDimension* made = nullptr;
+        for (ZVDimension* d : now)
+            if (std::find(chain.begin(), chain.end(), d) == chain.end() && dynamic_cast<ZVCircularDim*>(d) &&
+                std::fabs(d->GetMeasuredValue() - value) < 1)
+                made = d;
+        ASSERT_NE(made, nullptr);
+        EXPECT_NEAR(made->GetMeasuredValue(), value, 2 * kClick);
+        ZVCoord at = made->GetTextPosition();
+        made->ToWorld(at);
+        EXPECT_NEAR(at.x(), text.x(), 2 * kClick) << "the text lies where it was clicked";
+        EXPECT_NEAR(at.y(), text.y(), 2 * kClick);
+    }
+
+    // A 45 degree line, then its chamfer dimension: the leg of the chamfer.
+    ASSERT_EQ(ChooseWhile(40994, {{[this] { return Asks(10025); },
+                                   [this] {
+                                       Click({5, 20, 0});
+                                   }},
+                                  {[this] { return Asks(10026); },
+                                   [this] {
+                                       Click({9, 24, 0});
+                                   }},
+                                  {[this] { return Asks(10025); }, escape}}),
+              3u);
+    const std::size_t before = dims().size();
+    ASSERT_EQ(ChooseWhile(ZVChamferDimCommands::kTypeZero,
+                          {{[this] { return Asks(ZVChamferDimCommands::kLinePrompt); },
+                            [this] {
+                                Click({7, 22, 0});
+                            }},
+                           {[this] { return Asks(ZVChamferDimCommands::kTextPrompt); },
+                            [this] {
+                                Click({12, 26, 0});
+                            }},
+                           {waits, escape}},
+                          false),
+              3u);
+    ASSERT_EQ(dims().size(), before + 1);
+    ZVDimension* chamfer = nullptr;
+    for (ZVDimension* d : dims())
+        if (!dynamic_cast<ZVCircularDim*>(d) && std::fabs(d->GetMeasuredValue() - 4) < 1) chamfer = d;
+    ASSERT_NE(chamfer, nullptr) << "a dimension measuring the leg";
+    EXPECT_NEAR(chamfer->GetMeasuredValue(), 4, 2 * kClick);
+
+    // The angle between the slanted line and the frame's top, which meet beyond the line's end at
+    // (15, 30): the sector between them picked with the cursor (photographed with the lines drawn out
+    // to their crossing), then the smaller angle in it chosen from the bar's menu: 45 degrees.
+    const std::size_t beforeAngle = dims().size();
+    ASSERT_EQ(ChooseWhile(ZVAngularDimCommands::kTwoLines,
+                          {{[this] { return Asks(ZVAngularDimCommands::kFirstLinePrompt); },
+                            [this] {
+                                Click({5.5, 20.5, 0});
+                            }},
+                           {[this] { return Asks(ZVAngularDimCommands::kSecondLinePrompt); },
+                            [this] {
+                                Click({10, 30, 0});
+                            }},
+                           {[this] { return Asks(ZVAngularDimCommands::kSectorPrompt); },
+                            [this] {
+                                Move({10, 28, 0});
+                            }},
+                           {[this] { return Asks(ZVAngularDimCommands::kSectorPrompt); },
+                            [&] {
+                                Shot(WindowPicture(), "create-window-dimension-sector.png");
+                                Click({10, 28, 0});
+                            }},
+                           {[this] { return Asks(ZVAngularDimCommands::kInnerPrompt); },
+                            [this] { Press(ZVConversationBar::kFirstMenu); }},
+                           {[this] { return Asks(ZVAngularDimCommands::kTextPrompt); },
+                            [this] {
+                                Click({6, 27, 0});
+                            }},
+                           {waits, escape}},
+                          false),
+              7u);
+    ASSERT_EQ(dims().size(), beforeAngle + 1);
+    ZVDimension* angle = nullptr;
+    for (ZVDimension* d : dims())
+        if (dynamic_cast<ZVAngularDim*>(d)) angle = d;
+    ASSERT_NE(angle, nullptr);
+    EXPECT_NEAR(angle->GetMeasuredValue(), ZVMath::PI / 4, 0.01) << "the picked sector's smaller angle";
+
+    Repaint();
+    Settle();
+    const QImage picture = Picture();
+    const QImage software = Software(picture.size());
+    Shot(WindowPicture(), "create-window-dimension-kinds.png");
+    Shot(software, "create-window-dimension-kinds-software.png");
+    const zv_test::ImageDifference d = zv_test::CompareImages(picture, software, 64);
+    Shot(d.map, "create-window-dimension-kinds-difference.png");
     EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
 }

@@ -6,18 +6,24 @@
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVTargetCommand.h"
+#include "dialog/detailing/ZVAttrPickerDlg.h"
 #include "dialog/detailing/ZVCenterlineSheet.h"
+#include "dialog/detailing/ZVColourPickLoop.h"
 #include "dialog/detailing/ZVCoordDimSheet.h"
 #include "dialog/detailing/ZVBalloonSheet.h"
 #include "dialog/detailing/ZVTargetSheet.h"
 #include "entities/annotations/ZVTarget.h"
 #include "entities/dimensions/ZVBalloon.h"
+#include "dialog/detailing/ZVDimSettingsSheet.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
+#include "entities/document/ZVPartDoc.h"
 #include "entities/text/ZVTextEdit.h"
+#include "services/ZVWinApp.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -92,6 +98,16 @@ bool EditCoordinateDimEntity(ZVEntity& entity) {
     return dim && ZVDetailingRunners::EditCoordinateDim(*dim);
 }
 
+// A placed dimension's Edit: the detail settings sheet on it alone, in selection mode. What Apply
+// took stays after a Cancel, so the edit's step is kept then too.
+bool EditDetailSettings(ZVEntity& entity) {
+    auto* doc = dynamic_cast<ZVPartDoc*>(entity.GetDocumentContext());
+    if (!doc) return false;
+    const std::vector<ZVEntity*> only{&entity};
+    ZVDimSettingsSheet sheet(MainWindow(), doc, 0, false, &only);
+    return sheet.exec() == QDialog::Accepted || sheet.Applied();
+}
+
 }  // namespace
 
 namespace ZVDetailingRunners {
@@ -117,6 +133,23 @@ bool EditCoordinateDim(ZVCoordinateDim& dim) {
     return sheet.exec() == QDialog::Accepted;
 }
 
+int RunColourPicker(ZVPartDoc* doc, int& colour) {
+    // One picker for the whole loop: after a back-up it shows what it showed before.
+    ZVAttrPickerDlg picker(ZVAttrPickerModel::kColour, doc, MainWindow());
+    ZVColourPickSteps steps;
+    steps.show = [&picker] { return picker.exec(); };
+    steps.shownColour = [&picker] { return picker.Model().Value(); };
+    if (doc)
+        steps.pick = [doc](zv_ptr<ZVEntity>& entity) {
+            ZVDrawInst* inst = nullptr;
+            return doc->GetOneEntity(ZVWinApp::LoadString(10624).c_str(), entity, inst, 0x0004);
+        };
+    steps.repost = [](Events e) {
+        if (ZVMainFrameCore* frame = ZVMainFrameCore::Get()) frame->PostEvent(e);
+    };
+    return ZVRunColourPicker(steps, colour);
+}
+
 void Register() {
     ZVCenterLineCommand::SetSheetRunner(&RunCenterLine);
     ZVCoordDimCommand::SetSheetFactory([](ZVPartDoc&, ZVCoordinateDim& templ) {
@@ -130,6 +163,7 @@ void Register() {
     ZVTargetCommand::SetSheetFactory([](ZVPartDoc&, ZVTarget& templ) {
         return std::unique_ptr<ZVTargetSheetPort>(std::make_unique<TargetPort>(templ));
     });
+    ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, &EditDetailSettings);
 }
 
 }  // namespace ZVDetailingRunners

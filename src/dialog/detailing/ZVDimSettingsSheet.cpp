@@ -1,17 +1,25 @@
 #include "dialog/detailing/ZVDimSettingsSheet.h"
 
+#include "base/ZVNumText.h"
 #include "dialog/detailing/ZVDetailPages.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
 
 ZVDimSettingsSheet::ZVDimSettingsSheet(QWidget* parent, ZVPartDoc* doc, unsigned firstPage, bool activeSettings,
                                        const std::vector<ZVEntity*>* entities)
@@ -135,6 +143,7 @@ bool ZVDimSettingsSheet::OnOk() { return model_.Ok(Pages()->currentIndex()); }
 
 bool ZVDimSettingsSheet::OnApplyButton() {
     const bool applied = model_.Apply(Pages()->currentIndex());
+    applied_ = applied_ || applied;
     RefreshPages();
     return applied;
 }
@@ -164,4 +173,71 @@ void ZVDimSettingsSheet::OnDefaults() {
 void ZVDimSettingsSheet::done(int result) {
     if (result == QDialog::Accepted && !OnOk()) return;  // a page refused: the sheet stays open
     ZVStickySheet::done(result);
+}
+
+bool ZVDimSettingsSheet::SetScriptField(const std::string& name, const std::string& value, std::string& why) {
+    using S = ZVDimSettingsSheetModel;
+    static constexpr std::pair<const char*, S::Page> kPages[] = {{"represent", S::kRepresent},
+                                                                 {"dual", S::kDual},
+                                                                 {"general", S::kGeneral},
+                                                                 {"leadwit", S::kLeadWit},
+                                                                 {"text", S::kText}};
+    const std::size_t dot = name.find('.');
+    const std::string pageName = name.substr(0, dot);
+    ZVDetailPage* page = nullptr;
+    for (const auto& [n, p] : kPages)
+        if (pageName == n) page = pages_[p];
+    const std::optional<long long> id =
+        dot == std::string::npos ? std::nullopt : zv::ParseInt(name.substr(dot + 1));
+    if (!page || !id) return ZVStickySheet::SetScriptField(name, value, why);
+    // The sheet is not shown while a script plays: its pages are set up here.
+    if (!page->IsInitialised()) {
+        page->InitOnce();
+        page->Refresh();
+    }
+    QWidget* control = page->Control(static_cast<int>(*id));
+    if (!control) return ZVStickySheet::SetScriptField(name, value, why);
+    if (!control->isEnabled()) {
+        why = name + " is not enabled";
+        return false;
+    }
+    const auto refused = [&] {
+        why = name + " does not take \"" + value + "\"";
+        return false;
+    };
+    const std::optional<long long> n = zv::ParseInt(value);
+    const auto typed = [&](QLineEdit* edit) {
+        edit->setText(QString::fromStdString(value));
+        edit->setModified(true);
+        emit edit->editingFinished();
+        // Refused text stays in the field, unread.
+        return !edit->isModified() || refused();
+    };
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return typed(edit);
+    if (auto* list = qobject_cast<QComboBox*>(control)) {
+        if (list->isEditable()) return typed(list->lineEdit());
+        if (!n || *n < 0 || *n >= list->count()) return refused();
+        list->setCurrentIndex(static_cast<int>(*n));
+        emit list->activated(static_cast<int>(*n));
+        return true;
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        if (!n || *n < 0 || *n > 2 || (*n == 2 && !box->isTristate())) return refused();
+        box->setCheckState(*n == 1 ? Qt::Checked : *n == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
+        emit box->clicked(*n == 1);
+        return true;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        if (n != 1) return refused();
+        button->click();
+        return true;
+    }
+    why = name + " cannot be set from a script";
+    return false;
+}
+
+bool ZVDimSettingsSheet::ScriptApply(std::string& why) {
+    if (OnApplyButton()) return true;
+    why = "a page refused Apply";
+    return false;
 }

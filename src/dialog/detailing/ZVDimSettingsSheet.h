@@ -43,12 +43,20 @@ public:
     // OK and Apply: false when a page refused (the sheet stays open).
     bool OnOk();
     bool OnApplyButton();
+    // Whether Apply took anything since the sheet opened (a later Cancel keeps it).
+    bool Applied() const { return applied_; }
     void OnSave();
     void OnLoad();
     void OnRestore();
     void OnDefaults();
 
     void done(int result) override;
+    // Input scripts name a control as PAGE.ID (PAGE one of represent, dual, general, leadwit, text;
+    // ID the model's control id) and give what a user would: the text of a field or editable list,
+    // the entry number of a list, 0, 1 or 2 (mixed) for a check box, 1 for a button. The control
+    // takes it as if it had been typed and left, chosen or clicked.
+    bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
+    bool ScriptApply(std::string& why) override;
 
 protected:
     bool OnInitDialog() override;
@@ -66,4 +74,5 @@ private:
     ZVAttrPage* attributes_ = nullptr;
     std::vector<std::pair<int, QPushButton*>> buttons_;
     std::function<std::string(bool)> chooser_;
+    bool applied_ = false;
 };

@@ -9,6 +9,7 @@
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/text/ZVDimMoves.h"
+#include "entities/text/ZVTextEdit.h"
 #include "entities/text/ZVTextRuns.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/ZVStore.h"
@@ -607,7 +608,7 @@ std::string ZVDimension::GetTypeString() const {
 }
 
 Events ZVDimension::Edit(const ZVCoord&) {
-    return static_cast<Events>(13);
+    return ZVTextEdit::Run(ZVTextEdit::Sheet::DetailSettings, *this, static_cast<Events>(0));
 }
 
 Events ZVDimension::Move(const ZVCoord& pick) {

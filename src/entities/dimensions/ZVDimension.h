@@ -51,7 +51,9 @@ public:
     bool IsAssociative() const override;
     int OnVerifyEntity(std::string& text, int& line) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
-    // The sheets come with the detailing commands: 13, nothing changed.
+    // The detail settings sheet on this dimension (ZVTextEdit) in one undo step: 0 after OK or after a
+    // cancel that follows Apply (what Apply took stays); 13 after cancel alone or without the sheet,
+    // nothing changed.
     Events Edit(const ZVCoord& pick) override;
     // Drags the text to a new place through the registered dimension drag (ZVDimMoves); 13
     // without one.

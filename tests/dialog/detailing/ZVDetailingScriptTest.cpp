@@ -5,11 +5,14 @@
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVTargetCommand.h"
+#include "dialog/detailing/ZVColourPickLoop.h"
 #include "dialog/detailing/ZVDetailingRunners.h"
 #include "entities/annotations/ZVTarget.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCenterLine.h"
+#include "dialog/detailing/DimLeadWitPageModel.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
+#include "entities/dimensions/ZVLinearDim.h"
 #include "entities/text/ZVTextEdit.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
@@ -40,6 +43,7 @@ protected:
         ZVBalloonCommand::SetSheetFactory(nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::Balloon, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, nullptr);
         ZVWinApp::s_nDimAssociativity = 0;
         ZVCreateFixture::TearDown();
     }
@@ -186,6 +190,83 @@ TEST_F(DetailingScripts, EditFromTheSheetOpensTheDimensionsOwnSheet) {
     Run("command 41360\nsheet edit\nclick active 12 11 0\nsheet ok shrink=0.75\nsheet cancel\n");
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_EQ(dim->GetShrink(), 0.75);
+}
+
+// A placed dimension's Edit opens the detail settings sheet on it: the script types into its fields
+// (through the calculator), Apply takes them at once and a later cancel keeps them, OK keeps them as
+// one step; cancel alone and refused text leave the dimension as it was.
+TEST_F(DetailingScripts, EditOpensTheDetailSettingsSheetOnTheDimension) {
+    Run("command 41266\nclick active 0 0 0\nclick active 4 0 0\nclick active 2 2 0\nescape\n");
+    ASSERT_EQ(Made<ZVLinearDim>().size(), 1u);
+    ZVLinearDim* dim = Made<ZVLinearDim>()[0];
+    const double gap = dim->GetWitnessGap();
+    const std::string field = "leadwit." + std::to_string(DimLeadWitPageModel::kWitnessGap);
+    struct Case {
+        std::string steps;
+        Events answer;
+        double gap;  // afterwards; negative: as before
+        const char* error;
+    };
+    const Case cases[] = {
+        {"sheet cancel " + field + "=40\n", static_cast<Events>(13), -1, ""},
+        {"sheet ok " + field + "=1/0\n", static_cast<Events>(13), -1, "does not take"},
+        {"sheet ok bogus.1=2\n", static_cast<Events>(13), -1, "no field bogus.1"},
+        {"sheet ok " + field + "=2*10\n", static_cast<Events>(0), 0.2, ""},
+        {"sheet apply " + field + "=30\nsheet ok\n", static_cast<Events>(0), 0.3, ""},
+        {"sheet apply " + field + "=50\nsheet cancel\n", static_cast<Events>(0), 0.5, ""},  // applied: kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        Play(c.steps);
+        const double was = dim->GetWitnessGap();
+        EXPECT_EQ(dim->Edit(ZVCoord(2, 2, 0)), c.answer);
+        EXPECT_NE(Player()->Error().find(c.error), std::string::npos) << Player()->Error();
+        EXPECT_NEAR(dim->GetWitnessGap(), c.gap < 0 ? was : c.gap, 1e-12);
+    }
+    EXPECT_NE(gap, 0.3);
+}
+
+// The colour picker's set-from-entity loop with the part's own entity prompt: a picked line gives
+// its colour, a back-up shows the picker again, escape cancels and goes back to the main window,
+// and without a part the picker's colour stands.
+TEST_F(DetailingScripts, TheColourPickerTakesThePickedEntitysColour) {
+    ASSERT_EQ(Entity(Role::LineA)->SetColor(5), 0);
+    struct Case {
+        const char* script;
+        std::vector<int> shown;  // the picker's results, in turn
+        bool part;
+        int result, colour, shows;
+        std::vector<Events> reposted;
+    };
+    const Case cases[] = {
+        {"click active 1 1 0\n", {1303}, true, 1, 5, 1, {}},
+        {"backup\nclick active 1 1 0\n", {1303, 1303}, true, 1, 5, 2, {}},
+        {"backup\n", {1303, 2}, true, 2, 9, 2, {}},
+        {"escape\n", {1303}, true, 2, 9, 1, {EvEscape}},
+        {"", {1303}, false, 1, 3, 1, {}},
+        {"", {1}, true, 1, 3, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Play(c.script);
+        std::size_t shows = 0;
+        std::vector<Events> reposted;
+        ZVColourPickSteps steps;
+        steps.show = [&] { return shows < c.shown.size() ? c.shown[shows++] : 2; };
+        steps.shownColour = [] { return 3; };
+        if (c.part)
+            steps.pick = [&](zv_ptr<ZVEntity>& e) {
+                ZVDrawInst* inst = nullptr;
+                return doc->GetOneEntity("Pick an entity", e, inst, 0x0004);
+            };
+        steps.repost = [&](Events e) { reposted.push_back(e); };
+        int colour = 9;
+        EXPECT_EQ(ZVRunColourPicker(steps, colour), c.result);
+        EXPECT_EQ(colour, c.colour);
+        EXPECT_EQ(shows, static_cast<std::size_t>(c.shows));
+        EXPECT_EQ(reposted, c.reposted);
+        EXPECT_EQ(Player()->Error(), "");
+    }
 }
 
 }  // namespace
