@@ -74,7 +74,9 @@ def main():
         if re.search(r"=\s*(0|default|delete)\s*;", statement(os.path.join(root, path), line)):
             continue
         text = text if text is not None else tree_text(root)
-        if re.search(r"\b" + re.escape(cls) + r"::" + re.escape(name) + r"\s*\(", text):
+        # Ctags spells operators with a blank ("operator ="), the code mostly without.
+        spelled = r"\s*".join(re.escape(part) for part in name.split())
+        if re.search(r"\b" + re.escape(cls) + r"::" + spelled + r"\s*\(", text):
             continue
         missing.append(f"{path}:{line}: {cls}::{name} is declared and defined nowhere")
     for m in sorted(set(missing)):

@@ -31,6 +31,9 @@
 #include "entities/drawing/ZVDrawInstAttribMod.h"
 #include "entities/drawing/ZVDrawInstTrimMod.h"
 #include "entities/drawing/ZVEntityHLR.h"
+#include "entities/drawing/ZVSectionView.h"
+#include "entities/solids/ZVShadow.h"
+#include "entities/solids/ZVShell.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/locations/ZVAlongEntLoc.h"
 #include "entities/locations/ZVCenterLoc.h"
@@ -263,6 +266,18 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
         cut->AddPosition(static_cast<unsigned char>(use));
         cut->SetCoord(cut->GetNumPositions() - 1, ZVCoord(x, y, 0));
     }
+    // A section view along that line on the sheet, with a plane for each of the line's segments.
+    auto* section = store.create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    sheetLevel->add_entity(section);
+    section->SetCuttingPlaneLine(cut);
+    section->SetSectionedSolids({solid});
+    // A polygon mesh, and a shadow cast on the solid.
+    const g_array<ZVCoord> meshPoints = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    add(store.create<ZVShell>(nullptr, ZVEntityAttrib(), ZVMatrix(), meshPoints, g_array<int>{4, 0, 1, 2, 3}));
+    auto* shadow = add(store.create<ZVShadow>(nullptr));
+    const float shadowPoints[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::int32_t shadowFaces[] = {3, 0, 1, 2};
+    EXPECT_TRUE(shadow->SetData(9, shadowPoints, 4, shadowFaces, nullptr, solid, nullptr));
     // A datum symbol, and a geometric tolerance naming it, with a datum symbol of its own.
     ZVDatum* datum =
         add(store.create<ZVDatum>(nullptr, ZVTextAttrib(), "A", std::uint8_t{1}, at, nullptr, nullptr));
@@ -392,8 +407,10 @@ TEST_F(DesignFileTest, TheDesignFileToolReadsAPartOfEveryStoredKind) {
     EXPECT_NE(dump.output.find(" text \"Bore \\\"10\\\" H7\\nDepth 20\"\n"), std::string::npos) << dump.output;
     EXPECT_NE(
         dump.output.find("\nlayout \"Sheet 1\" paper 7 16.535433070866144 x 11.692913385826772 in scale 0.5 "
-                         "instances 1\n"
-                         "instance \"Front\" at 0 0 rotation 0 scale 0.5 rendering 1 levels 1 results 1\n"),
+                         "instances 2\n"
+                         "instance \"Front\" at 0 0 rotation 0 scale 0.5 rendering 1 levels 1 results 1\n"
+                         "instance \"\" at 0 0 rotation 0 scale 1 rendering 2 levels 0 results 0\n"
+                         "section view \"\" planes 1 solids 1 other 0 hatches 0 entities 0 recut 1\n"),
         std::string::npos)
         << dump.output;
 
