@@ -10,6 +10,10 @@
 #include "ui/ZVDocumentWindows.h"
 #include "tests/ui/ZVViewportProbe.h"
 #include "create/ZVCreateCommands.h"
+#include "modify/ZVModifyCommands.h"
+#include "solids/ZVExtractHLCommand.h"
+#include "solids/ZVLocalOps.h"
+#include "xform/ZVXFormCommands.h"
 #include "doccmd/ZVDocCommands.h"
 #include "dialog/options/VectorClipDlg.h"
 #include "doccmd/ZVDocDialogs.h"
@@ -110,6 +114,10 @@ protected:
         ZVSelectInput::Install();
         // The command layers, as the program installs them.
         ZVCreateCommands::Install();
+        ZVXFormCommands::Install();
+        ZVLocalOps::Install();
+        ZVExtractHLCommand::Install();
+        ZVModifyCommands::Install();
         ZVVerifyCommands::Install();
         ZVDocCommands::Install();
         ASSERT_TRUE(app->InitInstance());
