@@ -32,17 +32,19 @@ QWidget* MainWindow() {
     return frame ? dynamic_cast<QWidget*>(&frame->Window()) : nullptr;
 }
 
+// What a placing sheet's ending tells the symbol loop: 1 OK, Edit or Move as they are, 2 anything else.
+int LoopAnswer(int result) {
+    if (result == QDialog::Accepted) return 1;
+    if (result == ZVEditMoveSheet::kEdit || result == ZVEditMoveSheet::kMove) return result;
+    return 2;
+}
+
 // The placing sheet, kept for the whole command so that it shows its last values every time.
 class CoordDimPort final : public ZVCoordDimSheetPort {
 public:
     explicit CoordDimPort(ZVCoordinateDim& templ) : sheet_(templ, false, MainWindow()) {}
 
-    int Show() override {
-        const int result = sheet_.exec();
-        if (result == QDialog::Accepted) return 1;
-        if (result == ZVEditMoveSheet::kEdit || result == ZVEditMoveSheet::kMove) return result;
-        return 2;
-    }
+    int Show() override { return LoopAnswer(sheet_.exec()); }
     bool Point() const override { return sheet_.IsCoordDimPoint(); }
     ZVLevel* Level() override { return sheet_.GetLevel(); }
 
@@ -55,12 +57,7 @@ class TargetPort final : public ZVTargetSheetPort {
 public:
     explicit TargetPort(ZVTarget& templ) : sheet_(templ, false, MainWindow()) {}
 
-    int Show() override {
-        const int result = sheet_.exec();
-        if (result == QDialog::Accepted) return 1;
-        if (result == ZVEditMoveSheet::kEdit || result == ZVEditMoveSheet::kMove) return result;
-        return 2;
-    }
+    int Show() override { return LoopAnswer(sheet_.exec()); }
     bool Repeat() const override { return sheet_.IsRepeat(); }
     ZVLevel* Level() override { return sheet_.GetLevel(); }
 
@@ -72,12 +69,7 @@ class BalloonPort final : public ZVBalloonSheetPort {
 public:
     explicit BalloonPort(ZVBalloon& templ) : sheet_(templ, false, MainWindow()) {}
 
-    int Show() override {
-        const int result = sheet_.exec();
-        if (result == QDialog::Accepted) return 1;
-        if (result == ZVEditMoveSheet::kEdit || result == ZVEditMoveSheet::kMove) return result;
-        return 2;
-    }
+    int Show() override { return LoopAnswer(sheet_.exec()); }
     bool Repeat() const override { return sheet_.IsRepeat(); }
     ZVLevel* Level() override { return sheet_.GetLevel(); }
 
