@@ -403,6 +403,77 @@ int ZVBaseLinearDim::BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& p
     return 0;
 }
 
+// ---- transforms
+
+int ZVBaseLinearDim::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
+                           std::vector<ZVCoord>* points2) {
+    if (IsChildDim()) return 0;  // the set's transform reaches a child through its base
+    if (type == ZVS::Rigid) return ZVDimension::XForm(m, type, points, points2);
+    backup_geometry();
+    ZVMatrix before;
+    GetNetMatrix(before);
+    if (type == ZVS::Mirror) {
+        // Turn the frame so that its X axis follows the mirrored one and move it to the mirrored
+        // base point; the frame stays right-handed, so the texts still read from the front.
+        ZVCoord o(0, 0, 0), x(1, 0, 0), axis(std::cos(axisAngle_), std::sin(axisAngle_), 0), base = coord_,
+            text = textPosition_;
+        for (ZVCoord* p : {&o, &x, &axis, &base, &text}) {
+            ToWorld(*p);
+            m.Multiply(*p);
+            FromWorld(*p);
+        }
+        x -= o;
+        axis -= o;
+        const double turn = ZVMath::atan3(x.y(), x.x());
+        backup_matrix();
+        ZVMatrix frame = GetMatrix();
+        frame.RotateLocal(turn, ZVCoord(0, 0, 1));
+        ZVMath::Rotate2DAxis(-turn, base);
+        ZVMath::Rotate2DAxis(-turn, axis);
+        ZVMath::Rotate2DAxis(-turn, text);
+        frame.TranslateLocal(ZVCoord(base.x(), base.y(), 0));
+        SetMatrix(frame);
+        axisAngle_ = ZVMath::atan3(axis.y(), axis.x());
+        SetTextPosition(ZVCoord(text.x() - base.x(), text.y() - base.y(), 0));
+    } else if (const int r = ZVDimension::XForm(m, type, points, points2); r != 0) {
+        return r;
+    }
+    // What the frame did not take, in frame coordinates.
+    ZVMatrix rest = before;
+    rest *= m;
+    ZVMatrix after;
+    GetNetMatrix(after);
+    rest /= after;
+    rest.Multiply(coord_);
+    if (!Is3DConstMode()) coord_.z(0);
+    CalculateValue();
+    const std::vector<ZVBaseLinearDim*> children = children_.elements();
+    for (ZVBaseLinearDim* child : children) child->XFormChild(m, type, rest);
+    for (ZVBaseLinearDim* child : children)
+        if (!child->is_ghost()) SortChild(child);
+    if (is_ghost()) return 0;
+    if (style_ == 1 || style_ == 3) AlignText();
+    RefreshDisplay();
+    return 0;
+}
+
+void ZVBaseLinearDim::XFormChild(const ZVMatrix& m, ZVS::XFormType type, const ZVMatrix& rest) {
+    backup_geometry();
+    if (type != ZVS::Mirror) {
+        // The text part (its height under a scale); the child's own matrix stays the identity.
+        (void)ZVText::XForm(m, type, nullptr, nullptr);
+        backup_matrix();
+        SetMatrix(ZVMatrix());
+    }
+    rest.Multiply(coord_);
+    rest.Multiply(textPosition_);
+    if (!Is3DConstMode()) coord_.z(0);
+    textPosition_.z(0);
+    if (const ZVBaseLinearDim* base = GetParentDim()) axisAngle_ = base->axisAngle_;
+    UpdateTextBox();
+    CalculateValue();
+}
+
 // ---- burst, reports and export
 
 int ZVBaseLinearDim::BurstTo(ZVAtomSet<ZVEntity>& pieces) {

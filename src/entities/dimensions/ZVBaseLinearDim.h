@@ -51,6 +51,12 @@ public:
     // text keep their places in the world. 0; a point left where it was changes nothing.
     bool InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const override;
     int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) override;
+    // The base dimension's frame carries the set. A rigid transform moves only that frame (a child
+    // does nothing). Any other: the base's frame takes what it can (a mirror only turns and moves
+    // it, so that the texts still read from the front) and the rest of the transform is applied to
+    // the base point and to every child's point and text in the frame; values are measured again.
+    int XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
+              std::vector<ZVCoord>* points2) override;
     // A base dimension: BASEDIM, then ADDBASEDIM per child in ascending actual value; a child only
     // its arrays. -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
@@ -101,6 +107,7 @@ private:
     void CalculateValue();
     void SortChild(ZVBaseLinearDim* child);
     void OffsetPositions(const ZVCoord& d);
+    void XFormChild(const ZVMatrix& m, ZVS::XFormType type, const ZVMatrix& rest);
     void SetTextAngleForStyle();
     void AlignElement(ZVBaseLinearDim* neighbour, bool after);
     void RefreshBaselineDisplay();

@@ -598,6 +598,8 @@ int ZVDimension::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoo
     backup_geometry();
     textPosition_ = p;
     if (GetHeight() != oldHeight && oldHeight != 0) secondArrowHeight_ *= GetHeight() / oldHeight;
+    // The box goes with the text: its place, and its size when the height changed.
+    UpdateTextBox();
     return 0;
 }
 

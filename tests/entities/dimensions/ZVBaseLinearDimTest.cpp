@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,75 @@ TEST_F(ZVBaseLinearDimTest, AStretchMovesAMembersPointAndTheSetKeepsItsOrder) {
         ASSERT_TRUE(store().undo());
         EXPECT_EQ(set->GetMatrix().GetOffset(), ZVCoord(0, 0, 0));
         EXPECT_EQ(set->Children(), (std::vector<ZVBaseLinearDim*>{inner, outer}));
+        EXPECT_NEAR(outer->GetMeasuredValue(), 20, 1e-12);
+    }
+}
+
+// A transform that is not rigid takes every member's point and text where it takes the world,
+// and the set measures again; a mirror leaves the frame right-handed, so the texts still read from
+// the front. Each text box stays about its text, and one undo brings the set back.
+TEST_F(ZVBaseLinearDimTest, ANonRigidTransformCarriesEveryMembersPointAndText) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVMatrix scale;
+    scale.SetScale(2.0);
+    const double flip[4][4] = {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const ZVMatrix mirror(flip);
+    struct Case {
+        const char* what;
+        ZVMatrix m;
+        ZVS::XFormType type;
+        double near, far;
+    } cases[] = {{"scale", scale, ZVS::Scale, 20, 40}, {"mirror", mirror, ZVS::Mirror, 10, 20}};
+    ZVMatrix at;
+    at.Translate(1, 2, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* set = Add(store().create<ZVBaseLinearDim>(Attrib(), at, 2, 0, 1.0, ZVCoord(0, 0, 0),
+                                                        ZVCoord(0, -2, 0)));
+        ZVBaseLinearDim* inner = set->AddFreeDimension({10, 0, 0}, {10, 3, 0}, nullptr);
+        ZVBaseLinearDim* outer = set->AddFreeDimension({20, 0, 0}, {20, 6, 0}, nullptr);
+        ASSERT_TRUE(inner && outer);
+        ASSERT_TRUE(store().note_state());
+        const auto world = [](const ZVBaseLinearDim* d, ZVCoord p) {
+            d->ToWorld(p);
+            return p;
+        };
+        std::vector<ZVCoord> points, texts;
+        for (const ZVBaseLinearDim* d : {set, inner, outer}) {
+            points.push_back(world(d, d->GetCoord()));
+            texts.push_back(world(d, d->GetTextPosition()));
+        }
+        ASSERT_EQ(set->XForm(c.m, c.type, nullptr, nullptr), 0);
+        int i = 0;
+        for (const ZVBaseLinearDim* d : {set, inner, outer}) {
+            SCOPED_TRACE(i);
+            ZVCoord p = points[i], t = texts[i];
+            c.m.Multiply(p);
+            c.m.Multiply(t);
+            EXPECT_NEAR(ZVMath::Distance(world(d, d->GetCoord()), p, nullptr), 0.0, 1e-9);
+            if (d != set) {
+                EXPECT_NEAR(ZVMath::Distance(world(d, d->GetTextPosition()), t, nullptr), 0.0, 1e-9);
+            }
+            ++i;
+        }
+        EXPECT_NEAR(inner->GetMeasuredValue(), c.near, 1e-9);
+        EXPECT_NEAR(outer->GetMeasuredValue(), c.far, 1e-9);
+        EXPECT_EQ(set->Children(), (std::vector<ZVBaseLinearDim*>{inner, outer}));
+        ZVCoord up(0, 0, 1);
+        set->VectorToWorld(up);
+        EXPECT_NEAR(ZVMath::Distance(up, ZVCoord(0, 0, 1), nullptr), 0.0, 1e-12) << "the frame faces the viewer";
+        for (const ZVBaseLinearDim* d : {set, inner, outer}) {
+            ZVCoord ul, ur, ll, lr;
+            d->GetTextBox(ul, ur, ll, lr);
+            const ZVCoord& t = d->GetTextPosition();
+            const auto [x0, x1] = std::minmax({ul.x(), ur.x(), ll.x(), lr.x()});
+            const auto [y0, y1] = std::minmax({ul.y(), ur.y(), ll.y(), lr.y()});
+            EXPECT_TRUE(t.x() >= x0 - 1e-6 && t.x() <= x1 + 1e-6 && t.y() >= y0 - 1e-6 && t.y() <= y1 + 1e-6)
+                << "the box left behind its text at " << t.x() << " " << t.y();
+        }
+        EXPECT_TRUE(store().note_state());
+        ASSERT_TRUE(store().undo());
+        EXPECT_NEAR(ZVMath::Distance(world(outer, outer->GetCoord()), points[2], nullptr), 0.0, 1e-9);
         EXPECT_NEAR(outer->GetMeasuredValue(), 20, 1e-12);
     }
 }
