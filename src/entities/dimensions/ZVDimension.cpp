@@ -27,6 +27,8 @@ namespace {
 
 namespace gfx = zv_entity_graphics;
 
+constexpr double kTiny = 4.440892098500626e-16;  // 2^-51
+
 bool HasDigit(const char* s) {
     return s && std::strpbrk(s, "0123456789") != nullptr;
 }
@@ -589,6 +591,30 @@ double ZVDimension::GetTextBreak(double angle) const {
 int ZVDimension::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoord>* points,
                        std::vector<ZVCoord>* points2) {
     if (type == ZVS::Rigid) return ZVText::XForm(m, type, points, points2);
+    if (type == ZVS::Mirror) {
+        // A mirrored frame would show the text from behind: the frame only turns about its own Z
+        // so that its X axis follows the mirrored one, and moves to the mirrored origin. What is
+        // left of the mirror the kinds apply to their geometry in the frame.
+        ZVCoord o(0, 0, 0), x(1, 0, 0), t = textPosition_;
+        for (ZVCoord* q : {&o, &x, &t}) {
+            ToWorld(*q);
+            m.Multiply(*q);
+            FromWorld(*q);
+        }
+        x -= o;
+        if (std::hypot(x.x(), x.y()) <= kTiny || !std::isfinite(x.x()) || !std::isfinite(x.y()))
+            return kZVInvalid;
+        const double turn = ZVMath::atan3(x.y(), x.x());
+        backup_matrix();
+        ZVMatrix frame = GetMatrix();
+        frame.RotateLocal(turn, ZVCoord(0, 0, 1));
+        ZVMath::Rotate2DAxis(-turn, o);
+        ZVMath::Rotate2DAxis(-turn, t);
+        frame.TranslateLocal(ZVCoord(o.x(), o.y(), 0));
+        SetMatrix(frame);
+        SetTextPosition(ZVCoord(t.x() - o.x(), t.y() - o.y(), 0));
+        return 0;
+    }
     const double oldHeight = GetHeight();
     ZVCoord p = textPosition_;
     ToWorld(p);

@@ -475,6 +475,10 @@ int ZVLinearDim::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoo
     if (type == ZVS::Rigid) return ZVDimension::XForm(m, type, points, points2);
     ZVMatrix before;
     GetNetMatrix(before);
+    // Under a mirror the frame only turns; the axis keeps its direction in the world, so the text
+    // laid along it still reads from left to right.
+    ZVCoord axis(std::cos(axisAngle_), std::sin(axisAngle_), 0);
+    VectorToWorld(axis);
     if (const int r = ZVDimension::XForm(m, type, points, points2); r != 0) return r;
     // The reference line keeps its world place: old frame, the transform, then out of the new frame.
     ZVMatrix after;
@@ -484,6 +488,14 @@ int ZVLinearDim::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCoo
     local /= after;
     backup_geometry();
     refLine_.XForm(local);
+    if (type == ZVS::Mirror) {
+        VectorFromWorld(axis);
+        axisAngle_ = ZVMath::atan3(axis.y(), axis.x());
+        ZVCoord s = refLine_.GetStart(), e = refLine_.GetEnd();
+        s.z(0);
+        e.z(0);
+        refLine_.SetValues(s, e);
+    }
     RefreshDisplay();
     return 0;
 }

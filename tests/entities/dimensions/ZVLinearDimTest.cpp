@@ -699,3 +699,87 @@ TEST_F(ZVLinearDimTest, BurstsItsLinesOnceAndItsTextAsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mirror keeps every kind's frame facing the viewer (a flipped frame would show its text from
+// behind): the measured points land where the mirror takes them in the world, the value stays, and
+// a horizontal dimension's text still reads from left to right.
+TEST_F(ZVLinearDimTest, AMirrorTurnsEveryKindsFrameAndMirrorsItsPoints) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVMatrix at;
+    at.Translate(1, 2, 0);
+    const double flip[4][4] = {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const ZVMatrix mirror(flip);
+    ZVDimAttrib degrees = Attrib();
+    degrees.representation = 3;
+    degrees.units = 6;
+    ZVLinearDim* linear = Add(store().create<ZVLinearDim>(Attrib(), at, zv_string(), 0, 1.0, ZVCoord(2, 1, 0),
+                                                          ZVRefLine({0, 0, 0}, {4, 0, 0})));
+    ZVAngularDim* angular =
+        Add(store().create<ZVAngularDim>(degrees, at, ZVCoord(3, 2, 0), ZVRefLine({0, 0, 0}, {5, 0, 0}),
+                                         ZVRefLine({0, 0, 0}, {3, 3, 0}), true));
+    ZVChamferDim* chamfer = Add(store().create<ZVChamferDim>(Attrib(), at, 0, 1.0, ZVCoord(6, 5, 0),
+                                                             ZVRefLine({1, 1, 0}, {3, 3, 0}), 0));
+    ZVCircularDim* radius = Add(store().create<ZVCircularDim>(
+        Attrib(), at, 0, 1.0, ZVCoord(4, 4, 0), ZVRefArc({0, 0, 0}, 2.0, 0.0, 2 * ZVMath::PI),
+        ZVCircularDim::kRadius, ZVCoord(), ZVCoord(), ZVCoord()));
+    struct Case {
+        const char* what;
+        ZVDimension* d;
+        std::vector<ZVCoord> (*points)(const ZVDimension*);
+    } cases[] = {
+        {"linear", linear,
+         [](const ZVDimension* d) {
+             const ZVRefLine& l = static_cast<const ZVLinearDim*>(d)->GetRefLine();
+             return std::vector<ZVCoord>{l.GetStart(), l.GetEnd()};
+         }},
+        {"angular", angular,
+         [](const ZVDimension* d) {
+             const auto* a = static_cast<const ZVAngularDim*>(d);
+             return std::vector<ZVCoord>{a->GetRefLine(0).GetStart(), a->GetRefLine(0).GetEnd(),
+                                         a->GetRefLine(1).GetStart(), a->GetRefLine(1).GetEnd()};
+         }},
+        {"chamfer", chamfer,
+         [](const ZVDimension* d) {
+             const ZVRefLine& l = static_cast<const ZVChamferDim*>(d)->GetRefLine();
+             return std::vector<ZVCoord>{l.GetStart(), l.GetEnd()};
+         }},
+        {"radius", radius,
+         [](const ZVDimension* d) {
+             return std::vector<ZVCoord>{static_cast<const ZVCircularDim*>(d)->GetRefArc().GetCenter()};
+         }},
+    };
+    const auto world = [](const ZVDimension* d, std::vector<ZVCoord> points) {
+        for (ZVCoord& p : points) d->ToWorld(p);
+        return points;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ZVCoord> want = world(c.d, c.points(c.d));
+        for (ZVCoord& p : want) mirror.Multiply(p);
+        ZVCoord text = c.d->GetTextPosition();
+        c.d->ToWorld(text);
+        mirror.Multiply(text);
+        const double value = c.d->GetMeasuredValue();
+        ASSERT_EQ(c.d->XForm(mirror, ZVS::Mirror, nullptr, nullptr), 0);
+        const std::vector<ZVCoord> got = world(c.d, c.points(c.d));
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(ZVMath::Distance(got[i], want[i], nullptr), 0.0, 1e-9) << "point " << i;
+        EXPECT_NEAR(c.d->GetMeasuredValue(), value, 1e-9);
+        ZVCoord up(0, 0, 1);
+        c.d->VectorToWorld(up);
+        EXPECT_NEAR(ZVMath::Distance(up, ZVCoord(0, 0, 1), nullptr), 0.0, 1e-12) << "the frame faces the viewer";
+        if (c.d == linear) {
+            ZVCoord placed = c.d->GetTextPosition();
+            c.d->ToWorld(placed);
+            EXPECT_NEAR(placed.y(), text.y(), 1e-9) << "the text stays on its side of the line";
+            ZVCoord reading(std::cos(c.d->GetTextAngle()), std::sin(c.d->GetTextAngle()), 0);
+            c.d->VectorToWorld(reading);
+            EXPECT_NEAR(reading.x(), 1.0, 1e-9) << "the text reads from left to right";
+        }
+    }
+}
+
+}  // namespace
