@@ -219,7 +219,7 @@ bool ZVCenterLine::UpdateMark(ZVLocation* location) {
     return true;
 }
 
-void ZVCenterLine::UpdateEnd(bool first, ZVLocation* location) {
+bool ZVCenterLine::UpdateEnd(bool first, ZVLocation* location) {
     ZVCoord p;
     const ZVLocation::Result status = location->GetCoord(p);
     if (status == ZVLocation::Valid) {
@@ -229,6 +229,14 @@ void ZVCenterLine::UpdateEnd(bool first, ZVLocation* location) {
     }
     // A lost location goes and leaves its last point; a fixed point is the end itself.
     if (status == ZVLocation::Lost || IsPlain(location)) g_forget(location);
+    return status == ZVLocation::Valid;
+}
+
+bool ZVCenterLine::UpdatePointStatus(bool first) {
+    ZVLocation* location = (first ? loc1_ : loc2_).get();
+    if (!location) return false;
+    if (first && type_ > 2) return UpdateMark(location);
+    return UpdateEnd(first, location);
 }
 
 void ZVCenterLine::Update(const ZVBase* changed) {
@@ -238,16 +246,12 @@ void ZVCenterLine::Update(const ZVBase* changed) {
     bool done = false;
     ZVLocation* first = loc1_.get();
     if (first && (!changed || changed == first)) {
-        if (type_ > 2) {
-            done = UpdateMark(first) && !is_ghost();
-            if (done) Draw();
-        } else {
-            UpdateEnd(true, first);
-        }
+        done = UpdatePointStatus(true) && type_ > 2 && !is_ghost();
+        if (done) Draw();
     }
     if (!done) {
         ZVLocation* second = loc2_.get();
-        if (second && (!changed || changed == second)) UpdateEnd(false, second);
+        if (second && (!changed || changed == second)) (void)UpdatePointStatus(false);
         if (!is_ghost()) Draw();
     }
     updating_ = false;

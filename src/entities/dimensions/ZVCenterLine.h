@@ -111,6 +111,11 @@ protected:
     void SizeLineArray(unsigned count);
     void DrawPoint(bool cross);
     void DrawLines(bool offset);
+    // One end read by its location's status: 0 takes the point (for a mark's centre, the arc's
+    // frame and radius), 1 (lost) forgets the location and keeps the last point, 2 (not available)
+    // and 3 (suppressed) keep both the location and the point until the location reads again. A
+    // plain location gives its point once and goes. True when the end was taken.
+    bool UpdatePointStatus(bool first);
 
 private:
     void Init(ZVLocation* first, ZVLocation* second);
@@ -118,7 +123,7 @@ private:
     // Reparents the locations and the owned entities to the centre line where they are not yet.
     void Attach();
     bool UpdateMark(ZVLocation* location);
-    void UpdateEnd(bool first, ZVLocation* location);
+    bool UpdateEnd(bool first, ZVLocation* location);
 
     unsigned char type_ = 0;
     bool absolute_ = false;

@@ -264,6 +264,25 @@ TEST_F(ZVCenterLineTest, EndsFollowTheirLocationsAndALostOneLeavesTheLastPoint) 
     EXPECT_EQ(cl->GetFirstPoint(), ZVCoord(0, 1, 0));
 }
 
+// A suppressed location is not a lost one: the centre line keeps it and its last point, and
+// follows it again once it reads.
+TEST_F(ZVCenterLineTest, ASuppressedLocationStaysAndItsEndWaitsForIt) {
+    ZVLine* a = Line({0, 0, 0}, {0, 5, 0});
+    ZVLine* b = Line({10, 0, 0}, {10, 5, 0});
+    auto* first = store().create<ZVEndEntLoc>(E(a), true, 1, nullptr, nullptr);
+    auto* second = store().create<ZVEndEntLoc>(E(b), true, 1, nullptr, nullptr);
+    ZVCenterLine* cl = Add(
+        store().create<ZVCenterLine>(nullptr, ZVEntityAttrib(), ZVS::CL_Aligned, true, 1.0, first, second));
+    second->Suppress(true);
+    cl->Update(nullptr);
+    EXPECT_EQ(cl->GetSecondLocation(), second);
+    EXPECT_EQ(cl->GetSecondPoint(), ZVCoord(10, 0, 0));
+    ExpectLines(*cl, {{{-1, 0, 0}, {11, 0, 0}}});
+    b->SetStart(ZVCoord(20, 0, 0));
+    EXPECT_EQ(cl->GetSecondPoint(), ZVCoord(20, 0, 0));
+    ExpectLines(*cl, {{{-1, 0, 0}, {21, 0, 0}}});
+}
+
 TEST_F(ZVCenterLineTest, AMarkTakesItsFrameAndRadiusFromTheArc) {
     ZVMatrix at;
     at.Translate(ZVCoord(10, 5, 0));
