@@ -229,6 +229,33 @@ ZVBaseLinearDim* ZVBaseLinearDim::AddFreeDimension(const ZVCoord& coordinate, co
     return child;
 }
 
+ZVBaseLinearDim* ZVBaseLinearDim::AddConvertedDimension(unsigned long id, const ZVCoord& textPosition,
+                                                        const zv_string& text, const char* prefix,
+                                                        const char* suffix, const char* positive,
+                                                        const char* negative, ZVLocation* point,
+                                                        const ZVDimAttrib* attrib) {
+    ZVStore* store = molecule();
+    if (IsChildDim() || !store || !attrib || (!point && style_ != 3)) return nullptr;
+    ZVBaseLinearDim* child = nullptr;
+    try {
+        child = store->create<ZVBaseLinearDim>(this, *attrib, point, ZVCoord(0, 0, 0));
+    } catch (const g_error&) {
+        return nullptr;
+    }
+    // An ID another entity holds is renumbered when the child joins the part.
+    if (id != 0 && id <= 0xFFFFFFFFul) child->SetID(static_cast<std::uint32_t>(id));
+    if (point) (void)point->Reparent(child);
+    child->SetText(text, prefix, suffix, positive, negative);
+    if (point) child->Update(nullptr);
+    if (child->is_ghost()) return nullptr;
+    child->CalculateValue();
+    SortChild(child);
+    child->SetTextPosition(textPosition);
+    if (ZVDocumentContext* doc = GetDocumentContext()) (void)child->OnAddToDocument(doc);
+    RefreshDisplay();
+    return child;
+}
+
 int ZVBaseLinearDim::SetOffsetValue(double value) {
     if (style_ >= 2) return kZVInvalid;
     backup_geometry();

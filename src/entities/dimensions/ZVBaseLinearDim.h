@@ -78,6 +78,13 @@ public:
     // on a child or when refused).
     ZVBaseLinearDim* AddFreeDimension(const ZVCoord& coordinate, const ZVCoord& textPosition,
                                       const ZVDimAttrib* attrib);
+    // A child brought from another format, under its own entity ID (0: the part numbers it), with
+    // its text and affixes as given and its text exactly at `textPosition` (base frame): the set
+    // does not realign it. Null on a child, without an attribute set, without `point` outside
+    // style 3, or when the child is refused.
+    ZVBaseLinearDim* AddConvertedDimension(unsigned long id, const ZVCoord& textPosition, const zv_string& text,
+                                           const char* prefix, const char* suffix, const char* positive,
+                                           const char* negative, ZVLocation* point, const ZVDimAttrib* attrib);
     // The neighbour nearer the base on the child's side; null for the innermost or on a child.
     ZVBaseLinearDim* GetPriorDim(const ZVBaseLinearDim* child) const;
 

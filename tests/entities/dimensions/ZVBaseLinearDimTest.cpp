@@ -251,6 +251,39 @@ TEST_F(ZVBaseLinearDimTest, ANonRigidTransformCarriesEveryMembersPointAndText) {
     }
 }
 
+// A converted child keeps the ID, affixes and text place it came with, measures its point and
+// takes its place in the order; without an attribute set, on a child, or without a point outside
+// style 3 nothing is added.
+TEST_F(ZVBaseLinearDimTest, AConvertedChildKeepsItsIDAndTextPlaceAndJoinsTheOrder) {
+    ZVLine* base = Line({0, 0, 0}, {30, 0, 0});
+    ZVLine* near = Line({0, 5, 0}, {10, 5, 0});
+    ZVBaseLinearDim* set = Set(base, 2);
+    ZVBaseLinearDim* far = Child(set, base);
+    ASSERT_NE(far, nullptr);
+    ZVDimAttrib a = Attrib();
+    const ZVCoord place(7, 9, 0);
+    EXPECT_EQ(set->AddConvertedDimension(4242, place, zv_string(), "<", ">", nullptr, nullptr, End(near, false),
+                                         nullptr),
+              nullptr)
+        << "no attribute set";
+    EXPECT_EQ(far->AddConvertedDimension(4242, place, zv_string(), "<", ">", nullptr, nullptr, End(near, false), &a),
+              nullptr)
+        << "on a child";
+    EXPECT_EQ(set->AddConvertedDimension(4242, place, zv_string(), "<", ">", nullptr, nullptr, nullptr, &a), nullptr)
+        << "no point in style 2";
+    ZVBaseLinearDim* child =
+        set->AddConvertedDimension(4242, place, zv_string(), "<", ">", nullptr, nullptr, End(near, false), &a);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetID(), 4242u);
+    EXPECT_DOUBLE_EQ(child->GetMeasuredValue(), 10.0);
+    EXPECT_EQ(child->GetTextPosition(), place);
+    EXPECT_EQ(std::string(child->GetFormattedText()).substr(0, 1), "<");
+    EXPECT_EQ(set->Children(), (std::vector<ZVBaseLinearDim*>{child, far}));
+    near->SetEnd(ZVCoord(40, 5, 0));
+    EXPECT_DOUBLE_EQ(child->GetMeasuredValue(), 40.0);
+    EXPECT_EQ(set->Children(), (std::vector<ZVBaseLinearDim*>{far, child}));
+}
+
 TEST_F(ZVBaseLinearDimTest, ALostPointTakesItsMemberAlongAndUndoBringsItBack) {
     ZVLine* base = Line({0, 0, 0}, {10, 0, 0});
     ZVLine* other = Line({0, 2, 0}, {15, 2, 0});
