@@ -554,6 +554,13 @@ int ZVAngularDim::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVCo
     return 0;
 }
 
+int ZVAngularDim::OnVerifyEntity(std::string& text, int& line) {
+    ZVDimension::OnVerifyEntity(text, line);
+    text += ZVWinApp::FormatString(9055, {ZVWinApp::LoadString(inner_ ? 951 : 952)});
+    text += "\r\n";
+    return 0;
+}
+
 bool ZVAngularDim::InBox(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon) const {
     for (ZVCoord p : {ref1_.GetStart(), ref1_.GetEnd(), ref2_.GetStart(), ref2_.GetEnd()}) {
         ToWorld(p);

@@ -43,6 +43,7 @@ public:
     int BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) override;
     // The dimension's arrays, adRefLn, the ANGDIM statement and DIMEXTRA; always -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
+    int OnVerifyEntity(std::string& text, int& line) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     // The layout; nothing changes while the lines are parallel.
     void RefreshDisplay() override;

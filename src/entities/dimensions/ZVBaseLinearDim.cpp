@@ -534,6 +534,16 @@ std::string ZVBaseLinearDim::GetTypeString() const {
     return ZVWinApp::LoadString((IsChildDim() ? 12036u : 12040u) + style_);
 }
 
+int ZVBaseLinearDim::OnVerifyEntity(std::string& text, int& line) {
+    ZVDimension::OnVerifyEntity(text, line);
+    ZVCoord p = coord_;
+    ToWorld(p);
+    AddVerifyValues(text, 9056, 548, 10, p, line);
+    AddVerifyValues(text, 9057, 551, 10, WorldToCPlaneDisplay(p), line);
+    AddVerifyValue(text, 9058, offset_, line);
+    return 0;
+}
+
 int ZVBaseLinearDim::AddToTree(ZVDoctorNode* node, int item) const {
     if (!node) return 0;
     const int row = node->InsertItem(type().class_name(), item);

@@ -60,6 +60,7 @@ public:
     // A base dimension: BASEDIM, then ADDBASEDIM per child in ascending actual value; a child only
     // its arrays. -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
+    int OnVerifyEntity(std::string& text, int& line) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     void RefreshDisplay() override;
     void UpdateDisplayValue() override;

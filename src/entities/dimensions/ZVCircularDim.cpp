@@ -329,6 +329,15 @@ int ZVCircularDim::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<ZVC
     return 0;
 }
 
+int ZVCircularDim::OnVerifyEntity(std::string& text, int& line) {
+    ZVDimension::OnVerifyEntity(text, line);
+    ZVCoord p = refCentre_;
+    ToWorld(p);
+    AddVerifyValues(text, 9060, 548, 10, p, line);
+    AddVerifyValues(text, 9061, 551, 10, WorldToCPlaneDisplay(p), line);
+    return 0;
+}
+
 int ZVCircularDim::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
     ZVStore* store = molecule();
     if (!store) return 0;

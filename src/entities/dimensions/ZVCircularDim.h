@@ -54,6 +54,7 @@ public:
     int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
     // The dimension's arrays, adRefArc (and adRefPnt for a bent radius), CIRDIM and DIMEXTRA; -1.
     int Export(ZVStdioFile* file, unsigned char flag, int option) override;
+    int OnVerifyEntity(std::string& text, int& line) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     void RefreshDisplay() override;
     // The dimension's, keeping its modifier unless the record's fits the kind.

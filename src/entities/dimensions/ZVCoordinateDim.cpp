@@ -334,6 +334,17 @@ int ZVCoordinateDim::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<Z
     return 0;
 }
 
+int ZVCoordinateDim::OnVerifyEntity(std::string& text, int& line) {
+    ZVDimension::OnVerifyEntity(text, line);
+    // Both points are kept in world coordinates.
+    AddVerifyValues(text, 9062, 548, 10, originCoord_, line);
+    AddVerifyValues(text, 9064, 551, 10, WorldToCPlaneDisplay(originCoord_), line);
+    AddVerifyValues(text, 9063, 548, 10, dimCoord_, line);
+    AddVerifyValues(text, 9065, 551, 10, WorldToCPlaneDisplay(dimCoord_), line);
+    AddVerifyValue(text, 9066, shrink_, line);
+    return 0;
+}
+
 int ZVCoordinateDim::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
     ZVStore* store = molecule();
     if (!store) return 0;

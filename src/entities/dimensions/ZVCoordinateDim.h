@@ -40,6 +40,7 @@ public:
     // Its text moves as any text does, with its leader (ZVTextMoves), not as a dimension's.
     Events Move(const ZVCoord& pick) override { return ZVText::Move(pick); }
     int Export(ZVStdioFile*, unsigned char, int) override { return -1; }
+    int OnVerifyEntity(std::string& text, int& line) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     void RefreshDisplay() override;
     void SetAttrib(const ZVDimAttrib& attrib) override;

@@ -648,8 +648,18 @@ int ZVDimension::OnVerifyEntity(std::string& text, int& line) {
     ZVCoord p = textPosition_;
     ToWorld(p);
     AddVerifyValues(text, 9021, 548, 10, p, line);
+    AddVerifyValues(text, 9022, 551, 10, WorldToCPlaneDisplay(p), line);
     AddVerifyValue(text, 9020, measuredValue_, line);
     AddVerifyValue(text, 9029, suppliedValue_, line);
+    ZVDimAttrib a;
+    GetAttrib(a);
+    const auto yesNo = [&](unsigned id, bool v) {
+        text += ZVWinApp::FormatString(id, {ZVWinApp::LoadString(v ? 951 : 952)});
+        text += "\r\n";
+    };
+    yesNo(9048, a.reference);
+    yesNo(9053, a.shortZero);
+    yesNo(9054, a.useDual);
     return 0;
 }
 

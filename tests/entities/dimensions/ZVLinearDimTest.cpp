@@ -8,6 +8,7 @@
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
+#include "entities/dimensions/ZVCoordinateDim.h"
 
 #include "core/ZVMath.h"
 #include "display/ZVFontManager.h"
@@ -779,6 +780,82 @@ TEST_F(ZVLinearDimTest, AMirrorTurnsEveryKindsFrameAndMirrorsItsPoints) {
             c.d->VectorToWorld(reading);
             EXPECT_NEAR(reading.x(), 1.0, 1e-9) << "the text reads from left to right";
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The verify report names each kind's own points and values under its own labels, after the
+// dimension's: the text position, the values and the reference, short-zero and dual flags.
+TEST_F(ZVLinearDimTest, EachKindsVerifyReportShowsItsPointsAndValues) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVMatrix at;
+    at.Translate(1, 2, 0);
+    ZVDimAttrib a = Attrib();
+    a.reference = true;
+    ZVLinearDim* linear = Add(store().create<ZVLinearDim>(a, at, zv_string(), 0, 1.0, ZVCoord(2, 1, 0),
+                                                          ZVRefLine({0, 0, 0}, {4, 0, 0})));
+    ZVAngularDim* angular = Add(store().create<ZVAngularDim>(Attrib(), at, ZVCoord(3, 2, 0),
+                                                             ZVRefLine({0, 0, 0}, {5, 0, 0}),
+                                                             ZVRefLine({0, 0, 0}, {3, 3, 0}), false));
+    ZVCircularDim* radius = Add(store().create<ZVCircularDim>(
+        Attrib(), at, 0, 1.0, ZVCoord(4, 4, 0), ZVRefArc({0, 0, 0}, 2.0, 0.0, 2 * ZVMath::PI),
+        ZVCircularDim::kRadius, ZVCoord(), ZVCoord(), ZVCoord()));
+    auto* set = Add(store().create<ZVBaseLinearDim>(Attrib(), at, 0, 0, 1.0, ZVCoord(0, 0, 0), ZVCoord(0, -2, 0)));
+    ASSERT_EQ(set->SetOffsetValue(5), 0);
+    ZVBaseLinearDim* child = set->AddFreeDimension({10, 0, 0}, {10, 3, 0}, nullptr);
+    ASSERT_NE(child, nullptr);
+    ZVLine* measured = Line({0, 0, 0}, {30, 40, 0});
+    ZVCoordinateDim* coordinate = Add(store().create<ZVCoordinateDim>(
+        nullptr, Attrib(), ZVMatrix(), 0, 1.0, false, 0.5, 0, nullptr,
+        store().create<ZVEndEntLoc>(E(measured), false, 1, nullptr, nullptr), nullptr));
+    const std::string yes = ZVWinApp::LoadString(951), no = ZVWinApp::LoadString(952);
+    const auto world = [](const ZVEntity* e, ZVCoord p) {
+        e->ToWorld(p);
+        return p;
+    };
+    struct Point {
+        unsigned heading;
+        ZVCoord at;
+    };
+    struct Case {
+        const char* what;
+        ZVDimension* d;
+        std::vector<Point> points;                          // world
+        std::vector<std::pair<unsigned, double>> numbers;   // label, value
+        std::vector<std::pair<unsigned, std::string>> words;
+    } cases[] = {
+        {"linear", linear, {{9021, world(linear, linear->GetTextPosition())}}, {{9020, 4.0}},
+         {{9048, yes}, {9053, no}, {9054, no}}},
+        {"angular", angular, {}, {}, {{9055, no}, {9048, no}}},
+        {"radius", radius, {{9060, {1, 2, 0}}}, {{9020, 2.0}}, {}},
+        {"baseline child", child, {{9056, {11, 2, 0}}}, {{9020, 15.0}, {9058, 5.0}}, {}},
+        {"coordinate", coordinate, {{9063, {30, 40, 0}}, {9062, {0, 0, 0}}}, {{9066, 0.5}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        int line = 1;
+        ASSERT_EQ(c.d->OnVerifyEntity(text, line), 0);
+        const auto has = [&](unsigned id, std::initializer_list<ZVTextArg> values) {
+            return text.find(ZVWinApp::FormatString(id, values)) != std::string::npos;
+        };
+        // A numbered row shows its value with some line number of this report.
+        const auto numbered = [&](unsigned id, double v, bool axis = false) {
+            for (int n = 1; n < line; ++n)
+                if (axis ? has(id, {10, v, n}) : has(id, {v, n})) return true;
+            return false;
+        };
+        for (const Point& p : c.points) {
+            const std::size_t at = text.find(ZVWinApp::FormatString(p.heading, {}));
+            ASSERT_NE(at, std::string::npos) << p.heading << "\n" << text;
+            const double v[3] = {p.at.x(), p.at.y(), p.at.z()};
+            for (int i = 0; i < 3; ++i) EXPECT_TRUE(numbered(548 + i, v[i], true)) << p.heading << " " << i << "\n" << text;
+        }
+        for (const auto& [id, v] : c.numbers) EXPECT_TRUE(numbered(id, v)) << id << "\n" << text;
+        for (const auto& [id, w] : c.words) EXPECT_TRUE(has(id, {w})) << id << "\n" << text;
     }
 }
 
