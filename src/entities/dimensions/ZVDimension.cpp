@@ -7,6 +7,7 @@
 #include "display/ZVFontManager.h"
 #include "entities/curves/ZVTextGeometry.h"
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/text/ZVDimMoves.h"
 #include "entities/text/ZVTextEdit.h"
@@ -212,9 +213,26 @@ bool ZVDimension::InstanceDetailingOK(const ZVLocation* a, const ZVLocation* b, 
         instance = ia;
         return true;
     }
-    // One of them empty, or two instances: the stored instance's view (its turn) is not reachable
-    // from here, so two different instances are never taken as alike.
-    return false;
+    if (!ia || !ib) return false;
+    // Two instances show the model alike when they turn and scale it alike; where each puts it
+    // on the sheet does not matter.
+    const ZVDrawInstView* views[2] = {ZVDrawInstView::Of(ia), ZVDrawInstView::Of(ib)};
+    ZVCoord axes[2][3];
+    for (int i = 0; i < 2; ++i) {
+        ZVCoord o(0, 0, 0);
+        views[i]->ModelPointOnSheet(o);
+        const ZVCoord units[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int k = 0; k < 3; ++k) {
+            ZVCoord p = units[k];
+            views[i]->ModelPointOnSheet(p);
+            axes[i][k] = p - o;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c)
+            if (ZVMath::CompareDoubles(axes[0][k][c], axes[1][k][c]) != 0) return false;
+    instance = ia;
+    return true;
 }
 
 // ---- attributes

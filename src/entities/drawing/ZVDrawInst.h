@@ -397,6 +397,7 @@ public:
 
     // ---- what display and picking ask (ZVDrawInstView)
     bool IsModelEntExcluded(const ZVEntity* e) const override;
+    void ModelPointOnSheet(ZVCoord& p) const override { ModelToLayout(p); }
     bool IsBlanked(const ZVEntity* e) const override;
     std::optional<ZVDrawInstTrim> FindTrim(const ZVEntity* e) const override;
     const ZVAttrib* FindAttribOverride(const ZVEntity* e) const override;

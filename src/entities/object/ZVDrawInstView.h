@@ -3,6 +3,7 @@
 // leaves out or blanks, how it trims and overrides them, where it draws them and which entity each
 // key it drew stands for. The stored instance (entities/drawing/ZVDrawInst.h) lives floors above;
 // down here an instance is named by its pointer and asked through this interface (Of).
+#include "core/ZVCoord.h"
 #include "entities/object/ZVAttrib.h"
 
 #include <optional>
@@ -53,6 +54,9 @@ public:
     virtual ZVEntity* ConvertHiddenLineKey(long key) const = 0;
     // Told when a model entity moved to another attribute segment: the instance redraws its copy.
     virtual void UpdateModelGeometry(const ZVEntity* e) = 0;
+    // A model point where the instance shows it on the sheet (what dimensions measured through
+    // instances compare); an instance that does not place the model leaves it.
+    virtual void ModelPointOnSheet(ZVCoord& p) const { (void)p; }
 
 protected:
     ZVDrawInstView() = default;

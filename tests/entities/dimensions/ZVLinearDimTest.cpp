@@ -9,6 +9,7 @@
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
+#include "entities/drawing/ZVDrawInst.h"
 
 #include "core/ZVMath.h"
 #include "display/ZVFontManager.h"
@@ -856,6 +857,50 @@ TEST_F(ZVLinearDimTest, EachKindsVerifyReportShowsItsPointsAndValues) {
         }
         for (const auto& [id, v] : c.numbers) EXPECT_TRUE(numbered(id, v)) << id << "\n" << text;
         for (const auto& [id, w] : c.words) EXPECT_TRUE(has(id, {w})) << id << "\n" << text;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A point seen through a drawing instance (locations keep none yet; this one says which).
+class SeenThrough : public ZVLocation {
+public:
+    explicit SeenThrough(ZVDrawInst* instance) : instance_(instance) {}
+    ZVDrawInst* GetDrawInst() const override { return instance_; }
+
+private:
+    ZVDrawInst* instance_;
+};
+
+// Two points may be dimensioned together when both are seen through no instance, through the same
+// one, or through two that turn and scale the model alike wherever they stand on the sheet.
+TEST_F(ZVLinearDimTest, PointsThroughTwoInstancesGoTogetherWhenTheyShowTheModelAlike) {
+    ZVDrawInst* front = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Front");
+    ZVDrawInst* beside = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Beside");
+    const ZVCoord there(40, 10, 0);
+    beside->SetPosition(&there, nullptr, false);
+    ZVDrawInst* half = store().create<ZVDrawInst>(0.0, ZVMatrix(), 0.5, 1, "Half");
+    ZVDrawInst* turned = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Turned");
+    const double quarter = ZVMath::PI / 2;
+    turned->SetPosition(nullptr, &quarter, false);
+    struct Case {
+        const char* what;
+        ZVDrawInst *a, *b;
+        bool ok;
+    } cases[] = {
+        {"no instance", nullptr, nullptr, true},   {"one without", front, nullptr, false},
+        {"the other without", nullptr, front, false}, {"the same", front, front, true},
+        {"placed elsewhere", front, beside, true}, {"another scale", front, half, false},
+        {"turned", front, turned, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SeenThrough a(c.a), b(c.b);
+        const ZVDrawInst* instance = turned;
+        EXPECT_EQ(ZVDimension::InstanceDetailingOK(&a, &b, instance), c.ok);
+        EXPECT_EQ(instance, c.ok ? c.a : turned) << "the first point's instance, and nothing on refusal";
     }
 }
 
