@@ -1,14 +1,21 @@
 // The clipboard example: examples/clipboard.script copies the bracket of examples/bracket.zml
 // with a base point, pastes it twice and undoes the second copy while the recorder runs; the
 // recording, run by itself into a new part, builds the copy that stayed, without the clipboard
-// file, on the same level number with the same attributes and geometry within 1e-9.
+// file, on the same level number with the same attributes and geometry within 1e-9. The dimension
+// gallery's drag script moves a note and a dimension's text on the gallery's part; its recording,
+// played on that part with the same clicks, gives the same part.
 #include "app/documents/ZVDesignFileDoc.h"
+#include "app/documents/ZVPartDump.h"
+#include "entities/dimensions/ZVLinearDim.h"
+#include "entities/text/ZVNote.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
+#include "services/ZVWinApp.h"
 #include "tests/support/ZVAppFixture.h"
 #include "tests/support/ZVRunProgram.h"
+#include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +101,60 @@ TEST_F(ZolvenMacroClipboardExample, TheRecordingPlacesTheCopyThatStayedWithoutTh
                 EXPECT_LT((p - q).Magnitude(), kTol);
             }
     }
+}
+
+TEST_F(ZolvenMacroClipboardExample, TheGalleryDragsReplayOnTheGalleryToTheSamePart) {
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    std::filesystem::create_directory(dir / "run");
+    ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    const std::string mode2 = " --setting Dimension/DimAssociativity=2";
+    ZVProgramOutcome out = RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/dimension-gallery.zml --save " +
+                                                           (dir / "gallery.zvd") + " --picture " +
+                                                           (dir / "gallery.png") + mode2);
+    ASSERT_EQ(out.status, 0) << out.output;
+    out = RunProgram(ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/dimension-gallery.script --open " +
+                                          (dir / "gallery.zvd") + " --record " + (dir / "moved.zml") +
+                                          " --save " + (dir / "moved.zvd") + " --picture " + (dir / "moved.png") +
+                                          mode2);
+    ASSERT_EQ(out.status, 0) << out.output;
+    const std::string recording = ZVScratchFolder::ReadFile(dir / "moved.zml");
+    EXPECT_NE(recording.find("SETENTLOC 24, 0,"), std::string::npos) << "the note\n" << recording;
+    EXPECT_NE(recording.find("SETENTLOC 8, 0,"), std::string::npos) << "the width's text\n" << recording;
+    // The recording's positions are asked again: the same clicks answer them.
+    ZVScratchFolder::WriteFile(dir / "replay.script", "command 43643\nclick active 30 -30 0\nclick active 30 -13 0\n");
+    out = RunProgram(ZV_ZOLVEN_MACRO, "script " + (dir / "replay.script") + " --macro " + (dir / "moved.zml") +
+                                          " --open " + (dir / "gallery.zvd") + " --record " + (dir / "again.zml") +
+                                          " --save " + (dir / "replayed.zvd") + " --picture " +
+                                          (dir / "replayed.png") + mode2);
+    ASSERT_EQ(out.status, 0) << out.output;
+
+    ZVWinApp::s_nDimAssociativity = 2;  // the gallery's dimensions are free ones
+    auto open = [&](const char* name) { return ZVDesignFileDoc::OnOpenDocument(dir / name, false); };
+    auto g = open("gallery.zvd"), m = open("moved.zvd"), r = open("replayed.zvd");
+    ASSERT_TRUE(g.ok() && m.ok() && r.ok());
+    ZVPartDoc* parts[3] = {(*g)->OpenDefaultPart(), (*m)->OpenDefaultPart(), (*r)->OpenDefaultPart()};
+    ASSERT_TRUE(parts[0] && parts[1] && parts[2]);
+    ZVCoord note[3], text[3];
+    for (int i = 0; i < 3; ++i) {
+        for (ZVEntity* e : Entities(*parts[i])) {
+            if (auto* n = dynamic_cast<ZVNote*>(e)) {
+                note[i] = ZVCoord(0, 0, 0);
+                n->ToWorld(note[i]);
+            } else if (auto* d = dynamic_cast<ZVLinearDim*>(e); d && d->GetID() == 8) {
+                text[i] = d->GetTextPosition();
+                d->ToWorld(text[i]);
+            }
+        }
+    }
+    ZVWinApp::s_nDimAssociativity = 0;
+    EXPECT_LT((note[0] - ZVCoord(0, -20, 0)).Magnitude(), kTol);
+    EXPECT_LT((note[1] - ZVCoord(30, -30, 0)).Magnitude(), kTol);
+    EXPECT_NEAR(text[0].y(), -8, kTol);
+    EXPECT_NEAR(text[1].y(), -13, 1e-6) << "the dimension's text dragged";
+    EXPECT_LT((note[2] - note[1]).Magnitude(), kTol);
+    EXPECT_LT((text[2] - text[1]).Magnitude(), kTol);
+    EXPECT_EQ(ZVPartDump::Model(*parts[2]), ZVPartDump::Model(*parts[1]));
 }
 
 }  // namespace
