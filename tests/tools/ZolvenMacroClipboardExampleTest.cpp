@@ -115,18 +115,19 @@ TEST_F(ZolvenMacroClipboardExample, TheGalleryDragsReplayOnTheGalleryToTheSamePa
     ASSERT_EQ(out.status, 0) << out.output;
     out = RunProgram(ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/dimension-gallery.script --open " +
                                           (dir / "gallery.zvd") + " --record " + (dir / "moved.zml") +
-                                          " --save " + (dir / "moved.zvd") + " --picture " + (dir / "moved.png") +
-                                          mode2);
+                                          " --save " + (dir / "moved.zvd") + " --picture " +
+                                          (dir / "moved.png") + mode2);
     ASSERT_EQ(out.status, 0) << out.output;
     const std::string recording = ZVScratchFolder::ReadFile(dir / "moved.zml");
     EXPECT_NE(recording.find("SETENTLOC 24, 0,"), std::string::npos) << "the note\n" << recording;
     EXPECT_NE(recording.find("SETENTLOC 8, 0,"), std::string::npos) << "the width's text\n" << recording;
     // The recording's positions are asked again: the same clicks answer them.
-    ZVScratchFolder::WriteFile(dir / "replay.script", "command 43643\nclick active 30 -30 0\nclick active 30 -13 0\n");
-    out = RunProgram(ZV_ZOLVEN_MACRO, "script " + (dir / "replay.script") + " --macro " + (dir / "moved.zml") +
-                                          " --open " + (dir / "gallery.zvd") + " --record " + (dir / "again.zml") +
-                                          " --save " + (dir / "replayed.zvd") + " --picture " +
-                                          (dir / "replayed.png") + mode2);
+    ZVScratchFolder::WriteFile(dir / "replay.script",
+                               "command 43643\nclick active 30 -30 0\nclick active 30 -13 0\n");
+    out = RunProgram(ZV_ZOLVEN_MACRO,
+                     "script " + (dir / "replay.script") + " --macro " + (dir / "moved.zml") + " --open " +
+                         (dir / "gallery.zvd") + " --record " + (dir / "again.zml") + " --save " +
+                         (dir / "replayed.zvd") + " --picture " + (dir / "replayed.png") + mode2);
     ASSERT_EQ(out.status, 0) << out.output;
 
     ZVWinApp::s_nDimAssociativity = 2;  // the gallery's dimensions are free ones

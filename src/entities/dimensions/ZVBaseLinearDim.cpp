@@ -442,8 +442,8 @@ int ZVBaseLinearDim::XForm(const ZVMatrix& m, ZVS::XFormType type, std::vector<Z
     if (type == ZVS::Mirror) {
         // Turn the frame so that its X axis follows the mirrored one and move it to the mirrored
         // base point; the frame stays right-handed, so the texts still read from the front.
-        ZVCoord o(0, 0, 0), x(1, 0, 0), axis(std::cos(axisAngle_), std::sin(axisAngle_), 0), base = coord_,
-            text = textPosition_;
+        ZVCoord o(0, 0, 0), x(1, 0, 0), axis(std::cos(axisAngle_), std::sin(axisAngle_), 0),
+            base = coord_, text = textPosition_;
         for (ZVCoord* p : {&o, &x, &axis, &base, &text}) {
             ToWorld(*p);
             m.Multiply(*p);

@@ -83,9 +83,10 @@ public:
     // its text and affixes as given and its text exactly at `textPosition` (base frame): the set
     // does not realign it. Null on a child, without an attribute set, without `point` outside
     // style 3, or when the child is refused.
-    ZVBaseLinearDim* AddConvertedDimension(unsigned long id, const ZVCoord& textPosition, const zv_string& text,
-                                           const char* prefix, const char* suffix, const char* positive,
-                                           const char* negative, ZVLocation* point, const ZVDimAttrib* attrib);
+    ZVBaseLinearDim* AddConvertedDimension(unsigned long id, const ZVCoord& textPosition,
+                                           const zv_string& text, const char* prefix, const char* suffix,
+                                           const char* positive, const char* negative, ZVLocation* point,
+                                           const ZVDimAttrib* attrib);
     // The neighbour nearer the base on the child's side; null for the innermost or on a child.
     ZVBaseLinearDim* GetPriorDim(const ZVBaseLinearDim* child) const;
 

@@ -201,8 +201,8 @@ TEST_F(ZVBaseLinearDimTest, ANonRigidTransformCarriesEveryMembersPointAndText) {
     at.Translate(1, 2, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* set = Add(store().create<ZVBaseLinearDim>(Attrib(), at, 2, 0, 1.0, ZVCoord(0, 0, 0),
-                                                        ZVCoord(0, -2, 0)));
+        auto* set = Add(
+            store().create<ZVBaseLinearDim>(Attrib(), at, 2, 0, 1.0, ZVCoord(0, 0, 0), ZVCoord(0, -2, 0)));
         ZVBaseLinearDim* inner = set->AddFreeDimension({10, 0, 0}, {10, 3, 0}, nullptr);
         ZVBaseLinearDim* outer = set->AddFreeDimension({20, 0, 0}, {20, 6, 0}, nullptr);
         ASSERT_TRUE(inner && outer);
@@ -234,7 +234,8 @@ TEST_F(ZVBaseLinearDimTest, ANonRigidTransformCarriesEveryMembersPointAndText) {
         EXPECT_EQ(set->Children(), (std::vector<ZVBaseLinearDim*>{inner, outer}));
         ZVCoord up(0, 0, 1);
         set->VectorToWorld(up);
-        EXPECT_NEAR(ZVMath::Distance(up, ZVCoord(0, 0, 1), nullptr), 0.0, 1e-12) << "the frame faces the viewer";
+        EXPECT_NEAR(ZVMath::Distance(up, ZVCoord(0, 0, 1), nullptr), 0.0, 1e-12)
+            << "the frame faces the viewer";
         for (const ZVBaseLinearDim* d : {set, inner, outer}) {
             ZVCoord ul, ur, ll, lr;
             d->GetTextBox(ul, ur, ll, lr);
@@ -262,17 +263,19 @@ TEST_F(ZVBaseLinearDimTest, AConvertedChildKeepsItsIDAndTextPlaceAndJoinsTheOrde
     ASSERT_NE(far, nullptr);
     ZVDimAttrib a = Attrib();
     const ZVCoord place(7, 9, 0);
-    EXPECT_EQ(set->AddConvertedDimension(4242, place, zv_string(), "<", ">", nullptr, nullptr, End(near, false),
-                                         nullptr),
+    EXPECT_EQ(set->AddConvertedDimension(4242, place, zv_string(), "<", ">", nullptr, nullptr,
+                                         End(near, false), nullptr),
               nullptr)
         << "no attribute set";
-    EXPECT_EQ(far->AddConvertedDimension(4242, place, zv_string(), "<", ">", nullptr, nullptr, End(near, false), &a),
+    EXPECT_EQ(far->AddConvertedDimension(4242, place, zv_string(), "<", ">", nullptr, nullptr,
+                                         End(near, false), &a),
               nullptr)
         << "on a child";
-    EXPECT_EQ(set->AddConvertedDimension(4242, place, zv_string(), "<", ">", nullptr, nullptr, nullptr, &a), nullptr)
+    EXPECT_EQ(set->AddConvertedDimension(4242, place, zv_string(), "<", ">", nullptr, nullptr, nullptr, &a),
+              nullptr)
         << "no point in style 2";
-    ZVBaseLinearDim* child =
-        set->AddConvertedDimension(4242, place, zv_string(), "<", ">", nullptr, nullptr, End(near, false), &a);
+    ZVBaseLinearDim* child = set->AddConvertedDimension(4242, place, zv_string(), "<", ">", nullptr, nullptr,
+                                                        End(near, false), &a);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->GetID(), 4242u);
     EXPECT_DOUBLE_EQ(child->GetMeasuredValue(), 10.0);

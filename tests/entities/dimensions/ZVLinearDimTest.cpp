@@ -772,7 +772,8 @@ TEST_F(ZVLinearDimTest, AMirrorTurnsEveryKindsFrameAndMirrorsItsPoints) {
         EXPECT_NEAR(c.d->GetMeasuredValue(), value, 1e-9);
         ZVCoord up(0, 0, 1);
         c.d->VectorToWorld(up);
-        EXPECT_NEAR(ZVMath::Distance(up, ZVCoord(0, 0, 1), nullptr), 0.0, 1e-12) << "the frame faces the viewer";
+        EXPECT_NEAR(ZVMath::Distance(up, ZVCoord(0, 0, 1), nullptr), 0.0, 1e-12)
+            << "the frame faces the viewer";
         if (c.d == linear) {
             ZVCoord placed = c.d->GetTextPosition();
             c.d->ToWorld(placed);
@@ -798,13 +799,14 @@ TEST_F(ZVLinearDimTest, EachKindsVerifyReportShowsItsPointsAndValues) {
     a.reference = true;
     ZVLinearDim* linear = Add(store().create<ZVLinearDim>(a, at, zv_string(), 0, 1.0, ZVCoord(2, 1, 0),
                                                           ZVRefLine({0, 0, 0}, {4, 0, 0})));
-    ZVAngularDim* angular = Add(store().create<ZVAngularDim>(Attrib(), at, ZVCoord(3, 2, 0),
-                                                             ZVRefLine({0, 0, 0}, {5, 0, 0}),
-                                                             ZVRefLine({0, 0, 0}, {3, 3, 0}), false));
+    ZVAngularDim* angular =
+        Add(store().create<ZVAngularDim>(Attrib(), at, ZVCoord(3, 2, 0), ZVRefLine({0, 0, 0}, {5, 0, 0}),
+                                         ZVRefLine({0, 0, 0}, {3, 3, 0}), false));
     ZVCircularDim* radius = Add(store().create<ZVCircularDim>(
         Attrib(), at, 0, 1.0, ZVCoord(4, 4, 0), ZVRefArc({0, 0, 0}, 2.0, 0.0, 2 * ZVMath::PI),
         ZVCircularDim::kRadius, ZVCoord(), ZVCoord(), ZVCoord()));
-    auto* set = Add(store().create<ZVBaseLinearDim>(Attrib(), at, 0, 0, 1.0, ZVCoord(0, 0, 0), ZVCoord(0, -2, 0)));
+    auto* set =
+        Add(store().create<ZVBaseLinearDim>(Attrib(), at, 0, 0, 1.0, ZVCoord(0, 0, 0), ZVCoord(0, -2, 0)));
     ASSERT_EQ(set->SetOffsetValue(5), 0);
     ZVBaseLinearDim* child = set->AddFreeDimension({10, 0, 0}, {10, 3, 0}, nullptr);
     ASSERT_NE(child, nullptr);
@@ -824,11 +826,14 @@ TEST_F(ZVLinearDimTest, EachKindsVerifyReportShowsItsPointsAndValues) {
     struct Case {
         const char* what;
         ZVDimension* d;
-        std::vector<Point> points;                          // world
-        std::vector<std::pair<unsigned, double>> numbers;   // label, value
+        std::vector<Point> points;                         // world
+        std::vector<std::pair<unsigned, double>> numbers;  // label, value
         std::vector<std::pair<unsigned, std::string>> words;
     } cases[] = {
-        {"linear", linear, {{9021, world(linear, linear->GetTextPosition())}}, {{9020, 4.0}},
+        {"linear",
+         linear,
+         {{9021, world(linear, linear->GetTextPosition())}},
+         {{9020, 4.0}},
          {{9048, yes}, {9053, no}, {9054, no}}},
         {"angular", angular, {}, {}, {{9055, no}, {9048, no}}},
         {"radius", radius, {{9060, {1, 2, 0}}}, {{9020, 2.0}}, {}},
@@ -853,7 +858,8 @@ TEST_F(ZVLinearDimTest, EachKindsVerifyReportShowsItsPointsAndValues) {
             const std::size_t at = text.find(ZVWinApp::FormatString(p.heading, {}));
             ASSERT_NE(at, std::string::npos) << p.heading << "\n" << text;
             const double v[3] = {p.at.x(), p.at.y(), p.at.z()};
-            for (int i = 0; i < 3; ++i) EXPECT_TRUE(numbered(548 + i, v[i], true)) << p.heading << " " << i << "\n" << text;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(numbered(548 + i, v[i], true)) << p.heading << " " << i << "\n" << text;
         }
         for (const auto& [id, v] : c.numbers) EXPECT_TRUE(numbered(id, v)) << id << "\n" << text;
         for (const auto& [id, w] : c.words) EXPECT_TRUE(has(id, {w})) << id << "\n" << text;
@@ -890,9 +896,12 @@ TEST_F(ZVLinearDimTest, PointsThroughTwoInstancesGoTogetherWhenTheyShowTheModelA
         ZVDrawInst *a, *b;
         bool ok;
     } cases[] = {
-        {"no instance", nullptr, nullptr, true},   {"one without", front, nullptr, false},
-        {"the other without", nullptr, front, false}, {"the same", front, front, true},
-        {"placed elsewhere", front, beside, true}, {"another scale", front, half, false},
+        {"no instance", nullptr, nullptr, true},
+        {"one without", front, nullptr, false},
+        {"the other without", nullptr, front, false},
+        {"the same", front, front, true},
+        {"placed elsewhere", front, beside, true},
+        {"another scale", front, half, false},
         {"turned", front, turned, false},
     };
     for (const Case& c : cases) {
