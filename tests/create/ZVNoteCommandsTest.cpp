@@ -453,6 +453,40 @@ TEST_F(NoteCommands, LeadersAndWitnessLinesReplay) {
         }
 }
 
+// A file whose text is not UTF-8 (Latin-1, an overlong form, a cut sequence, a surrogate) is named
+// in a message with the reason and the file is asked again, for a read note and a linked one; a
+// UTF-8 file with signs beyond ASCII is taken as it is.
+TEST_F(NoteCommands, NoteFilesThatAreNotUtf8AreRefused) {
+    const std::vector<std::string> bad = {"Gr\xf6\xdf" "e 12", "A\xc0\xaf", "B\xe2\x82", "C\xed\xa0\x80D"};
+    const std::string good = "\xc3\x98 12 \xc2\xb1" "0,1";
+    for (const unsigned id : {N::kFromFile, N::kFileNote}) {
+        SCOPED_TRACE(id);
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < bad.size(); ++i) {
+            const fs::path p = dir / ("bad" + std::to_string(i) + ".txt");
+            Spit(p, bad[i]);
+            names.push_back(p.string());
+        }
+        const fs::path ok = dir / "good.txt";
+        Spit(ok, good);
+        files = names;
+        files.push_back(ok.string());
+        opens = 0;
+        boxes->Clear();
+        Run("command " + std::to_string(id) + "\nclick active 2 -6 0\nescape\n");
+        EXPECT_EQ(opens, 5);
+        const std::vector<std::string> shown = Messages();
+        ASSERT_EQ(shown.size(), bad.size());
+        for (std::size_t i = 0; i < bad.size(); ++i) {
+            EXPECT_NE(shown[i].find(names[i]), std::string::npos) << shown[i];
+            EXPECT_NE(shown[i].find("UTF-8"), std::string::npos) << shown[i];
+        }
+        ASSERT_EQ(Notes().size(), 1u);
+        EXPECT_EQ(static_cast<std::string>(Notes()[0]->GetShownText()), good);
+        UndoNotes();
+    }
+}
+
 namespace {
 
 // A leader-witness line's points in the world, in its own order, with its arrow style.
