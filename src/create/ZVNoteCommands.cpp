@@ -4,6 +4,7 @@
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMask.h"
 #include "app/commands/ZVTextAnim.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVLocation.h"
@@ -226,7 +227,13 @@ ZVStatus ZVNoteCommands::WriteNoteText(const ZVNote& note, const std::string& pa
 }
 
 bool ZVNoteCommands::OnNoteToFile(ZVDBController& controller) {
-    return zv_create::Run(controller, kToFile, [](Command& cmd) {
+    // The short form: it only reads the part, so it runs inside a command that waits, which then
+    // carries on where it was.
+    return controller.Run(kToFile, ZVDBController::Form::Short, ZVDBController::Changes::Nothing, [&controller] {
+        ZVPartDoc* part = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!part || !frame) return;
+        const Command cmd{controller, *frame, *part, kToFile};
         ZVPartDoc& doc = cmd.doc;
         const std::string prompt = Command::Text(kPickPrompt);
         for (;;) {

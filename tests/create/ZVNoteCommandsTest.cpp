@@ -232,6 +232,30 @@ TEST_F(NoteCommands, NoteAndLabelTextsWriteToFiles) {
     EXPECT_NE(Messages()[0].find(out2.string()), std::string::npos) << Messages()[0];
 }
 
+// Note to file runs inside a command that waits: the note command placing copies of a typed note
+// carries on after it, and its next click places the next copy.
+TEST_F(NoteCommands, NoteToFileRunsInsideAWaitingCommand) {
+    ZVNoteAttrib a;
+    doc->HandleNoteAttrib(a, nullptr, true);
+    ZVMatrix at;
+    at.TranslateTo(ZVCoord(7, -2, 0));
+    const ZVNote* written = Add(store().create<ZVNote>(nullptr, a, at, zv_string("WRITTEN"), nullptr, nullptr));
+    before = Entities();
+    const fs::path out = dir / "written.txt";
+    typed = {"PLACED"};
+    files = {out.string()};
+    Run("command 41410\nclick active 1 -1 0\ncommand 41415\n" + ClickOn(*written) +
+        "backup\nclick active 6 -6 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Slurp(out), "WRITTEN");
+    EXPECT_EQ(edits, 1) << "the note command was not started again";
+    std::vector<ZVNote*> placed;
+    for (ZVNote* n : Notes())
+        if (static_cast<std::string>(n->GetText()) == "PLACED") placed.push_back(n);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_LT((At(*placed[1]) - ZVCoord(6, -6, 0)).Magnitude(), 1e-9);
+}
+
 // Two file notes and a plain note selected: the two are burst in one undo step and keep their
 // text when the file changes; the plain note is left alone. A selection with no file note notes
 // no step.
