@@ -1,6 +1,10 @@
 #include "dialog/detailing/ZVNoteEditorSheet.h"
 
 #include "create/ZVNoteCommands.h"
+#include "dialog/detailing/DimGeneralPageModel.h"
+#include "dialog/detailing/DimLeadWitPageModel.h"
+#include "dialog/detailing/ZVDetailPages.h"
+#include "dialog/detailing/ZVDimSettingsSheetModel.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/framework/ZVInterfaceFonts.h"
@@ -8,6 +12,7 @@
 #include "display/ZVFontManager.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/settings/zv_string.h"
+#include "entities/annotations/ZVLabel.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVTextEdit.h"
 
@@ -102,6 +107,22 @@ ZVNoteEditorSheet::ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* pare
     layout->addLayout(row);
     AddPage(page, page->Caption());
 
+    // The text format, and a label's leaders and witness lines, on the note alone.
+    edited_ = {&note};
+    settings_ = std::make_unique<ZVDimSettingsSheetModel>(doc, false, &edited_);
+    format_ = std::make_unique<DimGeneralPageModel>(*settings_);
+    settings_->SetPage(ZVDimSettingsSheetModel::kGeneral, format_.get());
+    format_->Load();
+    formatPage_ = new DimGeneralPage(*format_);
+    AddPage(formatPage_, QStringLiteral("Format"));
+    if (dynamic_cast<ZVLabel*>(&note)) {
+        leader_ = std::make_unique<DimLeadWitPageModel>(*settings_);
+        settings_->SetPage(ZVDimSettingsSheetModel::kLeadWit, leader_.get());
+        leader_->Load();
+        leaderPage_ = new DimLeadWitPage(*leader_);
+        AddPage(leaderPage_, QStringLiteral("Leader"));
+    }
+
     if (editing) {
         attributes_ = new ZVAttrPage(0, doc, "");
         attributes_->SetEntity(&note, true);
@@ -111,6 +132,8 @@ ZVNoteEditorSheet::ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* pare
     AddPage(attributes_, attributes_->Caption());
     editor_->setFocus();
 }
+
+ZVNoteEditorSheet::~ZVNoteEditorSheet() = default;
 
 void ZVNoteEditorSheet::OnSymbol(unsigned commandId) {
     const char* code = SymbolCode(commandId);
@@ -135,6 +158,9 @@ void ZVNoteEditorSheet::done(int result) {
     if (result == QDialog::Accepted) {
         if (attributes_->IsInitialised() && !attributes_->OnApply()) return;
         note_.SetText(zv_string(editor_->toPlainText().toStdString()));
+        // Not recorded: what the sheet sets belongs to this note, not to the part's settings.
+        format_->OnApply(false);
+        if (leader_) leader_->OnApply(false);
         if (!editing_ && attributes_->IsInitialised()) {
             ZVEntity& entity = note_;
             ZVEntityAttrib a;

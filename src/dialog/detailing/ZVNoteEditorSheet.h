@@ -1,6 +1,9 @@
 #pragma once
-// The note editor: the sheet in which the user writes a note's text and chooses its attributes and
-// level before the note commands place it. The text page edits the note's symbol string in its
+// The note editor: the sheet in which the user writes a note's text and chooses its text format,
+// (for a label) its leader and witness appearance, and its attributes and level before the note
+// commands place it; the same sheet edits a placed note or label. Its pages: text, format, leader
+// (labels only), attributes. The format and leader pages work on the note itself, starting from its
+// own values (a new note's are the part's active ones). The text page edits the note's symbol string in its
 // text form, each symbol a bar and a three-letter code ("|DIA"); its symbol menu inserts the codes
 // in place of the selection (undoable), Clear empties the text. In the editor Escape presses
 // Cancel and Ctrl+Enter presses OK. The text is shown in the fixed-pitch font for the stroked
@@ -8,12 +11,18 @@
 // the note.
 #include "dialog/framework/ZVStickySheet.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class DimGeneralPageModel;
+class DimLeadWitPageModel;
 class ZVAttrPage;
+class ZVDetailPage;
+class ZVDimSettingsSheetModel;
 class ZVEntity;
 class ZVLevel;
 class ZVNote;
@@ -27,6 +36,7 @@ public:
     // On the caller's template note for a new note; `editing`: on a placed note, whose attributes
     // the attribute page shows and sets.
     ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* parent = nullptr, bool editing = false);
+    ~ZVNoteEditorSheet() override;
 
     // The code a symbol command inserts, null for any other id.
     static const char* SymbolCode(unsigned commandId);
@@ -40,10 +50,14 @@ public:
     QPlainTextEdit* Editor() const { return editor_; }
     QToolButton* SymbolButton() const { return symbols_; }
     ZVAttrPage* AttributePage() const { return attributes_; }
+    ZVDetailPage* FormatPage() const { return formatPage_; }
+    ZVDetailPage* LeaderPage() const { return leaderPage_; }  // null for a note
+    DimGeneralPageModel& FormatModel() const { return *format_; }
+    DimLeadWitPageModel* LeaderModel() const { return leader_.get(); }
     // The level chosen on the attribute page; null for the active one.
     ZVLevel* GetLevel();
 
-    // OK: the text into the note and the attribute page applied.
+    // OK: the text into the note, then the format, leader and attribute pages applied.
     void done(int result) override;
 
     // The runner of the note commands: the sheet on the template, true after OK.
@@ -62,4 +76,11 @@ private:
     QToolButton* symbols_ = nullptr;
     QPushButton* clear_ = nullptr;
     ZVAttrPage* attributes_ = nullptr;
+    // The format and leader pages' models, on the note alone.
+    std::vector<ZVEntity*> edited_;
+    std::unique_ptr<ZVDimSettingsSheetModel> settings_;
+    std::unique_ptr<DimGeneralPageModel> format_;
+    std::unique_ptr<DimLeadWitPageModel> leader_;
+    ZVDetailPage* formatPage_ = nullptr;
+    ZVDetailPage* leaderPage_ = nullptr;
 };

@@ -2,7 +2,11 @@
 // selection with their codes (undoable), Clear empties the text, Escape in the editor cancels and
 // leaves the note alone, Ctrl+Enter accepts and parses the text into the note. Every code of the
 // menu reads back as one symbol of the symbol string.
+#include "dialog/detailing/DimGeneralPageModel.h"
+#include "dialog/detailing/DimLeadWitPageModel.h"
+#include "dialog/detailing/ZVDetailPage.h"
 #include "dialog/detailing/ZVNoteEditorSheet.h"
+#include "entities/annotations/ZVLabel.h"
 #include "entities/settings/zv_string.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVTextEdit.h"
@@ -12,6 +16,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -120,6 +125,54 @@ TEST_F(NoteEditorWindow, EditingAPlacedNoteKeepsItsTextOnlyOnOk) {
     EXPECT_EQ(static_cast<std::string>(note->GetText()), "OLD");
     EXPECT_FALSE(doc.Undo());
     ZVTextEdit::Register(ZVTextEdit::Sheet::NoteEditor, nullptr);
+}
+
+// A note's sheet has three pages (text, format, attributes), a label's four (the leader page
+// before the attributes). The format page starts from the note's own values and gives it its
+// changes on OK only; the leader page gives a label its leader style.
+TEST_F(NoteEditorWindow, TheFormatAndLeaderPagesWorkOnTheNoteItself) {
+    ZVNoteAttrib a;
+    a.font = "DejaVu Sans";
+    a.height = 0.3;
+    ZVNote* label = Add(store().create<ZVLabel>(nullptr, a, ZVMatrix(), zv_string("L"), nullptr, nullptr));
+    ZVNote* note = Note("N");
+    const double height = note->GetHeight();
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        ZVNoteEditorSheet sheet(*note, &doc);
+        ASSERT_EQ(sheet.Pages()->count(), 3);
+        EXPECT_EQ(sheet.LeaderPage(), nullptr);
+        EXPECT_TRUE(sheet.FormatModel().NoteGroupEnabled());
+        EXPECT_DOUBLE_EQ(sheet.FormatModel().Number(DimGeneralPageModel::kNoteHeight), height);
+        sheet.FormatModel().SetNumber(DimGeneralPageModel::kNoteHeight, height * 2);
+        if (ok)
+            sheet.accept();
+        else
+            sheet.reject();
+        EXPECT_DOUBLE_EQ(note->GetHeight(), ok ? height * 2 : height);
+    }
+
+    ZVNoteEditorSheet sheet(*label, &doc);
+    ASSERT_EQ(sheet.Pages()->count(), 4);
+    ASSERT_NE(sheet.LeaderPage(), nullptr);
+    EXPECT_EQ(sheet.Pages()->widget(2), sheet.LeaderPage());
+    EXPECT_DOUBLE_EQ(sheet.FormatModel().Number(DimGeneralPageModel::kNoteHeight), 0.3);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const auto showPage = [&sheet](int index) {
+        sheet.Pages()->setCurrentIndex(index);
+        QTest::qWait(50);
+        sheet.adjustSize();
+        QTest::qWait(50);
+    };
+    showPage(1);
+    const QString folder = QStringLiteral(ZV_TEST_SCREENSHOTS);
+    QDir().mkpath(folder);
+    sheet.grab().save(folder + "/note-editor-format.png");
+    showPage(2);
+    sheet.grab().save(folder + "/note-editor-leader.png");
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }
 
 // Each code the menu inserts starts a symbol of the symbol string and is written back the same.
