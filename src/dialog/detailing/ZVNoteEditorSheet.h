@@ -25,6 +25,8 @@ class ZVDetailPage;
 class ZVDimSettingsSheetModel;
 class ZVEntity;
 class ZVLevel;
+class ZVModFileNotePage;
+class ZVPropertyPage;
 class ZVNote;
 class ZVPartDoc;
 
@@ -47,7 +49,12 @@ public:
     void OnSymbol(unsigned commandId);
     void OnClear();
 
+    // The text page's editor; null while a file note shows its file-note page instead.
     QPlainTextEdit* Editor() const { return editor_; }
+    ZVModFileNotePage* FileNotePage() const { return fileNote_; }
+    // After the file-note page turned the note into an ordinary note: the text page takes its
+    // place, first; the other pages keep what was set on them.
+    void ReplaceWithTextPage();
     QToolButton* SymbolButton() const { return symbols_; }
     ZVAttrPage* AttributePage() const { return attributes_; }
     ZVDetailPage* FormatPage() const { return formatPage_; }
@@ -62,20 +69,23 @@ public:
 
     // The runner of the note commands: the sheet on the template, true after OK.
     static bool RunForNewNote(ZVPartDoc& doc, ZVNote& note, ZVLevel*& level);
-    // The Edit of a placed note or label (ZVTextEdit's note editor): true after OK. A file note is
-    // not edited here.
+    // The Edit of a placed note or label (ZVTextEdit's note editor): true after OK. A file note
+    // shows the file-note page in place of the text page.
     static bool RunForPlacedNote(ZVEntity& entity);
     // Registers RunForNewNote and the program's file dialog with the note commands, and
     // RunForPlacedNote as the notes' Edit.
     static void Install();
 
 private:
+    ZVPropertyPage* BuildTextPage();
+
     ZVNote& note_;
     bool editing_ = false;
     QPlainTextEdit* editor_ = nullptr;
     QToolButton* symbols_ = nullptr;
     QPushButton* clear_ = nullptr;
     ZVAttrPage* attributes_ = nullptr;
+    ZVModFileNotePage* fileNote_ = nullptr;
     // The format and leader pages' models, on the note alone.
     std::vector<ZVEntity*> edited_;
     std::unique_ptr<ZVDimSettingsSheetModel> settings_;

@@ -6,6 +6,7 @@
 #include "dialog/detailing/DimLeadWitPageModel.h"
 #include "dialog/detailing/ZVDetailPage.h"
 #include "dialog/detailing/ZVNoteEditorSheet.h"
+#include "dialog/modify/ZVModFileNotePage.h"
 #include "entities/annotations/ZVLabel.h"
 #include "entities/settings/zv_string.h"
 #include "entities/text/ZVNote.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -173,6 +177,64 @@ TEST_F(NoteEditorWindow, TheFormatAndLeaderPagesWorkOnTheNoteItself) {
     sheet.grab().save(folder + "/note-editor-leader.png");
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// A file note shows the file-note page in place of the text page. Its button turns the note into
+// an ordinary note holding the file's text; the text page then comes first and the format page
+// keeps the change made on it. Edit on a placed file note cancelled leaves it linked.
+TEST_F(NoteEditorWindow, AFileNoteShowsItsFilePageUntilItIsBurst) {
+    const std::string path = dir / "note.txt";
+    std::ofstream(path) << "FROM FILE\n";
+    ZVNoteAttrib a;
+    a.font = "DejaVu Sans";
+    a.fileNote = true;
+    ZVNote* note = Add(store().create<ZVNote>(nullptr, a, ZVMatrix(), zv_string(path), nullptr, nullptr));
+    ASSERT_TRUE(note->IsFileNote());
+    const double height = note->GetHeight();
+    {
+        ZVNoteEditorSheet sheet(*note, &doc, nullptr, true);
+        ASSERT_NE(sheet.FileNotePage(), nullptr);
+        EXPECT_EQ(sheet.Editor(), nullptr);
+        EXPECT_EQ(sheet.Pages()->widget(0), sheet.FileNotePage());
+        EXPECT_EQ(sheet.FileNotePage()->NameField()->text().toStdString(), path);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        const QString folder = QStringLiteral(ZV_TEST_SCREENSHOTS);
+        QDir().mkpath(folder);
+        sheet.grab().save(folder + "/note-editor-file-note.png");
+        // A change on the format page, made there before the burst.
+        sheet.Pages()->setCurrentIndex(1);
+        QTest::qWait(50);
+        sheet.FormatModel().SetNumber(DimGeneralPageModel::kNoteHeight, height * 3);
+        sheet.Pages()->setCurrentIndex(0);
+        sheet.FileNotePage()->BurstButton()->click();
+        EXPECT_FALSE(note->IsFileNote());
+        EXPECT_EQ(sheet.FileNotePage(), nullptr);
+        ASSERT_NE(sheet.Editor(), nullptr);
+        EXPECT_EQ(sheet.Pages()->count(), 3);
+        EXPECT_EQ(sheet.Pages()->currentIndex(), 0);
+        EXPECT_EQ(sheet.Editor()->toPlainText().toStdString(), "FROM FILE");
+        EXPECT_DOUBLE_EQ(sheet.FormatModel().Number(DimGeneralPageModel::kNoteHeight), height * 3);
+        sheet.accept();
+    }
+    EXPECT_FALSE(note->IsFileNote());
+    EXPECT_EQ(static_cast<std::string>(note->GetText()), "FROM FILE");
+    EXPECT_DOUBLE_EQ(note->GetHeight(), height * 3);
+
+    // A linked note's Edit, burst and then cancelled: the transaction takes the burst back.
+    ZVNoteEditorSheet::Install();
+    ZVNote* linked = Add(store().create<ZVNote>(nullptr, a, ZVMatrix(), zv_string(path), nullptr, nullptr));
+    doc.PurgeUndo(true);
+    QTimer::singleShot(100, [] {
+        auto* sheet = dynamic_cast<ZVNoteEditorSheet*>(QApplication::activeModalWidget());
+        if (sheet == nullptr || sheet->FileNotePage() == nullptr) return;
+        sheet->FileNotePage()->BurstButton()->click();
+        sheet->reject();
+    });
+    EXPECT_EQ(linked->Edit(ZVCoord()), static_cast<Events>(13));
+    EXPECT_TRUE(linked->IsFileNote());
+    EXPECT_EQ(static_cast<std::string>(linked->GetText()), path);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::NoteEditor, nullptr);
 }
 
 // Each code the menu inserts starts a symbol of the symbol string and is written back the same.
