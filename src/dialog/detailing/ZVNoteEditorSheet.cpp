@@ -176,6 +176,16 @@ void ZVNoteEditorSheet::OnClear() {
     editor_->setFocus();
 }
 
+bool ZVNoteEditorSheet::SetScriptField(const std::string& name, const std::string& value, std::string& why) {
+    if (name != "text") return ZVStickySheet::SetScriptField(name, value, why);
+    if (!editor_) {
+        why = "the note shows a file: its text cannot be typed";
+        return false;
+    }
+    editor_->setPlainText(QString::fromStdString(value));
+    return true;
+}
+
 ZVLevel* ZVNoteEditorSheet::GetLevel() {
     return attributes_->IsInitialised() ? attributes_->GetLevel() : nullptr;
 }

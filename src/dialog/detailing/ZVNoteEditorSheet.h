@@ -76,6 +76,10 @@ public:
     // RunForPlacedNote as the notes' Edit.
     static void Install();
 
+protected:
+    // text="..." replaces the text page's text (not offered while the file-note page shows).
+    bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
+
 private:
     ZVPropertyPage* BuildTextPage();
 
