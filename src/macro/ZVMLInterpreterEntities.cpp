@@ -344,7 +344,6 @@ void ZVMLInterpreter::Run::DoMatrix(std::string_view text) {
     const double full[16] = {v[0], v[1], v[2], 0, v[3], v[4],  v[5],  0,
                              v[6], v[7], v[8], 0, v[9], v[10], v[11], 1};
     placement_ = full;
-    placementGiven_ = true;
 }
 
 // LEVEL handle, parent, "descriptor", number [, displayed, selectable, shown in references,

@@ -359,7 +359,6 @@ private:
     int ifDepth_ = 0;
     bool closeStep_ = false;  // NOTESTATE ran: the undo step closes after its statement
     ZVMatrix placement_;      // the frame MATRIXA set, used by frame code 9
-    bool placementGiven_ = false;  // whether a MATRIXA of this run set it
     zv_ptr<ZVEntity> last_;
     std::size_t started_ = 0;  // statements begun, for the statement budget
     std::size_t made_ = 0;     // entities made, for the entity budget
