@@ -69,6 +69,12 @@ TEST_F(HatchDialogWindow, AClickProposesTheAngleAndOkGivesTheHatch) {
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible()) << "a spacing of 0 is refused";
     dialog.SpacingField()->setText(QStringLiteral("0.3"));
+    // Without a pattern chosen (a placed hatch of a file pattern opens so), OK waits for one.
+    model.SetEntry(ZVHatchDialogModel::kNoEntry);
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible()) << "OK needs a pattern";
+    Click(dialog.List(), 19);
+    dialog.SpacingField()->setText(QStringLiteral("0.3"));
     dialog.BorderCheck()->click();
     dialog.accept();
     EXPECT_FALSE(dialog.isVisible());
