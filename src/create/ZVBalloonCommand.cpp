@@ -2,6 +2,8 @@
 
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMask.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "app/commands/ZVTextAnim.h"
 #include "app/frame/ZVPageModel.h"
 #include "create/ZVBalloonNumber.h"
@@ -10,6 +12,7 @@
 #include "display/ZVBasicAttrib.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/drawing/ZVDrawInst.h"
+#include "entities/locations/ZVEntityLoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/settings/ZVTextAttrib.h"
@@ -62,12 +65,67 @@ void Advance(ZVBalloon& templ) {
     (void)K::Write(kText, next);
 }
 
+// Completes a new balloon's own attributes from the active ones.
+void ActiveAttribs(ZVPartDoc& doc, ZVBalloon& balloon) {
+    ZVEntity& entity = balloon;
+    ZVEntityAttrib own;
+    entity.GetAttrib(own);
+    const ZVEntityAttrib given = own;
+    doc.HandleAttrib(own, &given, true);
+    entity.SetAttrib(own);
+    balloon.OnUpdate();
+}
+
+// A stacked balloon: the text it stacks against is picked (anything but a text is asked again), the
+// side comes from where it was picked, and the balloon follows that text without leaders. It joins
+// the sheet's level or the active one, never a drawing instance, even when the text was picked in
+// one. 0 once placed, else the back-up to the sheet or an ending.
+Events PlaceStacked(Command& cmd, ZVBalloonSheetPort& sheet, ZVBalloon& templ, bool& placed) {
+    ZVPartDoc& doc = cmd.doc;
+    const std::string prompt = Command::Text(B::kStackPrompt);
+    for (;;) {
+        zv_experiment change(&doc);
+        auto* balloon = static_cast<ZVBalloon*>(doc.GetGDoc().adopt(std::make_unique<ZVBalloon>(templ)));
+        const zv_ptr<ZVEntity> held(zv_ptr_base(balloon, 6));
+        balloon->ClearLeaders();
+        ActiveAttribs(doc, *balloon);
+        zv_ptr<ZVEntity> picked;
+        ZVDrawInst* inst = nullptr;
+        Events r;
+        {
+            ZVSystemMask texts;
+            (void)texts.SetEntities({static_cast<ZVMaskTypes>(38)});
+            ZVTextAnim anim(balloon, 0, false, true);
+            r = doc.GetOneEntity(prompt.c_str(), picked, inst, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 &anim);
+            anim.SetData(nullptr, 0);
+        }
+        if (r == EvBackup || ZVCommandChain::Ends(r)) return r;
+        auto* other = dynamic_cast<ZVText*>(picked.get());
+        if (r != EvNone || !other || other == balloon || !held.get()) continue;
+        ZVCoord at(0, 0, 0);
+        if (cmd.frame.GetLastWorldPick(at) == nullptr) other->ToWorld(at);
+        balloon->ComputeStackingAlign(other, at);
+        ZVLevel* level = sheet.Level();
+        if (!level) level = cmd.Level();
+        if (!level) return EvBackup;
+        level->add_entity(balloon);
+        auto* loc = doc.GetGDoc().create<ZVEntityLoc>(at, picked, inst, nullptr);
+        if (balloon->SetBaseLoc(loc) != 0) continue;
+        change.note_state();
+        cmd.NoteState();
+        placed = true;
+        Advance(templ);
+        return EvNone;
+    }
+}
+
 // The position steps of one balloon: 0 after it was placed (and its further leaders ended by
 // accept or back-up), else the back-up to the sheet or an ending.
 Events Place(Command& cmd, ZVBalloonSheetPort& sheet, ZVBalloon& templ, bool& placed) {
     ZVPartDoc& doc = cmd.doc;
     const int leaderType = templ.GetLeaderType();
-    if (leaderType == 3) return EvBackup;
+    if (leaderType == 3) return PlaceStacked(cmd, sheet, templ, placed);
     const bool leader = leaderType != 0;
     for (;;) {
         zv_experiment change(&doc);

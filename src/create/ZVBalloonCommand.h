@@ -5,7 +5,8 @@
 // balloon the template's number steps on by "BalloonIncrement" and is kept as "BalloonText". Each
 // balloon, and each further leader, is one undo step. The description and the first leader point
 // (as "loc") are recorded; a balloon has no macro form, so a replay places none. A stacked balloon
-// (leader type 3) is not placed by this command yet: its placing returns to the sheet.
+// (leader type 3) asks for the text it stacks against instead, and belongs to the level even when
+// that text lies in a drawing instance.
 #include "app/frame/ZVInputEvent.h"
 
 #include <functional>
@@ -28,7 +29,8 @@ public:
 class ZVBalloonCommand {
 public:
     static constexpr unsigned kId = 41417;
-    static constexpr unsigned kLeaderPrompt = 10536, kPositionPrompt = 10538, kMorePrompt = 10366;
+    static constexpr unsigned kLeaderPrompt = 10536, kStackPrompt = 10537, kPositionPrompt = 10538,
+                              kMorePrompt = 10366;
 
     using SheetFactory = std::function<std::unique_ptr<ZVBalloonSheetPort>(ZVPartDoc&, ZVBalloon&)>;
     static void SetSheetFactory(SheetFactory factory);

@@ -2,7 +2,10 @@
 
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMask.h"
 #include "create/detail/ZVCreateFrame.h"
+#include "core/ZVMath.h"
+#include "entities/construct/ZVMathEntity.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/zv_experiment.h"
@@ -18,6 +21,7 @@
 
 int ZVLeaderCommands::s_mode = 1;
 int ZVLeaderCommands::s_method = 0;
+int ZVLeaderCommands::s_coordMethod = 0;
 
 namespace {
 
@@ -36,6 +40,17 @@ std::string PointLines(const std::string& name) {
            "\n";
 }
 
+// What a line of modes 3 and 4 records for its two points: the doubles its LEADERWIT array names,
+// given their construction-plane x and y.
+std::string AssignedPoints(const ZVPartDoc& doc, const ZVCoord& start, const ZVCoord& end) {
+    ZVCoord s = start, e = end;
+    doc.WorldToCPlane(s);
+    doc.WorldToCPlane(e);
+    return "\nCLEAR xS, yS, xE1, yE1\nDOUBLE xS, yS, xE1, yE1\nxS = " + zv_create::Num(s.x()) +
+           "\nyS = " + zv_create::Num(s.y()) + "\nxE1 = " + zv_create::Num(e.x()) + "\nyE1 = " +
+           zv_create::Num(e.y()) + "\n";
+}
+
 }  // namespace
 
 void ZVLeaderCommands::Install() {
@@ -49,10 +64,72 @@ void ZVLeaderCommands::Uninstall() {
 bool ZVLeaderCommands::OnLeaderWitness(ZVDBController& controller, unsigned id) {
     return zv_create::Run(controller, id, [id](Command& cmd) {
         zv_create::ResetPositionMethod(s_method);
+        zv_create::ResetPositionMethod(s_coordMethod);
         ZVPartDoc& doc = cmd.doc;
         const std::string modePrompt = Command::Text(kModePrompt), modeMenu = Command::Text(kModeMenu),
-                          startPrompt = Command::Text(kStartPrompt), nextPrompt = Command::Text(kNextPrompt);
+                          startPrompt = Command::Text(kStartPrompt), nextPrompt = Command::Text(kNextPrompt),
+                          referencePrompt = Command::Text(kReferencePrompt),
+                          positionPrompt = Command::Text(kPositionPrompt);
         const auto leave = [&](Events r) { ZVCommandChain::Leave(cmd.frame, id, r); };
+
+        // Makes the line through `points` (world coordinates, in the order given) and records it;
+        // false when there is no level to put it on.
+        const auto makeLine = [&](const std::vector<ZVCoord>& points, ZVDrawInst* inst) {
+            ZVLevel* level = cmd.Level();
+            if (!level) return false;
+            ZVTextAttrib a;
+            doc.HandleTextAttrib(a, nullptr, true);
+            ZVMatrix m;
+            if (doc.GetActiveCPlaneMatrix(m) != 0) m = ZVMatrix();
+            // The line's own points, in reverse order (the arrowhead at the last point given), in the
+            // construction plane; with 3D construction on, the plane lies at the last point's depth.
+            g_array<ZVCoord> own;
+            double depth = 0.0;
+            for (auto p = points.rbegin(); p != points.rend(); ++p) {
+                ZVCoord q = *p;
+                doc.WorldToCPlane(q);
+                if (p == points.rbegin()) depth = q.z();
+                own.push_back(ZVCoord(q.x(), q.y(), 0.0));
+            }
+            int threeD = 0;
+            const bool deep = doc.Get(kConst3DSetting, threeD, true) == 0 && threeD != 0;
+            double activeDepth = 0.0;
+            if (deep) {
+                if (doc.Get(kDepthSetting, activeDepth, true) != 0) activeDepth = 0.0;
+                m.TranslateLocal(0.0, 0.0, depth);
+            }
+            int style = -1;
+            if (id == kLeader) {
+                int active = 0;
+                style = doc.Get(4, active, true) == 0 ? active : a.arrowStyle;
+            }
+            std::string array = "\nCLEAR LdrWitPoints\nDOUBLE LdrWitPoints[0]\nARRAY LdrWitPoints[" +
+                                std::to_string(2 * points.size()) + "] = {";
+            for (std::size_t i = points.size() - 1; i >= 1; --i)
+                array += "xE" + std::to_string(i) + ", yE" + std::to_string(i) + ", ";
+            array += "xS, yS}\n";
+            zv_experiment change(&doc);
+            ZVLdrWit* line = nullptr;
+            if (style < 0) {
+                line = doc.GetGDoc().create<ZVLdrWit>(nullptr, a, m, nullptr, ZVWitness(own));
+            } else {
+                a.arrowStyle = static_cast<unsigned char>(style);
+                ZVLeader leader(own, ZVArrowhead());
+                leader.AlignArrow();
+                line = doc.GetGDoc().create<ZVLdrWit>(nullptr, a, m, nullptr, leader, true);
+            }
+            level->add_entity(line);
+            if (inst) inst->Tag(line);
+            change.note_state();
+            std::string text = array + "\nLEADERWIT LdrWitPoints, " + std::to_string(style) + "\n\n";
+            if (deep)
+                text = "\nSET DEPTH, " + zv_create::Num(activeDepth + depth) + "\n" + text + "SET DEPTH, " +
+                       zv_create::Num(activeDepth) + "\n\n";
+            cmd.Write(text);
+            cmd.NoteState();
+            return true;
+        };
+
         for (;;) {
             // The way the lines are given.
             int mode = s_mode;
@@ -62,9 +139,59 @@ bool ZVLeaderCommands::OnLeaderWitness(ZVDBController& controller, unsigned id) 
             if (ZVCommandChain::Ends(chosen)) return leave(chosen);
             if (chosen >= 1 && chosen <= 4) mode = chosen;
             else if (chosen != 0) continue;
-            // Lines along a reference line or vector are not offered yet.
-            if (mode != 1 && mode != 2) continue;
+            if (mode < 1 || mode > 4) continue;
             s_mode = mode;
+
+            if (mode == 3 || mode == 4) {
+                // 3: parallel to a reference line or vector through a position; 4: from a position
+                // to the nearest point of the reference. After each line the reference is asked again.
+                for (;;) {
+                    zv_ptr<ZVEntity> reference;
+                    ZVDrawInst* inst = nullptr;
+                    Events r;
+                    {
+                        ZVSystemMask mask;
+                        (void)mask.SetEntities({ZVMask_Line, ZVMask_Vector});
+                        r = doc.GetOneEntity(referencePrompt.c_str(), reference, inst, 2, nullptr, nullptr, nullptr,
+                                             nullptr, "RefLine");
+                    }
+                    if (r == EvBackup) break;  // the choice again
+                    if (ZVCommandChain::Ends(r)) return leave(r);
+                    if (r != EvNone || !reference.get()) continue;
+                    bool placed = false;
+                    while (!placed) {
+                        ZVCoord position;
+                        r = zv_create::PositionAnswer(
+                            doc.GetPos(positionPrompt.c_str(), s_coordMethod, position, "Pos"));
+                        if (r == EvBackup) break;  // the reference again
+                        if (ZVCommandChain::Ends(r)) return leave(r);
+                        const ZVEntity* ref = reference.get();
+                        if (!ref) break;  // gone meanwhile: the reference again
+                        ZVMatrix world;
+                        (void)ZVMathEntity::BuildWorldMatrix(reference, inst, world);
+                        std::vector<ZVCoord> points;
+                        if (mode == 3) {
+                            ZVCoord a, b, offset;
+                            if (ref->EndPts(a, b, &world) != 0) break;
+                            ZVMath::GetOffsetVector(position, a, b, offset);
+                            points = {a + offset, b + offset};
+                        } else {
+                            ZVCoord nearest;
+                            int segment = 1;
+                            double t = 0.0, distance = 0.0;
+                            if (ref->NearPt(position, true, nearest, segment, t, distance, false, false, nullptr,
+                                            &world) != 0)
+                                break;
+                            points = {position, nearest};
+                        }
+                        if ((points[1] - points[0]).Magnitude() < zv_create::kMinLength) continue;
+                        cmd.Write(AssignedPoints(doc, points[0], points[1]));
+                        if (!makeLine(points, inst)) break;
+                        placed = true;
+                    }
+                }
+                continue;
+            }
 
             bool chain = false;
             ZVCoord chainEnd;
@@ -124,46 +251,8 @@ bool ZVLeaderCommands::OnLeaderWitness(ZVDBController& controller, unsigned id) 
                 }
                 if (outcome == 2) break;
 
-                // The line, in the construction plane, its own points in reverse order (the arrowhead
-                // at the last point given).
-                ZVLevel* level = cmd.Level();
-                if (!level) break;
-                ZVTextAttrib a;
-                doc.HandleTextAttrib(a, nullptr, true);
-                ZVMatrix m;
-                if (doc.GetActiveCPlaneMatrix(m) != 0) m = ZVMatrix();
-                g_array<ZVCoord> own;
-                for (auto p = points.rbegin(); p != points.rend(); ++p) {
-                    ZVCoord q = *p;
-                    doc.WorldToCPlane(q);
-                    own.push_back(ZVCoord(q.x(), q.y(), 0.0));
-                }
                 chainEnd = points.back();
-                int style = -1;
-                if (id == kLeader) {
-                    int active = 0;
-                    style = doc.Get(4, active, true) == 0 ? active : a.arrowStyle;
-                }
-                std::string array = "\nCLEAR LdrWitPoints\nDOUBLE LdrWitPoints[0]\nARRAY LdrWitPoints[" +
-                                    std::to_string(2 * points.size()) + "] = {";
-                for (std::size_t i = points.size() - 1; i >= 1; --i)
-                    array += "xE" + std::to_string(i) + ", yE" + std::to_string(i) + ", ";
-                array += "xS, yS}\n";
-                zv_experiment change(&doc);
-                ZVLdrWit* line = nullptr;
-                if (style < 0) {
-                    line = doc.GetGDoc().create<ZVLdrWit>(nullptr, a, m, nullptr, ZVWitness(own));
-                } else {
-                    a.arrowStyle = static_cast<unsigned char>(style);
-                    ZVLeader leader(own, ZVArrowhead());
-                    leader.AlignArrow();
-                    line = doc.GetGDoc().create<ZVLdrWit>(nullptr, a, m, nullptr, leader, true);
-                }
-                level->add_entity(line);
-                if (inst) inst->Tag(line);
-                change.note_state();
-                cmd.Write(array + "\nLEADERWIT LdrWitPoints, " + std::to_string(style) + "\n\n");
-                cmd.NoteState();
+                if (!makeLine(points, inst)) break;
             }
         }
     });

@@ -4,6 +4,7 @@
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMask.h"
 #include "app/commands/ZVTextAnim.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVLocation.h"
@@ -14,6 +15,7 @@
 #include "services/ZVHost.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVRegularFile.h"
 #include "services/ZVReplacingFile.h"
 #include "services/ZVWinApp.h"
 
@@ -67,18 +69,58 @@ ZVDispView* ActiveDispView() {
     return view ? view->GetDispView() : nullptr;
 }
 
+// Whether the bytes are well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        std::size_t more = 0;
+        unsigned long code = 0, least = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1, code = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2, code = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3, code = c & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (n - i <= more) return false;
+        for (std::size_t k = 1; k <= more; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
 // The note a file command places, from a chosen file that can be read: its text read once (41411)
-// or the file linked (41412). A file that cannot be read is named in a message; nothing then.
+// or the file linked (41412). A file that cannot be read, or whose text is not UTF-8, is named in a
+// message; nothing then.
 std::unique_ptr<ZVNote> NoteFromFile(ZVPartDoc& doc, unsigned id, const std::string& path) {
-    const ZVResult<std::string> read = ZVNoteFile::Read(ZVNoteFile::Resolve(path, doc.GetDesignFilePath()));
-    if (!read.ok()) {
-        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, N::kCannotRead, {path, read.error().message});
+    const ZVResult<std::string> bytes =
+        ZVRegularFile::Read(ZVNoteFile::Resolve(path, doc.GetDesignFilePath()), ZVNoteFile::kMaxBytes);
+    std::string reason;
+    if (!bytes.ok())
+        reason = bytes.error().message;
+    else if (!IsUtf8(*bytes))
+        reason = "its text is not UTF-8";
+    if (!reason.empty()) {
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, N::kCannotRead, {path, reason});
         return nullptr;
     }
+    const std::string read = ZVNoteFile::ShownText(*bytes);
     ZVNoteAttrib attrib;
     doc.HandleNoteAttrib(attrib, nullptr, true);
     attrib.fileNote = id == N::kFileNote;
-    const std::string text = attrib.fileNote ? path : *read;
+    const std::string text = attrib.fileNote ? path : read;
     return std::make_unique<ZVNote>(attrib, 0, ZVMatrix(), text.c_str(), ActiveDispView());
 }
 
@@ -185,7 +227,13 @@ ZVStatus ZVNoteCommands::WriteNoteText(const ZVNote& note, const std::string& pa
 }
 
 bool ZVNoteCommands::OnNoteToFile(ZVDBController& controller) {
-    return zv_create::Run(controller, kToFile, [](Command& cmd) {
+    // The short form: it only reads the part, so it runs inside a command that waits, which then
+    // carries on where it was.
+    return controller.Run(kToFile, ZVDBController::Form::Short, ZVDBController::Changes::Nothing, [&controller] {
+        ZVPartDoc* part = controller.GetPartDoc();
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        if (!part || !frame) return;
+        const Command cmd{controller, *frame, *part, kToFile};
         ZVPartDoc& doc = cmd.doc;
         const std::string prompt = Command::Text(kPickPrompt);
         for (;;) {

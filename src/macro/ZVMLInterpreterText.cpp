@@ -138,8 +138,10 @@ void ZVMLInterpreter::Run::DoNote(std::string_view text) {
 }
 
 // LEADERWIT points, arrow style, height, 9, level, colour, group, sub-group, pen: a leader through
-// the x, y pairs of the DOUBLE array in the frame of the last MATRIXA, its arrowhead at the first
-// point; arrow style -1 makes a witness line. A height, colour or pen left out is the part's.
+// the x, y pairs of the DOUBLE array, its arrowhead at the first point; arrow style -1 makes a
+// witness line. With the level marker (an export) the frame is that of the last MATRIXA; without it
+// (the leader command's form) the construction plane at the construction depth, where the command
+// placed the line. A height, colour or pen left out is the part's.
 void ZVMLInterpreter::Run::DoLeaderWit(std::string_view text) {
     ReadArgs(text, 1, 9);
     const std::vector<double>& xy = Doubles(0);
@@ -164,14 +166,16 @@ void ZVMLInterpreter::Run::DoLeaderWit(std::string_view text) {
     a.entity.basic = e.basic;
     const int group = IntOr(6, 0), sub = IntOr(7, 0);
     ZVStore& store = doc_.GetGDoc();
+    ZVMatrix frame = placement_;
+    if (!Given(3) && doc_.GetActiveCPlaneMatrix(frame) != 0) frame = ZVMatrix();
     ZVLdrWit* line = nullptr;
     if (style < 0) {
-        line = store.create<ZVLdrWit>(nullptr, a, placement_, nullptr, ZVWitness(points));
+        line = store.create<ZVLdrWit>(nullptr, a, frame, nullptr, ZVWitness(points));
     } else {
         a.arrowStyle = static_cast<unsigned char>(style);
         ZVLeader leader(points, ZVArrowhead());
         leader.AlignArrow();
-        line = store.create<ZVLdrWit>(nullptr, a, placement_, nullptr, leader, true);
+        line = store.create<ZVLdrWit>(nullptr, a, frame, nullptr, leader, true);
     }
     PlaceInGroup(line, level, group, sub);
 }

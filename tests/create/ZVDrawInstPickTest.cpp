@@ -3,8 +3,10 @@
 // trimming command trims in that view only (the instance's trim) and the model's lines stay whole;
 // a typed radius is taken at the instance's scale. What is built goes on the sheet's level.
 #include "create/ZVAngleLineCommands.h"
+#include "create/ZVHatchCommand.h"
 #include "create/ZVTanCircleCommands.h"
 #include "display/ZVOpenSegment.h"
+#include "entities/annotations/ZVHatch.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/drawing/ZVLayout.h"
@@ -152,3 +154,33 @@ TEST_F(DrawInstPick, TheRadiusIsScaledByTheInstance) {
         }
     }
 }
+
+// With a layout whose drawing instance is active, a hatch of borders picked through the instance
+// belongs to that instance, not to the sheet's level or the model's.
+TEST_F(DrawInstPick, AHatchBelongsToTheActiveInstance) {
+    // The square's other two sides, drawn by the instance as well.
+    ZVLine* l3 = AddLine({9, -9, 0}, {9, -6, 0});
+    ZVLine* l4 = AddLine({9, -6, 0}, {6, -6, 0});
+    for (ZVLine* l : {l3, l4}) l->AddToDrawInst(inst, false, false, false);
+    ZVHatchCommand::SetDialogRunner([](ZVHatchChoice& c) {
+        c.pattern = 1;
+        c.types = {ZVHatch::kSolid};
+        c.radians = 0.0;
+        c.spacing = 0.5;
+        return true;
+    });
+    Run("command 41458\nclick active 8 -9 0\nclick active 6 -7 0\nclick active 9 -7 0\nclick active 7 -6 0\n"
+        "accept\nescape\n");
+    ZVHatchCommand::SetDialogRunner(nullptr);
+    EXPECT_EQ(Player()->Error(), "");
+    for (const ZVMessageBoxRequest& r : boxes->Shown()) ADD_FAILURE() << r.text;
+    EXPECT_TRUE(Made().empty()) << "nothing on the sheet's level";
+    std::vector<ZVHatch*> hatches;
+    for (ZVEntity* e : inst->entities())
+        if (auto* h = dynamic_cast<ZVHatch*>(e)) hatches.push_back(h);
+    ASSERT_EQ(hatches.size(), 1u);
+    EXPECT_EQ(hatches[0]->GetDrawInst(), inst);
+    EXPECT_EQ(hatches[0]->GetBorderEntities().size(), 4u);
+    EXPECT_GT(hatches[0]->GetNumLines(), 0u);
+}
+

@@ -232,6 +232,30 @@ TEST_F(NoteCommands, NoteAndLabelTextsWriteToFiles) {
     EXPECT_NE(Messages()[0].find(out2.string()), std::string::npos) << Messages()[0];
 }
 
+// Note to file runs inside a command that waits: the note command placing copies of a typed note
+// carries on after it, and its next click places the next copy.
+TEST_F(NoteCommands, NoteToFileRunsInsideAWaitingCommand) {
+    ZVNoteAttrib a;
+    doc->HandleNoteAttrib(a, nullptr, true);
+    ZVMatrix at;
+    at.TranslateTo(ZVCoord(7, -2, 0));
+    const ZVNote* written = Add(store().create<ZVNote>(nullptr, a, at, zv_string("WRITTEN"), nullptr, nullptr));
+    before = Entities();
+    const fs::path out = dir / "written.txt";
+    typed = {"PLACED"};
+    files = {out.string()};
+    Run("command 41410\nclick active 1 -1 0\ncommand 41415\n" + ClickOn(*written) +
+        "backup\nclick active 6 -6 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Slurp(out), "WRITTEN");
+    EXPECT_EQ(edits, 1) << "the note command was not started again";
+    std::vector<ZVNote*> placed;
+    for (ZVNote* n : Notes())
+        if (static_cast<std::string>(n->GetText()) == "PLACED") placed.push_back(n);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_LT((At(*placed[1]) - ZVCoord(6, -6, 0)).Magnitude(), 1e-9);
+}
+
 // Two file notes and a plain note selected: the two are burst in one undo step and keep their
 // text when the file changes; the plain note is left alone. A selection with no file note notes
 // no step.
@@ -451,4 +475,139 @@ TEST_F(NoteCommands, LeadersAndWitnessLinesReplay) {
             while (!Lines(Built()).empty() && doc->Undo()) {
             }
         }
+}
+
+// A file whose text is not UTF-8 (Latin-1, an overlong form, a cut sequence, a surrogate) is named
+// in a message with the reason and the file is asked again, for a read note and a linked one; a
+// UTF-8 file with signs beyond ASCII is taken as it is.
+TEST_F(NoteCommands, NoteFilesThatAreNotUtf8AreRefused) {
+    const std::vector<std::string> bad = {"Gr\xf6\xdf" "e 12", "A\xc0\xaf", "B\xe2\x82", "C\xed\xa0\x80D"};
+    const std::string good = "\xc3\x98 12 \xc2\xb1" "0,1";
+    for (const unsigned id : {N::kFromFile, N::kFileNote}) {
+        SCOPED_TRACE(id);
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < bad.size(); ++i) {
+            const fs::path p = dir / ("bad" + std::to_string(i) + ".txt");
+            Spit(p, bad[i]);
+            names.push_back(p.string());
+        }
+        const fs::path ok = dir / "good.txt";
+        Spit(ok, good);
+        files = names;
+        files.push_back(ok.string());
+        opens = 0;
+        boxes->Clear();
+        Run("command " + std::to_string(id) + "\nclick active 2 -6 0\nescape\n");
+        EXPECT_EQ(opens, 5);
+        const std::vector<std::string> shown = Messages();
+        ASSERT_EQ(shown.size(), bad.size());
+        for (std::size_t i = 0; i < bad.size(); ++i) {
+            EXPECT_NE(shown[i].find(names[i]), std::string::npos) << shown[i];
+            EXPECT_NE(shown[i].find("UTF-8"), std::string::npos) << shown[i];
+        }
+        ASSERT_EQ(Notes().size(), 1u);
+        EXPECT_EQ(static_cast<std::string>(Notes()[0]->GetShownText()), good);
+        UndoNotes();
+    }
+}
+
+namespace {
+
+// A leader-witness line's points in the world, in its own order, with its arrow style.
+std::pair<std::vector<ZVCoord>, int> WorldPoints(const ZVEntity* e) {
+    const auto* w = static_cast<const ZVLdrWit*>(e);
+    std::vector<ZVCoord> out;
+    for (ZVCoord p : w->GetLeader().GetPoints()) {
+        w->ToWorld(p);
+        out.push_back(p);
+    }
+    return {out, w->GetArrowStyle()};
+}
+
+}  // namespace
+
+// Parallel to a reference line through a position (3), and from a position to the reference's
+// nearest point (4), for both kinds in both recording modes: the lines made, their points assigned
+// in the recording, and the recordings replayed giving the same lines. After each line the
+// reference is asked again; back-up goes back to the choice.
+TEST_F(NoteCommands, LinesAlongAReferenceReplay) {
+    // LineA runs from (0, 0) to (4, 4); it is picked away from LineB, which crosses it at (2, 2).
+    const std::string clicks = "click active 1 1 0\nclick active 4 0 0\n";
+    struct Case {
+        unsigned id;
+        int mode;
+        std::vector<ZVCoord> ends;  // the line's points in the world, the arrowhead's first
+    };
+    const Case cases[] = {
+        {41474, 3, {{6, 2, 0}, {2, -2, 0}}},
+        {41476, 3, {{6, 2, 0}, {2, -2, 0}}},
+        {41474, 4, {{2, 2, 0}, {4, 0, 0}}},
+    };
+    for (const Case& c : cases)
+        for (const bool inputMode : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.id << " mode " << c.mode << (inputMode ? " input" : " literal"));
+            StartRecording(inputMode);
+            Run("command " + std::to_string(c.id) + "\nmenu " + std::to_string(c.mode) + "\n" + clicks +
+                "backup\nbackup\n");
+            EXPECT_EQ(Player()->Error(), "");
+            const std::string recorded = Recorded();
+            SCOPED_TRACE(recorded);
+            EXPECT_NE(recorded.find("\nxS = "), std::string::npos);
+            EXPECT_NE(recorded.find("ARRAY LdrWitPoints[4] = {xE1, yE1, xS, yS}\n"), std::string::npos);
+            ASSERT_EQ(Lines(Built()).size(), 1u);
+            const auto [made, style] = WorldPoints(Lines(Built())[0]);
+            ASSERT_EQ(made.size(), 2u);
+            for (std::size_t k = 0; k < 2; ++k) EXPECT_LT((made[k] - c.ends[k]).Magnitude(), 1e-9) << k;
+            if (c.id == 41476)
+                EXPECT_NE(recorded.find("LEADERWIT LdrWitPoints, -1\n"), std::string::npos) << "no arrowhead";
+            EXPECT_EQ(UndoSteps(*doc), 1);
+            ASSERT_TRUE(Lines(Built()).empty());
+            // An entity pick is asked again in both modes; a position only in input mode.
+            ReplayHere(recorded, inputMode ? clicks : std::string("click active 1 1 0\n"));
+            ASSERT_EQ(Lines(Built()).size(), 1u);
+            const auto [again, againStyle] = WorldPoints(Lines(Built())[0]);
+            ASSERT_EQ(again.size(), 2u);
+            for (std::size_t k = 0; k < 2; ++k) EXPECT_LT((again[k] - made[k]).Magnitude(), 1e-9) << k;
+            EXPECT_EQ(againStyle, style);
+            while (!Lines(Built()).empty() && doc->Undo()) {
+            }
+        }
+}
+
+// With 3D construction on, a line lies at the depth of its last point, and the recording puts the
+// depth there around its LEADERWIT statement and back; the part's depth is left as it was.
+TEST_F(NoteCommands, WithThreeDimensionalConstructionALineLiesAtItsLastPointsDepth) {
+    ASSERT_EQ(doc->Set(0, 1, true), 0);
+    ASSERT_EQ(doc->Set(26, 0.5, true), 0);
+    StartRecording();
+    Run("command 41474\nmenu 2\nclick active 1 -1 2.5\nclick active 3 -3 2.5\nbackup\nbackup\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::string recorded = Recorded();
+    SCOPED_TRACE(recorded);
+    ASSERT_EQ(Lines(Built()).size(), 1u);
+    const std::vector<ZVCoord> made = WorldPoints(Lines(Built())[0]).first;
+    ASSERT_EQ(made.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(made[k].z(), 2.5, 1e-9) << k;
+    const std::size_t set = recorded.find("SET DEPTH, 2.5");
+    const std::size_t line = recorded.find("LEADERWIT LdrWitPoints");
+    const std::size_t back = recorded.find("SET DEPTH, 0.5");
+    ASSERT_NE(set, std::string::npos);
+    ASSERT_NE(line, std::string::npos);
+    ASSERT_NE(back, std::string::npos);
+    EXPECT_LT(set, line);
+    EXPECT_LT(line, back);
+    double depth = 0.0;
+    ASSERT_EQ(doc->Get(26, depth, true), 0);
+    EXPECT_DOUBLE_EQ(depth, 0.5);
+
+    // Replayed with the same clicks, the line comes back at its depth.
+    while (!Lines(Built()).empty() && doc->Undo()) {
+    }
+    ReplayHere(recorded, "click active 1 -1 2.5\nclick active 3 -3 2.5\n");
+    ASSERT_EQ(Lines(Built()).size(), 1u);
+    const std::vector<ZVCoord> again = WorldPoints(Lines(Built())[0]).first;
+    ASSERT_EQ(again.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) EXPECT_LT((again[k] - made[k]).Magnitude(), 1e-9) << k;
+    ASSERT_EQ(doc->Get(26, depth, true), 0);
+    EXPECT_DOUBLE_EQ(depth, 0.5);
 }

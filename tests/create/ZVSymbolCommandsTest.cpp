@@ -6,7 +6,10 @@
 #include "entities/dimensions/ZVBalloon.h"
 #include "create/ZVTargetCommand.h"
 #include "entities/annotations/ZVTarget.h"
+#include "entities/locations/ZVEntityLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/text/ZVNote.h"
+#include "display/ZVFontManager.h"
 #include "tests/create/ZVCreateFixture.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +286,47 @@ TEST_F(BalloonCommand, TheRecordingHoldsTheLeaderPointAndItsReplayPlacesNothing)
         ReplayHere(recorded, clicks);
         EXPECT_EQ(Entities(), before);
     }
+}
+
+// A stacked balloon asks for the text it stacks against; a pick that is no text is asked again. It
+// follows the text on the side it was picked, without leaders, on the level, as one undo step,
+// and numbers the next; back-up from the pick returns to the sheet.
+TEST_F(BalloonCommand, AStackedBalloonFollowsThePickedTextOnTheLevel) {
+    ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
+    ZVNoteAttrib a;
+    doc->HandleNoteAttrib(a, nullptr, true);
+    ZVMatrix m;
+    m.TranslateTo(ZVCoord(6, -7, 0));
+    auto* note = store().create<ZVNote>(nullptr, a, m, zv_string("N1"), nullptr, nullptr);
+    level->add_entity(note);
+    doc->PurgeUndo(true);
+    before = Entities();
+    ZVCoord lo, hi;
+    ASSERT_EQ(note->BBox(lo, hi, nullptr, nullptr), 0);
+    const ZVCoord middle = (lo + hi) * 0.5;
+    // Above the note's box: the balloon stacks on top.
+    const std::string onTop = "click active " + std::to_string(middle.x()) + " " +
+                              std::to_string(hi.y() - (hi.y() - lo.y()) * 0.05) + " 0\n";
+    ZVWinApp::PutSetting("Detail", "BalloonText", std::string("7"), std::string("1"));
+    leaderType = 3;
+    // LineA first (no text: asked again), then the note; then back-up from the next pick.
+    Run("command 41417\nclick active 1 1 0\n" + onTop + "backup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(shown, 2) << "back-up returns to the sheet, which the stand-in then cancels";
+    const std::vector<ZVBalloon*> balloons = Balloons();
+    ASSERT_EQ(balloons.size(), 1u);
+    ZVBalloon* b = balloons[0];
+    EXPECT_EQ(b->GetLevel(), level);
+    EXPECT_EQ(b->GetNumLeaders(), 0u);
+    EXPECT_EQ(static_cast<std::string>(b->GetPrimaryText()), "7");
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "BalloonText", std::string()), "8");
+    EXPECT_EQ(b->GetStackingAlign(), 1) << "picked near the top of the note";
+    const auto* loc = dynamic_cast<const ZVEntityLoc*>(b->GetBaseLoc());
+    ASSERT_NE(loc, nullptr);
+    EXPECT_EQ(loc->GetEntity().get(), note);
+    EXPECT_EQ(UndoSteps(*doc), 1);
+    EXPECT_EQ(Entities(), before);
+    ZVFontManager::Terminate();
 }
 
 }  // namespace

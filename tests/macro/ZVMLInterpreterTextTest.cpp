@@ -90,6 +90,34 @@ TEST_F(ZVMLInterpreterTextTest, ArraysAndLevelLeftOutAreThePartsSettings) {
     EXPECT_EQ(witness->GetLeader().GetPoints()[1], ZVCoord(3, 4, 0));
 }
 
+// A MATRIXA before it frames an exported LEADERWIT (level marker given) but not the leader
+// command's form, which lies in the construction plane at the construction depth.
+TEST_F(ZVMLInterpreterTextTest, OnlyAnExportedLeaderTakesTheLastMatrix) {
+    ASSERT_TRUE(Run(std::string("DOUBLE adM[0]\nARRAY adM[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 10, 0, 0}\n"
+                                "MATRIXA 9, adM\n") +
+                    kLevel + "DOUBLE p[0]\nARRAY p[4] = {3, 4, 0, 0}\nLEADERWIT p, -1\nLEADERWIT p, -1, , 9, hL\n")
+                    .ok())
+        << interp->ErrorReason();
+    const ZVLdrWit* command = nullptr;
+    const ZVLdrWit* exported = nullptr;
+    for (ZVEntity* e : Entities(doc))
+        if (auto* l = dynamic_cast<ZVLdrWit*>(e))
+            (l->GetLevel()->GetLevelNumberString() == "7" ? exported : command) = l;
+    ASSERT_NE(command, nullptr);
+    ASSERT_NE(exported, nullptr);
+    const auto world = [](const ZVLdrWit* l) {
+        ZVCoord p = l->GetLeader().GetPoints()[0];
+        l->ToWorld(p);
+        return p;
+    };
+    ZVMatrix plane;
+    if (doc.GetActiveCPlaneMatrix(plane) != 0) plane = ZVMatrix();
+    ZVCoord inPlane(3, 4, 0);
+    plane.Multiply(inPlane);
+    EXPECT_LT((world(command) - inPlane).Magnitude(), 1e-9);
+    EXPECT_LT((world(exported) - ZVCoord(6, 3, 0)).Magnitude(), 1e-9);
+}
+
 // Each bad statement stops the macro at its line with the reason, and nothing of it is left in the
 // part: the statements before it (the level) are all there is.
 TEST_F(ZVMLInterpreterTextTest, ABadStatementStopsWithFileLineAndReasonLeavingNothing) {

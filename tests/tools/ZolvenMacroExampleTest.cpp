@@ -3,7 +3,8 @@
 // measuring example: its script measures between two line ends and the report's lines are printed.
 // And the example module: the macro calls it by its base name, found where the build put it. And
 // the annotation gallery, built from the statements a part's export writes. And the dimension
-// gallery, whose free dimensions exist only in the associativity mode a --setting chooses.
+// gallery, whose free dimensions exist only in the associativity mode a --setting chooses. And the
+// bracket annotated through the sheets' script steps, whose recording plays back to the same part.
 #include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"
 
@@ -125,6 +126,41 @@ TEST(ZolvenMacroExample, TheAnnotationGalleryBuildsItsAnnotationsFromTheirStatem
     EXPECT_NE(run.output.find("(32 entities)"), std::string::npos) << run.output;
     ASSERT_TRUE(std::filesystem::is_regular_file(dir / "gallery.png")) << run.output;
     EXPECT_GT(std::filesystem::file_size(dir / "gallery.png"), 0u);
+}
+
+// The annotation example fills the note editor and the hatch dialog from its sheet steps and adds a
+// note, a label and a hatch; its recording, played with the same clicks in another copy of the
+// bracket, adds the same three, and the two pictures are the same.
+TEST(ZolvenMacroExample, TheAnnotatedBracketPlaysBackFromItsRecording) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    ZVProgramOutcome run = RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/bracket.zml --save " +
+                                                           (dir / "bracket.zvd") + " --picture " + (dir / "b.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NE(run.output.find("(16 entities)"), std::string::npos) << run.output;
+    run = RunProgram(ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/annotate-bracket.script --open " + (dir / "bracket.zvd") +
+                                          " --record " + (dir / "annotations.zml") + " --picture " +
+                                          (dir / "annotated.png") + " --save " + (dir / "annotated.zvd"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("zolven-macro:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(19 entities)"), std::string::npos) << run.output;
+    std::ifstream in(dir / "annotations.zml");
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    for (const char* statement : {"NOTE $NoteText", "LABEL $LabelText", "ADDLABELLDR", "XHATCH 1", "HATCHEXTRA"})
+        EXPECT_NE(recorded.str().find(statement), std::string::npos) << statement;
+    run = RunProgram(ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/annotate-bracket-replay.script --open " +
+                                          (dir / "bracket.zvd") + " --macro " + (dir / "annotations.zml") +
+                                          " --record " + (dir / "replayed.zml") + " --picture " +
+                                          (dir / "replayed.png") + " --save " + (dir / "replayed.zvd"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("zolven-macro:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(19 entities)"), std::string::npos) << run.output;
+    const QImage annotated(QString::fromStdString(dir / "annotated.png"));
+    const QImage replayed(QString::fromStdString(dir / "replayed.png"));
+    ASSERT_FALSE(annotated.isNull());
+    EXPECT_TRUE(annotated == replayed) << "the replayed part draws differently";
 }
 
 // The module's Extrude at an L-shaped outline with two holes: the window takes the eight curves, the

@@ -73,6 +73,8 @@
 #include "tools/common/ZVToolCommandLine.h"
 #include "tools/common/ZVToolFolder.h"
 #include "create/ZVCreateCommands.h"
+#include "dialog/detailing/ZVDetailingRunners.h"
+#include "dialog/detailing/ZVNoteEditorSheet.h"
 #include "modify/ZVModifyCommands.h"
 #include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
@@ -80,7 +82,7 @@
 #include "solids/ZVLocalOps.h"
 #include "xform/ZVXFormCommands.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QString>
 
 #include <algorithm>
@@ -761,7 +763,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = Parse(argc, argv, args)) return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
-    QGuiApplication qt(qtArgc, argv);
+    QApplication qt(qtArgc, argv);  // the detailing sheets are widgets, filled by sheet steps
 
     ZVStartupOptions options;
     ScratchSettings scratch;
@@ -783,6 +785,9 @@ int main(int argc, char** argv) {
     // The measuring commands of the parts.
     // The geometry creation commands of the parts.
     ZVCreateCommands::Install();
+    // The annotation commands' sheets: never shown here, an input script's sheet steps fill them.
+    ZVDetailingRunners::Register();
+    ZVNoteEditorSheet::Install();
     ZVXFormCommands::Install();  // the transforms and their replay
     ZVLocalOps::Install();  // the local-operation functions and their replay
     ZVExtractHLCommand::Install();  // the hidden-line extraction commands and their replay

@@ -15,13 +15,14 @@ namespace zv_create {
 namespace {
 
 // The statements of the export forms and how many arguments they keep: those up to and including
-// the frame code.
+// the frame code (a hatch, which has none, keeps those before its level marker).
 struct Kept {
     std::string_view keyword;
     std::size_t arguments;
 };
 constexpr Kept kKept[] = {{"LINE ", 7},   {"POINT ", 4},    {"ARC ", 7},    {"CIRCLE ", 5},
-                          {"CONIC ", 12}, {"POLYLINE ", 4}, {"SPLINE ", 4}, {"NURBSCTRLPNTS ", 12}};
+                          {"CONIC ", 12}, {"POLYLINE ", 4}, {"SPLINE ", 4}, {"NURBSCTRLPNTS ", 12},
+                          {"XHATCH ", 6}};
 
 // The statement's line with only its first `count` arguments (commas inside brackets or quotes
 // do not split).

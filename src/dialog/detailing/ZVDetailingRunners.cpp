@@ -15,6 +15,7 @@
 #include "entities/annotations/ZVTarget.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "dialog/detailing/ZVDimSettingsSheet.h"
+#include "dialog/detailing/ZVHatchDialog.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/text/ZVTextEdit.h"
@@ -156,6 +157,7 @@ void Register() {
         return std::unique_ptr<ZVTargetSheetPort>(std::make_unique<TargetPort>(templ));
     });
     ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, &EditDetailSettings);
+    ZVHatchDialog::Install();
 }
 
 }  // namespace ZVDetailingRunners

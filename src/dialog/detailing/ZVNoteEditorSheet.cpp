@@ -1,13 +1,19 @@
 #include "dialog/detailing/ZVNoteEditorSheet.h"
 
 #include "create/ZVNoteCommands.h"
+#include "dialog/detailing/DimGeneralPageModel.h"
+#include "dialog/detailing/DimLeadWitPageModel.h"
+#include "dialog/detailing/ZVDetailPages.h"
+#include "dialog/detailing/ZVDimSettingsSheetModel.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/framework/ZVInterfaceFonts.h"
 #include "dialog/framework/ZVPropertyPage.h"
+#include "dialog/modify/ZVModFileNotePage.h"
 #include "display/ZVFontManager.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/settings/zv_string.h"
+#include "entities/annotations/ZVLabel.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVTextEdit.h"
 
@@ -17,6 +23,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,13 +78,12 @@ bool ZVNoteEditorSheet::IsStrokeFont(const std::string& font) {
     return false;
 }
 
-ZVNoteEditorSheet::ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* parent, bool editing)
-    : ZVStickySheet(editing ? kEditCaption : kNewCaption, "NoteEditor", parent, 0), note_(note), editing_(editing) {
+ZVPropertyPage* ZVNoteEditorSheet::BuildTextPage() {
     auto* page = new ZVPropertyPage(QStringLiteral("Text"));
     auto* layout = new QVBoxLayout(page);
     editor_ = new NoteTextEdit(*this, page);
-    editor_->setPlainText(QString::fromStdString(static_cast<std::string>(note.GetText())));
-    const std::string font = note.GetFont();
+    editor_->setPlainText(QString::fromStdString(static_cast<std::string>(note_.GetText())));
+    const std::string font = note_.GetFont();
     if (font.empty() || IsStrokeFont(font)) {
         editor_->setFont(ZVInterfaceFonts::FixedPitch(QApplication::font()));
     } else {
@@ -100,7 +106,47 @@ ZVNoteEditorSheet::ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* pare
     row->addWidget(clear_);
     row->addStretch(1);
     layout->addLayout(row);
-    AddPage(page, page->Caption());
+    return page;
+}
+
+void ZVNoteEditorSheet::ReplaceWithTextPage() {
+    if (!fileNote_ || note_.IsFileNote()) return;
+    ZVPropertyPage* text = BuildTextPage();
+    Pages()->insertTab(0, text, text->Caption());
+    // The other pages stay as they are, with what the user set on them.
+    const int at = Pages()->indexOf(fileNote_);
+    if (at >= 0) Pages()->removeTab(at);
+    fileNote_->deleteLater();
+    fileNote_ = nullptr;
+    Pages()->setCurrentIndex(0);
+    editor_->setFocus();
+}
+
+ZVNoteEditorSheet::ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* parent, bool editing)
+    : ZVStickySheet(editing ? kEditCaption : kNewCaption, "NoteEditor", parent, 0), note_(note), editing_(editing) {
+    if (note.IsFileNote()) {
+        fileNote_ = new ZVModFileNotePage(note, [this] { ReplaceWithTextPage(); });
+        AddPage(fileNote_, fileNote_->Caption());
+    } else {
+        ZVPropertyPage* page = BuildTextPage();
+        AddPage(page, page->Caption());
+    }
+
+    // The text format, and a label's leaders and witness lines, on the note alone.
+    edited_ = {&note};
+    settings_ = std::make_unique<ZVDimSettingsSheetModel>(doc, false, &edited_);
+    format_ = std::make_unique<DimGeneralPageModel>(*settings_);
+    settings_->SetPage(ZVDimSettingsSheetModel::kGeneral, format_.get());
+    format_->Load();
+    formatPage_ = new DimGeneralPage(*format_);
+    AddPage(formatPage_, QStringLiteral("Format"));
+    if (dynamic_cast<ZVLabel*>(&note)) {
+        leader_ = std::make_unique<DimLeadWitPageModel>(*settings_);
+        settings_->SetPage(ZVDimSettingsSheetModel::kLeadWit, leader_.get());
+        leader_->Load();
+        leaderPage_ = new DimLeadWitPage(*leader_);
+        AddPage(leaderPage_, QStringLiteral("Leader"));
+    }
 
     if (editing) {
         attributes_ = new ZVAttrPage(0, doc, "");
@@ -109,22 +155,35 @@ ZVNoteEditorSheet::ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* pare
         attributes_ = new ZVAttrPage(0, doc, "Note");
     }
     AddPage(attributes_, attributes_->Caption());
-    editor_->setFocus();
+    if (editor_) editor_->setFocus();
 }
+
+ZVNoteEditorSheet::~ZVNoteEditorSheet() = default;
 
 void ZVNoteEditorSheet::OnSymbol(unsigned commandId) {
     const char* code = SymbolCode(commandId);
-    if (!code) return;
+    if (!code || !editor_) return;
     editor_->textCursor().insertText(QString::fromLatin1(code));
     editor_->setFocus();
 }
 
 void ZVNoteEditorSheet::OnClear() {
+    if (!editor_) return;
     QTextCursor cursor = editor_->textCursor();
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
     editor_->setTextCursor(cursor);
     editor_->setFocus();
+}
+
+bool ZVNoteEditorSheet::SetScriptField(const std::string& name, const std::string& value, std::string& why) {
+    if (name != "text") return ZVStickySheet::SetScriptField(name, value, why);
+    if (!editor_) {
+        why = "the note shows a file: its text cannot be typed";
+        return false;
+    }
+    editor_->setPlainText(QString::fromStdString(value));
+    return true;
 }
 
 ZVLevel* ZVNoteEditorSheet::GetLevel() {
@@ -134,7 +193,15 @@ ZVLevel* ZVNoteEditorSheet::GetLevel() {
 void ZVNoteEditorSheet::done(int result) {
     if (result == QDialog::Accepted) {
         if (attributes_->IsInitialised() && !attributes_->OnApply()) return;
-        note_.SetText(zv_string(editor_->toPlainText().toStdString()));
+        if (editor_) {
+            note_.SetText(zv_string(editor_->toPlainText().toStdString()));
+        } else if (fileNote_ && !fileNote_->OnApply()) {
+            Pages()->setCurrentWidget(fileNote_);
+            return;
+        }
+        // Not recorded: what the sheet sets belongs to this note, not to the part's settings.
+        format_->OnApply(false);
+        if (leader_) leader_->OnApply(false);
         if (!editing_ && attributes_->IsInitialised()) {
             ZVEntity& entity = note_;
             ZVEntityAttrib a;
@@ -155,7 +222,7 @@ bool ZVNoteEditorSheet::RunForNewNote(ZVPartDoc& doc, ZVNote& note, ZVLevel*& le
 
 bool ZVNoteEditorSheet::RunForPlacedNote(ZVEntity& entity) {
     auto* note = dynamic_cast<ZVNote*>(&entity);
-    if (!note || note->IsFileNote()) return false;
+    if (!note) return false;
     ZVNoteEditorSheet sheet(*note, dynamic_cast<ZVPartDoc*>(note->GetDocumentContext()), nullptr, true);
     return sheet.exec() == QDialog::Accepted;
 }

@@ -7,6 +7,9 @@
 #include "create/ZVTargetCommand.h"
 #include "dialog/detailing/ZVColourPickLoop.h"
 #include "dialog/detailing/ZVDetailingRunners.h"
+#include "dialog/detailing/ZVNoteEditorSheet.h"
+#include "create/ZVNoteCommands.h"
+#include "entities/text/ZVNote.h"
 #include "entities/annotations/ZVTarget.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCenterLine.h"
@@ -270,3 +273,20 @@ TEST_F(DetailingScripts, TheColourPickerTakesThePickedEntitysColour) {
 }
 
 }  // namespace
+
+// The note editor's sheet step types the note's text (line breaks and quotes escaped as for type);
+// the note placed with it holds that text, and a field the editor does not have stops the script.
+TEST_F(DetailingScripts, TheSheetStepTypesANotesText) {
+    ZVNoteEditorSheet::Install();
+    Run("command 41410\nsheet ok text=\"BORE \\\"A\\\"\\nDEEP 4\"\nclick active 8 -8 0\nbackup\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVNote*> notes = Made<ZVNote>();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(static_cast<std::string>(notes[0]->GetText()), "BORE \"A\"\nDEEP 4");
+    Run("command 41410\nsheet ok colour=3\n");
+    EXPECT_NE(Player()->Error(), "");
+    EXPECT_EQ(Made<ZVNote>().size(), 1u);
+    ZVNoteCommands::SetEditorRunner(nullptr);
+    ZVNoteCommands::SetFileRunner(nullptr);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::NoteEditor, nullptr);
+}

@@ -2,7 +2,12 @@
 // selection with their codes (undoable), Clear empties the text, Escape in the editor cancels and
 // leaves the note alone, Ctrl+Enter accepts and parses the text into the note. Every code of the
 // menu reads back as one symbol of the symbol string.
+#include "dialog/detailing/DimGeneralPageModel.h"
+#include "dialog/detailing/DimLeadWitPageModel.h"
+#include "dialog/detailing/ZVDetailPage.h"
 #include "dialog/detailing/ZVNoteEditorSheet.h"
+#include "dialog/modify/ZVModFileNotePage.h"
+#include "entities/annotations/ZVLabel.h"
 #include "entities/settings/zv_string.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVTextEdit.h"
@@ -12,6 +17,9 @@
 #include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -19,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -119,6 +128,112 @@ TEST_F(NoteEditorWindow, EditingAPlacedNoteKeepsItsTextOnlyOnOk) {
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(static_cast<std::string>(note->GetText()), "OLD");
     EXPECT_FALSE(doc.Undo());
+    ZVTextEdit::Register(ZVTextEdit::Sheet::NoteEditor, nullptr);
+}
+
+// A note's sheet has three pages (text, format, attributes), a label's four (the leader page
+// before the attributes). The format page starts from the note's own values and gives it its
+// changes on OK only; the leader page gives a label its leader style.
+TEST_F(NoteEditorWindow, TheFormatAndLeaderPagesWorkOnTheNoteItself) {
+    ZVNoteAttrib a;
+    a.font = "DejaVu Sans";
+    a.height = 0.3;
+    ZVNote* label = Add(store().create<ZVLabel>(nullptr, a, ZVMatrix(), zv_string("L"), nullptr, nullptr));
+    ZVNote* note = Note("N");
+    const double height = note->GetHeight();
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        ZVNoteEditorSheet sheet(*note, &doc);
+        ASSERT_EQ(sheet.Pages()->count(), 3);
+        EXPECT_EQ(sheet.LeaderPage(), nullptr);
+        EXPECT_TRUE(sheet.FormatModel().NoteGroupEnabled());
+        EXPECT_DOUBLE_EQ(sheet.FormatModel().Number(DimGeneralPageModel::kNoteHeight), height);
+        sheet.FormatModel().SetNumber(DimGeneralPageModel::kNoteHeight, height * 2);
+        if (ok)
+            sheet.accept();
+        else
+            sheet.reject();
+        EXPECT_DOUBLE_EQ(note->GetHeight(), ok ? height * 2 : height);
+    }
+
+    ZVNoteEditorSheet sheet(*label, &doc);
+    ASSERT_EQ(sheet.Pages()->count(), 4);
+    ASSERT_NE(sheet.LeaderPage(), nullptr);
+    EXPECT_EQ(sheet.Pages()->widget(2), sheet.LeaderPage());
+    EXPECT_DOUBLE_EQ(sheet.FormatModel().Number(DimGeneralPageModel::kNoteHeight), 0.3);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const auto showPage = [&sheet](int index) {
+        sheet.Pages()->setCurrentIndex(index);
+        QTest::qWait(50);
+        sheet.adjustSize();
+        QTest::qWait(50);
+    };
+    showPage(1);
+    const QString folder = QStringLiteral(ZV_TEST_SCREENSHOTS);
+    QDir().mkpath(folder);
+    sheet.grab().save(folder + "/note-editor-format.png");
+    showPage(2);
+    sheet.grab().save(folder + "/note-editor-leader.png");
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// A file note shows the file-note page in place of the text page. Its button turns the note into
+// an ordinary note holding the file's text; the text page then comes first and the format page
+// keeps the change made on it. Edit on a placed file note cancelled leaves it linked.
+TEST_F(NoteEditorWindow, AFileNoteShowsItsFilePageUntilItIsBurst) {
+    const std::string path = dir / "note.txt";
+    std::ofstream(path) << "FROM FILE\n";
+    ZVNoteAttrib a;
+    a.font = "DejaVu Sans";
+    a.fileNote = true;
+    ZVNote* note = Add(store().create<ZVNote>(nullptr, a, ZVMatrix(), zv_string(path), nullptr, nullptr));
+    ASSERT_TRUE(note->IsFileNote());
+    const double height = note->GetHeight();
+    {
+        ZVNoteEditorSheet sheet(*note, &doc, nullptr, true);
+        ASSERT_NE(sheet.FileNotePage(), nullptr);
+        EXPECT_EQ(sheet.Editor(), nullptr);
+        EXPECT_EQ(sheet.Pages()->widget(0), sheet.FileNotePage());
+        EXPECT_EQ(sheet.FileNotePage()->NameField()->text().toStdString(), path);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        const QString folder = QStringLiteral(ZV_TEST_SCREENSHOTS);
+        QDir().mkpath(folder);
+        sheet.grab().save(folder + "/note-editor-file-note.png");
+        // A change on the format page, made there before the burst.
+        sheet.Pages()->setCurrentIndex(1);
+        QTest::qWait(50);
+        sheet.FormatModel().SetNumber(DimGeneralPageModel::kNoteHeight, height * 3);
+        sheet.Pages()->setCurrentIndex(0);
+        sheet.FileNotePage()->BurstButton()->click();
+        EXPECT_FALSE(note->IsFileNote());
+        EXPECT_EQ(sheet.FileNotePage(), nullptr);
+        ASSERT_NE(sheet.Editor(), nullptr);
+        EXPECT_EQ(sheet.Pages()->count(), 3);
+        EXPECT_EQ(sheet.Pages()->currentIndex(), 0);
+        EXPECT_EQ(sheet.Editor()->toPlainText().toStdString(), "FROM FILE");
+        EXPECT_DOUBLE_EQ(sheet.FormatModel().Number(DimGeneralPageModel::kNoteHeight), height * 3);
+        sheet.accept();
+    }
+    EXPECT_FALSE(note->IsFileNote());
+    EXPECT_EQ(static_cast<std::string>(note->GetText()), "FROM FILE");
+    EXPECT_DOUBLE_EQ(note->GetHeight(), height * 3);
+
+    // A linked note's Edit, burst and then cancelled: the transaction takes the burst back.
+    ZVNoteEditorSheet::Install();
+    ZVNote* linked = Add(store().create<ZVNote>(nullptr, a, ZVMatrix(), zv_string(path), nullptr, nullptr));
+    doc.PurgeUndo(true);
+    QTimer::singleShot(100, [] {
+        auto* sheet = dynamic_cast<ZVNoteEditorSheet*>(QApplication::activeModalWidget());
+        if (sheet == nullptr || sheet->FileNotePage() == nullptr) return;
+        sheet->FileNotePage()->BurstButton()->click();
+        sheet->reject();
+    });
+    EXPECT_EQ(linked->Edit(ZVCoord()), static_cast<Events>(13));
+    EXPECT_TRUE(linked->IsFileNote());
+    EXPECT_EQ(static_cast<std::string>(linked->GetText()), path);
     ZVTextEdit::Register(ZVTextEdit::Sheet::NoteEditor, nullptr);
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+// The hatch command (41458): the user chooses a pattern, its angle and spacing in the hatch
+// pattern dialog, then gives the border entities of one region after another; each selection
+// becomes one hatch whose lines fill what those borders enclose. A selection that encloses
+// nothing shows message 4698 and leaves no hatch; an empty one asks again. Back-up returns to the
+// dialog. The chosen entry and the spacing are kept as "HatchPattern" and "HatchSpacing"; the
+// angle starts at 45 degrees in every run. Each hatch is one undo step and records the hatch's
+// own export (XHATCH, then HATCHEXTRA), so that a replay rebuilds it in place, without borders.
+#include "entities/annotations/ZVHatch.h"
+
+#include <functional>
+#include <string>
+
+class ZVDBController;
+
+// What the dialog is opened on and what it gives back on OK.
+struct ZVHatchChoice {
+    // The dialog's fields: the list entry (0-17 the built-in patterns, then the file's; -1 none),
+    // the angle in degrees, the spacing, and whether the borders are picked by their walk.
+    int entry = 0;
+    double angle = 45.0;
+    double spacing = 0.125;
+    bool pickBorder = false;
+    // The chosen hatch: the name (empty for a file pattern), the pattern number (entry + 1 for
+    // a built-in pattern, 0 for a file pattern), its line types and double flag, and the angle in
+    // radians, normalised.
+    std::string name;
+    unsigned char pattern = 1;
+    ZVHatch::Types types;
+    double radians = 0.0;
+    bool doubleHatch = false;
+};
+
+class ZVHatchCommand {
+public:
+    static constexpr unsigned kId = 41458;
+    static constexpr unsigned kBorderPrompt = 10739, kNoLines = 4698;
+
+    static void Install();
+    static void Uninstall();
+
+    // The hatch pattern dialog, modal on `choice`: true after OK with the chosen hatch filled in.
+    // The window layer sets it; without one the command ends at once.
+    using DialogRunner = std::function<bool(ZVHatchChoice& choice)>;
+    static void SetDialogRunner(DialogRunner runner);
+
+    static bool OnHatch(ZVDBController& controller);
+};
