@@ -7,8 +7,8 @@
 #include "platform/graphics/picture/ZVGVectorRenderer.h"
 #include "services/ZVReplacingFile.h"
 
-#include <QBuffer>
 #include <QFont>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -52,6 +52,24 @@ ZVGCallback Mapper(ZVPrintDriver::Stage stage) {
         return s_config == nullptr || ZVPrintDriver::MapRendition(ctx.rendition, stage, *s_config, s_dpi);
     };
 }
+
+// The PDF writer's output straight into a file written whole: nothing reaches the target's name
+// until Commit, and the first failure is kept for it.
+class ReplacingDevice : public QIODevice {
+public:
+    explicit ReplacingDevice(ZVReplacingFile& file) : file_(file) {}
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 n) override {
+        if (n < 0 || !file_.Write(data, static_cast<std::size_t>(n))) return -1;
+        return n;
+    }
+
+private:
+    ZVReplacingFile& file_;
+};
 
 ZVGRgb RgbOf(std::uint32_t c) {
     return {(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f};
@@ -228,12 +246,13 @@ ZVStatus ZVPrintDriver::PrintPdf(const std::string& path, const QPageSize& paper
     const QSizeF inches = layout.fullRect(QPageLayout::Inch).size();
     dpi = ImageDpi(inches.width(), inches.height(), dpi, AvailableMemory());
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly)) return ZVError{kZVInvalid, "the print could not be started"};
+    ZVReplacingFile file;
+    if (ZVStatus open = file.Open(path); !open) return open;
+    ReplacingDevice device(file);
+    if (!device.open(QIODevice::WriteOnly)) return ZVError{kZVInvalid, "the print could not be started"};
     bool drawn = false;
     {
-        QPdfWriter pdf(&buffer);
+        QPdfWriter pdf(&device);
         pdf.setResolution(static_cast<int>(dpi));
         pdf.setPageLayout(layout);
         pdf.setCreator("Zolven");
@@ -244,11 +263,8 @@ ZVStatus ZVPrintDriver::PrintPdf(const std::string& path, const QPageSize& paper
         drawn = PrintPage(painter, page, db, scene, camera, config, stamp);
         painter.end();
     }
-    buffer.close();
+    device.close();
+    // An unfinished file goes with `file`; the target stays as it was.
     if (!drawn) return ZVError{kZVInvalid, "nothing could be printed (an empty scene or an unusable view)"};
-    ZVReplacingFile file;
-    if (ZVStatus open = file.Open(path); !open) return open;
-    if (ZVStatus write = file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())); !write)
-        return write;
     return file.Commit();
 }

@@ -37,6 +37,12 @@ bool Visible(const ZVGSoftwareRenderer& faces, int layer, double x, double y, do
 
 }  // namespace
 
+struct ZVGVectorRenderer::LinePen {
+    QPen pen;
+    double weight = 1;
+    bool dashed = false;
+};
+
 ZVGVectorRenderer::ZVGVectorRenderer(QPainter& painter, int width, int height)
     : painter_(painter), width_(std::max(1, width)), height_(std::max(1, height))
 {
@@ -48,6 +54,7 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     if (!scene.Collect(db, root, camera, width_, height_)) return false;
     db_ = &db;
     staged_.clear();
+    pens_.clear();
     ZVGSoftwareRenderer faces(width_, height_);
     faces.RenderFaces(scene);
     drewPicture_ = !pictureOnlyWithFaces_ ||
@@ -80,6 +87,7 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     for (const ZVGSceneItem& item : scene.Items()) clipped(item, [&] { Text(scene, item, faces); });
     db_ = nullptr;
     staged_.clear();
+    pens_.clear();
     return true;
 }
 
@@ -121,20 +129,29 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
     if (item.points) g.points = *item.points;
     if (g.kind == GeomKind::Grid) g = ZVGFiniteGrid(g, scene.ViewOf(r).camera, r.modelling);
     const int layer = scene.Views()[item.view].layer;
-    const double weight = std::max(1.0f, lineKind ? r.lineWeight : r.edgeWeight);
-    QPen pen(Qc(r.Rgb(lineKind ? zvg::kLines : zvg::kEdges)));
-    pen.setWidthF(weight);
-    pen.setCapStyle(Qt::FlatCap);
-    std::vector<double> dashes = ZVGDashPattern(lineKind ? r.linePattern : r.edgePattern);
-    if (r.pixelDashes && !r.pixelDashes->empty() && r.pixelDashes->size() % 2 == 0) {
-        dashes.clear();
-        for (double d : *r.pixelDashes) dashes.push_back(std::max(d, 1.0) / weight);  // the pen scales them back
+    // Items of a segment share their rendition, and so their pen.
+    std::shared_ptr<const LinePen>& made = pens_[{&r, lineKind}];
+    if (!made) {
+        auto lp = std::make_shared<LinePen>();
+        lp->weight = std::max(1.0f, lineKind ? r.lineWeight : r.edgeWeight);
+        lp->pen = QPen(Qc(r.Rgb(lineKind ? zvg::kLines : zvg::kEdges)));
+        lp->pen.setWidthF(lp->weight);
+        lp->pen.setCapStyle(Qt::FlatCap);
+        std::vector<double> dashes = ZVGDashPattern(lineKind ? r.linePattern : r.edgePattern);
+        if (r.pixelDashes && !r.pixelDashes->empty() && r.pixelDashes->size() % 2 == 0) {
+            dashes.clear();
+            for (double d : *r.pixelDashes) dashes.push_back(std::max(d, 1.0) / lp->weight);  // the pen scales them back
+        }
+        if (!dashes.empty()) {
+            QList<qreal> pattern;
+            for (double d : dashes) pattern.push_back(d);  // already in pen widths at weight 1
+            lp->pen.setDashPattern(pattern);
+            lp->dashed = true;
+        }
+        made = std::move(lp);
     }
-    if (!dashes.empty()) {
-        QList<qreal> pattern;
-        for (double d : dashes) pattern.push_back(d);  // already in pen widths at weight 1
-        pen.setDashPattern(pattern);
-    }
+    const LinePen& linePen = *made;
+    const double weight = linePen.weight;
     const ZVGMatrix vm = scene.ViewMatrix(r);
     // Edges by kind as the other back ends draw them: a shell's once each, other areas' outlines
     // as perimeters.
@@ -158,9 +175,17 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
         bool open = false;
         auto flush = [&]() {
             if (open && run.elementCount() > 1) {
-                QPen p = pen;
-                if (!dashes.empty()) p.setDashOffset(runStart / weight);
-                painter_.strokePath(run, p);
+                // The painter's pen changes only when it differs: each change is a state change
+                // on the device (a PDF's width, colour and dash operators).
+                if (linePen.dashed) {
+                    QPen p = linePen.pen;
+                    p.setDashOffset(runStart / weight);
+                    painter_.setPen(p);
+                } else {
+                    painter_.setPen(linePen.pen);
+                }
+                if (painter_.brush().style() != Qt::NoBrush) painter_.setBrush(Qt::NoBrush);
+                painter_.drawPath(run);
             }
             run = QPainterPath();
             open = false;

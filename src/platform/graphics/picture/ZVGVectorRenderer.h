@@ -47,5 +47,8 @@ private:
     bool drewPicture_ = false;
     // The answers of the "draw dc" callbacks in this Render, by rendition and stage (null: left out).
     std::map<std::pair<const ZVGRendition*, const char*>, std::shared_ptr<const ZVGRendition>> staged_;
+    // The pen of a rendition's lines (true) or edges (false) in this Render.
+    struct LinePen;
+    std::map<std::pair<const ZVGRendition*, bool>, std::shared_ptr<const LinePen>> pens_;
     int width_, height_;
 };
