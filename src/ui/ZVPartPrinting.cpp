@@ -203,8 +203,8 @@ ZVStatus ShellPrint(ZVPartDoc& part, const std::string& file, const std::string&
     device.setDocName(QString::fromStdString(partName));
     return ZVPartPrint::Print(
         part, *config, ZVPartPrint::Inserts(file, partName),
-        [&](ZVGraphicsDB& db, ZVGKey scene, const ZVGCamera& camera,
-            const std::array<std::string, 6>* stamp) -> ZVStatus {
+        [&](ZVGraphicsDB& db, ZVGKey scene, const ZVGCamera& camera, const std::array<std::string, 6>* stamp,
+            double unitsPerInch) -> ZVStatus {
             const int dpi = device.resolution();
             const QRect page = device.pageLayout().paintRectPixels(dpi);
             if (page.isEmpty() || dpi <= 0)
@@ -212,7 +212,7 @@ ZVStatus ShellPrint(ZVPartDoc& part, const std::string& file, const std::string&
             QPainter painter;
             if (!painter.begin(&device)) return ZVError{kZVInvalid, "the printer could not be started"};
             const bool drawn = ZVPrintDriver::PrintPage(painter, {page.width(), page.height(), double(dpi)},
-                                                        db, scene, camera, *config, stamp);
+                                                        db, scene, camera, *config, stamp, unitsPerInch);
             painter.end();
             if (!drawn) return ZVError{kZVInvalid, "nothing could be printed"};
             return {};
