@@ -207,6 +207,8 @@ bool ZVPrintDriver::PrintPage(QPainter& painter, const Page& page, ZVGraphicsDB&
         const int height = std::max(1, static_cast<int>(std::ceil(area.height / shrink)));
         ZVGVectorRenderer renderer(painter, width, height);
         renderer.SetPictureOnlyWithFaces(true);
+        // Without FastPrint the faces go out as polygons rather than as a picture.
+        renderer.SetFacesAsPolygons(!config.FastPrint);
         drawn = renderer.Render(db, scratch, printed);
         painter.restore();
     }

@@ -270,6 +270,55 @@ TEST_F(PrintPage, ACoarserPictureForLackOfMemoryKeepsTheWidthsAndPlaces) {
     EXPECT_NE(coarse.pixelColor(400, 400), QColor(Qt::white));
 }
 
+TEST_F(PrintPage, WithoutFastPrintFacesArePolygonsNearestOnTop) {
+    ZVPrintDriver::Register(db());
+    ZVGKey scene;
+    {
+        ZVGOpenSegment open(db(), "/faces");
+        scene = open.Key();
+        db().SetColor("window = white");
+    }
+    // The nearer square goes in first: the order drawn must come from the depths.
+    {
+        ZVGOpenSegment open(db(), "/faces/near");
+        db().SetColorByValue("faces", 0, 0.8f, 0);
+        db().InsertPolygon({{-4, -4, 1}, {2, -4, 1}, {2, 2, 1}, {-4, 2, 1}});
+    }
+    {
+        ZVGOpenSegment open(db(), "/faces/far");
+        db().SetColorByValue("faces", 0.8f, 0, 0);
+        db().InsertPolygon({{-2, -2, -1}, {4, -2, -1}, {4, 4, -1}, {-2, 4, -1}});
+    }
+    ZVGCamera camera = Camera();
+    camera.position = {0, 0, 10};
+    ZVPrintConfig c;
+    c.ColorOption = 1;
+    auto print = [&](bool fast) {
+        c.FastPrint = fast;
+        QImage page(400, 400, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        EXPECT_TRUE(ZVPrintDriver::PrintPage(painter, {400, 400, 100}, db(), scene, camera, c, nullptr));
+        painter.end();
+        return page;
+    };
+    const QImage picture = print(true), polygons = print(false);
+    // The overlap (0, 0), the near square alone (-3, -3), the far one alone (3, 3), nothing (-8, 8).
+    for (const QPoint at : {QPoint(200, 200), QPoint(140, 260), QPoint(260, 140), QPoint(20, 20)}) {
+        const QColor a = picture.pixelColor(at), b = polygons.pixelColor(at);
+        EXPECT_NEAR(a.red(), b.red(), 3) << at.x() << "," << at.y();
+        EXPECT_NEAR(a.green(), b.green(), 3) << at.x() << "," << at.y();
+        EXPECT_NEAR(a.blue(), b.blue(), 3) << at.x() << "," << at.y();
+    }
+    EXPECT_GT(polygons.pixelColor(200, 200).green(), 100) << "the near square over the far one";
+    EXPECT_EQ(polygons.pixelColor(200, 200).red(), 0);
+
+    const std::string path = dir / "polygons.pdf";
+    c.FastPrint = false;
+    ASSERT_TRUE(ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, camera, nullptr, 72).ok());
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path).find("/Subtype /Image"), std::string::npos) << "vectors only";
+}
+
 TEST_F(PrintPage, TheStampLandsInItsCorner) {
     ZVPrintDriver::Register(db());
     const ZVGKey scene = Scene();

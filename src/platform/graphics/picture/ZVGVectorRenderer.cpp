@@ -1,7 +1,9 @@
 #include "platform/graphics/picture/ZVGVectorRenderer.h"
 
+#include "platform/graphics/ZVGRenderStyle.h"
 #include "platform/graphics/ZVGShellEdges.h"
 #include "platform/graphics/picture/ZVGPictureScene.h"
+#include "platform/graphics/picture/ZVGShading.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 
 #include <QPainter>
@@ -59,7 +61,12 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     faces.RenderFaces(scene);
     drewPicture_ = !pictureOnlyWithFaces_ ||
                    std::any_of(faces.Depth().begin(), faces.Depth().end(), [](float d) { return d < 2.0f; });
-    if (drewPicture_) painter_.drawImage(QRectF(0, 0, width_, height_), faces.Image());
+    if (drewPicture_ && facesAsPolygons_) {
+        FacePolygons(scene);
+        drewPicture_ = false;
+    } else if (drewPicture_) {
+        painter_.drawImage(QRectF(0, 0, width_, height_), faces.Image());
+    }
     painter_.setRenderHint(QPainter::Antialiasing, true);
     // The faces picture already carries the clip; lines, markers and text clip here, to their
     // item's clip and to their subwindow.
@@ -89,6 +96,79 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     staged_.clear();
     pens_.clear();
     return true;
+}
+
+void ZVGVectorRenderer::FacePolygons(const ZVGPictureScene& scene)
+{
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing, false);  // no seams between neighbours
+    painter_.fillRect(QRectF(0, 0, width_, height_), Qc(scene.Background()));
+    struct Facet {
+        QPolygonF corners;
+        double depth;
+        QColor color;
+    };
+    for (const int v : scene.DrawOrder()) {
+        const ZVGSceneView& view = scene.Views()[static_cast<size_t>(v)];
+        std::vector<Facet> facets;
+        for (const ZVGSceneItem& item : scene.Items()) {
+            if (item.view != v) continue;
+            const bool area = item.kind == GeomKind::Circle || item.kind == GeomKind::Ellipse ||
+                              item.kind == GeomKind::Polygon || item.kind == GeomKind::Shell;
+            const ZVGRendition& r = *item.rendition;
+            if (!area || !(r.visibility & zvg::kFaceBit) || item.part == ZVGDrawPart::Edges) continue;
+            const ZVGShadeStyle style = ZVGReadShadeStyle(r);
+            const ZVGMatrix vm = scene.ViewMatrix(r);
+            ZVGGeometry g = *item.geometry;
+            if (item.points) g.points = *item.points;
+            std::vector<ZVGPoint> tris, normals;
+            ZVGShadeTriangles(g, style.smooth, tris, normals);
+            // Hidden-line drawing: faces only hide what lies behind them, in the window colour.
+            const bool hider = ZVGRenderStyle::Of(r).HidesLines();
+            const ZVGRgb color = r.Rgb(hider ? zvg::kWindow : zvg::kFaces);
+            const bool lit = !hider && style.lit && (r.visibility & zvg::kLightingBit);
+            for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+                // One colour a facet: the mean of its corners' light.
+                double shade = 0;
+                std::vector<std::array<double, 3>> poly;
+                for (int k = 0; k < 3; ++k) {
+                    const ZVGPoint wp = r.modelling.Apply(tris[t + k]);
+                    const ZVGPoint n = r.modelling.ApplyNormal(normals[t + k]);
+                    const double p[3] = {wp.x, wp.y, wp.z}, nn[3] = {n.x, n.y, n.z};
+                    shade += (lit ? scene.Intensity(r, p, nn) : 1.0) / 3;
+                    double in[3] = {tris[t + k].x, tris[t + k].y, tris[t + k].z}, out[3];
+                    vm.Apply(in, out);
+                    poly.push_back({out[0], out[1], out[2]});
+                }
+                const std::vector<std::array<double, 3>> clipped = scene.ClipNear(r, poly);
+                Facet f{{}, 0, {}};
+                bool ok = clipped.size() >= 3;
+                for (size_t k = 0; ok && k < clipped.size(); ++k) {
+                    ZVGWindowPoint w;
+                    ok = scene.ToWindow(clipped[k].data(), r, w);
+                    f.corners << QPointF(w.x, w.y);
+                    f.depth += w.z / static_cast<double>(clipped.size());
+                }
+                if (!ok) continue;
+                if (style.cullBack && ZVGShowsBack(style, f.corners[0].x(), f.corners[0].y(), f.corners[1].x(),
+                                                   f.corners[1].y(), f.corners[2].x(), f.corners[2].y()))
+                    continue;
+                const double s = std::clamp(shade, 0.0, 1.0);
+                f.color = QColor::fromRgbF(color.r * s, color.g * s, color.b * s);
+                facets.push_back(std::move(f));
+            }
+        }
+        std::stable_sort(facets.begin(), facets.end(), [](const Facet& a, const Facet& b) { return a.depth > b.depth; });
+        painter_.save();
+        if (v != 0) painter_.setClipRect(QRectF(view.x0, view.y0, view.width, view.height));
+        for (const Facet& f : facets) {
+            painter_.setPen(QPen(f.color, 0));  // a hairline of its own colour closes the gaps
+            painter_.setBrush(f.color);
+            painter_.drawPolygon(f.corners);
+        }
+        painter_.restore();
+    }
+    painter_.restore();
 }
 
 const ZVGSceneItem* ZVGVectorRenderer::Staged(const ZVGSceneItem& item, const char* stage, ZVGSceneItem& local)
