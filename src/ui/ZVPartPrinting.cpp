@@ -1,5 +1,6 @@
 #include "ui/ZVPartPrinting.h"
 
+#include "app/views/ZVLayoutPrint.h"
 #include "app/views/ZVPartPrint.h"
 #include "app/views/ZVPrintPlacement.h"
 #include "core/ZVMath.h"
@@ -12,6 +13,7 @@
 #include "services/ZVCallbackLists.h"
 #include "services/ZVSuppressErrors.h"
 #include "services/ZVWinApp.h"
+#include "ui/ZVLayoutView.h"
 #include "ui/ZVPartViewWidget.h"
 
 #include <QApplication>
@@ -139,6 +141,10 @@ bool PrintView(ZVPartViewWidget& view, QPrinter& printer) {
     };
     bool printed = false;
     {
+        // A sheet prints without its border, and the part is as it was afterwards.
+        std::unique_ptr<ZVLayoutPrint> sheet;
+        if (auto* layout = dynamic_cast<ZVLayoutView*>(&view))
+            sheet = std::make_unique<ZVLayoutPrint>(view.GetDocument(), layout->GetLayout());
         // Messages raised while the page is drawn are kept, not shown.
         ZVSuppressErrors quiet;
         overlay(0);
