@@ -3,6 +3,7 @@
 #include "app/views/ZVLayoutPrint.h"
 #include "app/views/ZVPartPrint.h"
 #include "app/views/ZVPrintPlacement.h"
+#include "app/views/ZVPrintPrompts.h"
 #include "core/ZVMath.h"
 #include "dialog/printing/ZVPreviewView.h"
 #include "dialog/printing/ZVPrintSetupDlg.h"
@@ -10,6 +11,7 @@
 #include "display/ZVPrintDriver.h"
 #include "display/ZVPrintMapping.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVEntity.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVSuppressErrors.h"
 #include "services/ZVWinApp.h"
@@ -81,23 +83,58 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct) {
     if (doc) doc->UnitConversion(u, ZVMath::kInch, 1.0, false);
     if (!(u > 0) || !std::isfinite(u)) u = 1.0;
     HPoint size{0, 0, 0}, centre{0, 0, 0};
-    const bool shown = view.GetHView() && view.GetHView()->GetModelExact(size, centre);
+    view.Entities().clear();  // the whole part unless the user selects
+    bool shown = view.GetHView() && view.GetHView()->GetModelExact(size, centre);
     const ZVGCamera camera = view.ShownCamera();
-    const ZVPrintPlacement::Area area =
-        ZVPrintPlacement::PrintedArea({-camera.fieldWidth / 2.0, -camera.fieldHeight / 2.0,
-                                       camera.fieldWidth / 2.0, camera.fieldHeight / 2.0},
-                                      {0, 0}, shown ? size.x : 0.0, shown ? size.y : 0.0);
-    dialog.Setup().SetGeometry(area.width / u, area.height / u);
-    if (!direct) {
+    int method = 0;  // the placement's position method, from the smart cursor each print
+    std::optional<ZVPrintPlacement::Point> picked;
+    for (;;) {
+        const ZVPrintPlacement::Area area =
+            ZVPrintPlacement::PrintedArea({-camera.fieldWidth / 2.0, -camera.fieldHeight / 2.0,
+                                           camera.fieldWidth / 2.0, camera.fieldHeight / 2.0},
+                                          {0, 0}, shown ? size.x : 0.0, shown ? size.y : 0.0);
+        dialog.Setup().SetGeometry(area.width / u, area.height / u);
+        if (direct) break;
         const int result = dialog.exec();
-        if (result != QDialog::Accepted && result != ZVPrintSetupDlg::kSelect) return false;
+        if (result == ZVPrintSetupDlg::kSelect) {
+            // Only what the user selects prints; its extents are what the setup fits.
+            if (!doc) return false;
+            zv_ptr_set<ZVEntity> chosen;
+            const Events e = ZVPrintPrompts::AskSelection(*doc, chosen);
+            if (e == EvBackup) continue;
+            if (e != EvNone) return false;
+            view.Entities().clear();
+            for (auto it = chosen.begin(); it.valid(); ++it)
+                if (ZVEntity* entity = zv_ptr_set<ZVEntity>::element(it)) view.Entities().insert(entity);
+            shown = view.Core()->GetModelExact(size, centre, view.Entities());
+            continue;
+        }
+        if (result != QDialog::Accepted) return false;
+        // The paper over the model: a box of its size follows the cursor, held at the anchor.
+        if (!doc) break;
+        const ZVPrintSetup& placing = dialog.Setup();
+        const ZVPrintPlacement::Point paperField = ZVPrintPlacement::PaperField(
+            placing.PlotScale(), placing.PrintableWidth(), placing.PrintableHeight(), u);
+        ZVCoord at;
+        const Events e = ZVPrintPrompts::AskPaperPosition(*doc, method, paperField.x, paperField.y,
+                                                          ZVPrintDriver::s_PrintConfig.Anchor, at);
+        if (e == EvBackup) continue;
+        if (e >= EvMenu1 && e <= 9) picked = ZVPrintPlacement::Point{at.x(), at.y()};
+        else if (e != 11 && e != EvAccept) return false;
+        break;
     }
-    // The paper over the model, centred on what is shown; the view keeps its own camera.
+    // The paper over the model, centred on what is shown or placed where the user put it; the
+    // view keeps its own camera.
     const ZVPrintSetup& setup = dialog.Setup();
     const ZVPrintPlacement::Point field =
         ZVPrintPlacement::PaperField(setup.PlotScale(), setup.PrintableWidth(), setup.PrintableHeight(), u);
-    const ZVGPoint target =
+    ZVGPoint target =
         shown ? ZVGPoint{float(centre.x), float(centre.y), float(centre.z)} : camera.target;
+    if (picked) {
+        ZVPrintPlacement::Point c{target.x, target.y};
+        (void)ZVPrintPlacement::Place(c, field, picked, ZVPrintDriver::s_PrintConfig.Anchor);
+        target.x = float(c.x), target.y = float(c.y);
+    }
     const ZVGPoint position{target.x + (camera.position.x - camera.target.x),
                             target.y + (camera.position.y - camera.target.y),
                             target.z + (camera.position.z - camera.target.z)};
