@@ -6,6 +6,7 @@
 #include "services/ZVReplacingFile.h"
 
 #include "ZVDisplayFixture.h"
+#include "tests/support/ZVRunProgram.h"
 
 #include <QImage>
 #include <QPageSize>
@@ -92,8 +93,7 @@ TEST(PrintDriver, AKeyedInScaleSizesThePaperInDocumentUnits) {
     };
     // 4 by 2 inches across at 100 dpi; 2 by 4 inches upright. Millimetres are 25.4 to the inch.
     const Case cases[] = {
-        {{0, 0, 400, 200}, 1, 1, 1, 1, 4, 2},
-        {{0, 0, 400, 200}, 0.5, 25.4, 1, 1, 203.2f, 101.6f},
+        {{0, 0, 400, 200}, 1, 1, 1, 1, 4, 2},     {{0, 0, 400, 200}, 0.5, 25.4, 1, 1, 203.2f, 101.6f},
         {{0, 0, 400, 200}, 2, 1, 2, 1, 4, 2},  // the calibration across doubles both
         {{0, 0, 200, 400}, 2, 1, 2, 1, 1, 2},  // and is not the upright one
         {{0, 0, 200, 400}, 2, 1, 1, 0.5, 0.5, 1},
@@ -219,7 +219,8 @@ TEST_F(PrintPage, AKeyedInScalePrintsAtThatScale) {
         QImage page(400, 400, QImage::Format_RGB32);
         page.fill(Qt::white);
         QPainter painter(&page);
-        EXPECT_TRUE(ZVPrintDriver::PrintPage(painter, {400, 400, 100}, db(), scene, Camera(), c, nullptr, 1.0));
+        EXPECT_TRUE(
+            ZVPrintDriver::PrintPage(painter, {400, 400, 100}, db(), scene, Camera(), c, nullptr, 1.0));
         painter.end();
         return page;
     };
@@ -258,7 +259,8 @@ TEST_F(PrintPage, ACoarserPictureForLackOfMemoryKeepsTheWidthsAndPlaces) {
     };
     auto redRun = [](const QImage& page, int x) {
         int n = 0;
-        for (int y = 0; y < page.height(); ++y) n += page.pixelColor(x, y).red() > 200 && page.pixelColor(x, y).green() < 60;
+        for (int y = 0; y < page.height(); ++y)
+            n += page.pixelColor(x, y).red() > 200 && page.pixelColor(x, y).green() < 60;
         return n;
     };
     const QImage full = print(1ull << 40);
@@ -315,7 +317,8 @@ TEST_F(PrintPage, WithoutFastPrintFacesArePolygonsNearestOnTop) {
 
     const std::string path = dir / "polygons.pdf";
     c.FastPrint = false;
-    ASSERT_TRUE(ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, camera, nullptr, 72).ok());
+    ASSERT_TRUE(
+        ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, camera, nullptr, 72).ok());
     EXPECT_EQ(ZVScratchFolder::ReadFile(path).find("/Subtype /Image"), std::string::npos) << "vectors only";
 }
 
@@ -378,6 +381,69 @@ TEST_F(PrintPage, APdfHasThePaperTurnedAsConfiguredAndAFailureKeepsTheOldFile) {
         ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, Camera(), nullptr, 72).ok());
     EXPECT_NE(ZVScratchFolder::ReadFile(path).find("/Subtype /Image"), std::string::npos)
         << "faces print as a picture";
+}
+
+// The printed file read by another program (poppler's tools), as a user's viewer reads it.
+TEST_F(PrintPage, PopplerReadsThePaperThePensAndThePictures) {
+    if (RunProgram("/bin/sh", "-c 'command -v pdftoppm && command -v pdfinfo && command -v pdfimages'")
+            .status != 0)
+        GTEST_SKIP() << "poppler's tools are not installed";
+    ZVPrintDriver::Register(db());
+    const ZVGKey scene = Scene();
+    ZVPrintConfig c;  // A4 across
+    c.ColorOption = 2;
+    c.PenNumbers[2] = kRed;
+    const std::string path = dir / "pens.pdf";
+    ASSERT_TRUE(
+        ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, Camera(), nullptr, 72).ok());
+
+    const ZVProgramOutcome info = RunProgram("pdfinfo", path);
+    ASSERT_EQ(info.status, 0) << info.output;
+    EXPECT_NE(info.output.find("Pages:           1"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("842 x 595 pts (A4)"), std::string::npos) << info.output;
+
+    ASSERT_EQ(RunProgram("pdftoppm", "-r 72 -png -singlefile " + path + " " + (dir / "pens")).status, 0);
+    const QImage page(QString::fromStdString(dir / "pens.png"));
+    ASSERT_EQ(page.size(), QSize(842, 595));
+    // The camera's 20 units fill the height: y = 5 a quarter down, y = -5 three quarters.
+    auto reddish = [&](int y) {
+        for (int dy = -2; dy <= 2; ++dy) {
+            const QColor p = page.pixelColor(421, y + dy);
+            if (p.red() > 200 && p.green() < 80 && p.blue() < 80) return true;
+        }
+        return false;
+    };
+    auto greenish = [&](int y) {
+        for (int dy = -2; dy <= 2; ++dy) {
+            const QColor p = page.pixelColor(421, y + dy);
+            if (p.green() > 200 && p.red() < 80 && p.blue() < 80) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(reddish(149)) << "pen 3 prints red";
+    EXPECT_TRUE(greenish(446)) << "no pen keeps its own colour";
+    EXPECT_FALSE(reddish(446));
+
+    // pdfimages lists two header lines, then one line an image.
+    auto images = [&](const std::string& pdf) {
+        const ZVProgramOutcome list = RunProgram("pdfimages", "-list " + pdf);
+        int lines = 0;
+        for (char ch : list.output) lines += ch == '\n';
+        return lines - 2;
+    };
+    EXPECT_EQ(images(path), 0) << "a wireframe prints vectors only";
+    {
+        ZVGOpenSegment open(db(), "/printed/face");
+        db().SetColorByValue("faces", 0.5f, 0.5f, 0.5f);
+        db().InsertPolygon({{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}});
+    }
+    ASSERT_TRUE(
+        ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, Camera(), nullptr, 72).ok());
+    EXPECT_EQ(images(path), 1) << "faces print as one picture";
+    c.FastPrint = false;
+    ASSERT_TRUE(
+        ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, Camera(), nullptr, 72).ok());
+    EXPECT_EQ(images(path), 0) << "without FastPrint the faces are polygons";
 }
 
 }  // namespace
