@@ -159,8 +159,10 @@ ZVGCamera ZVPrintDriver::ScaledCamera(const ZVGCamera& camera, const Area& area,
         return std::isfinite(r) && r > 0 ? r : 1.0;
     };
     const bool portrait = area.height > area.width;
-    const double calX = portrait ? ratio(config.PrintedPX, config.GeometryX) : ratio(config.PrintedLX, config.GeometryY);
-    const double calY = portrait ? ratio(config.PrintedPY, config.GeometryY) : ratio(config.PrintedLY, config.GeometryX);
+    const double calX =
+        portrait ? ratio(config.PrintedPX, config.GeometryX) : ratio(config.PrintedLX, config.GeometryY);
+    const double calY =
+        portrait ? ratio(config.PrintedPY, config.GeometryY) : ratio(config.PrintedLY, config.GeometryX);
     const double w = area.width / dpi / scale * unitsPerInch * calX;
     const double h = area.height / dpi / scale * unitsPerInch * calY;
     if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0) || w > 1e30 || h > 1e30)
@@ -283,7 +285,8 @@ ZVStatus ZVPrintDriver::PrintPdf(const std::string& path, const QPageSize& paper
     const QPageLayout::Orientation turn =
         config.Orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
     const QPageLayout layout(paper, turn, QMarginsF(0, 0, 0, 0));
-    if (!(dpi >= 1) || !std::isfinite(dpi)) return ZVError{kZVInvalid, "the print's resolution is not usable"};
+    if (!(dpi >= 1) || !std::isfinite(dpi))
+        return ZVError{kZVInvalid, "the print's resolution is not usable"};
 
     ZVReplacingFile file;
     if (ZVStatus open = file.Open(path); !open) return open;

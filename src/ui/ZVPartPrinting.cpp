@@ -119,8 +119,10 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct) {
         const Events e = ZVPrintPrompts::AskPaperPosition(*doc, method, paperField.x, paperField.y,
                                                           ZVPrintDriver::s_PrintConfig.Anchor, at);
         if (e == EvBackup) continue;
-        if (e >= EvMenu1 && e <= 9) picked = ZVPrintPlacement::Point{at.x(), at.y()};
-        else if (e != 11 && e != EvAccept) return false;
+        if (e >= EvMenu1 && e <= 9)
+            picked = ZVPrintPlacement::Point{at.x(), at.y()};
+        else if (e != 11 && e != EvAccept)
+            return false;
         break;
     }
     // The paper over the model, centred on what is shown or placed where the user put it; the
@@ -128,8 +130,7 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct) {
     const ZVPrintSetup& setup = dialog.Setup();
     const ZVPrintPlacement::Point field =
         ZVPrintPlacement::PaperField(setup.PlotScale(), setup.PrintableWidth(), setup.PrintableHeight(), u);
-    ZVGPoint target =
-        shown ? ZVGPoint{float(centre.x), float(centre.y), float(centre.z)} : camera.target;
+    ZVGPoint target = shown ? ZVGPoint{float(centre.x), float(centre.y), float(centre.z)} : camera.target;
     if (picked) {
         ZVPrintPlacement::Point c{target.x, target.y};
         (void)ZVPrintPlacement::Place(c, field, picked, ZVPrintDriver::s_PrintConfig.Anchor);
