@@ -116,8 +116,19 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct) {
         const ZVPrintPlacement::Point paperField = ZVPrintPlacement::PaperField(
             placing.PlotScale(), placing.PrintableWidth(), placing.PrintableHeight(), u);
         ZVCoord at;
-        const Events e = ZVPrintPrompts::AskPaperPosition(*doc, method, paperField.x, paperField.y,
-                                                          ZVPrintDriver::s_PrintConfig.Anchor, at);
+        Events e = EvNone;
+        {
+            const HPoint aim = shown ? centre : camera.target;
+            const HPoint eye(aim.x + (camera.position.x - camera.target.x),
+                             aim.y + (camera.position.y - camera.target.y),
+                             aim.z + (camera.position.z - camera.target.z));
+            const double hw = area.width / 2 < 1e-8 ? paperField.x / 2 : area.width / 2;
+            const double hh = area.height / 2 < 1e-8 ? paperField.y / 2 : area.height / 2;
+            const ZVPrintPrompts::PaperOnScreen onScreen(*view.Core(), aim, eye, paperField.x, paperField.y, aim,
+                                                         hw, hh);
+            e = ZVPrintPrompts::AskPaperPosition(*doc, method, paperField.x, paperField.y,
+                                                 ZVPrintDriver::s_PrintConfig.Anchor, at);
+        }
         if (e == EvBackup) continue;
         if (e >= EvMenu1 && e <= 9)
             picked = ZVPrintPlacement::Point{at.x(), at.y()};

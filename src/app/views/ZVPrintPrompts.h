@@ -5,9 +5,11 @@
 #include "app/frame/ZVInputEvent.h"
 #include "core/ZVCoord.h"
 #include "core/zv_ptr_set.h"
+#include "platform/graphics/ZVGPoint.h"
 
 class ZVEntity;
 class ZVPartDoc;
+class ZVPartViewCore;
 
 namespace ZVPrintPrompts {
 
@@ -28,5 +30,25 @@ Events AskPaperPosition(ZVPartDoc& doc, int& method, double paperWidth, double p
 // The entities to print: 0 with them (an empty choice is told and asked again), else the ending
 // event (13 back to the setup).
 Events AskSelection(ZVPartDoc& doc, zv_ptr_set<ZVEntity>& chosen);
+
+// While the paper is placed: the view shows the print area (the paper's field widened by a tenth
+// around `target`, seen from `position`) with the printed area's outline, centred on `centre` and
+// `halfWidth` by `halfHeight` (world centre, half sizes along the display axes), drawn as a dashed frame. The
+// outline goes and the view's camera comes back when the scope ends, whichever way it ends.
+class PaperOnScreen {
+public:
+    PaperOnScreen(ZVPartViewCore& view, const HPoint& target, const HPoint& position, double paperWidth,
+                  double paperHeight, const HPoint& centre, double halfWidth, double halfHeight);
+    ~PaperOnScreen();
+    PaperOnScreen(const PaperOnScreen&) = delete;
+    PaperOnScreen& operator=(const PaperOnScreen&) = delete;
+
+    long OutlineKey() const { return outline_; }
+
+private:
+    ZVPartViewCore& view_;
+    HPoint target_, position_, field_, up_;
+    long outline_ = 0;
+};
 
 }  // namespace ZVPrintPrompts

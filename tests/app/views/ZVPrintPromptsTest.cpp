@@ -2,6 +2,12 @@
 // the selection asked again while it is empty.
 #include "app/views/ZVPrintPrompts.h"
 
+#include "app/frame/ZVHeadlessFrame.h"
+#include "app/views/ZVPartViewCore.h"
+#include "display/HBaseModel.h"
+#include "display/HBaseView.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVGraphicsStartup.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartDocInput.h"
 #include "services/ZVHeadlessMessageBoxes.h"
@@ -10,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -75,7 +83,8 @@ class PrintPrompts : public EntityDb {};
 TEST_F(PrintPrompts, ThePaperFollowsTheCursorHeldAtItsAnchor) {
     // The box is held where the paper's anchor is: top left, top centre ... bottom right.
     const int justification[9] = {8, 0, 1, 2, 3, 4, 5, 6, 7};
-    for (int anchor = 0; anchor < 9; ++anchor) EXPECT_EQ(P::PaperJustification(anchor), justification[anchor]);
+    for (int anchor = 0; anchor < 9; ++anchor)
+        EXPECT_EQ(P::PaperJustification(anchor), justification[anchor]);
     EXPECT_EQ(P::PaperJustification(12), 3) << "an unknown anchor centres";
 
     ScriptedInput input;
@@ -109,6 +118,85 @@ TEST_F(PrintPrompts, AnEmptySelectionIsToldAndAskedAgain) {
     input.selections = {{EvNone, false}, {EvBackup, false}};
     EXPECT_EQ(P::AskSelection(doc(), chosen), EvBackup) << "back to the setup";
     EXPECT_TRUE(chosen.empty());
+}
+
+// A view of the XY plane from above, 10 units across, as the part views make it.
+class PaperOnScreenTest : public ZVHeadlessFixture {
+protected:
+    void SetUp() override {
+        ZVDisplayDB::Reset();
+        HBaseView::ResetStatics();
+        ZVGraphicsStartup::InitHoops();
+        model = std::make_unique<HBaseModel>();
+        doc.SetDisplayModel(model.get());
+        frame.SetActivePartDoc(&doc);
+        hview = std::make_unique<HBaseView>(model.get(), 0);
+        hview->Init(false, false);
+        view = std::make_unique<ZVPartViewCore>(ZVPartView::Kind::Model, &doc, &frame.Core());
+        view->SetHView(hview.get());
+        view->SetPixelSize(200, 200);
+        view->InitSegment();
+        const HPoint target(0, 0, 0), position(0, 0, 10), field(10, 10, 0), up(0, 1, 0);
+        view->SetCamera(&target, &position, &field, &up);
+        doc.AddView(view.get());
+    }
+    void TearDown() override {
+        doc.RemoveView(view.get());
+        view.reset();
+        hview.reset();
+        doc.SetDisplayModel(nullptr);
+        model.reset();
+        HBaseView::ResetStatics();
+        ZVDisplayDB::Reset();
+    }
+    HPoint Target() const {
+        HPoint t, p, f, u;
+        view->GetCamera(&t, &p, &f, &u);
+        return t;
+    }
+    HPoint Field() const {
+        HPoint t, p, f, u;
+        view->GetCamera(&t, &p, &f, &u);
+        return f;
+    }
+    ZVHeadlessFrame frame;
+    ZVPartDoc doc;
+    std::unique_ptr<HBaseModel> model;
+    std::unique_ptr<HBaseView> hview;
+    std::unique_ptr<ZVPartViewCore> view;
+};
+
+TEST_F(PaperOnScreenTest, ThePrintAreaShowsWithItsOutlineAndTheCameraComesBack) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    long outline = 0;
+    std::string path;
+    {
+        const P::PaperOnScreen paper(*view, HPoint(5, 5, 0), HPoint(5, 5, 10), 20, 10, HPoint(5, 5, 0), 3, 2);
+        outline = paper.OutlineKey();
+        EXPECT_FLOAT_EQ(Target().x, 5);
+        EXPECT_FLOAT_EQ(Field().x, 22) << "the paper and a tenth more";
+        EXPECT_FLOAT_EQ(Field().y, 11);
+        ASSERT_NE(outline, 0);
+        path = db.ShowSegmentPath(outline);
+        EXPECT_EQ(db.FindSegment(path), outline);
+        const std::optional<ZVGBox> box = db.Extents(outline);
+        ASSERT_TRUE(box);
+        EXPECT_NEAR(box->min[0], 2, 1e-6);
+        EXPECT_NEAR(box->min[1], 3, 1e-6);
+        EXPECT_NEAR(box->max[0], 8, 1e-6);
+        EXPECT_NEAR(box->max[1], 7, 1e-6);
+    }
+    EXPECT_FLOAT_EQ(Target().x, 0) << "the view's own camera is back";
+    EXPECT_FLOAT_EQ(Field().x, 10);
+    EXPECT_EQ(db.FindSegment(path), 0) << "the outline is gone: " << path;
+
+    // However the placing ends.
+    try {
+        const P::PaperOnScreen paper(*view, HPoint(5, 5, 0), HPoint(5, 5, 10), 20, 10, HPoint(5, 5, 0), 3, 2);
+        throw std::runtime_error("escape");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FLOAT_EQ(Field().x, 10);
 }
 
 }  // namespace
