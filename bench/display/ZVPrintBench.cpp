@@ -1,7 +1,8 @@
 // Printing a sheet of 1,000,000 lines to PDF through the print path (fitted scale, colours by pen,
 // widths by pen, dashes by pen, the stamp on), against the picture writer's PDF of the same scene
 // and camera on the same page size, in one run. Reports both times, their ratio (print over
-// picture) and both file sizes; both files are checked to hold one page.
+// picture) and both file sizes; both files are checked to hold one page. Four rounds, the sides
+// taking turns at going first; the times are their means.
 #include "display/ZVDisplayDB.h"
 #include "display/ZVPrintDriver.h"
 #include "display/ZVPrintMapping.h"
@@ -93,19 +94,31 @@ void BM_PrintPathAgainstPicturePdf(benchmark::State& state) {
     const QPageSize a4(QPageSize::A4);
     const int width = 1123, height = 794;
     double printSeconds = 0, pictureSeconds = 0;
+    int round = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        const ZVStatus ok = ZVPrintDriver::PrintPdf(printed, a4, config, db, sheet, camera, &stamp, 96);
-        auto t1 = std::chrono::steady_clock::now();
-        const bool written =
-            ZVGPictureWriter::WritePdf(db, sheet, camera, width, height, QString::fromStdString(picture));
-        auto t2 = std::chrono::steady_clock::now();
-        if (!ok.ok() || !written || !OnePage(Read(printed)) || !OnePage(Read(picture))) {
+        // The sides take turns at going first, so that neither always meets the colder caches.
+        auto print = [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            const ZVStatus ok = ZVPrintDriver::PrintPdf(printed, a4, config, db, sheet, camera, &stamp, 96);
+            printSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            return ok.ok();
+        };
+        auto write = [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool ok =
+                ZVGPictureWriter::WritePdf(db, sheet, camera, width, height, QString::fromStdString(picture));
+            pictureSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            return ok;
+        };
+        bool ok = false, written = false;
+        if (round++ % 2 == 0)
+            ok = print(), written = write();
+        else
+            written = write(), ok = print();
+        if (!ok || !written || !OnePage(Read(printed)) || !OnePage(Read(picture))) {
             state.SkipWithError("a side did not write its one page");
             break;
         }
-        printSeconds += std::chrono::duration<double>(t1 - t0).count();
-        pictureSeconds += std::chrono::duration<double>(t2 - t1).count();
     }
     state.counters["print_s"] = printSeconds / std::max<double>(1, state.iterations());
     state.counters["picture_s"] = pictureSeconds / std::max<double>(1, state.iterations());
@@ -115,6 +128,6 @@ void BM_PrintPathAgainstPicturePdf(benchmark::State& state) {
     std::filesystem::remove_all(folder);
     ZVDisplayDB::Reset();
 }
-BENCHMARK(BM_PrintPathAgainstPicturePdf)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintPathAgainstPicturePdf)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "platform/graphics/picture/ZVGVectorRenderer.h"
 #include "services/ZVReplacingFile.h"
 
-#include <QBuffer>
 #include <QFont>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -23,6 +23,9 @@
 ZVPrintConfig ZVPrintDriver::s_PrintConfig;
 
 namespace {
+
+// The faces' picture, its depths and layers, and the copy the device takes of the picture.
+constexpr int kImageBytesPerPixel = 16;
 
 // The page being printed, for the callbacks; null outside PrintPage.
 const ZVPrintConfig* s_config = nullptr;
@@ -52,6 +55,24 @@ ZVGCallback Mapper(ZVPrintDriver::Stage stage) {
         return s_config == nullptr || ZVPrintDriver::MapRendition(ctx.rendition, stage, *s_config, s_dpi);
     };
 }
+
+// The PDF writer's output straight into a file written whole: nothing reaches the target's name
+// until Commit, and the first failure is kept for it.
+class ReplacingDevice : public QIODevice {
+public:
+    explicit ReplacingDevice(ZVReplacingFile& file) : file_(file) {}
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 n) override {
+        if (n < 0 || !file_.Write(data, static_cast<std::size_t>(n))) return -1;
+        return n;
+    }
+
+private:
+    ZVReplacingFile& file_;
+};
 
 ZVGRgb RgbOf(std::uint32_t c) {
     return {(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f};
@@ -127,8 +148,34 @@ ZVGCamera ZVPrintDriver::FitCamera(const ZVGCamera& camera, const Area& area) {
     return fitted;
 }
 
+ZVGCamera ZVPrintDriver::ScaledCamera(const ZVGCamera& camera, const Area& area, double dpi,
+                                      const ZVPrintConfig& config, double unitsPerInch) {
+    const double scale = config.Keyin;
+    if (!(scale > 0) || !std::isfinite(scale) || !(unitsPerInch > 0) || !std::isfinite(unitsPerInch) ||
+        !(dpi > 0) || area.width <= 0 || area.height <= 0)
+        return FitCamera(camera, area);
+    auto ratio = [](double printed, double geometry) {
+        const double r = printed / geometry;
+        return std::isfinite(r) && r > 0 ? r : 1.0;
+    };
+    const bool portrait = area.height > area.width;
+    const double calX =
+        portrait ? ratio(config.PrintedPX, config.GeometryX) : ratio(config.PrintedLX, config.GeometryY);
+    const double calY =
+        portrait ? ratio(config.PrintedPY, config.GeometryY) : ratio(config.PrintedLY, config.GeometryX);
+    const double w = area.width / dpi / scale * unitsPerInch * calX;
+    const double h = area.height / dpi / scale * unitsPerInch * calY;
+    if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0) || w > 1e30 || h > 1e30)
+        return FitCamera(camera, area);
+    ZVGCamera scaled = camera;
+    scaled.fieldWidth = static_cast<float>(w);
+    scaled.fieldHeight = static_cast<float>(h);
+    return scaled;
+}
+
 bool ZVPrintDriver::PrintPage(QPainter& painter, const Page& page, ZVGraphicsDB& db, ZVGKey scene,
-                              const ZVGCamera& camera, const ZVPrintConfig& config, const StampLines* stamp) {
+                              const ZVGCamera& camera, const ZVPrintConfig& config, const StampLines* stamp,
+                              double unitsPerInch) {
     if (page.width <= 0 || page.height <= 0 || !(page.dpi > 0)) return false;
     // The scene is drawn through a scratch segment of its own that names the print callbacks.
     ZVGKey scratch = kZVGNoKey;
@@ -143,15 +190,28 @@ bool ZVPrintDriver::PrintPage(QPainter& painter, const Page& page, ZVGraphicsDB&
             "draw dc text = PrintText");
     }
     const Area area = PlotArea(page, config);
+    const ZVGCamera printed = config.Scale == 1 && unitsPerInch > 0
+                                  ? ScaledCamera(camera, area, page.dpi, config, unitsPerInch)
+                                  : FitCamera(camera, area);
+    // The back end draws at the picture's resolution: at a coarser one the painter scales it up,
+    // and widths and dashes are mapped at that resolution so that they come out the same.
+    const double imageDpi = ImageDpi(area.width / page.dpi, area.height / page.dpi, page.dpi,
+                                     page.memory > 0 ? page.memory : AvailableMemory(), kImageBytesPerPixel);
+    const double shrink = page.dpi / imageDpi;
     bool drawn = false;
     {
-        ActivePrint active(config, page.dpi);
+        ActivePrint active(config, imageDpi);
         painter.save();
         painter.setClipRect(area.x, area.y, area.width, area.height);
         painter.translate(area.x, area.y);
-        ZVGVectorRenderer renderer(painter, area.width, area.height);
+        painter.scale(shrink, shrink);
+        const int width = std::max(1, static_cast<int>(std::ceil(area.width / shrink)));
+        const int height = std::max(1, static_cast<int>(std::ceil(area.height / shrink)));
+        ZVGVectorRenderer renderer(painter, width, height);
         renderer.SetPictureOnlyWithFaces(true);
-        drawn = renderer.Render(db, scratch, FitCamera(camera, area));
+        // Without FastPrint the faces go out as polygons rather than as a picture.
+        renderer.SetFacesAsPolygons(!config.FastPrint);
+        drawn = renderer.Render(db, scratch, printed);
         painter.restore();
     }
     db.DeleteByKey(scratch);
@@ -200,12 +260,12 @@ void ZVPrintDriver::DrawStamp(QPainter& painter, const Page& page, const ZVPrint
 }
 
 double ZVPrintDriver::ImageDpi(double widthInches, double heightInches, double dpi,
-                               std::uint64_t availableBytes) {
+                               std::uint64_t availableBytes, int bytesPerPixel) {
     if (!(dpi > 0) || !std::isfinite(dpi)) return 1;
     const double available = static_cast<double>(availableBytes);
     while (dpi > 1) {
         const double pixels = std::floor(widthInches * dpi) * std::floor(heightInches * dpi);
-        if (pixels * 6 <= available) break;
+        if (pixels * std::max(1, bytesPerPixel) <= available) break;
         dpi = std::max(1.0, dpi / 2);
     }
     return dpi;
@@ -219,21 +279,22 @@ std::uint64_t ZVPrintDriver::AvailableMemory() {
 
 ZVStatus ZVPrintDriver::PrintPdf(const std::string& path, const QPageSize& paper, const ZVPrintConfig& config,
                                  ZVGraphicsDB& db, ZVGKey scene, const ZVGCamera& camera,
-                                 const StampLines* stamp, double dpi) {
+                                 const StampLines* stamp, double dpi, double unitsPerInch) {
     if (path.empty()) return ZVError{kZVInvalid, "no file was named for the print"};
     if (!paper.isValid()) return ZVError{kZVInvalid, "the paper size is not known"};
     const QPageLayout::Orientation turn =
         config.Orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
     const QPageLayout layout(paper, turn, QMarginsF(0, 0, 0, 0));
-    const QSizeF inches = layout.fullRect(QPageLayout::Inch).size();
-    dpi = ImageDpi(inches.width(), inches.height(), dpi, AvailableMemory());
+    if (!(dpi >= 1) || !std::isfinite(dpi))
+        return ZVError{kZVInvalid, "the print's resolution is not usable"};
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly)) return ZVError{kZVInvalid, "the print could not be started"};
+    ZVReplacingFile file;
+    if (ZVStatus open = file.Open(path); !open) return open;
+    ReplacingDevice device(file);
+    if (!device.open(QIODevice::WriteOnly)) return ZVError{kZVInvalid, "the print could not be started"};
     bool drawn = false;
     {
-        QPdfWriter pdf(&buffer);
+        QPdfWriter pdf(&device);
         pdf.setResolution(static_cast<int>(dpi));
         pdf.setPageLayout(layout);
         pdf.setCreator("Zolven");
@@ -241,14 +302,11 @@ ZVStatus ZVPrintDriver::PrintPdf(const std::string& path, const QPageSize& paper
         if (!painter.begin(&pdf)) return ZVError{kZVInvalid, "the print could not be started"};
         painter.setRenderHint(QPainter::LosslessImageRendering, true);
         const Page page{pdf.width(), pdf.height(), static_cast<double>(pdf.resolution())};
-        drawn = PrintPage(painter, page, db, scene, camera, config, stamp);
+        drawn = PrintPage(painter, page, db, scene, camera, config, stamp, unitsPerInch);
         painter.end();
     }
-    buffer.close();
+    device.close();
+    // An unfinished file goes with `file`; the target stays as it was.
     if (!drawn) return ZVError{kZVInvalid, "nothing could be printed (an empty scene or an unusable view)"};
-    ZVReplacingFile file;
-    if (ZVStatus open = file.Open(path); !open) return open;
-    if (ZVStatus write = file.Write(bytes.constData(), static_cast<std::size_t>(bytes.size())); !write)
-        return write;
     return file.Commit();
 }

@@ -37,6 +37,8 @@ public:
     struct Page {
         int width = 0, height = 0;
         double dpi = 0;
+        // What the faces' picture may take; 0: the memory the system has free when printing.
+        std::uint64_t memory = 0;
     };
     // Where the plotted area lies on the page in device pixels: the whole page, or SizeX by SizeY
     // inches with Region 1, shifted by the offsets and kept on the page.
@@ -47,17 +49,26 @@ public:
     // The camera widened across or along so that its field has the area's proportions (the scale
     // that fits the camera's field into the area).
     static ZVGCamera FitCamera(const ZVGCamera& camera, const Area& area);
+    // The camera of a keyed-in scale (Scale 1): the area's size on paper over Keyin, in document
+    // units (`unitsPerInch` of them an inch), corrected by the calibration of the paper's
+    // orientation; the target stays. The fitted camera when the scale or the units are unusable.
+    static ZVGCamera ScaledCamera(const ZVGCamera& camera, const Area& area, double dpi,
+                                  const ZVPrintConfig& config, double unitsPerInch);
 
-    // Draws `scene` through `camera` (fitted to the plot area) onto the painter, then the stamp
-    // lines when `stamp` is given. False when nothing could be drawn.
+    // Draws `scene` through `camera` onto the painter, then the stamp lines when `stamp` is given.
+    // The camera is fitted to the plot area, or scaled as keyed in when the configuration says so
+    // and `unitsPerInch` (document units of an inch) is given. The faces' picture is made at the
+    // page's resolution, halved while it would not fit in memory. False when nothing was drawn.
     static bool PrintPage(QPainter& painter, const Page& page, ZVGraphicsDB& db, ZVGKey scene,
-                          const ZVGCamera& camera, const ZVPrintConfig& config, const StampLines* stamp);
+                          const ZVGCamera& camera, const ZVPrintConfig& config, const StampLines* stamp,
+                          double unitsPerInch = 0);
     static void DrawStamp(QPainter& painter, const Page& page, const ZVPrintConfig& config,
                           const StampLines& lines);
 
     // The resolution an image pass of a page of `widthInches` x `heightInches` takes: `dpi`, halved
     // while the picture would need more than `availableBytes` at 6 bytes a pixel (never below 1).
-    static double ImageDpi(double widthInches, double heightInches, double dpi, std::uint64_t availableBytes);
+    static double ImageDpi(double widthInches, double heightInches, double dpi, std::uint64_t availableBytes,
+                           int bytesPerPixel = 6);
     // The memory the system has free now.
     static std::uint64_t AvailableMemory();
 
@@ -65,5 +76,5 @@ public:
     // whole: a failure leaves an earlier file there as it was. The error names the reason.
     static ZVStatus PrintPdf(const std::string& path, const QPageSize& paper, const ZVPrintConfig& config,
                              ZVGraphicsDB& db, ZVGKey scene, const ZVGCamera& camera, const StampLines* stamp,
-                             double dpi = 200);
+                             double dpi = 200, double unitsPerInch = 0);
 };

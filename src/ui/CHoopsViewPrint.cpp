@@ -29,8 +29,12 @@ bool CHoopsView::PrintPage(QPainter& painter, int pageWidth, int pageHeight, dou
         db.SetColor("window = white");
         db.UnsetCamera();
     }
+    // A view that must print vectors only (a transparent solid was drawn) sends its faces as
+    // polygons, as without FastPrint.
+    ZVPrintConfig printing = config;
+    if (vectorsOnly_) printing.FastPrint = false;
     const bool printed =
-        ZVPrintDriver::PrintPage(painter, {pageWidth, pageHeight, dpi}, db, driver, camera, config, stamp);
+        ZVPrintDriver::PrintPage(painter, {pageWidth, pageHeight, dpi}, db, driver, camera, printing, stamp);
     db.DeleteByKey(driver);
     return printed;
 }

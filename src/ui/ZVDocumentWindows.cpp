@@ -21,6 +21,7 @@
 #include "dialog/options/ZVMiscPage.h"
 #include "dialog/options/ZVPathsPage.h"
 #include "dialog/options/ZVSavingPage.h"
+#include "dialog/printing/ZVPrintConfigSheet.h"
 #include "dialog/printing/ZVPrintPage.h"
 #include "dialog/options/ZVSelPage.h"
 #include "dialog/options/ZVStartupPage.h"
@@ -141,6 +142,7 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         (void)ZVPathsPage::Register();
         (void)ZVSavingPage::Register();
         (void)ZVPrintPage::Register();
+        ZVPrintPage::s_edit = &ZVPrintConfigSheet::Edit;
         (void)ZVDisplayPage::Register();
         (void)ZVDimPage::Register();
         (void)ZVXFormPage::Register();

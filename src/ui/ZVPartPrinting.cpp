@@ -1,7 +1,9 @@
 #include "ui/ZVPartPrinting.h"
 
+#include "app/views/ZVLayoutPrint.h"
 #include "app/views/ZVPartPrint.h"
 #include "app/views/ZVPrintPlacement.h"
+#include "app/views/ZVPrintPrompts.h"
 #include "core/ZVMath.h"
 #include "dialog/printing/ZVPreviewView.h"
 #include "dialog/printing/ZVPrintSetupDlg.h"
@@ -9,9 +11,11 @@
 #include "display/ZVPrintDriver.h"
 #include "display/ZVPrintMapping.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVEntity.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVSuppressErrors.h"
 #include "services/ZVWinApp.h"
+#include "ui/ZVLayoutView.h"
 #include "ui/ZVPartViewWidget.h"
 
 #include <QApplication>
@@ -79,23 +83,70 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct) {
     if (doc) doc->UnitConversion(u, ZVMath::kInch, 1.0, false);
     if (!(u > 0) || !std::isfinite(u)) u = 1.0;
     HPoint size{0, 0, 0}, centre{0, 0, 0};
-    const bool shown = view.GetHView() && view.GetHView()->GetModelExact(size, centre);
+    view.Entities().clear();  // the whole part unless the user selects
+    bool shown = view.GetHView() && view.GetHView()->GetModelExact(size, centre);
     const ZVGCamera camera = view.ShownCamera();
-    const ZVPrintPlacement::Area area =
-        ZVPrintPlacement::PrintedArea({-camera.fieldWidth / 2.0, -camera.fieldHeight / 2.0,
-                                       camera.fieldWidth / 2.0, camera.fieldHeight / 2.0},
-                                      {0, 0}, shown ? size.x : 0.0, shown ? size.y : 0.0);
-    dialog.Setup().SetGeometry(area.width / u, area.height / u);
-    if (!direct) {
+    int method = 0;  // the placement's position method, from the smart cursor each print
+    std::optional<ZVPrintPlacement::Point> picked;
+    for (;;) {
+        const ZVPrintPlacement::Area area =
+            ZVPrintPlacement::PrintedArea({-camera.fieldWidth / 2.0, -camera.fieldHeight / 2.0,
+                                           camera.fieldWidth / 2.0, camera.fieldHeight / 2.0},
+                                          {0, 0}, shown ? size.x : 0.0, shown ? size.y : 0.0);
+        dialog.Setup().SetGeometry(area.width / u, area.height / u);
+        if (direct) break;
         const int result = dialog.exec();
-        if (result != QDialog::Accepted && result != ZVPrintSetupDlg::kSelect) return false;
+        if (result == ZVPrintSetupDlg::kSelect) {
+            // Only what the user selects prints; its extents are what the setup fits.
+            if (!doc) return false;
+            zv_ptr_set<ZVEntity> chosen;
+            const Events e = ZVPrintPrompts::AskSelection(*doc, chosen);
+            if (e == EvBackup) continue;
+            if (e != EvNone) return false;
+            view.Entities().clear();
+            for (auto it = chosen.begin(); it.valid(); ++it)
+                if (ZVEntity* entity = zv_ptr_set<ZVEntity>::element(it)) view.Entities().insert(entity);
+            shown = view.Core()->GetModelExact(size, centre, view.Entities());
+            continue;
+        }
+        if (result != QDialog::Accepted) return false;
+        // The paper over the model: a box of its size follows the cursor, held at the anchor.
+        if (!doc) break;
+        const ZVPrintSetup& placing = dialog.Setup();
+        const ZVPrintPlacement::Point paperField = ZVPrintPlacement::PaperField(
+            placing.PlotScale(), placing.PrintableWidth(), placing.PrintableHeight(), u);
+        ZVCoord at;
+        Events e = EvNone;
+        {
+            const HPoint aim = shown ? centre : camera.target;
+            const HPoint eye(aim.x + (camera.position.x - camera.target.x),
+                             aim.y + (camera.position.y - camera.target.y),
+                             aim.z + (camera.position.z - camera.target.z));
+            const double hw = area.width / 2 < 1e-8 ? paperField.x / 2 : area.width / 2;
+            const double hh = area.height / 2 < 1e-8 ? paperField.y / 2 : area.height / 2;
+            const ZVPrintPrompts::PaperOnScreen onScreen(*view.Core(), aim, eye, paperField.x, paperField.y, aim,
+                                                         hw, hh);
+            e = ZVPrintPrompts::AskPaperPosition(*doc, method, paperField.x, paperField.y,
+                                                 ZVPrintDriver::s_PrintConfig.Anchor, at);
+        }
+        if (e == EvBackup) continue;
+        if (e >= EvMenu1 && e <= 9)
+            picked = ZVPrintPlacement::Point{at.x(), at.y()};
+        else if (e != 11 && e != EvAccept)
+            return false;
+        break;
     }
-    // The paper over the model, centred on what is shown; the view keeps its own camera.
+    // The paper over the model, centred on what is shown or placed where the user put it; the
+    // view keeps its own camera.
     const ZVPrintSetup& setup = dialog.Setup();
     const ZVPrintPlacement::Point field =
         ZVPrintPlacement::PaperField(setup.PlotScale(), setup.PrintableWidth(), setup.PrintableHeight(), u);
-    const ZVGPoint target =
-        shown ? ZVGPoint{float(centre.x), float(centre.y), float(centre.z)} : camera.target;
+    ZVGPoint target = shown ? ZVGPoint{float(centre.x), float(centre.y), float(centre.z)} : camera.target;
+    if (picked) {
+        ZVPrintPlacement::Point c{target.x, target.y};
+        (void)ZVPrintPlacement::Place(c, field, picked, ZVPrintDriver::s_PrintConfig.Anchor);
+        target.x = float(c.x), target.y = float(c.y);
+    }
     const ZVGPoint position{target.x + (camera.position.x - camera.target.x),
                             target.y + (camera.position.y - camera.target.y),
                             target.z + (camera.position.z - camera.target.z)};
@@ -139,6 +190,10 @@ bool PrintView(ZVPartViewWidget& view, QPrinter& printer) {
     };
     bool printed = false;
     {
+        // A sheet prints without its border, and the part is as it was afterwards.
+        std::unique_ptr<ZVLayoutPrint> sheet;
+        if (auto* layout = dynamic_cast<ZVLayoutView*>(&view))
+            sheet = std::make_unique<ZVLayoutPrint>(view.GetDocument(), layout->GetLayout());
         // Messages raised while the page is drawn are kept, not shown.
         ZVSuppressErrors quiet;
         overlay(0);
@@ -203,8 +258,8 @@ ZVStatus ShellPrint(ZVPartDoc& part, const std::string& file, const std::string&
     device.setDocName(QString::fromStdString(partName));
     return ZVPartPrint::Print(
         part, *config, ZVPartPrint::Inserts(file, partName),
-        [&](ZVGraphicsDB& db, ZVGKey scene, const ZVGCamera& camera,
-            const std::array<std::string, 6>* stamp) -> ZVStatus {
+        [&](ZVGraphicsDB& db, ZVGKey scene, const ZVGCamera& camera, const std::array<std::string, 6>* stamp,
+            double unitsPerInch) -> ZVStatus {
             const int dpi = device.resolution();
             const QRect page = device.pageLayout().paintRectPixels(dpi);
             if (page.isEmpty() || dpi <= 0)
@@ -212,7 +267,7 @@ ZVStatus ShellPrint(ZVPartDoc& part, const std::string& file, const std::string&
             QPainter painter;
             if (!painter.begin(&device)) return ZVError{kZVInvalid, "the printer could not be started"};
             const bool drawn = ZVPrintDriver::PrintPage(painter, {page.width(), page.height(), double(dpi)},
-                                                        db, scene, camera, *config, stamp);
+                                                        db, scene, camera, *config, stamp, unitsPerInch);
             painter.end();
             if (!drawn) return ZVError{kZVInvalid, "nothing could be printed"};
             return {};

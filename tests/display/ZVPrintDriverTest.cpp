@@ -6,6 +6,7 @@
 #include "services/ZVReplacingFile.h"
 
 #include "ZVDisplayFixture.h"
+#include "tests/support/ZVRunProgram.h"
 
 #include <QImage>
 #include <QPageSize>
@@ -79,6 +80,42 @@ TEST(PrintDriver, ThePlotAreaStaysOnThePageAndTheCameraFitsIt) {
     EXPECT_FLOAT_EQ(fitted.fieldHeight, 2);
 }
 
+TEST(PrintDriver, AKeyedInScaleSizesThePaperInDocumentUnits) {
+    ZVGCamera camera;
+    camera.target = {3, 4, 0};
+    camera.fieldWidth = 2, camera.fieldHeight = 2;
+    ZVPrintConfig c;
+    c.Scale = 1;
+    struct Case {
+        ZVPrintDriver::Area area;
+        double keyin, unitsPerInch, printedL, printedP;
+        float width, height;
+    };
+    // 4 by 2 inches across at 100 dpi; 2 by 4 inches upright. Millimetres are 25.4 to the inch.
+    const Case cases[] = {
+        {{0, 0, 400, 200}, 1, 1, 1, 1, 4, 2},     {{0, 0, 400, 200}, 0.5, 25.4, 1, 1, 203.2f, 101.6f},
+        {{0, 0, 400, 200}, 2, 1, 2, 1, 4, 2},  // the calibration across doubles both
+        {{0, 0, 200, 400}, 2, 1, 2, 1, 1, 2},  // and is not the upright one
+        {{0, 0, 200, 400}, 2, 1, 1, 0.5, 0.5, 1},
+    };
+    for (const Case& k : cases) {
+        c.Keyin = k.keyin;
+        c.PrintedLX = c.PrintedLY = k.printedL;
+        c.PrintedPX = c.PrintedPY = k.printedP;
+        const ZVGCamera scaled = ZVPrintDriver::ScaledCamera(camera, k.area, 100, c, k.unitsPerInch);
+        EXPECT_FLOAT_EQ(scaled.fieldWidth, k.width) << k.keyin << " " << k.area.width;
+        EXPECT_FLOAT_EQ(scaled.fieldHeight, k.height) << k.keyin << " " << k.area.width;
+        EXPECT_EQ(scaled.target.x, 3.0f);
+    }
+    // An unusable scale or unit falls back to the fitted field.
+    for (double bad : {0.0, -1.0, std::nan("")}) {
+        c.Keyin = bad;
+        EXPECT_FLOAT_EQ(ZVPrintDriver::ScaledCamera(camera, {0, 0, 400, 200}, 100, c, 1).fieldWidth, 4);
+        c.Keyin = 1;
+        EXPECT_FLOAT_EQ(ZVPrintDriver::ScaledCamera(camera, {0, 0, 400, 200}, 100, c, bad).fieldWidth, 4);
+    }
+}
+
 TEST(PrintDriver, AnImagePassIsHalvedUntilItFits) {
     // A4 landscape at 600 dpi is 34.9 million pixels, 209 MB at 6 bytes a pixel.
     EXPECT_EQ(ZVPrintDriver::ImageDpi(11.69, 8.27, 600, 1ull << 40), 600);
@@ -116,6 +153,29 @@ protected:
         }
         return key;
     }
+    // A line across at y = 5 of pen 3 and width 5, drawn blue, over a grey square of side 4 at
+    // the middle; no camera of its own, so that the print's camera decides.
+    ZVGKey SceneWithoutCamera() {
+        ZVGKey key;
+        {
+            ZVGOpenSegment open(db(), "/loose");
+            key = open.Key();
+            db().SetColor("window = white");
+        }
+        {
+            ZVGOpenSegment open(db(), "/loose/pen3");
+            db().SetColorByValue("lines", 0, 0, 1);
+            db().SetUserIndex(ZVUserIndex::kPen, ZVGUserValue::Int(3));
+            db().SetUserIndex(ZVUserIndex::kWidth, ZVGUserValue::Int(5));
+            db().InsertLine(-8, 5, 0, 8, 5, 0);
+        }
+        {
+            ZVGOpenSegment open(db(), "/loose/face");
+            db().SetColorByValue("faces", 0.5f, 0.5f, 0.5f);
+            db().InsertPolygon({{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}});
+        }
+        return key;
+    }
     ZVGCamera Camera() {
         ZVGCamera camera;
         camera.fieldWidth = 20, camera.fieldHeight = 20;
@@ -146,6 +206,120 @@ TEST_F(PrintPage, PenThreePrintsRedAndTheRestKeepTheirColours) {
     ASSERT_TRUE(ZVPrintDriver::PrintPage(painter, {400, 400, 100}, db(), scene, Camera(), c, nullptr));
     painter.end();
     EXPECT_EQ(page.pixelColor(200, 100), QColor(Qt::blue));
+}
+
+TEST_F(PrintPage, AKeyedInScalePrintsAtThatScale) {
+    ZVPrintDriver::Register(db());
+    const ZVGKey scene = SceneWithoutCamera();
+    ZVPrintConfig c;
+    c.ColorOption = 1;
+    auto print = [&](int scale, double keyin) {
+        c.Scale = scale;
+        c.Keyin = keyin;
+        QImage page(400, 400, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        EXPECT_TRUE(
+            ZVPrintDriver::PrintPage(painter, {400, 400, 100}, db(), scene, Camera(), c, nullptr, 1.0));
+        painter.end();
+        return page;
+    };
+    // A line of one pixel, smoothed: bluish where it lies.
+    auto bluish = [](const QImage& page, int x, int y) {
+        const QColor c = page.pixelColor(x, y);
+        return c.blue() > 200 && c.red() < 160 && c.green() < 160;
+    };
+    // The page is 4 inches: at a quarter it shows 16 model inches, y = 5 is 75 pixels down;
+    // fitted it shows the camera's 20, y = 5 is 100 pixels down.
+    const QImage quarter = print(1, 0.25);
+    EXPECT_TRUE(bluish(quarter, 200, 75));
+    EXPECT_EQ(quarter.pixelColor(200, 100), QColor(Qt::white));
+    EXPECT_TRUE(bluish(quarter, 2, 75)) << "-8..8 spans the page";
+    const QImage fitted = print(0, 0.25);
+    EXPECT_TRUE(bluish(fitted, 200, 100));
+    EXPECT_EQ(fitted.pixelColor(2, 100), QColor(Qt::white)) << "-8..8 stops short of -10";
+}
+
+TEST_F(PrintPage, ACoarserPictureForLackOfMemoryKeepsTheWidthsAndPlaces) {
+    ZVPrintDriver::Register(db());
+    const ZVGKey scene = SceneWithoutCamera();
+    ZVPrintConfig c;
+    c.ColorOption = 2;
+    c.PenNumbers[2] = kRed;
+    c.WidthOption = 1;
+    c.PenWidths[2] = 0.25;  // width 5 of 0.25 mm: 1.25 mm, 20 pixels at 400 dpi
+    auto print = [&](std::uint64_t memory) {
+        QImage page(800, 800, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        EXPECT_TRUE(
+            ZVPrintDriver::PrintPage(painter, {800, 800, 400, memory}, db(), scene, Camera(), c, nullptr));
+        painter.end();
+        return page;
+    };
+    auto redRun = [](const QImage& page, int x) {
+        int n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            n += page.pixelColor(x, y).red() > 200 && page.pixelColor(x, y).green() < 60;
+        return n;
+    };
+    const QImage full = print(1ull << 40);
+    const QImage coarse = print(800 * 800 * 4);  // a quarter of what the page's pixels need: 100 dpi
+    EXPECT_NEAR(redRun(full, 400), 20, 2);
+    EXPECT_NEAR(redRun(coarse, 400), redRun(full, 400), 4) << "the width is mapped at the picture's dpi";
+    EXPECT_EQ(coarse.pixelColor(400, 200), QColor(Qt::red)) << "y = 5 still a quarter down";
+    EXPECT_EQ(coarse.pixelColor(400, 400), full.pixelColor(400, 400)) << "the face in the middle";
+    EXPECT_NE(coarse.pixelColor(400, 400), QColor(Qt::white));
+}
+
+TEST_F(PrintPage, WithoutFastPrintFacesArePolygonsNearestOnTop) {
+    ZVPrintDriver::Register(db());
+    ZVGKey scene;
+    {
+        ZVGOpenSegment open(db(), "/faces");
+        scene = open.Key();
+        db().SetColor("window = white");
+    }
+    // The nearer square goes in first: the order drawn must come from the depths.
+    {
+        ZVGOpenSegment open(db(), "/faces/near");
+        db().SetColorByValue("faces", 0, 0.8f, 0);
+        db().InsertPolygon({{-4, -4, 1}, {2, -4, 1}, {2, 2, 1}, {-4, 2, 1}});
+    }
+    {
+        ZVGOpenSegment open(db(), "/faces/far");
+        db().SetColorByValue("faces", 0.8f, 0, 0);
+        db().InsertPolygon({{-2, -2, -1}, {4, -2, -1}, {4, 4, -1}, {-2, 4, -1}});
+    }
+    ZVGCamera camera = Camera();
+    camera.position = {0, 0, 10};
+    ZVPrintConfig c;
+    c.ColorOption = 1;
+    auto print = [&](bool fast) {
+        c.FastPrint = fast;
+        QImage page(400, 400, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        EXPECT_TRUE(ZVPrintDriver::PrintPage(painter, {400, 400, 100}, db(), scene, camera, c, nullptr));
+        painter.end();
+        return page;
+    };
+    const QImage picture = print(true), polygons = print(false);
+    // The overlap (0, 0), the near square alone (-3, -3), the far one alone (3, 3), nothing (-8, 8).
+    for (const QPoint at : {QPoint(200, 200), QPoint(140, 260), QPoint(260, 140), QPoint(20, 20)}) {
+        const QColor a = picture.pixelColor(at), b = polygons.pixelColor(at);
+        EXPECT_NEAR(a.red(), b.red(), 3) << at.x() << "," << at.y();
+        EXPECT_NEAR(a.green(), b.green(), 3) << at.x() << "," << at.y();
+        EXPECT_NEAR(a.blue(), b.blue(), 3) << at.x() << "," << at.y();
+    }
+    EXPECT_GT(polygons.pixelColor(200, 200).green(), 100) << "the near square over the far one";
+    EXPECT_EQ(polygons.pixelColor(200, 200).red(), 0);
+
+    const std::string path = dir / "polygons.pdf";
+    c.FastPrint = false;
+    ASSERT_TRUE(
+        ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, camera, nullptr, 72).ok());
+    EXPECT_EQ(ZVScratchFolder::ReadFile(path).find("/Subtype /Image"), std::string::npos) << "vectors only";
 }
 
 TEST_F(PrintPage, TheStampLandsInItsCorner) {
@@ -207,6 +381,69 @@ TEST_F(PrintPage, APdfHasThePaperTurnedAsConfiguredAndAFailureKeepsTheOldFile) {
         ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, Camera(), nullptr, 72).ok());
     EXPECT_NE(ZVScratchFolder::ReadFile(path).find("/Subtype /Image"), std::string::npos)
         << "faces print as a picture";
+}
+
+// The printed file read by another program (poppler's tools), as a user's viewer reads it.
+TEST_F(PrintPage, PopplerReadsThePaperThePensAndThePictures) {
+    if (RunProgram("/bin/sh", "-c 'command -v pdftoppm && command -v pdfinfo && command -v pdfimages'")
+            .status != 0)
+        GTEST_SKIP() << "poppler's tools are not installed";
+    ZVPrintDriver::Register(db());
+    const ZVGKey scene = Scene();
+    ZVPrintConfig c;  // A4 across
+    c.ColorOption = 2;
+    c.PenNumbers[2] = kRed;
+    const std::string path = dir / "pens.pdf";
+    ASSERT_TRUE(
+        ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, Camera(), nullptr, 72).ok());
+
+    const ZVProgramOutcome info = RunProgram("pdfinfo", path);
+    ASSERT_EQ(info.status, 0) << info.output;
+    EXPECT_NE(info.output.find("Pages:           1"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("842 x 595 pts (A4)"), std::string::npos) << info.output;
+
+    ASSERT_EQ(RunProgram("pdftoppm", "-r 72 -png -singlefile " + path + " " + (dir / "pens")).status, 0);
+    const QImage page(QString::fromStdString(dir / "pens.png"));
+    ASSERT_EQ(page.size(), QSize(842, 595));
+    // The camera's 20 units fill the height: y = 5 a quarter down, y = -5 three quarters.
+    auto reddish = [&](int y) {
+        for (int dy = -2; dy <= 2; ++dy) {
+            const QColor p = page.pixelColor(421, y + dy);
+            if (p.red() > 200 && p.green() < 80 && p.blue() < 80) return true;
+        }
+        return false;
+    };
+    auto greenish = [&](int y) {
+        for (int dy = -2; dy <= 2; ++dy) {
+            const QColor p = page.pixelColor(421, y + dy);
+            if (p.green() > 200 && p.red() < 80 && p.blue() < 80) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(reddish(149)) << "pen 3 prints red";
+    EXPECT_TRUE(greenish(446)) << "no pen keeps its own colour";
+    EXPECT_FALSE(reddish(446));
+
+    // pdfimages lists two header lines, then one line an image.
+    auto images = [&](const std::string& pdf) {
+        const ZVProgramOutcome list = RunProgram("pdfimages", "-list " + pdf);
+        int lines = 0;
+        for (char ch : list.output) lines += ch == '\n';
+        return lines - 2;
+    };
+    EXPECT_EQ(images(path), 0) << "a wireframe prints vectors only";
+    {
+        ZVGOpenSegment open(db(), "/printed/face");
+        db().SetColorByValue("faces", 0.5f, 0.5f, 0.5f);
+        db().InsertPolygon({{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}});
+    }
+    ASSERT_TRUE(
+        ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, Camera(), nullptr, 72).ok());
+    EXPECT_EQ(images(path), 1) << "faces print as one picture";
+    c.FastPrint = false;
+    ASSERT_TRUE(
+        ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, Camera(), nullptr, 72).ok());
+    EXPECT_EQ(images(path), 0) << "without FastPrint the faces are polygons";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "verify/ZVVerifyCommands.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/views/ZVModelViewCore.h"
+#include "app/views/ZVPrintPrompts.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/document/ZVPartDoc.h"
@@ -570,4 +571,27 @@ TEST_F(ViewMenuWindow, PrintingTheViewPrintsOnePageBetweenTheExtensionsAndKeepsT
     const std::string written = ZVScratchFolder::ReadFile(pdf);
     EXPECT_EQ(written.rfind("%PDF", 0), 0u);
     EXPECT_NE(written.find("/Count 1"), std::string::npos);
+}
+
+TEST_F(ViewMenuWindow, ThePaperOutlineShowsOverTheModelWhileThePaperIsPlaced) {
+    ZVModelView* view = Active();
+    ASSERT_NE(view, nullptr);
+    PaintAll();
+    const ZVGCamera before = CameraOf(*view);
+    HPoint size{0, 0, 0}, centre{0, 0, 0};
+    ASSERT_TRUE(view->GetHView()->GetModelExact(size, centre));
+    const HPoint eye(centre.x + (before.position.x - before.target.x), centre.y + (before.position.y - before.target.y),
+                     centre.z + (before.position.z - before.target.z));
+    {
+        // A paper half again the part's size; the outline is the printed area, the part's extents.
+        const double paperW = std::max(size.x, size.y) * 1.5, paperH = paperW * 0.7;
+        const ZVPrintPrompts::PaperOnScreen paper(*view->Core(), centre, eye, paperW, paperH, centre, size.x / 2,
+                                                  size.y / 2);
+        EXPECT_NE(paper.OutlineKey(), 0);
+        EXPECT_NEAR(CameraOf(*view).fieldWidth, paperW * 1.1, 1e-3 * paperW);
+        PaintAll();
+        Screenshot("print-paper-outline");
+    }
+    PaintAll();
+    EXPECT_EQ(CameraOf(*view), before) << "the view's camera is back";
 }

@@ -1,5 +1,6 @@
 #include "app/views/ZVPartPrint.h"
 
+#include "core/ZVMath.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVPrintDriver.h"
 #include "entities/document/ZVDatabase.h"
@@ -64,8 +65,9 @@ ZVStatus ZVPartPrint::ToPdf(ZVPartDoc& part, const std::string& pdfPath, const Z
                             const QPageSize& paper, const ZVPrintMapping::StampInserts& inserts) {
     return Print(part, config, inserts,
                  [&](ZVGraphicsDB& db, ZVGKey scene, const ZVGCamera& camera,
-                     const std::array<std::string, 6>* stamp) {
-                     return ZVPrintDriver::PrintPdf(pdfPath, paper, config, db, scene, camera, stamp);
+                     const std::array<std::string, 6>* stamp, double unitsPerInch) {
+                     return ZVPrintDriver::PrintPdf(pdfPath, paper, config, db, scene, camera, stamp, 200,
+                                                    unitsPerInch);
                  });
 }
 
@@ -108,7 +110,10 @@ ZVStatus ZVPartPrint::Print(ZVPartDoc& part, const ZVPrintConfig& config,
         localtime_r(&now, &local);
         stamp = ZVPrintMapping::StampLines(config.StampFormats, local, inserts);
     }
-    ZVStatus printed = print(gdb, root, camera, stamp ? &*stamp : nullptr);
+    double unitsPerInch = 1.0;
+    part.UnitConversion(unitsPerInch, ZVMath::kInch, 1.0, false);
+    if (!(unitsPerInch > 0) || !std::isfinite(unitsPerInch)) unitsPerInch = 1.0;
+    ZVStatus printed = print(gdb, root, camera, stamp ? &*stamp : nullptr, unitsPerInch);
     part.GetDatabase()->RemoveFromHDB(false);
     gdb.DeleteSegment(kRoot);
     return printed;

@@ -34,9 +34,10 @@ public:
     // program's stamp switch both say so.
     static ZVStatus ToPdf(ZVPartDoc& part, const std::string& pdfPath, const ZVPrintConfig& config,
                           const QPageSize& paper, const ZVPrintMapping::StampInserts& inserts);
-    // The same scene, camera and stamp handed to `print` (which draws them on a device of its own).
+    // The same scene, camera and stamp handed to `print` (which draws them on a device of its own),
+    // with the part's document units of an inch for a keyed-in scale.
     using Printer = std::function<ZVStatus(ZVGraphicsDB& db, ZVGKey scene, const ZVGCamera& camera,
-                                           const std::array<std::string, 6>* stamp)>;
+                                           const std::array<std::string, 6>* stamp, double unitsPerInch)>;
     static ZVStatus Print(ZVPartDoc& part, const ZVPrintConfig& config,
                           const ZVPrintMapping::StampInserts& inserts, const Printer& print);
 };

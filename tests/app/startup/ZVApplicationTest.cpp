@@ -20,14 +20,19 @@
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 
+#include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -434,6 +439,64 @@ TEST_F(ApplicationTest, PrintingFromTheShellPrintsEveryPartInFileOrder) {
     ASSERT_EQ(documents.ShellPrintFailures().size(), 3u);
     EXPECT_NE(documents.ShellPrintFailures()[1].find("Alpha"), std::string::npos);
     app.Shutdown();
+}
+
+// The program itself printing on a CUPS queue: a print server of our own stands in for the CUPS
+// daemon (it lists one queue and keeps what is printed on it), so no real printer is needed.
+TEST_F(ApplicationTest, PrintingFromTheShellOnAQueueGivesOnePagePerPartInFileOrder) {
+    if (RunProgram("/bin/sh", "-c 'command -v python3'").status != 0) GTEST_SKIP() << "no python3";
+    {
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        for (const char* name : {"Zeta", "Alpha", "Mid"})
+            ASSERT_TRUE(file->OnOpenPart(name, ZVDesignFileDoc::OpenOrCreate).ok());
+        ASSERT_TRUE(file->SaveAs(dir / "parts.zvd").ok());
+    }
+    const std::string spool = dir / "spool";
+    fs::create_directories(spool);
+    const ZVProgramOutcome server = RunProgram(
+        "/bin/sh", "-c 'python3 " + std::string(ZV_FAKE_PRINT_SERVER) + " " + spool + " ZVTestPDF > " + spool +
+                       "/port 2>&1 & echo $!'");
+    const pid_t pid = static_cast<pid_t>(std::stol(server.output));
+    struct Stop {
+        pid_t pid;
+        ~Stop() { ::kill(pid, SIGTERM); }
+    } stop{pid};
+    std::string port;
+    for (int i = 0; i < 100 && port.empty(); ++i) {
+        std::ifstream in(spool + "/port");
+        std::getline(in, port);
+        if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(port.empty()) << "the print server did not start";
+
+    const std::string home = dir / "home";
+    fs::create_directories(home);
+    const ZVProgramOutcome printed = RunProgram(
+        "/usr/bin/env", "CUPS_SERVER=127.0.0.1:" + port + " QT_QPA_PLATFORM=offscreen HOME=" + home +
+                            " XDG_CONFIG_HOME=" + home + " XDG_DATA_HOME=" + home + " " + ZV_TEST_BIN_DIR +
+                            "/zolven --print-to " + (dir / "parts.zvd") + " ZVTestPDF");
+    EXPECT_EQ(printed.status, 0) << printed.output;
+
+    std::vector<std::string> jobs;
+    {
+        std::ifstream in(spool + "/jobs.txt");
+        for (std::string line; std::getline(in, line);) jobs.push_back(line);
+    }
+    EXPECT_EQ(jobs, (std::vector<std::string>{"Zeta", "Alpha", "Mid"})) << "one job a part, in file order";
+    for (int job = 1; job <= 3; ++job) {
+        const std::string path = spool + "/job-00" + std::to_string(job) + ".pdf";
+        const std::string pdf = ZVScratchFolder::ReadFile(path);
+        EXPECT_EQ(pdf.rfind("%PDF", 0), 0u) << path;
+        EXPECT_NE(pdf.find("/Count 1"), std::string::npos) << path << ": one page";
+    }
+
+    // A queue the server does not have: nothing printed, and the outcome says so.
+    const ZVProgramOutcome missing = RunProgram(
+        "/usr/bin/env", "CUPS_SERVER=127.0.0.1:" + port + " QT_QPA_PLATFORM=offscreen HOME=" + home +
+                            " XDG_CONFIG_HOME=" + home + " XDG_DATA_HOME=" + home + " " + ZV_TEST_BIN_DIR +
+                            "/zolven --print-to " + (dir / "parts.zvd") + " NoSuchQueue");
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_FALSE(fs::exists(spool + "/job-004.pdf"));
 }
 
 TEST_F(ApplicationTest, EveryPartMadeWhileTheProgramRunsHasItsDatabaseControllerLast) {

@@ -1,7 +1,9 @@
-// On a real display: the print setup dialog, the Print page in the Tools-Options sheet and the
-// print preview of a small drawing through the print path, each leaving a screenshot.
+// On a real display: the print setup dialog, the Print page in the Tools-Options sheet, the
+// configuration sheet's six pages and the print preview of a small drawing through the print path,
+// each leaving a screenshot.
 #include "dialog/dialogs/ZVToolsOptionsSheet.h"
 #include "dialog/printing/ZVPreviewView.h"
+#include "dialog/printing/ZVPrintConfigSheet.h"
 #include "dialog/printing/ZVPrintPage.h"
 #include "dialog/printing/ZVPrintSetupDlg.h"
 #include "display/ZVDisplayDB.h"
@@ -14,6 +16,7 @@
 #include "tests/support/ZVQtTestApp.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPrintPreviewWidget>
@@ -80,6 +83,34 @@ TEST_F(PrintingWindowTest, TheSetupDialogAndThePrintPage) {
         sheet.reject();
     }
     ZVToolsOptionsSheet::UnregisterPage(number);
+}
+
+TEST_F(PrintingWindowTest, TheConfigurationSheetShowsItsSixPages) {
+    ZVPrintConfig config;
+    config.ColorOption = 2;
+    config.WidthOption = 1;
+    config.PenWidths = {0.13, 0.18, 0.25, 0.35, 0.5, 0.7, 1.0, 1.4};
+    config.StampEnabled = true;
+    config.StampFormats = {"%d.%m.%Y", "%2", "", "", "", "%3"};
+    ZVPrintConfigSheet sheet(config, false, {});
+    sheet.resize(640, 560);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const char* const names[] = {"general", "colour", "width", "dash-scale", "stamp", "calibration"};
+    ASSERT_EQ(sheet.Tabs()->count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        sheet.Tabs()->setCurrentIndex(i);
+        QTest::qWait(50);
+        EXPECT_TRUE(sheet.grab().save(Shots() + "/print-config-" + names[i] + ".png"));
+    }
+    // The dash samples are drawn from the lengths: a centre line has two kinds of dash.
+    const QImage centre = static_cast<QLabel*>(sheet.Control(1350))->pixmap().toImage();
+    ASSERT_FALSE(centre.isNull());
+    int runs = 0;
+    for (int x = 1, y = centre.height() / 2; x < centre.width(); ++x)
+        runs += centre.pixelColor(x, y) != centre.pixelColor(x - 1, y);
+    EXPECT_GT(runs, 4);
+    sheet.reject();
 }
 
 TEST_F(PrintingWindowTest, ThePreviewShowsThePageAsItPrints) {

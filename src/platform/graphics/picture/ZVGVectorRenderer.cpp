@@ -1,7 +1,9 @@
 #include "platform/graphics/picture/ZVGVectorRenderer.h"
 
+#include "platform/graphics/ZVGRenderStyle.h"
 #include "platform/graphics/ZVGShellEdges.h"
 #include "platform/graphics/picture/ZVGPictureScene.h"
+#include "platform/graphics/picture/ZVGShading.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 
 #include <QPainter>
@@ -37,6 +39,12 @@ bool Visible(const ZVGSoftwareRenderer& faces, int layer, double x, double y, do
 
 }  // namespace
 
+struct ZVGVectorRenderer::LinePen {
+    QPen pen;
+    double weight = 1;
+    bool dashed = false;
+};
+
 ZVGVectorRenderer::ZVGVectorRenderer(QPainter& painter, int width, int height)
     : painter_(painter), width_(std::max(1, width)), height_(std::max(1, height))
 {
@@ -48,11 +56,17 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     if (!scene.Collect(db, root, camera, width_, height_)) return false;
     db_ = &db;
     staged_.clear();
+    pens_.clear();
     ZVGSoftwareRenderer faces(width_, height_);
     faces.RenderFaces(scene);
     drewPicture_ = !pictureOnlyWithFaces_ ||
                    std::any_of(faces.Depth().begin(), faces.Depth().end(), [](float d) { return d < 2.0f; });
-    if (drewPicture_) painter_.drawImage(QRectF(0, 0, width_, height_), faces.Image());
+    if (drewPicture_ && facesAsPolygons_) {
+        FacePolygons(scene);
+        drewPicture_ = false;
+    } else if (drewPicture_) {
+        painter_.drawImage(QRectF(0, 0, width_, height_), faces.Image());
+    }
     painter_.setRenderHint(QPainter::Antialiasing, true);
     // The faces picture already carries the clip; lines, markers and text clip here, to their
     // item's clip and to their subwindow.
@@ -80,7 +94,81 @@ bool ZVGVectorRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     for (const ZVGSceneItem& item : scene.Items()) clipped(item, [&] { Text(scene, item, faces); });
     db_ = nullptr;
     staged_.clear();
+    pens_.clear();
     return true;
+}
+
+void ZVGVectorRenderer::FacePolygons(const ZVGPictureScene& scene)
+{
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing, false);  // no seams between neighbours
+    painter_.fillRect(QRectF(0, 0, width_, height_), Qc(scene.Background()));
+    struct Facet {
+        QPolygonF corners;
+        double depth;
+        QColor color;
+    };
+    for (const int v : scene.DrawOrder()) {
+        const ZVGSceneView& view = scene.Views()[static_cast<size_t>(v)];
+        std::vector<Facet> facets;
+        for (const ZVGSceneItem& item : scene.Items()) {
+            if (item.view != v) continue;
+            const bool area = item.kind == GeomKind::Circle || item.kind == GeomKind::Ellipse ||
+                              item.kind == GeomKind::Polygon || item.kind == GeomKind::Shell;
+            const ZVGRendition& r = *item.rendition;
+            if (!area || !(r.visibility & zvg::kFaceBit) || item.part == ZVGDrawPart::Edges) continue;
+            const ZVGShadeStyle style = ZVGReadShadeStyle(r);
+            const ZVGMatrix vm = scene.ViewMatrix(r);
+            ZVGGeometry g = *item.geometry;
+            if (item.points) g.points = *item.points;
+            std::vector<ZVGPoint> tris, normals;
+            ZVGShadeTriangles(g, style.smooth, tris, normals);
+            // Hidden-line drawing: faces only hide what lies behind them, in the window colour.
+            const bool hider = ZVGRenderStyle::Of(r).HidesLines();
+            const ZVGRgb color = r.Rgb(hider ? zvg::kWindow : zvg::kFaces);
+            const bool lit = !hider && style.lit && (r.visibility & zvg::kLightingBit);
+            for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+                // One colour a facet: the mean of its corners' light.
+                double shade = 0;
+                std::vector<std::array<double, 3>> poly;
+                for (int k = 0; k < 3; ++k) {
+                    const ZVGPoint wp = r.modelling.Apply(tris[t + k]);
+                    const ZVGPoint n = r.modelling.ApplyNormal(normals[t + k]);
+                    const double p[3] = {wp.x, wp.y, wp.z}, nn[3] = {n.x, n.y, n.z};
+                    shade += (lit ? scene.Intensity(r, p, nn) : 1.0) / 3;
+                    double in[3] = {tris[t + k].x, tris[t + k].y, tris[t + k].z}, out[3];
+                    vm.Apply(in, out);
+                    poly.push_back({out[0], out[1], out[2]});
+                }
+                const std::vector<std::array<double, 3>> clipped = scene.ClipNear(r, poly);
+                Facet f{{}, 0, {}};
+                bool ok = clipped.size() >= 3;
+                for (size_t k = 0; ok && k < clipped.size(); ++k) {
+                    ZVGWindowPoint w;
+                    ok = scene.ToWindow(clipped[k].data(), r, w);
+                    f.corners << QPointF(w.x, w.y);
+                    f.depth += w.z / static_cast<double>(clipped.size());
+                }
+                if (!ok) continue;
+                if (style.cullBack && ZVGShowsBack(style, f.corners[0].x(), f.corners[0].y(), f.corners[1].x(),
+                                                   f.corners[1].y(), f.corners[2].x(), f.corners[2].y()))
+                    continue;
+                const double s = std::clamp(shade, 0.0, 1.0);
+                f.color = QColor::fromRgbF(color.r * s, color.g * s, color.b * s);
+                facets.push_back(std::move(f));
+            }
+        }
+        std::stable_sort(facets.begin(), facets.end(), [](const Facet& a, const Facet& b) { return a.depth > b.depth; });
+        painter_.save();
+        if (v != 0) painter_.setClipRect(QRectF(view.x0, view.y0, view.width, view.height));
+        for (const Facet& f : facets) {
+            painter_.setPen(QPen(f.color, 0));  // a hairline of its own colour closes the gaps
+            painter_.setBrush(f.color);
+            painter_.drawPolygon(f.corners);
+        }
+        painter_.restore();
+    }
+    painter_.restore();
 }
 
 const ZVGSceneItem* ZVGVectorRenderer::Staged(const ZVGSceneItem& item, const char* stage, ZVGSceneItem& local)
@@ -121,20 +209,29 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
     if (item.points) g.points = *item.points;
     if (g.kind == GeomKind::Grid) g = ZVGFiniteGrid(g, scene.ViewOf(r).camera, r.modelling);
     const int layer = scene.Views()[item.view].layer;
-    const double weight = std::max(1.0f, lineKind ? r.lineWeight : r.edgeWeight);
-    QPen pen(Qc(r.Rgb(lineKind ? zvg::kLines : zvg::kEdges)));
-    pen.setWidthF(weight);
-    pen.setCapStyle(Qt::FlatCap);
-    std::vector<double> dashes = ZVGDashPattern(lineKind ? r.linePattern : r.edgePattern);
-    if (r.pixelDashes && !r.pixelDashes->empty() && r.pixelDashes->size() % 2 == 0) {
-        dashes.clear();
-        for (double d : *r.pixelDashes) dashes.push_back(std::max(d, 1.0) / weight);  // the pen scales them back
+    // Items of a segment share their rendition, and so their pen.
+    std::shared_ptr<const LinePen>& made = pens_[{&r, lineKind}];
+    if (!made) {
+        auto lp = std::make_shared<LinePen>();
+        lp->weight = std::max(1.0f, lineKind ? r.lineWeight : r.edgeWeight);
+        lp->pen = QPen(Qc(r.Rgb(lineKind ? zvg::kLines : zvg::kEdges)));
+        lp->pen.setWidthF(lp->weight);
+        lp->pen.setCapStyle(Qt::FlatCap);
+        std::vector<double> dashes = ZVGDashPattern(lineKind ? r.linePattern : r.edgePattern);
+        if (r.pixelDashes && !r.pixelDashes->empty() && r.pixelDashes->size() % 2 == 0) {
+            dashes.clear();
+            for (double d : *r.pixelDashes) dashes.push_back(std::max(d, 1.0) / lp->weight);  // the pen scales them back
+        }
+        if (!dashes.empty()) {
+            QList<qreal> pattern;
+            for (double d : dashes) pattern.push_back(d);  // already in pen widths at weight 1
+            lp->pen.setDashPattern(pattern);
+            lp->dashed = true;
+        }
+        made = std::move(lp);
     }
-    if (!dashes.empty()) {
-        QList<qreal> pattern;
-        for (double d : dashes) pattern.push_back(d);  // already in pen widths at weight 1
-        pen.setDashPattern(pattern);
-    }
+    const LinePen& linePen = *made;
+    const double weight = linePen.weight;
     const ZVGMatrix vm = scene.ViewMatrix(r);
     // Edges by kind as the other back ends draw them: a shell's once each, other areas' outlines
     // as perimeters.
@@ -158,9 +255,17 @@ void ZVGVectorRenderer::Lines(const ZVGPictureScene& scene, const ZVGSceneItem& 
         bool open = false;
         auto flush = [&]() {
             if (open && run.elementCount() > 1) {
-                QPen p = pen;
-                if (!dashes.empty()) p.setDashOffset(runStart / weight);
-                painter_.strokePath(run, p);
+                // The painter's pen changes only when it differs: each change is a state change
+                // on the device (a PDF's width, colour and dash operators).
+                if (linePen.dashed) {
+                    QPen p = linePen.pen;
+                    p.setDashOffset(runStart / weight);
+                    painter_.setPen(p);
+                } else {
+                    painter_.setPen(linePen.pen);
+                }
+                if (painter_.brush().style() != Qt::NoBrush) painter_.setBrush(Qt::NoBrush);
+                painter_.drawPath(run);
             }
             run = QPainterPath();
             open = false;

@@ -32,12 +32,17 @@ public:
     void SetPictureOnlyWithFaces(bool on) { pictureOnlyWithFaces_ = on; }
     // Whether the last Render put the faces' picture on the painter.
     bool DrewPicture() const { return drewPicture_; }
+    // Faces go out as filled polygons, farthest first, each in its lit colour, instead of as a
+    // picture: a device that is sent vectors only. Hidden lines are still cut by the faces' depths.
+    void SetFacesAsPolygons(bool on) { facesAsPolygons_ = on; }
 
 private:
     // The item as the callback of `stage` leaves it (in `local`), the item itself without one, or
     // null when the callback turns it down.
     const ZVGSceneItem* Staged(const ZVGSceneItem& item, const char* stage, ZVGSceneItem& local);
     void Lines(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces);
+    // The faces of every view as polygons in painter's order.
+    void FacePolygons(const ZVGPictureScene& scene);
     void Markers(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces);
     void Text(const ZVGPictureScene& scene, const ZVGSceneItem& item, const ZVGSoftwareRenderer& faces);
 
@@ -45,7 +50,11 @@ private:
     const ZVGraphicsDB* db_ = nullptr;  // while Render runs
     bool pictureOnlyWithFaces_ = false;
     bool drewPicture_ = false;
+    bool facesAsPolygons_ = false;
     // The answers of the "draw dc" callbacks in this Render, by rendition and stage (null: left out).
     std::map<std::pair<const ZVGRendition*, const char*>, std::shared_ptr<const ZVGRendition>> staged_;
+    // The pen of a rendition's lines (true) or edges (false) in this Render.
+    struct LinePen;
+    std::map<std::pair<const ZVGRendition*, bool>, std::shared_ptr<const LinePen>> pens_;
     int width_, height_;
 };
