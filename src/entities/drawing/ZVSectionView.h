@@ -192,6 +192,29 @@ public:
     bool add_all_ent(ZVEntity* e) { return allEnts_.insert(e); }
     std::size_t all_ent_list_size() const { return allEnts_.size(); }
 
+    // ---- the cut (ZVSectionViewCut.cpp)
+    // Cuts the sectioned solids along every usable segment of the line, draws what the pieces and the
+    // other solids show as members of the view (reusing the entities filed under the same model
+    // entity), closes the gaps of the cut faces' borders, hatches them and places the notes again.
+    // 0, with recut pending cleared; 29 when nothing could be cut (no line, no usable segment, no
+    // body, a failed modeller operation: the view is left as it was, recut pending kept). A view
+    // without any solid deletes itself (29) and must not be used afterwards. `centre`, when given,
+    // gets the centre of the pieces in model coordinates; `flatten` lays the entities in the view's
+    // plane. The modeller works on copies: the solids' bodies are never changed.
+    Events CutSolids(ZVCoord* centre, bool flatten);
+    // Cuts again when recut pending is set, keeping a projected view on its projection line. False
+    // when nothing was to be done or the cut failed.
+    bool OnLoadLayout();
+    // Joins the loose ends of every cut face's border with short lines (first within each plane,
+    // then between neighbouring planes on one perpendicular).
+    void CloseGaps();
+    // One hatch per sectioned solid over the borders of its cut faces: kept hatches take their new
+    // borders, a solid without cut faces loses its hatch, a new one takes the next pattern and angle
+    // of the cycle. Each hatch kept is added to `made`.
+    void DrawXHatches(std::vector<ZVEntity*>& made);
+    // The border entities of a solid's cut faces on every plane, in plane order.
+    std::vector<ZVEntity*> GetHatchEdges(const ZVSolid* solid) const;
+
 protected:
     // The notes' ideal anchors: side by side below the border, across the view's origin.
     void CalcIdealNoteCoords(ZVCoord& ideal1, ZVCoord& ideal2) const;
@@ -222,6 +245,8 @@ private:
     ZVSectionViewPlane::EdgeMap visibleEdges_;
     ZVSectionViewPlane::EdgeMap exteriorEdges_;
     ZVAtomSet<ZVEntity> allEnts_{kPtrStandard};
+    // While a cut runs: model coordinates into the view's, for what is measured against the line.
+    ZVMatrix cutToView_;
     // The stored version a record was read at, for post_old_to_new; 0 once converted.
     std::uint16_t readVersion_ = 0;
     std::vector<ZVHatch*> oldHatches_;  // versions 1 and 2: hatches to make members

@@ -1,0 +1,221 @@
+// Cutting a section view: what the pieces show, the hatches of their cut faces, entities that keep
+// their IDs across a recut, and cuts that cannot be made leaving the view as it was.
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVHatch.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVSectionCutScope.h"
+#include "entities/drawing/ZVSectionView.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerMassProps.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "tests/support/ZVPartFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+class ZVSectionViewCutTest : public ZVPartTestFixture {
+protected:
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        (void)doc.GetDatabase()->SetActiveLevel(level);
+    }
+    ZVSolid* Box(const ZVCoord& corner, double size = 10) {
+        auto box = ZVModellerPrimitives::Box(corner, size, size, size);
+        EXPECT_TRUE(box.ok());
+        ZVSolid* solid = doc.InsertBody(*box);
+        EXPECT_NE(solid, nullptr);
+        return solid;
+    }
+    // A horizontal line through x = 5 from y = -20, with `planes` segments (joints every 40 units).
+    ZVCuttingPlaneLine* Line(int planes, double x = 5) {
+        auto* line = Add(store().create<ZVCuttingPlaneLine>());
+        for (int k = 0; k < 2 * planes + 1; ++k) {
+            line->AddPosition(k == 0 || k == 2 * planes ? 0 : 1);
+            line->SetCoord(static_cast<unsigned>(k), ZVCoord(x, -20 + 20 * k, 0));
+        }
+        return line;
+    }
+    ZVSectionView* View(ZVCuttingPlaneLine* line, std::vector<ZVSolid*> cut,
+                        std::vector<ZVSolid*> others = {}) {
+        auto* view = Add(store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr));
+        view->SetCuttingPlaneLine(line);
+        view->SetSectionedSolids(cut);
+        view->SetOtherSolids(others);
+        return view;
+    }
+    static ZVCoord Normal(ZVCuttingPlaneLine* line) {
+        unsigned char u1 = 0, u2 = 0;
+        ZVCoord p1, p2, normal;
+        double angle = 0;
+        EXPECT_EQ(line->GetPlaneData(0, u1, p1, u2, p2, normal, angle), 0);
+        return normal;
+    }
+    static double Volume(const ZVSolid* solid) {
+        auto props =
+            ZVModellerMassProps::VolumeProperties(solid->GetBody(), ZVCoord(0, 0, 0), ZVCoord(0, 0, 1), 1e-6);
+        return props.ok() ? props->volume : -1.0;
+    }
+    // The entities of the view that border a cut face.
+    static std::set<ZVEntity*> HatchBorders(const ZVSectionView& view) {
+        std::set<ZVEntity*> out;
+        for (std::size_t i = 0; i < view.GetNumPlanes(); ++i)
+            for (auto kind : {ZVSectionViewPlane::VisibleHatch, ZVSectionViewPlane::ExteriorHatch})
+                for (ZVEntity* e : view.GetPlane(i)->Map(kind).values()) out.insert(e);
+        return out;
+    }
+};
+
+TEST_F(ZVSectionViewCutTest, ACutDrawsThePiecesHatchesTheirCutFacesAndLeavesTheBodiesAlone) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    ZVSectionView* view = View(Line(1), {solid});
+    const double before = Volume(solid);
+    {
+        ZVSectionFlagScope creating(g_bCreatingSectionView, true);
+        ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    }
+    EXPECT_FALSE(view->IsRecutPending());
+    EXPECT_NEAR(Volume(solid), before, 1e-9) << "the cut works on copies";
+    EXPECT_EQ(ClearSectionCutAttributes(*doc.GetModellerPart()), 0) << "no body keeps a mark of the cut";
+    const std::set<ZVEntity*> borders = HatchBorders(*view);
+    EXPECT_EQ(borders.size(), 4u) << "the square cut face";
+    ZVHatch* hatch = view->GetHatch(solid);
+    ASSERT_NE(hatch, nullptr);
+    EXPECT_TRUE(view->contains_entity(hatch));
+    EXPECT_EQ(hatch->GetBorderEntities().size(), 4u);
+    EXPECT_GT(hatch->GetNumLines(), 0u);
+    EXPECT_GT(view->GetHalfHeight(), 0.0);
+    // Every entity made is a member of the view.
+    for (ZVEntity* e : view->GetAllEntities()) EXPECT_TRUE(view->contains_entity(e));
+}
+
+TEST_F(ZVSectionViewCutTest, WhatLiesOnTheNormalSideStaysWholeAndWhatLiesBehindLeavesNothing) {
+    ZVCuttingPlaneLine* probe = Line(1);
+    const ZVCoord normal = Normal(probe);
+    struct Case {
+        double side;  // where the box lies along the normal, from the line
+        bool anything;
+    };
+    for (const Case c : {Case{15, true}, Case{-25, false}}) {
+        ZVSolid* solid = Box(normal * c.side);
+        ZVSectionView* view = View(Line(1), {solid});
+        ASSERT_EQ(view->CutSolids(nullptr, false), 0) << c.side;
+        EXPECT_EQ(!view->GetAllEntities().empty(), c.anything) << c.side;
+        EXPECT_TRUE(HatchBorders(*view).empty()) << "nothing lies on the cutting plane";
+        EXPECT_EQ(view->GetHatch(solid), nullptr);
+    }
+}
+
+TEST_F(ZVSectionViewCutTest, WithoutHiddenLineOutputOnlyTheCutFacesShow) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    ZVSectionView* view = View(Line(1), {solid});
+    view->SetDrawHLR(false);
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    const std::set<ZVEntity*> borders = HatchBorders(*view);
+    ASSERT_FALSE(borders.empty());
+    for (ZVEntity* e : view->GetAllEntities())
+        EXPECT_TRUE(borders.count(e) || ZVHatch::downcast(e)) << e->GetTypeString();
+}
+
+TEST_F(ZVSectionViewCutTest, ARecutKeepsTheIDsOfWhatItMakesAgain) {
+    ZVSolid* cut = Box(ZVCoord(0, 0, 0));
+    ZVSolid* other = Box(ZVCoord(-30, 20, 0));  // beside the piece, on the viewer's side
+    ZVSectionView* view = View(Line(1), {cut}, {other});
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    std::set<std::uint32_t> first;
+    for (ZVEntity* e : view->GetAllEntities()) first.insert(e->GetID());
+    ASSERT_GT(first.size(), 4u);
+    view->SetRecutPending(true);
+    ASSERT_TRUE(view->OnLoadLayout());
+    std::set<std::uint32_t> second;
+    for (ZVEntity* e : view->GetAllEntities()) second.insert(e->GetID());
+    EXPECT_EQ(first, second);
+    EXPECT_FALSE(view->OnLoadLayout()) << "nothing pending";
+}
+
+// The lengths of the cut faces' border entities, rounded to 0.001.
+std::multiset<double> BorderLengths(const std::set<ZVEntity*>& borders) {
+    std::multiset<double> out;
+    for (ZVEntity* e : borders) {
+        ZVCoord a, b;
+        EXPECT_EQ(e->EndPts(a, b, nullptr), 0);
+        out.insert(std::round((b - a).Magnitude() * 1000) / 1000);
+    }
+    return out;
+}
+
+TEST_F(ZVSectionViewCutTest, TheJointOfTwoSegmentsIsNeverDrawnAndTheirBordersAreJoined) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    // Cutting at x = 3 up to y = 5, then at x = 7.
+    auto* line = Add(store().create<ZVCuttingPlaneLine>());
+    const ZVCoord at[] = {{3, -20, 0}, {3, 0, 0}, {3, 5, 0}, {7, 8, 0}, {7, 30, 0}};
+    for (unsigned k = 0; k < 5; ++k) {
+        line->AddPosition(k == 0 || k == 4 ? 0 : 1);
+        line->SetCoord(k, at[k]);
+    }
+    ZVSectionView* view = View(line, {solid});
+    ZVSectionFlagScope creating(g_bCreatingSectionView, true);
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    // Each cut face is 5 wide and 10 high; the two sides at the joint are left out, and the two
+    // pairs of ends there, 4 apart in depth, are joined.
+    const std::multiset<double> expected = {4, 4, 5, 5, 5, 5, 10, 10};
+    EXPECT_EQ(BorderLengths(HatchBorders(*view)), expected);
+    ZVHatch* hatch = view->GetHatch(solid);
+    ASSERT_NE(hatch, nullptr);
+    EXPECT_GT(hatch->GetNumLines(), 0u);
+}
+
+TEST_F(ZVSectionViewCutTest, APartialViewEndsInTheSameBreakLinesAtEveryRecut) {
+    auto box = ZVModellerPrimitives::Box(ZVCoord(0, -30, 0), 10, 60, 10);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc.InsertBody(*box);
+    ZVCuttingPlaneLine* line = Line(1);
+    line->SetStandard(2);  // steps of 3
+    ZVSectionView* view = View(line, {solid});
+    view->SetPartialView(true);
+    const auto ends = [&] {
+        std::vector<std::pair<double, double>> out;
+        for (ZVEntity* e : HatchBorders(*view)) {
+            ZVCoord a, b;
+            (void)e->EndPts(a, b, nullptr);
+            out.emplace_back(a[0] + a[1] + a[2], b[0] + b[1] + b[2]);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    const auto first = ends();
+    // Two plain sides and, across the height of 10, jagged ends of a few steps each.
+    EXPECT_GT(first.size(), 6u);
+    view->SetRecutPending(true);
+    ASSERT_TRUE(view->OnLoadLayout());
+    EXPECT_EQ(ends(), first);
+    // The whole segment through a shorter box: no break line reaches it.
+    view->SetPartialView(false);
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    EXPECT_EQ(HatchBorders(*view).size(), 4u);
+}
+
+TEST_F(ZVSectionViewCutTest, ACutThatCannotBeMadeLeavesTheViewAsItWas) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    // Every position in one place: no usable segment.
+    auto* line = Add(store().create<ZVCuttingPlaneLine>());
+    for (int k = 0; k < 3; ++k) line->AddPosition(k == 1 ? 1 : 0);
+    ZVSectionView* view = View(line, {solid});
+    EXPECT_EQ(view->CutSolids(nullptr, false), 29);
+    EXPECT_TRUE(view->IsRecutPending());
+    EXPECT_TRUE(view->GetAllEntities().empty());
+
+    // A view without any solid goes; one that names a solid without a body stays.
+    ZVSectionView* empty = View(Line(1), {});
+    const std::uint32_t id = empty->GetID();
+    EXPECT_EQ(empty->CutSolids(nullptr, false), 29);
+    EXPECT_EQ(doc.GetDatabase()->entity_lookup(id), nullptr);
+}
+
+}  // namespace
