@@ -119,7 +119,8 @@ public:
     void DeletePlane(int index) override {
         if (index >= 0) DeletePlane(static_cast<std::size_t>(index));
     }
-    // The line changed: the view must be cut again.
+    // The line changed: the view is cut again at once when it names solids (a failure leaves recut
+    // pending), and a projected view slides along the projection line to stay across it.
     void OnCuttingPlaneLineChanged() override;
     void SetText2(const std::string& text) override { SetText2(text, nullptr); }
     // A pick moves the view as a drawing view moves.
@@ -202,9 +203,13 @@ public:
     // gets the centre of the pieces in model coordinates; `flatten` lays the entities in the view's
     // plane. The modeller works on copies: the solids' bodies are never changed.
     Events CutSolids(ZVCoord* centre, bool flatten);
-    // Cuts again when recut pending is set, keeping a projected view on its projection line. False
-    // when nothing was to be done or the cut failed.
+    // Cuts again when recut pending is set, keeping a projected view on its projection line, as one
+    // step of the part. False when nothing was to be done or the cut failed.
     bool OnLoadLayout();
+    // Cuts again where the view stands: the net matrix is the identity while the cut runs, then comes
+    // back, slid along the cutting plane's normal through the new centre for a projected view. 0, or
+    // the cut's failure; 29 without any solid, after which the view is gone.
+    Events Recut(bool updateDependants);
     // Joins the loose ends of every cut face's border with short lines (first within each plane,
     // then between neighbouring planes on one perpendicular).
     void CloseGaps();

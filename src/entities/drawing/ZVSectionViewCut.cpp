@@ -13,7 +13,9 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVSectionViewRules.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVErrorMessage.h"
+#include "entities/object/zv_experiment.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/solids/ZVSolidHiddenLines.h"
 #include "modeller/ZVHiddenLines.h"
@@ -274,9 +276,13 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
     line->CalcSectionViewMatrix(toView);
     ZVMatrix fromView = toView;
     fromView.Invert();
-    ZVCoord vx(1, 0, 0), vy(0, 1, 0);
+    ZVCoord vx(1, 0, 0), vy(0, 1, 0), vz(0, 0, 1);
     fromView.VectorMultiply(vx);
     fromView.VectorMultiply(vy);
+    fromView.VectorMultiply(vz);
+    // The box's frame takes x cross y as its z; the view's z may run the other way.
+    const ZVCoord boxZ = vx.Cross(vy);
+    const double zSign = vz.Dot(boxZ) < 0.0 ? -1.0 : 1.0;
     std::vector<ZVModellerShape> all;
     for (const Piece& p : pieces) all.push_back(p.body);
     ZVCoord mid(0, 0, 0);
@@ -285,12 +291,9 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
         mid = (box->low + box->high) * 0.5;
         halfWidth = (box->high[0] - box->low[0]) / 2.0;
         halfHeight = (box->high[1] - box->low[1]) / 2.0;
-        top = box->high[2];
-        if (centreOut != nullptr) {
-            ZVCoord c = mid;
-            fromView.Multiply(c);
-            *centreOut = c;
-        }
+        top = zSign > 0.0 ? box->high[2] : -box->low[2];
+        if (centreOut != nullptr) *centreOut = vx * mid[0] + vy * mid[1] + boxZ * mid[2];
+        mid[2] *= zSign;
     }
     toView.Translate(-mid[0], -mid[1], -top);
     double ratio = GetScale();
@@ -382,14 +385,36 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
     return static_cast<Events>(0);
 }
 
-bool ZVSectionView::OnLoadLayout() {
-    if (!IsRecutPending()) return false;
+Events ZVSectionView::Recut(bool updateDependants) {
     ZVMatrix net;
     GetNetMatrix(net);
     const ZVCoord origin = net.GetOffset();
+    const bool named = !sectioned_.empty() || !others_.empty();
+    (void)SetNetMatrix(ZVMatrix(), false);
     ZVCoord centre = origin;
-    if (CutSolids(&centre, false) != 0) return false;
-    return true;
+    const Events rc = CutSolids(&centre, false);
+    if (!named) return rc;  // the view is gone
+    if (rc == 0 && IsProjected() && GetCuttingPlaneLine() != nullptr) {
+        const ZVCoord normal = GetCuttingPlaneLine()->GetPlaneNormal();
+        const double length = normal.MagnitudeSq();
+        if (length > kCoincident && std::isfinite(length))
+            net.TranslateTo(centre + normal * ((origin - centre).Dot(normal) / length));
+    }
+    (void)SetNetMatrix(net, updateDependants);
+    return rc;
+}
+
+bool ZVSectionView::OnLoadLayout() {
+    if (!IsRecutPending()) return false;
+    ZVDocumentContext* doc = GetDocumentContext();
+    if (doc == nullptr) return Recut(true) == 0;
+    const bool named = !sectioned_.empty() || !others_.empty();
+    zv_experiment step(doc);
+    if (GetCuttingPlaneLine() != nullptr) GetCuttingPlaneLine()->UpdateAll();
+    const Events rc = Recut(true);
+    // A view that went for want of solids is gone for good.
+    if (rc == 0 || !named) step.note_state();
+    return rc == 0;
 }
 
 std::vector<ZVEntity*> ZVSectionView::GetHatchEdges(const ZVSolid* solid) const {

@@ -188,7 +188,7 @@ TEST_F(ZVSectionViewCutTest, APartialViewEndsInTheSameBreakLinesAtEveryRecut) {
         std::sort(out.begin(), out.end());
         return out;
     };
-    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    ASSERT_TRUE(view->OnLoadLayout());
     const auto first = ends();
     // Two plain sides and, across the height of 10, jagged ends of a few steps each.
     EXPECT_GT(first.size(), 6u);
@@ -199,6 +199,38 @@ TEST_F(ZVSectionViewCutTest, APartialViewEndsInTheSameBreakLinesAtEveryRecut) {
     view->SetPartialView(false);
     ASSERT_EQ(view->CutSolids(nullptr, false), 0);
     EXPECT_EQ(HatchBorders(*view).size(), 4u);
+}
+
+TEST_F(ZVSectionViewCutTest, MovingTheLineRecutsAndAProjectedViewSlidesAlongItsProjectionLine) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    ZVCuttingPlaneLine* line = Line(1);
+    ZVSectionView* view = View(line, {solid});
+    line->SetSectionView(view);
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    std::set<std::uint32_t> before;
+    for (ZVEntity* e : view->GetAllEntities()) before.insert(e->GetID());
+    ZVMatrix placed;
+    placed.TranslateTo(50, 30, 0);
+    ASSERT_EQ(view->SetNetMatrix(placed, false), 0);
+
+    // The line moves 1 into the box: the cut face's sides are made again from the same faces.
+    for (unsigned k = 0; k < 3; ++k) line->SetCoord(k, ZVCoord(6, -20 + 20.0 * k, 0));
+    line->NotifySectionView();
+    EXPECT_FALSE(view->IsRecutPending());
+    std::set<std::uint32_t> after;
+    for (ZVEntity* e : view->GetAllEntities()) after.insert(e->GetID());
+    EXPECT_EQ(after, before);
+    // What is kept lies on the normal's side (+x): the pieces' centre is (8, 5, 5), and the
+    // projection line runs along x through it.
+    ZVCoord centre;
+    ASSERT_EQ(view->CutSolids(&centre, false), 0);
+    EXPECT_NEAR((centre - ZVCoord(8, 5, 5)).Magnitude(), 0, 1e-9);
+    ZVMatrix net;
+    view->GetNetMatrix(net);
+    const ZVCoord at = net.GetOffset();
+    EXPECT_NEAR(at[0], 50, 1e-9);
+    EXPECT_NEAR(at[1], 5, 1e-9);
+    EXPECT_NEAR(at[2], 5, 1e-9);
 }
 
 TEST_F(ZVSectionViewCutTest, ACutThatCannotBeMadeLeavesTheViewAsItWas) {
