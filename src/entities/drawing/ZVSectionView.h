@@ -15,7 +15,9 @@
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -194,6 +196,23 @@ public:
     std::size_t all_ent_list_size() const { return allEnts_.size(); }
 
     // ---- the cut (ZVSectionViewCut.cpp)
+    // How far a cut's modeller work has come: the line's label, the segment being cut (from 1) and
+    // how many there are.
+    struct CutProgress {
+        std::string label;
+        std::atomic<int> plane{0};
+        int planes = 0;
+    };
+    // While it is set, a cut hands its modeller work to a worker thread and calls the waiter, which
+    // keeps the window alive (repaints, shows the progress) until `finished` answers true, and
+    // answers false when the user stops the cut (Escape): the cut then fails and changes nothing.
+    // Without a waiter the work runs where the cut was called.
+    using CutWaiterFn =
+        std::function<bool(const CutProgress& progress, const std::function<bool()>& finished)>;
+    static CutWaiterFn& CutWaiter() {
+        static CutWaiterFn waiter;
+        return waiter;
+    }
     // Cuts the sectioned solids along every usable segment of the line, draws what the pieces and the
     // other solids show as members of the view (reusing the entities filed under the same model
     // entity), closes the gaps of the cut faces' borders, hatches them and places the notes again.

@@ -11,7 +11,6 @@
 #include "entities/annotations/ZVHatch.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVSectionViewRules.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVErrorMessage.h"
@@ -29,7 +28,11 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
+#include <stdexcept>
+#include <thread>
+#include <atomic>
 
 namespace {
 
@@ -80,8 +83,17 @@ ZVModellerSection::Mark FaceMark(const Piece& piece, int key) {
     return piece.faceMarks[key - 1];
 }
 
+// The face and edge entities of a solid by key - 1, read on the thread that owns the solids.
+struct SolidEntities {
+    std::vector<ZVEntity*> faces, edges;
+};
+
 // Hands the piece to the job with a tag for every face and edge (kept alive in `tags`).
-void AddPiece(const Piece& piece, ZVHiddenLineJob& job, std::deque<EdgeTag>& tags) {
+ZVModellerOutcome AddPiece(const Piece& piece, const SolidEntities& table, ZVHiddenLineJob& job,
+                           std::deque<EdgeTag>& tags) {
+    const auto at = [](const std::vector<ZVEntity*>& list, int key) {
+        return key >= 1 && key <= static_cast<int>(list.size()) ? list[key - 1] : nullptr;
+    };
     ZVHiddenLineJob::Body body;
     body.shape = piece.body;
     tags.push_back({nullptr, piece.plane, false});
@@ -92,7 +104,7 @@ void AddPiece(const Piece& piece, ZVHiddenLineJob& job, std::deque<EdgeTag>& tag
     body.faces.resize(faceOrigin.size());
     body.faceFlags.assign(faceOrigin.size(), 0);
     for (std::size_t i = 0; i < faceOrigin.size(); ++i) {
-        if (faceOrigin[i] != 0) faceLive[i] = piece.solid->GetFaceEntity(faceOrigin[i]);
+        faceLive[i] = at(table.faces, faceOrigin[i]);
         tags.push_back({faceLive[i], piece.plane,
                         FaceMark(piece, static_cast<int>(i) + 1) == ZVModellerSection::Mark::kCutFace});
         body.faces[i].entity = &tags.back();
@@ -102,14 +114,13 @@ void AddPiece(const Piece& piece, ZVHiddenLineJob& job, std::deque<EdgeTag>& tag
     for (std::size_t i = 0; i < edgeOrigin.size(); ++i) {
         const int key = static_cast<int>(i) + 1;
         const std::vector<int> faces = ZVModellerBodyKeys::EdgeFaces(piece.body, key);
-        EdgeTag tag{nullptr, piece.plane, false};
+        EdgeTag tag{at(table.edges, edgeOrigin[i]), piece.plane, false};
         bool joint = false;
         for (int f : faces) {
             const ZVModellerSection::Mark mark = FaceMark(piece, f);
             tag.hatch = tag.hatch || mark == ZVModellerSection::Mark::kCutFace;
             joint = joint || mark == ZVModellerSection::Mark::kJoint;
         }
-        if (edgeOrigin[i] != 0) tag.live = piece.solid->GetEdgeEntity(edgeOrigin[i]);
         // An edge the cut made belongs to the first of its faces that stands for a model face.
         for (int f : faces)
             if (tag.live == nullptr && f >= 1 && f <= static_cast<int>(faceLive.size()))
@@ -119,8 +130,7 @@ void AddPiece(const Piece& piece, ZVHiddenLineJob& job, std::deque<EdgeTag>& tag
         tags.push_back(tag);
         body.edges[i].entity = &tags.back();
     }
-    if (const ZVModellerOutcome added = job.Add(body); !added.ok())
-        ErrorMessage(added, nullptr, piece.solid->GetDocument());
+    return job.Add(body);
 }
 
 // The entity of a hidden-line edge: `reuse` takes the new geometry when it is of the same kind (and
@@ -232,9 +242,14 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
         std::min(2.0 * (extent->high - extent->low).Magnitude(), ZVModellerSection::kMaxDepth);
     const double k = line->Is_ISO_Like() ? 3.0 : 0.15;
 
-    // ---- one slab per usable segment, each cutting its own copy of every sectioned body
-    std::vector<Piece> pieces = whole;
-    bool anyPlane = false;
+    // ---- the outline of every usable segment's slab
+    struct PlaneWork {
+        int index;
+        std::vector<ZVCoord> points;
+        std::vector<ZVModellerSection::Mark> marks;
+        ZVCoord normal;
+    };
+    std::vector<PlaneWork> planeWork;
     for (int i = 0; i < n; ++i) {
         unsigned char use1 = 0, use2 = 0;
         ZVCoord p1, p2, normal;
@@ -249,25 +264,11 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
         along.Normalize();
         const ZVSectionViewRules::CuttingOutline outline = ZVSectionViewRules::MakeCuttingOutline(
             q1, use1, q2, use2, top, bottom, IsPartialView(), along * k, k);
-        std::vector<ZVModellerSection::Mark> marks;
-        for (ZVSectionViewRules::OutlineEdge e : outline.edges) marks.push_back(MarkOf(e));
-        auto slab = ZVModellerSection::MakeSlab(outline.points, marks, normal, depth);
-        if (!slab.ok()) {
-            ErrorMessage(slab.outcome(), nullptr, doc);
-            return static_cast<Events>(kFailed);
-        }
-        for (const Piece& body : sectioned) {
-            auto common = ZVModellerSection::Intersect(body.body, slab.value());
-            if (!common.ok()) {
-                ErrorMessage(common.outcome(), nullptr, doc);
-                return static_cast<Events>(kFailed);
-            }
-            if (ZVModellerBodyKeys::Count(common->change.body, ZVSubShapeKind::kFace) == 0) continue;
-            pieces.push_back({body.solid, i, common->change.body, common->change.history, common->faceMarks});
-        }
-        anyPlane = true;
+        PlaneWork work{i, outline.points, {}, normal};
+        for (ZVSectionViewRules::OutlineEdge e : outline.edges) work.marks.push_back(MarkOf(e));
+        planeWork.push_back(std::move(work));
     }
-    if (!anyPlane) return static_cast<Events>(kFailed);
+    if (planeWork.empty()) return static_cast<Events>(kFailed);
     // The planes past the line's usable segments keep nothing.
     while (GetNumPlanes() < static_cast<std::size_t>(n)) InsertPlane(GetNumPlanes());
 
@@ -283,44 +284,121 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
     // The box's frame takes x cross y as its z; the view's z may run the other way.
     const ZVCoord boxZ = vx.Cross(vy);
     const double zSign = vz.Dot(boxZ) < 0.0 ? -1.0 : 1.0;
-    std::vector<ZVModellerShape> all;
-    for (const Piece& p : pieces) all.push_back(p.body);
-    ZVCoord mid(0, 0, 0);
-    double halfWidth = 0.0, halfHeight = 0.0, top = 0.0;
-    if (auto box = ZVModellerSection::BoxInFrame(all, ZVCoord(0, 0, 0), vx, vy); box.ok()) {
-        mid = (box->low + box->high) * 0.5;
-        halfWidth = (box->high[0] - box->low[0]) / 2.0;
-        halfHeight = (box->high[1] - box->low[1]) / 2.0;
-        top = zSign > 0.0 ? box->high[2] : -box->low[2];
-        if (centreOut != nullptr) *centreOut = vx * mid[0] + vy * mid[1] + boxZ * mid[2];
-        mid[2] *= zSign;
-    }
-    toView.Translate(-mid[0], -mid[1], -top);
     double ratio = GetScale();
     if (ZVDrawInst* primary = GetPrimaryInstance(); primary && primary->GetScale() > 0.0)
         ratio /= primary->GetScale();
     if (!(ratio > 0.0) || !std::isfinite(ratio)) ratio = 1.0;
-    if (ratio != 1.0) {
-        ZVMatrix scale;
-        scale.SetScale(ratio);
-        toView *= scale;
-    }
-
-    // ---- hidden lines of everything together
     ZVHiddenLineOptions options;
     options.exact = true;
     options.hiddenLines = false;
     options.tangentLines = ShowTangentLines();
     options.curveResolution = GetPHLCurveRes();
-    cutToView_ = toView;
-    ZVHiddenLineJob job(toView, options);
-    std::deque<EdgeTag> tags;
-    for (const Piece& p : pieces) AddPiece(p, job, tags);
-    ZVModellerResult<std::vector<ZVHiddenLineEdge>> lines = job.RunEdges();
-    if (!lines.ok()) {
-        ErrorMessage(lines.outcome(), nullptr, doc);
+
+    // What the worker needs of the solids: their face and edge entities by key.
+    std::map<const ZVSolid*, SolidEntities> entities;
+    for (const std::vector<Piece>* list : {&whole, &sectioned})
+        for (const Piece& p : *list) {
+            SolidEntities& table = entities[p.solid];
+            if (!table.faces.empty() || !table.edges.empty()) continue;
+            for (int key = 1; key <= ZVModellerBodyKeys::Count(p.body, ZVSubShapeKind::kFace); ++key)
+                table.faces.push_back(p.solid->GetFaceEntity(key));
+            for (int key = 1; key <= ZVModellerBodyKeys::Count(p.body, ZVSubShapeKind::kEdge); ++key)
+                table.edges.push_back(p.solid->GetEdgeEntity(key));
+        }
+
+    // ---- the modeller's work, on copies only: the slabs, the commons, the box and the hidden lines
+    struct Outcome {
+        std::optional<ZVModellerOutcome> failure;
+        std::vector<ZVHiddenLineEdge> lines;
+        std::deque<EdgeTag> tags;
+        ZVMatrix toView;
+        ZVCoord mid, centre;
+        double halfWidth = 0.0, halfHeight = 0.0;
+        bool boxed = false;
+    } out;
+    std::atomic<bool> cancel{false};
+    CutProgress progress;
+    progress.label = line->GetLabel();
+    progress.planes = static_cast<int>(planeWork.size());
+    const auto work = [&] {
+        try {
+            std::vector<Piece> pieces = whole;
+            for (const PlaneWork& plane : planeWork) {
+                if (cancel) return;
+                progress.plane = static_cast<int>(&plane - planeWork.data()) + 1;
+                auto slab = ZVModellerSection::MakeSlab(plane.points, plane.marks, plane.normal, depth);
+                if (!slab.ok()) {
+                    out.failure = slab.outcome();
+                    return;
+                }
+                for (const Piece& body : sectioned) {
+                    auto common = ZVModellerSection::Intersect(body.body, slab.value());
+                    if (!common.ok()) {
+                        out.failure = common.outcome();
+                        return;
+                    }
+                    if (ZVModellerBodyKeys::Count(common->change.body, ZVSubShapeKind::kFace) == 0) continue;
+                    pieces.push_back({body.solid, plane.index, common->change.body, common->change.history,
+                                      common->faceMarks});
+                }
+            }
+            std::vector<ZVModellerShape> all;
+            for (const Piece& p : pieces) all.push_back(p.body);
+            ZVCoord mid(0, 0, 0);
+            double top = 0.0;
+            if (auto box = ZVModellerSection::BoxInFrame(all, ZVCoord(0, 0, 0), vx, vy); box.ok()) {
+                mid = (box->low + box->high) * 0.5;
+                out.halfWidth = (box->high[0] - box->low[0]) / 2.0;
+                out.halfHeight = (box->high[1] - box->low[1]) / 2.0;
+                top = zSign > 0.0 ? box->high[2] : -box->low[2];
+                out.centre = vx * mid[0] + vy * mid[1] + boxZ * mid[2];
+                out.boxed = true;
+                mid[2] *= zSign;
+            }
+            out.toView = toView;
+            out.toView.Translate(-mid[0], -mid[1], -top);
+            if (ratio != 1.0) {
+                ZVMatrix scale;
+                scale.SetScale(ratio);
+                out.toView *= scale;
+            }
+            ZVHiddenLineJob job(out.toView, options);
+            for (const Piece& p : pieces)
+                if (const ZVModellerOutcome added = AddPiece(p, entities.at(p.solid), job, out.tags);
+                    !added.ok())
+                    out.failure = added;
+            if (out.failure) return;
+            ZVModellerResult<std::vector<ZVHiddenLineEdge>> lines = job.RunEdges(&cancel);
+            if (!lines.ok())
+                out.failure = lines.outcome();
+            else
+                out.lines = std::move(lines.value());
+        } catch (const std::exception& e) {
+            out.failure = ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, "api_intersect", e.what());
+        }
+    };
+    if (CutWaiter()) {
+        std::atomic<bool> finished{false};
+        std::thread worker([&] {
+            work();
+            finished = true;
+        });
+        const bool stopped = !CutWaiter()(progress, [&] { return finished.load(); });
+        if (stopped) cancel = true;
+        worker.join();
+        // Stopped by the user: nothing of the cut is kept and it stays pending.
+        if (stopped) return static_cast<Events>(kFailed);
+    } else {
+        work();
+    }
+    if (out.failure) {
+        ErrorMessage(*out.failure, nullptr, doc);
         return static_cast<Events>(kFailed);
     }
+    if (centreOut != nullptr && out.boxed) *centreOut = out.centre;
+    const double halfWidth = out.halfWidth, halfHeight = out.halfHeight;
+    cutToView_ = out.toView;
+    const std::vector<ZVHiddenLineEdge>& lines = out.lines;
 
     // ---- the entities, each filed under the model entity it came from
     const ZVCoord offsets[2] = {};
@@ -330,7 +408,7 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
     std::set<const ZVEntity*> inMade;
     {
         ZVSectionFlagScope noHatchUpdates(g_bAllowHatchUpdate, false);
-        for (const ZVHiddenLineEdge& e : lines.value()) {
+        for (const ZVHiddenLineEdge& e : lines) {
             const auto* tag = static_cast<const EdgeTag*>(e.source.entity);
             if (tag == nullptr) continue;
             const bool visible =
@@ -434,9 +512,8 @@ std::vector<ZVEntity*> ZVSectionView::GetHatchEdges(const ZVSolid* solid) const 
 
 void ZVSectionView::CloseGaps() {
     if (GetNumPlanes() == 0) return;
-    ZVPartDoc* doc = GetDocument();
-    double inch = 1.0;
-    if (doc != nullptr) doc->UnitConversion(inch, 0, 1.0, false);
+    const ZVDocumentContext* doc = GetDocumentContext();
+    const double inch = doc != nullptr ? doc->ConvertInchToCurrentUnit(1.0) : 1.0;
     struct End {
         ZVEntity* entity;
         ZVSectionViewPlane* plane;

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -231,6 +233,49 @@ TEST_F(ZVSectionViewCutTest, MovingTheLineRecutsAndAProjectedViewSlidesAlongItsP
     EXPECT_NEAR(at[0], 50, 1e-9);
     EXPECT_NEAR(at[1], 5, 1e-9);
     EXPECT_NEAR(at[2], 5, 1e-9);
+}
+
+// Installs a waiter for the test's duration.
+class WaiterScope {
+public:
+    explicit WaiterScope(ZVSectionView::CutWaiterFn waiter) {
+        ZVSectionView::CutWaiter() = std::move(waiter);
+    }
+    ~WaiterScope() { ZVSectionView::CutWaiter() = nullptr; }
+};
+
+TEST_F(ZVSectionViewCutTest, ACutOnAWorkerThreadCanBeStoppedAndThenChangesNothing) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    ZVSectionView* view = View(Line(2), {solid});
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    const std::vector<ZVEntity*> made = view->GetAllEntities();
+    const std::size_t members = view->entity_list_size();
+    view->SetRecutPending(true);
+    {
+        // Escape at once.
+        std::string label;
+        WaiterScope stop([&](const ZVSectionView::CutProgress& progress, const std::function<bool()>&) {
+            label = progress.label;
+            EXPECT_EQ(progress.planes, 2);
+            return false;
+        });
+        EXPECT_EQ(view->CutSolids(nullptr, false), 29);
+        EXPECT_EQ(label, view->GetCuttingPlaneLine()->GetLabel());
+    }
+    EXPECT_TRUE(view->IsRecutPending());
+    EXPECT_EQ(view->GetAllEntities(), made);
+    EXPECT_EQ(view->entity_list_size(), members);
+    {
+        // Waiting until the worker is done gives what a cut on this thread gives.
+        int polls = 0;
+        WaiterScope wait([&](const ZVSectionView::CutProgress&, const std::function<bool()>& finished) {
+            while (!finished()) ++polls;
+            return true;
+        });
+        EXPECT_EQ(view->CutSolids(nullptr, false), 0);
+    }
+    EXPECT_FALSE(view->IsRecutPending());
+    EXPECT_EQ(view->GetAllEntities(), made);
 }
 
 TEST_F(ZVSectionViewCutTest, ACutThatCannotBeMadeLeavesTheViewAsItWas) {
