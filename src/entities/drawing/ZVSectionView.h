@@ -52,6 +52,9 @@ public:
     const EdgeMap& Map(MapKind kind) const { return maps_[kind]; }
     // The values of all four maps, visible, exterior, visible hatch, exterior hatch.
     void GetPHLEntities(std::vector<ZVEntity*>& out) const;
+    // 0: the visible and visible hatch edges, 1: the exterior and exterior hatch edges take the
+    // attribute's set fields, and their model entity's own values for the fields left unset.
+    void SetSubAttrib(int index, const ZVEntityAttrib& attrib) override;
     // Planes follow their view: no transform works on a plane by itself.
     bool AllowsXForm() const { return false; }
 
@@ -195,6 +198,12 @@ public:
     bool add_all_ent(ZVEntity* e) { return allEnts_.insert(e); }
     std::size_t all_ent_list_size() const { return allEnts_.size(); }
 
+    // Sub-attributes 0 (visible edges), 1 (exterior edges) and 2 (hatches); other indexes read and
+    // change nothing. Setting one stores it and gives it to every entity of its kind: the fields it
+    // sets, and for the fields it leaves unset the model entity's (the solid's for a hatch) own.
+    void GetSubAttrib(int index, ZVEntityAttrib& out) const override;
+    void SetSubAttrib(int index, const ZVEntityAttrib& attrib) override;
+
     // ---- the cut (ZVSectionViewCut.cpp)
     // How far a cut's modeller work has come: the line's label, the segment being cut (from 1) and
     // how many there are.
@@ -230,8 +239,9 @@ public:
     // the cut's failure; 29 without any solid, after which the view is gone.
     Events Recut(bool updateDependants);
     // Joins the loose ends of every cut face's border with short lines (first within each plane,
-    // then between neighbouring planes on one perpendicular).
-    void CloseGaps();
+    // then between neighbouring planes on one perpendicular). The joining lines are filed with the
+    // border they close and appended to `made`, when given.
+    void CloseGaps(std::vector<ZVEntity*>* made = nullptr);
     // One hatch per sectioned solid over the borders of its cut faces: kept hatches take their new
     // borders, a solid without cut faces loses its hatch, a new one takes the next pattern and angle
     // of the cycle. Each hatch kept is added to `made`.

@@ -168,10 +168,12 @@ ZVEntity* EntityOfEdge(ZVStore& store, const ZVEntityAttrib& attrib, const ZVMod
 ZVEntityAttrib EdgeAttrib(const ZVEntity* live, const ZVAttrib& view) {
     ZVEntityAttrib attrib;
     if (live != nullptr) live->GetNetAttrib(attrib);
-    if (view.GetColor() != 255) attrib.basic.colour = view.GetColor();
-    if (view.GetStyle() != 255) attrib.basic.style = view.GetStyle();
-    if (view.GetWidth() != 255) attrib.basic.width = view.GetWidth();
-    if (view.GetPen() != 255) attrib.basic.pen = view.GetPen();
+    ZVBasicAttrib own;
+    view.GetValues(own);
+    if (own.colour != ZVBasicAttrib::kUnset) attrib.basic.colour = own.colour;
+    if (own.style != ZVBasicAttrib::kUnset) attrib.basic.style = own.style;
+    if (own.width != ZVBasicAttrib::kUnset) attrib.basic.width = own.width;
+    if (own.pen != ZVBasicAttrib::kUnset) attrib.basic.pen = own.pen;
     return attrib;
 }
 
@@ -447,7 +449,18 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
         }
     }
 
-    CloseGaps();
+    // What was filed under a key at an earlier cut and not made again is no border any more.
+    const auto prune = [&](ZVSectionViewPlane::EdgeMap& map) {
+        for (const auto& [key, value] : map.elements())
+            if (!inMade.count(value)) map.erase_value(value);
+    };
+    prune(visibleEdges_);
+    prune(exteriorEdges_);
+    for (std::size_t i = 0; i < GetNumPlanes(); ++i)
+        if (ZVSectionViewPlane* plane = GetPlane(i))
+            for (int kind = 0; kind < 4; ++kind)
+                prune(plane->Map(static_cast<ZVSectionViewPlane::MapKind>(kind)));
+    CloseGaps(&made);
     if (g_bDrawHatches && (g_bCreatingSectionView || GetNumHatches() != 0)) DrawXHatches(made);
 
     // What this cut did not make again goes.
@@ -510,7 +523,7 @@ std::vector<ZVEntity*> ZVSectionView::GetHatchEdges(const ZVSolid* solid) const 
     return out;
 }
 
-void ZVSectionView::CloseGaps() {
+void ZVSectionView::CloseGaps(std::vector<ZVEntity*>* made) {
     if (GetNumPlanes() == 0) return;
     const ZVDocumentContext* doc = GetDocumentContext();
     const double inch = doc != nullptr ? doc->ConvertInchToCurrentUnit(1.0) : 1.0;
@@ -531,6 +544,7 @@ void ZVSectionView::CloseGaps() {
         auto* joint = molecule()->create<ZVLine>(nullptr, attrib, a, b);
         map.insert(key, joint);
         add_entity(joint);
+        if (made != nullptr) made->push_back(joint);
     };
     std::vector<ZVSectionViewRules::GapEnd> previous;
     std::vector<End> previousOwners;
@@ -621,10 +635,12 @@ void ZVSectionView::DrawXHatches(std::vector<ZVEntity*>& made) {
         }
         ZVEntityAttrib attrib;
         solid->GetAttrib(attrib);
-        const ZVAttrib& own = GetHatchAttrib();
-        if (own.GetColor() != 255) attrib.basic.colour = own.GetColor();
-        if (own.GetWidth() != 255) attrib.basic.width = own.GetWidth();
-        if (own.GetPen() != 255) attrib.basic.pen = own.GetPen();
+        // The hatch attributes' own colour, width and pen; the line style stays the solid's.
+        ZVBasicAttrib own;
+        GetHatchAttrib().GetValues(own);
+        if (own.colour != ZVBasicAttrib::kUnset) attrib.basic.colour = own.colour;
+        if (own.width != ZVBasicAttrib::kUnset) attrib.basic.width = own.width;
+        if (own.pen != ZVBasicAttrib::kUnset) attrib.basic.pen = own.pen;
         hatch =
             molecule()->create<ZVHatch>(nullptr, attrib, frame, nullptr,
                                         static_cast<unsigned char>(ZVSectionViewRules::HatchPattern(index)),
@@ -636,4 +652,55 @@ void ZVSectionView::DrawXHatches(std::vector<ZVEntity*>& made) {
         if (hatch->GetNumLines() == 0) hatch->SetSpacing(GetHatchSpacing() / 2.0);
         made.push_back(hatch);
     }
+}
+
+// ---- sub-attributes ------------------------------------------------------------------------------
+
+namespace {
+
+// Each field of `attrib` that is set goes to `e`; a field left unset (255) takes `from`'s own value.
+void ApplySubAttrib(ZVEntity& e, const ZVEntity& from, const ZVBasicAttrib& attrib) {
+    constexpr unsigned char kUnset = ZVBasicAttrib::kUnset;
+    (void)e.SetColor(attrib.colour == kUnset ? from.GetNetColor() : attrib.colour);
+    (void)e.SetPen(attrib.pen == kUnset ? from.GetNetPen() : attrib.pen);
+    (void)e.SetWidth(attrib.width == kUnset ? from.GetNetWidth() : attrib.width);
+    (void)e.SetStyle(attrib.style == kUnset ? from.GetNetStyle() : attrib.style);
+}
+
+void ApplyToMap(const ZVSectionViewPlane::EdgeMap& map, const ZVBasicAttrib& attrib) {
+    for (const auto& [key, value] : map.elements()) ApplySubAttrib(*value, *key, attrib);
+}
+
+}  // namespace
+
+void ZVSectionViewPlane::SetSubAttrib(int index, const ZVEntityAttrib& attrib) {
+    if (index == 0) {
+        ApplyToMap(Map(Visible), attrib.basic);
+        ApplyToMap(Map(VisibleHatch), attrib.basic);
+    } else if (index == 1) {
+        ApplyToMap(Map(Exterior), attrib.basic);
+        ApplyToMap(Map(ExteriorHatch), attrib.basic);
+    }
+}
+
+void ZVSectionView::GetSubAttrib(int index, ZVEntityAttrib& out) const {
+    const ZVAttrib* own = index == 0   ? &visibleAttrib_
+                          : index == 1 ? &exteriorAttrib_
+                          : index == 2 ? &hatchAttrib_
+                                       : nullptr;
+    if (own != nullptr) own->GetValues(out.basic);
+}
+
+void ZVSectionView::SetSubAttrib(int index, const ZVEntityAttrib& attrib) {
+    if (index < 0 || index > 2) return;
+    backup();
+    if (index == 2) {
+        hatchAttrib_ = ZVAttrib(attrib.basic);
+        for (const auto& [solid, hatch] : hatches_.elements()) ApplySubAttrib(*hatch, *solid, attrib.basic);
+        return;
+    }
+    (index == 0 ? visibleAttrib_ : exteriorAttrib_) = ZVAttrib(attrib.basic);
+    ApplyToMap(index == 0 ? visibleEdges_ : exteriorEdges_, attrib.basic);
+    for (std::size_t i = 0; i < GetNumPlanes(); ++i)
+        if (ZVSectionViewPlane* plane = GetPlane(i)) plane->SetSubAttrib(index, attrib);
 }

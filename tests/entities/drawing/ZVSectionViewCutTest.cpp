@@ -235,6 +235,63 @@ TEST_F(ZVSectionViewCutTest, MovingTheLineRecutsAndAProjectedViewSlidesAlongItsP
     EXPECT_NEAR(at[2], 5, 1e-9);
 }
 
+TEST_F(ZVSectionViewCutTest, SubAttributesGiveTheirSetFieldsAndTheModelEntitysOwnForTheRest) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    for (ZVSolidFace* f : solid->GetFaces()) ASSERT_EQ(static_cast<ZVEntity*>(f)->SetColor(5), 0);
+    ZVSectionView* view = View(Line(1), {solid});
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    ZVEntityAttrib attrib;
+    attrib.basic.pen = 3;  // the colour stays unset
+    view->SetSubAttrib(0, attrib);
+    const auto& map = view->GetPlane(0)->Map(ZVSectionViewPlane::VisibleHatch);
+    ASSERT_FALSE(map.empty());
+    for (const auto& [key, e] : map.elements()) {
+        EXPECT_EQ(e->GetNetColor(), key->GetNetColor());
+        EXPECT_EQ(e->GetNetColor(), 5);
+        EXPECT_EQ(e->GetNetPen(), 3);
+    }
+    ZVEntityAttrib read;
+    view->GetSubAttrib(0, read);
+    EXPECT_EQ(read.basic.pen, 3);
+    EXPECT_EQ(read.basic.colour, ZVBasicAttrib::kUnset);
+    ZVEntityAttrib untouched;
+    untouched.basic.colour = 7;
+    view->GetSubAttrib(3, untouched);
+    EXPECT_EQ(untouched.basic.colour, 7);
+    EXPECT_EQ(untouched.basic.pen, ZVBasicAttrib::kUnset);
+}
+
+TEST_F(ZVSectionViewCutTest, HatchesGoWithTheirCutFacesAndAfterClearHatches) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    ZVCuttingPlaneLine* line = Line(1);
+    ZVSectionView* view = View(line, {solid});
+    {
+        ZVSectionFlagScope creating(g_bCreatingSectionView, true);
+        ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    }
+    ZVHatch* hatch = view->GetHatch(solid);
+    ASSERT_NE(hatch, nullptr);
+    const std::uint32_t id = hatch->GetID();
+    // The line moved past the box: nothing lies on the cutting plane any more.
+    for (unsigned k = 0; k < 3; ++k) line->SetCoord(k, ZVCoord(-5, -20 + 20.0 * k, 0));
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    EXPECT_EQ(doc.GetDatabase()->entity_lookup(id), nullptr) << "the hatch of a solid without cut faces goes";
+
+    for (unsigned k = 0; k < 3; ++k) line->SetCoord(k, ZVCoord(5, -20 + 20.0 * k, 0));
+    {
+        ZVSectionFlagScope creating(g_bCreatingSectionView, true);
+        ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    }
+    hatch = view->GetHatch(solid);
+    ASSERT_NE(hatch, nullptr);
+    const std::uint32_t second = hatch->GetID();
+    view->ClearHatches();
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    EXPECT_EQ(view->GetNumHatches(), 0u);
+    EXPECT_EQ(doc.GetDatabase()->entity_lookup(second), nullptr);
+    for (ZVEntity* e : view->GetAllEntities()) EXPECT_EQ(ZVHatch::downcast(e), nullptr);
+}
+
 // Installs a waiter for the test's duration.
 class WaiterScope {
 public:
