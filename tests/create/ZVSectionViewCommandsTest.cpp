@@ -1,0 +1,164 @@
+// The cutting-plane line and section view commands, played by input scripts with a stand-in
+// sheet: the labels offered from pass to pass, the lines and titles 41477 leaves, and the view
+// 41488 cuts and places (in a model it ends as plain model entities).
+#include "create/ZVSectionViewCommand.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/drawing/ZVSectionView.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/text/ZVNote.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "tests/create/ZVCreateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The sheet's stand-in: OK while its answers last (Cancel after), handing back the choices given,
+// with the label it was offered unless one is set; it keeps what it was offered.
+struct FakeSectionSheet final : ZVSectionViewSheetPort {
+    std::deque<int>* answers = nullptr;
+    std::vector<ZVSectionViewChoices>* offers = nullptr;
+    ZVSectionViewChoices choices;
+    std::string label;
+
+    int Show() override {
+        if (answers->empty()) return 2;
+        const int a = answers->front();
+        answers->pop_front();
+        return a;
+    }
+    ZVSectionViewChoices Choices() const override {
+        ZVSectionViewChoices out = choices;
+        out.label = label.empty() ? offers->back().label : label;
+        return out;
+    }
+};
+
+// The positions of a line at x = 5 from y = -20 to 20: plane point, first end, last end.
+const char* const kLine = "click active 5 0 0\nclick active 5 -20 0\nclick active 5 20 0\n";
+// A window around the box (0..10 in x and y).
+const char* const kWindow = "menu 3\nmenu 1\nclick active -1 -1 0\nclick active 11 11 0\naccept\n";
+
+class SectionViewCommands : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        ZVSectionViewCommand::s_method = 0;
+        ZVSectionViewCommand::Offered() = ZVSectionViewChoices();
+        ZVSectionViewCommand::SetSheetFactory([this](ZVPartDoc&, ZVCuttingPlaneLine&, ZVSectionView&, bool,
+                                                     const ZVSectionViewChoices& offered) {
+            offers.push_back(offered);
+            auto sheet = std::make_unique<FakeSectionSheet>();
+            sheet->answers = &answers;
+            sheet->offers = &offers;
+            sheet->choices = choices;
+            sheet->label = label;
+            return std::unique_ptr<ZVSectionViewSheetPort>(std::move(sheet));
+        });
+    }
+    void TearDown() override {
+        ZVSectionViewCommand::SetSheetFactory(nullptr);
+        ZVCreateFixture::TearDown();
+    }
+    template <class E>
+    std::vector<E*> BuiltOf() {
+        std::vector<E*> out;
+        for (ZVEntity* e : Built())
+            if (auto* x = dynamic_cast<E*>(e)) out.push_back(x);
+        return out;
+    }
+    ZVSolid* Box() {
+        auto box = ZVModellerPrimitives::Box(ZVCoord(0, 0, 0), 10, 10, 10);
+        EXPECT_TRUE(box.ok());
+        ZVSolid* solid = doc->InsertBody(*box);
+        doc->PurgeUndo(true);
+        before = Entities();
+        return solid;
+    }
+
+    std::deque<int> answers;
+    std::vector<ZVSectionViewChoices> offers;
+    ZVSectionViewChoices choices;
+    std::string label;
+};
+
+TEST_F(SectionViewCommands, LinesWithoutTitlesStayAloneAndTheLabelsFollowTheSequence) {
+    choices.showTitle = false;
+    answers = {1, 1, 1};
+    label = "";
+    Run(std::string("command 41477\n") + kLine + kLine + "escape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(offers.size(), 3u);
+    EXPECT_EQ(offers[0].label, "A") << "the first run offers A";
+    EXPECT_EQ(offers[0].lineType, 0);
+    EXPECT_FALSE(offers[0].elbows);
+    EXPECT_EQ(offers[1].label, "B");
+    EXPECT_EQ(offers[2].label, "C");
+    const std::vector<ZVCuttingPlaneLine*> lines = BuiltOf<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->GetLabel(), "A");
+    EXPECT_EQ(lines[1]->GetLabel(), "B");
+    for (ZVCuttingPlaneLine* l : lines) {
+        EXPECT_EQ(l->GetNumPositions(), 3u);
+        EXPECT_EQ(l->GetSectionView(), nullptr);
+        EXPECT_EQ(l->GetNumPlanes(), 1);
+    }
+    EXPECT_TRUE(BuiltOf<ZVSectionView>().empty());
+    EXPECT_EQ(UndoSteps(*doc), 2) << "one step per line";
+
+    // A label typed as "H" is followed by "J".
+    doc->Redo();
+    doc->Redo();
+    offers.clear();
+    answers = {1, 1};
+    label = "h";
+    Run(std::string("command 41477\n") + kLine + "escape\n");
+    ASSERT_EQ(offers.size(), 2u);
+    EXPECT_EQ(offers[1].label, "J");
+}
+
+TEST_F(SectionViewCommands, ALineWithATitleLeavesTheLineAndItsTwoNotes) {
+    choices.showTitle = true;
+    choices.title = "SECTION";
+    answers = {1};
+    Run(std::string("command 41477\n") + kLine + "click active 30 0 0\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(BuiltOf<ZVCuttingPlaneLine>().size(), 1u);
+    EXPECT_TRUE(BuiltOf<ZVSectionView>().empty());
+    const std::vector<ZVNote*> notes = BuiltOf<ZVNote>();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0]->GetText(), "SECTION");
+    EXPECT_EQ(notes[1]->GetText(), "A-A");
+}
+
+TEST_F(SectionViewCommands, InAModelTheSectionViewEndsAsModelEntities) {
+    Box();
+    choices.showTitle = false;
+    answers = {1};
+    Run(std::string("command 41488\n") + kLine + kWindow + "click active 30 5 0\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(BuiltOf<ZVSectionView>().empty());
+    const std::vector<ZVCuttingPlaneLine*> lines = BuiltOf<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->GetSectionView(), nullptr);
+    EXPECT_FALSE(BuiltOf<ZVLine>().empty()) << "the cut face's sides";
+    EXPECT_EQ(UndoSteps(*doc), 1);
+    EXPECT_EQ(ZVSectionViewCommand::Offered().label, "B");
+}
+
+TEST_F(SectionViewCommands, ASelectionWithoutSolidsIsRefusedAndAskedAgain) {
+    Box();
+    choices.showTitle = false;
+    answers = {1};
+    // The window catches only the line's middle: no solid.
+    Run(std::string("command 41488\n") + kLine +
+        "menu 3\nmenu 1\nclick active 20 20 0\nclick active 30 30 0\naccept\n" + kWindow + "escape\n");
+    EXPECT_TRUE(BuiltOf<ZVSectionView>().empty()) << "escaped at the placement";
+    EXPECT_EQ(BuiltOf<ZVCuttingPlaneLine>().size(), 1u) << "the line stays";
+}
+
+}  // namespace
