@@ -3,13 +3,16 @@
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMask.h"
+#include "create/detail/ZVCreateExport.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVHatch.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/drawing/ZVSectionViewRules.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/solids/ZVSolid.h"
+#include "entities/text/ZVNote.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVMessageBoxes.h"
 
@@ -23,6 +26,26 @@ int ZVSectionViewCommand::s_method = 0;
 namespace {
 
 using zv_create::Command;
+
+// The view's members and notes, held across its modelizing.
+std::vector<zv_ptr<ZVEntity>> Contents(const ZVSectionView& view) {
+    std::vector<zv_ptr<ZVEntity>> out;
+    for (ZVEntity* e : view.entities()) out.emplace_back(zv_ptr_base(e, 6));
+    for (ZVEntity* note :
+         {static_cast<ZVEntity*>(view.GetFirstNote()), static_cast<ZVEntity*>(view.GetSecondNote())})
+        if (note != nullptr) out.emplace_back(zv_ptr_base(note, 6));
+    return out;
+}
+
+// What a modelized view left in the part is recorded as its export text, so that a replay builds
+// it; kinds without an export form are left out, and so are hatches and notes, whose statements
+// name their level (and a hatch its borders) by handles that a replay does not have.
+void RecordContents(const Command& cmd, const std::vector<zv_ptr<ZVEntity>>& contents) {
+    if (!cmd.Recording()) return;
+    for (const zv_ptr<ZVEntity>& p : contents)
+        if (ZVEntity* e = p.get(); e && !ZVHatch::downcast(e) && !ZVNote::downcast(e))
+            if (const std::string text = zv_create::ExportStatement(*e); !text.empty()) cmd.Write(text);
+}
 using T = ZVSectionViewCommand;
 
 constexpr ZVMaskTypes kSolidMask = static_cast<ZVMaskTypes>(32);
@@ -258,7 +281,9 @@ Events Pass(Command& cmd, bool lineCommand) {
             place.TranslateTo(at);
             (void)view->SetNetMatrix(place, true);
             view->SetCuttingPlaneLine(nullptr);
+            const std::vector<zv_ptr<ZVEntity>> contents = Contents(*view);
             if (view->Modelize(false) != 0) return EvEscape;
+            RecordContents(cmd, contents);
             change.note_state();
             cmd.NoteState();
             ZVSectionViewRules::NextSectionLabel(offered.label);
@@ -330,7 +355,9 @@ Events Pass(Command& cmd, bool lineCommand) {
             // In a model the view becomes plain model entities.
             line->SetSectionView(nullptr);
             view->SetCuttingPlaneLine(nullptr);
+            const std::vector<zv_ptr<ZVEntity>> contents = Contents(*view);
             if (view->Modelize(false) != 0) return EvEscape;
+            RecordContents(cmd, contents);
         }
         change.note_state();
         cmd.NoteState();

@@ -3,6 +3,7 @@
 // 41488 cuts and places (in a model it ends as plain model entities).
 #include "create/ZVSectionViewCommand.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVHatch.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,39 @@ TEST_F(SectionViewCommands, InAModelTheSectionViewEndsAsModelEntities) {
     EXPECT_FALSE(BuiltOf<ZVLine>().empty()) << "the cut face's sides";
     EXPECT_EQ(UndoSteps(*doc), 1);
     EXPECT_EQ(ZVSectionViewCommand::Offered().label, "B");
+}
+
+// The kinds and end points of what a command built, the cutting-plane line, the hatch and the notes
+// left out (a replay does not rebuild them).
+std::vector<std::string> Dump(const std::vector<ZVEntity*>& built) {
+    std::vector<std::string> out;
+    for (ZVEntity* e : built) {
+        if (dynamic_cast<ZVCuttingPlaneLine*>(e) || dynamic_cast<ZVHatch*>(e) || dynamic_cast<ZVNote*>(e))
+            continue;
+        ZVCoord a, b;
+        (void)e->EndPts(a, b, nullptr);
+        char text[160];
+        std::snprintf(text, sizeof text, "%s %.6f %.6f %.6f %.6f %.6f %.6f", typeid(*e).name(), a[0], a[1],
+                      a[2], b[0], b[1], b[2]);
+        out.emplace_back(text);
+    }
+    return out;
+}
+
+TEST_F(SectionViewCommands, ASectionInAModelReplaysItsModelEntities) {
+    Box();
+    choices.showTitle = true;
+    answers = {1};
+    StartRecording();
+    Run(std::string("command 41488\n") + kLine + kWindow + "click active 30 5 0\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<std::string> made = Dump(Built());
+    ASSERT_EQ(made.size(), 4u) << "the cut face's sides";
+    const std::string recorded = Recorded();
+    ASSERT_TRUE(doc->Undo());
+    ASSERT_TRUE(Built().empty());
+    ReplayHere(recorded, kWindow);
+    EXPECT_EQ(Dump(Built()), made);
 }
 
 TEST_F(SectionViewCommands, ASelectionWithoutSolidsIsRefusedAndAskedAgain) {
