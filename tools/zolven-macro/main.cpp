@@ -40,6 +40,7 @@
 // other entities is an error (status 1).
 //   zolven-macro select SCRIPT.txt --macro FILE.zml --record OUT.zml --picture OUT.png
 //                [--prompt TEXT]
+#include "dialog/detailing/ZVDetailingRunners.h"
 #include "app/startup/ZVApplication.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/commands/ZVHeadlessDataDisplay.h"
@@ -80,7 +81,7 @@
 #include "solids/ZVLocalOps.h"
 #include "xform/ZVXFormCommands.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QString>
 
 #include <algorithm>
@@ -761,7 +762,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = Parse(argc, argv, args)) return *status;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
-    QGuiApplication qt(qtArgc, argv);
+    QApplication qt(qtArgc, argv);  // widgets: the sheets that input scripts answer
 
     ZVStartupOptions options;
     ScratchSettings scratch;
@@ -790,6 +791,8 @@ int main(int argc, char** argv) {
     ZVVerifyCommands::Install();
     // The parts' document commands: undo and redo.
     ZVDocCommands::Install();
+    // The detailing commands' sheets, which the input scripts' sheet step fills and closes.
+    ZVDetailingRunners::Register();
     // Without a window the data display prints its reports and closes.
     ZVHeadlessDataDisplay reports(ZVDataDisplay::kCancel, true);
     if (!app.InitInstance()) {
