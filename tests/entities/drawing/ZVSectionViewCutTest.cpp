@@ -4,6 +4,7 @@
 #include "entities/annotations/ZVHatch.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVSectionCutScope.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerBodyKeys.h"
@@ -290,6 +291,30 @@ TEST_F(ZVSectionViewCutTest, HatchesGoWithTheirCutFacesAndAfterClearHatches) {
     EXPECT_EQ(view->GetNumHatches(), 0u);
     EXPECT_EQ(doc.GetDatabase()->entity_lookup(second), nullptr);
     for (ZVEntity* e : view->GetAllEntities()) EXPECT_EQ(ZVHatch::downcast(e), nullptr);
+}
+
+TEST_F(ZVSectionViewCutTest, AViewAtHalfItsPrimaryInstancesScaleHalvesThePiecesAndItsBorder) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    const auto border = [&](ZVDrawInst* primary, double scale) {
+        auto* view = Add(store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), primary, nullptr));
+        view->SetCuttingPlaneLine(Line(1));
+        view->SetSectionedSolids({solid});
+        EXPECT_TRUE(view->SetScale(scale));
+        EXPECT_EQ(view->CutSolids(nullptr, false), 0);
+        double longest = 0;
+        for (ZVEntity* e : HatchBorders(*view)) {
+            ZVCoord a, b;
+            (void)e->EndPts(a, b, nullptr);
+            longest = std::max(longest, (b - a).Magnitude());
+        }
+        return std::make_pair(view->GetHalfHeight(), longest);
+    };
+    const auto alone = border(nullptr, 1.0);
+    auto* primary = Add(store().create<ZVDrawInst>(0.0, ZVMatrix(), 2.0, 1, "Front"));
+    const auto halved = border(primary, 1.0);
+    EXPECT_NEAR(alone.second, 10, 1e-9);
+    EXPECT_NEAR(halved.second, 5, 1e-9);
+    EXPECT_NEAR(halved.first, alone.first / 2, 1e-9);
 }
 
 // Installs a waiter for the test's duration.
