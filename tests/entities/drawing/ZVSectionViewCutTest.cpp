@@ -7,6 +7,7 @@
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
+#include "entities/text/ZVNote.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerMassProps.h"
 #include "modeller/ZVModellerPrimitives.h"
@@ -315,6 +316,42 @@ TEST_F(ZVSectionViewCutTest, AViewAtHalfItsPrimaryInstancesScaleHalvesThePiecesA
     EXPECT_NEAR(alone.second, 10, 1e-9);
     EXPECT_NEAR(halved.second, 5, 1e-9);
     EXPECT_NEAR(halved.first, alone.first / 2, 1e-9);
+}
+
+TEST_F(ZVSectionViewCutTest, ASolidWithoutABodyIsReportedAndTheRestIsCutWithTheCutStillPending) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    auto* empty = Add(store().create<ZVSolid>());  // no body to cut
+    ZVSectionView* view = View(Line(1), {solid, empty});
+    EXPECT_EQ(view->CutSolids(nullptr, false), 0);
+    EXPECT_EQ(HatchBorders(*view).size(), 4u) << "the box is cut";
+    EXPECT_TRUE(view->IsRecutPending()) << "the solid without a body is to be cut later";
+    EXPECT_EQ(ClearSectionCutAttributes(*doc.GetModellerPart()), 0);
+}
+
+TEST_F(ZVSectionViewCutTest, ANoteMovedByTheUserKeepsItsOffsetThroughARecut) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    ZVCuttingPlaneLine* line = Line(1);
+    ZVSectionView* view = View(line, {solid});
+    view->SetText1("SECTION");
+    view->SetText2("A-A");
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    ZVNote* first = view->GetFirstNote();
+    ZVNote* second = view->GetSecondNote();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const ZVCoord placed = first->GetWorldCoord();
+    const ZVCoord secondPlaced = second->GetWorldCoord();
+    first->MoveBase(ZVMatrix(), placed + ZVCoord(1, 0, 0));
+    // A longer box: the border grows and the ideal places move down.
+    auto taller = ZVModellerPrimitives::Box(ZVCoord(0, -10, 0), 10, 30, 10);
+    ASSERT_TRUE(taller.ok());
+    view->SetSectionedSolids({doc.InsertBody(*taller)});
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    ZVCoord offset1(0, 0, 0), offset2(0, 0, 0);
+    view->CalcNoteUserOffsets(offset1, offset2);
+    EXPECT_NEAR((offset1 - ZVCoord(1, 0, 0)).Magnitude(), 0, 1e-9) << "the user's offset stays";
+    EXPECT_NEAR(offset2.Magnitude(), 0, 1e-9);
+    EXPECT_NE(second->GetWorldCoord()[1], secondPlaced[1]) << "the second note follows the new border";
 }
 
 // Installs a waiter for the test's duration.
