@@ -22,6 +22,7 @@
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerFlatten.h"
 #include "modeller/ZVModellerSection.h"
+#include "modeller/ZVModellerTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,12 +189,18 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
     backup_view_geometry();
     ZVPartDoc* doc = GetDocument();
 
-    // The pieces are seen in the frame of the primary instance, or of the line without one.
-    ZVMatrix reference;
-    if (ZVDrawInst* primary = GetPrimaryInstance())
-        reference = primary->ModelToInst();
-    else
+    // With a primary instance the solids are brought onto the sheet as that view shows them (its
+    // orientation and scale, then its place on the sheet), where the line lies, and the sheet's axes
+    // are the frame; without one the solids stay where they are and the line's axes are the frame.
+    ZVMatrix reference, toSheet;
+    if (ZVDrawInst* primary = GetPrimaryInstance()) {
+        toSheet = primary->ModelToInst();
+        ZVMatrix placed;
+        primary->GetNetMatrix(placed);
+        toSheet *= placed;
+    } else {
         line->GetNetMatrix(reference);
+    }
     reference.RemoveTranslation();
     ZVMatrix fromReference = reference;
     fromReference.Invert();
@@ -207,6 +214,13 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
             body.IsNull() ? ZVModellerResult<ZVModellerShape>(ZVModellerOutcome::Failed(
                                 ZVModellerOutcome::kWrongShape, "api_copy_entity", "no body"))
                           : body.Copy();
+        if (copied.ok() && !toSheet.IsIdentity()) {
+            ZVModellerShape placed = copied.value();
+            if (const ZVModellerOutcome moved = ZVModellerTransform::Apply(placed, toSheet); !moved.ok())
+                copied = ZVModellerResult<ZVModellerShape>(moved);
+            else
+                copied = ZVModellerResult<ZVModellerShape>(placed);
+        }
         if (!copied.ok()) {
             ++failed;
             ErrorMessage(copied.outcome(), nullptr, doc);

@@ -294,11 +294,20 @@ TEST_F(ZVSectionViewCutTest, HatchesGoWithTheirCutFacesAndAfterClearHatches) {
     for (ZVEntity* e : view->GetAllEntities()) EXPECT_EQ(ZVHatch::downcast(e), nullptr);
 }
 
+// A primary instance at scale 2 placed at (100, 50) shows the box at 100..120 by 50..70 of the
+// sheet; a line at x = 110 on the sheet cuts it through the middle. A view at the instance's scale
+// shows the cut face 20 high, one at half that scale halves the pieces and its border.
 TEST_F(ZVSectionViewCutTest, AViewAtHalfItsPrimaryInstancesScaleHalvesThePiecesAndItsBorder) {
     ZVSolid* solid = Box(ZVCoord(0, 0, 0));
-    const auto border = [&](ZVDrawInst* primary, double scale) {
+    auto* primary = Add(store().create<ZVDrawInst>(0.0, ZVMatrix(), 2.0, 1, "Front"));
+    ZVMatrix placed;
+    placed.TranslateTo(100, 50, 0);
+    ASSERT_EQ(primary->SetNetMatrix(placed, false), 0);
+    const auto border = [&](double scale) {
         auto* view = Add(store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), primary, nullptr));
-        view->SetCuttingPlaneLine(Line(1));
+        ZVCuttingPlaneLine* line = Line(1, 110);
+        for (unsigned k = 0; k < 3; ++k) line->SetCoord(k, ZVCoord(110, 30 + 30.0 * k, 0));
+        view->SetCuttingPlaneLine(line);
         view->SetSectionedSolids({solid});
         EXPECT_TRUE(view->SetScale(scale));
         EXPECT_EQ(view->CutSolids(nullptr, false), 0);
@@ -310,12 +319,12 @@ TEST_F(ZVSectionViewCutTest, AViewAtHalfItsPrimaryInstancesScaleHalvesThePiecesA
         }
         return std::make_pair(view->GetHalfHeight(), longest);
     };
-    const auto alone = border(nullptr, 1.0);
-    auto* primary = Add(store().create<ZVDrawInst>(0.0, ZVMatrix(), 2.0, 1, "Front"));
-    const auto halved = border(primary, 1.0);
-    EXPECT_NEAR(alone.second, 10, 1e-9);
-    EXPECT_NEAR(halved.second, 5, 1e-9);
-    EXPECT_NEAR(halved.first, alone.first / 2, 1e-9);
+    const auto same = border(2.0);
+    const auto halved = border(1.0);
+    EXPECT_NEAR(same.second, 20, 1e-9);
+    EXPECT_NEAR(halved.second, 10, 1e-9);
+    EXPECT_GT(same.first, 0.0);
+    EXPECT_NEAR(halved.first, same.first / 2, 1e-9);
 }
 
 TEST_F(ZVSectionViewCutTest, ASolidWithoutABodyIsReportedAndTheRestIsCutWithTheCutStillPending) {
