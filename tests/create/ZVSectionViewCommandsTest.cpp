@@ -124,6 +124,25 @@ TEST_F(SectionViewCommands, LinesWithoutTitlesStayAloneAndTheLabelsFollowTheSequ
     EXPECT_EQ(offers[1].label, "J");
 }
 
+TEST_F(SectionViewCommands, ButtonElevenEndsTheElbowsAndBackingUpFromTheFirstPositionReopensTheSheet) {
+    choices.showTitle = false;
+    choices.elbows = true;
+    answers = {1, 1};
+    // Backing up at the first position shows the sheet again; then a plane point, the first end, an
+    // elbow, the second plane point, button 11 at the next elbow prompt, and the last end.
+    Run("command 41477\nbackup\nclick active 5 0 0\nclick active 5 -20 0\nclick active 7 10 0\n"
+        "click active 9 20 0\nmenu 11\nclick active 9 40 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_GE(offers.size(), 2u) << "the sheet again after the back-up";
+    const std::vector<ZVCuttingPlaneLine*> lines = BuiltOf<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 1u);
+    ZVCuttingPlaneLine* line = lines[0];
+    ASSERT_EQ(line->GetNumPositions(), 5u) << "no dangling elbow";
+    const unsigned char uses[] = {0, 1, 2, 1, 0};
+    for (unsigned k = 0; k < 5; ++k) EXPECT_EQ(line->GetUse(k), uses[k]) << k;
+    EXPECT_EQ(line->GetNumPlanes(), 2);
+}
+
 TEST_F(SectionViewCommands, ALineWithATitleLeavesTheLineAndItsTwoNotes) {
     choices.showTitle = true;
     choices.title = "SECTION";
