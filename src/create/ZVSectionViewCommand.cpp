@@ -14,10 +14,13 @@
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
 #include "platform/objstore/ZVStore.h"
+#include "entities/document/ZVDatabase.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -84,6 +87,19 @@ Events SelectSolids(ZVPartDoc& doc, unsigned prompt, std::vector<ZVSolid*>& soli
     }
 }
 
+// The arrow lengths of new lines are kept per unit of the document: "CPLArrowHeadLength" and
+// "CPLArrowLeaderLength" of section "SectionView", the unit's number appended (0 inches, 1
+// millimetres ...). Without a stored value, 0.3 and 0.2 inches in the document's unit.
+constexpr const char* kSettings = "SectionView";
+std::string UnitKey(const ZVPartDoc& doc, const char* name) {
+    return name + std::to_string(static_cast<int>(doc.GetDatabase()->GetUnits()));
+}
+double ArrowSetting(const ZVPartDoc& doc, const char* name, double inches) {
+    const double fallback = doc.ConvertInchToCurrentUnit(inches);
+    const double stored = ZVWinApp::GetSetting(kSettings, UnitKey(doc, name).c_str(), fallback);
+    return stored >= 0.0 && stored <= 1000.0 ? stored : fallback;
+}
+
 // One pass of either command. Answers the event that ends the command, or EvNone to go on with
 // the next pass (41477).
 Events Pass(Command& cmd, bool lineCommand) {
@@ -129,6 +145,8 @@ Events Pass(Command& cmd, bool lineCommand) {
     } forget{{sheetView, templ, working}};
     templ->SetType(offered.lineType);
     templ->SetLabel(offered.label);
+    templ->SetArrowHeadLength(ArrowSetting(doc, "CPLArrowHeadLength", 0.3));
+    templ->SetArrowLeaderLength(ArrowSetting(doc, "CPLArrowLeaderLength", 0.2));
 
     // The line taking the positions: the working copy, then the part's line once it is finished.
     ZVCuttingPlaneLine* line = working;
@@ -155,6 +173,10 @@ Events Pass(Command& cmd, bool lineCommand) {
                 Factory() ? Factory()(doc, *templ, *sheetView, lineCommand, offered) : nullptr;
             if (!sheet || sheet->Show() != 1) return EvEscape;
             choice = sheet->Choices();
+            (void)ZVWinApp::PutSetting(kSettings, UnitKey(doc, "CPLArrowHeadLength").c_str(),
+                                       templ->GetArrowHeadLength(), -1.0);
+            (void)ZVWinApp::PutSetting(kSettings, UnitKey(doc, "CPLArrowLeaderLength").c_str(),
+                                       templ->GetArrowLeaderLength(), -1.0);
             if (choice.lineType > 2) choice.lineType = 0;
             // A label the filter refuses leaves the one offered.
             (void)ZVSectionViewRules::FilterLabel(choice.label, offered.label);
@@ -170,6 +192,8 @@ Events Pass(Command& cmd, bool lineCommand) {
                 g_forget(line);
                 line = working;
             }
+            working->SetArrowHeadLength(templ->GetArrowHeadLength());
+            working->SetArrowLeaderLength(templ->GetArrowLeaderLength());
             working->RemoveAllPositions();
             working->SetType(choice.lineType);
             working->SetLabel(offered.label);

@@ -84,6 +84,7 @@ protected:
     }
 
     std::deque<int> answers;
+    std::vector<double> heads, leaders;
     std::vector<ZVSectionViewChoices> offers;
     ZVSectionViewChoices choices;
     std::string label;
@@ -141,6 +142,33 @@ TEST_F(SectionViewCommands, ButtonElevenEndsTheElbowsAndBackingUpFromTheFirstPos
     const unsigned char uses[] = {0, 1, 2, 1, 0};
     for (unsigned k = 0; k < 5; ++k) EXPECT_EQ(line->GetUse(k), uses[k]) << k;
     EXPECT_EQ(line->GetNumPlanes(), 2);
+}
+
+// A millimetre document without stored lengths starts at 0.3 and 0.2 inches; what the sheet leaves
+// is where the next run starts.
+TEST_F(SectionViewCommands, InAMillimetreDocumentTheArrowsStartAtTheirLengthsInInches) {
+    ASSERT_EQ(doc->GetDatabase()->SetUnits(1), 0);
+    ZVSectionViewCommand::SetSheetFactory([this](ZVPartDoc&, ZVCuttingPlaneLine& line, ZVSectionView&, bool,
+                                                 const ZVSectionViewChoices& offered) {
+        heads.push_back(line.GetArrowHeadLength());
+        leaders.push_back(line.GetArrowLeaderLength());
+        line.SetArrowHeadLength(9.0);  // the user's choice on the sheet
+        offers.push_back(offered);
+        auto sheet = std::make_unique<FakeSectionSheet>();
+        sheet->answers = &answers;
+        sheet->offers = &offers;
+        return std::unique_ptr<ZVSectionViewSheetPort>(std::move(sheet));
+    });
+    answers = {1, 1};
+    Run("command 41477\nescape\n");
+    Run("command 41477\nescape\n");
+    (void)ZVWinApp::DeleteSetting("SectionView", "CPLArrowHeadLength1");
+    (void)ZVWinApp::DeleteSetting("SectionView", "CPLArrowLeaderLength1");
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_NEAR(heads[0], 7.62, 1e-12);
+    EXPECT_NEAR(leaders[0], 5.08, 1e-12);
+    EXPECT_NEAR(heads[1], 9.0, 1e-12);
+    EXPECT_NEAR(leaders[1], 5.08, 1e-12);
 }
 
 TEST_F(SectionViewCommands, ALineWithATitleLeavesTheLineAndItsTwoNotes) {
