@@ -28,6 +28,7 @@
 #include "create/ZVCenterLineMoves.h"
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
+#include "create/ZVSectionViewCommand.h"
 #include "create/ZVTargetCommand.h"
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVNoteCommands.h"
@@ -66,6 +67,7 @@ void ZVCreateCommands::Install() {
     ZVCenterLineMoves::Install();
     ZVCenterLineCommand::Install();
     ZVCoordDimCommand::Install();
+    ZVSectionViewCommand::Install();
     ZVTargetCommand::Install();
     ZVBalloonCommand::Install();
     ZVNoteCommands::Install();
@@ -104,6 +106,7 @@ void ZVCreateCommands::Uninstall() {
     ZVCenterLineMoves::Uninstall();
     ZVCenterLineCommand::Uninstall();
     ZVCoordDimCommand::Uninstall();
+    ZVSectionViewCommand::Uninstall();
     ZVTargetCommand::Uninstall();
     ZVBalloonCommand::Uninstall();
     ZVNoteCommands::Uninstall();

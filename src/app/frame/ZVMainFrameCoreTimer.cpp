@@ -1,7 +1,8 @@
 // ZVMainFrameCore: the auto-save timer. A tick saves an auto-save copy of every open design file,
 // never inside a transaction: the database lock keeps it away from half-done changes. A copy that
 // fails is told in the status bar, where the notice stays until a pass saves every file, and is
-// tried again at the next tick. The hidden-line timer takes finished hidden-line results in.
+// tried again at the next tick. The hidden-line timer takes finished hidden-line results in; section view
+// cuts wait for their worker with the progress shown and Escape heard.
 #include "app/frame/ZVMainFrameCore.h"
 
 #include "app/documents/ZVDFDocTemplate.h"
@@ -9,13 +10,18 @@
 #include "app/frame/ZVFrameWindow.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVHiddenLineService.h"
+#include "entities/drawing/ZVSectionView.h"
+#include "modeller/ZVInterruptChecker.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "services/ZVProgressCtrl.h"
 #include "services/ZVWinApp.h"
 
+#include <chrono>
 #include <climits>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 void ZVMainFrameCore::ResetAutoSaveTimer() {
@@ -35,10 +41,31 @@ void ZVMainFrameCore::ResetAutoSaveTimer() {
 void ZVMainFrameCore::AttachHiddenLines(ZVMainFrameCore* frame) {
     if (frame == nullptr) {
         ZVHiddenLineService::Get().SetQueuedHook({});
+        ZVSectionView::CutWaiter() = nullptr;
         return;
     }
+    // A section view's cut runs on a worker thread while the window shows which segment is being
+    // cut and Escape stops it.
+    ZVSectionView::CutWaiter() = [](const ZVSectionView::CutProgress& cut,
+                                    const std::function<bool()>& finished) {
+        const std::string name = "Section " + cut.label + "-" + cut.label;
+        ZVProgressCtrl progress(name, static_cast<unsigned>(cut.planes > 0 ? cut.planes : 1));
+        int shown = -1;
+        while (!finished()) {
+            if (const int plane = cut.plane.load(); plane != shown) {
+                shown = plane;
+                progress.SetText(name + ": plane " + std::to_string(plane) + " of " +
+                                 std::to_string(cut.planes));
+                progress.Set(static_cast<unsigned>(plane > 0 ? plane - 1 : 0));
+            }
+            if (InterruptChecker(name.c_str())) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    };
     ZVHiddenLineService::Get().SetQueuedHook([frame] {
-        if (!frame->hiddenLineTimer_) frame->hiddenLineTimer_ = frame->window_.SetTimer(kHiddenLineTimer, 100);
+        if (!frame->hiddenLineTimer_)
+            frame->hiddenLineTimer_ = frame->window_.SetTimer(kHiddenLineTimer, 100);
     });
 }
 

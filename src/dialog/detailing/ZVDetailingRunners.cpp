@@ -5,12 +5,14 @@
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVBalloonCommand.h"
+#include "create/ZVSectionViewCommand.h"
 #include "create/ZVTargetCommand.h"
 #include "dialog/detailing/ZVAttrPickerDlg.h"
 #include "dialog/detailing/ZVCenterlineSheet.h"
 #include "dialog/detailing/ZVColourPickLoop.h"
 #include "dialog/detailing/ZVCoordDimSheet.h"
 #include "dialog/detailing/ZVBalloonSheet.h"
+#include "dialog/detailing/ZVSectionViewSheet.h"
 #include "dialog/detailing/ZVTargetSheet.h"
 #include "entities/annotations/ZVTarget.h"
 #include "entities/dimensions/ZVBalloon.h"
@@ -64,6 +66,20 @@ public:
 
 private:
     ZVTargetSheet sheet_;
+};
+
+// The cutting-plane line and section view commands' sheet, made anew for each pass.
+class SectionViewPort final : public ZVSectionViewSheetPort {
+public:
+    SectionViewPort(ZVPartDoc& doc, ZVCuttingPlaneLine& line, ZVSectionView& view, bool lineCommand,
+                    const ZVSectionViewChoices& offered)
+        : sheet_(line, view, lineCommand, doc.InLayoutMode(), offered, MainWindow()) {}
+
+    int Show() override { return sheet_.exec() == QDialog::Accepted ? 1 : 2; }
+    ZVSectionViewChoices Choices() const override { return sheet_.Choices(); }
+
+private:
+    ZVSectionViewSheet sheet_;
 };
 
 class BalloonPort final : public ZVBalloonSheetPort {
@@ -158,6 +174,11 @@ void Register() {
     });
     ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, &EditDetailSettings);
     ZVHatchDialog::Install();
+    ZVSectionViewCommand::SetSheetFactory([](ZVPartDoc& doc, ZVCuttingPlaneLine& line, ZVSectionView& view,
+                                             bool lineCommand, const ZVSectionViewChoices& offered) {
+        return std::unique_ptr<ZVSectionViewSheetPort>(
+            std::make_unique<SectionViewPort>(doc, line, view, lineCommand, offered));
+    });
 }
 
 }  // namespace ZVDetailingRunners

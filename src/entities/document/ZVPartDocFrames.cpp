@@ -10,6 +10,7 @@
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVPartView.h"
+#include "entities/drawing/ZVSectionView.h"
 #include "platform/storage/ZVArchive.h"
 
 #include <algorithm>
@@ -139,6 +140,11 @@ void ZVPartDoc::LoadLayout(ZVLayout* layout) {
     // without one they are computed here. Results are derived data: no "Layout" step is noted.
     ZVHiddenLineService& hiddenLines = ZVHiddenLineService::Get();
     std::vector<ZVDrawInst*> views;
+    // Section views whose cut is out of date are cut again first (a view without solids goes).
+    layout->GetInstances(views, true);
+    for (ZVDrawInst* view : views)
+        if (auto* section = ZVSectionView::downcast(view)) (void)section->OnLoadLayout();
+    views.clear();
     layout->GetInstances(views, true);
     for (ZVDrawInst* view : views)
         if (view != nullptr) hiddenLines.Refresh(*view);

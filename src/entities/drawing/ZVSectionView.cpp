@@ -357,6 +357,10 @@ void ZVSectionView::SetPartialView(bool on) {
 void ZVSectionView::OnCuttingPlaneLineChanged() {
     backup_view_geometry();
     SetRecutPending(true);
+    // A view still being made or dragged is cut when it lands; one without solids has nothing to cut.
+    if (m_bAnimatingSectionView || g_bCreatingSectionView || molecule() == nullptr) return;
+    if (sectioned_.empty() && others_.empty()) return;
+    if (Recut(false) == 0) UpdateAll();
 }
 
 void ZVSectionView::SetRecutPending(bool on) {

@@ -15,7 +15,9 @@
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +52,9 @@ public:
     const EdgeMap& Map(MapKind kind) const { return maps_[kind]; }
     // The values of all four maps, visible, exterior, visible hatch, exterior hatch.
     void GetPHLEntities(std::vector<ZVEntity*>& out) const;
+    // 0: the visible and visible hatch edges, 1: the exterior and exterior hatch edges take the
+    // attribute's set fields, and their model entity's own values for the fields left unset.
+    void SetSubAttrib(int index, const ZVEntityAttrib& attrib) override;
     // Planes follow their view: no transform works on a plane by itself.
     bool AllowsXForm() const { return false; }
 
@@ -119,7 +124,8 @@ public:
     void DeletePlane(int index) override {
         if (index >= 0) DeletePlane(static_cast<std::size_t>(index));
     }
-    // The line changed: the view must be cut again.
+    // The line changed: the view is cut again at once when it names solids (a failure leaves recut
+    // pending), and a projected view slides along the projection line to stay across it.
     void OnCuttingPlaneLineChanged() override;
     void SetText2(const std::string& text) override { SetText2(text, nullptr); }
     // A pick moves the view as a drawing view moves.
@@ -192,6 +198,57 @@ public:
     bool add_all_ent(ZVEntity* e) { return allEnts_.insert(e); }
     std::size_t all_ent_list_size() const { return allEnts_.size(); }
 
+    // Sub-attributes 0 (visible edges), 1 (exterior edges) and 2 (hatches); other indexes read and
+    // change nothing. Setting one stores it and gives it to every entity of its kind: the fields it
+    // sets, and for the fields it leaves unset the model entity's (the solid's for a hatch) own.
+    void GetSubAttrib(int index, ZVEntityAttrib& out) const override;
+    void SetSubAttrib(int index, const ZVEntityAttrib& attrib) override;
+
+    // ---- the cut (ZVSectionViewCut.cpp)
+    // How far a cut's modeller work has come: the line's label, the segment being cut (from 1) and
+    // how many there are.
+    struct CutProgress {
+        std::string label;
+        std::atomic<int> plane{0};
+        int planes = 0;
+    };
+    // While it is set, a cut hands its modeller work to a worker thread and calls the waiter, which
+    // keeps the window alive (repaints, shows the progress) until `finished` answers true, and
+    // answers false when the user stops the cut (Escape): the cut then fails and changes nothing.
+    // Without a waiter the work runs where the cut was called.
+    using CutWaiterFn =
+        std::function<bool(const CutProgress& progress, const std::function<bool()>& finished)>;
+    static CutWaiterFn& CutWaiter() {
+        static CutWaiterFn waiter;
+        return waiter;
+    }
+    // Cuts the sectioned solids along every usable segment of the line, draws what the pieces and the
+    // other solids show as members of the view (reusing the entities filed under the same model
+    // entity), closes the gaps of the cut faces' borders, hatches them and places the notes again.
+    // 0, with recut pending cleared; 29 when nothing could be cut (no line, no usable segment, no
+    // body, a failed modeller operation: the view is left as it was, recut pending kept). A view
+    // without any solid deletes itself (29) and must not be used afterwards. `centre`, when given,
+    // gets the centre of the pieces in model coordinates; `flatten` lays the entities in the view's
+    // plane. The modeller works on copies: the solids' bodies are never changed.
+    Events CutSolids(ZVCoord* centre, bool flatten);
+    // Cuts again when recut pending is set, keeping a projected view on its projection line, as one
+    // step of the part. False when nothing was to be done or the cut failed.
+    bool OnLoadLayout();
+    // Cuts again where the view stands: the net matrix is the identity while the cut runs, then comes
+    // back, slid along the cutting plane's normal through the new centre for a projected view. 0, or
+    // the cut's failure; 29 without any solid, after which the view is gone.
+    Events Recut(bool updateDependants);
+    // Joins the loose ends of every cut face's border with short lines (first within each plane,
+    // then between neighbouring planes on one perpendicular). The joining lines are filed with the
+    // border they close and appended to `made`, when given.
+    void CloseGaps(std::vector<ZVEntity*>* made = nullptr);
+    // One hatch per sectioned solid over the borders of its cut faces: kept hatches take their new
+    // borders, a solid without cut faces loses its hatch, a new one takes the next pattern and angle
+    // of the cycle. Each hatch kept is added to `made`.
+    void DrawXHatches(std::vector<ZVEntity*>& made);
+    // The border entities of a solid's cut faces on every plane, in plane order.
+    std::vector<ZVEntity*> GetHatchEdges(const ZVSolid* solid) const;
+
 protected:
     // The notes' ideal anchors: side by side below the border, across the view's origin.
     void CalcIdealNoteCoords(ZVCoord& ideal1, ZVCoord& ideal2) const;
@@ -222,6 +279,8 @@ private:
     ZVSectionViewPlane::EdgeMap visibleEdges_;
     ZVSectionViewPlane::EdgeMap exteriorEdges_;
     ZVAtomSet<ZVEntity> allEnts_{kPtrStandard};
+    // While a cut runs: model coordinates into the view's, for what is measured against the line.
+    ZVMatrix cutToView_;
     // The stored version a record was read at, for post_old_to_new; 0 once converted.
     std::uint16_t readVersion_ = 0;
     std::vector<ZVHatch*> oldHatches_;  // versions 1 and 2: hatches to make members

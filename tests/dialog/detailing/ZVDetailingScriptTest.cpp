@@ -4,13 +4,18 @@
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVBalloonCommand.h"
+#include "create/ZVSectionViewCommand.h"
 #include "create/ZVTargetCommand.h"
 #include "dialog/detailing/ZVColourPickLoop.h"
 #include "dialog/detailing/ZVDetailingRunners.h"
 #include "dialog/detailing/ZVNoteEditorSheet.h"
 #include "create/ZVNoteCommands.h"
 #include "entities/text/ZVNote.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVTarget.h"
+#include "entities/drawing/ZVSectionView.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "dialog/detailing/DimLeadWitPageModel.h"
@@ -43,6 +48,7 @@ protected:
         ZVCenterLineCommand::SetSheetRunner(nullptr);
         ZVCoordDimCommand::SetSheetFactory(nullptr);
         ZVTargetCommand::SetSheetFactory(nullptr);
+        ZVSectionViewCommand::SetSheetFactory(nullptr);
         ZVBalloonCommand::SetSheetFactory(nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::Balloon, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, nullptr);
@@ -70,6 +76,28 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpCoordinateDimensions) {
     EXPECT_EQ(dims[0]->GetDisplayType(), 4);
     EXPECT_EQ(dims[0]->GetShrink(), 0.5);
     EXPECT_FALSE(dims[0]->Is3D());
+}
+
+// The section view sheet's fields reach the line and the view: a refused label is named, and with
+// titles off in a model the cut leaves plain curves and the labelled line.
+TEST_F(DetailingScripts, TheSheetStepSetsUpASectionView) {
+    auto box = ZVModellerPrimitives::Box(ZVCoord(0, 0, 0), 10, 10, 10);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc->InsertBody(*box), nullptr);
+    before = Entities();
+    ZVSectionViewCommand::Offered() = ZVSectionViewChoices();
+    ZVSectionViewCommand::s_method = 0;
+    Run("command 41488\nsheet ok type=0 label=D showtitle=0 hlr=0\n"
+        "click active 5 0 0\nclick active 5 -20 0\nclick active 5 20 0\n"
+        "menu 3\nmenu 1\nclick active -1 -1 0\nclick active 11 11 0\naccept\nclick active 30 5 0\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVCuttingPlaneLine*> lines = Made<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->GetLabel(), "D");
+    EXPECT_TRUE(Made<ZVSectionView>().empty());
+    EXPECT_EQ(Made<ZVLine>().size(), 4u) << "hidden lines off: the cut face's sides only";
+    EXPECT_EQ(ZVSectionViewCommand::Offered().label, "E");
+    EXPECT_FALSE(ZVSectionViewCommand::Offered().drawHLR);
 }
 
 // The point target sheet's type and diameter reach the targets; with repeat on it comes back after
@@ -164,10 +192,10 @@ TEST_F(DetailingScripts, ASheetStepThatCannotBeCarriedOutStopsTheScript) {
         const char* error;  // what the error must hold
     };
     const Case cases[] = {
-        {"command 41360\nclick active 10 10 0\n", "test.script:2: the sheet"},       // no sheet step
+        {"command 41360\nclick active 10 10 0\n", "test.script:2: the sheet"},      // no sheet step
         {"command 41360\nsheet ok display=12\n", "test.script:2: sheet: display"},  // out of range
         {"command 41360\nsheet ok colour=3\n", "no field colour"},
-        {"command 41475\nsheet edit\n", "has no edit button"},                  // no Edit there
+        {"command 41475\nsheet edit\n", "has no edit button"},  // no Edit there
         {"command 41475\nsheet apply\n", "has no Apply"},
         {"sheet ok\n", "test.script:1: sheet: no sheet is open"},
     };

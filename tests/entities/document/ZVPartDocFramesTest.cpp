@@ -7,6 +7,10 @@
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartView.h"
+#include "entities/drawing/ZVSectionView.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "tests/support/ZVPartFixture.h"
 
 #include <memory>
@@ -352,4 +356,37 @@ TEST_F(PartWindows, AnActivatedWindowGivesTheModellerItsPartsTolerances) {
     doc.OnMDIActivate();
     EXPECT_DOUBLE_EQ(ZVModellerTolerance::SPAresabs(), 1e-6);
     EXPECT_DOUBLE_EQ(ZVModellerTolerance::SPAresfit(), 1e-3);
+}
+
+TEST_F(PartWindows, ShowingASheetCutsOnlyTheSectionViewsWhoseCutIsOutOfDate) {
+    auto box = ZVModellerPrimitives::Box(ZVCoord(0, 0, 0), 10, 10, 10);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = part->InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    ZVStore& parts = part->GetGDoc();
+    ZVLayout* sheet = parts.create<ZVLayout>(1.0, 0L, "Sheet", "", true, 11.0, 8.5, true);
+    part->GetDatabase()->add_layout(sheet);
+    ZVLevel* views = parts.create<ZVLevel>(nullptr, "Views", 1, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(views), 0);
+    auto* line = parts.create<ZVCuttingPlaneLine>();
+    views->add_entity(line);
+    for (unsigned k = 0; k < 3; ++k) {
+        line->AddPosition(k == 1 ? 1 : 0);
+        line->SetCoord(k, ZVCoord(5, -20 + 20.0 * k, 0));
+    }
+    auto* view = parts.create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    views->add_entity(view);
+    view->SetCuttingPlaneLine(line);
+    view->SetSectionedSolids({solid});
+    ASSERT_TRUE(view->IsRecutPending());
+
+    maker.OpenPartFrame(*part);
+    part->LoadLayout(sheet);
+    EXPECT_FALSE(view->IsRecutPending());
+    const std::vector<ZVEntity*> made = view->GetAllEntities();
+    EXPECT_FALSE(made.empty());
+    // Shown again with nothing pending: nothing is cut, the entities stay.
+    part->LoadLayout(nullptr);
+    part->LoadLayout(sheet);
+    EXPECT_EQ(view->GetAllEntities(), made);
 }

@@ -1,0 +1,421 @@
+#include "create/ZVSectionViewCommand.h"
+
+#include "app/commands/ZVCommandChain.h"
+#include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMask.h"
+#include "create/detail/ZVCreateExport.h"
+#include "create/detail/ZVCreateFrame.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVHatch.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVSectionView.h"
+#include "entities/drawing/ZVSectionViewRules.h"
+#include "entities/object/zv_experiment.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/text/ZVNote.h"
+#include "platform/objstore/ZVStore.h"
+#include "entities/document/ZVDatabase.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+int ZVSectionViewCommand::s_method = 0;
+
+namespace {
+
+using zv_create::Command;
+
+// The view's members and notes, held across its modelizing.
+std::vector<zv_ptr<ZVEntity>> Contents(const ZVSectionView& view) {
+    std::vector<zv_ptr<ZVEntity>> out;
+    for (ZVEntity* e : view.entities()) out.emplace_back(zv_ptr_base(e, 6));
+    for (ZVEntity* note :
+         {static_cast<ZVEntity*>(view.GetFirstNote()), static_cast<ZVEntity*>(view.GetSecondNote())})
+        if (note != nullptr) out.emplace_back(zv_ptr_base(note, 6));
+    return out;
+}
+
+// What a modelized view left in the part is recorded as its export text, so that a replay builds
+// it; kinds without an export form are left out, and so are hatches and notes, whose statements
+// name their level (and a hatch its borders) by handles that a replay does not have.
+void RecordContents(const Command& cmd, const std::vector<zv_ptr<ZVEntity>>& contents) {
+    if (!cmd.Recording()) return;
+    for (const zv_ptr<ZVEntity>& p : contents)
+        if (ZVEntity* e = p.get(); e && !ZVHatch::downcast(e) && !ZVNote::downcast(e))
+            if (const std::string text = zv_create::ExportStatement(*e); !text.empty()) cmd.Write(text);
+}
+using T = ZVSectionViewCommand;
+
+constexpr ZVMaskTypes kSolidMask = static_cast<ZVMaskTypes>(32);
+constexpr ZVMaskTypes kDrawInstMask = static_cast<ZVMaskTypes>(22);
+constexpr unsigned long kPositionMenu = 0x11FF, kElbowMenu = 0x31FF;
+
+T::SheetFactory& Factory() {
+    static T::SheetFactory factory;
+    return factory;
+}
+
+void Dispatch(ZVDBController& controller, unsigned id) {
+    (void)T::OnSectionView(controller, id);
+}
+
+// The solids of a selection prompt: 0 with at least one, the ending event, or 13. A selection
+// without solids says so (4516) and asks again.
+Events SelectSolids(ZVPartDoc& doc, unsigned prompt, std::vector<ZVSolid*>& solids,
+                    const std::vector<ZVSolid*>& locked) {
+    for (;;) {
+        zv_ptr_set<ZVEntity> chosen;
+        Events r;
+        {
+            ZVSystemMask mask;
+            (void)mask.AddEntity(kSolidMask);
+            r = doc.GenSel(Command::Text(prompt).c_str(), chosen);
+        }
+        if (r == EvBackup || ZVCommandChain::Ends(r)) return r;
+        if (r != 0) continue;
+        solids.clear();
+        for (auto it = chosen.begin(); it.valid(); ++it)
+            if (auto* s = dynamic_cast<ZVSolid*>(zv_ptr_set<ZVEntity>::element(it)))
+                if (std::find(locked.begin(), locked.end(), s) == locked.end()) solids.push_back(s);
+        if (!solids.empty()) return EvNone;
+        Command::Message(T::kNoSolids, ZVMB::IconError);
+    }
+}
+
+// The arrow lengths of new lines are kept per unit of the document: "CPLArrowHeadLength" and
+// "CPLArrowLeaderLength" of section "SectionView", the unit's number appended (0 inches, 1
+// millimetres ...). Without a stored value, 0.3 and 0.2 inches in the document's unit.
+constexpr const char* kSettings = "SectionView";
+std::string UnitKey(const ZVPartDoc& doc, const char* name) {
+    return name + std::to_string(static_cast<int>(doc.GetDatabase()->GetUnits()));
+}
+double ArrowSetting(const ZVPartDoc& doc, const char* name, double inches) {
+    const double fallback = doc.ConvertInchToCurrentUnit(inches);
+    const double stored = ZVWinApp::GetSetting(kSettings, UnitKey(doc, name).c_str(), fallback);
+    return stored >= 0.0 && stored <= 1000.0 ? stored : fallback;
+}
+
+// One pass of either command. Answers the event that ends the command, or EvNone to go on with
+// the next pass (41477).
+Events Pass(Command& cmd, bool lineCommand) {
+    ZVPartDoc& doc = cmd.doc;
+    ZVSectionViewChoices& offered = T::Offered();
+    ZVDrawInst* inst = nullptr;
+
+    // Step 1: in a layout, the drawing view the line is drawn in.
+    if (doc.InLayoutMode()) {
+        for (;;) {
+            zv_ptr<ZVEntity> picked;
+            Events r;
+            {
+                ZVSystemMask mask;
+                (void)mask.AddEntity(kDrawInstMask);
+                r = doc.GetOneEntity(Command::Text(T::kViewPrompt).c_str(), picked, inst, 32);
+            }
+            if (r == EvBackup || ZVCommandChain::Ends(r)) return r == EvBackup ? EvEscape : r;
+            if (r != 0 || inst == nullptr) continue;
+            if (ZVSectionView::downcast(inst)) {
+                Command::Message(T::kNotHere, ZVMB::IconError);
+                inst = nullptr;
+                continue;
+            }
+            break;
+        }
+    }
+
+    // Step 2: the section view the sheet sets up, and the template line it edits: both outside the
+    // part, so that a pass that ends early leaves nothing. The part's view is made when it is cut
+    // (or its title placed), inside the step that keeps it.
+    ZVEntityAttrib attrib;
+    doc.HandleAttrib(attrib, nullptr, true);
+    ZVStore& scratch = ZVStore::scratch();
+    auto* sheetView = scratch.create<ZVSectionView>(nullptr, attrib, inst, nullptr);
+    auto* templ = scratch.create<ZVCuttingPlaneLine>();
+    auto* working = scratch.create<ZVCuttingPlaneLine>();
+    struct ForgetScratch {
+        std::vector<GAtom*> atoms;
+        ~ForgetScratch() {
+            for (GAtom* a : atoms) g_forget(a);
+        }
+    } forget{{sheetView, templ, working}};
+    templ->SetType(offered.lineType);
+    templ->SetLabel(offered.label);
+    templ->SetArrowHeadLength(ArrowSetting(doc, "CPLArrowHeadLength", 0.3));
+    templ->SetArrowLeaderLength(ArrowSetting(doc, "CPLArrowLeaderLength", 0.2));
+
+    // The line taking the positions: the working copy, then the part's line once it is finished.
+    ZVCuttingPlaneLine* line = working;
+    ZVSectionViewChoices choice;
+    std::vector<int> taken;  // the position steps answered, in order
+    int step = 3, ends = 0;
+    // The part's section view with the sheet's choices, its notes as the title asks.
+    const auto makeView = [&] {
+        auto* view = doc.GetGDoc().create<ZVSectionView>(nullptr, attrib, inst, nullptr, choice.projected,
+                                                         choice.drawHLR);
+        view->SetPartialView(choice.partial);
+        (void)view->SetHatchSpacing(choice.hatchSpacing);
+        view->SetCuttingPlaneLine(line);
+        if (choice.showTitle) {
+            view->SetText1(choice.title);
+            view->SetText2(offered.label + "-" + offered.label);
+        }
+        return view;
+    };
+    for (;;) {
+        if (step == 3) {
+            sheetView->SetCuttingPlaneLine(templ);
+            std::unique_ptr<ZVSectionViewSheetPort> sheet =
+                Factory() ? Factory()(doc, *templ, *sheetView, lineCommand, offered) : nullptr;
+            if (!sheet || sheet->Show() != 1) return EvEscape;
+            choice = sheet->Choices();
+            (void)ZVWinApp::PutSetting(kSettings, UnitKey(doc, "CPLArrowHeadLength").c_str(),
+                                       templ->GetArrowHeadLength(), -1.0);
+            (void)ZVWinApp::PutSetting(kSettings, UnitKey(doc, "CPLArrowLeaderLength").c_str(),
+                                       templ->GetArrowLeaderLength(), -1.0);
+            if (choice.lineType > 2) choice.lineType = 0;
+            // A label the filter refuses leaves the one offered.
+            (void)ZVSectionViewRules::FilterLabel(choice.label, offered.label);
+            const std::string nextLabel = offered.label;
+            offered = choice;
+            offered.label = nextLabel;
+            offered.level = nullptr;
+            templ->SetType(choice.lineType);
+            templ->SetLabel(offered.label);
+            templ->RemoveAllPositions();
+            if (line != working) {
+                // Back from the first position of a line already in the part: it goes.
+                g_forget(line);
+                line = working;
+            }
+            working->SetArrowHeadLength(templ->GetArrowHeadLength());
+            working->SetArrowLeaderLength(templ->GetArrowLeaderLength());
+            working->RemoveAllPositions();
+            working->SetType(choice.lineType);
+            working->SetLabel(offered.label);
+            taken.clear();
+            ends = 0;
+            step = 5;
+            continue;
+        }
+
+        // Steps 5 to 10: the positions. Each answered prompt adds one position.
+        if (step >= 5 && step <= 10) {
+            if (step == 6 && choice.lineType != 2) step = 7;
+            if ((step == 8 || step == 9) && !choice.elbows) step = 10;
+            unsigned char use = 1;
+            unsigned prompt = T::kPlanePrompt;
+            unsigned long menu = kPositionMenu;
+            switch (step) {
+                case 7:
+                    use = 0, prompt = T::kFirstEndPrompt;
+                    break;
+                case 8:
+                    use = 2, prompt = T::kElbowPrompt, menu = kElbowMenu;
+                    break;
+                case 10:
+                    use = 0, prompt = ends > 0 ? T::kLastEndPrompt : T::kFirstEndPrompt;
+                    break;
+                default:
+                    break;
+            }
+            ZVCoord at;
+            const Events r =
+                zv_create::PositionAnswer(doc.GetPos(Command::Text(prompt).c_str(), T::s_method, at, "loc",
+                                                     nullptr, 0, nullptr, 0, nullptr, menu));
+            if (r == EvBackup) {
+                // The position taken at the prompt before goes, and that prompt asks again.
+                if (taken.empty()) {
+                    step = 3;
+                    continue;
+                }
+                const int before = taken.back();
+                taken.pop_back();
+                if (before == 7) {
+                    line->ReverseOrder();
+                    ends = 0;
+                }
+                line->PopBack(1);
+                step = before;
+                continue;
+            }
+            if (ZVCommandChain::Ends(r)) return r;
+            if (step == 8 && r == 11) {  // the elbows end here
+                step = 10;
+                continue;
+            }
+            line->AddPosition(use);
+            line->SetCoord(line->GetNumPositions() - 1, at);
+            taken.push_back(step);
+            if (step == 7) {
+                line->ReverseOrder();
+                ends = 1;
+            }
+            if (step == 9) {
+                step = 8;
+                continue;
+            }
+            if (step != 10) {
+                ++step;
+                continue;
+            }
+            // The line is finished: it joins the part.
+            if (line == working) {
+                ZVLevel* level = choice.level ? choice.level : cmd.Level();
+                if (level == nullptr) return EvEscape;
+                line = static_cast<ZVCuttingPlaneLine*>(
+                    doc.GetGDoc().adopt(std::make_unique<ZVCuttingPlaneLine>(*working)));
+                level->add_entity(line);
+                if (inst) inst->Tag(line);
+            }
+            line->UpdateAll();
+            step = lineCommand ? 11 : 12;
+            continue;
+        }
+
+        // Step 11 (41477): the title, or none.
+        if (step == 11) {
+            if (!choice.showTitle) {
+                cmd.NoteState();
+                ZVSectionViewRules::NextSectionLabel(offered.label);
+                return EvNone;
+            }
+            zv_experiment change(&doc);
+            ZVLevel* level = cmd.Level();
+            if (level == nullptr) return EvEscape;
+            ZVSectionView* view = makeView();
+            level->add_entity(view);
+            view->SetHalfHeightAndWidth(0.0, 0.0);
+            view->PositionNotes(ZVCoord(0, 0, 0), ZVCoord(0, 0, 0));
+            ZVCoord at;
+            const Events r = zv_create::PositionAnswer(
+                doc.GetPos(Command::Text(T::kPlacePrompt).c_str(), T::s_method, at, "loc"));
+            if (r == EvBackup) {
+                line->PopBack(1);
+                taken.pop_back();
+                step = 10;
+                continue;
+            }
+            if (ZVCommandChain::Ends(r)) return r;
+            ZVMatrix place;
+            place.TranslateTo(at);
+            (void)view->SetNetMatrix(place, true);
+            view->SetCuttingPlaneLine(nullptr);
+            const std::vector<zv_ptr<ZVEntity>> contents = Contents(*view);
+            if (view->Modelize(false) != 0) return EvEscape;
+            RecordContents(cmd, contents);
+            change.note_state();
+            cmd.NoteState();
+            ZVSectionViewRules::NextSectionLabel(offered.label);
+            return EvNone;
+        }
+
+        // Steps 12 and 13 (41488): the solids to cut, then those shown whole.
+        std::vector<ZVSolid*> sectioned, others;
+        if (step == 12) {
+            const Events r = SelectSolids(doc, T::kSolidsPrompt, sectioned, {});
+            if (r == EvBackup) {
+                line->PopBack(1);
+                taken.pop_back();
+                step = 10;
+                continue;
+            }
+            if (ZVCommandChain::Ends(r)) return r;
+            if (choice.selectOthers) {
+                const Events o = SelectSolids(doc, T::kOtherSolidsPrompt, others, sectioned);
+                if (o == EvBackup) continue;  // the solids to cut again
+                if (ZVCommandChain::Ends(o)) return o;
+            }
+        }
+
+        // Step 14: the cut and the placement, one undo step with the view.
+        zv_experiment change(&doc);
+        ZVLevel* level = cmd.Level();
+        if (level == nullptr) return EvEscape;
+        ZVSectionView* view = makeView();
+        level->add_entity(view);
+        (void)view->SetNetMatrix(ZVMatrix(), false);
+        view->SetSectionedSolids(sectioned);
+        view->SetOtherSolids(others);
+        view->SetCuttingPlaneLine(line);
+        line->SetSectionView(view);
+        ZVCoord centre;
+        {
+            ZVSectionFlagScope creating(g_bCreatingSectionView, true);
+            ZVSectionFlagScope hatches(g_bDrawHatches, choice.drawHatches);
+            if (view->CutSolids(&centre, choice.flatten) != 0) return EvEscape;
+        }
+        ZVCoord at;
+        Events r;
+        {
+            ZVSectionFlagScope dragged(ZVSectionView::m_bAnimatingSectionView, true);
+            r = zv_create::PositionAnswer(
+                doc.GetPos(Command::Text(T::kPlacePrompt).c_str(), T::s_method, at, "loc"));
+        }
+        if (r == EvBackup) {
+            // The change is dropped with the view's cut, and the solids are asked for again.
+            line->SetSectionView(nullptr);
+            step = 12;
+            continue;
+        }
+        if (ZVCommandChain::Ends(r)) {
+            line->SetSectionView(nullptr);
+            return r;
+        }
+        // A projected view slides along the projection line through the pieces' centre.
+        if (choice.projected) {
+            const ZVCoord normal = line->GetPlaneNormal();
+            const double length = normal.MagnitudeSq();
+            if (length > 0.0) at = centre + normal * ((at - centre).Dot(normal) / length);
+        }
+        ZVMatrix place;
+        place.TranslateTo(at);
+        (void)view->SetNetMatrix(place, true);
+        if (!doc.InLayoutMode()) {
+            // In a model the view becomes plain model entities.
+            line->SetSectionView(nullptr);
+            view->SetCuttingPlaneLine(nullptr);
+            const std::vector<zv_ptr<ZVEntity>> contents = Contents(*view);
+            if (view->Modelize(false) != 0) return EvEscape;
+            RecordContents(cmd, contents);
+        }
+        change.note_state();
+        cmd.NoteState();
+        ZVSectionViewRules::NextSectionLabel(offered.label);
+        return EvEscape;  // one view, and the command ends
+    }
+}
+
+}  // namespace
+
+ZVSectionViewChoices& ZVSectionViewCommand::Offered() {
+    static ZVSectionViewChoices offered;
+    return offered;
+}
+
+void ZVSectionViewCommand::SetSheetFactory(SheetFactory factory) {
+    Factory() = std::move(factory);
+}
+
+void ZVSectionViewCommand::Install() {
+    zv_create::Provide({kLineId, kViewId}, &Dispatch);
+}
+
+void ZVSectionViewCommand::Uninstall() {
+    zv_create::Withdraw({kLineId, kViewId});
+}
+
+bool ZVSectionViewCommand::OnSectionView(ZVDBController& controller, unsigned id) {
+    return zv_create::Run(controller, id, [id](Command& cmd) {
+        zv_create::ResetPositionMethod(s_method);
+        const bool lineCommand = id == kLineId;
+        for (;;) {
+            const Events r = Pass(cmd, lineCommand);
+            if (r != EvNone || !lineCommand) return;
+        }
+    });
+}

@@ -1,0 +1,247 @@
+// The cutting-plane line and section view commands, played by input scripts with a stand-in
+// sheet: the labels offered from pass to pass, the lines and titles 41477 leaves, and the view
+// 41488 cuts and places (in a model it ends as plain model entities).
+#include "create/ZVSectionViewCommand.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/annotations/ZVHatch.h"
+#include "entities/drawing/ZVSectionView.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/text/ZVNote.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "tests/create/ZVCreateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <deque>
+#include <typeinfo>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The sheet's stand-in: OK while its answers last (Cancel after), handing back the choices given,
+// with the label it was offered unless one is set; it keeps what it was offered.
+struct FakeSectionSheet final : ZVSectionViewSheetPort {
+    std::deque<int>* answers = nullptr;
+    std::vector<ZVSectionViewChoices>* offers = nullptr;
+    ZVSectionViewChoices choices;
+    std::string label;
+
+    int Show() override {
+        if (answers->empty()) return 2;
+        const int a = answers->front();
+        answers->pop_front();
+        return a;
+    }
+    ZVSectionViewChoices Choices() const override {
+        ZVSectionViewChoices out = choices;
+        out.label = label.empty() ? offers->back().label : label;
+        return out;
+    }
+};
+
+// The positions of a line at x = 5 from y = -20 to 20: plane point, first end, last end.
+const char* const kLine = "click active 5 0 0\nclick active 5 -20 0\nclick active 5 20 0\n";
+// A window around the box (0..10 in x and y).
+const char* const kWindow = "menu 3\nmenu 1\nclick active -1 -1 0\nclick active 11 11 0\naccept\n";
+
+class SectionViewCommands : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        ZVSectionViewCommand::s_method = 0;
+        ZVSectionViewCommand::Offered() = ZVSectionViewChoices();
+        ZVSectionViewCommand::SetSheetFactory([this](ZVPartDoc&, ZVCuttingPlaneLine&, ZVSectionView&, bool,
+                                                     const ZVSectionViewChoices& offered) {
+            offers.push_back(offered);
+            auto sheet = std::make_unique<FakeSectionSheet>();
+            sheet->answers = &answers;
+            sheet->offers = &offers;
+            sheet->choices = choices;
+            sheet->label = label;
+            return std::unique_ptr<ZVSectionViewSheetPort>(std::move(sheet));
+        });
+    }
+    void TearDown() override {
+        ZVSectionViewCommand::SetSheetFactory(nullptr);
+        ZVCreateFixture::TearDown();
+    }
+    template <class E>
+    std::vector<E*> BuiltOf() {
+        std::vector<E*> out;
+        for (ZVEntity* e : Built())
+            if (auto* x = dynamic_cast<E*>(e)) out.push_back(x);
+        return out;
+    }
+    ZVSolid* Box() {
+        auto box = ZVModellerPrimitives::Box(ZVCoord(0, 0, 0), 10, 10, 10);
+        EXPECT_TRUE(box.ok());
+        ZVSolid* solid = doc->InsertBody(*box);
+        doc->PurgeUndo(true);
+        before = Entities();
+        return solid;
+    }
+
+    std::deque<int> answers;
+    std::vector<double> heads, leaders;
+    std::vector<ZVSectionViewChoices> offers;
+    ZVSectionViewChoices choices;
+    std::string label;
+};
+
+TEST_F(SectionViewCommands, LinesWithoutTitlesStayAloneAndTheLabelsFollowTheSequence) {
+    choices.showTitle = false;
+    answers = {1, 1, 1};
+    label = "";
+    Run(std::string("command 41477\n") + kLine + kLine + "escape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(offers.size(), 3u);
+    EXPECT_EQ(offers[0].label, "A") << "the first run offers A";
+    EXPECT_EQ(offers[0].lineType, 0);
+    EXPECT_FALSE(offers[0].elbows);
+    EXPECT_EQ(offers[1].label, "B");
+    EXPECT_EQ(offers[2].label, "C");
+    const std::vector<ZVCuttingPlaneLine*> lines = BuiltOf<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->GetLabel(), "A");
+    EXPECT_EQ(lines[1]->GetLabel(), "B");
+    for (ZVCuttingPlaneLine* l : lines) {
+        EXPECT_EQ(l->GetNumPositions(), 3u);
+        EXPECT_EQ(l->GetSectionView(), nullptr);
+        EXPECT_EQ(l->GetNumPlanes(), 1);
+    }
+    EXPECT_TRUE(BuiltOf<ZVSectionView>().empty());
+    EXPECT_EQ(UndoSteps(*doc), 2) << "one step per line";
+
+    // A label typed as "H" is followed by "J".
+    doc->Redo();
+    doc->Redo();
+    offers.clear();
+    answers = {1, 1};
+    label = "h";
+    Run(std::string("command 41477\n") + kLine + "escape\n");
+    ASSERT_EQ(offers.size(), 2u);
+    EXPECT_EQ(offers[1].label, "J");
+}
+
+TEST_F(SectionViewCommands, ButtonElevenEndsTheElbowsAndBackingUpFromTheFirstPositionReopensTheSheet) {
+    choices.showTitle = false;
+    choices.elbows = true;
+    answers = {1, 1};
+    // Backing up at the first position shows the sheet again; then a plane point, the first end, an
+    // elbow, the second plane point, button 11 at the next elbow prompt, and the last end.
+    Run("command 41477\nbackup\nclick active 5 0 0\nclick active 5 -20 0\nclick active 7 10 0\n"
+        "click active 9 20 0\nmenu 11\nclick active 9 40 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_GE(offers.size(), 2u) << "the sheet again after the back-up";
+    const std::vector<ZVCuttingPlaneLine*> lines = BuiltOf<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 1u);
+    ZVCuttingPlaneLine* line = lines[0];
+    ASSERT_EQ(line->GetNumPositions(), 5u) << "no dangling elbow";
+    const unsigned char uses[] = {0, 1, 2, 1, 0};
+    for (unsigned k = 0; k < 5; ++k) EXPECT_EQ(line->GetUse(k), uses[k]) << k;
+    EXPECT_EQ(line->GetNumPlanes(), 2);
+}
+
+// A millimetre document without stored lengths starts at 0.3 and 0.2 inches; what the sheet leaves
+// is where the next run starts.
+TEST_F(SectionViewCommands, InAMillimetreDocumentTheArrowsStartAtTheirLengthsInInches) {
+    ASSERT_EQ(doc->GetDatabase()->SetUnits(1), 0);
+    ZVSectionViewCommand::SetSheetFactory([this](ZVPartDoc&, ZVCuttingPlaneLine& line, ZVSectionView&, bool,
+                                                 const ZVSectionViewChoices& offered) {
+        heads.push_back(line.GetArrowHeadLength());
+        leaders.push_back(line.GetArrowLeaderLength());
+        line.SetArrowHeadLength(9.0);  // the user's choice on the sheet
+        offers.push_back(offered);
+        auto sheet = std::make_unique<FakeSectionSheet>();
+        sheet->answers = &answers;
+        sheet->offers = &offers;
+        return std::unique_ptr<ZVSectionViewSheetPort>(std::move(sheet));
+    });
+    answers = {1, 1};
+    Run("command 41477\nescape\n");
+    Run("command 41477\nescape\n");
+    (void)ZVWinApp::DeleteSetting("SectionView", "CPLArrowHeadLength1");
+    (void)ZVWinApp::DeleteSetting("SectionView", "CPLArrowLeaderLength1");
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_NEAR(heads[0], 7.62, 1e-12);
+    EXPECT_NEAR(leaders[0], 5.08, 1e-12);
+    EXPECT_NEAR(heads[1], 9.0, 1e-12);
+    EXPECT_NEAR(leaders[1], 5.08, 1e-12);
+}
+
+TEST_F(SectionViewCommands, ALineWithATitleLeavesTheLineAndItsTwoNotes) {
+    choices.showTitle = true;
+    choices.title = "SECTION";
+    answers = {1};
+    Run(std::string("command 41477\n") + kLine + "click active 30 0 0\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(BuiltOf<ZVCuttingPlaneLine>().size(), 1u);
+    EXPECT_TRUE(BuiltOf<ZVSectionView>().empty());
+    const std::vector<ZVNote*> notes = BuiltOf<ZVNote>();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0]->GetText(), "SECTION");
+    EXPECT_EQ(notes[1]->GetText(), "A-A");
+}
+
+TEST_F(SectionViewCommands, InAModelTheSectionViewEndsAsModelEntities) {
+    Box();
+    choices.showTitle = false;
+    answers = {1};
+    Run(std::string("command 41488\n") + kLine + kWindow + "click active 30 5 0\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(BuiltOf<ZVSectionView>().empty());
+    const std::vector<ZVCuttingPlaneLine*> lines = BuiltOf<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->GetSectionView(), nullptr);
+    EXPECT_FALSE(BuiltOf<ZVLine>().empty()) << "the cut face's sides";
+    EXPECT_EQ(UndoSteps(*doc), 1);
+    EXPECT_EQ(ZVSectionViewCommand::Offered().label, "B");
+}
+
+// The kinds and end points of what a command built, the cutting-plane line, the hatch and the notes
+// left out (a replay does not rebuild them).
+std::vector<std::string> Dump(const std::vector<ZVEntity*>& built) {
+    std::vector<std::string> out;
+    for (ZVEntity* e : built) {
+        if (dynamic_cast<ZVCuttingPlaneLine*>(e) || dynamic_cast<ZVHatch*>(e) || dynamic_cast<ZVNote*>(e))
+            continue;
+        ZVCoord a, b;
+        (void)e->EndPts(a, b, nullptr);
+        char text[160];
+        std::snprintf(text, sizeof text, "%s %.6f %.6f %.6f %.6f %.6f %.6f", typeid(*e).name(), a[0], a[1],
+                      a[2], b[0], b[1], b[2]);
+        out.emplace_back(text);
+    }
+    return out;
+}
+
+TEST_F(SectionViewCommands, ASectionInAModelReplaysItsModelEntities) {
+    Box();
+    choices.showTitle = true;
+    answers = {1};
+    StartRecording();
+    Run(std::string("command 41488\n") + kLine + kWindow + "click active 30 5 0\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<std::string> made = Dump(Built());
+    ASSERT_EQ(made.size(), 4u) << "the cut face's sides";
+    const std::string recorded = Recorded();
+    ASSERT_TRUE(doc->Undo());
+    ASSERT_TRUE(Built().empty());
+    ReplayHere(recorded, kWindow);
+    EXPECT_EQ(Dump(Built()), made);
+}
+
+TEST_F(SectionViewCommands, ASelectionWithoutSolidsIsRefusedAndAskedAgain) {
+    Box();
+    choices.showTitle = false;
+    answers = {1};
+    // The window catches only the line's middle: no solid.
+    Run(std::string("command 41488\n") + kLine +
+        "menu 3\nmenu 1\nclick active 20 20 0\nclick active 30 30 0\naccept\n" + kWindow + "escape\n");
+    EXPECT_TRUE(BuiltOf<ZVSectionView>().empty()) << "escaped at the placement";
+    EXPECT_EQ(BuiltOf<ZVCuttingPlaneLine>().size(), 1u) << "the line stays";
+}
+
+}  // namespace
