@@ -30,6 +30,7 @@
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVTargetCommand.h"
 #include "create/ZVBalloonCommand.h"
+#include "create/ZVGeoTolCommand.h"
 #include "create/ZVNoteCommands.h"
 #include "create/ZVLabelCommand.h"
 #include "create/ZVGroupCommands.h"
@@ -67,6 +68,7 @@ void ZVCreateCommands::Install() {
     ZVCoordDimCommand::Install();
     ZVTargetCommand::Install();
     ZVBalloonCommand::Install();
+    ZVGeoTolCommand::Install();
     ZVNoteCommands::Install();
     ZVLabelCommand::Install();
     ZVLeaderCommands::Install();
@@ -104,6 +106,7 @@ void ZVCreateCommands::Uninstall() {
     ZVCoordDimCommand::Uninstall();
     ZVTargetCommand::Uninstall();
     ZVBalloonCommand::Uninstall();
+    ZVGeoTolCommand::Uninstall();
     ZVNoteCommands::Uninstall();
     ZVLabelCommand::Uninstall();
     ZVLeaderCommands::Uninstall();

@@ -1,7 +1,11 @@
 // The symbol placing commands beyond the coordinate dimension, played by input scripts with
 // stand-in sheets: what each placement makes, when the sheet comes back, what a run records and
-// what its replay rebuilds (nothing: the symbols have no macro form).
+// what its replay rebuilds (nothing for the symbols without a macro form; the feature control
+// frame comes back whole).
 #include "create/ZVBalloonCommand.h"
+#include "create/ZVGeoTolCommand.h"
+#include "entities/annotations/ZVFeatureControlFrame.h"
+#include "entities/annotations/ZVGeoTol.h"
 #include "create/ZVBalloonNumber.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "create/ZVTargetCommand.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <deque>
 #include <string>
 #include <vector>
@@ -282,6 +287,174 @@ TEST_F(BalloonCommand, TheRecordingHoldsTheLeaderPointAndItsReplayPlacesNothing)
         ASSERT_EQ(Entities(), before);
         ReplayHere(recorded, clicks);
         EXPECT_EQ(Entities(), before);
+    }
+}
+
+// The GD&T sheet's stand-in: on its first showing it fills the template with one row of each
+// kind of text (quotes, a backslash and a line break among them), datums and a between pair, and
+// the leader type; then the answers in turn (Cancel when they run out). `onShow` runs each time.
+struct FakeGeoTolSheet final : ZVGeoTolSheetPort {
+    std::deque<int>* answers = nullptr;
+    int* shown = nullptr;
+    int leaderType = 1;
+    std::function<void()>* onShow = nullptr;
+    ZVGeoTol* templ = nullptr;
+
+    int Show() override {
+        if (onShow && *onShow) (*onShow)();
+        if (++*shown == 1) {
+            FeatureControlFrame top(ZVGdt::FirstOfTwo, 40, 1, "0.05 \"x\"", 24, true, false, true, false, true,
+                                    false);
+            top.SetMaximum("M\\2");
+            top.SetProjectedValue("12\nmm");
+            (void)top.AddDatum(DatumRef(nullptr, "A", 25, nullptr, nullptr, 0), -1);
+            (void)top.AddDatum(DatumRef(nullptr, "B", 0, nullptr, "C", 26), -1);
+            FeatureControlFrame bottom(ZVGdt::LastOfTwo, 33, 0, "0.1", 0, false, true, false, true, false, false);
+            (void)bottom.AddDatum(DatumRef(nullptr, "D\"", 0, nullptr, nullptr, 0), -1);
+            templ->ClearFrames();
+            (void)templ->AddFrame(top, -1);
+            (void)templ->AddFrame(bottom, -1);
+            templ->SetStandard(2);
+            templ->SetAllAround(true);
+            templ->SetBetween("X", "Y\\");
+            (void)templ->SetLeaderType(static_cast<unsigned char>(leaderType));
+        }
+        if (answers->empty()) return 2;
+        const int a = answers->front();
+        answers->pop_front();
+        return a;
+    }
+    bool Repeat() const override { return false; }
+    ZVLevel* Level() override { return nullptr; }
+};
+
+class GeoTolCommand : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        ZVGeoTolCommand::s_method = 0;
+        ZVGeoTolCommand::SetSheetFactory([this](ZVPartDoc&, ZVGeoTol& templ) {
+            auto sheet = std::make_unique<FakeGeoTolSheet>();
+            sheet->answers = &answers;
+            sheet->shown = &shown;
+            sheet->leaderType = leaderType;
+            sheet->onShow = &onShow;
+            sheet->templ = &templ;
+            return std::unique_ptr<ZVGeoTolSheetPort>(std::move(sheet));
+        });
+    }
+    void TearDown() override {
+        ZVGeoTolCommand::SetSheetFactory(nullptr);
+        ZVCreateFixture::TearDown();
+    }
+    static std::vector<ZVGeoTol*> Tolerances(const std::vector<ZVEntity*>& entities) {
+        std::vector<ZVGeoTol*> out;
+        for (ZVEntity* e : entities)
+            if (auto* t = dynamic_cast<ZVGeoTol*>(e)) out.push_back(t);
+        return out;
+    }
+    static ZVCoord World(const ZVGeoTol& t, ZVCoord p) {
+        t.ToWorld(p);
+        return p;
+    }
+    // Two tolerances alike: rows, datums, options, where they stand and where their leaders run.
+    static void ExpectAlike(const ZVGeoTol& want, const ZVGeoTol& got) {
+        ASSERT_EQ(got.GetNumFrames(), want.GetNumFrames());
+        for (unsigned k = 0; k < want.GetNumFrames(); ++k) {
+            SCOPED_TRACE(testing::Message() << "row " << k);
+            FeatureControlFrame a, b;
+            (void)want.GetFrame(a, k);
+            (void)got.GetFrame(b, k);
+            EXPECT_EQ(b.GetFrameType(), a.GetFrameType());
+            EXPECT_EQ(b.GetSymbolType(), a.GetSymbolType());
+            EXPECT_EQ(b.GetToleranceModifier(), a.GetToleranceModifier());
+            EXPECT_EQ(b.GetMaterialCondition(), a.GetMaterialCondition());
+            EXPECT_EQ(b.GetTolerance(), a.GetTolerance());
+            EXPECT_EQ(b.GetMaximum(), a.GetMaximum());
+            EXPECT_EQ(b.IsProjected(), a.IsProjected());
+            EXPECT_EQ(b.GetProjectedValue(), a.GetProjectedValue());
+            EXPECT_EQ(b.IsStatistical(), a.IsStatistical());
+            EXPECT_EQ(b.IsFreeState(), a.IsFreeState());
+            EXPECT_EQ(b.IsTangentPlane(), a.IsTangentPlane());
+            EXPECT_EQ(b.IsEnvelope(), a.IsEnvelope());
+            ASSERT_EQ(b.GetNumDatums(), a.GetNumDatums());
+            for (unsigned j = 0; j < a.GetNumDatums(); ++j) {
+                DatumRef x, y;
+                (void)a.GetDatum(x, j);
+                (void)b.GetDatum(y, j);
+                EXPECT_EQ(static_cast<std::string>(y.GetDatumText()), static_cast<std::string>(x.GetDatumText()));
+                EXPECT_EQ(y.GetFirstCondition(), x.GetFirstCondition());
+                EXPECT_EQ(y.GetSecondCondition(), x.GetSecondCondition());
+            }
+        }
+        EXPECT_EQ(got.GetStandard(), want.GetStandard());
+        EXPECT_EQ(got.IsAllAround(), want.IsAllAround());
+        EXPECT_EQ(got.IsBoundary(), want.IsBoundary());
+        std::string f1, t1, f2, t2;
+        want.GetBetween(f1, t1);
+        got.GetBetween(f2, t2);
+        EXPECT_EQ(f2, f1);
+        EXPECT_EQ(t2, t1);
+        EXPECT_EQ(got.GetLeaderType(), want.GetLeaderType());
+        EXPECT_LT((World(got, ZVCoord(0, 0, 0)) - World(want, ZVCoord(0, 0, 0))).Magnitude(), kTol);
+        ASSERT_EQ(got.GetNumLeaders(), want.GetNumLeaders());
+        for (unsigned long k = 0; k < want.GetNumLeaders(); ++k) {
+            const ZVLeader &a = want.GetLeader(k), &b = got.GetLeader(k);
+            ASSERT_EQ(b.GetNumPoints(), a.GetNumPoints());
+            for (int n = 0; n < static_cast<int>(a.GetNumPoints()); ++n)
+                EXPECT_LT((World(got, b.GetPoint(n)) - World(want, a.GetPoint(n))).Magnitude(), kTol)
+                    << "leader " << k << " point " << n;
+        }
+    }
+
+    std::deque<int> answers;
+    int shown = 0;
+    int leaderType = 1;
+    std::function<void()> onShow;
+};
+
+// A placed tolerance is recorded with its rows, datums, options and leaders; replayed, in both
+// recording modes, the recording builds the same tolerance at the same place, texts with
+// quotes, backslashes and line breaks included. Type 4's further leaders are recorded one by one.
+TEST_F(GeoTolCommand, APlacedToleranceRecordsStatementsThatBuildItAgain) {
+    struct Case {
+        int leaderType;
+        std::string clicks;
+        std::size_t locations, adds;
+    };
+    const Case cases[] = {
+        {1, "click active 0 0 0\nclick active 3 2 0\n", 1, 1},
+        {6, "click active 0 0 0\nclick active 2 0 0\nclick active 1 3 0\n", 2, 2},
+        {4, "click active 0 0 0\nclick active 3 2 0\nclick active 1 0 0\nclick active 2 0 0\n", 3, 3},
+        {0, "click active 4 1 0\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (const bool inputMode : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "type " << c.leaderType << (inputMode ? " input" : " literal"));
+            leaderType = c.leaderType;
+            answers = {1};
+            shown = 0;
+            StartRecording(inputMode);
+            Run("command 41394\n" + c.clicks + "escape\n");
+            EXPECT_EQ(Player()->Error(), "");
+            const std::string recorded = Recorded();
+            SCOPED_TRACE(recorded);
+            const std::vector<ZVGeoTol*> placed = Tolerances(Built());
+            ASSERT_EQ(placed.size(), 1u);
+            EXPECT_EQ(placed[0]->GetNumLocations(), c.locations);
+            std::size_t adds = 0;
+            for (std::size_t at = recorded.find("ADDGEOTOLLDR"); at != std::string::npos;
+                 at = recorded.find("ADDGEOTOLLDR", at + 1))
+                ++adds;
+            EXPECT_EQ(adds, c.adds);
+            // Replayed beside the original, the same clicks answering the prompts.
+            ReplayHere(recorded, c.clicks);
+            const std::vector<ZVGeoTol*> both = Tolerances(Built());
+            ASSERT_EQ(both.size(), 2u);
+            ExpectAlike(*both[0], *both[1]);
+            (void)UndoSteps(*doc);
+            ASSERT_EQ(Entities(), before);
+        }
     }
 }
 
