@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 int ZVGeoTolCommand::s_method = 0;
 
@@ -76,6 +77,13 @@ void CompleteAttribs(ZVPartDoc& doc, ZVGeoTol& tolerance) {
     if (ZVDatum* datum = tolerance.GetDatum()) complete(*datum);
 }
 
+// A copy of a picked location, to be given to the symbol again; null for none.
+ZVLocation* CopyOf(ZVLocation* loc) {
+    if (!loc || !loc->molecule()) return nullptr;
+    const std::vector<GAtom*> copies = g_partial_deep_copy({loc}, {});
+    return copies.empty() ? nullptr : dynamic_cast<ZVLocation*>(copies.front());
+}
+
 std::string Quoted(const std::string& text) {
     return text.empty() ? std::string() : "\"" + EscapeMacroString(text) + "\"";
 }
@@ -107,6 +115,12 @@ Events Place(const Placing& p, bool& placed) {
     ZVDrawInst* leaderInst = nullptr;  // of the leader point, the first point or the arc
     ZVDrawInst* secondInst = nullptr;  // of type 6's second point
     ZVCoord first;
+    g_ptr<ZVLocation> spare;  // type 6: a copy of the first point
+    struct Forget {
+        g_ptr<ZVLocation>& loc;
+        ~Forget() { Drop(loc); }
+    } forget{spare};
+    bool laidOut = false;  // type 6: the leaders were laid out to a second point
     enum Step { First, Second, Leader, Arc, Stack, Position };
     Step step = type == 6 ? First : OneLeader(type) ? Leader : type == 7 ? Arc : type == 3 ? Stack : Position;
     const auto text = [](unsigned id) { return Command::Text(id); };
@@ -129,6 +143,12 @@ Events Place(const Placing& p, bool& placed) {
                 }
                 leaderInst = at->GetDrawInst();
                 (void)at->GetCoord(first);
+                // The laying out uses a fixed point up: type 6 keeps a copy of its first point for
+                // the second point asked again.
+                if (step == First) {
+                    Drop(spare);
+                    spare = CopyOf(at.get());
+                }
                 (void)tol->SetNetMatrix(cplane, true);
                 tol->ClearLeaders();
                 tol->AppendLocation(at.get());
@@ -164,11 +184,16 @@ Events Place(const Placing& p, bool& placed) {
                 }
                 secondInst = at->GetDrawInst();
                 (void)tol->SetNetMatrix(cplane, true);
-                // Backing up to this point replaces the second point; it never adds a third.
-                if (tol->GetNumLocations() >= 2)
-                    (void)tol->SetLocation(1, at.get());
-                else
-                    tol->AppendLocation(at.get());
+                // Backing up to this point replaces the second point; it never adds a third. The
+                // leaders start again from a copy of the first point, so that nothing of the
+                // layout to the old second point stays.
+                if (laidOut) {
+                    tol->MoveBase(cplane, cplane.GetOffset());  // where the first layout began
+                    tol->ClearLeaders();
+                    if (ZVLocation* again = CopyOf(spare.get())) tol->AppendLocation(again);
+                }
+                tol->AppendLocation(at.get());
+                laidOut = true;
                 tol->BuildLeaders();
                 LeaderAttribs(doc, *tol);
                 step = Position;
@@ -295,9 +320,10 @@ Events Place(const Placing& p, bool& placed) {
                     const Events m = zv_create::PositionAnswer(
                         doc.GetPos(text(G::kMorePrompt).c_str(), G::s_method, tip, "loc", nullptr, 0, nullptr, 0,
                                    nullptr, 12799));
+                    // Accept goes on with the sheet's values; a back-up shows the sheet again.
                     if (m == EvBackup || m == 11) {
                         Drop(tip);
-                        return EvNone;
+                        return m == EvBackup ? EvBackup : EvNone;
                     }
                     if (ZVCommandChain::Ends(m)) {
                         Drop(tip);

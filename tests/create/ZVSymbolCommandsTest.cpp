@@ -4,8 +4,10 @@
 // frame comes back whole).
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVGeoTolCommand.h"
+#include "platform/objstore/ZVStore.h"
 #include "entities/annotations/ZVFeatureControlFrame.h"
 #include "entities/annotations/ZVGeoTol.h"
+#include "entities/curves/ZVArc.h"
 #include "create/ZVBalloonNumber.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "create/ZVTargetCommand.h"
@@ -427,7 +429,13 @@ TEST_F(GeoTolCommand, APlacedToleranceRecordsStatementsThatBuildItAgain) {
         {6, "click active 0 0 0\nclick active 2 0 0\nclick active 1 3 0\n", 2, 2},
         {4, "click active 0 0 0\nclick active 3 2 0\nclick active 1 0 0\nclick active 2 0 0\n", 3, 3},
         {0, "click active 4 1 0\n", 0, 0},
+        {7, "click active 11 0 0\nclick active 3 2 0\n", 1, 1},
     };
+    ZVMatrix at;
+    at.TranslateTo(ZVCoord(10, 0, 0));
+    level->add_entity(doc->GetGDoc().create<ZVArc>(nullptr, ZVEntityAttrib(), at, 1.0, 0.0, 0.0));
+    doc->PurgeUndo(true);
+    before = Entities();
     for (const Case& c : cases) {
         for (const bool inputMode : {false, true}) {
             SCOPED_TRACE(testing::Message() << "type " << c.leaderType << (inputMode ? " input" : " literal"));
@@ -455,6 +463,80 @@ TEST_F(GeoTolCommand, APlacedToleranceRecordsStatementsThatBuildItAgain) {
             (void)UndoSteps(*doc);
             ASSERT_EQ(Entities(), before);
         }
+    }
+}
+
+// Type 6: backing up from the position asks the second point again, which replaces the first
+// answer instead of adding a third point: the tolerance is the one placed with the second answer
+// alone.
+TEST_F(GeoTolCommand, BackingUpToTheSecondPointReplacesIt) {
+    leaderType = 6;
+    answers = {1};
+    Run("command 41394\nclick active 0 0 0\nclick active 2 0 0\nbackup\nclick active 5 0 0\nclick active 1 3 0\n"
+        "escape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(UndoSteps(*doc), 1);
+    (void)doc->Redo();
+    answers = {1};
+    shown = 0;
+    Run("command 41394\nclick active 0 0 0\nclick active 5 0 0\nclick active 1 3 0\nescape\n");
+    const std::vector<ZVGeoTol*> placed = Tolerances(Built());
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[0]->GetNumLocations(), 2u);
+    ExpectAlike(*placed[1], *placed[0]);
+}
+
+// Type 4: each further leader is its own undo step; backing up ends the series and keeps them.
+// A recorder switched on after the command started (here while its sheet is up) gets the
+// prompts' own lines but none of the command's statements, which would name a tolerance the
+// replay never made.
+TEST_F(GeoTolCommand, FurtherLeadersAreUndoStepsAndALateRecorderGetsNoStatements) {
+    leaderType = 4;
+    answers = {1};
+    bool started = false;
+    onShow = [&] {
+        if (!started) StartRecording();
+        started = true;
+    };
+    Run("command 41394\nclick active 0 0 0\nclick active 3 2 0\nclick active 1 0 0\nclick active 2 0 0\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::string recorded = Recorded();
+    EXPECT_NE(recorded.find("HLOCATION sym\n"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("GEOTOL"), std::string::npos) << recorded;
+    const std::vector<ZVGeoTol*> placed = Tolerances(Built());
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0]->GetNumLocations(), 3u);
+    EXPECT_EQ(shown, 2) << "the sheet again after the back-up, which the stand-in cancels";
+    EXPECT_EQ(UndoSteps(*doc), 3);
+}
+
+// The recorded statements of one tolerance: a between label alone goes in the first text, a pair
+// in the second and third; a row's compartments are written up to the first without a letter.
+TEST(GeoTolStatements, BetweenLabelsAndDatumCompartmentsAreWrittenAsTheyReplay) {
+    struct Case {
+        const char *from, *to, *texts;
+    };
+    const Case cases[] = {
+        {"", "", "SETGEOTOL hGeoTol, , 1, 0, 0, , , \n"},
+        {"X", "", "SETGEOTOL hGeoTol, , 1, 0, 0, \"X\", , \n"},
+        {"X", "Y", "SETGEOTOL hGeoTol, , 1, 0, 0, , \"X\", \"Y\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + "/" + c.to);
+        auto* t = ZVStore::scratch().create<ZVGeoTol>(nullptr, ZVTextAttrib(), 0.0, 0.0, ZVMatrix(), nullptr);
+        FeatureControlFrame f(ZVGdt::SingleRow, 40, 0, "0.1", 0, false, false, false, false, false, false);
+        (void)f.AddDatum(DatumRef(nullptr, "A", 0, nullptr, nullptr, 0), -1);
+        (void)f.AddDatum(DatumRef(nullptr, "", 0, nullptr, nullptr, 0), -1);
+        (void)f.AddDatum(DatumRef(nullptr, "C", 0, nullptr, nullptr, 0), -1);
+        (void)t->AddFrame(f, -1);
+        t->SetStandard(1);
+        t->SetBetween(c.from, c.to);
+        const std::string text = ZVGeoTolCommand::Statements(*t);
+        g_forget(t);
+        EXPECT_NE(text.find(c.texts), std::string::npos) << text;
+        EXPECT_NE(text.find("SETGEOTOLFRAMEDATUM hGeoTol, 1, 1, \"A\", , 0, , , 0\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("SETGEOTOLFRAMEDATUM hGeoTol, 1, 2"), std::string::npos) << text;
+        EXPECT_EQ(text.find("SETGEOTOLFRAMEDATUM hGeoTol, 1, 3"), std::string::npos) << text;
     }
 }
 
