@@ -31,6 +31,7 @@
 #include "create/ZVTargetCommand.h"
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVGeoTolCommand.h"
+#include "create/ZVSurfaceTextureCommand.h"
 #include "create/ZVNoteCommands.h"
 #include "create/ZVLabelCommand.h"
 #include "create/ZVGroupCommands.h"
@@ -69,6 +70,7 @@ void ZVCreateCommands::Install() {
     ZVTargetCommand::Install();
     ZVBalloonCommand::Install();
     ZVGeoTolCommand::Install();
+    ZVSurfaceTextureCommand::Install();
     ZVNoteCommands::Install();
     ZVLabelCommand::Install();
     ZVLeaderCommands::Install();
@@ -107,6 +109,7 @@ void ZVCreateCommands::Uninstall() {
     ZVTargetCommand::Uninstall();
     ZVBalloonCommand::Uninstall();
     ZVGeoTolCommand::Uninstall();
+    ZVSurfaceTextureCommand::Uninstall();
     ZVNoteCommands::Uninstall();
     ZVLabelCommand::Uninstall();
     ZVLeaderCommands::Uninstall();

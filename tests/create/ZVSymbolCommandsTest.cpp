@@ -4,6 +4,10 @@
 // frame comes back whole).
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVGeoTolCommand.h"
+#include "create/ZVSurfaceTextureCommand.h"
+#include "entities/annotations/ZVSurfaceTexture.h"
+#include "entities/curves/ZVLine.h"
+#include "core/ZVMath.h"
 #include "platform/objstore/ZVStore.h"
 #include "entities/annotations/ZVFeatureControlFrame.h"
 #include "entities/annotations/ZVGeoTol.h"
@@ -537,6 +541,195 @@ TEST(GeoTolStatements, BetweenLabelsAndDatumCompartmentsAreWrittenAsTheyReplay) 
         EXPECT_NE(text.find("SETGEOTOLFRAMEDATUM hGeoTol, 1, 1, \"A\", , 0, , , 0\n"), std::string::npos) << text;
         EXPECT_EQ(text.find("SETGEOTOLFRAMEDATUM hGeoTol, 1, 2"), std::string::npos) << text;
         EXPECT_EQ(text.find("SETGEOTOLFRAMEDATUM hGeoTol, 1, 3"), std::string::npos) << text;
+    }
+}
+
+// A direction point or a typed angle turns a type 2 symbol: right of the point is 0, above is a
+// quarter turn; a typed angle in degrees is taken round to one turn.
+TEST(SurfaceTextureAngles, DirectionsAndTypedAnglesGiveTheSymbolsTurn) {
+    struct Case {
+        ZVCoord from, to;
+        double angle;
+    };
+    const Case cases[] = {
+        {{1, 1, 0}, {5, 1, 0}, 0.0},
+        {{1, 1, 0}, {1, 4, 0}, ZVMath::PI0_5},
+        {{1, 1, 0}, {-2, 1, 0}, ZVMath::PI},
+        {{1, 1, 0}, {1, -3, 0}, 3 * ZVMath::PI0_5},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(ZVSurfaceTextureCommand::DirectionAngle(c.from, c.to), c.angle, kTol);
+    const std::pair<double, double> typed[] = {{450, ZVMath::PI0_5}, {90, ZVMath::PI0_5}, {-90, 3 * ZVMath::PI0_5},
+                                               {720, 0.0}};
+    for (const auto& [degrees, angle] : typed)
+        EXPECT_NEAR(ZVSurfaceTextureCommand::TypedAngle(degrees), angle, kTol) << degrees;
+}
+
+// The drag of a type 1 symbol: over empty space it follows the cursor unturned; over a curve it
+// stands on the curve's point under the cursor, its y axis towards the cursor's side.
+TEST(SurfaceTextureAnim, OverEmptySpaceUnturnedOverACurveStandingTowardsTheCursor) {
+    ZVStore& store = ZVStore::scratch();
+    auto* symbol = store.create<ZVSurfaceTexture>(nullptr, ZVNoteAttrib(), ZVMatrix(), nullptr, nullptr);
+    auto* line = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(4, 0, 0));
+    const auto axes = [&](ZVCoord& origin, ZVCoord& x, ZVCoord& y) {
+        origin = ZVCoord(0, 0, 0);
+        x = ZVCoord(1, 0, 0);
+        y = ZVCoord(0, 1, 0);
+        symbol->ToWorld(origin);
+        symbol->ToWorld(x);
+        symbol->ToWorld(y);
+        x = x - origin;
+        y = y - origin;
+    };
+    {
+        ZVAlignedSurfaceTextureAnim anim(symbol);
+        ZVCoord o, x, y;
+        anim.OnEvent(EvMouseMove, ZVCoord(3, 5, 0), zv_ptr<ZVEntity>(), nullptr, 0, 0.0);
+        axes(o, x, y);
+        EXPECT_LT((o - ZVCoord(3, 5, 0)).Magnitude(), kTol);
+        EXPECT_LT((x - ZVCoord(1, 0, 0)).Magnitude(), kTol);
+        // Below the line at its middle: standing on (2, 0), y pointing down.
+        anim.OnEvent(EvMouseMove, ZVCoord(2, -3, 0), zv_ptr<ZVEntity>(zv_ptr_base(line, 6)), nullptr, 1, 0.5);
+        axes(o, x, y);
+        EXPECT_LT((o - ZVCoord(2, 0, 0)).Magnitude(), kTol);
+        EXPECT_LT((y - ZVCoord(0, -1, 0)).Magnitude(), kTol);
+        anim.SetData(nullptr, 0);
+    }
+    g_forget(symbol);
+    g_forget(line);
+}
+
+// The surface texture sheet's stand-in: OK with the leader type and texts (a quote, a backslash
+// and a line break among them), then Cancel.
+struct FakeSurfaceSheet final : ZVSurfaceTextureSheetPort {
+    int leaderType = 0;
+    int* shown = nullptr;
+    ZVSurfaceTexture* templ = nullptr;
+    int Show() override {
+        if (++*shown > 1) return 2;
+        templ->SetLeaderType(static_cast<unsigned char>(leaderType));
+        templ->SetMaxRoughness("3.2 \"Ra\"");
+        templ->SetCutoff("0\\8\nmm");
+        templ->SetLayDirection(2);
+        return 1;
+    }
+    bool Repeat() const override { return false; }
+    ZVLevel* Level() override { return nullptr; }
+};
+
+class SurfaceTextureCommand : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        ZVSurfaceTextureCommand::s_method = 0;
+        ZVSurfaceTextureCommand::SetSheetFactory([this](ZVPartDoc&, ZVSurfaceTexture& templ) {
+            auto sheet = std::make_unique<FakeSurfaceSheet>();
+            sheet->leaderType = leaderType;
+            sheet->shown = &shown;
+            sheet->templ = &templ;
+            return std::unique_ptr<ZVSurfaceTextureSheetPort>(std::move(sheet));
+        });
+    }
+    void TearDown() override {
+        ZVSurfaceTextureCommand::SetSheetFactory(nullptr);
+        ZVCreateFixture::TearDown();
+    }
+    std::vector<ZVSurfaceTexture*> Symbols() {
+        std::vector<ZVSurfaceTexture*> out;
+        for (ZVEntity* e : Built())
+            if (auto* t = dynamic_cast<ZVSurfaceTexture*>(e)) out.push_back(t);
+        return out;
+    }
+    static ZVCoord World(const ZVSurfaceTexture& t, ZVCoord p) {
+        t.ToWorld(p);
+        return p;
+    }
+    // Same symbol, texts, frame and leaders.
+    static void ExpectAlike(const ZVSurfaceTexture& want, const ZVSurfaceTexture& got) {
+        EXPECT_EQ(got.GetTexts().maxRoughness, want.GetTexts().maxRoughness);
+        EXPECT_EQ(got.GetTexts().cutoff, want.GetTexts().cutoff);
+        EXPECT_EQ(got.GetLayDirection(), want.GetLayDirection());
+        EXPECT_EQ(got.GetLeaderType(), want.GetLeaderType());
+        for (const ZVCoord& p : {ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), ZVCoord(0, 1, 0)})
+            EXPECT_LT((World(got, p) - World(want, p)).Magnitude(), kTol);
+        ASSERT_EQ(got.GetNumLeaders(), want.GetNumLeaders());
+        for (unsigned long k = 0; k < want.GetNumLeaders(); ++k) {
+            const ZVLeader &a = want.GetLeader(k), &b = got.GetLeader(k);
+            ASSERT_EQ(b.GetNumPoints(), a.GetNumPoints());
+            for (int n = 0; n < static_cast<int>(a.GetNumPoints()); ++n)
+                EXPECT_LT((World(got, b.GetPoint(n)) - World(want, a.GetPoint(n))).Magnitude(), kTol)
+                    << "leader " << k << " point " << n;
+        }
+    }
+    int leaderType = 0;
+    int shown = 0;
+};
+
+// Type 2: the direction point to the right gives 0, above gives a quarter turn; a typed 450 gives
+// the quarter turn too and is kept as typed.
+TEST_F(SurfaceTextureCommand, TypeTwoTurnsTheSymbolByItsDirectionOrTypedAngle) {
+    leaderType = 2;
+    struct Case {
+        const char* direction;
+        ZVCoord xAxis;
+    };
+    const Case cases[] = {
+        {"click active 6 1 0\n", {1, 0, 0}},
+        {"click active 1 7 0\n", {0, 1, 0}},
+        {"menu 11\ntype 0 450\naccept\n", {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        shown = 0;
+        Run(std::string("command 41395\nclick active 1 1 0\n") + c.direction + "escape\n");
+        EXPECT_EQ(Player()->Error(), "");
+        const std::vector<ZVSurfaceTexture*> symbols = Symbols();
+        ASSERT_EQ(symbols.size(), 1u);
+        EXPECT_LT((World(*symbols[0], ZVCoord(0, 0, 0)) - ZVCoord(1, 1, 0)).Magnitude(), kTol);
+        EXPECT_LT((World(*symbols[0], ZVCoord(1, 0, 0)) - World(*symbols[0], ZVCoord(0, 0, 0)) - c.xAxis).Magnitude(),
+                  kTol);
+        (void)UndoSteps(*doc);
+    }
+    EXPECT_EQ(ZVWinApp::GetSetting("Defaults", "SideOrientationAngle", 0.0), 450.0);
+}
+
+// Type 0: leader point, text, further arrows until back-up, each its own undo step; the arrows
+// stay. Every type replays, in both recording modes, to the same symbol.
+TEST_F(SurfaceTextureCommand, EachTypeReplaysToTheSameSymbol) {
+    ZVLine* line = doc->GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(10, 0, 0), ZVCoord(14, 0, 0));
+    level->add_entity(line);
+    doc->PurgeUndo(true);
+    before = Entities();
+    struct Case {
+        int leaderType;
+        std::string clicks;
+        std::size_t leaders;
+        int steps;
+    };
+    const Case cases[] = {
+        {0, "click active 0 0 0\nclick active 3 2 0\nclick active 1 0 0\nclick active 2 0 0\nbackup\n", 3, 3},
+        {1, "click active 12 0 0\n", 0, 1},
+        {2, "click active 1 1 0\nclick active 1 7 0\n", 0, 1},
+    };
+    for (const Case& c : cases) {
+        for (const bool inputMode : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "type " << c.leaderType << (inputMode ? " input" : " literal"));
+            leaderType = c.leaderType;
+            shown = 0;
+            StartRecording(inputMode);
+            Run("command 41395\n" + c.clicks + "escape\n");
+            EXPECT_EQ(Player()->Error(), "");
+            const std::string recorded = Recorded();
+            SCOPED_TRACE(recorded);
+            const std::vector<ZVSurfaceTexture*> placed = Symbols();
+            ASSERT_EQ(placed.size(), 1u);
+            EXPECT_EQ(placed[0]->GetNumLeaders(), c.leaders);
+            ReplayHere(recorded, c.clicks);
+            const std::vector<ZVSurfaceTexture*> both = Symbols();
+            ASSERT_EQ(both.size(), 2u);
+            ExpectAlike(*both[0], *both[1]);
+            (void)UndoSteps(*doc);
+            ASSERT_EQ(Entities(), before);
+        }
     }
 }
 
