@@ -30,6 +30,7 @@
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVTargetCommand.h"
 #include "create/ZVBalloonCommand.h"
+#include "create/ZVDatumCommands.h"
 #include "create/ZVGeoTolCommand.h"
 #include "create/ZVSurfaceTextureCommand.h"
 #include "create/ZVNoteCommands.h"
@@ -70,6 +71,7 @@ void ZVCreateCommands::Install() {
     ZVTargetCommand::Install();
     ZVBalloonCommand::Install();
     ZVGeoTolCommand::Install();
+    ZVDatumCommands::Install();
     ZVSurfaceTextureCommand::Install();
     ZVNoteCommands::Install();
     ZVLabelCommand::Install();
@@ -109,6 +111,7 @@ void ZVCreateCommands::Uninstall() {
     ZVTargetCommand::Uninstall();
     ZVBalloonCommand::Uninstall();
     ZVGeoTolCommand::Uninstall();
+    ZVDatumCommands::Uninstall();
     ZVSurfaceTextureCommand::Uninstall();
     ZVNoteCommands::Uninstall();
     ZVLabelCommand::Uninstall();

@@ -3,7 +3,10 @@
 // what its replay rebuilds (nothing for the symbols without a macro form; the feature control
 // frame comes back whole).
 #include "create/ZVBalloonCommand.h"
+#include "create/ZVDatumCommands.h"
 #include "create/ZVGeoTolCommand.h"
+#include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVDatumTarget.h"
 #include "create/ZVSurfaceTextureCommand.h"
 #include "entities/annotations/ZVSurfaceTexture.h"
 #include "entities/curves/ZVLine.h"
@@ -730,6 +733,158 @@ TEST_F(SurfaceTextureCommand, EachTypeReplaysToTheSameSymbol) {
             (void)UndoSteps(*doc);
             ASSERT_EQ(Entities(), before);
         }
+    }
+}
+
+// The datum sheet's and the datum target sheet's stand-ins: OK (the given number of times), then
+// Cancel; their repeat option, leader type and the datum target's leader style.
+struct FakeDatumSheet final : ZVDatumSheetPort {
+    int* shown = nullptr;
+    int oks = 1;
+    bool repeat = false;
+    int leaderType = 0;
+    int Show() override { return ++*shown > oks ? 2 : 1; }
+    bool Repeat() const override { return repeat; }
+    ZVLevel* Level() override { return nullptr; }
+    int LeaderType() const override { return leaderType; }
+};
+
+struct FakeDatumTargetSheet final : ZVDatumTargetSheetPort {
+    int* shown = nullptr;
+    int style = 0;
+    ZVDatumTarget* templ = nullptr;
+    int Show() override {
+        templ->SetLeaderStyle(static_cast<unsigned char>(style));
+        return ++*shown > 1 ? 2 : 1;
+    }
+    bool Repeat() const override { return false; }
+    ZVLevel* Level() override { return nullptr; }
+};
+
+class DatumCommands : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        ZVDatumCommands::s_method = 0;
+        ZVDatumCommands::SetDatumSheetFactory([this](ZVPartDoc&, ZVDatum&) {
+            auto sheet = std::make_unique<FakeDatumSheet>();
+            sheet->shown = &shown;
+            sheet->oks = oks;
+            sheet->repeat = repeat;
+            sheet->leaderType = leaderType;
+            return std::unique_ptr<ZVDatumSheetPort>(std::move(sheet));
+        });
+        ZVDatumCommands::SetTargetSheetFactory([this](ZVPartDoc&, ZVDatumTarget& templ) {
+            auto sheet = std::make_unique<FakeDatumTargetSheet>();
+            sheet->shown = &shown;
+            sheet->style = leaderType;
+            sheet->templ = &templ;
+            return std::unique_ptr<ZVDatumTargetSheetPort>(std::move(sheet));
+        });
+    }
+    void TearDown() override {
+        ZVDatumCommands::SetDatumSheetFactory(nullptr);
+        ZVDatumCommands::SetTargetSheetFactory(nullptr);
+        ZVCreateFixture::TearDown();
+    }
+    template <typename T>
+    std::vector<T*> Made() {
+        std::vector<T*> out;
+        for (ZVEntity* e : Built())
+            if (auto* t = dynamic_cast<T*>(e)) out.push_back(t);
+        return out;
+    }
+    int shown = 0, oks = 1, leaderType = 0;
+    bool repeat = false;
+};
+
+// A datum on a circle stays with its centre when the circle moves.
+TEST_F(DatumCommands, ADatumOnACircleFollowsItsCentre) {
+    ZVMatrix at;
+    at.TranslateTo(ZVCoord(10, 0, 0));
+    auto* circle = doc->GetGDoc().create<ZVArc>(nullptr, ZVEntityAttrib(), at, 1.0, 0.0, 0.0);
+    level->add_entity(circle);
+    doc->PurgeUndo(true);
+    before = Entities();
+    leaderType = 2;
+    Run("command 41397\nclick active 11 0 0\nclick active 14 4 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVDatum*> datums = Made<ZVDatum>();
+    ASSERT_EQ(datums.size(), 1u);
+    ZVCoord held;
+    ASSERT_NE(datums[0]->GetLeaderLoc(), nullptr);
+    (void)datums[0]->GetLeaderLoc()->GetCoord(held);
+    EXPECT_LT((held - ZVCoord(10, 0, 0)).Magnitude(), kTol);
+    ZVMatrix moved;
+    moved.TranslateTo(ZVCoord(20, 5, 0));
+    (void)circle->SetNetMatrix(moved, true);
+    ASSERT_NE(datums[0]->GetLeaderLoc(), nullptr);
+    (void)datums[0]->GetLeaderLoc()->GetCoord(held);
+    EXPECT_LT((held - ZVCoord(20, 5, 0)).Magnitude(), kTol);
+    ZVCoord tip = datums[0]->GetLeader().GetTip();
+    datums[0]->ToWorld(tip);
+    EXPECT_LE((tip - ZVCoord(20, 5, 0)).Magnitude(), 1.0 + kTol) << "the drawn leader ends at the moved circle";
+}
+
+// With the repeat option off the sheet is shown once: backing up from the first position does not
+// bring it back, and the command goes on placing datums until left. With it on the sheet comes
+// back after each datum.
+TEST_F(DatumCommands, TheSheetComesBackOnlyWithTheRepeatOption) {
+    const std::string script =
+        "click active 0 0 0\nbackup\nbackup\nclick active 1 0 0\nclick active 3 3 0\nclick active 2 0 0\n"
+        "click active 4 4 0\nescape\n";
+    struct Case {
+        bool repeat;
+        int oks, shown;
+        std::size_t datums;
+    };
+    for (const Case& c : {Case{false, 1, 1, 2}, Case{true, 5, 4, 2}}) {
+        SCOPED_TRACE(c.repeat ? "repeat" : "no repeat");
+        repeat = c.repeat;
+        oks = c.oks;
+        shown = 0;
+        Run("command 41397\n" + script);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Made<ZVDatum>().size(), c.datums);
+        (void)UndoSteps(*doc);
+        EXPECT_EQ(Entities(), before);
+    }
+}
+
+// Leader style 0 asks the position only; another asks the target point first, and backing up from
+// the position asks it again, the first answer not kept.
+TEST_F(DatumCommands, ADatumTargetAsksItsTargetPointOnlyWithALeader) {
+    struct Case {
+        int style;
+        std::string script;
+        bool target;
+        ZVCoord point;
+    };
+    const Case cases[] = {
+        {0, "click active 1 1 0\n", false, {}},
+        {1, "click active 0 0 0\nbackup\nclick active 2 0 0\nclick active 5 5 0\n", true, {2, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        leaderType = c.style;
+        shown = 0;
+        Run("command 41399\n" + c.script + "escape\n");
+        EXPECT_EQ(Player()->Error(), "");
+        const std::vector<ZVDatumTarget*> made = Made<ZVDatumTarget>();
+        ASSERT_EQ(made.size(), 1u);
+        ZVCoord origin(0, 0, 0);
+        made[0]->ToWorld(origin);
+        EXPECT_LT((origin - (c.target ? ZVCoord(5, 5, 0) : ZVCoord(1, 1, 0))).Magnitude(), kTol);
+        if (c.target) {
+            // The leader runs to the second answer (the point itself is used once by the layout).
+            ZVCoord tip = made[0]->GetLeader().GetTip();
+            made[0]->ToWorld(tip);
+            EXPECT_LT((tip - c.point).Magnitude(), kTol);
+        } else {
+            EXPECT_EQ(made[0]->GetTargetLoc(), nullptr);
+        }
+        EXPECT_EQ(UndoSteps(*doc), 1);
+        EXPECT_EQ(Entities(), before);
     }
 }
 
