@@ -32,6 +32,7 @@
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVDatumCommands.h"
 #include "create/ZVGeoTolCommand.h"
+#include "create/ZVWeldingCommand.h"
 #include "create/ZVSurfaceTextureCommand.h"
 #include "create/ZVNoteCommands.h"
 #include "create/ZVLabelCommand.h"
@@ -71,6 +72,7 @@ void ZVCreateCommands::Install() {
     ZVTargetCommand::Install();
     ZVBalloonCommand::Install();
     ZVGeoTolCommand::Install();
+    ZVWeldingCommand::Install();
     ZVDatumCommands::Install();
     ZVSurfaceTextureCommand::Install();
     ZVNoteCommands::Install();
@@ -111,6 +113,7 @@ void ZVCreateCommands::Uninstall() {
     ZVTargetCommand::Uninstall();
     ZVBalloonCommand::Uninstall();
     ZVGeoTolCommand::Uninstall();
+    ZVWeldingCommand::Uninstall();
     ZVDatumCommands::Uninstall();
     ZVSurfaceTextureCommand::Uninstall();
     ZVNoteCommands::Uninstall();

@@ -5,6 +5,8 @@
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVDatumCommands.h"
 #include "create/ZVGeoTolCommand.h"
+#include "create/ZVWeldingCommand.h"
+#include "entities/annotations/ZVWeldingSymbol.h"
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVDatumTarget.h"
 #include "create/ZVSurfaceTextureCommand.h"
@@ -884,6 +886,88 @@ TEST_F(DatumCommands, ADatumTargetAsksItsTargetPointOnlyWithALeader) {
             EXPECT_EQ(made[0]->GetTargetLoc(), nullptr);
         }
         EXPECT_EQ(UndoSteps(*doc), 1);
+        EXPECT_EQ(Entities(), before);
+    }
+}
+
+// The welding symbol sheet's stand-in: OK with the bent arrow option, then Cancel.
+struct FakeWeldingSheet final : ZVWeldingSheetPort {
+    bool bent = false;
+    int* shown = nullptr;
+    ZVWeldingSymbol* templ = nullptr;
+    int Show() override {
+        if (++*shown > 1) return 2;
+        templ->SetBentArrow(bent);
+        return 1;
+    }
+    bool Repeat() const override { return false; }
+    ZVLevel* Level() override { return nullptr; }
+};
+
+class WeldingCommand : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        ZVWeldingCommand::s_method = 0;
+        ZVWeldingCommand::SetSheetFactory([this](ZVPartDoc&, ZVWeldingSymbol& templ) {
+            auto sheet = std::make_unique<FakeWeldingSheet>();
+            sheet->bent = bent;
+            sheet->shown = &shown;
+            sheet->templ = &templ;
+            return std::unique_ptr<ZVWeldingSheetPort>(std::move(sheet));
+        });
+    }
+    void TearDown() override {
+        ZVWeldingCommand::SetSheetFactory(nullptr);
+        ZVCreateFixture::TearDown();
+    }
+    std::vector<ZVWeldingSymbol*> Symbols() {
+        std::vector<ZVWeldingSymbol*> out;
+        for (ZVEntity* e : Built())
+            if (auto* t = dynamic_cast<ZVWeldingSymbol*>(e)) out.push_back(t);
+        return out;
+    }
+    bool bent = false;
+    int shown = 0;
+};
+
+// Without the bent arrow no bend is asked and backing up from the position asks the tip again;
+// with it the bend is asked, and asked again after a back-up. Further leaders are one undo step
+// each.
+TEST_F(WeldingCommand, TheBendIsAskedOnlyForABentArrow) {
+    struct Case {
+        bool bent;
+        std::string script;
+        ZVCoord tip;
+        bool bend;
+        int steps;
+    };
+    const Case cases[] = {
+        {false, "click active 0 0 0\nbackup\nclick active 1 0 0\nclick active 4 3 0\nbackup\n", {1, 0, 0}, false, 1},
+        {true, "click active 0 0 0\nclick active 2 2 0\nbackup\nclick active 2 3 0\nclick active 5 3 0\n"
+               "click active 0 5 0\naccept\n",
+         {0, 0, 0}, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bent ? "bent" : "straight");
+        bent = c.bent;
+        shown = 0;
+        Run("command 41398\n" + c.script + "escape\n");
+        EXPECT_EQ(Player()->Error(), "");
+        const std::vector<ZVWeldingSymbol*> symbols = Symbols();
+        ASSERT_EQ(symbols.size(), 1u);
+        ZVCoord tip = symbols[0]->GetMainLeader().GetTip();
+        symbols[0]->ToWorld(tip);
+        EXPECT_LT((tip - c.tip).Magnitude(), kTol);
+        ZVCoord bend;
+        EXPECT_EQ(symbols[0]->GetLeaderBreak(bend) == 0, c.bend);
+        if (c.bend) {
+            symbols[0]->ToWorld(bend);
+            // The layout may shift the bend towards the reference line; it comes from the second
+            // answer, not the first.
+            EXPECT_LT((bend - ZVCoord(2, 3, 0)).Magnitude(), (bend - ZVCoord(2, 2, 0)).Magnitude());
+        }
+        EXPECT_EQ(UndoSteps(*doc), c.steps);
         EXPECT_EQ(Entities(), before);
     }
 }
