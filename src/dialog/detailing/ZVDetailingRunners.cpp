@@ -5,13 +5,16 @@
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVBalloonCommand.h"
+#include "create/ZVGeoTolCommand.h"
 #include "create/ZVTargetCommand.h"
 #include "dialog/detailing/ZVAttrPickerDlg.h"
 #include "dialog/detailing/ZVCenterlineSheet.h"
 #include "dialog/detailing/ZVColourPickLoop.h"
 #include "dialog/detailing/ZVCoordDimSheet.h"
 #include "dialog/detailing/ZVBalloonSheet.h"
+#include "dialog/detailing/ZVGeoTolSheet.h"
 #include "dialog/detailing/ZVTargetSheet.h"
+#include "entities/annotations/ZVGeoTol.h"
 #include "entities/annotations/ZVTarget.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "dialog/detailing/ZVDimSettingsSheet.h"
@@ -76,6 +79,27 @@ public:
 private:
     ZVBalloonSheet sheet_;
 };
+
+// The feature control frame's placing sheet, kept for the whole command likewise.
+class GeoTolPort final : public ZVGeoTolSheetPort {
+public:
+    explicit GeoTolPort(ZVGeoTol& templ) : sheet_(templ, false, MainWindow()) {}
+
+    int Show() override { return LoopAnswer(sheet_.exec()); }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+
+private:
+    ZVGeoTolSheet sheet_;
+};
+
+// A placed feature control frame's own sheet, without Edit, Move and repeat; its own options.
+bool EditGeoTolEntity(ZVEntity& entity) {
+    auto* tolerance = dynamic_cast<ZVGeoTol*>(&entity);
+    if (!tolerance) return false;
+    ZVGeoTolSheet sheet(*tolerance, true, MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
 
 // A placed balloon's own sheet, without Edit, Move, increment and repeat.
 bool EditBalloonEntity(ZVEntity& entity) {
@@ -156,6 +180,10 @@ void Register() {
         return std::unique_ptr<ZVTargetSheetPort>(std::make_unique<TargetPort>(templ));
     });
     ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, &EditDetailSettings);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::GeometricTolerance, &EditGeoTolEntity);
+    ZVGeoTolCommand::SetSheetFactory([](ZVPartDoc&, ZVGeoTol& templ) {
+        return std::unique_ptr<ZVGeoTolSheetPort>(std::make_unique<GeoTolPort>(templ));
+    });
 }
 
 }  // namespace ZVDetailingRunners

@@ -3,6 +3,8 @@
 #include "app/frame/ZVPageModel.h"
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVGeoTol.h"
+#include "entities/locations/ZVLocation.h"
+#include "platform/objstore/ZVStore.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -193,6 +195,8 @@ constexpr const char* kSection = "GeoTolOptions";
 const K::Int kStandard{kSection, "Standard", 2, 0, 2};
 const K::Int kMod{kSection, "GDTFrame0Mod", 0, 0, 5};
 const K::String kTol{kSection, "GDTFrame0Tol", "0.005"};
+const K::Bool kRepeat{kSection, "RepeatGeoTol", true};
+const K::Int kLeader{kSection, "LeaderType", 0, 0, 7};
 
 int StoredSymbol() {
     const int code = K::Read(K::Int{kSection, "GDTFrame0Symb", 37});
@@ -215,6 +219,7 @@ ZVGeoTolSheetModel::ZVGeoTolSheetModel(ZVGeoTol& symbol, bool editing) : symbol_
                                   static_cast<ZVSSymbolType>(StoredCondition("GDTFrame0Mat")), false, false, false,
                                   false, false, false);
         (void)symbol.AddFrame(first, -1);
+        repeat_ = K::Read(kRepeat);
     }
     for (int k = 0; k < 3; ++k) {
         Page& page = pages_[static_cast<std::size_t>(k)];
@@ -241,6 +246,53 @@ ZVGeoTolSheetModel::ZVGeoTolSheetModel(ZVGeoTol& symbol, bool editing) : symbol_
         }
     }
     RebuildFrames();
+    if (!editing) {
+        const int code = K::Read(kLeader);
+        SetLeader(LeaderIndex(code) < 6 ? LeaderIndex(code) : 0);
+    }
+}
+
+int ZVGeoTolSheetModel::LeaderCode(int index) {
+    constexpr int kCodes[] = {1, 5, 3, 4, 6, 7};
+    return index >= 0 && index < 6 ? kCodes[index] : 1;
+}
+
+int ZVGeoTolSheetModel::LeaderIndex(int code) {
+    for (int k = 0; k < 6; ++k)
+        if (LeaderCode(k) == code) return k;
+    return 6;
+}
+
+int ZVGeoTolSheetModel::Standard() const {
+    return symbol_.GetStandard();
+}
+
+int ZVGeoTolSheetModel::Leader() const {
+    return LeaderIndex(symbol_.GetLeaderType());
+}
+
+void ZVGeoTolSheetModel::SetLeader(int index) {
+    const int code = LeaderCode(index);
+    if (code == symbol_.GetLeaderType() && symbol_.GetNumLocations() > 0) return;
+    // Elbows and several elbows keep an edited symbol's leaders.
+    const int before = symbol_.GetLeaderType();
+    const bool keep = editing_ && ((before == 1 && code == 4) || (before == 4 && code == 1));
+    if (!keep && code != 3 && code != 7) {
+        const double h = symbol_.GetHeight();
+        ZVCoord a(-10 * h, -10 * h, 0), b(-20 * h, -15 * h, 0);
+        symbol_.ToWorld(a);
+        symbol_.ToWorld(b);
+        symbol_.ClearLeaders();
+        if (ZVStore* store = symbol_.molecule()) {
+            symbol_.AppendLocation(store->create<ZVLocation>(a, nullptr, nullptr));
+            if (code == 6) symbol_.AppendLocation(store->create<ZVLocation>(b, nullptr, nullptr));
+        }
+    } else if (!keep) {
+        symbol_.ClearLeaders();
+    }
+    (void)symbol_.SetLeaderType(static_cast<unsigned char>(code));
+    symbol_.BuildLeaders();
+    symbol_.OnUpdate();
 }
 
 ZVGdtRules::Rows ZVGeoTolSheetModel::Rows() const {
@@ -328,6 +380,8 @@ void ZVGeoTolSheetModel::RebuildFrames() {
 void ZVGeoTolSheetModel::Store() const {
     if (editing_) return;
     (void)K::Write(kStandard, symbol_.GetStandard());
+    (void)K::Write(kRepeat, repeat_);
+    (void)K::Write(kLeader, symbol_.GetLeaderType() == 2 ? 0 : symbol_.GetLeaderType());
     char name[64];
     for (unsigned i = 0; i < symbol_.GetNumFrames(); ++i) {
         FeatureControlFrame f;

@@ -96,6 +96,17 @@ public:
     void SetTolerance(int frame, const std::string& tolerance, const std::string& perUnit);
     void SetDatum(int frame, int field, const std::string& text, int condition);
     void SetStandard(int standard);
+    int Standard() const;
+
+    // The leader choice 0 to 5 (elbow, linear, stacked, several elbows, two points, circular) and
+    // the symbol's leader type code it stands for; placing starts from the stored one, editing from
+    // the symbol's. A new choice lays the leaders out around a point below left of the symbol.
+    static int LeaderCode(int index);
+    static int LeaderIndex(int code);  // 6 for a code without a choice
+    int Leader() const;
+    void SetLeader(int index);
+    bool Repeat() const { return repeat_; }
+    void SetRepeat(bool repeat) { repeat_ = repeat; }
 
     // The symbol's rows again from the pages.
     void RebuildFrames();
@@ -107,4 +118,5 @@ private:
     bool editing_;
     std::array<Page, 3> pages_;
     std::array<std::string, 3> tolerance_, perUnit_;
+    bool repeat_ = true;
 };

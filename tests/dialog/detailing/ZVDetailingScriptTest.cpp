@@ -4,7 +4,9 @@
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVBalloonCommand.h"
+#include "create/ZVGeoTolCommand.h"
 #include "create/ZVTargetCommand.h"
+#include "entities/annotations/ZVGeoTol.h"
 #include "dialog/detailing/ZVColourPickLoop.h"
 #include "dialog/detailing/ZVDetailingRunners.h"
 #include "entities/annotations/ZVTarget.h"
@@ -41,6 +43,8 @@ protected:
         ZVCoordDimCommand::SetSheetFactory(nullptr);
         ZVTargetCommand::SetSheetFactory(nullptr);
         ZVBalloonCommand::SetSheetFactory(nullptr);
+        ZVGeoTolCommand::SetSheetFactory(nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::GeometricTolerance, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::Balloon, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, nullptr);
@@ -124,6 +128,34 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpBalloons) {
         EXPECT_EQ(b->GetNumLeaders(), 1u);
     }
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "BalloonText", std::string("1")), "A11");
+}
+
+// The feature control frame sheet's fields reach the tolerance placed; with repeat off the sheet
+// comes back only after a back-up. Edit opens the placed tolerance's own sheet, whose OK changes it
+// in one undo step.
+TEST_F(DetailingScripts, TheSheetStepSetsUpFeatureControlFrames) {
+    ZVGeoTolCommand::s_method = 0;
+    Run("command 41394\nsheet ok frame1.symbol=9 frame1.tolerance=0.1 frame1.datum1=A frame1.datum3=B leader=0 "
+        "repeat=0\nclick active 0 0 0\nclick active 3 2 0\nbackup\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    std::vector<ZVGeoTol*> made = Made<ZVGeoTol>();
+    ASSERT_EQ(made.size(), 1u);
+    FeatureControlFrame f;
+    ASSERT_EQ(made[0]->GetFrame(f, 0), 0);
+    EXPECT_EQ(f.GetSymbolType(), 33);
+    EXPECT_EQ(f.GetTolerance(), "0.1");
+    EXPECT_EQ(f.GetNumDatums(), 2u);
+    EXPECT_EQ(made[0]->GetLeaderType(), 1);
+    EXPECT_EQ(made[0]->GetNumLocations(), 1u);
+    EXPECT_EQ(ZVWinApp::GetSetting("GeoTolOptions", "GDTFrame0Symb", 0), 33) << "kept for the next placing";
+
+    doc->PurgeUndo(true);
+    Run("command 41394\nsheet edit\nclick active 3 2 0\nsheet ok frame1.tolerance=0.3\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(made[0]->GetFrame(f, 0), 0);
+    EXPECT_EQ(f.GetTolerance(), "0.3");
+    EXPECT_EQ(f.GetNumDatums(), 2u) << "the edited symbol keeps its own datums";
+    EXPECT_EQ(UndoSteps(*doc), 1);
 }
 
 // Edit in the balloon sheet opens a picked balloon's own sheet: Cancel leaves the balloon as it
