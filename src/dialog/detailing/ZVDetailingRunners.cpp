@@ -6,6 +6,7 @@
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVGeoTolCommand.h"
+#include "create/ZVSurfaceTextureCommand.h"
 #include "create/ZVTargetCommand.h"
 #include "dialog/detailing/ZVAttrPickerDlg.h"
 #include "dialog/detailing/ZVCenterlineSheet.h"
@@ -13,6 +14,9 @@
 #include "dialog/detailing/ZVCoordDimSheet.h"
 #include "dialog/detailing/ZVBalloonSheet.h"
 #include "dialog/detailing/ZVGeoTolSheet.h"
+#include "dialog/detailing/ZVSurfaceTextureSheet.h"
+#include "entities/annotations/ZVSurfaceTexture.h"
+#include "entities/settings/ZVDetailSettings.h"
 #include "dialog/detailing/ZVTargetSheet.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/annotations/ZVTarget.h"
@@ -101,6 +105,36 @@ bool EditGeoTolEntity(ZVEntity& entity) {
     return sheet.exec() == QDialog::Accepted;
 }
 
+// The detail standard of a part's current settings, which the roughness lists follow.
+int DetailStandard(const ZVPartDoc* doc) {
+    if (!doc) return 0;
+    ZVDetailSettings settings;
+    doc->GetCurrentDetailSettings(settings);
+    return settings.GetStandard();
+}
+
+// The surface texture's placing sheet, kept for the whole command likewise.
+class SurfaceTexturePort final : public ZVSurfaceTextureSheetPort {
+public:
+    SurfaceTexturePort(ZVPartDoc& doc, ZVSurfaceTexture& templ)
+        : sheet_(templ, false, DetailStandard(&doc), MainWindow()) {}
+
+    int Show() override { return LoopAnswer(sheet_.exec()); }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+
+private:
+    ZVSurfaceTextureSheet sheet_;
+};
+
+bool EditSurfaceTextureEntity(ZVEntity& entity) {
+    auto* symbol = dynamic_cast<ZVSurfaceTexture*>(&entity);
+    if (!symbol) return false;
+    ZVSurfaceTextureSheet sheet(*symbol, true, DetailStandard(dynamic_cast<ZVPartDoc*>(entity.GetDocumentContext())),
+                                MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
+
 // A placed balloon's own sheet, without Edit, Move, increment and repeat.
 bool EditBalloonEntity(ZVEntity& entity) {
     auto* balloon = dynamic_cast<ZVBalloon*>(&entity);
@@ -181,6 +215,10 @@ void Register() {
     });
     ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, &EditDetailSettings);
     ZVTextEdit::Register(ZVTextEdit::Sheet::GeometricTolerance, &EditGeoTolEntity);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::SurfaceTexture, &EditSurfaceTextureEntity);
+    ZVSurfaceTextureCommand::SetSheetFactory([](ZVPartDoc& doc, ZVSurfaceTexture& templ) {
+        return std::unique_ptr<ZVSurfaceTextureSheetPort>(std::make_unique<SurfaceTexturePort>(doc, templ));
+    });
     ZVGeoTolCommand::SetSheetFactory([](ZVPartDoc&, ZVGeoTol& templ) {
         return std::unique_ptr<ZVGeoTolSheetPort>(std::make_unique<GeoTolPort>(templ));
     });

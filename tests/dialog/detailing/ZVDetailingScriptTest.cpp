@@ -5,6 +5,8 @@
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVGeoTolCommand.h"
+#include "create/ZVSurfaceTextureCommand.h"
+#include "entities/annotations/ZVSurfaceTexture.h"
 #include "create/ZVTargetCommand.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "dialog/detailing/ZVColourPickLoop.h"
@@ -44,6 +46,8 @@ protected:
         ZVTargetCommand::SetSheetFactory(nullptr);
         ZVBalloonCommand::SetSheetFactory(nullptr);
         ZVGeoTolCommand::SetSheetFactory(nullptr);
+        ZVSurfaceTextureCommand::SetSheetFactory(nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::SurfaceTexture, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::GeometricTolerance, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::Balloon, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, nullptr);
@@ -156,6 +160,25 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpFeatureControlFrames) {
     EXPECT_EQ(f.GetTolerance(), "0.3");
     EXPECT_EQ(f.GetNumDatums(), 2u) << "the edited symbol keeps its own datums";
     EXPECT_EQ(UndoSteps(*doc), 1);
+}
+
+// The surface texture sheet's fields reach the symbol placed; a cancelled placing sheet still
+// keeps its values for the next placing.
+TEST_F(DetailingScripts, TheSheetStepSetsUpSurfaceTextures) {
+    ZVSurfaceTextureCommand::s_method = 0;
+    Run("command 41395\nsheet ok type=1 maxrough=3.2 lay=2 leader=2 repeat=0\nclick active 1 1 0\n"
+        "click active 1 7 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVSurfaceTexture*> made = Made<ZVSurfaceTexture>();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->GetSymbolType(), 3);
+    EXPECT_EQ(made[0]->GetTexts().maxRoughness, "3.2");
+    EXPECT_EQ(made[0]->GetLayDirection(), 2);
+    EXPECT_EQ(made[0]->GetLeaderType(), 2);
+    Run("command 41395\nsheet cancel cutoff=0.8\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "SurfaceCutoff", ""), "0.8");
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "SurfaceMaxRough", ""), "3.2");
 }
 
 // Edit in the balloon sheet opens a picked balloon's own sheet: Cancel leaves the balloon as it
