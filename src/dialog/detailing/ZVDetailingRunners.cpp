@@ -5,6 +5,7 @@
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVBalloonCommand.h"
+#include "create/ZVDatumCommands.h"
 #include "create/ZVGeoTolCommand.h"
 #include "create/ZVSurfaceTextureCommand.h"
 #include "create/ZVTargetCommand.h"
@@ -13,7 +14,10 @@
 #include "dialog/detailing/ZVColourPickLoop.h"
 #include "dialog/detailing/ZVCoordDimSheet.h"
 #include "dialog/detailing/ZVBalloonSheet.h"
+#include "dialog/detailing/ZVDatumSheets.h"
 #include "dialog/detailing/ZVGeoTolSheet.h"
+#include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVDatumTarget.h"
 #include "dialog/detailing/ZVSurfaceTextureSheet.h"
 #include "entities/annotations/ZVSurfaceTexture.h"
 #include "entities/settings/ZVDetailSettings.h"
@@ -135,6 +139,46 @@ bool EditSurfaceTextureEntity(ZVEntity& entity) {
     return sheet.exec() == QDialog::Accepted;
 }
 
+// The datum's and the datum target's placing sheets, kept for the whole command likewise.
+class DatumPort final : public ZVDatumSheetPort {
+public:
+    explicit DatumPort(ZVDatum& templ) : sheet_(templ, false, MainWindow()) {}
+
+    int Show() override { return LoopAnswer(sheet_.exec()); }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+    int LeaderType() const override { return sheet_.GetLeaderType(); }
+
+private:
+    ZVDatumSheet sheet_;
+};
+
+class DatumTargetPort final : public ZVDatumTargetSheetPort {
+public:
+    explicit DatumTargetPort(ZVDatumTarget& templ) : sheet_(templ, false, MainWindow()) {}
+
+    int Show() override { return LoopAnswer(sheet_.exec()); }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+
+private:
+    ZVDatumTargetSheet sheet_;
+};
+
+bool EditDatumEntity(ZVEntity& entity) {
+    auto* datum = dynamic_cast<ZVDatum*>(&entity);
+    if (!datum) return false;
+    ZVDatumSheet sheet(*datum, true, MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
+
+bool EditDatumTargetEntity(ZVEntity& entity) {
+    auto* target = dynamic_cast<ZVDatumTarget*>(&entity);
+    if (!target) return false;
+    ZVDatumTargetSheet sheet(*target, true, MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
+
 // A placed balloon's own sheet, without Edit, Move, increment and repeat.
 bool EditBalloonEntity(ZVEntity& entity) {
     auto* balloon = dynamic_cast<ZVBalloon*>(&entity);
@@ -216,6 +260,14 @@ void Register() {
     ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, &EditDetailSettings);
     ZVTextEdit::Register(ZVTextEdit::Sheet::GeometricTolerance, &EditGeoTolEntity);
     ZVTextEdit::Register(ZVTextEdit::Sheet::SurfaceTexture, &EditSurfaceTextureEntity);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::Datum, &EditDatumEntity);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::DatumTarget, &EditDatumTargetEntity);
+    ZVDatumCommands::SetDatumSheetFactory([](ZVPartDoc&, ZVDatum& templ) {
+        return std::unique_ptr<ZVDatumSheetPort>(std::make_unique<DatumPort>(templ));
+    });
+    ZVDatumCommands::SetTargetSheetFactory([](ZVPartDoc&, ZVDatumTarget& templ) {
+        return std::unique_ptr<ZVDatumTargetSheetPort>(std::make_unique<DatumTargetPort>(templ));
+    });
     ZVSurfaceTextureCommand::SetSheetFactory([](ZVPartDoc& doc, ZVSurfaceTexture& templ) {
         return std::unique_ptr<ZVSurfaceTextureSheetPort>(std::make_unique<SurfaceTexturePort>(doc, templ));
     });

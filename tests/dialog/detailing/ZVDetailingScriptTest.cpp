@@ -4,7 +4,11 @@
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVBalloonCommand.h"
+#include "create/ZVDatumCommands.h"
 #include "create/ZVGeoTolCommand.h"
+#include "dialog/detailing/ZVDatumSheets.h"
+#include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVDatumTarget.h"
 #include "create/ZVSurfaceTextureCommand.h"
 #include "entities/annotations/ZVSurfaceTexture.h"
 #include "create/ZVTargetCommand.h"
@@ -22,6 +26,7 @@
 #include "tests/create/ZVCreateFixture.h"
 #include "tests/support/ZVQtTestApp.h"
 
+#include <QCheckBox>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +51,10 @@ protected:
         ZVTargetCommand::SetSheetFactory(nullptr);
         ZVBalloonCommand::SetSheetFactory(nullptr);
         ZVGeoTolCommand::SetSheetFactory(nullptr);
+        ZVDatumCommands::SetDatumSheetFactory(nullptr);
+        ZVDatumCommands::SetTargetSheetFactory(nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::Datum, nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::DatumTarget, nullptr);
         ZVSurfaceTextureCommand::SetSheetFactory(nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::SurfaceTexture, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::GeometricTolerance, nullptr);
@@ -179,6 +188,33 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpSurfaceTextures) {
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "SurfaceCutoff", ""), "0.8");
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "SurfaceMaxRough", ""), "3.2");
+}
+
+// The datum sheet's letter and leader reach the datum placed and are kept for the next placing
+// (its repeat box starts on every time); a sheet on a placed datum has no Edit, Move or repeat. A
+// cancelled datum target sheet keeps its values too.
+TEST_F(DetailingScripts, TheSheetStepSetsUpDatumsAndDatumTargets) {
+    ZVDatumCommands::s_method = 0;
+    ZVWinApp::PutSetting("Detail", "DatumStandard", 7, 0);
+    Run("command 41397\nsheet ok letter=\" B \" leader=1 repeat=0\nclick active 0 0 0\nclick active 3 3 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVDatum*> datums = Made<ZVDatum>();
+    ASSERT_EQ(datums.size(), 1u);
+    EXPECT_EQ(datums[0]->GetText(), "B");
+    EXPECT_EQ(datums[0]->GetAttachment(), 1);
+    EXPECT_EQ(datums[0]->GetStandard(), 0) << "a damaged standard reads as 0";
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumText", "A"), "B");
+    EXPECT_EQ(ZVWinApp::GetSetting("Misc", "RepeatDatum", true), true) << "the repeat box is not stored";
+
+    ZVDatumSheet own(*datums[0], true);
+    EXPECT_TRUE(own.NoButtons());
+    EXPECT_TRUE(own.RepeatCheck()->isHidden());
+
+    Run("command 41399\nsheet cancel size=0.5 id=A1 leader=2\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetSize", ""), "0.5");
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetID", ""), "A1");
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetLeader", 0), 2);
 }
 
 // Edit in the balloon sheet opens a picked balloon's own sheet: Cancel leaves the balloon as it
