@@ -1,6 +1,10 @@
 #include "dialog/detailing/ZVGeoTolSheet.h"
 
 #include "base/ZVNumText.h"
+#include "dialog/controls/ZVHoopsWnd.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVOpenSegment.h"
+#include "platform/graphics/ZVGraphicsDB.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "entities/annotations/ZVGeoTol.h"
@@ -13,6 +17,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -28,7 +33,8 @@ const char* const kSymbolNames[ZVGdtRules::kSymbols] = {
 ZVGeoTolSheet::ZVGeoTolSheet(ZVGeoTol& symbol, bool editing, QWidget* parent)
     : ZVEditMoveSheet(editing ? kEditingCaption : kPlacingCaption, parent, 0),
       model_(symbol, editing),
-      editing_(editing) {
+      editing_(editing),
+      symbol_(symbol) {
     SetNoButtons(editing);
     for (int n = 0; n < 3; ++n) {
         FramePage& f = frames_[static_cast<std::size_t>(n)];
@@ -99,6 +105,24 @@ ZVGeoTolSheet::ZVGeoTolSheet(ZVGeoTol& symbol, bool editing, QWidget* parent)
     repeat_->setEnabled(!editing);
     form->addRow(repeat_);
     connect(repeat_, &QCheckBox::toggled, this, [this](bool on) { model_.SetRepeat(on); });
+    preview_ = new ZVHoopsWnd(options);
+    preview_->Create(options, QRect(0, 0, 320, 160), QStringLiteral("GeoTolPreview"));
+    preview_->setMinimumSize(320, 160);
+    form->addRow(preview_);
+    // A template outside the part is drawn into a segment of the preview's own; a placed symbol's
+    // display is shown as it is.
+    if (symbol.GetSegmentKey(false) == 0) {
+        const std::string name = "/preview geometry/geotol sheet " + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+        ZVOpenSegment open(name.c_str());
+        if (open.Key() != kZVGFailed) {
+            ownSegment_ = open.Key();
+            (void)symbol.AddToHDB(false);
+        }
+    }
+    if (ownSegment_ != 0)
+        preview_->IncludeKey(ownSegment_);
+    else if (const long key = symbol.GetSegmentKey(false))
+        preview_->IncludeKey(key);
     AddPage(options, options->Caption());
 
     attributes_ = new ZVAttrPage(0, nullptr, "");
@@ -141,7 +165,19 @@ void ZVGeoTolSheet::Show() {
         if (leader < 6) leader_->setCurrentIndex(leader);
     }
     if (repeat_) repeat_->setChecked(model_.Repeat());
+    if (preview_) {
+        symbol_.OnUpdate();
+        preview_->FitWorld();
+        preview_->update();
+    }
     showing_ = false;
+}
+
+ZVGeoTolSheet::~ZVGeoTolSheet() {
+    if (ownSegment_ == 0) return;
+    // The template leaves the preview's segment before it goes.
+    symbol_.RemoveFromHDB(false);
+    ZVDisplayDB::Get().DeleteByKey(ownSegment_);
 }
 
 ZVLevel* ZVGeoTolSheet::GetLevel() { return attributes_->GetLevel(); }

@@ -13,6 +13,7 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class ZVAttrPage;
+class ZVHoopsWnd;
 class ZVLevel;
 
 class ZVGeoTolSheet : public ZVEditMoveSheet {
@@ -20,10 +21,17 @@ public:
     static constexpr unsigned kPlacingCaption = 372, kEditingCaption = 377;
 
     ZVGeoTolSheet(ZVGeoTol& symbol, bool editing, QWidget* parent = nullptr);
+    ~ZVGeoTolSheet() override;
 
     ZVGeoTolSheetModel& Model() { return model_; }
     bool IsRepeat() const { return model_.Repeat(); }
     ZVLevel* GetLevel();
+    // The symbol as it stands, in a preview on the options page.
+    ZVHoopsWnd* Preview() const { return preview_; }
+    QComboBox* SymbolBox(int frame) const { return frames_[static_cast<std::size_t>(frame)].symbol; }
+    QLineEdit* DatumField(int frame, int k) const {
+        return frames_[static_cast<std::size_t>(frame)].datums[static_cast<std::size_t>(k)];
+    }
 
     void done(int result) override;
 
@@ -49,5 +57,8 @@ private:
     QComboBox* leader_ = nullptr;
     QCheckBox* repeat_ = nullptr;
     ZVAttrPage* attributes_ = nullptr;
+    ZVHoopsWnd* preview_ = nullptr;
+    long ownSegment_ = 0;  // the template's display for the preview
+    ZVGeoTol& symbol_;
     bool showing_ = false;
 };
