@@ -7,6 +7,7 @@
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVDatumCommands.h"
 #include "create/ZVGeoTolCommand.h"
+#include "create/ZVWeldingCommand.h"
 #include "create/ZVSurfaceTextureCommand.h"
 #include "create/ZVTargetCommand.h"
 #include "dialog/detailing/ZVAttrPickerDlg.h"
@@ -16,6 +17,8 @@
 #include "dialog/detailing/ZVBalloonSheet.h"
 #include "dialog/detailing/ZVDatumSheets.h"
 #include "dialog/detailing/ZVGeoTolSheet.h"
+#include "dialog/detailing/ZVWeldingSheet.h"
+#include "entities/annotations/ZVWeldingSymbol.h"
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVDatumTarget.h"
 #include "dialog/detailing/ZVSurfaceTextureSheet.h"
@@ -179,6 +182,19 @@ bool EditDatumTargetEntity(ZVEntity& entity) {
     return sheet.exec() == QDialog::Accepted;
 }
 
+// The welding symbol's placing sheet, kept for the whole command likewise.
+class WeldingPort final : public ZVWeldingSheetPort {
+public:
+    explicit WeldingPort(ZVWeldingSymbol& templ) : sheet_(templ, false, MainWindow()) {}
+
+    int Show() override { return LoopAnswer(sheet_.exec()); }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+
+private:
+    ZVWeldingSheet sheet_;
+};
+
 // A placed balloon's own sheet, without Edit, Move, increment and repeat.
 bool EditBalloonEntity(ZVEntity& entity) {
     auto* balloon = dynamic_cast<ZVBalloon*>(&entity);
@@ -261,6 +277,12 @@ void Register() {
     ZVTextEdit::Register(ZVTextEdit::Sheet::GeometricTolerance, &EditGeoTolEntity);
     ZVTextEdit::Register(ZVTextEdit::Sheet::SurfaceTexture, &EditSurfaceTextureEntity);
     ZVTextEdit::Register(ZVTextEdit::Sheet::Datum, &EditDatumEntity);
+    ZVWeldingCommand::SetSheetFactory([](ZVPartDoc& doc, ZVWeldingSymbol& templ) {
+        ZVDetailSettings settings;
+        doc.GetCurrentDetailSettings(settings);
+        templ.SetDraftStandard(settings.GetStandard());
+        return std::unique_ptr<ZVWeldingSheetPort>(std::make_unique<WeldingPort>(templ));
+    });
     ZVTextEdit::Register(ZVTextEdit::Sheet::DatumTarget, &EditDatumTargetEntity);
     ZVDatumCommands::SetDatumSheetFactory([](ZVPartDoc&, ZVDatum& templ) {
         return std::unique_ptr<ZVDatumSheetPort>(std::make_unique<DatumPort>(templ));

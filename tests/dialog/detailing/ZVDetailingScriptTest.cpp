@@ -6,6 +6,8 @@
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVDatumCommands.h"
 #include "create/ZVGeoTolCommand.h"
+#include "create/ZVWeldingCommand.h"
+#include "entities/annotations/ZVWeldingSymbol.h"
 #include "dialog/detailing/ZVDatumSheets.h"
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVDatumTarget.h"
@@ -51,6 +53,7 @@ protected:
         ZVTargetCommand::SetSheetFactory(nullptr);
         ZVBalloonCommand::SetSheetFactory(nullptr);
         ZVGeoTolCommand::SetSheetFactory(nullptr);
+        ZVWeldingCommand::SetSheetFactory(nullptr);
         ZVDatumCommands::SetDatumSheetFactory(nullptr);
         ZVDatumCommands::SetTargetSheetFactory(nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::Datum, nullptr);
@@ -215,6 +218,25 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpDatumsAndDatumTargets) {
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetSize", ""), "0.5");
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetID", ""), "A1");
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetLeader", 0), 2);
+}
+
+// The welding symbol sheet: a refused length leaves the sheet open with the script stopped at its
+// line; the values given reach the symbol placed, and the bend is asked for a broken leader.
+TEST_F(DetailingScripts, TheSheetStepSetsUpWeldingSymbols) {
+    ZVWeldingCommand::s_method = 0;
+    Run("command 41398\nsheet ok length=0\n");
+    EXPECT_NE(Player()->Error().find("length does not take"), std::string::npos) << Player()->Error();
+    Run("command 41398\nsheet ok length=2 lines=2 bent=1 repeat=0\nclick active 0 0 0\nclick active 1 1 0\n"
+        "click active 4 1 0\naccept\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVWeldingSymbol*> made = Made<ZVWeldingSymbol>();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->GetRefLineLength(), 2.0);
+    EXPECT_EQ(made[0]->GetNumRefLines(), 2);
+    EXPECT_TRUE(made[0]->IsBentArrow());
+    ZVCoord bend;
+    EXPECT_EQ(made[0]->GetLeaderBreak(bend), 0);
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "WeldLength", 1.25), 2.0);
 }
 
 // Edit in the balloon sheet opens a picked balloon's own sheet: Cancel leaves the balloon as it
