@@ -195,6 +195,23 @@ private:
     ZVWeldingSheet sheet_;
 };
 
+// A placed welding symbol's own sheet; on OK its unset attributes take the part's active ones.
+bool EditWeldingEntity(ZVEntity& entity) {
+    auto* symbol = dynamic_cast<ZVWeldingSymbol*>(&entity);
+    if (!symbol) return false;
+    ZVWeldingSheet sheet(*symbol, true, MainWindow());
+    if (sheet.exec() != QDialog::Accepted) return false;
+    if (auto* doc = dynamic_cast<ZVPartDoc*>(entity.GetDocumentContext())) {
+        ZVEntityAttrib own;
+        entity.GetAttrib(own);
+        const ZVEntityAttrib given = own;
+        doc->HandleAttrib(own, &given, true);
+        entity.SetAttrib(own);
+        entity.OnUpdate();
+    }
+    return true;
+}
+
 // A placed balloon's own sheet, without Edit, Move, increment and repeat.
 bool EditBalloonEntity(ZVEntity& entity) {
     auto* balloon = dynamic_cast<ZVBalloon*>(&entity);
@@ -277,6 +294,7 @@ void Register() {
     ZVTextEdit::Register(ZVTextEdit::Sheet::GeometricTolerance, &EditGeoTolEntity);
     ZVTextEdit::Register(ZVTextEdit::Sheet::SurfaceTexture, &EditSurfaceTextureEntity);
     ZVTextEdit::Register(ZVTextEdit::Sheet::Datum, &EditDatumEntity);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::Welding, &EditWeldingEntity);
     ZVWeldingCommand::SetSheetFactory([](ZVPartDoc& doc, ZVWeldingSymbol& templ) {
         ZVDetailSettings settings;
         doc.GetCurrentDetailSettings(settings);

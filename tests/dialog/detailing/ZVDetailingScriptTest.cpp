@@ -54,6 +54,7 @@ protected:
         ZVBalloonCommand::SetSheetFactory(nullptr);
         ZVGeoTolCommand::SetSheetFactory(nullptr);
         ZVWeldingCommand::SetSheetFactory(nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::Welding, nullptr);
         ZVDatumCommands::SetDatumSheetFactory(nullptr);
         ZVDatumCommands::SetTargetSheetFactory(nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::Datum, nullptr);
@@ -236,6 +237,28 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpWeldingSymbols) {
     EXPECT_TRUE(made[0]->IsBentArrow());
     ZVCoord bend;
     EXPECT_EQ(made[0]->GetLeaderBreak(bend), 0);
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "WeldLength", 1.25), 2.0);
+
+    // Edit: Cancel leaves the symbol untouched; OK fills its unset attributes and keeps the change
+    // in one undo step, and stores no setting.
+    ZVWeldingSymbol* placed = made[0];
+    ZVEntity& entity = *placed;
+    ZVEntityAttrib unset;
+    entity.GetAttrib(unset);
+    unset.basic.colour = 255;
+    entity.SetAttrib(unset);
+    doc->PurgeUndo(true);
+    Run("command 41398\nsheet edit\nclick active 4 1 0\nsheet cancel length=3\nbackup\nsheet cancel\n");
+    EXPECT_EQ(placed->GetRefLineLength(), 2.0);
+    ZVEntityAttrib now;
+    entity.GetAttrib(now);
+    EXPECT_EQ(now.basic.colour, 255);
+    Run("command 41398\nsheet edit\nclick active 4 1 0\nsheet ok length=3\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(placed->GetRefLineLength(), 3.0);
+    entity.GetAttrib(now);
+    EXPECT_NE(now.basic.colour, 255) << "filled from the active attributes";
+    EXPECT_EQ(UndoSteps(*doc), 1);
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "WeldLength", 1.25), 2.0);
 }
 
