@@ -519,6 +519,37 @@ TEST_F(GeoTolCommand, FurtherLeadersAreUndoStepsAndALateRecorderGetsNoStatements
     EXPECT_EQ(UndoSteps(*doc), 3);
 }
 
+// Move from the sheet drags a placed tolerance; the move is recorded and, in both recording modes,
+// a replay moves it the same way.
+TEST_F(GeoTolCommand, AMoveFromTheSheetReplays) {
+    leaderType = 0;
+    answers = {1};
+    Run("command 41394\nclick active 3 2 0\nescape\n");
+    std::vector<ZVGeoTol*> placed = Tolerances(Built());
+    ASSERT_EQ(placed.size(), 1u);
+    const ZVCoord start = World(*placed[0], ZVCoord(0, 0, 0));
+    const std::string clicks = "click active 3.05 2.05 0\nclick active 8 5 0\nbackup\n";
+    for (const bool inputMode : {false, true}) {
+        SCOPED_TRACE(inputMode ? "input mode" : "literal mode");
+        doc->PurgeUndo(true);
+        answers = {1024};
+        shown = 1;  // the stand-in's first showing sets the template up; the template plays no part
+        StartRecording(inputMode);
+        Run("command 41394\n" + clicks + "escape\n");
+        EXPECT_EQ(Player()->Error(), "");
+        const std::string recorded = Recorded();
+        SCOPED_TRACE(recorded);
+        const ZVCoord moved = World(*placed[0], ZVCoord(0, 0, 0));
+        ASSERT_GT((moved - start).Magnitude(), 1.0) << "the drag moved it";
+        EXPECT_EQ(UndoSteps(*doc), 1);
+        ASSERT_LT((World(*placed[0], ZVCoord(0, 0, 0)) - start).Magnitude(), kTol);
+        // The move names the tolerance; only its new position is asked.
+        ReplayHere(recorded, "click active 8 5 0\n");
+        EXPECT_LT((World(*placed[0], ZVCoord(0, 0, 0)) - moved).Magnitude(), kTol) << "the replay moved it there";
+        (void)UndoSteps(*doc);
+    }
+}
+
 // The recorded statements of one tolerance: a between label alone goes in the first text, a pair
 // in the second and third; a row's compartments are written up to the first without a letter.
 TEST(GeoTolStatements, BetweenLabelsAndDatumCompartmentsAreWrittenAsTheyReplay) {
