@@ -214,6 +214,27 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpDatumsAndDatumTargets) {
     EXPECT_TRUE(own.NoButtons());
     EXPECT_TRUE(own.RepeatCheck()->isHidden());
 
+    // A datum target moved from its sheet brings the sheet back after the one move.
+    Run("command 41399\nsheet ok leader=0 repeat=0\nclick active 6 6 0\nescape\n");
+    ASSERT_EQ(Made<ZVDatumTarget>().size(), 1u);
+    ZVDatumTarget* target = Made<ZVDatumTarget>()[0];
+    doc->PurgeUndo(true);
+    // Picked on its circle, then moved from its centre.
+    g_array<ZVWitness> lines;
+    g_array<ZVWitnessArc> arcs;
+    ZVCoord sizeAt, datumAt;
+    ASSERT_EQ(target->GetExportSymbolGeometry(lines, arcs, sizeAt, datumAt), 0);
+    ASSERT_FALSE(arcs.empty());
+    ZVCoord onCircle = arcs[0].GetCenter() + ZVCoord(arcs[0].GetRadius(), 0, 0);
+    target->ToWorld(onCircle);
+    Run("command 41399\nsheet move\nclick active " + std::to_string(onCircle.x()) + " " +
+        std::to_string(onCircle.y()) + " 0\nclick active 6 6 0\nclick active 9 2 0\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "") << "the sheet came back after one move";
+    ZVCoord origin(0, 0, 0);
+    target->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(9, 2, 0)).Magnitude(), 1e-9);
+    EXPECT_EQ(UndoSteps(*doc), 1);
+
     Run("command 41399\nsheet cancel size=0.5 id=A1 leader=2\n");
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetSize", ""), "0.5");
