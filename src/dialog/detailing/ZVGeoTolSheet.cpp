@@ -101,6 +101,19 @@ ZVGeoTolSheet::ZVGeoTolSheet(ZVGeoTol& symbol, bool editing, QWidget* parent)
         model_.SetLeader(index);
         Show();
     });
+    attached_ = new QLineEdit(options);
+    attachedBelow_ = new QCheckBox(QStringLiteral("Datum symbol below the frame"), options);
+    form->addRow(QStringLiteral("Datum symbol"), attached_);
+    form->addRow(attachedBelow_);
+    attached_->setText(QString::fromStdString(model_.AttachedLetter()));
+    connect(attached_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        model_.SetAttachedLetter(text.toStdString(), attachedBelow_->isChecked());
+        Show();
+    });
+    connect(attachedBelow_, &QCheckBox::clicked, this, [this] {
+        model_.SetAttachedLetter(attached_->text().toStdString(), attachedBelow_->isChecked());
+        Show();
+    });
     repeat_ = new QCheckBox(QStringLiteral("Repeat"), options);
     repeat_->setEnabled(!editing);
     form->addRow(repeat_);
@@ -232,6 +245,9 @@ bool ZVGeoTolSheet::SetScriptField(const std::string& name, const std::string& v
     } else if (name == "leader") {
         if (!choice(0, 5)) return false;
         model_.SetLeader(static_cast<int>(*n));
+    } else if (name == "datum") {
+        attached_->setText(QString::fromStdString(value));
+        model_.SetAttachedLetter(value, attachedBelow_->isChecked());
     } else if (name == "repeat") {
         if (!choice(0, 1)) return false;
         if (editing_) {

@@ -37,7 +37,8 @@ public:
 
 protected:
     // frameN.state (0-3), frameN.symbol (0-13), frameN.tolerance, frameN.perunit, frameN.datumK
-    // (K 1-6) for N 1-3; standard (0-2), leader (0-5), repeat (0 or 1).
+    // (K 1-6) for N 1-3; standard (0-2), leader (0-5), repeat (0 or 1), datum (the letter of the
+    // datum feature symbol on the frame; empty for none).
     bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
 
 private:
@@ -56,6 +57,8 @@ private:
     QComboBox* standard_ = nullptr;
     QComboBox* leader_ = nullptr;
     QCheckBox* repeat_ = nullptr;
+    QLineEdit* attached_ = nullptr;
+    QCheckBox* attachedBelow_ = nullptr;
     ZVAttrPage* attributes_ = nullptr;
     ZVHoopsWnd* preview_ = nullptr;
     long ownSegment_ = 0;  // the template's display for the preview

@@ -3,7 +3,9 @@
 #include "app/frame/ZVPageModel.h"
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVGeoTol.h"
+#include "entities/locations/ZVEntityLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/settings/ZVTextAttrib.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <algorithm>
@@ -261,6 +263,31 @@ int ZVGeoTolSheetModel::LeaderIndex(int code) {
     for (int k = 0; k < 6; ++k)
         if (LeaderCode(k) == code) return k;
     return 6;
+}
+
+std::string ZVGeoTolSheetModel::AttachedLetter() const {
+    const ZVDatum* d = symbol_.GetDatum();
+    return d ? d->GetText() : std::string();
+}
+
+void ZVGeoTolSheetModel::SetAttachedLetter(const std::string& letter, bool below) {
+    std::string text = letter;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    ZVStore* store = symbol_.molecule();
+    if (text.empty() || !store) {
+        symbol_.SetDatum(nullptr);  // the frame owns it: it goes
+        symbol_.OnUpdate();
+        return;
+    }
+    ZVTextAttrib a;
+    symbol_.GetAttrib(a);
+    auto* datum = store->create<ZVDatum>(nullptr, a, text.c_str(), symbol_.GetStandard(), ZVMatrix(), nullptr, nullptr);
+    (void)datum->SetAttachment(below ? 3 : 2);
+    symbol_.SetDatum(datum);
+    datum->SetLeaderLoc(store->create<ZVEntityLoc>(zv_ptr<ZVEntity>(zv_ptr_base(&symbol_, 6)), nullptr, nullptr));
+    datum->OnUpdate();
+    symbol_.OnUpdate();
 }
 
 int ZVGeoTolSheetModel::Standard() const {

@@ -108,6 +108,11 @@ public:
     bool Repeat() const { return repeat_; }
     void SetRepeat(bool repeat) { repeat_ = repeat; }
 
+    // The datum feature symbol hanging on the frame: a letter makes a new one (attached below the
+    // frame, or above), an empty letter drops it.
+    std::string AttachedLetter() const;
+    void SetAttachedLetter(const std::string& letter, bool below);
+
     // The symbol's rows again from the pages.
     void RebuildFrames();
     // The stored first frame and options for the next placing (placing only).

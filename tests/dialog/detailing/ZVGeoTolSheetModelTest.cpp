@@ -3,6 +3,7 @@
 // frame read back for the next placing.
 #include "dialog/detailing/ZVGeoTolSheetModel.h"
 
+#include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "services/ZVWinApp.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
@@ -173,6 +174,24 @@ TEST_F(GeoTolSheetModel, StandardOneTurnsSymmetryIntoStraightness) {
     EXPECT_EQ(Frame(*t, 0).GetNumDatums(), 0u) << "the secondary alone is ignored";
     model.SetDatum(0, 0, "A", 24);
     EXPECT_EQ(Frame(*t, 0).GetNumDatums(), 2u);
+}
+
+// The datum feature symbol on the frame: a letter makes one, clearing the letter drops it, and a
+// letter typed again makes a new one with the attachment chosen.
+TEST_F(GeoTolSheetModel, ClearingTheAttachedLetterDropsTheDatumAndTypingMakesANewOne) {
+    ZVGeoTol* t = Symbol();
+    ZVGeoTolSheetModel model(*t, true);
+    EXPECT_EQ(t->GetDatum(), nullptr);
+    model.SetAttachedLetter(" A ", false);
+    ASSERT_NE(t->GetDatum(), nullptr);
+    EXPECT_EQ(model.AttachedLetter(), "A");
+    EXPECT_EQ(t->GetDatum()->GetAttachment(), 2);
+    model.SetAttachedLetter("", false);
+    EXPECT_EQ(t->GetDatum(), nullptr);
+    model.SetAttachedLetter("B", true);
+    ASSERT_NE(t->GetDatum(), nullptr);
+    EXPECT_EQ(t->GetDatum()->GetText(), "B");
+    EXPECT_EQ(t->GetDatum()->GetAttachment(), 3);
 }
 
 }  // namespace
