@@ -31,6 +31,10 @@
 #include "create/ZVSectionViewCommand.h"
 #include "create/ZVTargetCommand.h"
 #include "create/ZVBalloonCommand.h"
+#include "create/ZVDatumCommands.h"
+#include "create/ZVGeoTolCommand.h"
+#include "create/ZVWeldingCommand.h"
+#include "create/ZVSurfaceTextureCommand.h"
 #include "create/ZVNoteCommands.h"
 #include "create/ZVLabelCommand.h"
 #include "create/ZVGroupCommands.h"
@@ -70,6 +74,10 @@ void ZVCreateCommands::Install() {
     ZVSectionViewCommand::Install();
     ZVTargetCommand::Install();
     ZVBalloonCommand::Install();
+    ZVGeoTolCommand::Install();
+    ZVWeldingCommand::Install();
+    ZVDatumCommands::Install();
+    ZVSurfaceTextureCommand::Install();
     ZVNoteCommands::Install();
     ZVLabelCommand::Install();
     ZVLeaderCommands::Install();
@@ -109,6 +117,10 @@ void ZVCreateCommands::Uninstall() {
     ZVSectionViewCommand::Uninstall();
     ZVTargetCommand::Uninstall();
     ZVBalloonCommand::Uninstall();
+    ZVGeoTolCommand::Uninstall();
+    ZVWeldingCommand::Uninstall();
+    ZVDatumCommands::Uninstall();
+    ZVSurfaceTextureCommand::Uninstall();
     ZVNoteCommands::Uninstall();
     ZVLabelCommand::Uninstall();
     ZVLeaderCommands::Uninstall();

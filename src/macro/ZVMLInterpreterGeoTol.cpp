@@ -5,9 +5,15 @@
 // tolerance changes, so a refused statement leaves it as it was.
 //
 // Datum letters replay as letters: the datum symbols a row was tied to are not part of the export.
+//
+// The feature control frame command records a shorter form of the same statements: GEOTOL with
+// the symbol's position in its sixth field, SETGEOTOL with only the standard, the flags and the
+// between texts, SETGEOTOLFRAME without the reciprocity flag, the datum letters one field earlier,
+// and ADDGEOTOLLDR from a picked entity as well as from a location.
 #include "core/ZVMath.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/locations/ZVEntityLoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/settings/ZVTextAttrib.h"
@@ -41,36 +47,60 @@ int ZVMLInterpreter::Run::IntIn(std::size_t i, int least, int most, const char* 
     return v;
 }
 
-// GEOTOL handle, rows, , , , , 9, level: a tolerance of empty rows in the frame of the last
-// MATRIXA, with the part's text settings; without a level on the active level.
+// GEOTOL handle, rows, , , , position, 9, level: a tolerance of empty rows, with the part's text
+// settings; without a level on the active level. Without a position it stands in the frame of the
+// last MATRIXA (the export's form); with one in the active construction plane with its base at a
+// copy of the location (the command's form).
 void ZVMLInterpreter::Run::DoGeoTol(std::string_view text) {
     ReadArgs(text, 2, 8);
     auto* handle = HandleVar<ZVMLEntityVar>(0, "an HENTITY");
     const int rows = IntIn(1, 0, kMaxRows, "a number of rows");
-    for (std::size_t k = 2; k < 6; ++k)
+    for (std::size_t k = 2; k < 5; ++k)
         if (Given(k)) Fail(Which(k) + ": leaders and locations come with ADDGEOTOLLDR; leave it empty");
     ZVLevel* level = MarkedLevel(6);
+    ZVLocation* at = Given(5) ? CopiedLocation(5) : nullptr;
     ZVTextAttrib a;
     doc_.HandleTextAttrib(a, nullptr, true);
-    auto* tolerance = doc_.GetGDoc().create<ZVGeoTol>(nullptr, a, 0.0, 0.0, placement_, nullptr);
+    const ZVMatrix frame = at ? CPlane() : placement_;
+    auto* tolerance = doc_.GetGDoc().create<ZVGeoTol>(nullptr, a, 0.0, 0.0, frame, nullptr);
     for (int k = 0; k < rows; ++k) (void)tolerance->AddFrame(FeatureControlFrame(), -1);
+    if (at) {
+        ZVCoord p;
+        (void)at->GetCoord(p);
+        tolerance->MoveBase(frame, p);
+        (void)tolerance->SetBaseLoc(at);
+    }
     PlaceInGroup(tolerance, level, 0, 0);
     handle->SetEntity(last_);
 }
 
-// SETGEOTOL handle, rows, standard, boundary, all around, , between from, between to, colour, pen,
-// height, aspect, witness gap, arrow gap, "font".
+// SETGEOTOL handle, rows, standard, boundary, all around, single, between from, between to,
+// colour, pen, height, aspect, witness gap, arrow gap, "font". The command writes the first eight
+// fields only (the rows left empty, a between label without its pair as `single`); the text
+// settings then stay the part's.
 void ZVMLInterpreter::Run::DoSetGeoTol(std::string_view text) {
-    ReadArgs(text, 15, 15);
+    ReadArgs(text, 8, 15);
+    const bool full = args_.size() > 8;
+    if (full && args_.size() != 15)
+        Fail(std::string("SETGEOTOL needs 8 or 15 arguments, not ") + std::to_string(args_.size()));
     ZVGeoTol* tolerance = GeoTolArg(0);
-    if (Int(1) != static_cast<int>(tolerance->GetNumFrames()))
+    if ((full || Given(1)) && Int(1) != static_cast<int>(tolerance->GetNumFrames()))
         Fail(Which(1) + ": the tolerance has " + std::to_string(tolerance->GetNumFrames()) + " rows");
     const int standard = IntIn(2, 0, 2, "a drafting standard");
     const bool boundary = IntIn(3, 0, 1, "a boundary flag") != 0;
     const bool allAround = IntIn(4, 0, 1, "an all-around flag") != 0;
-    if (Given(5)) Fail(Which(5) + ": leave it empty");
-    const std::string from = Given(6) ? Text(6) : std::string();
+    if (Given(5) && (Given(6) || Given(7)))
+        Fail(Which(5) + ": a single between label goes without a pair; leave it empty");
+    std::string from = Given(6) ? Text(6) : std::string();
     const std::string to = Given(7) ? Text(7) : std::string();
+    if (Given(5)) from = Text(5);
+    if (!full) {
+        tolerance->SetStandard(static_cast<unsigned char>(standard));
+        tolerance->SetAllAround(allAround);
+        tolerance->SetBetween(from.c_str(), to.c_str());
+        tolerance->SetBoundary(boundary);
+        return;
+    }
     const ZVEntityAttrib e = Attributes(Int(8), 1, Int(9), 1);
     const double height = Number(10), aspect = Number(11), witnessGap = Number(12), arrowGap = Number(13);
     if (!(height > 0)) Fail(Which(10) + ": the text height must be positive");
@@ -94,9 +124,10 @@ void ZVMLInterpreter::Run::DoSetGeoTol(std::string_view text) {
 
 // SETGEOTOLFRAME handle, row, frame type, symbol, modifier, "tolerance", material condition,
 // "maximum", projected, "projected value", statistical, free state, tangent plane, envelope,
-// reciprocity: row `row` (from 1) anew, without datum compartments.
+// reciprocity: row `row` (from 1) anew, without datum compartments. An empty text is an empty
+// value; the command leaves the reciprocity out (off).
 void ZVMLInterpreter::Run::DoSetGeoTolFrame(std::string_view text) {
-    ReadArgs(text, 15, 15);
+    ReadArgs(text, 14, 15);
     ZVGeoTol* tolerance = GeoTolArg(0);
     const int rows = static_cast<int>(tolerance->GetNumFrames());
     const int row = Int(1);
@@ -108,15 +139,16 @@ void ZVMLInterpreter::Run::DoSetGeoTolFrame(std::string_view text) {
     if (symbol != 0 && (symbol < 33 || symbol > 46))
         Fail(Which(3) + ": a characteristic symbol 33 to 46 expected");
     const int modifier = IntIn(4, 0, 5, "a tolerance modifier");
-    const std::string value = Text(5);
+    const std::string value = Given(5) ? Text(5) : std::string();
     const int condition = Int(6);
     if (condition != 0 && (condition < 24 || condition > 26))
         Fail(Which(6) + ": a material condition 0 or 24 to 26 expected");
-    const std::string maximum = Text(7);
+    const std::string maximum = Given(7) ? Text(7) : std::string();
     const bool projected = IntIn(8, 0, 1, "a projected flag") != 0;
-    const std::string projectedValue = Text(9);
-    bool flags[5];
-    for (std::size_t k = 0; k < 5; ++k) flags[k] = IntIn(10 + k, 0, 1, "a flag") != 0;
+    const std::string projectedValue = Given(9) ? Text(9) : std::string();
+    bool flags[5] = {};
+    for (std::size_t k = 0; k < 5; ++k)
+        if (k < 4 || Given(10 + k)) flags[k] = IntIn(10 + k, 0, 1, "a flag") != 0;
 
     FeatureControlFrame frame(static_cast<unsigned char>(type), static_cast<ZVSSymbolType>(symbol),
                               static_cast<ZVSSymbolType>(modifier), value.c_str(),
@@ -129,6 +161,8 @@ void ZVMLInterpreter::Run::DoSetGeoTolFrame(std::string_view text) {
 
 // SETGEOTOLFRAMEDATUM handle, row, compartment, , "first letter", condition, , "second letter",
 // condition: compartment `compartment` (from 1) of the row, replaced or appended after the last.
+// Each letter is read from whichever of its two fields is given: the export writes it in the
+// second, the command in the first.
 void ZVMLInterpreter::Run::DoSetGeoTolFrameDatum(std::string_view text) {
     ReadArgs(text, 9, 9);
     ZVGeoTol* tolerance = GeoTolArg(0);
@@ -144,12 +178,14 @@ void ZVMLInterpreter::Run::DoSetGeoTolFrameDatum(std::string_view text) {
     if (index < 1 || index > kMaxDatums || index > count + 1)
         Fail(Which(2) + ": compartment 1 to " + std::to_string(std::min(count + 1, kMaxDatums)) +
              " expected");
-    for (const std::size_t k : {std::size_t{3}, std::size_t{6}})
-        if (Given(k)) Fail(Which(k) + ": datum symbols are not named here; leave it empty");
-    const std::string first = Text(4);
+    const auto letter = [this](std::size_t k) {
+        if (Given(k) && Given(k + 1)) Fail(Which(k + 1) + ": the letter is given twice; leave one empty");
+        return Given(k) ? Text(k) : Given(k + 1) ? Text(k + 1) : std::string();
+    };
+    const std::string first = letter(3);
     if (first.empty()) Fail(Which(4) + ": a datum letter expected");
     const int firstCondition = Int(5);
-    const std::string second = Given(7) ? Text(7) : std::string();
+    const std::string second = letter(6);
     const int secondCondition = Int(8);
     for (const auto& [k, c] :
          {std::pair{std::size_t{5}, firstCondition}, std::pair{std::size_t{8}, secondCondition}})
@@ -182,12 +218,20 @@ void ZVMLInterpreter::Run::DoSetGeoTolLeaders(std::string_view text) {
     tolerance->SetArrowDirection(static_cast<unsigned char>(direction));
 }
 
-// ADDGEOTOLLDR handle, location: a further leader from the location; the leaders are laid out
-// again.
+// ADDGEOTOLLDR handle, location or entity: a further leader from the location, or from the entity
+// (an arc) picked as the handle names it; the leaders are laid out again.
 void ZVMLInterpreter::Run::DoAddGeoTolLdr(std::string_view text) {
     ReadArgs(text, 2, 2);
     ZVGeoTol* tolerance = GeoTolArg(0);
-    auto* handle = HandleVar<ZVMLLocationVar>(1, "an HLOCATION");
+    ZVMLVar* var = nullptr;
+    if (ZVMLVars::GetVariable(Name(1), var, &doc_, ZVMLVars::kLookUp) == 0 && dynamic_cast<ZVMLEntityVar*>(var)) {
+        const zv_ptr<ZVEntity> entity = EntityArg(1);
+        if (entity.get() == tolerance) Fail(Which(1) + ": a tolerance cannot lead to itself");
+        tolerance->AppendLocation(doc_.GetGDoc().create<ZVEntityLoc>(entity, nullptr, nullptr));
+        tolerance->BuildLeaders();
+        return;
+    }
+    auto* handle = HandleVar<ZVMLLocationVar>(1, "an HLOCATION or an HENTITY");
     auto* location = dynamic_cast<ZVLocation*>(handle->GetLocation());
     if (!location) Fail(Which(1) + ": " + Name(1) + " refers to no location");
     if (location->Parent() && location->Parent() != tolerance)

@@ -146,9 +146,14 @@ void ZVMLInterpreter::Run::DoLabel(std::string_view text) {
 // values, entity values: a surface-texture symbol at the world point, in the frame of the last
 // MATRIXA moved there. The texts in the order maximum and minimum roughness, cut-off, roughness
 // spacing, wave height, wave spacing, material removed; one left out is empty. Argument 12 is the
-// location the command gives; the export writes none.
+// location the command gives; the export writes none: with it, and nothing after it, the symbol
+// stands in the active construction plane with its base at a copy of the location.
 void ZVMLInterpreter::Run::DoSurfaceTexture(std::string_view text) {
-    ReadArgs(text, 15, 20);
+    ReadArgs(text, 12, 20);
+    const bool atLocation = Given(11);
+    if (atLocation && args_.size() > 12) Fail(Which(12) + ": nothing is read after the symbol's location");
+    if (!atLocation && args_.size() < 15)
+        Fail(std::string("SURFACETEXTURE needs 15 arguments without a location, not ") + std::to_string(args_.size()));
     const int type = Int(0), lay = Int(1), leaderType = Int(2);
     if (type < 0 || type > kMaxSurfaceType) Fail(Which(0) + ": symbol type 0 to 6 expected");
     if (lay < 0 || lay > ZVSurfaceTexture::kMaxLayDirection)
@@ -161,7 +166,23 @@ void ZVMLInterpreter::Run::DoSurfaceTexture(std::string_view text) {
                                    &texts.materialRemoved};
     for (std::size_t k = 0; k < 7; ++k)
         if (Given(4 + k)) *fields[k] = Text(4 + k);
-    if (Given(11)) Fail(Which(11) + ": a symbol location is not replayed; leave it empty");
+    if (atLocation) {
+        ZVLevel* level = MarkedLevel(12);
+        ZVLocation* base = CopiedLocation(11);
+        ZVNoteAttrib a;
+        doc_.HandleNoteAttrib(a, nullptr, true);
+        a.fileNote = false;
+        const ZVMatrix frame = CPlane();
+        ZVCoord p;
+        (void)base->GetCoord(p);
+        ZVSurfaceTexture* symbol = doc_.GetGDoc().create<ZVSurfaceTexture>(
+            a, frame, static_cast<unsigned char>(type), static_cast<unsigned char>(lay),
+            static_cast<unsigned char>(leaderType), angle, texts, nullptr, nullptr, nullptr);
+        symbol->MoveBase(frame, p);
+        (void)symbol->SetBaseLoc(base);
+        PlaceInGroup(symbol, level, 0, 0);
+        return;
+    }
     const ZVCoord at(Number(12), Number(13), Number(14));
     ZVLevel* level = MarkedLevel(15);
     ZVNoteAttrib a;

@@ -215,6 +215,14 @@ TEST_F(GeoTolRoundTripTest, ABadStatementStopsAtItsLineAndLeavesTheToleranceAsIt
          "the tolerance's leaders are not circular"},
         {"a handle of a line", "HENTITY l\nLINE 0, 0, 0, 1, 1, 0\nLASTENT l\nSETGEOTOLLEADERS l, 1\n",
          "l refers to no geometric tolerance"},
+        // The feature control frame command's shorter forms.
+        {"a letter in both of its fields", "SETGEOTOLFRAMEDATUM h, 1, 1, \"A\", \"B\", 0, , , 0\n",
+         "the letter is given twice"},
+        {"a single between label beside a pair", "SETGEOTOL h, , 0, 0, 0, \"X\", \"Y\", \n",
+         "a single between label goes without a pair"},
+        {"a settings line of neither length", "SETGEOTOL h, , 0, 0, 0, , , , 1\n", "needs 8 or 15 arguments"},
+        {"a position that is no location", "HENTITY g\nHLOCATION p\nGEOTOL g, 1, , , , p\n", "p refers to no location"},
+        {"a leader from the tolerance itself", "ADDGEOTOLLDR h, h\n", "cannot lead to itself"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -22,7 +22,7 @@ struct Kept {
 };
 constexpr Kept kKept[] = {{"LINE ", 7},   {"POINT ", 4},    {"ARC ", 7},    {"CIRCLE ", 5},
                           {"CONIC ", 12}, {"POLYLINE ", 4}, {"SPLINE ", 4}, {"NURBSCTRLPNTS ", 12},
-                          {"XHATCH ", 6}};
+                          {"XHATCH ", 6},   {"SURFACETEXTURE ", 15}, {"GEOTOL ", 6}};
 
 // The statement's line with only its first `count` arguments (commas inside brackets or quotes
 // do not split).

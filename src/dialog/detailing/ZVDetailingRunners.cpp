@@ -6,6 +6,10 @@
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVSectionViewCommand.h"
+#include "create/ZVDatumCommands.h"
+#include "create/ZVGeoTolCommand.h"
+#include "create/ZVWeldingCommand.h"
+#include "create/ZVSurfaceTextureCommand.h"
 #include "create/ZVTargetCommand.h"
 #include "dialog/detailing/ZVAttrPickerDlg.h"
 #include "dialog/detailing/ZVCenterlineSheet.h"
@@ -13,7 +17,17 @@
 #include "dialog/detailing/ZVCoordDimSheet.h"
 #include "dialog/detailing/ZVBalloonSheet.h"
 #include "dialog/detailing/ZVSectionViewSheet.h"
+#include "dialog/detailing/ZVDatumSheets.h"
+#include "dialog/detailing/ZVGeoTolSheet.h"
+#include "dialog/detailing/ZVWeldingSheet.h"
+#include "entities/annotations/ZVWeldingSymbol.h"
+#include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVDatumTarget.h"
+#include "dialog/detailing/ZVSurfaceTextureSheet.h"
+#include "entities/annotations/ZVSurfaceTexture.h"
+#include "entities/settings/ZVDetailSettings.h"
 #include "dialog/detailing/ZVTargetSheet.h"
+#include "entities/annotations/ZVGeoTol.h"
 #include "entities/annotations/ZVTarget.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "dialog/detailing/ZVDimSettingsSheet.h"
@@ -93,6 +107,127 @@ public:
 private:
     ZVBalloonSheet sheet_;
 };
+
+// The feature control frame's placing sheet, kept for the whole command likewise.
+class GeoTolPort final : public ZVGeoTolSheetPort {
+public:
+    explicit GeoTolPort(ZVGeoTol& templ) : sheet_(templ, false, MainWindow()) {}
+
+    int Show() override { return LoopAnswer(sheet_.exec()); }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+
+private:
+    ZVGeoTolSheet sheet_;
+};
+
+// A placed feature control frame's own sheet, without Edit, Move and repeat; its own options.
+bool EditGeoTolEntity(ZVEntity& entity) {
+    auto* tolerance = dynamic_cast<ZVGeoTol*>(&entity);
+    if (!tolerance) return false;
+    ZVGeoTolSheet sheet(*tolerance, true, MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
+
+// The detail standard of a part's current settings, which the roughness lists follow.
+int DetailStandard(const ZVPartDoc* doc) {
+    if (!doc) return 0;
+    ZVDetailSettings settings;
+    doc->GetCurrentDetailSettings(settings);
+    return settings.GetStandard();
+}
+
+// The surface texture's placing sheet, kept for the whole command likewise.
+class SurfaceTexturePort final : public ZVSurfaceTextureSheetPort {
+public:
+    SurfaceTexturePort(ZVPartDoc& doc, ZVSurfaceTexture& templ)
+        : sheet_(templ, false, DetailStandard(&doc), MainWindow()) {}
+
+    int Show() override { return LoopAnswer(sheet_.exec()); }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+
+private:
+    ZVSurfaceTextureSheet sheet_;
+};
+
+bool EditSurfaceTextureEntity(ZVEntity& entity) {
+    auto* symbol = dynamic_cast<ZVSurfaceTexture*>(&entity);
+    if (!symbol) return false;
+    ZVSurfaceTextureSheet sheet(*symbol, true, DetailStandard(dynamic_cast<ZVPartDoc*>(entity.GetDocumentContext())),
+                                MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
+
+// The datum's and the datum target's placing sheets, kept for the whole command likewise.
+class DatumPort final : public ZVDatumSheetPort {
+public:
+    explicit DatumPort(ZVDatum& templ) : sheet_(templ, false, MainWindow()) {}
+
+    int Show() override { return LoopAnswer(sheet_.exec()); }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+    int LeaderType() const override { return sheet_.GetLeaderType(); }
+
+private:
+    ZVDatumSheet sheet_;
+};
+
+class DatumTargetPort final : public ZVDatumTargetSheetPort {
+public:
+    explicit DatumTargetPort(ZVDatumTarget& templ) : sheet_(templ, false, MainWindow()) {}
+
+    int Show() override { return LoopAnswer(sheet_.exec()); }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+
+private:
+    ZVDatumTargetSheet sheet_;
+};
+
+bool EditDatumEntity(ZVEntity& entity) {
+    auto* datum = dynamic_cast<ZVDatum*>(&entity);
+    if (!datum) return false;
+    ZVDatumSheet sheet(*datum, true, MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
+
+bool EditDatumTargetEntity(ZVEntity& entity) {
+    auto* target = dynamic_cast<ZVDatumTarget*>(&entity);
+    if (!target) return false;
+    ZVDatumTargetSheet sheet(*target, true, MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
+
+// The welding symbol's placing sheet, kept for the whole command likewise.
+class WeldingPort final : public ZVWeldingSheetPort {
+public:
+    explicit WeldingPort(ZVWeldingSymbol& templ) : sheet_(templ, false, MainWindow()) {}
+
+    int Show() override { return LoopAnswer(sheet_.exec()); }
+    bool Repeat() const override { return sheet_.IsRepeat(); }
+    ZVLevel* Level() override { return sheet_.GetLevel(); }
+
+private:
+    ZVWeldingSheet sheet_;
+};
+
+// A placed welding symbol's own sheet; on OK its unset attributes take the part's active ones.
+bool EditWeldingEntity(ZVEntity& entity) {
+    auto* symbol = dynamic_cast<ZVWeldingSymbol*>(&entity);
+    if (!symbol) return false;
+    ZVWeldingSheet sheet(*symbol, true, MainWindow());
+    if (sheet.exec() != QDialog::Accepted) return false;
+    if (auto* doc = dynamic_cast<ZVPartDoc*>(entity.GetDocumentContext())) {
+        ZVEntityAttrib own;
+        entity.GetAttrib(own);
+        const ZVEntityAttrib given = own;
+        doc->HandleAttrib(own, &given, true);
+        entity.SetAttrib(own);
+        entity.OnUpdate();
+    }
+    return true;
+}
 
 // A placed balloon's own sheet, without Edit, Move, increment and repeat.
 bool EditBalloonEntity(ZVEntity& entity) {
@@ -178,6 +313,29 @@ void Register() {
                                              bool lineCommand, const ZVSectionViewChoices& offered) {
         return std::unique_ptr<ZVSectionViewSheetPort>(
             std::make_unique<SectionViewPort>(doc, line, view, lineCommand, offered));
+    });
+    ZVTextEdit::Register(ZVTextEdit::Sheet::GeometricTolerance, &EditGeoTolEntity);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::SurfaceTexture, &EditSurfaceTextureEntity);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::Datum, &EditDatumEntity);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::Welding, &EditWeldingEntity);
+    ZVWeldingCommand::SetSheetFactory([](ZVPartDoc& doc, ZVWeldingSymbol& templ) {
+        ZVDetailSettings settings;
+        doc.GetCurrentDetailSettings(settings);
+        templ.SetDraftStandard(settings.GetStandard());
+        return std::unique_ptr<ZVWeldingSheetPort>(std::make_unique<WeldingPort>(templ));
+    });
+    ZVTextEdit::Register(ZVTextEdit::Sheet::DatumTarget, &EditDatumTargetEntity);
+    ZVDatumCommands::SetDatumSheetFactory([](ZVPartDoc&, ZVDatum& templ) {
+        return std::unique_ptr<ZVDatumSheetPort>(std::make_unique<DatumPort>(templ));
+    });
+    ZVDatumCommands::SetTargetSheetFactory([](ZVPartDoc&, ZVDatumTarget& templ) {
+        return std::unique_ptr<ZVDatumTargetSheetPort>(std::make_unique<DatumTargetPort>(templ));
+    });
+    ZVSurfaceTextureCommand::SetSheetFactory([](ZVPartDoc& doc, ZVSurfaceTexture& templ) {
+        return std::unique_ptr<ZVSurfaceTextureSheetPort>(std::make_unique<SurfaceTexturePort>(doc, templ));
+    });
+    ZVGeoTolCommand::SetSheetFactory([](ZVPartDoc&, ZVGeoTol& templ) {
+        return std::unique_ptr<ZVGeoTolSheetPort>(std::make_unique<GeoTolPort>(templ));
     });
 }
 

@@ -8,6 +8,7 @@
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/g_stream.h"
+#include "entities/text/ZVTextEdit.h"
 #include "services/ZVWinApp.h"
 
 #include <cmath>
@@ -507,4 +508,8 @@ int ZVWeldingSymbol::AddToTree(ZVDoctorNode* node, int item) const {
     node->InsertItem("Reference Lines", item, static_cast<long>(refLines_.size()));
     node->InsertItem("Standard", item, static_cast<long>(standard_));
     return 0;
+}
+
+Events ZVWeldingSymbol::Edit(const ZVCoord&) {
+    return ZVTextEdit::Run(ZVTextEdit::Sheet::Welding, *this, static_cast<Events>(0));
 }

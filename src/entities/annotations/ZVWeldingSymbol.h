@@ -32,10 +32,9 @@ public:
     std::string GetTypeString() const override;
     ZVMaskTypes GetMaskType() const override { return static_cast<ZVMaskTypes>(31); }
     int AddToTree(ZVDoctorNode* node, int item) const override;
-    // The welding symbol's sheet comes with the annotation commands; until one is there the edit
-    // answers 13 and changes nothing (the generic attribute sheet would not keep the symbol's own
-    // values).
-    Events Edit(const ZVCoord&) override { return static_cast<Events>(13); }
+    // Its welding symbol sheet inside one undo step: 0 after OK, 13 after cancel or without a sheet
+    // (the generic attribute sheet would not keep the symbol's own values).
+    Events Edit(const ZVCoord& pick) override;
     // No macro form: nothing is written.
     int Export(ZVStdioFile*, unsigned char, int) override { return -1; }
     int Import(ZVStdioFile*, unsigned char, int) override { return -1; }

@@ -23,6 +23,7 @@ public:
         Datum,
         DatumTarget,
         Hatch,  // pattern, angle and spacing (ZVHatch::SetHatchData)
+        Welding,
         Count
     };
     // Shows the sheet on the entity; true when it ended with OK.

@@ -5,7 +5,17 @@
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVBalloonCommand.h"
 #include "create/ZVSectionViewCommand.h"
+#include "create/ZVDatumCommands.h"
+#include "create/ZVGeoTolCommand.h"
+#include "create/ZVWeldingCommand.h"
+#include "entities/annotations/ZVWeldingSymbol.h"
+#include "dialog/detailing/ZVDatumSheets.h"
+#include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVDatumTarget.h"
+#include "create/ZVSurfaceTextureCommand.h"
+#include "entities/annotations/ZVSurfaceTexture.h"
 #include "create/ZVTargetCommand.h"
+#include "entities/annotations/ZVGeoTol.h"
 #include "dialog/detailing/ZVColourPickLoop.h"
 #include "dialog/detailing/ZVDetailingRunners.h"
 #include "dialog/detailing/ZVNoteEditorSheet.h"
@@ -26,6 +36,7 @@
 #include "tests/create/ZVCreateFixture.h"
 #include "tests/support/ZVQtTestApp.h"
 
+#include <QCheckBox>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +61,16 @@ protected:
         ZVTargetCommand::SetSheetFactory(nullptr);
         ZVSectionViewCommand::SetSheetFactory(nullptr);
         ZVBalloonCommand::SetSheetFactory(nullptr);
+        ZVGeoTolCommand::SetSheetFactory(nullptr);
+        ZVWeldingCommand::SetSheetFactory(nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::Welding, nullptr);
+        ZVDatumCommands::SetDatumSheetFactory(nullptr);
+        ZVDatumCommands::SetTargetSheetFactory(nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::Datum, nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::DatumTarget, nullptr);
+        ZVSurfaceTextureCommand::SetSheetFactory(nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::SurfaceTexture, nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::GeometricTolerance, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::Balloon, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, nullptr);
@@ -155,6 +176,142 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpBalloons) {
         EXPECT_EQ(b->GetNumLeaders(), 1u);
     }
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "BalloonText", std::string("1")), "A11");
+}
+
+// The feature control frame sheet's fields reach the tolerance placed; with repeat off the sheet
+// comes back only after a back-up. Edit opens the placed tolerance's own sheet, whose OK changes it
+// in one undo step.
+TEST_F(DetailingScripts, TheSheetStepSetsUpFeatureControlFrames) {
+    ZVGeoTolCommand::s_method = 0;
+    Run("command 41394\nsheet ok frame1.symbol=9 frame1.tolerance=0.1 frame1.datum1=A frame1.datum3=B leader=0 "
+        "repeat=0\nclick active 0 0 0\nclick active 3 2 0\nbackup\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    std::vector<ZVGeoTol*> made = Made<ZVGeoTol>();
+    ASSERT_EQ(made.size(), 1u);
+    FeatureControlFrame f;
+    ASSERT_EQ(made[0]->GetFrame(f, 0), 0);
+    EXPECT_EQ(f.GetSymbolType(), 33);
+    EXPECT_EQ(f.GetTolerance(), "0.1");
+    EXPECT_EQ(f.GetNumDatums(), 2u);
+    EXPECT_EQ(made[0]->GetLeaderType(), 1);
+    EXPECT_EQ(made[0]->GetNumLocations(), 1u);
+    EXPECT_EQ(ZVWinApp::GetSetting("GeoTolOptions", "GDTFrame0Symb", 0), 33) << "kept for the next placing";
+
+    doc->PurgeUndo(true);
+    Run("command 41394\nsheet edit\nclick active 3 2 0\nsheet ok frame1.tolerance=0.3\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(made[0]->GetFrame(f, 0), 0);
+    EXPECT_EQ(f.GetTolerance(), "0.3");
+    EXPECT_EQ(f.GetNumDatums(), 2u) << "the edited symbol keeps its own datums";
+    EXPECT_EQ(UndoSteps(*doc), 1);
+}
+
+// The surface texture sheet's fields reach the symbol placed; a cancelled placing sheet still
+// keeps its values for the next placing.
+TEST_F(DetailingScripts, TheSheetStepSetsUpSurfaceTextures) {
+    ZVSurfaceTextureCommand::s_method = 0;
+    Run("command 41395\nsheet ok type=1 maxrough=3.2 lay=2 leader=2 repeat=0\nclick active 1 1 0\n"
+        "click active 1 7 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVSurfaceTexture*> made = Made<ZVSurfaceTexture>();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->GetSymbolType(), 3);
+    EXPECT_EQ(made[0]->GetTexts().maxRoughness, "3.2");
+    EXPECT_EQ(made[0]->GetLayDirection(), 2);
+    EXPECT_EQ(made[0]->GetLeaderType(), 2);
+    Run("command 41395\nsheet cancel cutoff=0.8\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "SurfaceCutoff", ""), "0.8");
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "SurfaceMaxRough", ""), "3.2");
+}
+
+// The datum sheet's letter and leader reach the datum placed and are kept for the next placing
+// (its repeat box starts on every time); a sheet on a placed datum has no Edit, Move or repeat. A
+// cancelled datum target sheet keeps its values too.
+TEST_F(DetailingScripts, TheSheetStepSetsUpDatumsAndDatumTargets) {
+    ZVDatumCommands::s_method = 0;
+    ZVWinApp::PutSetting("Detail", "DatumStandard", 7, 0);
+    Run("command 41397\nsheet ok letter=\" B \" leader=1 repeat=0\nclick active 0 0 0\nclick active 3 3 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVDatum*> datums = Made<ZVDatum>();
+    ASSERT_EQ(datums.size(), 1u);
+    EXPECT_EQ(datums[0]->GetText(), "B");
+    EXPECT_EQ(datums[0]->GetAttachment(), 1);
+    EXPECT_EQ(datums[0]->GetStandard(), 0) << "a damaged standard reads as 0";
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumText", "A"), "B");
+    EXPECT_EQ(ZVWinApp::GetSetting("Misc", "RepeatDatum", true), true) << "the repeat box is not stored";
+
+    ZVDatumSheet own(*datums[0], true);
+    EXPECT_TRUE(own.NoButtons());
+    EXPECT_TRUE(own.RepeatCheck()->isHidden());
+
+    // A datum target moved from its sheet brings the sheet back after the one move.
+    Run("command 41399\nsheet ok leader=0 repeat=0\nclick active 6 6 0\nescape\n");
+    ASSERT_EQ(Made<ZVDatumTarget>().size(), 1u);
+    ZVDatumTarget* target = Made<ZVDatumTarget>()[0];
+    doc->PurgeUndo(true);
+    // Picked on its circle, then moved from its centre.
+    g_array<ZVWitness> lines;
+    g_array<ZVWitnessArc> arcs;
+    ZVCoord sizeAt, datumAt;
+    ASSERT_EQ(target->GetExportSymbolGeometry(lines, arcs, sizeAt, datumAt), 0);
+    ASSERT_FALSE(arcs.empty());
+    ZVCoord onCircle = arcs[0].GetCenter() + ZVCoord(arcs[0].GetRadius(), 0, 0);
+    target->ToWorld(onCircle);
+    Run("command 41399\nsheet move\nclick active " + std::to_string(onCircle.x()) + " " +
+        std::to_string(onCircle.y()) + " 0\nclick active 6 6 0\nclick active 9 2 0\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "") << "the sheet came back after one move";
+    ZVCoord origin(0, 0, 0);
+    target->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(9, 2, 0)).Magnitude(), 1e-9);
+    EXPECT_EQ(UndoSteps(*doc), 1);
+
+    Run("command 41399\nsheet cancel size=0.5 id=A1 leader=2\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetSize", ""), "0.5");
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetID", ""), "A1");
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetLeader", 0), 2);
+}
+
+// The welding symbol sheet: a refused length leaves the sheet open with the script stopped at its
+// line; the values given reach the symbol placed, and the bend is asked for a broken leader.
+TEST_F(DetailingScripts, TheSheetStepSetsUpWeldingSymbols) {
+    ZVWeldingCommand::s_method = 0;
+    Run("command 41398\nsheet ok length=0\n");
+    EXPECT_NE(Player()->Error().find("length does not take"), std::string::npos) << Player()->Error();
+    Run("command 41398\nsheet ok length=2 lines=2 bent=1 repeat=0\nclick active 0 0 0\nclick active 1 1 0\n"
+        "click active 4 1 0\naccept\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVWeldingSymbol*> made = Made<ZVWeldingSymbol>();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->GetRefLineLength(), 2.0);
+    EXPECT_EQ(made[0]->GetNumRefLines(), 2);
+    EXPECT_TRUE(made[0]->IsBentArrow());
+    ZVCoord bend;
+    EXPECT_EQ(made[0]->GetLeaderBreak(bend), 0);
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "WeldLength", 1.25), 2.0);
+
+    // Edit: Cancel leaves the symbol untouched; OK fills its unset attributes and keeps the change
+    // in one undo step, and stores no setting.
+    ZVWeldingSymbol* placed = made[0];
+    ZVEntity& entity = *placed;
+    ZVEntityAttrib unset;
+    entity.GetAttrib(unset);
+    unset.basic.colour = 255;
+    entity.SetAttrib(unset);
+    doc->PurgeUndo(true);
+    Run("command 41398\nsheet edit\nclick active 4 1 0\nsheet cancel length=3\nbackup\nsheet cancel\n");
+    EXPECT_EQ(placed->GetRefLineLength(), 2.0);
+    ZVEntityAttrib now;
+    entity.GetAttrib(now);
+    EXPECT_EQ(now.basic.colour, 255);
+    Run("command 41398\nsheet edit\nclick active 4 1 0\nsheet ok length=3\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(placed->GetRefLineLength(), 3.0);
+    entity.GetAttrib(now);
+    EXPECT_NE(now.basic.colour, 255) << "filled from the active attributes";
+    EXPECT_EQ(UndoSteps(*doc), 1);
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "WeldLength", 1.25), 2.0);
 }
 
 // Edit in the balloon sheet opens a picked balloon's own sheet: Cancel leaves the balloon as it

@@ -1,0 +1,104 @@
+#include "dialog/detailing/ZVWeldingPageModel.h"
+
+#include "app/frame/ZVPageModel.h"
+#include "base/ZVNumText.h"
+#include "dialog/detailing/ZVCalcLeave.h"
+#include "entities/annotations/ZVWeldingSymbol.h"
+#include "entities/locations/ZVLocation.h"
+
+#include <algorithm>
+#include <cfloat>
+
+namespace {
+
+namespace K = ZVOptionKeys;
+const K::Double kSpacing{"Detail", "WeldSpacing", 0.8125, DBL_MIN, 1e10};
+const K::Double kLength{"Detail", "WeldLength", 1.25, DBL_MIN, 1e10};
+const K::Int kDashTop{"Detail", "WeldDashTop", 0, 0, 1};
+const K::Bool kBreak{"Detail", "WeldBreakLeader", false};
+const K::Int kLeft{"Detail", "WeldLeftArrow", 0, 0, 1};
+const K::Bool kRepeat{"Detail", "WeldRepeatDialog", true};
+
+std::string Shown(double v) {
+    return zv::FormatShortest(v);
+}
+
+}  // namespace
+
+ZVWeldingPageModel::ZVWeldingPageModel(ZVWeldingSymbol& symbol, bool editing) : symbol_(symbol), editing_(editing) {
+    if (editing) {
+        repeat_ = false;
+        return;
+    }
+    (void)symbol.SetRefLineSpacing(K::Read(kSpacing));
+    (void)symbol.SetRefLineLength(K::Read(kLength));
+    symbol.SetDashUp(K::Read(kDashTop) == 0);
+    symbol.SetBentArrow(K::Read(kBreak));
+    symbol.SetLeftArrow(K::Read(kLeft) == 0);
+    repeat_ = K::Read(kRepeat);
+    symbol.OnUpdate();
+}
+
+double ZVWeldingPageModel::Spacing() const { return symbol_.GetRefLineSpacing(); }
+double ZVWeldingPageModel::Length() const { return symbol_.GetRefLineLength(); }
+
+bool ZVWeldingPageModel::LeaveSpacing(std::string& text) {
+    double value = 0;
+    if (!ZVCalcLeaveField(text, value, 12) || symbol_.SetRefLineSpacing(value) != 0) {
+        text = Shown(symbol_.GetRefLineSpacing());
+        return false;
+    }
+    symbol_.OnUpdate();
+    return true;
+}
+
+bool ZVWeldingPageModel::LeaveLength(std::string& text) {
+    double value = 0;
+    if (!ZVCalcLeaveField(text, value, 12) || symbol_.SetRefLineLength(value) != 0) {
+        text = Shown(symbol_.GetRefLineLength());
+        return false;
+    }
+    symbol_.OnUpdate();
+    return true;
+}
+
+bool ZVWeldingPageModel::DashUp() const { return symbol_.IsDashUp(); }
+void ZVWeldingPageModel::SetDashUp(bool up) {
+    if (!DashEnabled()) return;
+    symbol_.SetDashUp(up);
+    symbol_.OnUpdate();
+}
+bool ZVWeldingPageModel::DashEnabled() const { return symbol_.GetDraftStandard() != 1; }
+bool ZVWeldingPageModel::ConsumableShown() const { return symbol_.GetDraftStandard() == 1; }
+
+bool ZVWeldingPageModel::Bent() const { return symbol_.IsBentArrow(); }
+void ZVWeldingPageModel::SetBent(bool bent) {
+    symbol_.SetBentArrow(bent);
+    symbol_.OnUpdate();
+}
+bool ZVWeldingPageModel::LeftArrow() const { return symbol_.IsLeftArrow(); }
+void ZVWeldingPageModel::SetLeftArrow(bool left) {
+    symbol_.SetLeftArrow(left);
+    symbol_.OnUpdate();
+}
+
+int ZVWeldingPageModel::Lines() const { return symbol_.GetNumRefLines(); }
+
+void ZVWeldingPageModel::SetLines(int count) {
+    count = std::clamp(count, 1, kMaxLines);
+    while (symbol_.GetNumRefLines() < count)
+        if (symbol_.AddRefLine(WeldRefLine(), -1) != 0) break;
+    while (symbol_.GetNumRefLines() > count)
+        if (symbol_.RemoveRefLine(-1) != 0) break;
+    symbol_.OnUpdate();
+}
+
+void ZVWeldingPageModel::Store() const {
+    if (editing_) return;
+    (void)K::Write(kSpacing, symbol_.GetRefLineSpacing());
+    (void)K::Write(kLength, symbol_.GetRefLineLength());
+    (void)K::Write(kDashTop, symbol_.IsDashUp() ? 0 : 1);
+    (void)K::Write(kBreak, symbol_.IsBentArrow());
+    (void)K::Write(kLeft, symbol_.IsLeftArrow() ? 0 : 1);
+    (void)K::Write(kRepeat, repeat_);
+}

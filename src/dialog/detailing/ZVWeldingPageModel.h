@@ -1,0 +1,47 @@
+#pragma once
+// The welding symbol page without its controls: spacing, length, dash side, broken leader, arrow
+// side and the number of reference lines, each going into the symbol at once. Placing starts from
+// the settings of section "Detail" (a damaged one reads as its default) and stores them when the
+// sheet ends with OK; editing starts from the symbol's own values and writes no setting.
+#include <string>
+
+class ZVWeldingSymbol;
+
+class ZVWeldingPageModel {
+public:
+    static constexpr int kMaxLines = 5;
+
+    ZVWeldingPageModel(ZVWeldingSymbol& symbol, bool editing);
+
+    bool Editing() const { return editing_; }
+    double Spacing() const;
+    double Length() const;
+    // Leaving the field: false when the calculator refused the text or the symbol does not take
+    // the value (at or below 0, not finite); `text` then shows the symbol's value again.
+    bool LeaveSpacing(std::string& text);
+    bool LeaveLength(std::string& text);
+
+    bool DashUp() const;
+    void SetDashUp(bool up);
+    // The dash side is chosen only outside standard 1, which shows the consumable insert instead.
+    bool DashEnabled() const;
+    bool ConsumableShown() const;
+
+    bool Bent() const;
+    void SetBent(bool bent);
+    bool LeftArrow() const;
+    void SetLeftArrow(bool left);
+    bool Repeat() const { return repeat_; }
+    void SetRepeat(bool repeat) { repeat_ = repeat && !editing_; }
+
+    int Lines() const;
+    // 1 to 5 lines: default lines appended, the last ones removed (never the last line).
+    void SetLines(int count);
+
+    void Store() const;
+
+private:
+    ZVWeldingSymbol& symbol_;
+    bool editing_;
+    bool repeat_ = true;
+};

@@ -1,0 +1,197 @@
+// The feature control frame sheet without its controls: how its three frame pages combine into the
+// symbol's rows, what each page enables, which datum letters make references, and the stored first
+// frame read back for the next placing.
+#include "dialog/detailing/ZVGeoTolSheetModel.h"
+
+#include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVGeoTol.h"
+#include "services/ZVWinApp.h"
+#include "tests/dialog/detailing/ZVDetailingFixture.h"
+
+#include <string>
+
+namespace {
+
+using namespace ZVGdtRules;
+
+class GeoTolSheetModel : public ZVDetailingFixture {
+protected:
+    ZVGeoTol* Symbol() {
+        ZVTextAttrib a;
+        return Add(store().create<ZVGeoTol>(nullptr, a, 0.0, 0.0, ZVMatrix(), nullptr));
+    }
+    static FeatureControlFrame Frame(const ZVGeoTol& t, unsigned k) {
+        FeatureControlFrame f;
+        EXPECT_EQ(t.GetFrame(f, k), 0);
+        return f;
+    }
+};
+
+// The rows after one page changed: boundary, composite first frame, composite second frame below
+// a single or composite first one, a missing second row.
+TEST(GeoTolFrameRules, ThePagesCombineIntoTheRows) {
+    struct Case {
+        const char* what;
+        Rows rows;
+        int firstBefore;
+        Rows want;
+    };
+    const Case cases[] = {
+        {"boundary: a single position row under it, no third", {{{3, 4}, {1, 2}, {1, 6}}}, 1,
+         {{{3, 4}, {1, 9}, {0, 6}}}},
+        {"composite first: the second row composite with its symbol", {{{2, 5}, {1, 2}, {0, 0}}}, 1,
+         {{{2, 5}, {2, 5}, {0, 0}}}},
+        {"composite first and third: the third takes the symbol", {{{2, 9}, {2, 2}, {2, 6}}}, 1,
+         {{{2, 9}, {2, 9}, {2, 9}}}},
+        {"composite second under a single first: a composite third", {{{1, 0}, {2, 4}, {0, 0}}}, 1,
+         {{{1, 0}, {2, 4}, {2, 4}}}},
+        {"first no longer composite: the second becomes single", {{{1, 7}, {2, 4}, {0, 0}}}, 2,
+         {{{1, 7}, {1, 7}, {0, 0}}}},
+        {"no second row: no third", {{{1, 0}, {0, 0}, {1, 3}}}, 1, {{{1, 0}, {0, 0}, {0, 3}}}},
+        {"a composite third alone becomes single", {{{1, 0}, {1, 1}, {2, 3}}}, 1, {{{1, 0}, {1, 1}, {1, 3}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows rows = c.rows;
+        CombineRows(rows, c.firstBefore);
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(rows[k].state, c.want[k].state) << "row " << k;
+            EXPECT_EQ(rows[k].symbol, c.want[k].symbol) << "row " << k;
+        }
+    }
+    // Frame types of a three-row composite, and of a two-row one.
+    const Rows three{{{2, 9}, {2, 9}, {2, 9}}}, two{{{2, 9}, {2, 9}, {0, 0}}};
+    EXPECT_EQ(FrameType(0, three), 3);
+    EXPECT_EQ(FrameType(1, three), 4);
+    EXPECT_EQ(FrameType(2, three), 5);
+    EXPECT_EQ(FrameType(0, two), 1);
+    EXPECT_EQ(FrameType(1, two), 2);
+}
+
+// Frame 1 is never switched off, whatever its neighbours; boundary only for profile of a surface.
+TEST(GeoTolFrameRules, FrameOneCanNeverBeSwitchedOff) {
+    for (int state = 1; state <= 3; ++state)
+        for (int symbol = 0; symbol < kSymbols; ++symbol)
+            for (int second = 0; second <= 2; ++second) {
+                const Rows rows{{{state, symbol}, {second, 0}, {0, 0}}};
+                const FrameControls c = UpdateControls(0, rows, 0);
+                EXPECT_FALSE(c.state[0]) << state << " " << symbol << " " << second;
+                EXPECT_EQ(c.state[3], symbol == 4);
+            }
+}
+
+// A datum letter counts only after the compartment before it has one; symbols 0 to 3 take none,
+// concentricity and symmetry one, the runouts, perpendicularity, parallelism and profile of a line
+// two.
+TEST(GeoTolFrameRules, DatumLettersCountOnlyAfterThePrimary) {
+    struct Case {
+        int symbol;
+        std::array<std::string, 6> text;
+        std::size_t refs;
+    };
+    const Case cases[] = {
+        {9, {"", "", "B", "", "C", ""}, 0},
+        {9, {"A", "", "B", "", "C", ""}, 3},
+        {9, {"A", "", "", "", "C", ""}, 1},
+        {2, {"A", "", "B", "", "C", ""}, 0},
+        {11, {"A", "", "B", "", "C", ""}, 1},
+        {7, {"A", "", "B", "", "C", ""}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.symbol << " " << c.text[0] << c.text[2] << c.text[4]);
+        DatumFields f;
+        f.text = c.text;
+        EXPECT_EQ(RebuildDatums(c.symbol, f).size(), c.refs);
+    }
+    // The controls agree: the secondary field stays closed while the primary is empty.
+    const std::array<bool, 12> closed = UpdateDatumControls(1, 9, {"", "", "B", "", "", ""});
+    EXPECT_TRUE(closed[0]);
+    EXPECT_FALSE(closed[2]);
+    EXPECT_FALSE(closed[6]);
+    const std::array<bool, 12> open = UpdateDatumControls(1, 9, {"A", "", "B", "", "", ""});
+    EXPECT_TRUE(open[2]);
+    EXPECT_TRUE(open[4]);
+    EXPECT_FALSE(open[5]);
+    const std::array<bool, 12> none = UpdateDatumControls(1, 0, {"A", "", "B", "", "", ""});
+    for (const bool on : none) EXPECT_FALSE(on);
+}
+
+TEST(GeoTolFrameRules, APerUnitTextJoinsOnlyStraightnessAndFlatness) {
+    EXPECT_EQ(ComposeTolerance(0, "0.05", "1.0"), "0.05 / 1.0");
+    EXPECT_EQ(ComposeTolerance(1, "0.05", "1.0"), "0.05 / 1.0");
+    EXPECT_EQ(ComposeTolerance(9, "0.05", "1.0"), "0.05");
+    EXPECT_EQ(ComposeTolerance(0, "0.05", ""), "0.05");
+    std::string tol, per;
+    SplitTolerance("0.05  /  1.0", tol, per);
+    EXPECT_EQ(tol, "0.05");
+    EXPECT_EQ(per, "1.0");
+}
+
+// Placing starts from the stored first frame; a damaged symbol code reads as straightness, and one
+// default (2) for the standard.
+TEST_F(GeoTolSheetModel, PlacingStartsFromTheStoredFirstFrame) {
+    ZVWinApp::PutSetting("GeoTolOptions", "GDTFrame0Symb", 99, 37);
+    ZVWinApp::PutSetting("GeoTolOptions", "GDTFrame0Tol", std::string("0.2"), std::string("0.005"));
+    ZVGeoTol* t = Symbol();
+    ZVGeoTolSheetModel model(*t, false);
+    ASSERT_EQ(t->GetNumFrames(), 1u);
+    EXPECT_EQ(Frame(*t, 0).GetSymbolType(), 37);
+    EXPECT_EQ(Frame(*t, 0).GetTolerance(), "0.2");
+    EXPECT_EQ(t->GetStandard(), 2);
+
+    // Composite first frame: a second row of its symbol; stored and read back by the next placing.
+    ASSERT_TRUE(model.SetSymbol(0, 9));
+    ASSERT_TRUE(model.SetState(0, 2));
+    ASSERT_EQ(t->GetNumFrames(), 2u);
+    EXPECT_EQ(Frame(*t, 1).GetSymbolType(), 33);
+    EXPECT_EQ(Frame(*t, 0).GetFrameType(), 1);
+    EXPECT_EQ(Frame(*t, 1).GetFrameType(), 2);
+    EXPECT_FALSE(model.SetState(0, 0)) << "frame 1 stays";
+    model.Store();
+    ZVGeoTol* next = Symbol();
+    ZVGeoTolSheetModel again(*next, false);
+    EXPECT_EQ(Frame(*next, 0).GetSymbolType(), 33);
+}
+
+// With standard 1 a symmetry frame becomes straightness; a secondary letter without a primary
+// makes no reference; an edited symbol keeps its own rows.
+TEST_F(GeoTolSheetModel, StandardOneTurnsSymmetryIntoStraightness) {
+    ZVGeoTol* t = Symbol();
+    FeatureControlFrame f(0, 35, 0, "0.1", 0, false, false, false, false, false, false);
+    (void)f.AddDatum(DatumRef(nullptr, "A", 0, nullptr, nullptr, 0), -1);
+    (void)t->AddFrame(f, -1);
+    t->SetStandard(0);
+    ZVGeoTolSheetModel model(*t, true);
+    ASSERT_EQ(t->GetNumFrames(), 1u);
+    EXPECT_EQ(Frame(*t, 0).GetSymbolType(), 35);
+    EXPECT_EQ(Frame(*t, 0).GetNumDatums(), 1u);
+    model.SetStandard(1);
+    EXPECT_EQ(Frame(*t, 0).GetSymbolType(), 37);
+    EXPECT_EQ(Frame(*t, 0).GetNumDatums(), 0u) << "straightness takes no datum";
+    ASSERT_TRUE(model.SetSymbol(0, 9));
+    model.SetDatum(0, 0, "", 0);
+    model.SetDatum(0, 2, "B", 0);
+    EXPECT_EQ(Frame(*t, 0).GetNumDatums(), 0u) << "the secondary alone is ignored";
+    model.SetDatum(0, 0, "A", 24);
+    EXPECT_EQ(Frame(*t, 0).GetNumDatums(), 2u);
+}
+
+// The datum feature symbol on the frame: a letter makes one, clearing the letter drops it, and a
+// letter typed again makes a new one with the attachment chosen.
+TEST_F(GeoTolSheetModel, ClearingTheAttachedLetterDropsTheDatumAndTypingMakesANewOne) {
+    ZVGeoTol* t = Symbol();
+    ZVGeoTolSheetModel model(*t, true);
+    EXPECT_EQ(t->GetDatum(), nullptr);
+    model.SetAttachedLetter(" A ", false);
+    ASSERT_NE(t->GetDatum(), nullptr);
+    EXPECT_EQ(model.AttachedLetter(), "A");
+    EXPECT_EQ(t->GetDatum()->GetAttachment(), 2);
+    model.SetAttachedLetter("", false);
+    EXPECT_EQ(t->GetDatum(), nullptr);
+    model.SetAttachedLetter("B", true);
+    ASSERT_NE(t->GetDatum(), nullptr);
+    EXPECT_EQ(t->GetDatum()->GetText(), "B");
+    EXPECT_EQ(t->GetDatum()->GetAttachment(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// The weld symbol editor without its controls: erasing a side's four texts marks it absent (its
+// contour with it), clearing a side's presence clears its melt-through and contour, and the
+// editor's copy is what changes until the caller puts it back.
+#include "dialog/detailing/ZVWeldEditorModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WeldEditor, ErasingASidesTextsMarksItAbsent) {
+    WeldSymbol original(WeldSymbol::Fillet, true, true);
+    original.SetArrowString("6", 0);
+    original.SetArrowString("50", 2);
+    original.SetArrowContour(WeldSymbol::Convex);
+    original.SetOtherString("4", 0);
+    ZVWeldEditorModel editor(original, 1);
+    editor.SetText(true, 0, "");
+    EXPECT_TRUE(editor.Symbol().IsArrow()) << "one text is left";
+    editor.SetText(true, 2, "");
+    EXPECT_FALSE(editor.Symbol().IsArrow()) << "all four erased, even with a contour";
+    EXPECT_EQ(editor.Symbol().GetArrowContour(), WeldSymbol::NoContour);
+    EXPECT_TRUE(editor.Symbol().IsOther());
+    editor.SetText(true, 1, "8");
+    EXPECT_TRUE(editor.Symbol().IsArrow()) << "a text brings the side back";
+    EXPECT_TRUE(original.IsArrow()) << "the original is untouched until it is put back";
+
+    original.SetOtherMeltThrough(true);
+    original.SetOtherContour(WeldSymbol::Concave);
+    ZVWeldEditorModel other(original, 2);
+    other.SetPresent(false, false);
+    EXPECT_FALSE(other.Symbol().IsOther());
+    EXPECT_FALSE(other.Symbol().IsOtherMeltThrough());
+    EXPECT_EQ(other.Symbol().GetOtherContour(), WeldSymbol::NoContour);
+    EXPECT_EQ(other.Symbol().GetSymbolType(), WeldSymbol::Fillet) << "the symbol stays in the line";
+}
+
+// The controls follow the kind's allowance under the standard: never more than four texts.
+TEST(WeldEditor, TheControlsFollowTheAllowanceRules) {
+    for (int standard = 1; standard <= 3; ++standard)
+        for (unsigned char type = 0; type <= WeldSymbol::SurfaceJoint; ++type) {
+            const WeldSymbol s(type, true, true);
+            const ZVWeldEditorModel editor(s, standard);
+            for (const bool arrowSide : {true, false}) {
+                const ZVWeldEditorModel::SideControls c = editor.Controls(arrowSide);
+                EXPECT_GE(c.texts, 0);
+                EXPECT_LE(c.texts, 4);
+                EXPECT_EQ(c.present, arrowSide ? s.IsAllowedArrow(standard) : s.IsAllowedOther(standard));
+                EXPECT_EQ(c.concave, arrowSide ? s.IsAllowedArrowConcave(standard) : s.IsAllowedOtherConcave(standard));
+            }
+        }
+}
+
+}  // namespace
