@@ -1,6 +1,8 @@
 #include "modeller/ZVModellerBodyKeys.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepGProp.hxx>
+#include <Geom2d_Curve.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Standard_Failure.hxx>
@@ -14,8 +16,10 @@
 #include <TopoDS_Face.hxx>
 
 #include <algorithm>
+#include <optional>
 #include <numeric>
 
+#include "core/ZVModellerTolerance.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 const ZVModellerBodyMaps& ZVModellerShapeAccess::Maps(const ZVModellerShape& value) {
@@ -132,6 +136,58 @@ std::vector<int> ZVModellerBodyKeys::FaceEdges(const ZVModellerShape& body, int 
     }
     std::sort(keys.begin(), keys.end());
     return keys;
+}
+
+namespace {
+
+// The unit normal of the face's surface at the middle of the edge; null when it has none there.
+std::optional<gp_Dir> NormalAtMiddle(const TopoDS_Edge& edge, const TopoDS_Face& face) {
+    double first = 0, last = 0;
+    const Handle(Geom2d_Curve) onSurface = BRep_Tool::CurveOnSurface(edge, face, first, last);
+    if (onSurface.IsNull()) return std::nullopt;
+    const gp_Pnt2d uv = onSurface->Value((first + last) / 2);
+    gp_Pnt p;
+    gp_Vec du, dv;
+    BRepAdaptor_Surface(face, false).D1(uv.X(), uv.Y(), p, du, dv);
+    const gp_Vec n = du.Crossed(dv);
+    if (n.Magnitude() <= gp::Resolution()) return std::nullopt;
+    return gp_Dir(n);
+}
+
+}  // namespace
+
+std::vector<bool> ZVModellerBodyKeys::SmoothEdges(const ZVModellerShape& body) {
+    const ZVModellerBodyMaps& maps = ZVModellerShapeAccess::Maps(body);
+    std::vector<bool> smooth(static_cast<std::size_t>(maps.edges.Extent()), false);
+    if (smooth.empty()) return smooth;
+    TopTools_IndexedDataMapOfShapeListOfShape faces;
+    for (int f = 1; f <= maps.faces.Extent(); ++f)
+        for (TopExp_Explorer e(maps.faces(f), TopAbs_EDGE); e.More(); e.Next()) {
+            if (!faces.Contains(e.Current())) faces.Add(e.Current(), TopTools_ListOfShape());
+            TopTools_ListOfShape& list = faces.ChangeFromKey(e.Current());
+            bool known = false;
+            for (const TopoDS_Shape& face : list) known = known || face.IsSame(maps.faces(f));
+            if (!known) list.Append(maps.faces(f));
+        }
+    const double resolution = ZVModellerTolerance::SPAresabs();
+    for (int key = 1; key <= maps.edges.Extent(); ++key) {
+        if (maps.seamOrDegenerate[static_cast<std::size_t>(key - 1)]) continue;
+        const TopoDS_Edge& edge = TopoDS::Edge(maps.edges(key));
+        const TopTools_ListOfShape* list = faces.Seek(edge);
+        if (!list || list->Extent() != 2) continue;
+        const TopoDS_Face& a = TopoDS::Face(list->First());
+        const TopoDS_Face& b = TopoDS::Face(list->Last());
+        try {
+            if (BRep_Tool::HasContinuity(edge, a, b)) {
+                smooth[static_cast<std::size_t>(key - 1)] = BRep_Tool::Continuity(edge, a, b) >= GeomAbs_G1;
+                continue;
+            }
+            const std::optional<gp_Dir> na = NormalAtMiddle(edge, a), nb = NormalAtMiddle(edge, b);
+            smooth[static_cast<std::size_t>(key - 1)] = na && nb && na->IsParallel(*nb, resolution);
+        } catch (const Standard_Failure&) {
+        }
+    }
+    return smooth;
 }
 
 std::vector<int> ZVModellerBodyKeys::EdgeUseCounts(const ZVModellerShape& body) {

@@ -1,5 +1,6 @@
 // ZVSolidFace: the face record, its facets and the mesh output that fills them, and its display.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -9,7 +10,9 @@
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
+#include "entities/curves/ZVLine.h"
 #include "entities/solids/ZVSolid.h"
+#include "entities/solids/detail/ZVSolidEdgeMaker.h"
 #include "platform/objstore/ZVStore.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerFlowlines.h"
@@ -158,8 +161,8 @@ ZVModellerShape ZVSolidFace::GetFace() const {
 
 ZVModellerShape ZVSolidFace::GetOwnFace() const {
     const ZVSolid* solid = GetSolid();
-    return solid ? ZVModellerBodyKeys::Get(ZVModellerSolidOps::Unplaced(solid->GetBody()), ZVSubShapeKind::kFace,
-                                           GetKey())
+    return solid ? ZVModellerBodyKeys::Get(ZVModellerSolidOps::Unplaced(solid->GetBody()),
+                                           ZVSubShapeKind::kFace, GetKey())
                  : ZVModellerShape();
 }
 
@@ -350,7 +353,8 @@ void ZVSolidFace::FixSeam(int parameter, double low, double high) {
         if (half > high - last)
             for (std::int32_t k = 1; k <= count; ++k) {
                 std::int32_t& node = faceList_[at + static_cast<std::size_t>(k)];
-                if (node >= 0 && static_cast<std::size_t>(node) < nodes && copyOf[node] >= 0) node = copyOf[node];
+                if (node >= 0 && static_cast<std::size_t>(node) < nodes && copyOf[node] >= 0)
+                    node = copyOf[node];
             }
         at += 1 + static_cast<std::size_t>(count);
     }
@@ -462,13 +466,141 @@ bool ZVSolidFace::IsVelmoraEntity() const {
 }
 
 int ZVSolidFace::AddToHDB(bool ref) {
-    return AddGeometryToParent(ref);
+    (void)ZVEntity::AddToHDB(ref);
+    Segment segment(this, ref);
+    if (!segment.IsOpen()) return 0;
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    db.DeleteSegment("face");
+    if (db.OpenSegment("face") == kZVGFailed) return 0;
+    if (createInParent_)
+        db.UnsetCallback("draw segment");
+    else
+        db.SetCallback("draw segment tree=SolFa");
+    std::vector<ZVCoord> points;
+    std::vector<int> triangles;
+    if (ShellOf(points, triangles)) {
+        Markings(points);
+        (void)InsertShell(points, triangles);
+    }
+    db.CloseSegment();
+    return 0;
 }
 
 long ZVSolidFace::AddToHDB() const {
-    if (facettingFailed_) return 0;  // drawn without facets
     std::vector<ZVCoord> points;
     std::vector<int> triangles;
+    return ShellOf(points, triangles) ? InsertShell(points, triangles) : 0;
+}
+
+void ZVSolidFace::OnUpdate() {
+    // Without a new shape the shell stays; the markings are renewed, as a neighbour may have taken
+    // or given up edges. A face without facets of its own draws everything again.
+    if (!GeometryCounted() && !points_.empty()) {
+        ZVGraphicsDB& db = zv_entity_graphics::DB();
+        for (const bool ref : {false, true}) {
+            const long key = GetSegmentKey(ref);
+            if (key == 0 || db.KindOf(key) != ZVGKeyKind::Segment || db.OpenSegmentByKey(key) == kZVGFailed)
+                continue;
+            if (db.FindSegment("face") != 0 && db.OpenSegment("face") != kZVGFailed) {
+                UpdateHoopsData(true);
+                db.CloseSegment();
+            }
+            db.CloseSegment();
+        }
+    }
+    ZVEntity::OnUpdate();
+}
+
+void ZVSolidFace::UpdateHoopsData(bool reset) {
+    std::vector<ZVCoord> points;
+    points.reserve(points_.size() / 3);
+    for (std::size_t i = 0; i + 2 < points_.size(); i += 3)
+        points.emplace_back(points_[i], points_[i + 1], points_[i + 2]);
+    if (reset) {
+        ZVGraphicsDB& db = zv_entity_graphics::DB();
+        const auto count = [&db](int index) {
+            const std::optional<ZVGUserValue> v = db.ShowUserIndex(index);
+            const long long n = v ? v->AsInt() : 0;
+            return n < 0 ? 0 : n;
+        };
+        const long long listed = std::min<long long>(count(36) + count(37), 1 << 20);
+        db.UnsetUserIndex(36), db.UnsetUserIndex(37);
+        for (long long i = 0; i < 3 * listed; ++i) db.UnsetUserIndex(38 + static_cast<int>(i));
+        db.UnsetCallback("draw 3d polyedge");
+    }
+    Markings(points);
+}
+
+void ZVSolidFace::Markings(const std::vector<ZVCoord>& points) {
+    const ZVSolid* solid = GetSolid();
+    const std::vector<ZVEntity*> bounding = GetBoundingEdges();
+    std::vector<ZVEntity*> foreign, smooth;
+    for (ZVEntity* edge : bounding) {
+        if (IsHLRSmoothEdge(edge)) smooth.push_back(edge);
+        const ZVSolidFace* drawer = GetHLRFaceOf(edge);
+        // A face that is gone, or no longer one of this solid's, draws nothing.
+        if (drawer && drawer != this && !(solid && solid->GetFaceKey(drawer) != 0)) drawer = nullptr;
+        if (!drawer)
+            SetHLRFaceOf(edge, this);
+        else if (drawer != this)
+            foreign.push_back(edge);
+    }
+    if (foreign.empty() && smooth.empty()) return;
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    db.SetCallback("draw 3d polyedge=SolFaEdge");
+    int next = 38;
+    const auto record = [&](int index, const std::vector<ZVEntity*>& group, std::size_t counted) {
+        if (!bounding.empty() && bounding.size() == counted) {
+            db.SetUserIndex(index, ZVGUserValue::Int(-1));
+            return false;
+        }
+        if (group.empty()) return true;
+        db.SetUserIndex(index, ZVGUserValue::Int(static_cast<long long>(group.size())));
+        for (const ZVEntity* edge : group) {
+            const std::array<int, 3> nodes = EdgeNodes(*edge, points);
+            for (const int node : nodes) db.SetUserIndex(next++, ZVGUserValue::Int(node));
+        }
+        return true;
+    };
+    if (!record(36, foreign, foreign.size())) return;
+    std::vector<ZVEntity*> ownSmooth;
+    for (ZVEntity* edge : smooth)
+        if (std::find(foreign.begin(), foreign.end(), edge) == foreign.end()) ownSmooth.push_back(edge);
+    (void)record(37, ownSmooth, smooth.size());
+}
+
+std::array<int, 3> ZVSolidFace::EdgeNodes(const ZVEntity& edge, const std::vector<ZVCoord>& points) {
+    std::array<int, 3> nodes{-1, -1, -1};
+    if (points.empty()) return nodes;
+    // The first node at the point, else the nearest; nodes of `taken` are passed over.
+    const auto nearest = [&points](const ZVCoord& p, const std::array<int, 3>& taken) {
+        int best = -1;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const int node = static_cast<int>(i);
+            if (std::find(taken.begin(), taken.end(), node) != taken.end()) continue;
+            const double d = (points[i] - p).MagnitudeSq();
+            if (d <= 1e-16) return node;
+            if (d < bestDistance) bestDistance = d, best = node;
+        }
+        return best;
+    };
+    // The edge entities and the facets both lie in the solid's own coordinates.
+    const auto at = [&edge](double t) {
+        ZVCoord p;
+        (void)edge.ParentEvaluate(true, true, 1, t, &p);
+        return p;
+    };
+    nodes[0] = nearest(at(0.0), nodes);
+    if (edge.Closed()) return nodes;
+    nodes[1] = nearest(at(1.0), nodes);
+    if (dynamic_cast<const ZVLine*>(&edge)) return nodes;
+    nodes[2] = nearest(at(0.5), nodes);
+    return nodes;
+}
+
+bool ZVSolidFace::ShellOf(std::vector<ZVCoord>& points, std::vector<int>& triangles) const {
+    if (facettingFailed_) return false;  // drawn without facets
     if (!points_.empty()) {
         for (std::size_t i = 0; i + 2 < points_.size(); i += 3)
             points.emplace_back(points_[i], points_[i + 1], points_[i + 2]);
@@ -483,16 +615,20 @@ long ZVSolidFace::AddToHDB() const {
             i += 1 + static_cast<std::size_t>(n);
         }
         for (int t : triangles)
-            if (t < 0 || static_cast<std::size_t>(t) >= points.size()) return 0;
-    } else {
-        // Not faceted yet: a mesh for this drawing only.
-        Collected mesh;
-        const ZVDocumentContext* doc = GetDocumentContext();
-        if (!ZVModellerMesh::Facet(GetOwnFace(), doc ? doc->GetFacetParams() : ZVModellerMeshParams{}, mesh))
-            return 0;
-        points = std::move(mesh.points);
-        triangles = std::move(mesh.triangles);
+            if (t < 0 || static_cast<std::size_t>(t) >= points.size()) return false;
+        return true;
     }
+    // Not faceted yet: a mesh for this drawing only.
+    Collected mesh;
+    const ZVDocumentContext* doc = GetDocumentContext();
+    if (!ZVModellerMesh::Facet(GetOwnFace(), doc ? doc->GetFacetParams() : ZVModellerMeshParams{}, mesh))
+        return false;
+    points = std::move(mesh.points);
+    triangles = std::move(mesh.triangles);
+    return true;
+}
+
+long ZVSolidFace::InsertShell(const std::vector<ZVCoord>& points, const std::vector<int>& triangles) const {
     ZVGraphicsDB& db = zv_entity_graphics::DB();
     const ZVRenderOptions* options = renderOptions_.get();
     const std::string own = OwnSegmentName();
@@ -533,7 +669,9 @@ long ZVSolidFace::AddToHDB() const {
 
 // ---- rendering
 
-std::string ZVSolidFace::OwnSegmentName() const { return "rendered face " + std::to_string(key_); }
+std::string ZVSolidFace::OwnSegmentName() const {
+    return "rendered face " + std::to_string(key_);
+}
 
 ZVRenderOptions* ZVSolidFace::MakeRenderOptions() {
     if (ZVRenderOptions* options = renderOptions_.get()) return options;
@@ -686,9 +824,11 @@ void ZVSolidFace::ScaleTextureParameters() {
             if (count < 2 || i + 1 + static_cast<std::size_t>(count) > faceList_.size()) break;
             for (int k = 0; k < count; ++k) {
                 const auto a = static_cast<std::size_t>(faceList_[i + 1 + static_cast<std::size_t>(k)]);
-                const auto b = static_cast<std::size_t>(faceList_[i + 1 + static_cast<std::size_t>((k + 1) % count)]);
+                const auto b =
+                    static_cast<std::size_t>(faceList_[i + 1 + static_cast<std::size_t>((k + 1) % count)]);
                 if (a >= n || b >= n) continue;
-                const double du = parameters_[3 * b] - parameters_[3 * a], dv = parameters_[3 * b + 1] - parameters_[3 * a + 1];
+                const double du = parameters_[3 * b] - parameters_[3 * a],
+                             dv = parameters_[3 * b + 1] - parameters_[3 * a + 1];
                 double d2 = 0;
                 for (int c = 0; c < 3; ++c) d2 += std::pow(points_[3 * b + c] - points_[3 * a + c], 2);
                 const double u2 = du * du, v2 = dv * dv;
