@@ -426,9 +426,12 @@ public:
     // law removes the colours. Values that are not finite count as zero.
     void SetColorByLaw(const std::function<double(double u, double v)>& law);
     void InitShadows();
-    // Rescales the texture parameters to the texture's mapping (by map type: 1 the U and V
-    // numbers across the face's range, otherwise U and V repeats a unit of parameter), then turns
-    // them by its rotation about (0.5, 0.5). Nothing without texture or parameters.
+    // Rescales the texture parameters to the texture's mapping, then turns them by its rotation
+    // about (0.5, 0.5). By map type: 1, U and V repeats across the face's range of u and v; 2, U
+    // and V repeats across the larger of the two ranges (the smaller centred), the picture keeping
+    // its proportion and u scaled by the surface's speed ratio at the middle; any other, one repeat
+    // every U (V) units of length, by the surface's speed at the middle. Nothing without texture
+    // or parameters.
     void ScaleTextureParameters();
 
 private:

@@ -804,54 +804,55 @@ void ZVSolidFace::ScaleTextureParameters() {
     const ZVTexture* texture = options ? options->GetTexture() : nullptr;
     const std::size_t n = parameters_.size() / 3;
     if (!texture || n == 0) return;
-    double lo[2] = {parameters_[0], parameters_[1]}, hi[2] = {lo[0], lo[1]};
+    backup_geometry();
+    double lo[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    double hi[2] = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
     for (std::size_t i = 0; i < n; ++i)
         for (int k = 0; k < 2; ++k) {
             lo[k] = std::min(lo[k], static_cast<double>(parameters_[3 * i + k]));
             hi[k] = std::max(hi[k], static_cast<double>(parameters_[3 * i + k]));
         }
     const double number[2] = {texture->GetUNumber(), texture->GetVNumber()};
-    double factor[2] = {0, 0};
-    if (texture->GetMapType() == 1) {
-        for (int k = 0; k < 2; ++k) factor[k] = hi[k] > lo[k] ? number[k] / (hi[k] - lo[k]) : 0.0;
+    const double range[2] = {hi[0] - lo[0], hi[1] - lo[1]};
+    // A quotient by nothing scales to nothing rather than to a value that is not finite.
+    const auto over = [](double a, double b) { return b != 0 && std::isfinite(a / b) ? a / b : 0.0; };
+    // The surface's speed along u and v at the middle of the range.
+    const auto speeds = [&] {
+        return ZVModellerFaces::ParameterSpeeds(GetOwnFace(), (lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2)
+            .value_or(std::array<double, 2>{1.0, 1.0});
+    };
+    double scale[2] = {0, 0}, offset[2] = {lo[0], lo[1]};
+    if (texture->GetMapType() == 2) {
+        // The larger span holds the picture's repeats, the smaller one is centred in it; the picture
+        // keeps its proportion and the surface's speed ratio.
+        const std::array<double, 2> speed = speeds();
+        const double span = std::max(range[0], range[1]);
+        scale[0] = over(number[0], span), scale[1] = over(number[1], span);
+        if (range[0] >= range[1])
+            offset[1] = lo[1] - (range[0] - range[1]) / 2;
+        else
+            offset[0] = lo[0] - (range[1] - range[0]) / 2;
+        const int w = texture->GetWidth(), h = texture->GetHeight();
+        if (w > 0 && h > 0) {
+            if (w > h)
+                scale[0] = scale[0] / w * h;
+            else
+                scale[1] = scale[1] / h * w;
+        }
+        scale[0] = over(scale[0] * speed[0], speed[1]);
+    } else if (texture->GetMapType() == 1) {
+        scale[0] = over(number[0], range[0]), scale[1] = over(number[1], range[1]);
     } else {
-        // The surface's speed along each parameter, fitted over the mesh's edges
-        // (|dP|^2 = a du^2 + b dv^2 in the least squares), so that the picture repeats every
-        // `number` units of length.
-        double suu = 0, suv = 0, svv = 0, ru = 0, rv = 0;
-        for (std::size_t i = 0; i < faceList_.size();) {
-            const int count = faceList_[i];
-            if (count < 2 || i + 1 + static_cast<std::size_t>(count) > faceList_.size()) break;
-            for (int k = 0; k < count; ++k) {
-                const auto a = static_cast<std::size_t>(faceList_[i + 1 + static_cast<std::size_t>(k)]);
-                const auto b =
-                    static_cast<std::size_t>(faceList_[i + 1 + static_cast<std::size_t>((k + 1) % count)]);
-                if (a >= n || b >= n) continue;
-                const double du = parameters_[3 * b] - parameters_[3 * a],
-                             dv = parameters_[3 * b + 1] - parameters_[3 * a + 1];
-                double d2 = 0;
-                for (int c = 0; c < 3; ++c) d2 += std::pow(points_[3 * b + c] - points_[3 * a + c], 2);
-                const double u2 = du * du, v2 = dv * dv;
-                suu += u2 * u2, suv += u2 * v2, svv += v2 * v2, ru += u2 * d2, rv += v2 * d2;
-            }
-            i += 1 + static_cast<std::size_t>(count);
-        }
-        const double det = suu * svv - suv * suv;
-        double a = 0, b = 0;
-        if (std::fabs(det) > 1e-30 * std::max(1.0, suu * svv)) {
-            a = (ru * svv - rv * suv) / det, b = (suu * rv - suv * ru) / det;
-        } else {
-            a = suu > 0 ? ru / suu : 0, b = svv > 0 ? rv / svv : 0;
-        }
-        const double speed[2] = {std::sqrt(std::max(a, 0.0)), std::sqrt(std::max(b, 0.0))};
-        for (int k = 0; k < 2; ++k) factor[k] = number[k] != 0 ? speed[k] / number[k] : 0.0;
+        const std::array<double, 2> speed = speeds();
+        scale[0] = over(speed[0], number[0]), scale[1] = over(speed[1], number[1]);
     }
     const double turn = texture->GetRotate() * M_PI / 180.0, c = std::cos(turn), sn = std::sin(turn);
     for (std::size_t i = 0; i < n; ++i) {
-        double u = factor[0] * (parameters_[3 * i] - lo[0]), v = factor[1] * (parameters_[3 * i + 1] - lo[1]);
+        double u = (parameters_[3 * i] - offset[0]) * scale[0],
+               v = (parameters_[3 * i + 1] - offset[1]) * scale[1];
         if (turn != 0) {
             const double du = u - 0.5, dv = v - 0.5;
-            u = 0.5 + c * du - sn * dv, v = 0.5 + sn * du + c * dv;
+            u = du * c - dv * sn + 0.5, v = dv * c + du * sn + 0.5;
         }
         parameters_[3 * i] = static_cast<float>(u), parameters_[3 * i + 1] = static_cast<float>(v);
     }
