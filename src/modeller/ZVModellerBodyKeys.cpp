@@ -31,20 +31,26 @@ const ZVModellerBodyMaps& ZVModellerShapeAccess::Maps(const ZVModellerShape& val
         const TopoDS_Shape atOrigin = impl.shape.Located(TopLoc_Location());
         TopExp::MapShapes(atOrigin, TopAbs_FACE, maps->faces);
         TopExp::MapShapes(atOrigin, TopAbs_EDGE, maps->edges);
-        maps->seamOrDegenerate.assign(static_cast<std::size_t>(maps->edges.Extent()), false);
-        for (int e = 1; e <= maps->edges.Extent(); ++e)
-            if (BRep_Tool::Degenerated(TopoDS::Edge(maps->edges(e))))
-                maps->seamOrDegenerate[static_cast<std::size_t>(e - 1)] = true;
-        for (int f = 1; f <= maps->faces.Extent(); ++f) {
-            const TopoDS_Face& face = TopoDS::Face(maps->faces(f));
-            for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next())
-                if (BRep_Tool::IsClosed(TopoDS::Edge(x.Current()), face))
-                    maps->seamOrDegenerate[static_cast<std::size_t>(maps->edges.FindIndex(x.Current()) - 1)] =
-                        true;
-        }
         impl.maps = std::move(maps);
     });
     return *impl.maps;
+}
+
+const std::vector<bool>& ZVModellerShapeAccess::Seams(const ZVModellerShape& value) {
+    const ZVModellerBodyMaps& maps = Maps(value);
+    std::call_once(maps.seamsFound, [&maps] {
+        std::vector<bool> seams(static_cast<std::size_t>(maps.edges.Extent()), false);
+        for (int e = 1; e <= maps.edges.Extent(); ++e)
+            if (BRep_Tool::Degenerated(TopoDS::Edge(maps.edges(e)))) seams[static_cast<std::size_t>(e - 1)] = true;
+        for (int f = 1; f <= maps.faces.Extent(); ++f) {
+            const TopoDS_Face& face = TopoDS::Face(maps.faces(f));
+            for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next())
+                if (BRep_Tool::IsClosed(TopoDS::Edge(x.Current()), face))
+                    seams[static_cast<std::size_t>(maps.edges.FindIndex(x.Current()) - 1)] = true;
+        }
+        maps.seamOrDegenerate = std::move(seams);
+    });
+    return maps.seamOrDegenerate;
 }
 
 namespace {
@@ -93,7 +99,7 @@ int ZVModellerBodyKeys::KeyOf(const ZVModellerShape& body, const ZVModellerShape
 
 bool ZVModellerBodyKeys::IsSeamOrDegenerate(const ZVModellerShape& body, int edgeKey) {
     const ZVModellerBodyMaps& maps = ZVModellerShapeAccess::Maps(body);
-    return InRange(maps.edges, edgeKey) && maps.seamOrDegenerate[static_cast<std::size_t>(edgeKey - 1)];
+    return InRange(maps.edges, edgeKey) && ZVModellerShapeAccess::Seams(body)[static_cast<std::size_t>(edgeKey - 1)];
 }
 
 double ZVModellerBodyKeys::Size(const ZVModellerShape& body, ZVSubShapeKind kind, int key) {
@@ -170,8 +176,9 @@ std::vector<bool> ZVModellerBodyKeys::SmoothEdges(const ZVModellerShape& body) {
             if (!known) list.Append(maps.faces(f));
         }
     const double resolution = ZVModellerTolerance::SPAresabs();
+    const std::vector<bool>& seams = ZVModellerShapeAccess::Seams(body);
     for (int key = 1; key <= maps.edges.Extent(); ++key) {
-        if (maps.seamOrDegenerate[static_cast<std::size_t>(key - 1)]) continue;
+        if (seams[static_cast<std::size_t>(key - 1)]) continue;
         const TopoDS_Edge& edge = TopoDS::Edge(maps.edges(key));
         const TopTools_ListOfShape* list = faces.Seek(edge);
         if (!list || list->Extent() != 2) continue;
@@ -209,8 +216,9 @@ void ZVModellerBodyKeys::ClosedAndManifold(const ZVModellerShape& body, bool& cl
         return;
     }
     const std::vector<int> uses = EdgeUseCounts(body);
+    const std::vector<bool>& seams = ZVModellerShapeAccess::Seams(body);
     for (std::size_t i = 0; i < uses.size(); ++i) {
-        if (maps.seamOrDegenerate[i]) continue;
+        if (seams[i]) continue;
         if (uses[i] < 2) closed = false;
         if (uses[i] > 2) manifold = false;
     }
@@ -234,7 +242,7 @@ void ZVModellerBodyKeys::ClosedAndManifold(const ZVModellerShape& body, bool& cl
         std::vector<std::vector<int>> edgeFaces;
         for (const TopoDS_Shape& edge : vertexEdges(v)) {
             const int key = maps.edges.FindIndex(edge);
-            if (key <= 0 || maps.seamOrDegenerate[static_cast<std::size_t>(key - 1)]) continue;
+            if (key <= 0 || seams[static_cast<std::size_t>(key - 1)]) continue;
             std::vector<int>& around = edgeFaces.emplace_back();
             if (const TopTools_ListOfShape* owners = edgeFaceMap.Seek(edge))
                 for (const TopoDS_Shape& face : *owners) around.push_back(maps.faces.FindIndex(face));
