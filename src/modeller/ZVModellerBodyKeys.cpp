@@ -41,7 +41,8 @@ const std::vector<bool>& ZVModellerShapeAccess::Seams(const ZVModellerShape& val
     std::call_once(maps.seamsFound, [&maps] {
         std::vector<bool> seams(static_cast<std::size_t>(maps.edges.Extent()), false);
         for (int e = 1; e <= maps.edges.Extent(); ++e)
-            if (BRep_Tool::Degenerated(TopoDS::Edge(maps.edges(e)))) seams[static_cast<std::size_t>(e - 1)] = true;
+            if (BRep_Tool::Degenerated(TopoDS::Edge(maps.edges(e))))
+                seams[static_cast<std::size_t>(e - 1)] = true;
         for (int f = 1; f <= maps.faces.Extent(); ++f) {
             const TopoDS_Face& face = TopoDS::Face(maps.faces(f));
             for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next())
@@ -99,7 +100,8 @@ int ZVModellerBodyKeys::KeyOf(const ZVModellerShape& body, const ZVModellerShape
 
 bool ZVModellerBodyKeys::IsSeamOrDegenerate(const ZVModellerShape& body, int edgeKey) {
     const ZVModellerBodyMaps& maps = ZVModellerShapeAccess::Maps(body);
-    return InRange(maps.edges, edgeKey) && ZVModellerShapeAccess::Seams(body)[static_cast<std::size_t>(edgeKey - 1)];
+    return InRange(maps.edges, edgeKey) &&
+           ZVModellerShapeAccess::Seams(body)[static_cast<std::size_t>(edgeKey - 1)];
 }
 
 double ZVModellerBodyKeys::Size(const ZVModellerShape& body, ZVSubShapeKind kind, int key) {
