@@ -166,37 +166,36 @@ std::optional<gp_Dir> NormalAtMiddle(const TopoDS_Edge& edge, const TopoDS_Face&
 
 std::vector<bool> ZVModellerBodyKeys::SmoothEdges(const ZVModellerShape& body) {
     const ZVModellerBodyMaps& maps = ZVModellerShapeAccess::Maps(body);
-    std::vector<bool> smooth(static_cast<std::size_t>(maps.edges.Extent()), false);
-    if (smooth.empty()) return smooth;
-    TopTools_IndexedDataMapOfShapeListOfShape faces;
-    for (int f = 1; f <= maps.faces.Extent(); ++f)
-        for (TopExp_Explorer e(maps.faces(f), TopAbs_EDGE); e.More(); e.Next()) {
-            if (!faces.Contains(e.Current())) faces.Add(e.Current(), TopTools_ListOfShape());
-            TopTools_ListOfShape& list = faces.ChangeFromKey(e.Current());
-            bool known = false;
-            for (const TopoDS_Shape& face : list) known = known || face.IsSame(maps.faces(f));
-            if (!known) list.Append(maps.faces(f));
-        }
-    const double resolution = ZVModellerTolerance::SPAresabs();
-    const std::vector<bool>& seams = ZVModellerShapeAccess::Seams(body);
-    for (int key = 1; key <= maps.edges.Extent(); ++key) {
-        if (seams[static_cast<std::size_t>(key - 1)]) continue;
-        const TopoDS_Edge& edge = TopoDS::Edge(maps.edges(key));
-        const TopTools_ListOfShape* list = faces.Seek(edge);
-        if (!list || list->Extent() != 2) continue;
-        const TopoDS_Face& a = TopoDS::Face(list->First());
-        const TopoDS_Face& b = TopoDS::Face(list->Last());
-        try {
-            if (BRep_Tool::HasContinuity(edge, a, b)) {
-                smooth[static_cast<std::size_t>(key - 1)] = BRep_Tool::Continuity(edge, a, b) >= GeomAbs_G1;
-                continue;
+    if (maps.edges.Extent() == 0) return {};
+    // A body value never changes: its smooth edges are found once.
+    std::call_once(maps.smoothFound, [&maps, &body] {
+        std::vector<bool> smooth(static_cast<std::size_t>(maps.edges.Extent()), false);
+        TopTools_IndexedDataMapOfShapeListOfShape faces;
+        TopExp::MapShapesAndUniqueAncestors(ZVModellerShapeAccess::Shape(body).Located(TopLoc_Location()),
+                                            TopAbs_EDGE, TopAbs_FACE, faces);
+        const double resolution = ZVModellerTolerance::SPAresabs();
+        const std::vector<bool>& seams = ZVModellerShapeAccess::Seams(body);
+        for (int key = 1; key <= maps.edges.Extent(); ++key) {
+            if (seams[static_cast<std::size_t>(key - 1)]) continue;
+            const TopoDS_Edge& edge = TopoDS::Edge(maps.edges(key));
+            const TopTools_ListOfShape* list = faces.Seek(edge);
+            if (!list || list->Extent() != 2) continue;
+            const TopoDS_Face& a = TopoDS::Face(list->First());
+            const TopoDS_Face& b = TopoDS::Face(list->Last());
+            try {
+                if (BRep_Tool::HasContinuity(edge, a, b)) {
+                    smooth[static_cast<std::size_t>(key - 1)] =
+                        BRep_Tool::Continuity(edge, a, b) >= GeomAbs_G1;
+                    continue;
+                }
+                const std::optional<gp_Dir> na = NormalAtMiddle(edge, a), nb = NormalAtMiddle(edge, b);
+                smooth[static_cast<std::size_t>(key - 1)] = na && nb && na->IsParallel(*nb, resolution);
+            } catch (const Standard_Failure&) {
             }
-            const std::optional<gp_Dir> na = NormalAtMiddle(edge, a), nb = NormalAtMiddle(edge, b);
-            smooth[static_cast<std::size_t>(key - 1)] = na && nb && na->IsParallel(*nb, resolution);
-        } catch (const Standard_Failure&) {
         }
-    }
-    return smooth;
+        maps.smooth = std::move(smooth);
+    });
+    return maps.smooth;
 }
 
 std::vector<int> ZVModellerBodyKeys::EdgeUseCounts(const ZVModellerShape& body) {

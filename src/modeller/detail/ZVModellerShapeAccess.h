@@ -16,6 +16,9 @@ struct ZVModellerBodyMaps {
     // By edge key - 1; found on first need (Seams), as reading a body needs only the maps.
     mutable std::once_flag seamsFound;
     mutable std::vector<bool> seamOrDegenerate;
+    // By edge key - 1, found on first need (ZVModellerBodyKeys::SmoothEdges).
+    mutable std::once_flag smoothFound;
+    mutable std::vector<bool> smooth;
 };
 
 struct ZVModellerShape::Impl {
