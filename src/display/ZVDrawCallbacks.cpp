@@ -207,7 +207,7 @@ int ZVDrawCallbacks::LeftOutFaceEdges(long long a, long long b)
 
 std::vector<std::vector<ZVGPoint>> ZVDrawCallbacks::SplitFaceEdges(
     const std::vector<ZVGPoint>& points, const std::vector<int>& faces,
-    const std::vector<std::array<long long, 3>>& listed)
+    const std::vector<std::array<long long, 3>>& listed, bool interior)
 {
     const int n = static_cast<int>(points.size());
     // The loops as drawn: a shell's faces and holes, or one loop through every point.
@@ -301,7 +301,7 @@ std::vector<std::vector<ZVGPoint>> ZVDrawCallbacks::SplitFaceEdges(
         std::vector<ZVGPoint> piece;
         for (size_t k = 0; k < loop.size(); ++k) {
             const int a = loop[k], b = loop[(k + 1) % loop.size()];
-            if (leftOut.count(key(a, b))) {
+            if (leftOut.count(key(a, b)) || (!interior && uses[key(a, b)] != 1)) {
                 if (piece.size() >= 2) out.push_back(std::move(piece));
                 piece.clear();
                 continue;

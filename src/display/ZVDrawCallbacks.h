@@ -97,9 +97,11 @@ public:
     // boundary loop through its start). Nodes are the same point when every coordinate differs by
     // less than 1e-8. faces: a shell's face list (count, nodes ...), empty for one loop through
     // every point. The drawn loops come back as polylines broken where an edge is left out.
+    // Without `interior`, a shell's edges inside its outline (used by two of its faces) are left out
+    // too, as a rendition without interior edges draws none.
     static std::vector<std::vector<ZVGPoint>> SplitFaceEdges(
         const std::vector<ZVGPoint>& points, const std::vector<int>& faces,
-        const std::vector<std::array<long long, 3>>& listed);
+        const std::vector<std::array<long long, 3>>& listed, bool interior = true);
 
     // Thread decision: t = cosine between the thread axis and the view direction.
     static void DecideThread(int renderMode, long long threadRenderMode, double t, bool tapMarker);

@@ -231,7 +231,8 @@ bool SolFaEdge(Ctx& ctx)
                 listed[i][k] = UserInt(r, UI::kFaceEdgeList + static_cast<int>(3 * i) + k, -1);
         const std::vector<int> none;
         ctx.edgePieces =
-            CB::SplitFaceEdges(*ctx.points, g->kind == zvg::GeomKind::Shell ? g->faces : none, listed);
+            CB::SplitFaceEdges(*ctx.points, g->kind == zvg::GeomKind::Shell ? g->faces : none, listed,
+                               (r.visibility & zvg::kInteriorEdgeBit) != 0);
     }
     return draw;
 }

@@ -271,7 +271,7 @@ ZVModellerOutcome ZVHiddenLineJob::Add(const Body& body) {
         copy.input = body;
         copy.input.shape = ZVModellerShape();
         copy.all = copier.Shape();
-        copy.seamOrDegenerate = maps.seamOrDegenerate;
+        copy.seamOrDegenerate = ZVModellerShapeAccess::Seams(body.shape);
         // Edges meeting at up to cos⁻¹ 0.95 count as smooth when tangent lines are off.
         BRepLib::EncodeRegularity(copy.all, impl.options.tangentLines ? 1.0e-10 : std::acos(0.95));
 

@@ -1,6 +1,8 @@
 #include "modeller/ZVModellerBodyKeys.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepGProp.hxx>
+#include <Geom2d_Curve.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Standard_Failure.hxx>
@@ -14,8 +16,10 @@
 #include <TopoDS_Face.hxx>
 
 #include <algorithm>
+#include <optional>
 #include <numeric>
 
+#include "core/ZVModellerTolerance.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 const ZVModellerBodyMaps& ZVModellerShapeAccess::Maps(const ZVModellerShape& value) {
@@ -27,20 +31,27 @@ const ZVModellerBodyMaps& ZVModellerShapeAccess::Maps(const ZVModellerShape& val
         const TopoDS_Shape atOrigin = impl.shape.Located(TopLoc_Location());
         TopExp::MapShapes(atOrigin, TopAbs_FACE, maps->faces);
         TopExp::MapShapes(atOrigin, TopAbs_EDGE, maps->edges);
-        maps->seamOrDegenerate.assign(static_cast<std::size_t>(maps->edges.Extent()), false);
-        for (int e = 1; e <= maps->edges.Extent(); ++e)
-            if (BRep_Tool::Degenerated(TopoDS::Edge(maps->edges(e))))
-                maps->seamOrDegenerate[static_cast<std::size_t>(e - 1)] = true;
-        for (int f = 1; f <= maps->faces.Extent(); ++f) {
-            const TopoDS_Face& face = TopoDS::Face(maps->faces(f));
-            for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next())
-                if (BRep_Tool::IsClosed(TopoDS::Edge(x.Current()), face))
-                    maps->seamOrDegenerate[static_cast<std::size_t>(maps->edges.FindIndex(x.Current()) - 1)] =
-                        true;
-        }
         impl.maps = std::move(maps);
     });
     return *impl.maps;
+}
+
+const std::vector<bool>& ZVModellerShapeAccess::Seams(const ZVModellerShape& value) {
+    const ZVModellerBodyMaps& maps = Maps(value);
+    std::call_once(maps.seamsFound, [&maps] {
+        std::vector<bool> seams(static_cast<std::size_t>(maps.edges.Extent()), false);
+        for (int e = 1; e <= maps.edges.Extent(); ++e)
+            if (BRep_Tool::Degenerated(TopoDS::Edge(maps.edges(e))))
+                seams[static_cast<std::size_t>(e - 1)] = true;
+        for (int f = 1; f <= maps.faces.Extent(); ++f) {
+            const TopoDS_Face& face = TopoDS::Face(maps.faces(f));
+            for (TopExp_Explorer x(face, TopAbs_EDGE); x.More(); x.Next())
+                if (BRep_Tool::IsClosed(TopoDS::Edge(x.Current()), face))
+                    seams[static_cast<std::size_t>(maps.edges.FindIndex(x.Current()) - 1)] = true;
+        }
+        maps.seamOrDegenerate = std::move(seams);
+    });
+    return maps.seamOrDegenerate;
 }
 
 namespace {
@@ -89,7 +100,8 @@ int ZVModellerBodyKeys::KeyOf(const ZVModellerShape& body, const ZVModellerShape
 
 bool ZVModellerBodyKeys::IsSeamOrDegenerate(const ZVModellerShape& body, int edgeKey) {
     const ZVModellerBodyMaps& maps = ZVModellerShapeAccess::Maps(body);
-    return InRange(maps.edges, edgeKey) && maps.seamOrDegenerate[static_cast<std::size_t>(edgeKey - 1)];
+    return InRange(maps.edges, edgeKey) &&
+           ZVModellerShapeAccess::Seams(body)[static_cast<std::size_t>(edgeKey - 1)];
 }
 
 double ZVModellerBodyKeys::Size(const ZVModellerShape& body, ZVSubShapeKind kind, int key) {
@@ -134,6 +146,58 @@ std::vector<int> ZVModellerBodyKeys::FaceEdges(const ZVModellerShape& body, int 
     return keys;
 }
 
+namespace {
+
+// The unit normal of the face's surface at the middle of the edge; null when it has none there.
+std::optional<gp_Dir> NormalAtMiddle(const TopoDS_Edge& edge, const TopoDS_Face& face) {
+    double first = 0, last = 0;
+    const Handle(Geom2d_Curve) onSurface = BRep_Tool::CurveOnSurface(edge, face, first, last);
+    if (onSurface.IsNull()) return std::nullopt;
+    const gp_Pnt2d uv = onSurface->Value((first + last) / 2);
+    gp_Pnt p;
+    gp_Vec du, dv;
+    BRepAdaptor_Surface(face, false).D1(uv.X(), uv.Y(), p, du, dv);
+    const gp_Vec n = du.Crossed(dv);
+    if (n.Magnitude() <= gp::Resolution()) return std::nullopt;
+    return gp_Dir(n);
+}
+
+}  // namespace
+
+std::vector<bool> ZVModellerBodyKeys::SmoothEdges(const ZVModellerShape& body) {
+    const ZVModellerBodyMaps& maps = ZVModellerShapeAccess::Maps(body);
+    if (maps.edges.Extent() == 0) return {};
+    // A body value never changes: its smooth edges are found once.
+    std::call_once(maps.smoothFound, [&maps, &body] {
+        std::vector<bool> smooth(static_cast<std::size_t>(maps.edges.Extent()), false);
+        TopTools_IndexedDataMapOfShapeListOfShape faces;
+        TopExp::MapShapesAndUniqueAncestors(ZVModellerShapeAccess::Shape(body).Located(TopLoc_Location()),
+                                            TopAbs_EDGE, TopAbs_FACE, faces);
+        const double resolution = ZVModellerTolerance::SPAresabs();
+        const std::vector<bool>& seams = ZVModellerShapeAccess::Seams(body);
+        for (int key = 1; key <= maps.edges.Extent(); ++key) {
+            if (seams[static_cast<std::size_t>(key - 1)]) continue;
+            const TopoDS_Edge& edge = TopoDS::Edge(maps.edges(key));
+            const TopTools_ListOfShape* list = faces.Seek(edge);
+            if (!list || list->Extent() != 2) continue;
+            const TopoDS_Face& a = TopoDS::Face(list->First());
+            const TopoDS_Face& b = TopoDS::Face(list->Last());
+            try {
+                if (BRep_Tool::HasContinuity(edge, a, b)) {
+                    smooth[static_cast<std::size_t>(key - 1)] =
+                        BRep_Tool::Continuity(edge, a, b) >= GeomAbs_G1;
+                    continue;
+                }
+                const std::optional<gp_Dir> na = NormalAtMiddle(edge, a), nb = NormalAtMiddle(edge, b);
+                smooth[static_cast<std::size_t>(key - 1)] = na && nb && na->IsParallel(*nb, resolution);
+            } catch (const Standard_Failure&) {
+            }
+        }
+        maps.smooth = std::move(smooth);
+    });
+    return maps.smooth;
+}
+
 std::vector<int> ZVModellerBodyKeys::EdgeUseCounts(const ZVModellerShape& body) {
     const ZVModellerBodyMaps& maps = ZVModellerShapeAccess::Maps(body);
     std::vector<int> uses(static_cast<std::size_t>(maps.edges.Extent()), 0);
@@ -153,8 +217,9 @@ void ZVModellerBodyKeys::ClosedAndManifold(const ZVModellerShape& body, bool& cl
         return;
     }
     const std::vector<int> uses = EdgeUseCounts(body);
+    const std::vector<bool>& seams = ZVModellerShapeAccess::Seams(body);
     for (std::size_t i = 0; i < uses.size(); ++i) {
-        if (maps.seamOrDegenerate[i]) continue;
+        if (seams[i]) continue;
         if (uses[i] < 2) closed = false;
         if (uses[i] > 2) manifold = false;
     }
@@ -178,7 +243,7 @@ void ZVModellerBodyKeys::ClosedAndManifold(const ZVModellerShape& body, bool& cl
         std::vector<std::vector<int>> edgeFaces;
         for (const TopoDS_Shape& edge : vertexEdges(v)) {
             const int key = maps.edges.FindIndex(edge);
-            if (key <= 0 || maps.seamOrDegenerate[static_cast<std::size_t>(key - 1)]) continue;
+            if (key <= 0 || seams[static_cast<std::size_t>(key - 1)]) continue;
             std::vector<int>& around = edgeFaces.emplace_back();
             if (const TopTools_ListOfShape* owners = edgeFaceMap.Seek(edge))
                 for (const TopoDS_Shape& face : *owners) around.push_back(maps.faces.FindIndex(face));

@@ -31,6 +31,11 @@ public:
     // The keys of the edges that bound a face, in key order, seams and degenerated edges left out.
     static std::vector<int> FaceEdges(const ZVModellerShape& body, int faceKey);
 
+    // For every edge key (index key - 1), whether the edge is smooth: it joins two faces that meet
+    // with a continuous tangent plane (G1 or better as the body records it; where it records nothing,
+    // normals parallel within the modeller's resolution at the middle of the edge). Seams, degenerated
+    // edges and edges of one face or of more than two are not smooth.
+    static std::vector<bool> SmoothEdges(const ZVModellerShape& body);
     // Whether the body is closed (every drawn edge bounds two faces, or two sides of one) and manifold
     // (no edge bounds more than two faces, and the faces round every vertex form one fan, joined across
     // the vertex's edges). Seams and degenerated edges do not count. A body without faces is neither;

@@ -301,6 +301,21 @@ std::vector<ZVModellerFaces::Pole> ZVModellerFaces::Poles(const ZVModellerShape&
     return poles;
 }
 
+std::optional<std::array<double, 2>> ZVModellerFaces::ParameterSpeeds(const ZVModellerShape& face, double u,
+                                                                       double v) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(face);
+    if (shape.IsNull() || shape.ShapeType() != TopAbs_FACE || !std::isfinite(u) || !std::isfinite(v))
+        return std::nullopt;
+    try {
+        gp_Pnt p;
+        gp_Vec du, dv;
+        BRepAdaptor_Surface(TopoDS::Face(shape), false).D1(u, v, p, du, dv);
+        return std::array<double, 2>{du.Magnitude(), dv.Magnitude()};
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<ZVModellerFaces::ParameterRange> ZVModellerFaces::Parameters(const ZVModellerShape& face) {
     const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(face);
     if (shape.IsNull() || shape.ShapeType() != TopAbs_FACE) return std::nullopt;

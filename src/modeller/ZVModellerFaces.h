@@ -3,6 +3,7 @@
 // is made of, the faces that meet at an edge, the faces that border a face, what a ray meets, the
 // plane of a planar face, and a face's triangles for display. Every kernel failure comes back as a
 // failed outcome named after the operation the user sees in the error report.
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -71,6 +72,9 @@ public:
         bool periodic[2] = {false, false};
     };
     static std::optional<ParameterRange> Parameters(const ZVModellerShape& face);
+    // How fast the face's surface runs along u and along v at (u, v): the lengths of its two first
+    // derivatives there. Nothing for a shape that is not a face or a surface that cannot be evaluated.
+    static std::optional<std::array<double, 2>> ParameterSpeeds(const ZVModellerShape& face, double u, double v);
 
     // The plane of a planar face: its centroid, its outward normal (the surface's normal, turned
     // round when the face runs against its surface) and an x axis along the surface's u isoline

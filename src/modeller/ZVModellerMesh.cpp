@@ -3,11 +3,13 @@
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <IMeshTools_Parameters.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomLProp_SLProps.hxx>
 #include <Geom_Surface.hxx>
 #include <Poly_Triangulation.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -100,6 +102,37 @@ void SplitLongEdges(Mesh& mesh, const Handle(Geom_Surface) & surface, double max
     }
 }
 
+// The longest edge a free-form face may have: where its surface bends both ways against itself at the
+// middle of its parameter box (k1 k2 < -0.1, a saddle), a quarter of the smaller radius of curvature
+// there, so that the shading follows the twist the deviations alone miss; else the document's.
+double MaxEdgeLengthOf(const TopoDS_Face& face, double documents) {
+    try {
+        switch (BRepAdaptor_Surface(face, false).GetType()) {
+            case GeomAbs_BezierSurface:
+            case GeomAbs_BSplineSurface:
+            case GeomAbs_SurfaceOfRevolution:
+            case GeomAbs_SurfaceOfExtrusion:
+            case GeomAbs_OffsetSurface:
+                break;
+            default:
+                return documents;
+        }
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        if (surface.IsNull()) return documents;
+        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        GeomLProp_SLProps props(surface, (u0 + u1) / 2, (v0 + v1) / 2, 2, 1e-9);
+        if (!props.IsCurvatureDefined()) return documents;
+        const double k1 = props.MaxCurvature(), k2 = props.MinCurvature();
+        const double k = std::max(std::abs(k1), std::abs(k2));
+        if (!(k1 * k2 < -0.1) || !std::isfinite(k)) return documents;
+        const double saddle = 0.25 / k;
+        return documents > 0.0 ? std::min(documents, saddle) : saddle;
+    } catch (const Standard_Failure&) {
+        return documents;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -131,7 +164,8 @@ int Play(const TopoDS_Face& meshed, const ZVModellerMeshParams& params, ZVModell
         if (a > nodes || b > nodes || c > nodes) continue;
         mesh.triangles.push_back({a - 1, b - 1, c - 1});
     }
-    if (params.maxEdgeLength > 0.0) SplitLongEdges(mesh, surface, params.maxEdgeLength);
+    if (const double maxEdge = MaxEdgeLengthOf(meshed, params.maxEdgeLength); maxEdge > 0.0)
+        SplitLongEdges(mesh, surface, maxEdge);
 
     // Normals from the surface; where it has none (a pole), the mean of the triangles round the node,
     // which turn as the surface's parameters do.
@@ -217,7 +251,8 @@ int OwnFacet(FacetContext& context, const ZVModellerShape& face, const ZVModelle
     InitFacetOptions(options);
     SetFacetSurfaceTolerance(options, params.surfaceDeviation);
     SetFacetNormalTolerance(options, params.normalDeviation);
-    SetFacetMaxEdgeLength(options, params.maxEdgeLength);
+    SetFacetMaxEdgeLength(
+        options, MaxEdgeLengthOf(TopoDS::Face(ZVModellerShapeAccess::Shape(face)), params.maxEdgeLength));
     ReceiverSink sink(out, reverseNormals);
     return context.FacetOneFace(face, &sink, options, false) == FacetOk ? sink.Triangles() : 0;
 }

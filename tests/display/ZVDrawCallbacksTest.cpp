@@ -320,6 +320,9 @@ TEST(ZVDrawCallbacks, FaceEdgesSplitAtTheListedEdges)
     }
     // A polygon is one loop through its points.
     EXPECT_EQ(CB::SplitFaceEdges({p0, p1, p2}, {}, {{2, 0, -1}}), (Pieces{{p0, p1, p2}}));
+    // Without interior edges the diagonal the two triangles share is not drawn either.
+    EXPECT_EQ(CB::SplitFaceEdges(kSquare, kSquareFaces, {}, false), (Pieces{{p0, p1, p2}, {p4, p3, p0}}));
+    EXPECT_EQ(CB::SplitFaceEdges(kSquare, kSquareFaces, {{1, 2, -1}}, false), (Pieces{{p0, p1}, {p4, p3, p0}}));
 }
 
 TEST_F(ZVDrawCallbacksTest, SolidFaceEdgesInHiddenLineDrawOnlyTheirOwnEdges)

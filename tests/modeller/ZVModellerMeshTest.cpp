@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <gp_Pln.hxx>
 
 #include <cmath>
@@ -140,6 +142,58 @@ TEST(ZVModellerMeshTest, AStoppedMeshOrCutTellsNothingAndABlockedOneRunsToTheEnd
         EXPECT_EQ(asked, 0);
     }
     (void)ZVInterruptChecker::Install(former);
+}
+
+// z = c (x^2 -/+ y^2) over [-1, 1]^2 as a biquadratic patch (x^2 has the control values 1, -1, 1): at the
+// middle the curvatures are 2c and -/+2c.
+ZVModellerShape Patch(double c, bool saddle) {
+    TColgp_Array2OfPnt poles(1, 3, 1, 3);
+    const double at[3] = {-1, 0, 1}, square[3] = {1, -1, 1};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            poles(i + 1, j + 1) = gp_Pnt(at[i], at[j], c * (square[i] + (saddle ? -1 : 1) * square[j]));
+    return ZVModellerShapeAccess::Wrap(BRepBuilderAPI_MakeFace(new Geom_BezierSurface(poles), 1e-7).Shape());
+}
+
+// A free-form face bent both ways against itself (k1 k2 < -0.1 at its middle) takes edges of at most a
+// quarter of its smaller radius of curvature there, or the document's length when shorter; a bowl, or
+// a saddle flatter than that, keeps the mesher's edges.
+TEST(ZVModellerMeshTest, ASaddleFacesEdgesAreAQuarterOfItsSmallerRadius) {
+    struct Case {
+        const char* name;
+        double c;
+        bool saddle;
+        double document;
+        double limit;  // 0: none
+    } cases[] = {
+        {"saddle, k = 1", 0.5, true, 0.0, 0.25},
+        {"saddle, k = 2", 1.0, true, 0.0, 0.125},
+        {"saddle, the document's shorter", 0.5, true, 0.1, 0.1},
+        {"bowl", 0.5, false, 0.0, 0.0},
+        {"flat saddle, k1 k2 = -0.04", 0.1, true, 0.0, 0.0},
+    };
+    for (const Case& c : cases)
+        for (const bool own : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (own ? ", our faceter" : ", the kernel's mesher"));
+            ZVModellerMeshParams params;
+            params.surfaceDeviation = 0.1;
+            params.normalDeviation = 60;
+            params.maxEdgeLength = c.document;
+            params.ownFaceter = own;
+            Heard heard;
+            const auto made = ZVModellerMesh::Facet(Patch(c.c, c.saddle), params, heard);
+            ASSERT_TRUE(made.ok()) << made.outcome().ReportText();
+            double longest = 0;
+            for (std::size_t t = 0; t + 2 < heard.polygons.size(); t += 3)
+                for (int k = 0; k < 3; ++k)
+                    longest = std::max(longest, (heard.points[heard.polygons[t + k]] -
+                                                 heard.points[heard.polygons[t + (k + 1) % 3]])
+                                                    .Magnitude());
+            if (c.limit > 0)
+                EXPECT_LE(longest, c.limit + 1e-9);
+            else
+                EXPECT_GT(longest, 0.3);
+        }
 }
 
 }  // namespace

@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -10,6 +17,7 @@
 #include <BRep_Builder.hxx>
 #include <gp_Pln.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -228,6 +236,42 @@ TEST(ZVModellerBodyKeysTest, ClosedAndManifoldByEdgeUsesAndVertexFans) {
         ZVModellerBodyKeys::ClosedAndManifold(c.body, closed, manifold);
         EXPECT_EQ(closed, c.closed) << c.what;
         EXPECT_EQ(manifold, c.manifold) << c.what;
+    }
+}
+
+// Smooth edges join faces with one tangent plane: as the body records it (a fillet's), or by the
+// normals at the middle of the edge where nothing is recorded (a plain prism of a stadium).
+TEST(ZVModellerBodyKeysTest, SmoothEdgesJoinFacesOfOneTangentPlane) {
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 20, 30).Shape();
+    BRepFilletAPI_MakeFillet fillet(box);
+    fillet.Add(2.0, TopoDS::Edge(TopExp_Explorer(box, TopAbs_EDGE).Current()));
+    BRepBuilderAPI_MakeWire stadium;
+    stadium.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0)).Edge());
+    stadium.Add(BRepBuilderAPI_MakeEdge(
+                    GC_MakeArcOfCircle(gp_Pnt(10, 0, 0), gp_Pnt(15, 5, 0), gp_Pnt(10, 10, 0)).Value())
+                    .Edge());
+    stadium.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(10, 10, 0), gp_Pnt(0, 10, 0)).Edge());
+    stadium.Add(BRepBuilderAPI_MakeEdge(
+                    GC_MakeArcOfCircle(gp_Pnt(0, 10, 0), gp_Pnt(-5, 5, 0), gp_Pnt(0, 0, 0)).Value())
+                    .Edge());
+    const TopoDS_Shape slab =
+        BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(stadium.Wire()).Face(), gp_Vec(0, 0, 5)).Shape();
+    struct Case {
+        const char* what;
+        ZVModellerShape body;
+        int smooth;
+    } cases[] = {
+        {"a box", MakeBox({0, 0, 0}, 10, 20, 30), 0},
+        {"a box with one edge filleted", ZVModellerShapeAccess::Wrap(fillet.Shape()), 2},
+        {"a stadium slab: its sides meet the round ends tangentially", ZVModellerShapeAccess::Wrap(slab), 4},
+        {"a cylinder (the seam is none)", *ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 5, 10), 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<bool> smooth = ZVModellerBodyKeys::SmoothEdges(c.body);
+        EXPECT_EQ(smooth.size(),
+                  static_cast<std::size_t>(ZVModellerBodyKeys::Count(c.body, ZVSubShapeKind::kEdge)))
+            << c.what;
+        EXPECT_EQ(std::count(smooth.begin(), smooth.end(), true), c.smooth) << c.what;
     }
 }
 

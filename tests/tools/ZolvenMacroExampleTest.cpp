@@ -79,8 +79,8 @@ TEST(ZolvenMacroExample, TheLineCountMacroCallsTheExampleModuleANewUserBuilt) {
         << run.output;
 }
 
-// The solids example: the module SolidShapes asks for a block and a cylinder, which its answers give; a
-// size of 0 is refused with a message and asked again, adding nothing.
+// The solids example: the module SolidShapes asks for a block, a cylinder and an extrusion, which its
+// answers give; a size of 0 is refused with a message and asked again, adding nothing.
 TEST(ZolvenMacroExample, TheSolidShapesModuleMakesABlockAndACylinder) {
     ZVScratchFolder dir;
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
@@ -90,8 +90,9 @@ TEST(ZolvenMacroExample, TheSolidShapesModuleMakesABlockAndACylinder) {
                              (dir / "solids.zvd") + " --picture " + (dir / "solids.png"));
     ASSERT_EQ(run.status, 0) << run.output;
     // The block: the solid, 6 faces and 12 line edges; the cylinder: the solid, 3 faces, 2 arc edges
-    // and the 4 flowlines of its side.
-    EXPECT_NE(run.output.find("(29 entities)"), std::string::npos) << run.output;
+    // and the 4 flowlines of its side; the plate: its outline's 8 curves, the solid, 10 faces and 22
+    // edges.
+    EXPECT_NE(run.output.find("(70 entities)"), std::string::npos) << run.output;
 
     // A box of height 0 first: refused and asked again; then a good one.
     ZVScratchFolder::WriteFile(dir / "box.zml", std::string("<SolidShapes>Box\n"));
@@ -110,6 +111,38 @@ TEST(ZolvenMacroExample, TheSolidShapesModuleMakesABlockAndACylinder) {
         RunProgram(ZV_ZOLVEN_MACRO, "run " + (dir / "box.zml") + " --answers " + (dir / "bad.answers") +
                                         " --save " + (dir / "bad.zvd") + " --picture " + (dir / "bad.png"));
     EXPECT_NE(bad.output.find("(0 entities)"), std::string::npos) << bad.output;
+}
+
+// The part's dump without the line that tells when it was saved.
+std::string DumpOf(const std::string& file) {
+    const ZVProgramOutcome dump = RunProgram(ZV_ZVDTOOL, "dump " + file + " Part1");
+    EXPECT_EQ(dump.status, 0) << dump.output;
+    std::istringstream lines(dump.output);
+    std::string out, line;
+    while (std::getline(lines, line))
+        if (line.rfind("saved ", 0) != 0) out += line + "\n";
+    return out;
+}
+
+// The solids example replays: two runs into fresh parts dump alike, and so does the part saved again
+// after it was opened.
+TEST(ZolvenMacroExample, TheSolidsExampleRunsAlikeTwiceAndReopensUnchanged) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const auto run = [&](const std::string& name) {
+        const ZVProgramOutcome made = RunProgram(
+            ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/solids.zml --answers " ZV_EXAMPLES "/solids.answers --save " +
+                                 (dir / (name + ".zvd")) + " --picture " + (dir / (name + ".png")));
+        EXPECT_EQ(made.status, 0) << made.output;
+        return DumpOf(dir / (name + ".zvd"));
+    };
+    const std::string first = run("first");
+    EXPECT_NE(first.find("level 2 \"Profile\""), std::string::npos) << first;
+    EXPECT_EQ(run("second"), first);
+    const ZVProgramOutcome saved = RunProgram(ZV_ZVDTOOL, "save " + (dir / "first.zvd"));
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    EXPECT_EQ(DumpOf(dir / "first.zvd"), first);
 }
 
 // The gallery: the plate's seven curves, the section's sixteen lines, three labels, two surface-texture

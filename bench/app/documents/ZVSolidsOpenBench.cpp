@@ -4,7 +4,8 @@
 //   - then loading every body (our header, the kernel's binary block, the attribute table and the
 //     rebind of the IDs, no faceting: load_all_ms) against the kernel's BinTools::Read of the same 200
 //     blocks from memory (bintools_ms): ratio load_over_bintools, to stay at most 1.3.
-// Checked: every face and edge entity of every solid is found again.
+// Checked: every face and edge entity of every solid is found again. Each figure is the median of the
+// iterations.
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/startup/ZVHeadlessHost.h"
 #include "entities/document/ZVDatabase.h"
@@ -24,6 +25,7 @@
 #include <TopoDS.hxx>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -121,6 +123,14 @@ void BM_OpenAndLoad200Solids(benchmark::State& state) {
     }
     const ZVSolidsSettingsOverride late(&ZVSolidsCfgVars::bLateLoading, 1);
     const ZVSolidsSettingsOverride noFacets(&ZVSolidsCfgVars::bAlwaysFacet, 0);
+    // Each time of every iteration; the counters give the medians, so that one run disturbed by the
+    // machine's other work does not decide a ratio.
+    std::vector<double> bares, lates, loads, binTools;
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    int missingTotal = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         auto bare = ZVDesignFileDoc::OnOpenDocument(files.bare, false).value();
@@ -161,18 +171,20 @@ void BM_OpenAndLoad200Solids(benchmark::State& state) {
             for (ZVEntity* e : solid->GetEdgeEntities())
                 if (!solid->GetEdge(e) || solid->GetEntity(*solid->GetEdge(e)) != e) ++missing;
         }
-        state.counters["open_bare_ms"] = bareMs;
-        state.counters["open_late_ms"] = lateMs;
-        state.counters["open_late_over_bare"] = lateMs / bareMs;
-        state.counters["load_all_ms"] = loadMs;
-        state.counters["bintools_ms"] = binToolsMs;
-        state.counters["load_over_bintools"] = loadMs / binToolsMs;
-        state.counters["missing_ids"] = missing;
-        if (missing != 0) state.SkipWithError("an ID was not found again");
+        bares.push_back(bareMs), lates.push_back(lateMs), loads.push_back(loadMs), binTools.push_back(binToolsMs);
+        missingTotal += missing;
         file.reset();
         state.ResumeTiming();
     }
+    state.counters["open_bare_ms"] = median(bares);
+    state.counters["open_late_ms"] = median(lates);
+    state.counters["open_late_over_bare"] = median(lates) / median(bares);
+    state.counters["load_all_ms"] = median(loads);
+    state.counters["bintools_ms"] = median(binTools);
+    state.counters["load_over_bintools"] = median(loads) / median(binTools);
+    state.counters["missing_ids"] = missingTotal;
+    if (missingTotal != 0) state.SkipWithError("an ID was not found again");
 }
-BENCHMARK(BM_OpenAndLoad200Solids)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAndLoad200Solids)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace

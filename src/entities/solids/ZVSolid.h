@@ -7,6 +7,7 @@
 // where its face or edge lives on. Draw builds the tables from the body.
 //
 // A solid outside a document may hold its body itself (SetBody): the solid picks and tests use that.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -293,8 +294,8 @@ private:
 // A face of a solid: its key in the body's face map, and what its display needs without asking the
 // modeller each time: its facets (points, normals and surface parameters of the nodes, and a counted
 // face list, in the layout a graphics shell takes), its kind of surface, its flowline counts (by the
-// rules of ZVModellerFlowlines) and the edge entities that bound it. Drawn in the
-// solid's "faces" segment and picked by the solid picks.
+// rules of ZVModellerFlowlines) and the edge entities that bound it. Drawn in a segment of its own in
+// the solid's "faces" segment and picked by the solid picks.
 //
 // The facets are filled through the mesh output calls (BeginMeshOutput ... EndMeshOutput), which the
 // modeller's mesh of the face plays; a face the mesher gave no polygon becomes one polygon through
@@ -389,9 +390,20 @@ public:
     // The face's own flag, else its solid's answer.
     bool IsVelmoraEntity() const override;
 
-    int AddToHDB(bool ref) override;  // the facets, in the solid's "faces" segment
+    // The face's own segment in its solid's "faces" segment, holding the subsegment "face" with the
+    // facets as a shell and the markings of its edges (UpdateHoopsData).
+    int AddToHDB(bool ref) override;
     // The facets; a face with render options draws in a subsegment of its own that carries them.
     long AddToHDB() const override;
+    // After a change: a new shape draws "face" again; anything else renews only the edge markings.
+    void OnUpdate() override;
+    // With "face" open: tells the display layer's "SolFaEdge" which edges of the facets' outline not to
+    // draw. Each bounding edge is drawn by the first face that marks it (its hidden-line face); this
+    // face lists the edges another face draws under user value 36 and its other smooth edges under 37
+    // (-1 when the list holds every bounding edge, which then need no nodes), and gives each listed
+    // edge three node numbers from user value 38 on: its start, its end (-1 for a closed edge) and a
+    // node inside it (-1 for a straight one). `reset` first takes away what an earlier call set.
+    void UpdateHoopsData(bool reset);
 
     // ---- rendering: every setter records the face and redraws it. "Make sure" below: the face
     // makes its render options when it has none.
@@ -414,9 +426,12 @@ public:
     // law removes the colours. Values that are not finite count as zero.
     void SetColorByLaw(const std::function<double(double u, double v)>& law);
     void InitShadows();
-    // Rescales the texture parameters to the texture's mapping (by map type: 1 the U and V
-    // numbers across the face's range, otherwise U and V repeats a unit of parameter), then turns
-    // them by its rotation about (0.5, 0.5). Nothing without texture or parameters.
+    // Rescales the texture parameters to the texture's mapping, then turns them by its rotation
+    // about (0.5, 0.5). By map type: 1, U and V repeats across the face's range of u and v; 2, U
+    // and V repeats across the larger of the two ranges (the smaller centred), the picture keeping
+    // its proportion and u scaled by the surface's speed ratio at the middle; any other, one repeat
+    // every U (V) units of length, by the surface's speed at the middle. Nothing without texture
+    // or parameters.
     void ScaleTextureParameters();
 
 private:
@@ -424,6 +439,16 @@ private:
     ZVRenderOptions* MakeRenderOptions();
     // The face's own display subsegment's name in its parent segment.
     std::string OwnSegmentName() const;
+    // The points and triangles of the shell: the facets, or without them a mesh made for this
+    // drawing only. False when there is nothing to draw.
+    bool ShellOf(std::vector<ZVCoord>& points, std::vector<int>& triangles) const;
+    // The shell in the open segment (through a subsegment of the render options when the face has
+    // them); its key, or 0.
+    long InsertShell(const std::vector<ZVCoord>& points, const std::vector<int>& triangles) const;
+    // The markings of UpdateHoopsData on the shell's points, in the open segment.
+    void Markings(const std::vector<ZVCoord>& points);
+    // The nodes that stand for an edge among the points: its start, end and a node inside it.
+    static std::array<int, 3> EdgeNodes(const ZVEntity& edge, const std::vector<ZVCoord>& points);
 
     void PutFacet(std::size_t at, std::vector<float>& values, const ZVCoord& c);
     // Makes `lines` hold the entities of `edges` in order, reusing entity i for edge i where it can.

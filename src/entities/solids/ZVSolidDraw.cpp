@@ -128,6 +128,43 @@ ZVEntity* MakeSolidEdgeEntity(ZVStore& store, ZVSolid* solid, const ZVModellerSh
     return nullptr;
 }
 
+namespace {
+
+// Runs `f` on the edge curve the entity is, with its result; `otherwise` for any other entity.
+template <typename R, typename F>
+R WithEdgeCurve(const ZVEntity* e, R otherwise, F&& f) {
+    if (auto* x = ZVLineEdge::downcast(e)) return f(*const_cast<ZVLineEdge*>(x));
+    if (auto* x = ZVArcEdge::downcast(e)) return f(*const_cast<ZVArcEdge*>(x));
+    if (auto* x = ZVEllipseEdge::downcast(e)) return f(*const_cast<ZVEllipseEdge*>(x));
+    if (auto* x = ZVSplineEdge::downcast(e)) return f(*const_cast<ZVSplineEdge*>(x));
+    return otherwise;
+}
+
+}  // namespace
+
+bool IsHLRSmoothEdge(const ZVEntity* edge) {
+    return WithEdgeCurve(edge, false, [](auto& curve) { return curve.IsHLRSmooth(); });
+}
+
+void SetHLRSmoothEdge(ZVEntity* edge, bool smooth) {
+    (void)WithEdgeCurve(edge, 0, [smooth](auto& curve) {
+        if (curve.IsHLRSmooth() != smooth) curve.SetHLRSmooth(smooth);
+        return 0;
+    });
+}
+
+const ZVSolidFace* GetHLRFaceOf(const ZVEntity* edge) {
+    return WithEdgeCurve(edge, static_cast<const ZVSolidFace*>(nullptr),
+                         [](auto& curve) { return curve.GetHLRFace(); });
+}
+
+void SetHLRFaceOf(const ZVEntity* edge, const ZVSolidFace* face) {
+    (void)WithEdgeCurve(edge, 0, [face](auto& curve) {
+        curve.SetHLRFace(face);
+        return 0;
+    });
+}
+
 int ZVSolid::Draw(ViewportRenderingStatus status) {
     ZVBlockAcisUserInterrupt block;
     const ZVModellerShape body = GetBody();
@@ -167,6 +204,7 @@ int ZVSolid::DrawEdges() {
     ZVDocumentContext* doc = GetDocumentContext();
     const ZVModellerShape own = ZVModellerSolidOps::Unplaced(body);
     const int count = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kEdge);
+    const std::vector<bool> smooth = ZVModellerBodyKeys::SmoothEdges(own);
     // Entities of keys the body no longer has, or of seams, go.
     for (std::size_t i = edges_.keys.size(); i-- > 0;) {
         const int key = edges_.keys[i];
@@ -179,6 +217,8 @@ int ZVSolid::DrawEdges() {
         const ZVModellerShape edge = ZVModellerBodyKeys::Get(own, ZVSubShapeKind::kEdge, key);
         ZVEntity* existing = Lookup(edges_, key);
         ZVEntity* entity = MakeSolidEdgeEntity(*store, this, edge, existing, false);
+        // Smooth edges (between tangent faces) are told apart for hidden-line work.
+        if (entity) SetHLRSmoothEdge(entity, smooth[static_cast<std::size_t>(key - 1)]);
         if (entity == existing) continue;
         if (existing) {
             // A curve of another kind: the old entity goes, the new one takes the key.

@@ -1,5 +1,6 @@
 // ZVSolidFace: the face record, its facets and the mesh output that fills them, and its display.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -9,7 +10,9 @@
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
+#include "entities/curves/ZVLine.h"
 #include "entities/solids/ZVSolid.h"
+#include "entities/solids/detail/ZVSolidEdgeMaker.h"
 #include "platform/objstore/ZVStore.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerFlowlines.h"
@@ -158,8 +161,8 @@ ZVModellerShape ZVSolidFace::GetFace() const {
 
 ZVModellerShape ZVSolidFace::GetOwnFace() const {
     const ZVSolid* solid = GetSolid();
-    return solid ? ZVModellerBodyKeys::Get(ZVModellerSolidOps::Unplaced(solid->GetBody()), ZVSubShapeKind::kFace,
-                                           GetKey())
+    return solid ? ZVModellerBodyKeys::Get(ZVModellerSolidOps::Unplaced(solid->GetBody()),
+                                           ZVSubShapeKind::kFace, GetKey())
                  : ZVModellerShape();
 }
 
@@ -350,7 +353,8 @@ void ZVSolidFace::FixSeam(int parameter, double low, double high) {
         if (half > high - last)
             for (std::int32_t k = 1; k <= count; ++k) {
                 std::int32_t& node = faceList_[at + static_cast<std::size_t>(k)];
-                if (node >= 0 && static_cast<std::size_t>(node) < nodes && copyOf[node] >= 0) node = copyOf[node];
+                if (node >= 0 && static_cast<std::size_t>(node) < nodes && copyOf[node] >= 0)
+                    node = copyOf[node];
             }
         at += 1 + static_cast<std::size_t>(count);
     }
@@ -462,13 +466,141 @@ bool ZVSolidFace::IsVelmoraEntity() const {
 }
 
 int ZVSolidFace::AddToHDB(bool ref) {
-    return AddGeometryToParent(ref);
+    (void)ZVEntity::AddToHDB(ref);
+    Segment segment(this, ref);
+    if (!segment.IsOpen()) return 0;
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    db.DeleteSegment("face");
+    if (db.OpenSegment("face") == kZVGFailed) return 0;
+    if (createInParent_)
+        db.UnsetCallback("draw segment");
+    else
+        db.SetCallback("draw segment tree=SolFa");
+    std::vector<ZVCoord> points;
+    std::vector<int> triangles;
+    if (ShellOf(points, triangles)) {
+        Markings(points);
+        (void)InsertShell(points, triangles);
+    }
+    db.CloseSegment();
+    return 0;
 }
 
 long ZVSolidFace::AddToHDB() const {
-    if (facettingFailed_) return 0;  // drawn without facets
     std::vector<ZVCoord> points;
     std::vector<int> triangles;
+    return ShellOf(points, triangles) ? InsertShell(points, triangles) : 0;
+}
+
+void ZVSolidFace::OnUpdate() {
+    // Without a new shape the shell stays; the markings are renewed, as a neighbour may have taken
+    // or given up edges. A face without facets of its own draws everything again.
+    if (!GeometryCounted() && !points_.empty()) {
+        ZVGraphicsDB& db = zv_entity_graphics::DB();
+        for (const bool ref : {false, true}) {
+            const long key = GetSegmentKey(ref);
+            if (key == 0 || db.KindOf(key) != ZVGKeyKind::Segment || db.OpenSegmentByKey(key) == kZVGFailed)
+                continue;
+            if (db.FindSegment("face") != 0 && db.OpenSegment("face") != kZVGFailed) {
+                UpdateHoopsData(true);
+                db.CloseSegment();
+            }
+            db.CloseSegment();
+        }
+    }
+    ZVEntity::OnUpdate();
+}
+
+void ZVSolidFace::UpdateHoopsData(bool reset) {
+    std::vector<ZVCoord> points;
+    points.reserve(points_.size() / 3);
+    for (std::size_t i = 0; i + 2 < points_.size(); i += 3)
+        points.emplace_back(points_[i], points_[i + 1], points_[i + 2]);
+    if (reset) {
+        ZVGraphicsDB& db = zv_entity_graphics::DB();
+        const auto count = [&db](int index) {
+            const std::optional<ZVGUserValue> v = db.ShowUserIndex(index);
+            const long long n = v ? v->AsInt() : 0;
+            return n < 0 ? 0 : n;
+        };
+        const long long listed = std::min<long long>(count(36) + count(37), 1 << 20);
+        db.UnsetUserIndex(36), db.UnsetUserIndex(37);
+        for (long long i = 0; i < 3 * listed; ++i) db.UnsetUserIndex(38 + static_cast<int>(i));
+        db.UnsetCallback("draw 3d polyedge");
+    }
+    Markings(points);
+}
+
+void ZVSolidFace::Markings(const std::vector<ZVCoord>& points) {
+    const ZVSolid* solid = GetSolid();
+    const std::vector<ZVEntity*> bounding = GetBoundingEdges();
+    std::vector<ZVEntity*> foreign, smooth;
+    for (ZVEntity* edge : bounding) {
+        if (IsHLRSmoothEdge(edge)) smooth.push_back(edge);
+        const ZVSolidFace* drawer = GetHLRFaceOf(edge);
+        // A face that is gone, or no longer one of this solid's, draws nothing.
+        if (drawer && drawer != this && !(solid && solid->GetFaceKey(drawer) != 0)) drawer = nullptr;
+        if (!drawer)
+            SetHLRFaceOf(edge, this);
+        else if (drawer != this)
+            foreign.push_back(edge);
+    }
+    if (foreign.empty() && smooth.empty()) return;
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    db.SetCallback("draw 3d polyedge=SolFaEdge");
+    int next = 38;
+    const auto record = [&](int index, const std::vector<ZVEntity*>& group, std::size_t counted) {
+        if (!bounding.empty() && bounding.size() == counted) {
+            db.SetUserIndex(index, ZVGUserValue::Int(-1));
+            return false;
+        }
+        if (group.empty()) return true;
+        db.SetUserIndex(index, ZVGUserValue::Int(static_cast<long long>(group.size())));
+        for (const ZVEntity* edge : group) {
+            const std::array<int, 3> nodes = EdgeNodes(*edge, points);
+            for (const int node : nodes) db.SetUserIndex(next++, ZVGUserValue::Int(node));
+        }
+        return true;
+    };
+    if (!record(36, foreign, foreign.size())) return;
+    std::vector<ZVEntity*> ownSmooth;
+    for (ZVEntity* edge : smooth)
+        if (std::find(foreign.begin(), foreign.end(), edge) == foreign.end()) ownSmooth.push_back(edge);
+    (void)record(37, ownSmooth, smooth.size());
+}
+
+std::array<int, 3> ZVSolidFace::EdgeNodes(const ZVEntity& edge, const std::vector<ZVCoord>& points) {
+    std::array<int, 3> nodes{-1, -1, -1};
+    if (points.empty()) return nodes;
+    // The first node at the point, else the nearest; nodes of `taken` are passed over.
+    const auto nearest = [&points](const ZVCoord& p, const std::array<int, 3>& taken) {
+        int best = -1;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const int node = static_cast<int>(i);
+            if (std::find(taken.begin(), taken.end(), node) != taken.end()) continue;
+            const double d = (points[i] - p).MagnitudeSq();
+            if (d <= 1e-16) return node;
+            if (d < bestDistance) bestDistance = d, best = node;
+        }
+        return best;
+    };
+    // The edge entities and the facets both lie in the solid's own coordinates.
+    const auto at = [&edge](double t) {
+        ZVCoord p;
+        (void)edge.ParentEvaluate(true, true, 1, t, &p);
+        return p;
+    };
+    nodes[0] = nearest(at(0.0), nodes);
+    if (edge.Closed()) return nodes;
+    nodes[1] = nearest(at(1.0), nodes);
+    if (dynamic_cast<const ZVLine*>(&edge)) return nodes;
+    nodes[2] = nearest(at(0.5), nodes);
+    return nodes;
+}
+
+bool ZVSolidFace::ShellOf(std::vector<ZVCoord>& points, std::vector<int>& triangles) const {
+    if (facettingFailed_) return false;  // drawn without facets
     if (!points_.empty()) {
         for (std::size_t i = 0; i + 2 < points_.size(); i += 3)
             points.emplace_back(points_[i], points_[i + 1], points_[i + 2]);
@@ -483,16 +615,20 @@ long ZVSolidFace::AddToHDB() const {
             i += 1 + static_cast<std::size_t>(n);
         }
         for (int t : triangles)
-            if (t < 0 || static_cast<std::size_t>(t) >= points.size()) return 0;
-    } else {
-        // Not faceted yet: a mesh for this drawing only.
-        Collected mesh;
-        const ZVDocumentContext* doc = GetDocumentContext();
-        if (!ZVModellerMesh::Facet(GetOwnFace(), doc ? doc->GetFacetParams() : ZVModellerMeshParams{}, mesh))
-            return 0;
-        points = std::move(mesh.points);
-        triangles = std::move(mesh.triangles);
+            if (t < 0 || static_cast<std::size_t>(t) >= points.size()) return false;
+        return true;
     }
+    // Not faceted yet: a mesh for this drawing only.
+    Collected mesh;
+    const ZVDocumentContext* doc = GetDocumentContext();
+    if (!ZVModellerMesh::Facet(GetOwnFace(), doc ? doc->GetFacetParams() : ZVModellerMeshParams{}, mesh))
+        return false;
+    points = std::move(mesh.points);
+    triangles = std::move(mesh.triangles);
+    return true;
+}
+
+long ZVSolidFace::InsertShell(const std::vector<ZVCoord>& points, const std::vector<int>& triangles) const {
     ZVGraphicsDB& db = zv_entity_graphics::DB();
     const ZVRenderOptions* options = renderOptions_.get();
     const std::string own = OwnSegmentName();
@@ -533,7 +669,9 @@ long ZVSolidFace::AddToHDB() const {
 
 // ---- rendering
 
-std::string ZVSolidFace::OwnSegmentName() const { return "rendered face " + std::to_string(key_); }
+std::string ZVSolidFace::OwnSegmentName() const {
+    return "rendered face " + std::to_string(key_);
+}
 
 ZVRenderOptions* ZVSolidFace::MakeRenderOptions() {
     if (ZVRenderOptions* options = renderOptions_.get()) return options;
@@ -666,52 +804,55 @@ void ZVSolidFace::ScaleTextureParameters() {
     const ZVTexture* texture = options ? options->GetTexture() : nullptr;
     const std::size_t n = parameters_.size() / 3;
     if (!texture || n == 0) return;
-    double lo[2] = {parameters_[0], parameters_[1]}, hi[2] = {lo[0], lo[1]};
+    backup_geometry();
+    double lo[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    double hi[2] = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
     for (std::size_t i = 0; i < n; ++i)
         for (int k = 0; k < 2; ++k) {
             lo[k] = std::min(lo[k], static_cast<double>(parameters_[3 * i + k]));
             hi[k] = std::max(hi[k], static_cast<double>(parameters_[3 * i + k]));
         }
     const double number[2] = {texture->GetUNumber(), texture->GetVNumber()};
-    double factor[2] = {0, 0};
-    if (texture->GetMapType() == 1) {
-        for (int k = 0; k < 2; ++k) factor[k] = hi[k] > lo[k] ? number[k] / (hi[k] - lo[k]) : 0.0;
+    const double range[2] = {hi[0] - lo[0], hi[1] - lo[1]};
+    // A quotient by nothing scales to nothing rather than to a value that is not finite.
+    const auto over = [](double a, double b) { return b != 0 && std::isfinite(a / b) ? a / b : 0.0; };
+    // The surface's speed along u and v at the middle of the range.
+    const auto speeds = [&] {
+        return ZVModellerFaces::ParameterSpeeds(GetOwnFace(), (lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2)
+            .value_or(std::array<double, 2>{1.0, 1.0});
+    };
+    double scale[2] = {0, 0}, offset[2] = {lo[0], lo[1]};
+    if (texture->GetMapType() == 2) {
+        // The larger span holds the picture's repeats, the smaller one is centred in it; the picture
+        // keeps its proportion and the surface's speed ratio.
+        const std::array<double, 2> speed = speeds();
+        const double span = std::max(range[0], range[1]);
+        scale[0] = over(number[0], span), scale[1] = over(number[1], span);
+        if (range[0] >= range[1])
+            offset[1] = lo[1] - (range[0] - range[1]) / 2;
+        else
+            offset[0] = lo[0] - (range[1] - range[0]) / 2;
+        const int w = texture->GetWidth(), h = texture->GetHeight();
+        if (w > 0 && h > 0) {
+            if (w > h)
+                scale[0] = scale[0] / w * h;
+            else
+                scale[1] = scale[1] / h * w;
+        }
+        scale[0] = over(scale[0] * speed[0], speed[1]);
+    } else if (texture->GetMapType() == 1) {
+        scale[0] = over(number[0], range[0]), scale[1] = over(number[1], range[1]);
     } else {
-        // The surface's speed along each parameter, fitted over the mesh's edges
-        // (|dP|^2 = a du^2 + b dv^2 in the least squares), so that the picture repeats every
-        // `number` units of length.
-        double suu = 0, suv = 0, svv = 0, ru = 0, rv = 0;
-        for (std::size_t i = 0; i < faceList_.size();) {
-            const int count = faceList_[i];
-            if (count < 2 || i + 1 + static_cast<std::size_t>(count) > faceList_.size()) break;
-            for (int k = 0; k < count; ++k) {
-                const auto a = static_cast<std::size_t>(faceList_[i + 1 + static_cast<std::size_t>(k)]);
-                const auto b = static_cast<std::size_t>(faceList_[i + 1 + static_cast<std::size_t>((k + 1) % count)]);
-                if (a >= n || b >= n) continue;
-                const double du = parameters_[3 * b] - parameters_[3 * a], dv = parameters_[3 * b + 1] - parameters_[3 * a + 1];
-                double d2 = 0;
-                for (int c = 0; c < 3; ++c) d2 += std::pow(points_[3 * b + c] - points_[3 * a + c], 2);
-                const double u2 = du * du, v2 = dv * dv;
-                suu += u2 * u2, suv += u2 * v2, svv += v2 * v2, ru += u2 * d2, rv += v2 * d2;
-            }
-            i += 1 + static_cast<std::size_t>(count);
-        }
-        const double det = suu * svv - suv * suv;
-        double a = 0, b = 0;
-        if (std::fabs(det) > 1e-30 * std::max(1.0, suu * svv)) {
-            a = (ru * svv - rv * suv) / det, b = (suu * rv - suv * ru) / det;
-        } else {
-            a = suu > 0 ? ru / suu : 0, b = svv > 0 ? rv / svv : 0;
-        }
-        const double speed[2] = {std::sqrt(std::max(a, 0.0)), std::sqrt(std::max(b, 0.0))};
-        for (int k = 0; k < 2; ++k) factor[k] = number[k] != 0 ? speed[k] / number[k] : 0.0;
+        const std::array<double, 2> speed = speeds();
+        scale[0] = over(speed[0], number[0]), scale[1] = over(speed[1], number[1]);
     }
     const double turn = texture->GetRotate() * M_PI / 180.0, c = std::cos(turn), sn = std::sin(turn);
     for (std::size_t i = 0; i < n; ++i) {
-        double u = factor[0] * (parameters_[3 * i] - lo[0]), v = factor[1] * (parameters_[3 * i + 1] - lo[1]);
+        double u = (parameters_[3 * i] - offset[0]) * scale[0],
+               v = (parameters_[3 * i + 1] - offset[1]) * scale[1];
         if (turn != 0) {
             const double du = u - 0.5, dv = v - 0.5;
-            u = 0.5 + c * du - sn * dv, v = 0.5 + sn * du + c * dv;
+            u = du * c - dv * sn + 0.5, v = dv * c + du * sn + 0.5;
         }
         parameters_[3 * i] = static_cast<float>(u), parameters_[3 * i + 1] = static_cast<float>(v);
     }

@@ -13,7 +13,12 @@
 struct ZVModellerBodyMaps {
     TopTools_IndexedMapOfShape faces;
     TopTools_IndexedMapOfShape edges;
-    std::vector<bool> seamOrDegenerate;  // by edge key - 1
+    // By edge key - 1; found on first need (Seams), as reading a body needs only the maps.
+    mutable std::once_flag seamsFound;
+    mutable std::vector<bool> seamOrDegenerate;
+    // By edge key - 1, found on first need (ZVModellerBodyKeys::SmoothEdges).
+    mutable std::once_flag smoothFound;
+    mutable std::vector<bool> smooth;
 };
 
 struct ZVModellerShape::Impl {
@@ -54,4 +59,6 @@ public:
     }
     // The body's maps (empty ones for a null value), built once per value.
     static const ZVModellerBodyMaps& Maps(const ZVModellerShape& value);
+    // Whether each edge of the maps (by key - 1) is a seam (closed on one face) or degenerated.
+    static const std::vector<bool>& Seams(const ZVModellerShape& value);
 };

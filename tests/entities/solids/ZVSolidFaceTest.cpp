@@ -1,7 +1,9 @@
 // A solid's face entity: its facets, made through the mesh output and kept out of part files while its
 // body is loaded; its kind of surface and flowline counts; the mesh output's repairs.
 #include "entities/solids/ZVSolid.h"
+#include "entities/solids/ZVTexture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -284,6 +286,53 @@ TEST_F(ZVSolidFaceTest, FacetsFollowThePartsDeviationsAndEdgeLength) {
     }
 }
 
+// A cylinder of radius 5 and height 10: its side runs u over [0, 2 pi] at speed 5 and v over [0, 10]
+// at speed 1. A texture maps the parameters by its map type: 1 spreads U and V repeats over the
+// ranges; 2 spreads them over the larger range (v's) with u centred in it, u then scaled by the speed
+// ratio; any other repeats every U and V units of length. A rotation turns them about (0.5, 0.5).
+TEST_F(ZVSolidFaceTest, ATexturesMapTypeScalesTheSideOfACylinder) {
+    constexpr double kPi = 3.14159265358979323846;
+    struct Case {
+        const char* what;
+        float u, v;
+        int mapType;
+        float rotate;
+        double lo[2], hi[2];
+    } const cases[] = {
+        {"across the ranges", 2, 3, 1, 0, {0, 0}, {2, 3}},
+        {"across the ranges, turned a quarter", 2, 3, 1, 90, {-2, 0}, {1, 2}},
+        {"by length", 2, 4, 0, 0, {0, 0}, {5 * 2 * kPi / 2, 10.0 / 4}},
+        {"across the larger range",
+         1,
+         1,
+         2,
+         0,
+         {(10 - 2 * kPi) / 2 / 10 * 5, 0},
+         {(10 + 2 * kPi) / 2 / 10 * 5, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVSolid* solid = Insert(ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 5, 10));
+        ASSERT_NE(solid, nullptr);
+        ZVSolidFace* side = nullptr;
+        for (ZVSolidFace* f : solid->GetFaces())
+            if (f->GetFaceType() == 1) side = f;
+        ASSERT_NE(side, nullptr);
+        side->SetTexture(store().create<ZVTexture>(nullptr, c.u, c.v, c.mapType, c.rotate));
+        const std::vector<float>& p = side->GetFacetParameters();
+        ASSERT_FALSE(p.empty());
+        ASSERT_EQ(p.size(), side->GetFacetPoints().size());
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (std::size_t i = 0; i + 2 < p.size(); i += 3)
+            for (int k = 0; k < 2; ++k)
+                lo[k] = std::min<double>(lo[k], p[i + k]), hi[k] = std::max<double>(hi[k], p[i + k]);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(lo[k], c.lo[k], 1e-4) << k;
+            EXPECT_NEAR(hi[k], c.hi[k], 1e-4) << k;
+        }
+    }
+}
+
 }  // namespace
 
 // A cone's apex (node 0, u = 0) shared by six triangles round the rim (u = 1, v = k/6). Each triangle's
@@ -358,7 +407,8 @@ TEST_F(ZVSolidFaceTest, SeamNodesGetACopyAtTheUpperEndForThePolygonsLyingThere) 
         face.BeginMeshOutput();
         face.AnnounceCounts(2, 6, 8);
         const double u[6] = {0, 1, 0.9, 0.9, 0.1, 0.1}, v[6] = {0, 1, 0, 1, 0, 1};
-        for (int i = 0; i < 6; ++i) face.AnnounceIndexedNode(i, u[i], v[i], ZVCoord(i, v[i], 0), ZVCoord(0, 0, 1));
+        for (int i = 0; i < 6; ++i)
+            face.AnnounceIndexedNode(i, u[i], v[i], ZVCoord(i, v[i], 0), ZVCoord(0, 0, 1));
         face.StartIndexedPolygon(4);
         for (int node : {0, 2, 3, 1}) face.AnnounceIndexedPolynode(node);
         face.StartIndexedPolygon(4);
@@ -374,7 +424,7 @@ TEST_F(ZVSolidFaceTest, SeamNodesGetACopyAtTheUpperEndForThePolygonsLyingThere) 
         ASSERT_EQ(face.GetFacetPoints().size(), 24u);
         EXPECT_EQ(face.GetFacetFaces(), (std::vector<std::int32_t>{4, 6, 2, 3, 7, 4, 0, 1, 5, 4}));
         const std::vector<float>& uv = face.GetFacetParameters();
-        const float want[8][3] = {{0, 0, 1},   {0, 1, 1},   {0.9f, 0, 1}, {0.9f, 1, 1},
+        const float want[8][3] = {{0, 0, 1},    {0, 1, 1},    {0.9f, 0, 1}, {0.9f, 1, 1},
                                   {0.1f, 0, 1}, {0.1f, 1, 1}, {1, 0, 1},    {1, 1, 1}};
         for (int i = 0; i < 8; ++i)
             for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(uv[3 * i + c], want[i][c]) << i << " " << c;

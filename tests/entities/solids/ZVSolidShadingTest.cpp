@@ -4,6 +4,9 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
 #include <cmath>
 #include <memory>
 
@@ -237,7 +240,7 @@ TEST_F(ZVSolidShadingTest, HighlightedEdgesAndFacesGoIntoTheSegmentOfTheirColour
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     ZVEntity* edge = solid_->GetEdgeEntities().front();
     ZVSolidFace* face = solid_->GetFaces().front();
-    auto owner = [&](const ZVEntity* e) { return db.ShowOwner(e->GetGeometryKey(false)); };
+    auto owner = [&](const ZVEntity* e) { return db.ShowOwner(e->GetEitherKey(false)); };
     ASSERT_EQ(db.ShowSegmentName(owner(edge)), "edges");
     ASSERT_EQ(db.ShowSegmentName(owner(face)), "faces");
 
@@ -265,6 +268,101 @@ TEST_F(ZVSolidShadingTest, HighlightedEdgesAndFacesGoIntoTheSegmentOfTheirColour
     EXPECT_EQ(db.ShowOwner(owner(face)), db.ShowOwner(owner(edge)));
 }
 
+// What a face's "face" segment tells the "SolFaEdge" callback: its counts (user values 36 and 37,
+// 0 when unset) and the three node numbers of each listed edge from 38 on.
+struct FaceMarks {
+    long long foreign = 0, smooth = 0;
+    std::vector<std::array<long long, 3>> nodes;
+    bool callback = false;
+};
+FaceMarks MarksOf(const ZVSolidFace& face) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    FaceMarks m;
+    ZVOpenSegment own(face.GetSegmentKey(false));
+    const ZVGKey key = db.FindSegment("face");
+    EXPECT_NE(key, 0);
+    if (key == 0) return m;
+    ZVOpenSegment open(key);
+    const auto value = [&db](int index) {
+        const std::optional<ZVGUserValue> v = db.ShowUserIndex(index);
+        return v ? v->AsInt() : 0;
+    };
+    m.foreign = value(36), m.smooth = value(37);
+    for (long long i = 0; i < std::max(0LL, m.foreign) + std::max(0LL, m.smooth); ++i)
+        m.nodes.push_back({value(38 + 3 * static_cast<int>(i)), value(39 + 3 * static_cast<int>(i)),
+                           value(40 + 3 * static_cast<int>(i))});
+    const ZVGAttributes* a = db.Attributes(key);
+    m.callback = a && a->callbacks.count("draw 3d polyedge") != 0;
+    return m;
+}
+
+// Each of the box's twelve edges is drawn by the first of its two faces, and the other lists it by the
+// nodes of its ends (a straight edge: no inner node). Faces shown in key order (-x, +x, -y, +y, -z,
+// +z): the two x faces list nothing, the y faces two edges each, and every edge of the z faces is
+// drawn by a neighbour (-1, no nodes).
+TEST_F(ZVSolidShadingTest, EachEdgeOfABoxIsDrawnByOneFaceAndListedByTheOther) {
+    solid_->FacetFaces();
+    for (ZVSolidFace* face : solid_->GetFaces()) face->OnUpdate();
+    std::map<long long, int> byCount;
+    int listed = 0;
+    for (const ZVSolidFace* face : solid_->GetFaces()) {
+        SCOPED_TRACE("face " + std::to_string(face->GetKey()));
+        const FaceMarks m = MarksOf(*face);
+        ++byCount[m.foreign];
+        EXPECT_EQ(m.smooth, 0) << "a box has no smooth edges";
+        EXPECT_EQ(m.callback, m.foreign != 0);
+        const std::vector<float>& p = face->GetFacetPoints();
+        const auto point = [&p](long long node) {
+            EXPECT_GE(node, 0);
+            const auto at = static_cast<std::size_t>(std::max(0LL, node));
+            return ZVCoord(p[3 * at], p[3 * at + 1], p[3 * at + 2]);
+        };
+        for (const auto& n : m.nodes) {
+            ++listed;
+            EXPECT_EQ(n[2], -1);
+            // The listed edge is one of the box's: its ends differ in one coordinate by a full side.
+            const ZVCoord d = point(n[1]) - point(n[0]);
+            const double sides[] = {10, 20, 30};
+            int along = 0;
+            for (const double c : {d.x(), d.y(), d.z()})
+                along += std::any_of(std::begin(sides), std::end(sides),
+                                     [c](double side) { return std::abs(std::abs(c) - side) < 1e-5; });
+            EXPECT_EQ(along, 1) << d.x() << ", " << d.y() << ", " << d.z();
+        }
+    }
+    EXPECT_EQ(byCount, (std::map<long long, int>{{-1, 2}, {0, 2}, {2, 2}}));
+    EXPECT_EQ(listed, 4);
+}
+
+// After a change of its attributes a face keeps its shell and renews its markings; a new shape draws
+// "face" anew.
+TEST_F(ZVSolidShadingTest, AnAttributeChangeRenewsOnlyTheMarkingsAndANewShapeTheWholeFace) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    solid_->FacetFaces();
+    for (ZVSolidFace* face : solid_->GetFaces()) face->OnUpdate();
+    ZVSolidFace* top = solid_->GetFaces().back();
+    ASSERT_EQ(MarksOf(*top).foreign, -1);
+    const auto faceKey = [&] {
+        ZVOpenSegment own(top->GetSegmentKey(false));
+        return db.FindSegment("face");
+    };
+    const ZVGKey before = faceKey();
+    {
+        ZVOpenSegment own(top->GetSegmentKey(false));
+        ZVOpenSegment face("face");
+        db.SetUserIndex(36, ZVGUserValue::Int(7));  // stale
+    }
+    ASSERT_EQ(static_cast<ZVEntity&>(*top).SetColor(3), 0);  // the entity colour, not a render colour
+    top->OnUpdate();
+    EXPECT_EQ(faceKey(), before) << "the shell stays";
+    EXPECT_EQ(MarksOf(*top).foreign, -1);
+
+    top->ClearFacetData();
+    top->OnUpdate();
+    EXPECT_NE(faceKey(), before) << "drawn anew";
+    EXPECT_EQ(MarksOf(*top).foreign, -1);
+}
+
 }  // namespace
 
 // A level coming into sight facets its unfaceted solids in one undo step ("Facetting"), but only
@@ -275,7 +373,10 @@ TEST_F(ZVSolidShadingTest, ShowingALevelFacetsItsSolidsWhenAViewRenders) {
         int always, prompt, mode;
         bool faceted;
     } const cases[] = {
-        {0, 0, 5, true}, {0, 0, 1, false}, {1, 0, 5, false}, {0, 1, 5, false},
+        {0, 0, 5, true},
+        {0, 0, 1, false},
+        {1, 0, 5, false},
+        {0, 1, 5, false},
     };
     ZVLevel* other = AddLevel(doc, 7, "Hidden");
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "display/ZVOpenSegment.h"
 #include "entities/solids/ZVArcEdge.h"
 #include "entities/solids/ZVLineEdge.h"
 #include "entities/solids/ZVSolidWatcher.h"
@@ -240,10 +241,12 @@ TEST_F(ZVSolidTest, ASolidDrawsItsFacesAndEdgesInTheirCategories) {
     ASSERT_NE(key, 0);
     int shells = 0;
     for (ZVSolidFace* f : shown->GetFaces()) {
-        const long geometry = f->GetGeometryKey(false);
-        if (geometry == 0) continue;
+        const long own = f->GetSegmentKey(false);
+        if (own == 0) continue;
         ++shells;
-        EXPECT_EQ(db.ShowSegmentName(db.ShowOwner(geometry)), "faces");
+        EXPECT_EQ(db.ShowSegmentName(db.ShowOwner(own)), "faces");
+        ZVOpenSegment open(own);
+        EXPECT_NE(db.FindSegment("face"), 0) << "the facets in the face's \"face\"";
     }
     EXPECT_EQ(shells, 6);
 }
@@ -308,7 +311,9 @@ TEST_F(ZVSolidTest, NonManifoldSolidsOfAListAreShownHighlightedWithAMessage) {
     EXPECT_TRUE(ZVModellerShape().OwnerBody().IsNull());
 
     boxes->Clear();
-    EXPECT_EQ(doc.HighlightAnyNonManifoldSolids({good->GetBody(), *ZVModellerPrimitives::Box({9, 9, 9}, 1, 1, 1)}), 0);
+    EXPECT_EQ(
+        doc.HighlightAnyNonManifoldSolids({good->GetBody(), *ZVModellerPrimitives::Box({9, 9, 9}, 1, 1, 1)}),
+        0);
     EXPECT_TRUE(boxes->Shown().empty());
     EXPECT_EQ(doc.HighlightAnyNonManifoldSolids({good->GetBody(), face, badBody}), 1);
     ASSERT_EQ(boxes->Shown().size(), 1u);

@@ -11,3 +11,13 @@ class ZVStore;
 
 ZVEntity* MakeSolidEdgeEntity(ZVStore& store, ZVSolid* solid, const ZVModellerShape& edge, ZVEntity* existing,
                               bool flowLine);
+
+class ZVSolidFace;
+
+// The hidden-line marks of a solid's edge entity (any of the four edge curves): whether it is smooth,
+// and the face of the solid that draws it among the edges of its facets. False and null for any
+// other entity, on which the setters do nothing.
+bool IsHLRSmoothEdge(const ZVEntity* edge);
+void SetHLRSmoothEdge(ZVEntity* edge, bool smooth);
+const ZVSolidFace* GetHLRFaceOf(const ZVEntity* edge);
+void SetHLRFaceOf(const ZVEntity* edge, const ZVSolidFace* face);
