@@ -121,12 +121,13 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
     if (!AnalyseFacetSurface(shape, opt, maps)) return 1;
     // Periodic faces are meshed in one period of their parameter plane, their seams bounding it
     // like coedges and their poles like edges whose ends lie at one point. Proven so for
-    // cylinders, spheres and tori refined by triangles; cones (whose squeezed plane folds the
-    // mesh), slim tori (grid mode) and other closed surfaces go to the modeller's mesher.
+    // cylinders, cones, spheres and tori refined by triangles; slim tori (grid mode) and other
+    // closed surfaces go to the modeller's mesher.
     const bool closed =
         surface.IsUClosed() || surface.IsVClosed() || surface.IsUPeriodic() || surface.IsVPeriodic();
     const GeomAbs_SurfaceType kind = surface.GetType();
-    if (closed && ((kind != GeomAbs_Cylinder && kind != GeomAbs_Torus && kind != GeomAbs_Sphere) ||
+    if (closed && ((kind != GeomAbs_Cylinder && kind != GeomAbs_Torus && kind != GeomAbs_Sphere &&
+                    kind != GeomAbs_Cone) ||
                    opt.gridMode != 0))
         return 1;
     if (planar) {
@@ -147,6 +148,12 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
         }
     }
     eval.emplace(shape, maps, m.orientation, false, planar ? planeNormal : nullptr);
+    // A cone's apex is left to the modeller's mesher: every generator meets there, so the
+    // triangles fanning out from its copies along the parameter box's side fold over one another
+    // where their far corners are not in the apex copies' order.
+    if (kind == GeomAbs_Cone)
+        for (std::size_t r = 0; r < Records().size(); ++r)
+            if (!boundary.HasCurve(static_cast<int>(r))) return 1;
     curves.assign(Records().size(), {});
     dirty.assign(Records().size(), 0);
     // On a periodic surface a seam is two coedges on opposite sides of the parameter box, and a
@@ -367,7 +374,9 @@ int FacetContext::Try::Refine() {
                 const float* na = m.Normal(c[e]);
                 const float* nb = m.Normal(c[(e + 1) % 3]);
                 const double dot = double(na[0]) * nb[0] + double(na[1]) * nb[1] + double(na[2]) * nb[2];
-                if (dot < opt.cosNormalTol) consider(e, 1 + (1 - dot));
+                // An edge shorter than the caller's tolerance cannot stray from the surface by
+                // more than that, however its normals turn: near a cone's apex they turn fully.
+                if (dot < opt.cosNormalTol && len2[e] > opt.callerTolSq) consider(e, 1 + (1 - dot));
             }
         }
         if (split == -1 && opt.maxEdgeSq > 0)

@@ -171,7 +171,9 @@ bool AnalyseFacetSurface(const ZVModellerShape& face, FacetOptions& options, Fac
                 break;
             case GeomAbs_Cone:
                 options.surfaceTolSq = 0;
-                SetUniform(maps, options.Has(FacetFlagConeScale) ? 10 : t, 1);
+                // u turns about the axis, v runs along the generators: squeezing v lays the
+                // triangles along the straight generators.
+                SetUniform(maps, 1, options.Has(FacetFlagConeScale) ? 10 : t);
                 break;
             case GeomAbs_Torus: {
                 const gp_Torus torus = surface.Torus();
