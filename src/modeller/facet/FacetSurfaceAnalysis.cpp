@@ -179,7 +179,9 @@ bool AnalyseFacetSurface(const ZVModellerShape& face, FacetOptions& options, Fac
                 const gp_Torus torus = surface.Torus();
                 const bool slim = torus.MajorRadius() / torus.MinorRadius() > 10;
                 if (slim) options.gridMode = 1;
-                SetUniform(maps, slim ? t : 1, 1);
+                // u turns about the axis, v about the tube: squeezing v brings the plane of a
+                // slim torus near its shape (a tube much shorter around than along).
+                SetUniform(maps, 1, slim ? t : 1);
                 break;
             }
             case GeomAbs_Sphere:

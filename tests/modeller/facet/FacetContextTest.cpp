@@ -141,6 +141,9 @@ TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
     for (const double tol : {0.005, 0.001})
         for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeCone(10, 4, 20).Shape()))
             cases.push_back({"a truncated cone at " + std::to_string(tol), f, tol});
+    for (const double tol : {0.01, 0.001})
+        for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeTorus(20, 1).Shape()))
+            cases.push_back({"a slim torus 20/1 on its grid at " + std::to_string(tol), f, tol});
     cases.push_back({"a wavy spline patch at 0.05", WavyPatch(), 0.05});
     cases.push_back({"a wavy spline patch at 0.01", WavyPatch(), 0.01});
     FacetContext context;  // one context for every face, as a solid uses it
@@ -172,8 +175,8 @@ TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) 
     EXPECT_EQ(context.FacetOneFace(ZVModellerShape(), &sink, options, false, &trace), 1);
     EXPECT_EQ(trace.fallbacks, 1);
     EXPECT_EQ(sink.calls, 0);
-    // A cone's apex and a slim torus go to the modeller's mesher.
-    for (const TopoDS_Shape& shape : {BRepPrimAPI_MakeCone(10, 0, 20).Shape(), BRepPrimAPI_MakeTorus(20, 1).Shape()})
+    // A cone's apex goes to the modeller's mesher.
+    for (const TopoDS_Shape& shape : {BRepPrimAPI_MakeCone(10, 0, 20).Shape()})
         for (const TopoDS_Face& f : Faces(shape)) {
             const GeomAbs_SurfaceType kind = BRepAdaptor_Surface(f).GetType();
             if (kind == GeomAbs_Plane) continue;
@@ -188,4 +191,31 @@ TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) 
     EXPECT_TRUE(context.Output().faces.empty());
     ASSERT_NE(context.Mesh(), nullptr);
     EXPECT_GT(context.Mesh()->LiveCount(), 0) << "the mesh stays for the caller";
+}
+
+// A slim torus is refined on a parameter grid alone: the grid's points are there and no triangle is
+// split, at either tolerance; a fat torus is refined by splitting triangles.
+TEST(FacetContext, ASlimTorusIsRefinedOnItsGrid) {
+    FacetContext context;
+    struct Case {
+        double major, minor, tol;
+        bool grid;
+    };
+    for (const Case& c : {Case{20, 1, 0.01, true}, Case{20, 1, 0.001, true}, Case{10, 3, 0.01, false}}) {
+        const TopoDS_Face face = Faces(BRepPrimAPI_MakeTorus(c.major, c.minor).Shape()).front();
+        FacetOptions options;
+        InitFacetOptions(options);
+        SetFacetSurfaceTolerance(options, c.tol);
+        ASSERT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(face), nullptr, options, true), 0)
+            << c.major << "/" << c.minor;
+        const FacetContext::Refinement& r = context.LastRefinement();
+        if (c.grid) {
+            EXPECT_GT(r.gridPoints, 100) << c.tol;
+            EXPECT_EQ(r.splits, 0) << c.tol;
+        } else {
+            EXPECT_EQ(r.gridPoints, -1);
+            EXPECT_GT(r.splits, 0);
+        }
+        EXPECT_EQ(options.gridMode, 0) << "the options come back as given";
+    }
 }
