@@ -418,6 +418,31 @@ bool FacetContext::Try::GridLines(int along, double lo, double hi, const double 
     };
     subdivide(lo, hi, 0);
     if (!ok) return false;
+    // Halving overshoots by up to twice what is needed. Equal steps in a number between the
+    // coarsest halving that failed and the one that held, the fewest that hold, do better where
+    // the need is even (a torus): found by bisection on the count.
+    const auto evenHolds = [&](int n) {
+        for (int k = 0; k < n; ++k) {
+            bool split = false;
+            const double a = lo + (hi - lo) * k / n, b = lo + (hi - lo) * (k + 1) / n;
+            if (!needsSplit(a, b, split) || split) return false;
+        }
+        return true;
+    };
+    const int halved = static_cast<int>(out.size()) - 1;
+    int good = 1;
+    while (good < halved) good *= 2;  // the finest halving holds everywhere
+    int bad = good / 2;
+    if (good > 2 && good <= 4096 && evenHolds(good)) {
+        while (good - bad > 1) {
+            const int mid = (good + bad) / 2;
+            (evenHolds(mid) ? good : bad) = mid;
+        }
+        if (good < halved) {
+            out.clear();
+            for (int k = 0; k <= good; ++k) out.push_back(k == good ? hi : lo + (hi - lo) * k / good);
+        }
+    }
     values = std::move(out);
     return true;
 }
