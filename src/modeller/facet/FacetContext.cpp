@@ -155,12 +155,6 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
         }
     }
     eval.emplace(shape, maps, m.orientation, false, planar ? planeNormal : nullptr);
-    // A cone's apex is left to the modeller's mesher: every generator meets there, so the
-    // triangles fanning out from its copies along the parameter box's side fold over one another
-    // where their far corners are not in the apex copies' order.
-    if (kind == GeomAbs_Cone)
-        for (std::size_t r = 0; r < Records().size(); ++r)
-            if (!boundary.HasCurve(static_cast<int>(r))) return 1;
     curves.assign(Records().size(), {});
     dirty.assign(Records().size(), 0);
     // On a periodic surface a seam is two coedges on opposite sides of the parameter box, and a
@@ -594,6 +588,37 @@ int FacetContext::Try::Refine() {
     return Fill() == 0 ? FacetOk : FacetInsideUnfilled;
 }
 
+namespace {
+
+// True when some triangle of the output turns against the surface's normals at all three of its
+// corners: the mesh folds over itself there (near a cone's apex, where every generator meets, the
+// triangles fanning out from the apex's copies can), and the face is better left to the
+// modeller's mesher than drawn folded. A triangle of no extent (two copies of a pole) faces no way.
+bool Folded(const FacetMesh::Output& out) {
+    const auto at = [&out](int v, const std::vector<float>& a, int k) {
+        return static_cast<double>(a[static_cast<std::size_t>(3 * v + k)]);
+    };
+    for (std::size_t f = 0; f + 3 < out.faces.size(); f += static_cast<std::size_t>(out.faces[f]) + 1) {
+        if (out.faces[f] != 3) continue;
+        const int c[3] = {out.faces[f + 1], out.faces[f + 2], out.faces[f + 3]};
+        double e1[3], e2[3];
+        for (int k = 0; k < 3; ++k)
+            e1[k] = at(c[1], out.points, k) - at(c[0], out.points, k),
+            e2[k] = at(c[2], out.points, k) - at(c[0], out.points, k);
+        const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                             e1[0] * e2[1] - e1[1] * e2[0]};
+        if (n[0] * n[0] + n[1] * n[1] + n[2] * n[2] <= 1e-24) continue;
+        int against = 0;
+        for (const int v : c)
+            if (n[0] * at(v, out.normals, 0) + n[1] * at(v, out.normals, 1) + n[2] * at(v, out.normals, 2) < 0)
+                ++against;
+        if (against == 3) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 FacetContext::FacetContext() = default;
 FacetContext::~FacetContext() = default;
 
@@ -639,6 +664,7 @@ FacetTryReport FacetContext::RunFacetStages(const ZVModellerShape& face, FacetSi
         },
         false);
     if (output_.faces.empty()) return finish(FacetNoOutput);
+    if (Folded(output_)) return finish(FacetFolded);
     if (sink) {
         sink->SetFacetData(static_cast<int>(output_.points.size() / 3), output_.points.data(),
                            output_.normals.data(), output_.parameters.data(),

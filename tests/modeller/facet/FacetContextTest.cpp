@@ -175,14 +175,16 @@ TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) 
     EXPECT_EQ(context.FacetOneFace(ZVModellerShape(), &sink, options, false, &trace), 1);
     EXPECT_EQ(trace.fallbacks, 1);
     EXPECT_EQ(sink.calls, 0);
-    // A cone's apex goes to the modeller's mesher.
-    for (const TopoDS_Shape& shape : {BRepPrimAPI_MakeCone(10, 0, 20).Shape()})
-        for (const TopoDS_Face& f : Faces(shape)) {
-            const GeomAbs_SurfaceType kind = BRepAdaptor_Surface(f).GetType();
-            if (kind == GeomAbs_Plane) continue;
-            EXPECT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(f), &sink, options, false, nullptr), 1)
-                << kind;
-        }
+    // A cone through its apex folds its mesh near the apex (the triangles fanning out from the
+    // apex's copies cross over one another): it goes to the modeller's mesher, not drawn folded.
+    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeCone(10, 0, 20).Shape())) {
+        if (BRepAdaptor_Surface(f).GetType() == GeomAbs_Plane) continue;
+        Fallbacks folded;
+        EXPECT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(f), &sink, options, false, &folded),
+                  FacetFolded);
+        EXPECT_EQ(folded.fallbacks, 1);
+        EXPECT_EQ(folded.flags, std::vector<int>{0}) << "a folded face is not tried again";
+    }
     EXPECT_EQ(sink.calls, 0);
 
     // No sink and no output wanted: success, and nothing stored.
