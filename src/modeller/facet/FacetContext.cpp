@@ -609,9 +609,11 @@ bool Folded(const FacetMesh::Output& out) {
                              e1[0] * e2[1] - e1[1] * e2[0]};
         if (n[0] * n[0] + n[1] * n[1] + n[2] * n[2] <= 1e-24) continue;
         int against = 0;
-        for (const int v : c)
-            if (n[0] * at(v, out.normals, 0) + n[1] * at(v, out.normals, 1) + n[2] * at(v, out.normals, 2) < 0)
-                ++against;
+        for (const int v : c) {
+            const double dot =
+                n[0] * at(v, out.normals, 0) + n[1] * at(v, out.normals, 1) + n[2] * at(v, out.normals, 2);
+            if (dot < 0) ++against;
+        }
         if (against == 3) return true;
     }
     return false;

@@ -321,7 +321,8 @@ void ReadAttributes(Reader& r, ZVGAttributes& a)
             c.r = r.F32();
             c.g = r.F32();
             c.b = r.F32();
-            if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b)) r.Fail("a material colour is no number");
+            if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b))
+                r.Fail("a material colour is no number");
             return c;
         };
         a.material.ambient = optionalRgb();

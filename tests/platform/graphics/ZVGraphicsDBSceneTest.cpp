@@ -91,7 +91,8 @@ void BuildScene(ZVGraphicsDB& db)
 std::vector<float> ShellParameters(const ZVGraphicsDB& db, const char* segment)
 {
     for (const auto& item : db.ShowContents(db.FindSegment(segment), "geometry"))
-        if (const ZVGGeometry* g = db.Geometry(item.key); g && g->kind == zvg::GeomKind::Shell) return g->params;
+        if (const ZVGGeometry* g = db.Geometry(item.key); g && g->kind == zvg::GeomKind::Shell)
+            return g->params;
     return {};
 }
 
@@ -119,7 +120,8 @@ TEST(ZVGraphicsDBScene, ASavedSceneReadsBackToTheSameTree)
     EXPECT_EQ(copy.SaveScene(), bytes);
     // The material, the picture's name and the parameters come back (the dump shows the first two).
     const std::string dump = copy.Dump(copy.FindSegment("/rendered"));
-    for (const char* line : {"color ambient=", "color faces gloss=8", "color faces transmission=", "texture halves"})
+    for (const char* line :
+         {"color ambient=", "color faces gloss=8", "color faces transmission=", "texture halves"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << " in\n" << dump;
     EXPECT_EQ(ShellParameters(copy, "/rendered/pictured"), (std::vector<float>{0, 0, 0, 2, 0, 0, 0, 1, 0}));
 }
