@@ -31,8 +31,10 @@
 
 namespace {
 
-// The pieces a pole's side of the parameter plane is divided into before refinement.
-constexpr int kPoleSteps = 8;
+// The pieces a pole's side of the parameter plane is divided into before refinement: enough that
+// the triangles refined around a pole fan out from copies near their own turn (with eight a
+// sphere refined to 0.001 and 15 degrees folded a sliver over at its pole).
+constexpr int kPoleSteps = 32;
 
 double Dist2(const double* a, const double* b) {
     const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
@@ -607,7 +609,14 @@ bool Folded(const FacetMesh::Output& out) {
             e2[k] = at(c[2], out.points, k) - at(c[0], out.points, k);
         const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
                              e1[0] * e2[1] - e1[1] * e2[0]};
-        if (n[0] * n[0] + n[1] * n[1] + n[2] * n[2] <= 1e-24) continue;
+        // Below the rounding of the output's floats a triangle's turn tells nothing.
+        double size = 0, e1Len = 0, e2Len = 0;
+        for (int k = 0; k < 3; ++k) {
+            for (const int v : c) size = std::max(size, std::fabs(at(v, out.points, k)));
+            e1Len += e1[k] * e1[k], e2Len += e2[k] * e2[k];
+        }
+        const double noise = 4 * FLT_EPSILON * size * (std::sqrt(e1Len) + std::sqrt(e2Len));
+        if (n[0] * n[0] + n[1] * n[1] + n[2] * n[2] <= std::max(1e-24, noise * noise)) continue;
         int against = 0;
         for (const int v : c) {
             const double dot =

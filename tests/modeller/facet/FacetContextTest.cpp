@@ -221,3 +221,22 @@ TEST(FacetContext, ASlimTorusIsRefinedOnItsGrid) {
         EXPECT_EQ(options.gridMode, 0) << "the options come back as given";
     }
 }
+
+// Around a sphere's poles the triangles fan out from the pole's copies: refined to a fine
+// tolerance under a normal tolerance too, none folds over (which would send the face to the
+// modeller's mesher) and every one stays within the tolerance.
+TEST(FacetContext, ASphereRefinedFinelyAroundItsPolesDoesNotFold) {
+    const TopoDS_Face sphere = Faces(BRepPrimAPI_MakeSphere(10).Shape()).front();
+    FacetContext context;
+    for (const double tol : {0.01, 0.001}) {
+        FacetOptions options;
+        InitFacetOptions(options);
+        SetFacetSurfaceTolerance(options, tol);
+        SetFacetNormalTolerance(options, 15);
+        Fallbacks trace;
+        EXPECT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(sphere), nullptr, options, true, &trace), 0)
+            << tol;
+        EXPECT_EQ(trace.fallbacks, 0) << tol;
+        ExpectWithin(sphere, context.Output(), tol, "a sphere at " + std::to_string(tol));
+    }
+}
