@@ -4,6 +4,7 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <ElSLib.hxx>
 #include <Geom2d_Curve.hxx>
@@ -30,8 +31,10 @@
 
 namespace {
 
-// The pieces a pole's side of the parameter plane is divided into before refinement.
-constexpr int kPoleSteps = 8;
+// The pieces a pole's side of the parameter plane is divided into before refinement: enough that
+// the triangles refined around a pole fan out from copies near their own turn (with eight a
+// sphere refined to 0.001 and 15 degrees folded a sliver over at its pole).
+constexpr int kPoleSteps = 32;
 
 double Dist2(const double* a, const double* b) {
     const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
@@ -62,6 +65,9 @@ struct FacetContext::Try {
     bool planar = false;
     double planeNormal[3] = {0, 0, 0};
     double du0 = 0, dv0 = 0;  // the re-rooted plane's shift of the mesh parameters
+    FacetContext::Refinement refinement;
+    // Grid mode: the grid lines in mesh parameters, both box ends included (empty: no grid).
+    std::vector<double> gridU, gridV;
 
     Try(FacetMesh& mesh, FacetOptions& options) : m(mesh), opt(options) {}
 
@@ -100,6 +106,10 @@ struct FacetContext::Try {
     int RestoreEdge(int r, int a, int b, int depth);
     int Recover(bool all);
     int Fill();
+    bool GridLines(int along, double lo, double hi, const double cross[3], std::vector<double>& values);
+    bool BuildGrid();
+    bool IsoLineParams(int r, std::vector<double>& params);
+    bool Grid();
     int Refine();
 };
 
@@ -121,13 +131,13 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
     if (!AnalyseFacetSurface(shape, opt, maps)) return 1;
     // Periodic faces are meshed in one period of their parameter plane, their seams bounding it
     // like coedges and their poles like edges whose ends lie at one point. Proven so for
-    // cylinders, spheres and tori refined by triangles; cones (whose squeezed plane folds the
-    // mesh), slim tori (grid mode) and other closed surfaces go to the modeller's mesher.
+    // cylinders, cones, spheres and tori (slim ones on a grid); other closed surfaces go to the
+    // modeller's mesher.
     const bool closed =
         surface.IsUClosed() || surface.IsVClosed() || surface.IsUPeriodic() || surface.IsVPeriodic();
     const GeomAbs_SurfaceType kind = surface.GetType();
-    if (closed && ((kind != GeomAbs_Cylinder && kind != GeomAbs_Torus && kind != GeomAbs_Sphere) ||
-                   opt.gridMode != 0))
+    if (closed && kind != GeomAbs_Cylinder && kind != GeomAbs_Torus && kind != GeomAbs_Sphere &&
+        kind != GeomAbs_Cone)
         return 1;
     if (planar) {
         const gp_Pln plane = surface.Plane();
@@ -198,6 +208,9 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
             return 1;
         rec.startVertex = start, rec.firstVertex = end;
     }
+    // The grid comes before the boundary's points, so that a boundary along a grid line takes
+    // the grid's points and the cells along it come out whole.
+    if (opt.gridMode != 0 && !BuildGrid()) gridU.clear(), gridV.clear();
     for (std::size_t r = 0; r < Records().size(); ++r)
         if (Subdivide(static_cast<int>(r)) != 0) return 1;
     return 0;
@@ -217,6 +230,7 @@ int FacetContext::Try::Subdivide(int r) {
         for (int k = 1; k < kPoleSteps; ++k) params.push_back(ts + (te - ts) * k / kPoleSteps);
     }
     if (!c.hasCurve) return InsertChain(r, params);
+    if (IsoLineParams(r, params)) return InsertChain(r, params);
     const bool refineLines = opt.Has(FacetFlagRefineLines);
     if (c.type == GeomAbs_Line && !refineLines && opt.maxEdgeSq == 0) return 0;
     const double ts = rec.startParam, te = rec.endParam;
@@ -341,11 +355,169 @@ int FacetContext::Try::Fill() {
     return 1;
 }
 
+// One direction of the grid (along 0: u lines, 1: v lines), in mesh parameters from lo to hi:
+// values is split until every interval, taken along each of the cross lines (the other
+// parameter's low end, middle and high end), keeps to the normal, edge-length and sagitta limits,
+// and its chord's middle stays within half the caller's tolerance of the surface. Half, because a
+// cell's diagonal strays by the sum of its two sides' sagittas. False on a failure.
+bool FacetContext::Try::GridLines(int along, double lo, double hi, const double cross[3],
+                                  std::vector<double>& values) {
+    struct Node {
+        double p[3], n[3];
+    };
+    const auto at = [&](double value, double other, Node& node) {
+        return along == 0 ? Surface(value, other, node.p, node.n) : Surface(other, value, node.p, node.n);
+    };
+    const auto needsSplit = [&](double a, double b, bool& split) {
+        const double mid = (a + b) / 2;
+        for (int k = 0; k < 3; ++k) {
+            Node na, nb, nm;
+            if (!at(a, cross[k], na) || !at(b, cross[k], nb) || !at(mid, cross[k], nm)) return false;
+            const double chord2 = Dist2(na.p, nb.p);
+            if (opt.cosNormalTol != 1.0 &&
+                na.n[0] * nb.n[0] + na.n[1] * nb.n[1] + na.n[2] * nb.n[2] < opt.cosNormalTol)
+                split = true;
+            if (opt.maxEdgeSq > 0 && chord2 > opt.maxEdgeSq) split = true;
+            const double am[3] = {na.p[0] - nm.p[0], na.p[1] - nm.p[1], na.p[2] - nm.p[2]};
+            const double bm[3] = {nb.p[0] - nm.p[0], nb.p[1] - nm.p[1], nb.p[2] - nm.p[2]};
+            const double c[3] = {am[1] * bm[2] - am[2] * bm[1], am[2] * bm[0] - am[0] * bm[2],
+                                 am[0] * bm[1] - am[1] * bm[0]};
+            if (opt.sagittaFactor > 0 &&
+                chord2 * chord2 < (c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) * opt.sagittaFactor)
+                split = true;
+            const double m[3] = {(na.p[0] + nb.p[0]) / 2, (na.p[1] + nb.p[1]) / 2, (na.p[2] + nb.p[2]) / 2};
+            if (opt.callerTolSq > 0 && 4 * Dist2(m, nm.p) > opt.callerTolSq) split = true;
+        }
+        return true;
+    };
+    values = {lo, hi};
+    std::vector<double> out{lo};
+    bool ok = true;
+    const std::function<void(double, double, int)> subdivide = [&](double a, double b, int depth) {
+        if (!ok) return;
+        if (depth > 200 || out.size() > static_cast<std::size_t>(kMaxVertices)) {
+            ok = false;
+            return;
+        }
+        bool split = false;
+        if (!needsSplit(a, b, split)) {
+            ok = false;
+            return;
+        }
+        if (split) {
+            const double mid = (a + b) / 2;
+            subdivide(a, mid, depth + 1);
+            subdivide(mid, b, depth + 1);
+        } else {
+            out.push_back(b);
+        }
+    };
+    subdivide(lo, hi, 0);
+    if (!ok) return false;
+    // Halving overshoots by up to twice what is needed. Equal steps in a number between the
+    // coarsest halving that failed and the one that held, the fewest that hold, do better where
+    // the need is even (a torus): found by bisection on the count.
+    const auto evenHolds = [&](int n) {
+        for (int k = 0; k < n; ++k) {
+            bool split = false;
+            const double a = lo + (hi - lo) * k / n, b = lo + (hi - lo) * (k + 1) / n;
+            if (!needsSplit(a, b, split) || split) return false;
+        }
+        return true;
+    };
+    const int halved = static_cast<int>(out.size()) - 1;
+    int good = 1;
+    while (good < halved) good *= 2;  // the finest halving holds everywhere
+    int bad = good / 2;
+    if (good > 2 && good <= 4096 && evenHolds(good)) {
+        while (good - bad > 1) {
+            const int mid = (good + bad) / 2;
+            (evenHolds(mid) ? good : bad) = mid;
+        }
+        if (good < halved) {
+            out.clear();
+            for (int k = 0; k <= good; ++k) out.push_back(k == good ? hi : lo + (hi - lo) * k / good);
+        }
+    }
+    values = std::move(out);
+    return true;
+}
+
+// The grid lines of the face's parameter box; false when they cannot be found.
+bool FacetContext::Try::BuildGrid() {
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    try {
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+    const double mu0 = maps.u(u0) - du0, mu1 = maps.u(u1) - du0;
+    const double mv0 = maps.v(v0) - dv0, mv1 = maps.v(v1) - dv0;
+    if (!(mu1 > mu0) || !(mv1 > mv0)) return false;
+    const double uCross[3] = {mu0, (mu0 + mu1) / 2, mu1}, vCross[3] = {mv0, (mv0 + mv1) / 2, mv1};
+    if (!GridLines(0, mu0, mu1, vCross, gridU) || !GridLines(1, mv0, mv1, uCross, gridV)) return false;
+    return static_cast<double>(gridU.size()) * static_cast<double>(gridV.size()) <= kMaxVertices;
+}
+
+// A record whose parameter curve runs along a grid line (a seam of a torus, say) gets its points
+// where the other direction's grid lines cross it. False when there is no grid or the record is
+// not along one of its lines.
+bool FacetContext::Try::IsoLineParams(int r, std::vector<double>& params) {
+    if (gridU.empty() || gridV.empty()) return false;
+    const RecordCurve& c = curves[static_cast<std::size_t>(r)];
+    const FacetBoundaryRecord& rec = Records()[static_cast<std::size_t>(r)];
+    if (c.pcurve.IsNull()) return false;
+    const double ts = rec.startParam, te = rec.endParam;
+    if (!(std::fabs(te - ts) > 1e-12)) return false;
+    const gp_Pnt2d a = c.pcurve->Value(ts), b = c.pcurve->Value(te), mid = c.pcurve->Value((ts + te) / 2);
+    // Along u when v stays put, along v when u does; a straight line in the parameters either way.
+    const bool alongU = std::fabs(a.Y() - b.Y()) <= 1e-12 && std::fabs(a.Y() - mid.Y()) <= 1e-12;
+    const bool alongV = std::fabs(a.X() - b.X()) <= 1e-12 && std::fabs(a.X() - mid.X()) <= 1e-12;
+    if (alongU == alongV) return false;
+    const double pa = alongU ? a.X() : a.Y(), pb = alongU ? b.X() : b.Y();
+    const double pm = alongU ? mid.X() : mid.Y();
+    if (!(std::fabs(pm - (pa + pb) / 2) <= 1e-9 * (1 + std::fabs(pb - pa)))) return false;
+    const std::vector<double>& lines = alongU ? gridU : gridV;
+    const FacetParameterMap& back = alongU ? maps.uInverse : maps.vInverse;
+    const double shift = alongU ? du0 : dv0;
+    params.clear();
+    for (std::size_t k = 1; k + 1 < lines.size(); ++k) {
+        const double x = back(lines[k] + shift);
+        const double f = (x - pa) / (pb - pa);  // the fraction of the record from its start
+        if (f > 1e-6 && f < 1 - 1e-6) params.push_back(ts + f * (te - ts));
+    }
+    if (pb < pa) std::reverse(params.begin(), params.end());
+    return true;
+}
+
+// Grid refinement: a vertex at every crossing of an inner u line with an inner v line.
+// False when there is no grid (triangle refinement runs instead).
+bool FacetContext::Try::Grid() {
+    if (gridU.empty() || gridV.empty()) return false;
+    const std::vector<double>& us = gridU;
+    const std::vector<double>& vs = gridV;
+    int last = -1;
+    refinement.gridPoints = 0;
+    for (std::size_t i = 1; i + 1 < us.size(); ++i)
+        for (std::size_t j = 1; j + 1 < vs.size(); ++j) {
+            double p[3], n[3];
+            if (!Surface(us[i], vs[j], p, n)) return false;
+            const float nf[3] = {float(n[0]), float(n[1]), float(n[2])};
+            int nv = -1;
+            if (m.InsertVertex(&nv, DBL_MAX, us[i], vs[j], p, nf, last, last, -1, -1) == 0)
+                last = nv, ++refinement.gridPoints;
+        }
+    return true;
+}
+
 // Stage 8: interior points until every live triangle meets the normal, edge-length and surface
 // tolerances. 0, or FacetTooLarge past the vertex limit.
 int FacetContext::Try::Refine() {
     if (opt.maxEdgeSq == 0 && (planar || maps.isLinear)) return 0;
-    const bool normalTest = !planar && opt.cosNormalTol != 1.0;
+    // On a grid the triangles only get the caller's tolerance checked: a cell's diagonal turns
+    // its normals by more than either side, which the grid has already kept within the limit.
+    const bool grid = opt.gridMode != 0 && Grid();
+    const bool normalTest = !grid && !planar && opt.cosNormalTol != 1.0;
     for (int t = m.NextLive(); t != -1; t = m.NextLive()) {
         if (m.IsFree(t) || m.IsOutside(t)) continue;
         if (m.VertexCount() > kMaxVertices) return FacetTooLarge;
@@ -367,10 +539,12 @@ int FacetContext::Try::Refine() {
                 const float* na = m.Normal(c[e]);
                 const float* nb = m.Normal(c[(e + 1) % 3]);
                 const double dot = double(na[0]) * nb[0] + double(na[1]) * nb[1] + double(na[2]) * nb[2];
-                if (dot < opt.cosNormalTol) consider(e, 1 + (1 - dot));
+                // An edge shorter than the caller's tolerance cannot stray from the surface by
+                // more than that, however its normals turn: near a cone's apex they turn fully.
+                if (dot < opt.cosNormalTol && len2[e] > opt.callerTolSq) consider(e, 1 + (1 - dot));
             }
         }
-        if (split == -1 && opt.maxEdgeSq > 0)
+        if (split == -1 && opt.maxEdgeSq > 0 && !grid)
             for (int e = 0; e < 3; ++e)
                 if (len2[e] > opt.maxEdgeSq) consider(e, len2[e]);
         if (split == -1 && opt.callerTolSq > 0) {
@@ -408,13 +582,53 @@ int FacetContext::Try::Refine() {
         if (!Surface(mu, mv, p, n)) return FacetBoundaryCheckFailed;
         const float nf[3] = {float(n[0]), float(n[1]), float(n[2])};
         int nv = -1;
-        (void)m.InsertVertex(&nv, DBL_MAX, mu, mv, p, nf, a, b, t, -1);
+        if (m.InsertVertex(&nv, DBL_MAX, mu, mv, p, nf, a, b, t, -1) == 0) ++refinement.splits;
     }
     m.ResetLive();
     if (std::any_of(dirty.begin(), dirty.end(), [](char d) { return d != 0; }) && Recover(false) != 0)
         return FacetBoundaryMissing;
     return Fill() == 0 ? FacetOk : FacetInsideUnfilled;
 }
+
+namespace {
+
+// True when some triangle of the output turns against the surface's normals at all three of its
+// corners: the mesh folds over itself there (near a cone's apex, where every generator meets, the
+// triangles fanning out from the apex's copies can), and the face is better left to the
+// modeller's mesher than drawn folded. A triangle of no extent (two copies of a pole) faces no way.
+bool Folded(const FacetMesh::Output& out) {
+    const auto at = [&out](int v, const std::vector<float>& a, int k) {
+        return static_cast<double>(a[static_cast<std::size_t>(3 * v + k)]);
+    };
+    for (std::size_t f = 0; f + 3 < out.faces.size(); f += static_cast<std::size_t>(out.faces[f]) + 1) {
+        if (out.faces[f] != 3) continue;
+        const int c[3] = {out.faces[f + 1], out.faces[f + 2], out.faces[f + 3]};
+        double e1[3], e2[3];
+        for (int k = 0; k < 3; ++k)
+            e1[k] = at(c[1], out.points, k) - at(c[0], out.points, k),
+            e2[k] = at(c[2], out.points, k) - at(c[0], out.points, k);
+        const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                             e1[0] * e2[1] - e1[1] * e2[0]};
+        // Below the rounding of the output's floats a triangle's turn tells nothing.
+        double size = 0, e1Len = 0, e2Len = 0;
+        for (int k = 0; k < 3; ++k) {
+            for (const int v : c) size = std::max(size, std::fabs(at(v, out.points, k)));
+            e1Len += e1[k] * e1[k], e2Len += e2[k] * e2[k];
+        }
+        const double noise = 4 * FLT_EPSILON * size * (std::sqrt(e1Len) + std::sqrt(e2Len));
+        if (n[0] * n[0] + n[1] * n[1] + n[2] * n[2] <= std::max(1e-24, noise * noise)) continue;
+        int against = 0;
+        for (const int v : c) {
+            const double dot =
+                n[0] * at(v, out.normals, 0) + n[1] * at(v, out.normals, 1) + n[2] * at(v, out.normals, 2);
+            if (dot < 0) ++against;
+        }
+        if (against == 3) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 FacetContext::FacetContext() = default;
 FacetContext::~FacetContext() = default;
@@ -432,6 +646,7 @@ FacetTryReport FacetContext::RunFacetStages(const ZVModellerShape& face, FacetSi
     lastCoedges_.clear();
     const auto finish = [&](int result) {
         mesh_->onRecordBroken = nullptr;
+        lastRefinement_ = run.refinement;
         if (keepRecords_) {
             lastRecords_ = run.Records();
             for (std::size_t r = 0; r < lastRecords_.size(); ++r)
@@ -460,6 +675,7 @@ FacetTryReport FacetContext::RunFacetStages(const ZVModellerShape& face, FacetSi
         },
         false);
     if (output_.faces.empty()) return finish(FacetNoOutput);
+    if (Folded(output_)) return finish(FacetFolded);
     if (sink) {
         sink->SetFacetData(static_cast<int>(output_.points.size() / 3), output_.points.data(),
                            output_.normals.data(), output_.parameters.data(),

@@ -4,8 +4,9 @@
 // schedule. One context serves every face of one call; it keeps the mesh between faces.
 // A face this faceter cannot facet fails its tries, and the caller facets it with the modeller's own
 // mesher. A periodic face is meshed in one period of its parameter plane, its seams bounding it
-// like any coedge (the seam's points come twice, at the same positions); today cylinders and tori
-// refined by triangles, the other periodic faces go to the modeller's mesher.
+// like any coedge (the seam's points come twice, at the same positions): cylinders, cones up to
+// but not through their apex, spheres and tori (slim ones refined on a parameter grid); the other
+// periodic faces go to the modeller's mesher.
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,13 @@ public:
     }
     // Faces given to FacetOneFace since start-up, in every context.
     static long FacedCount();
+    // The last try's refinement: the grid points it inserted (-1 when it used no grid) and the
+    // triangles it split.
+    struct Refinement {
+        int gridPoints = -1;
+        int splits = 0;
+    };
+    const Refinement& LastRefinement() const { return lastRefinement_; }
     // What the last successful output stage made.
     const FacetMesh::Output& Output() const { return output_; }
 
@@ -63,6 +71,7 @@ private:
     std::unique_ptr<FacetMesh> mesh_;
     FacetMesh::Output output_;
     bool keepRecords_ = false;
+    Refinement lastRefinement_;
     std::vector<FacetBoundaryRecord> lastRecords_;
     std::vector<ZVModellerShape> lastCoedges_;
 };

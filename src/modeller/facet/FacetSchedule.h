@@ -15,6 +15,7 @@ enum FacetResult : int {
     FacetInsideUnfilled = 4,
     FacetTooLarge = 5,  // refinement stopped at the vertex limit
     FacetNoOutput = 6,
+    FacetFolded = 7,  // the output folds over itself somewhere: not retried
 };
 
 // What one try reports besides its result: what the face turned out to be.

@@ -171,13 +171,17 @@ bool AnalyseFacetSurface(const ZVModellerShape& face, FacetOptions& options, Fac
                 break;
             case GeomAbs_Cone:
                 options.surfaceTolSq = 0;
-                SetUniform(maps, options.Has(FacetFlagConeScale) ? 10 : t, 1);
+                // u turns about the axis, v runs along the generators: squeezing v lays the
+                // triangles along the straight generators.
+                SetUniform(maps, 1, options.Has(FacetFlagConeScale) ? 10 : t);
                 break;
             case GeomAbs_Torus: {
                 const gp_Torus torus = surface.Torus();
                 const bool slim = torus.MajorRadius() / torus.MinorRadius() > 10;
                 if (slim) options.gridMode = 1;
-                SetUniform(maps, slim ? t : 1, 1);
+                // u turns about the axis, v about the tube: squeezing v brings the plane of a
+                // slim torus near its shape (a tube much shorter around than along).
+                SetUniform(maps, 1, slim ? t : 1);
                 break;
             }
             case GeomAbs_Sphere:

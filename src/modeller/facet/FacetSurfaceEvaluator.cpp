@@ -3,6 +3,7 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepLProp_SLProps.hxx>
+#include <BRepTools.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
 
@@ -19,6 +20,7 @@ struct FacetSurfaceEvaluator::Impl {
     bool leftHanded = false;
     bool planar = false;
     double planeNormal[3] = {0, 0, 0};
+    double uMid = 0, vMid = 0;  // the middle of the face's parameter box
 };
 
 FacetSurfaceEvaluator::FacetSurfaceEvaluator(const ZVModellerShape& face, const FacetSurfaceMaps& maps,
@@ -33,7 +35,11 @@ FacetSurfaceEvaluator::FacetSurfaceEvaluator(const ZVModellerShape& face, const 
     }
     if (face.GetKind() != ZVModellerShape::Kind::kFace) return;
     try {
-        impl_->surface.emplace(TopoDS::Face(ZVModellerShapeAccess::Shape(face)), false);
+        const TopoDS_Face& f = TopoDS::Face(ZVModellerShapeAccess::Shape(face));
+        impl_->surface.emplace(f, false);
+        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        BRepTools::UVBounds(f, u0, u1, v0, v1);
+        impl_->uMid = (u0 + u1) / 2, impl_->vMid = (v0 + v1) / 2;
     } catch (const Standard_Failure&) {
         impl_->surface.reset();
     }
@@ -54,10 +60,19 @@ bool FacetSurfaceEvaluator::Evaluate(double meshU, double meshV, double* positio
             n = gp_Vec(impl_->planeNormal[0], impl_->planeNormal[1], impl_->planeNormal[2]);
         } else {
             const auto ownNormal = [&]() -> std::optional<gp_Vec> {
-                BRepLProp_SLProps props(s, u, v, 1, ZVModellerTolerance::SPAresabs());
-                if (!props.IsNormalDefined()) return std::nullopt;
-                gp_Vec own(props.Normal());
-                return impl_->orientation == 1 ? -own : own;
+                // Where the surface has no normal (a cone's apex) the normal is taken a short
+                // step into the face, first along v, then along u: the limit of the normals
+                // approaching that place from inside.
+                const double steps[3][2] = {{0, 0},
+                                            {0, 1e-6 * (impl_->vMid > v ? 1 : -1) * (1 + std::fabs(v))},
+                                            {1e-6 * (impl_->uMid > u ? 1 : -1) * (1 + std::fabs(u)), 0}};
+                for (const auto& step : steps) {
+                    BRepLProp_SLProps props(s, u + step[0], v + step[1], 1, ZVModellerTolerance::SPAresabs());
+                    if (!props.IsNormalDefined()) continue;
+                    gp_Vec own(props.Normal());
+                    return impl_->orientation == 1 ? -own : own;
+                }
+                return std::nullopt;
             };
             if (sv.Magnitude() <= ZVModellerTolerance::SPAresabs()) {
                 const std::optional<gp_Vec> own = ownNormal();

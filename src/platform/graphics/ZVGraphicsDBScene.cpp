@@ -20,7 +20,9 @@
 namespace {
 
 constexpr char kMagic[8] = {'Z', 'V', 'G', 'S', 'C', 'E', 'N', 'E'};
-constexpr uint32_t kVersion = 1;
+// Version 2 added a colour's texture name, the faces' material and a shell's vertex parameters;
+// version 1 files read without them.
+constexpr uint32_t kVersion = 2;
 constexpr int kMaxDepth = 512;
 constexpr int kKindCount = static_cast<int>(zvg::GeomKind::SpotLight) + 1;
 
@@ -80,6 +82,7 @@ public:
 class Reader {
 public:
     explicit Reader(std::string_view in) : in_(in) {}
+    uint32_t version = kVersion;  // the file's
     bool Ok() const { return error_.empty(); }
     const std::string& Error() const { return error_; }
     bool Fail(const std::string& why)
@@ -205,7 +208,20 @@ void WriteAttributes(Writer& w, const ZVGAttributes& a)
         w.F32(c->rgb.r);
         w.F32(c->rgb.g);
         w.F32(c->rgb.b);
+        w.Str(c->texture);
     }
+    const auto optionalRgb = [&w](const std::optional<ZVGRgb>& c) {
+        w.U8(c ? 1 : 0);
+        if (!c) return;
+        w.F32(c->r);
+        w.F32(c->g);
+        w.F32(c->b);
+    };
+    optionalRgb(a.material.ambient);
+    optionalRgb(a.material.diffuse);
+    optionalRgb(a.material.specular);
+    optionalRgb(a.material.transmission);
+    WriteOptionalFloat(w, a.material.gloss);
     w.U8(a.colorMap ? 1 : 0);
     if (a.colorMap) {
         w.U32(static_cast<uint32_t>(a.colorMap->size()));
@@ -295,7 +311,26 @@ void ReadAttributes(Reader& r, ZVGAttributes& a)
         v.rgb.r = r.F32();
         v.rgb.g = r.F32();
         v.rgb.b = r.F32();
+        if (r.version >= 2) v.texture = r.Str();
         c = v;
+    }
+    if (r.version >= 2) {
+        const auto optionalRgb = [&r]() -> std::optional<ZVGRgb> {
+            if (r.U8() == 0) return std::nullopt;
+            ZVGRgb c;
+            c.r = r.F32();
+            c.g = r.F32();
+            c.b = r.F32();
+            if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b))
+                r.Fail("a material colour is no number");
+            return c;
+        };
+        a.material.ambient = optionalRgb();
+        a.material.diffuse = optionalRgb();
+        a.material.specular = optionalRgb();
+        a.material.transmission = optionalRgb();
+        a.material.gloss = ReadOptionalFloat(r);
+        if (a.material.gloss && !std::isfinite(*a.material.gloss)) r.Fail("a gloss is no number");
     }
     if (r.U8() != 0) {
         std::vector<ZVGRgb> map(r.Count(12));
@@ -365,6 +400,8 @@ void WriteGeometry(Writer& w, const ZVGGeometry& g)
     w.U32(static_cast<uint32_t>(g.faces.size()));
     for (int f : g.faces) w.I32(f);
     w.Points(g.normals);
+    w.U32(static_cast<uint32_t>(g.params.size()));
+    for (float v : g.params) w.F32(v);
     w.F32(g.start);
     w.F32(g.end);
     w.I32(g.count1);
@@ -390,6 +427,10 @@ std::unique_ptr<ZVGGeometry> ReadGeometry(Reader& r)
     g->faces.resize(r.Count(4));
     for (int& f : g->faces) f = r.I32();
     g->normals = r.Points();
+    if (r.version >= 2) {
+        g->params.resize(r.Count(4));
+        for (float& v : g->params) v = r.F32();
+    }
     g->start = r.F32();
     g->end = r.F32();
     g->count1 = r.I32();
@@ -561,6 +602,9 @@ private:
                 break;
             case GeomKind::Shell:
                 key = db.InsertShell(p, g.faces, g.normals);
+                // Parameters the database would not take refuse the file.
+                if (key != kZVGFailed && !g.params.empty() && !db.SetVertexParameters(key, g.params))
+                    key = kZVGFailed;
                 break;
             case GeomKind::Grid:
                 if (need(3)) key = db.InsertGrid(p[0], p[1], p[2], g.count1, g.count2);
@@ -703,7 +747,9 @@ bool ZVGraphicsDB::LoadScene(std::string_view bytes, std::string* error)
         return fail("not a scene file");
     Reader r(bytes.substr(sizeof kMagic));
     const uint32_t version = r.U32();
-    if (r.Ok() && version != kVersion) return fail("scene file version " + std::to_string(version) + " is not known");
+    if (r.Ok() && (version < 1 || version > kVersion))
+        return fail("scene file version " + std::to_string(version) + " is not known");
+    r.version = version;
     std::vector<std::pair<std::string, std::string>> aliases(r.Count(8));
     for (auto& [alias, expansion] : aliases) {
         alias = r.Str();

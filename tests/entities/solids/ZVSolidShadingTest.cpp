@@ -17,6 +17,8 @@
 #include "display/ZVOpenSegment.h"
 #include "display/ZVUserIndex.h"
 #include "entities/drawing/ZVPartView.h"
+#include "entities/planes/ZVLight.h"
+#include "entities/solids/ZVShadow.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerPrimitives.h"
@@ -413,4 +415,34 @@ TEST_F(ZVSolidShadingTest, ShowingALevelFacetsItsSolidsWhenAViewRenders) {
             EXPECT_EQ(after, before) << what;
         EXPECT_EQ(doc.GetSolids().GetDepth(), 0) << what;
     }
+}
+
+// A shadow is drawn as its own faces, lit, wherever the part is shaded: in its palette green, or in
+// the colour set on it; a shadow without points draws nothing and the paper shows through.
+TEST_F(ZVSolidShadingTest, AShadowIsDrawnInItsColourBesideTheSolid) {
+    ZVBase* holder = store().create<ZVBase>();
+    {
+        ZVOpenSegment open(model_->GetModelKey());
+        ASSERT_NE(holder->CreateSegment(false), 0);
+    }
+    const auto shadow = [&](float x0, float y0, int r, int g, int b, bool mesh) {
+        ZVShadow* s = store().create<ZVShadow>(holder, ZVEntityAttrib(), ZVMatrix());
+        const float points[] = {x0, y0, 0, x0 + 12, y0, 0, x0 + 12, y0 + 12, 0, x0, y0 + 12, 0};
+        // Turning clockwise seen from above, as a solid's facets face outwards.
+        const std::int32_t faces[] = {3, 0, 2, 1, 3, 0, 3, 2};
+        if (mesh) EXPECT_TRUE(s->SetData(12, points, 8, faces, nullptr, nullptr, nullptr));
+        if (r >= 0) s->SetColor(r, g, b);
+        EXPECT_EQ(s->AddToHDB(false), 0);
+    };
+    shadow(14, 12, -1, 0, 0, true);
+    shadow(14, -14, 220, 20, 20, true);
+    shadow(-14, -14, 220, 20, 20, false);
+    const std::unique_ptr<Picture> picture = Paint(5);
+    const QImage& image = picture->image;
+    const QRgb green = image.pixel(At(20, 18, 0)), red = image.pixel(At(20, -8, 0));
+    EXPECT_TRUE(qGreen(green) > qRed(green) + 30 && qGreen(green) > qBlue(green) + 30) << std::hex << green;
+    EXPECT_TRUE(qRed(red) > qGreen(red) + 60 && qRed(red) > qBlue(red) + 60) << std::hex << red;
+    ASSERT_TRUE(image.rect().contains(At(-8, -8, 0)));
+    EXPECT_TRUE(White(image.pixel(At(-8, -8, 0)))) << "the empty shadow draws nothing";
+    EXPECT_TRUE(Bluish(image.pixel(At(5, 10, 30)))) << "the box as before";
 }

@@ -136,6 +136,14 @@ TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
         cases.push_back({"a torus 10/3 at 0.001", f, 0.001});
     for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeSphere(10).Shape()))
         cases.push_back({"a sphere through both poles", f, 0.01});
+    // The cone squeezed along its generators, so that triangles run along them; its small end's
+    // polygon loses more area than the check allows at 0.01.
+    for (const double tol : {0.005, 0.001})
+        for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeCone(10, 4, 20).Shape()))
+            cases.push_back({"a truncated cone at " + std::to_string(tol), f, tol});
+    for (const double tol : {0.01, 0.001})
+        for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeTorus(20, 1).Shape()))
+            cases.push_back({"a slim torus 20/1 on its grid at " + std::to_string(tol), f, tol});
     cases.push_back({"a wavy spline patch at 0.05", WavyPatch(), 0.05});
     cases.push_back({"a wavy spline patch at 0.01", WavyPatch(), 0.01});
     FacetContext context;  // one context for every face, as a solid uses it
@@ -167,16 +175,16 @@ TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) 
     EXPECT_EQ(context.FacetOneFace(ZVModellerShape(), &sink, options, false, &trace), 1);
     EXPECT_EQ(trace.fallbacks, 1);
     EXPECT_EQ(sink.calls, 0);
-    // Faces whose seams are not built yet go to the modeller's mesher.
-    for (const TopoDS_Shape& shape :
-         {BRepPrimAPI_MakeCone(10, 4, 20).Shape(), BRepPrimAPI_MakeCone(10, 0, 20).Shape(),
-          BRepPrimAPI_MakeTorus(20, 1).Shape()})
-        for (const TopoDS_Face& f : Faces(shape)) {
-            const GeomAbs_SurfaceType kind = BRepAdaptor_Surface(f).GetType();
-            if (kind == GeomAbs_Plane) continue;
-            EXPECT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(f), &sink, options, false, nullptr), 1)
-                << kind;
-        }
+    // A cone through its apex folds its mesh near the apex (the triangles fanning out from the
+    // apex's copies cross over one another): it goes to the modeller's mesher, not drawn folded.
+    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeCone(10, 0, 20).Shape())) {
+        if (BRepAdaptor_Surface(f).GetType() == GeomAbs_Plane) continue;
+        Fallbacks folded;
+        EXPECT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(f), &sink, options, false, &folded),
+                  FacetFolded);
+        EXPECT_EQ(folded.fallbacks, 1);
+        EXPECT_EQ(folded.flags, std::vector<int>{0}) << "a folded face is not tried again";
+    }
     EXPECT_EQ(sink.calls, 0);
 
     // No sink and no output wanted: success, and nothing stored.
@@ -185,4 +193,50 @@ TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) 
     EXPECT_TRUE(context.Output().faces.empty());
     ASSERT_NE(context.Mesh(), nullptr);
     EXPECT_GT(context.Mesh()->LiveCount(), 0) << "the mesh stays for the caller";
+}
+
+// A slim torus is refined on a parameter grid alone: the grid's points are there and no triangle is
+// split, at either tolerance; a fat torus is refined by splitting triangles.
+TEST(FacetContext, ASlimTorusIsRefinedOnItsGrid) {
+    FacetContext context;
+    struct Case {
+        double major, minor, tol;
+        bool grid;
+    };
+    for (const Case& c : {Case{20, 1, 0.01, true}, Case{20, 1, 0.001, true}, Case{10, 3, 0.01, false}}) {
+        const TopoDS_Face face = Faces(BRepPrimAPI_MakeTorus(c.major, c.minor).Shape()).front();
+        FacetOptions options;
+        InitFacetOptions(options);
+        SetFacetSurfaceTolerance(options, c.tol);
+        ASSERT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(face), nullptr, options, true), 0)
+            << c.major << "/" << c.minor;
+        const FacetContext::Refinement& r = context.LastRefinement();
+        if (c.grid) {
+            EXPECT_GT(r.gridPoints, 100) << c.tol;
+            EXPECT_EQ(r.splits, 0) << c.tol;
+        } else {
+            EXPECT_EQ(r.gridPoints, -1);
+            EXPECT_GT(r.splits, 0);
+        }
+        EXPECT_EQ(options.gridMode, 0) << "the options come back as given";
+    }
+}
+
+// Around a sphere's poles the triangles fan out from the pole's copies: refined to a fine
+// tolerance under a normal tolerance too, none folds over (which would send the face to the
+// modeller's mesher) and every one stays within the tolerance.
+TEST(FacetContext, ASphereRefinedFinelyAroundItsPolesDoesNotFold) {
+    const TopoDS_Face sphere = Faces(BRepPrimAPI_MakeSphere(10).Shape()).front();
+    FacetContext context;
+    for (const double tol : {0.01, 0.001}) {
+        FacetOptions options;
+        InitFacetOptions(options);
+        SetFacetSurfaceTolerance(options, tol);
+        SetFacetNormalTolerance(options, 15);
+        Fallbacks trace;
+        EXPECT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(sphere), nullptr, options, true, &trace), 0)
+            << tol;
+        EXPECT_EQ(trace.fallbacks, 0) << tol;
+        ExpectWithin(sphere, context.Output(), tol, "a sphere at " + std::to_string(tol));
+    }
 }

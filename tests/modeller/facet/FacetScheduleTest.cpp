@@ -67,6 +67,7 @@ TEST(FacetSchedule, EachFailureIsRetriedWithItsFlagWordsInOrder) {
         {"no output", 6, {}, false, false, Words({"0", "16"}), 6},
         {"no output mended by 16", 6, {{"16", 0}}, false, false, Words({"0", "16"}), 0},
         {"a boundary check failure", 1, {}, false, false, Words({"0"}), 1},
+        {"a folded mesh", 7, {}, false, true, Words({"0"}), 7},
     };
     for (const Case& c : cases) {
         FacetOptions options;

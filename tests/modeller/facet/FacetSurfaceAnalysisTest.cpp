@@ -92,9 +92,11 @@ TEST(FacetSurfaceAnalysis, EachKindOfSurfaceGetsItsScale) {
     };
     const Case cases[] = {
         {"plane", FaceOf(box, GeomAbs_Plane), 0, 1.0012345678, 1, 0, 1, false},
-        {"cone", FaceOf(cone, GeomAbs_Cone), 0, 0.03, 1, 0, 0, true},
-        {"cone under the cone scale", FaceOf(cone, GeomAbs_Cone), FacetFlagConeScale, 10, 1, 0, 0, true},
-        {"torus of radii 20 and 1", FaceOf(slim, GeomAbs_Torus), 0, 0.03, 1, 1, 0, false},
+        // The cone is scaled along its generators (v here; u is the angle about its axis).
+        {"cone", FaceOf(cone, GeomAbs_Cone), 0, 1, 0.03, 0, 0, true},
+        {"cone under the cone scale", FaceOf(cone, GeomAbs_Cone), FacetFlagConeScale, 1, 10, 0, 0, true},
+        // The torus too (u about its axis, v about the tube).
+        {"torus of radii 20 and 1", FaceOf(slim, GeomAbs_Torus), 0, 1, 0.03, 1, 0, false},
         {"torus of radii 10 and 3", FaceOf(fat, GeomAbs_Torus), 0, 1, 1, 0, 0, false},
     };
     for (const Case& c : cases) {

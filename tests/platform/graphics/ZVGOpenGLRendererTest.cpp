@@ -752,7 +752,7 @@ uint32_t Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xF
 
 }  // namespace
 
-// Pictured faces beside lit ones, seen at an angle: the picture the right way up, clamped where
+// Pictured faces beside lit ones, seen at an angle: the picture the right way up, repeated where
 // the parameters leave 0..1, unlit; a mesh a callback moves carries its picture along; a mesh
 // with fewer parameters than points, a picture whose image was deleted and a hidden-line
 // rendition leave plain faces, as the software back end draws them all.

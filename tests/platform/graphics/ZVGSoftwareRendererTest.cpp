@@ -970,6 +970,36 @@ TEST(ZVGSoftwareRenderer, PicturesFollowTheFaceInPerspective)
     EXPECT_GE(checked, 8);
 }
 
+// A picture repeats where the parameters leave 0..1: a face whose u runs -1..2 shows the red and
+// blue halves three times over, where clamping would stretch one red and one blue end across it.
+TEST(ZVGSoftwareRenderer, PicturesRepeatBeyondTheirParameterRange)
+{
+    ZVGraphicsDB db;
+    {
+        ZVGOpenSegment lib(db, "/include library/pictures");
+        ASSERT_NE(db.InsertImage({0, 0, 0}, 2, 1, {255, 0, 0, 0, 0, 255}, "rgb, name=halves"), kZVGFailed);
+    }
+    const ZVGKey root = db.CreateSegment("/scene");
+    {
+        ZVGOpenSegment s(db, root);
+        db.SetVisibility("faces = on, edges = off");
+        const ZVGKey mesh = db.InsertMesh(2, 2, {{-1.5, -1, 0}, {1.5, -1, 0}, {-1.5, 1, 0}, {1.5, 1, 0}});
+        ASSERT_TRUE(db.SetVertexParameters(mesh, {-1, 0, 0, 2, 0, 0, -1, 3, 0, 2, 3, 0}));
+        db.SetColor("halves");
+    }
+    const QImage img = Render(db, root);
+    KeepPicture(img, "textured_repeat");
+    // Each unit of u is one picture: red then blue; v repeating three times changes nothing.
+    struct Case {
+        double x, y;
+        uint32_t colour;
+    } const cases[] = {
+        {-1.25, 0, 0xFF0000u}, {-0.75, 0.5, 0x0000FFu}, {-0.25, -0.5, 0xFF0000u},
+        {0.25, 0.9, 0x0000FFu}, {0.75, -0.9, 0xFF0000u}, {1.25, 0, 0x0000FFu},
+    };
+    for (const Case& c : cases) EXPECT_EQ(At(img, c.x, c.y), c.colour) << c.x << ", " << c.y;
+}
+
 TEST(ZVGSoftwareRenderer, ImageNamesAndMeshesRefuseBadInput)
 {
     ZVGraphicsDB db;

@@ -72,6 +72,28 @@ void BuildScene(ZVGraphicsDB& db)
     db.OpenSegment("/model");  // includes a segment that comes after it in the tree
     db.IncludeSegment("/parts/later");
     db.CloseSegment();
+    // A material, and a picture on a shell by its vertex parameters.
+    db.OpenSegment("/include library/pictures");
+    db.InsertImage({0, 0, 0}, 2, 1, {255, 0, 0, 0, 0, 255}, "rgb, name=halves");
+    db.CloseSegment();
+    db.OpenSegment("/rendered");
+    db.SetColor("ambient=(r=0.25 g=0.5 b=0.75), diffuse=(r=1 g=1 b=1), specular=(r=0 g=0 b=1)");
+    db.SetColor("faces=(gloss=8), faces=(transmission=(r=0.5 g=0.5 b=0.5))");
+    db.OpenSegment("pictured");
+    db.SetColor("halves");
+    const ZVGKey shell = db.InsertShell({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {3, 0, 1, 2});
+    db.SetVertexParameters(shell, {0, 0, 0, 2, 0, 0, 0, 1, 0});
+    db.CloseSegment();
+    db.CloseSegment();
+}
+
+// The vertex parameters of the one shell below a segment.
+std::vector<float> ShellParameters(const ZVGraphicsDB& db, const char* segment)
+{
+    for (const auto& item : db.ShowContents(db.FindSegment(segment), "geometry"))
+        if (const ZVGGeometry* g = db.Geometry(item.key); g && g->kind == zvg::GeomKind::Shell)
+            return g->params;
+    return {};
 }
 
 }  // namespace
@@ -96,6 +118,41 @@ TEST(ZVGraphicsDBScene, ASavedSceneReadsBackToTheSameTree)
     EXPECT_EQ(copy.ReferenceTarget(includes[0].key), copy.FindSegment("/parts/later"));
     // Written again, the copy gives the same bytes.
     EXPECT_EQ(copy.SaveScene(), bytes);
+    // The material, the picture's name and the parameters come back (the dump shows the first two).
+    const std::string dump = copy.Dump(copy.FindSegment("/rendered"));
+    for (const char* line :
+         {"color ambient=", "color faces gloss=8", "color faces transmission=", "texture halves"})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << " in\n" << dump;
+    EXPECT_EQ(ShellParameters(copy, "/rendered/pictured"), (std::vector<float>{0, 0, 0, 2, 0, 0, 0, 1, 0}));
+}
+
+// A file of the first version, which held no material, picture names or vertex parameters, still
+// reads: here the empty tree, whose root carries no colour.
+TEST(ZVGraphicsDBScene, AFileOfTheFirstVersionStillReads)
+{
+    ZVGraphicsDB empty;
+    std::string bytes = empty.SaveScene();
+    // Magic, version, the aliases, the root's named flag and name, then its colours: none.
+    size_t at = 12;
+    const auto u32 = [&bytes](size_t i) {
+        uint32_t v = 0;
+        for (int k = 0; k < 4; ++k) v |= uint32_t(static_cast<uint8_t>(bytes.at(i + k))) << (8 * k);
+        return v;
+    };
+    const uint32_t aliases = u32(at);
+    at += 4;
+    for (uint32_t i = 0; i < 2 * aliases; ++i) at += 4 + u32(at);
+    at += 1;
+    const size_t colours = at + 4 + u32(at);
+    ASSERT_GT(bytes.size(), colours + zvg::kChannelCount + 5);
+    for (int c = 0; c < zvg::kChannelCount; ++c) ASSERT_EQ(bytes[colours + c], 0);
+    // Without the five unset material fields, under version 1.
+    bytes.erase(colours + zvg::kChannelCount, 5);
+    bytes[8] = 1;
+    ZVGraphicsDB copy;
+    std::string error;
+    ASSERT_TRUE(copy.LoadScene(bytes, &error)) << error;
+    EXPECT_EQ(copy.Dump(copy.RootKey()), empty.Dump(empty.RootKey()));
 }
 
 TEST(ZVGraphicsDBScene, AnUnknownCallbackNameIsDropped)
@@ -136,7 +193,7 @@ TEST(ZVGraphicsDBScene, DamagedFilesAreRefusedAndChangeNothing)
     selfRef[at] = 2;
 
     std::string badVersion = good;
-    badVersion[8] = 2;
+    badVersion[8] = 3;
 
     struct Case {
         const char* what;

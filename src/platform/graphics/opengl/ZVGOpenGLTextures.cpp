@@ -54,8 +54,9 @@ unsigned ZVGOpenGLTextureStore::Make(int width, int height, const uint8_t* rgb)
     gl_.glBindTexture(GL_TEXTURE_2D, texture);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // A picture repeats across parameters beyond 0..1 (a face tiled U by V times).
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     // Rows of three bytes a pixel are packed, not padded to four bytes.
     GLint alignment = 4;
     gl_.glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);

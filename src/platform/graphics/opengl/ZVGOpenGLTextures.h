@@ -34,7 +34,7 @@ public:
     virtual int MaxSize() const = 0;
 };
 
-// The OpenGL store of the current context: nearest sampling, clamped to the edge.
+// The OpenGL store of the current context: nearest sampling, repeated beyond the edges.
 class ZVGOpenGLTextureStore : public ZVGTextureStore {
 public:
     explicit ZVGOpenGLTextureStore(QOpenGLFunctions& gl) : gl_(gl) {}

@@ -700,10 +700,12 @@ void ZVGSoftwareRenderer::TexturedTriangle(const ZVGWindowPoint v[3], const doub
                 layer_[i] = currentLayer_;
             }
             // The parameters over the face, not over the screen: in perspective, weighted by 1 / depth.
-            // Parameter v runs up the image; its rows are stored from the top.
+            // Parameter v runs up the image; its rows are stored from the top. The picture repeats
+            // beyond 0..1 both ways, as OpenGL's repeat wrap does.
             const double q0 = w0 * uv[0][2], q1 = w1 * uv[1][2], q2 = w2 * uv[2][2], sum = q0 + q1 + q2;
-            const double u = std::clamp((q0 * uv[0][0] + q1 * uv[1][0] + q2 * uv[2][0]) / sum, 0.0, 1.0);
-            const double t = std::clamp((q0 * uv[0][1] + q1 * uv[1][1] + q2 * uv[2][1]) / sum, 0.0, 1.0);
+            const auto wrap = [](double x) { return std::isfinite(x) ? x - std::floor(x) : 0.0; };
+            const double u = wrap((q0 * uv[0][0] + q1 * uv[1][0] + q2 * uv[2][0]) / sum);
+            const double t = wrap((q0 * uv[0][1] + q1 * uv[1][1] + q2 * uv[2][1]) / sum);
             const int ix = std::min(iw - 1, static_cast<int>(u * iw));
             const int iy = std::min(ih - 1, static_cast<int>((1.0 - t) * ih));
             const uint8_t* rgb = image.pixels.data() + (static_cast<size_t>(iy) * iw + ix) * 3;
