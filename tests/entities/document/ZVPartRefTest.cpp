@@ -3,6 +3,8 @@
 
 #include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVPartRefLoader.h"
+#include "entities/locations/ZVEndEntLoc.h"
+#include "entities/planes/ZVPlane.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
@@ -531,6 +533,93 @@ TEST_F(ZVPartRefTest, ATransformMovesAndTurnsTheReferenceButNeverScalesOrMirrors
         EXPECT_NEAR(p.length, 1.0, 1e-9);
         EXPECT_GT(p.handedness, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class ZVPartRefPlaceTest : public ZVPartRefTest {
+protected:
+    ZVPartRef* At(const ZVMatrix& m = ZVMatrix()) {
+        return Add(store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), m, "a.zvd#P", "R"));
+    }
+    static void ExpectAt(const ZVPartRef& r, const ZVCoord& origin, double angle) {
+        const Placed p = PlacedOf(r);
+        EXPECT_NEAR((p.origin - origin).Magnitude(), 0, 1e-9);
+        EXPECT_NEAR(std::remainder(p.angle - angle, 2 * std::acos(-1.0)), 0, 1e-9);
+        EXPECT_NEAR(p.length, 1.0, 1e-9);
+    }
+};
+
+TEST_F(ZVPartRefPlaceTest, APlainPositionMovesOnceAndAnAssociativeOneKeptFollowsItsEntity) {
+    struct Case {
+        const char* what;
+        bool associative, keep;
+        ZVCoord placed, afterLineMoved;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a plain point is used once", false, true, {3, 4, 0}, {3, 4, 0}, false},
+        {"an associative end kept follows the line", true, true, {1, 2, 0}, {7, 8, 0}, true},
+        {"an associative end not kept is used once", true, false, {1, 2, 0}, {1, 2, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVLine* line = Line(ZVCoord(1, 2, 0), ZVCoord(5, 2, 0));
+        ZVPartRef* r = At();
+        ZVLocation* at = c.associative ? static_cast<ZVLocation*>(store().create<ZVEndEntLoc>(E(line), true, 1, nullptr, nullptr))
+                                       : store().create<ZVLocation>(ZVCoord(3, 4, 0), nullptr, nullptr);
+        r->SetPositionLoc(at, c.keep);
+        doc.NoteState();
+        ExpectAt(*r, c.placed, 0);
+        EXPECT_EQ(r->GetPositionLoc() != nullptr, c.kept);
+        line->SetStart(ZVCoord(7, 8, 0));
+        doc.NoteState();
+        ExpectAt(*r, c.afterLineMoved, 0);
+    }
+}
+
+TEST_F(ZVPartRefPlaceTest, APlainRotationTurnsTheXAxisOnceAndFixesTheAngle) {
+    ZVMatrix m;
+    m.Translate(2, 0, 0);
+    ZVPartRef* r = At(m);
+    r->SetRotationLoc(store().create<ZVLocation>(ZVCoord(2, 5, 0), nullptr, nullptr), true);
+    const double quarter = std::acos(-1.0) / 2;
+    ExpectAt(*r, ZVCoord(2, 0, 0), quarter);
+    EXPECT_TRUE(r->IsRotationFixed());
+    EXPECT_EQ(r->GetRotationLoc(), nullptr);
+    EXPECT_NEAR(r->GetRotation(), quarter, 1e-12);
+}
+
+TEST_F(ZVPartRefPlaceTest, OnAPlaneTheRotationIsThePlanesAxesTurnedByTheAngle) {
+    ZVMatrix axes;
+    axes.Rotate(0.4, ZVCoord(0, 0, 1));
+    axes.Translate(2, 1, 0);
+    ZVPlane* plane = store().create<ZVPlane>(axes);
+    ZVMatrix elsewhere;
+    elsewhere.Rotate(1.0, ZVCoord(0, 0, 1));
+    elsewhere.Translate(9, 9, 0);
+    ZVPartRef* r = At(elsewhere);
+    r->SetPlane(plane, true);
+    EXPECT_EQ(r->GetPlane(), plane);
+    ExpectAt(*r, ZVCoord(2, 1, 0), 0.4);
+    for (const double angle : {0.5, 0.5, 0.1}) {
+        SCOPED_TRACE(angle);
+        r->SetRotation(angle);
+        ExpectAt(*r, ZVCoord(2, 1, 0), 0.4 + angle);
+    }
+    // A position on the plane is kept as a plane position.
+    r->SetPositionLoc(store().create<ZVLocation>(ZVCoord(2, 4, 0), nullptr, nullptr), false);
+    ExpectAt(*r, ZVCoord(2, 4, 0), 0.5);
+    ZVCoord onPlane(3 * std::sin(0.4), 3 * std::cos(0.4), 0);
+    EXPECT_NEAR((r->GetPlanePosition() - onPlane).Magnitude(), 0, 1e-9);
+
+    // Without keep, the plane places the reference once.
+    ZVPartRef* once = At(elsewhere);
+    once->SetPlane(plane, false);
+    EXPECT_EQ(once->GetPlane(), nullptr);
+    ExpectAt(*once, ZVCoord(2, 1, 0), 0.4);
 }
 
 }  // namespace
