@@ -623,3 +623,111 @@ TEST_F(ZVPartRefPlaceTest, OnAPlaneTheRotationIsThePlanesAxesTurnedByTheAngle) {
 }
 
 }  // namespace
+
+namespace {
+
+class ZVPartRefDisplayTest : public ZVPartRefTest {
+protected:
+    void SetUp() override {
+        ZVPartRefTest::SetUp();
+        ZVLevel* l = AddLevel(inches, 1, "G");
+        l->add_entity(inches.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 2, 0)));
+        (void)inches.GetDatabase()->SetUnits(0);
+        (void)doc.GetDatabase()->SetUnits(1);
+        ref = Add(store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "a.zvd#P", "R"));
+        ref->SetReferencedPart(&inches);
+        doc.NoteState();
+        OpenRoot();
+        doc.GetDatabase()->AddToHDB(false);
+    }
+    void TearDown() override {
+        ref->SetReferencedPart(nullptr);
+        ZVPartRefTest::TearDown();
+    }
+    // The reference's named subsegment in its normal display.
+    long Sub(const char* name) const {
+        ZVGraphicsDB& g = ZVDisplayDB::Get();
+        for (const ZVGContent& c : g.ShowContents(ref->GetSegmentKey(false), "segments"))
+            if (c.kind == ZVGKeyKind::Segment && g.ShowSegmentName(c.key) == name) return c.key;
+        return 0;
+    }
+    std::size_t Includes(const char* name) const {
+        std::size_t n = 0;
+        for (const ZVGContent& c : ZVDisplayDB::Get().ShowContents(Sub(name), "includes"))
+            n += c.kind == ZVGKeyKind::Include;
+        return n;
+    }
+    std::uint32_t Visible(const char* name) const { return ZVDisplayDB::Get().NetRendition(Sub(name))->visibility; }
+    std::uint32_t Selectable(const char* name) const {
+        return ZVDisplayDB::Get().NetRendition(Sub(name))->selectability;
+    }
+
+    ZVPartDoc inches;
+    ZVPartRef* ref = nullptr;
+};
+
+TEST_F(ZVPartRefDisplayTest, TheIncludedPartIsDrawnInTheHoldersUnits) {
+    ASSERT_NE(ref->GetSegmentKey(false), 0);
+    EXPECT_EQ(Includes("PartRef"), 1u);
+    const std::optional<ZVGBox> box = ZVDisplayDB::Get().Extents(Sub("PartRef"));
+    ASSERT_TRUE(box && !box->Empty());
+    EXPECT_NEAR(box->max[0], 25.4, 1e-4);
+    EXPECT_NEAR(box->max[1], 50.8, 1e-4);
+    EXPECT_NE(Visible("PartRef") & zvg::kLineBit, 0u);
+    EXPECT_EQ(Visible("HiddenBoundingBox") & zvg::kGeometryBits, 0u);
+    EXPECT_EQ(Visible("SuppressedBoundingBox") & zvg::kGeometryBits, 0u);
+
+    // Either part's units changing redraws the part at the new scale.
+    struct Case {
+        ZVPartDoc* part;
+        unsigned char units;
+        double x;
+    };
+    for (const Case c : {Case{&doc, 0, 1.0}, Case{&inches, 1, 1 / 25.4}, Case{&doc, 1, 1.0}}) {
+        (void)c.part->GetDatabase()->SetUnits(c.units);
+        const std::optional<ZVGBox> scaled = ZVDisplayDB::Get().Extents(Sub("PartRef"));
+        ASSERT_TRUE(scaled);
+        EXPECT_NEAR(scaled->max[0], c.x, 1e-4);
+    }
+}
+
+TEST_F(ZVPartRefDisplayTest, HiddenShowsThePartsBoxByHardEdgesAndSuppressedItsStoredBox) {
+    ref->Hide(true);
+    doc.NoteState();
+    EXPECT_EQ(Visible("PartRef") & zvg::kGeometryBits, 0u);
+    EXPECT_EQ(Visible("HiddenBoundingBox") & (zvg::kFaceBit | zvg::kLineBit), 0u);
+    EXPECT_NE(Visible("HiddenBoundingBox") & zvg::kHardEdgeBit, 0u);
+    EXPECT_NE(Selectable("HiddenBoundingBox") & zvg::kEdgeBit, 0u);
+    EXPECT_EQ(Includes("HiddenBoundingBox"), 1u);
+
+    ref->Hide(false);
+    ref->Suppress(true);
+    doc.NoteState();
+    EXPECT_EQ(ref->ReferencedPart(), nullptr) << "a suppressed reference lets its part go";
+    EXPECT_EQ(Includes("PartRef"), 0u);
+    EXPECT_NEAR(ref->GetBoxMax().x(), 25.4, 1e-4) << "the part's last box, in the holder's units";
+    EXPECT_NEAR(ref->GetBoxMax().y(), 50.8, 1e-4);
+    EXPECT_NE(Visible("SuppressedBoundingBox") & zvg::kEdgeBit, 0u);
+    EXPECT_NE(Selectable("SuppressedBoundingBox") & zvg::kEdgeBit, 0u);
+    const std::optional<ZVGBox> box = ZVDisplayDB::Get().Extents(Sub("SuppressedBoundingBox"));
+    ASSERT_TRUE(box && !box->Empty());
+    EXPECT_NEAR(box->max[0], 25.4, 1e-4);
+}
+
+TEST_F(ZVPartRefDisplayTest, OverriddenAttributesAreHandedToTheDrawingCallback) {
+    ref->SetColor(5);
+    ref->SetPen(3);
+    doc.NoteState();
+    const auto& indices = ZVDisplayDB::Get().NetRendition(ref->GetSegmentKey(false))->userIndices;
+    ASSERT_TRUE(indices);
+    EXPECT_EQ(indices->at(17).AsInt(), 6) << "colour + 1";
+    EXPECT_EQ(indices->at(18).AsInt(), 3);
+    EXPECT_FALSE(indices->contains(19)) << "style inherits";
+    EXPECT_FALSE(indices->contains(20));
+    ref->SetColor(255);
+    doc.NoteState();
+    const auto& after = ZVDisplayDB::Get().NetRendition(ref->GetSegmentKey(false))->userIndices;
+    EXPECT_FALSE(after && after->contains(17)) << "an inherited colour leaves the index";
+}
+
+}  // namespace
