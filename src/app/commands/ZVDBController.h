@@ -38,7 +38,10 @@ public:
     static void ProvideCommands(unsigned first, unsigned last, ProvidedHandler handler);
     // Forgets the registrations of exactly first..last (a test's clean-up).
     static void WithdrawCommands(unsigned first, unsigned last);
+    // The detailing commands and the command that places a part reference are disabled, and
+    // do not run, while the part edits one of its referenced parts in context.
     bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) override;
+    static bool IsNotInContextCommand(unsigned id);
 
     // How a handler starts while another command may wait for input.
     enum class Form {
