@@ -33,6 +33,7 @@
 #include "create/ZVNoteCommands.h"
 #include "create/ZVLabelCommand.h"
 #include "create/ZVGroupCommands.h"
+#include "create/ZVPartRefCommands.h"
 #include "create/ZVLeaderCommands.h"
 
 void ZVCreateCommands::Install() {
@@ -71,6 +72,7 @@ void ZVCreateCommands::Install() {
     ZVLabelCommand::Install();
     ZVLeaderCommands::Install();
     ZVGroupCommands::Install();
+    ZVPartRefCommands::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -108,4 +110,5 @@ void ZVCreateCommands::Uninstall() {
     ZVLabelCommand::Uninstall();
     ZVLeaderCommands::Uninstall();
     ZVGroupCommands::Uninstall();
+    ZVPartRefCommands::Uninstall();
 }

@@ -1,0 +1,176 @@
+#include "create/ZVPartRefCommands.h"
+
+#include "app/commands/ZVCommandChain.h"
+#include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMask.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "core/zv_ptr_set.h"
+#include "create/detail/ZVCreateFrame.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
+#include "entities/document/ZVPartRefLoader.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/object/zv_experiment.h"
+#include "entities/planes/ZVPlane.h"
+#include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using C = ZVPartRefCommands;
+using zv_create::Command;
+
+constexpr unsigned long kSelectFlags = 36;
+
+std::vector<ZVPartRef*> Refs(const zv_ptr_set<ZVEntity>& set) {
+    std::vector<ZVPartRef*> out;
+    for (auto it = set.begin(); it.valid(); ++it)
+        if (auto* r = dynamic_cast<ZVPartRef*>(zv_ptr_set<ZVEntity>::element(it)); r && !r->is_ghost())
+            out.push_back(r);
+    return out;
+}
+
+// A part reference picked (asked again for anything else), or the answer that ends the pick.
+Events PickRef(ZVPartDoc& doc, const std::string& prompt, ZVPartRef*& out) {
+    for (;;) {
+        zv_ptr<ZVEntity> picked;
+        ZVDrawInst* inst = nullptr;
+        Events r;
+        {
+            ZVSystemMask mask;
+            (void)mask.AddEntity(ZVMask_PartRef);
+            r = doc.GetOneEntity(prompt.c_str(), picked, inst, 4);
+        }
+        if (r != 0) return r;
+        if ((out = dynamic_cast<ZVPartRef*>(picked.get()))) return EvNone;
+        Command::Message(10432, ZVMB::IconError);
+    }
+}
+
+void Dispatch(ZVDBController& controller, unsigned id) {
+    switch (id) {
+        case C::kHide:
+        case C::kSuppress:
+        case C::kExplode:
+            (void)C::OnToggle(controller, id);
+            break;
+        case C::kSetPlane:
+            (void)C::OnSetPlane(controller);
+            break;
+        case C::kUpdate:
+            (void)C::OnUpdate(controller);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void ZVPartRefCommands::Install() {
+    zv_create::Provide({kSetPlane, kHide, kUpdate, kSuppress, kExplode}, &Dispatch);
+}
+
+void ZVPartRefCommands::Uninstall() {
+    zv_create::Withdraw({kSetPlane, kHide, kUpdate, kSuppress, kExplode});
+}
+
+bool ZVPartRefCommands::OnToggle(ZVDBController& controller, unsigned id) {
+    const unsigned prompt = id == kHide ? kHidePrompt : id == kSuppress ? kSuppressPrompt : kExplodePrompt;
+    return zv_create::Run(controller, id, [id, prompt](Command& cmd) {
+        const std::string text = Command::Text(prompt);
+        for (;;) {
+            zv_ptr_set<ZVEntity> chosen;
+            Events r;
+            {
+                ZVSystemMask mask;
+                (void)mask.AddEntity(ZVMask_PartRef);
+                r = cmd.doc.GenSel(text.c_str(), chosen, kSelectFlags, 0);
+            }
+            if (r == EvBackup) return;
+            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, id, r);
+            if (r != 0) continue;
+            const std::vector<ZVPartRef*> refs = Refs(chosen);
+            if (refs.empty()) continue;
+            // Each reference takes the opposite of its own state.
+            {
+                zv_experiment change(&cmd.doc);
+                for (ZVPartRef* ref : refs) {
+                    if (id == kHide)
+                        ref->Hide(!ref->IsHidden());
+                    else if (id == kSuppress)
+                        ref->Suppress(!ref->IsSuppressed());
+                    else
+                        ref->Explode(!ref->IsExploded());
+                }
+                change.note_state();
+            }
+            cmd.NoteState();
+        }
+    });
+}
+
+bool ZVPartRefCommands::OnSetPlane(ZVDBController& controller) {
+    return zv_create::Run(controller, kSetPlane, [](Command& cmd) {
+        const std::string refPrompt = Command::Text(kPickPrompt);
+        std::string planePrompt = Command::Text(kPickThe);
+        if (const auto at = planePrompt.find("%1"); at != std::string::npos)
+            planePrompt.replace(at, 2, Command::Text(kPlaneName));
+        for (;;) {
+            ZVPartRef* ref = nullptr;
+            Events r = PickRef(cmd.doc, refPrompt, ref);
+            if (r == EvBackup) return;
+            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kSetPlane, r);
+            if (r != 0 || !ref) continue;
+            zv_ptr<ZVEntity> picked;
+            ZVDrawInst* inst = nullptr;
+            {
+                ZVSystemMask mask;
+                (void)mask.AddEntity(ZVMask_Plane);
+                r = cmd.doc.GetOneEntity(planePrompt.c_str(), picked, inst, 0);
+            }
+            if (r == EvBackup) continue;
+            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kSetPlane, r);
+            auto* plane = dynamic_cast<ZVPlane*>(picked.get());
+            if (r != 0 || !plane) continue;
+            {
+                zv_experiment change(&cmd.doc);
+                ref->SetPlane(plane, true);
+                change.note_state();
+            }
+            cmd.NoteState();
+        }
+    });
+}
+
+bool ZVPartRefCommands::OnUpdate(ZVDBController& controller) {
+    if (ZVWinApp::DBLocked()) return false;
+    // Outside any change scope: the undo history is discarded at the end.
+    return controller.Run(kUpdate, ZVDBController::Form::ShortLocked, ZVDBController::Changes::Nothing,
+                          [&controller] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        ZVDatabase* db = doc ? doc->GetDatabase() : nullptr;
+        if (!db) return;
+        if ((doc->CanUndoRedo(true) || doc->CanUndoRedo(false)) &&
+            ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconQuestion, kDiscardQuestion) != ZVID::Yes)
+            return;
+        if (ZVPartRefLoader* loader = ZVPartRefLoader::Get()) {
+            std::vector<std::string> kept;
+            (void)loader->RereadChanged(&kept);
+            for (const std::string& path : kept)
+                (void)ZVWinApp::MessageBoxFormat(
+                    ZVMB::OK | ZVMB::IconWarning,
+                    std::string("%1 changed on disk, but its parts have changes that are not saved: it was not read again."),
+                    {path});
+        }
+        for (GAtom* a : db->ref_list().elements())
+            if (auto* ref = dynamic_cast<ZVPartRef*>(a)) ref->UpdateScale();
+        if (ZVLayout* sheet = doc->GetActiveLayout()) sheet->UpdateDrawingInstances();
+        controller.NoteState();
+        doc->PurgeUndo(true);
+    });
+}

@@ -1,0 +1,104 @@
+// The commands on placed part references in the small input part, answered by input scripts: the
+// selected references toggle their own states, a picked reference goes onto a picked plane, and
+// the update asks before it discards the undo history.
+#include "create/ZVPartRefCommands.h"
+
+#include "entities/curves/ZVLine.h"
+#include "entities/document/ZVPartRef.h"
+#include "entities/planes/ZVPlane.h"
+#include "services/ZVWinApp.h"
+#include "tests/create/ZVCreateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A window around the two references (nothing else of the part lies inside).
+const char* const kWindow = "menu 3\nmenu 1\nclick active 9 9 0\nclick active 31 13 0\naccept\n";
+
+class PartRefCommands : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        ZVLevel* shownLevel = shown.GetGDoc().create<ZVLevel>(nullptr, "Shown", 1, true, true, true);
+        shown.GetDatabase()->AddLevel(shownLevel);
+        shownLevel->add_entity(
+            shown.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(2, 2, 0)));
+        for (const double x : {10.0, 20.0}) {
+            ZVMatrix at;
+            at.Translate(x, 10, 0);
+            auto* ref = store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), at, "a.zvd#P", "R");
+            ref->SetReferencedPart(&shown);
+            level->add_entity(ref);
+            refs.push_back(ref);
+        }
+        doc->NoteState();
+        doc->PurgeUndo(true);
+        boxes->Clear();
+    }
+    void TearDown() override {
+        for (ZVPartRef* ref : refs) ref->SetReferencedPart(nullptr);
+        ZVCreateFixture::TearDown();
+    }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const ZVMessageBoxRequest& r : boxes->Shown()) texts.push_back(r.text);
+        boxes->Clear();
+        return texts;
+    }
+
+    ZVPartDoc shown;
+    std::vector<ZVPartRef*> refs;
+};
+
+}  // namespace
+
+TEST_F(PartRefCommands, EachSelectedReferenceTakesTheOppositeOfItsOwnState) {
+    refs[1]->Hide(true);
+    doc->NoteState();
+    doc->PurgeUndo(true);
+    Run(std::string("command 41829\n") + kWindow + "escape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(refs[0]->IsHidden());
+    EXPECT_FALSE(refs[1]->IsHidden());
+    Run(std::string("command 41842\n") + kWindow + "escape\n");
+    EXPECT_TRUE(refs[0]->IsExploded() && refs[1]->IsExploded());
+    EXPECT_EQ(UndoSteps(*doc), 2) << "one step per selection";
+    EXPECT_FALSE(refs[0]->IsHidden());
+    EXPECT_TRUE(refs[1]->IsHidden());
+    EXPECT_FALSE(refs[0]->IsExploded());
+}
+
+TEST_F(PartRefCommands, UpdatingAsksBeforeItDiscardsTheUndoHistory) {
+    // Nothing to undo: no question.
+    Run("command 41830\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(Boxes().empty());
+
+    refs[0]->SetName("moved");
+    doc->NoteState();
+    boxes->QueueAnswer(ZVID::No);
+    Run("command 41830\n");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{ZVWinApp::LoadString(ZVPartRefCommands::kDiscardQuestion)});
+    EXPECT_TRUE(doc->CanUndoRedo(true)) << "No changes nothing";
+
+    boxes->QueueAnswer(ZVID::Yes);
+    Run("command 41830\n");
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_FALSE(doc->CanUndoRedo(true));
+    EXPECT_FALSE(doc->CanUndoRedo(false));
+    EXPECT_EQ(refs[0]->GetName(), "moved");
+}
+
+TEST_F(PartRefCommands, APickedReferenceGoesOntoAPickedPlaneAndFollowsIt) {
+    // The fixture's plane lies at (6, 5); the second reference's line runs from (20, 10) to (22, 12).
+    Run("command 41827\nclick active 21 11 0\nclick active 6 5 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(refs[1]->GetPlane(), As<ZVPlane>(Role::Plane));
+    ZVCoord origin(0, 0, 0);
+    refs[1]->ZVEntity::ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(6, 5, 0)).Magnitude(), 1e-9);
+}
