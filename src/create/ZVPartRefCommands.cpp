@@ -3,6 +3,7 @@
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMask.h"
+#include "app/commands/ZVPartRefAnim.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/zv_ptr_set.h"
 #include "create/detail/ZVCreateFrame.h"
@@ -11,6 +12,7 @@
 #include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVPartRefLoader.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/locations/ZVLocation.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/planes/ZVPlane.h"
 #include "services/ZVMessageBoxes.h"
@@ -53,6 +55,10 @@ Events PickRef(ZVPartDoc& doc, const std::string& prompt, ZVPartRef*& out) {
 
 void Dispatch(ZVDBController& controller, unsigned id) {
     switch (id) {
+        case C::kMove:
+        case C::kRotate:
+            (void)C::OnMove(controller, id);
+            break;
         case C::kHide:
         case C::kSuppress:
         case C::kExplode:
@@ -71,12 +77,15 @@ void Dispatch(ZVDBController& controller, unsigned id) {
 
 }  // namespace
 
+int ZVPartRefMethods::move = 0;
+int ZVPartRefMethods::rotate = 0;
+
 void ZVPartRefCommands::Install() {
-    zv_create::Provide({kSetPlane, kHide, kUpdate, kSuppress, kExplode}, &Dispatch);
+    zv_create::Provide({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode}, &Dispatch);
 }
 
 void ZVPartRefCommands::Uninstall() {
-    zv_create::Withdraw({kSetPlane, kHide, kUpdate, kSuppress, kExplode});
+    zv_create::Withdraw({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode});
 }
 
 bool ZVPartRefCommands::OnToggle(ZVDBController& controller, unsigned id) {
@@ -140,6 +149,48 @@ bool ZVPartRefCommands::OnSetPlane(ZVDBController& controller) {
             {
                 zv_experiment change(&cmd.doc);
                 ref->SetPlane(plane, true);
+                change.note_state();
+            }
+            cmd.NoteState();
+        }
+    });
+}
+
+bool ZVPartRefCommands::OnMove(ZVDBController& controller, unsigned id) {
+    return zv_create::Run(controller, id, [id](Command& cmd) {
+        const bool rotate = id == kRotate;
+        int& method = rotate ? ZVPartRefMethods::rotate : ZVPartRefMethods::move;
+        zv_create::ResetPositionMethod(method);
+        const std::string pickPrompt = Command::Text(kPickPrompt);
+        const std::string prompt = Command::Text(rotate ? kRotationPrompt : kPositionPrompt);
+        for (;;) {
+            ZVPartRef* ref = nullptr;
+            Events r = PickRef(cmd.doc, pickPrompt, ref);
+            if (r == EvBackup) return;
+            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, id, r);
+            if (r != 0 || !ref) continue;
+            const zv_ptr<ZVEntity> held(zv_ptr_base(ref, 6));
+            g_ptr<ZVLocation> loc;
+            {
+                // Everything the drag does is undone unless a position is given.
+                zv_experiment change(&cmd.doc);
+                const bool exploded = ref->IsExploded();
+                ref->Explode(false);  // dragged collapsed
+                {
+                    ZVPartRefAnim anim(*ref, true, rotate, true);
+                    r = cmd.doc.GetPos(prompt.c_str(), method, loc, nullptr, &anim);
+                }
+                if (r >= 13 && r <= 17) {
+                    if (r == EvBackup) continue;
+                    return ZVCommandChain::Leave(cmd.frame, id, r);
+                }
+                if (!held.get() || !loc.get()) continue;
+                ref->Explode(exploded);
+                if (rotate)
+                    ref->SetRotationLoc(loc.get(), true);
+                else
+                    ref->SetPositionLoc(loc.get(), true);
+                if (held.get()) ref->Update(nullptr);
                 change.note_state();
             }
             cmd.NoteState();

@@ -3,16 +3,23 @@
 // references selected, each toggling its own state; place a picked reference on a picked plane
 // (41827), which it then follows; and update every reference (41830), which asks first when the
 // part's undo history would be discarded, reads again the design files changed on disk, applies
-// the units' ratios again and leaves no undo history. Each change is one undo step. The
+// the units' ratios again and leaves no undo history. Move (41834) and rotate (41838) drag a picked
+// reference with the cursor (an exploded one collapsed) until a position is given, which it then
+// keeps following when associative; backing up picks again, and every way out leaves it as it was. Each change is one undo step. The
 // selections and picks are recorded by their prompts; no statement of their own.
 class ZVDBController;
 
+// Each command's remembered position method.
+struct ZVPartRefMethods {
+    static int move, rotate;
+};
+
 class ZVPartRefCommands {
 public:
-    static constexpr unsigned kSetPlane = 41827, kHide = 41829, kUpdate = 41830, kSuppress = 41836,
-                              kExplode = 41842;
+    static constexpr unsigned kSetPlane = 41827, kHide = 41829, kUpdate = 41830, kMove = 41834,
+                              kSuppress = 41836, kRotate = 41838, kExplode = 41842;
     static constexpr unsigned kHidePrompt = 10095, kSuppressPrompt = 10096, kExplodePrompt = 10097,
-                              kPickPrompt = 10636, kPickThe = 10012, kPlaneName = 330,
+                              kPickPrompt = 10636, kPositionPrompt = 10512, kRotationPrompt = 10513, kPickThe = 10012, kPlaneName = 330,
                               kDiscardQuestion = 10641;
 
     static void Install();
@@ -20,5 +27,6 @@ public:
 
     static bool OnToggle(ZVDBController& controller, unsigned id);
     static bool OnSetPlane(ZVDBController& controller);
+    static bool OnMove(ZVDBController& controller, unsigned id);
     static bool OnUpdate(ZVDBController& controller);
 };

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -101,4 +103,45 @@ TEST_F(PartRefCommands, APickedReferenceGoesOntoAPickedPlaneAndFollowsIt) {
     ZVCoord origin(0, 0, 0);
     refs[1]->ZVEntity::ToWorld(origin);
     EXPECT_LT((origin - ZVCoord(6, 5, 0)).Magnitude(), 1e-9);
+}
+
+TEST_F(PartRefCommands, MovingDragsTheReferenceCollapsedAndEscapeLeavesIt) {
+    refs[1]->SetExplodedPos(ZVCoord(23, 10, 0));
+    refs[1]->Explode(true);
+    doc->NoteState();
+    doc->PurgeUndo(true);
+    const auto origin = [&] {
+        ZVCoord o(0, 0, 0);
+        refs[1]->ZVEntity::ToWorld(o);
+        return o;
+    };
+    struct Case {
+        const char* what;
+        std::string script;
+        ZVCoord at;
+        double angle;
+        int steps;
+    };
+    const double quarter = std::acos(-1.0) / 2;
+    const Case cases[] = {
+        {"escape at the position", "command 41834\nclick active 24 11 0\nmove active 30 30 0\nescape\n", {20, 10, 0}, 0, 0},
+        {"back-up picks again", "command 41834\nclick active 24 11 0\nbackup\nescape\n", {20, 10, 0}, 0, 0},
+        {"a position moves it", "command 41834\nclick active 24 11 0\nclick active 30 30 0\nescape\n", {30, 30, 0}, 0, 1},
+        {"a rotation turns it", "command 41838\nclick active 34 31 0\nclick active 30 35 0\nescape\n", {30, 30, 0}, quarter, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run(c.script);
+        EXPECT_EQ(Player()->Error(), "");
+        EXPECT_LT((origin() - c.at).Magnitude(), 1e-9);
+        ZVCoord x(1, 0, 0);
+        refs[1]->ZVEntity::ToWorld(x);
+        x = x - origin();
+        EXPECT_NEAR(std::atan2(x.y(), x.x()), c.angle, 1e-9);
+        EXPECT_TRUE(refs[1]->IsExploded()) << "the exploded state is kept";
+        EXPECT_EQ(refs[1]->GetPositionLoc(), nullptr) << "a plain position is not kept";
+        EXPECT_EQ(UndoSteps(*doc), c.steps);
+        while (doc->CanUndoRedo(false)) (void)doc->Redo();
+        doc->PurgeUndo(true);
+    }
 }
