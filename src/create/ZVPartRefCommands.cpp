@@ -13,6 +13,7 @@
 #include "entities/document/ZVPartRefLoader.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/object/ZVIndirectEntRef.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/planes/ZVPlane.h"
 #include "services/ZVMessageBoxes.h"
@@ -55,6 +56,12 @@ Events PickRef(ZVPartDoc& doc, const std::string& prompt, ZVPartRef*& out) {
 
 void Dispatch(ZVDBController& controller, unsigned id) {
     switch (id) {
+        case C::kEditInContext:
+            (void)C::OnEditInContext(controller);
+            break;
+        case C::kEndInContext:
+            (void)C::OnEndInContext(controller);
+            break;
         case C::kMove:
         case C::kRotate:
             (void)C::OnMove(controller, id);
@@ -81,11 +88,11 @@ int ZVPartRefMethods::move = 0;
 int ZVPartRefMethods::rotate = 0;
 
 void ZVPartRefCommands::Install() {
-    zv_create::Provide({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode}, &Dispatch);
+    zv_create::Provide({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext}, &Dispatch);
 }
 
 void ZVPartRefCommands::Uninstall() {
-    zv_create::Withdraw({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode});
+    zv_create::Withdraw({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext});
 }
 
 bool ZVPartRefCommands::OnToggle(ZVDBController& controller, unsigned id) {
@@ -196,6 +203,55 @@ bool ZVPartRefCommands::OnMove(ZVDBController& controller, unsigned id) {
             cmd.NoteState();
         }
     });
+}
+
+bool ZVPartRefCommands::OnEditInContext(ZVDBController& controller) {
+    return zv_create::Run(controller, kEditInContext, [](Command& cmd) {
+        const std::string prompt = Command::Text(kInContextPrompt);
+        for (;;) {
+            zv_ptr<ZVEntity> picked;
+            ZVDrawInst* inst = nullptr;
+            Events r;
+            {
+                // The kinds whose parts can be edited: curves, references, planes, vectors,
+                // solids, composites, centre lines and shells.
+                ZVSystemMask mask;
+                for (const int type : {1, 2, 3, 4, 5, 6, 7, 26, 27, 30, 32, 52, 8, 19, 41})
+                    (void)mask.AddEntity(static_cast<ZVMaskTypes>(type));
+                r = cmd.doc.GetOneEntity(prompt.c_str(), picked, inst, 0);
+            }
+            if (r == EvBackup) return;
+            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kEditInContext, r);
+            if (r != 0 || !picked.get()) continue;
+            if (inst) {
+                Command::Message(kPickedInInstance, ZVMB::IconError);
+                continue;
+            }
+            ZVPartDoc::PartRefChain chain;
+            if (auto* indirect = dynamic_cast<ZVIndirectEntRef*>(picked.GetEntRef())) {
+                std::vector<ZVPartReference*> refs;
+                indirect->GetPartRefs(refs);
+                for (ZVPartReference* ref : refs)
+                    if (auto* partRef = dynamic_cast<ZVPartRef*>(&ref->AsEntity())) chain.emplace_back(partRef, 2);
+            } else if (auto* ref = dynamic_cast<ZVPartRef*>(picked.get())) {
+                chain.emplace_back(ref, 2);
+            }
+            if (chain.empty()) {
+                Command::Message(kNotInReference, ZVMB::IconError);
+                continue;
+            }
+            cmd.doc.BeginInContextEdit(chain);
+            return;
+        }
+    });
+}
+
+bool ZVPartRefCommands::OnEndInContext(ZVDBController& controller) {
+    return controller.Run(kEndInContext, ZVDBController::Form::Short, ZVDBController::Changes::Nothing,
+                          [&controller] {
+                              if (ZVPartDoc* doc = controller.GetPartDoc(); doc && doc->InContextEditing())
+                                  doc->EndInContextEdit();
+                          });
 }
 
 bool ZVPartRefCommands::OnUpdate(ZVDBController& controller) {

@@ -5,7 +5,10 @@
 // part's undo history would be discarded, reads again the design files changed on disk, applies
 // the units' ratios again and leaves no undo history. Move (41834) and rotate (41838) drag a picked
 // reference with the cursor (an exploded one collapsed) until a position is given, which it then
-// keeps following when associative; backing up picks again, and every way out leaves it as it was. Each change is one undo step. The
+// keeps following when associative; backing up picks again, and every way out leaves it as it was.
+// Edit in context (41835) begins editing the part a picked reference shows, or the part of a
+// picked entity seen through references (the whole chain of references leading to it); 43659
+// ends the edit. Each change is one undo step. The
 // selections and picks are recorded by their prompts; no statement of their own.
 class ZVDBController;
 
@@ -17,10 +20,12 @@ struct ZVPartRefMethods {
 class ZVPartRefCommands {
 public:
     static constexpr unsigned kSetPlane = 41827, kHide = 41829, kUpdate = 41830, kMove = 41834,
-                              kSuppress = 41836, kRotate = 41838, kExplode = 41842;
+                              kSuppress = 41836, kRotate = 41838, kExplode = 41842, kEditInContext = 41835,
+                              kEndInContext = 43659;
     static constexpr unsigned kHidePrompt = 10095, kSuppressPrompt = 10096, kExplodePrompt = 10097,
                               kPickPrompt = 10636, kPositionPrompt = 10512, kRotationPrompt = 10513, kPickThe = 10012, kPlaneName = 330,
-                              kDiscardQuestion = 10641;
+                              kDiscardQuestion = 10641, kInContextPrompt = 10565, kPickedInInstance = 10547,
+                              kNotInReference = 10562;
 
     static void Install();
     static void Uninstall();
@@ -28,5 +33,7 @@ public:
     static bool OnToggle(ZVDBController& controller, unsigned id);
     static bool OnSetPlane(ZVDBController& controller);
     static bool OnMove(ZVDBController& controller, unsigned id);
+    static bool OnEditInContext(ZVDBController& controller);
+    static bool OnEndInContext(ZVDBController& controller);
     static bool OnUpdate(ZVDBController& controller);
 };

@@ -145,3 +145,22 @@ TEST_F(PartRefCommands, MovingDragsTheReferenceCollapsedAndEscapeLeavesIt) {
         doc->PurgeUndo(true);
     }
 }
+
+TEST_F(PartRefCommands, EditInContextTakesTheChainOfThePickedEntityAndRefusesLocalOnes) {
+    // A line of this part: refused, asked again; then the shown part's line through the first
+    // reference (its line runs from (10, 10) to (12, 12)).
+    Run("command 41835\nclick active 1 1 0\nclick active 11 11 0\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{ZVWinApp::LoadString(ZVPartRefCommands::kNotInReference)});
+    ASSERT_TRUE(doc->InContextEditing());
+    ASSERT_EQ(doc->GetInContextRefs().size(), 1u);
+    EXPECT_EQ(doc->GetInContextRefs()[0].get(), refs[0]);
+
+    ZVCmdUI ui;
+    ui.id = ZVPartRefCommands::kEditInContext;
+    ui.enabled = true;
+    EXPECT_TRUE(controller.OnCmdMsg(ui.id, ZVCmdCode::UpdateUI, &ui));
+    EXPECT_FALSE(ui.enabled) << "one edit at a time";
+    Run("command 43659\n");
+    EXPECT_FALSE(doc->InContextEditing());
+}

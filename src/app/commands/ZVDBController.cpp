@@ -57,7 +57,10 @@ bool ZVDBController::IsNotInContextCommand(unsigned id) {
 }
 
 bool ZVDBController::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
-    if (const ZVPartDoc* doc = GetPartDoc(); doc && doc->InContextEditing() && IsNotInContextCommand(id)) {
+    const ZVPartDoc* doc = GetPartDoc();
+    const bool inContext = doc && doc->InContextEditing();
+    // One in-context edit at a time; ending one needs one running.
+    if ((inContext && (IsNotInContextCommand(id) || id == kEditInContext)) || (!inContext && id == kEndInContext)) {
         if (code == ZVCmdCode::UpdateUI) {
             if (!ui) return false;
             ui->Enable(false);

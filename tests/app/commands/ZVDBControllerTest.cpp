@@ -254,6 +254,12 @@ TEST_F(AddNewEntityTest, DetailingAndPlacingReferencesWaitWhileAReferencedPartIs
         return answered && ui.enabled;
     };
     EXPECT_TRUE(enabled(41266));
+    {
+        ZVCmdUI ui;
+        ui.id = ZVDBController::kEndInContext;
+        ui.enabled = true;
+        EXPECT_TRUE(doc->OnCmdMsg(ui.id, ZVCmdCode::UpdateUI, &ui) && !ui.enabled) << "no edit to end";
+    }
     doc->BeginInContextEdit({g_ptr<ZVPartRef>(ref, 2)});
     ASSERT_TRUE(doc->InContextEditing());
     struct Case {
@@ -261,7 +267,7 @@ TEST_F(AddNewEntityTest, DetailingAndPlacingReferencesWaitWhileAReferencedPartIs
         bool waits;
     };
     for (const Case c : {Case{41266, true}, Case{41271, true}, Case{41287, true}, Case{41488, true},
-                         Case{41837, true}, Case{41272, false}, Case{41835, false}}) {
+                         Case{41837, true}, Case{41835, true}, Case{41272, false}, Case{43659, false}}) {
         ZVCmdUI ui;
         ui.id = c.id;
         ui.enabled = true;
