@@ -16,6 +16,7 @@
 #include "entities/object/ZVIndirectEntRef.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/planes/ZVPlane.h"
+#include "select/ZVPrompts.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -56,6 +57,15 @@ Events PickRef(ZVPartDoc& doc, const std::string& prompt, ZVPartRef*& out) {
 
 void Dispatch(ZVDBController& controller, unsigned id) {
     switch (id) {
+        case C::kRename:
+            (void)C::OnRename(controller);
+            break;
+        case C::kDelete:
+            (void)C::OnDelete(controller);
+            break;
+        case C::kExplodedPos:
+            (void)C::OnExplodedPos(controller);
+            break;
         case C::kEditInContext:
             (void)C::OnEditInContext(controller);
             break;
@@ -86,13 +96,14 @@ void Dispatch(ZVDBController& controller, unsigned id) {
 
 int ZVPartRefMethods::move = 0;
 int ZVPartRefMethods::rotate = 0;
+int ZVPartRefMethods::exploded = 0;
 
 void ZVPartRefCommands::Install() {
-    zv_create::Provide({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext}, &Dispatch);
+    zv_create::Provide({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos}, &Dispatch);
 }
 
 void ZVPartRefCommands::Uninstall() {
-    zv_create::Withdraw({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext});
+    zv_create::Withdraw({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos});
 }
 
 bool ZVPartRefCommands::OnToggle(ZVDBController& controller, unsigned id) {
@@ -252,6 +263,91 @@ bool ZVPartRefCommands::OnEndInContext(ZVDBController& controller) {
                               if (ZVPartDoc* doc = controller.GetPartDoc(); doc && doc->InContextEditing())
                                   doc->EndInContextEdit();
                           });
+}
+
+bool ZVPartRefCommands::OnRename(ZVDBController& controller) {
+    return zv_create::Run(controller, kRename, [](Command& cmd) {
+        const std::string pickPrompt = Command::Text(kRenamePrompt);
+        const std::string namePrompt = Command::Text(kNewNamePrompt);
+        for (;;) {
+            ZVPartRef* ref = nullptr;
+            Events r = PickRef(cmd.doc, pickPrompt, ref);
+            if (r == EvBackup) return;
+            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kRename, r);
+            if (r != 0 || !ref) continue;
+            std::string name = ref->GetName();
+            r = ZVPrompts::GetInput(namePrompt.c_str(), name, nullptr, 0x1FFF, nullptr, 1);
+            if (r == EvBackup) continue;
+            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kRename, r);
+            if (r != 0) continue;
+            const auto first = name.find_first_not_of(" \t");
+            if (first == std::string::npos) continue;  // a blank name is no name
+            name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
+            {
+                zv_experiment change(&cmd.doc);
+                ref->SetName(name);
+                change.note_state();
+            }
+            cmd.NoteState();
+        }
+    });
+}
+
+bool ZVPartRefCommands::OnDelete(ZVDBController& controller) {
+    return zv_create::Run(controller, kDelete, [](Command& cmd) {
+        const std::string text = Command::Text(kDeletePrompt);
+        for (;;) {
+            zv_ptr_set<ZVEntity> chosen;
+            Events r;
+            {
+                ZVSystemMask mask;
+                (void)mask.AddEntity(ZVMask_PartRef);
+                r = cmd.doc.GenSel(text.c_str(), chosen, kSelectFlags, 0);
+            }
+            if (r == EvBackup) return;
+            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kDelete, r);
+            if (r != 0) continue;
+            std::vector<ZVEntity*> doomed;
+            for (ZVPartRef* ref : Refs(chosen)) doomed.push_back(ref);
+            if (ZVDatabase* db = cmd.doc.GetDatabase()) db->OnDeleteAny(doomed);
+            if (doomed.empty()) continue;
+            {
+                zv_experiment change(&cmd.doc);
+                for (ZVEntity* e : doomed)
+                    if (!e->is_ghost()) g_forget(e);
+                change.note_state();
+            }
+            cmd.NoteState();
+        }
+    });
+}
+
+bool ZVPartRefCommands::OnExplodedPos(ZVDBController& controller) {
+    return zv_create::Run(controller, kExplodedPos, [](Command& cmd) {
+        zv_create::ResetPositionMethod(ZVPartRefMethods::exploded);
+        const std::string pickPrompt = Command::Text(kExplodedPickPrompt);
+        const std::string prompt = Command::Text(kExplodedPosPrompt);
+        for (;;) {
+            ZVPartRef* ref = nullptr;
+            Events r = PickRef(cmd.doc, pickPrompt, ref);
+            if (r == EvBackup) return;
+            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kExplodedPos, r);
+            if (r != 0 || !ref) continue;
+            const zv_ptr<ZVEntity> held(zv_ptr_base(ref, 6));
+            ZVCoord at;
+            r = cmd.doc.GetPos(prompt.c_str(), ZVPartRefMethods::exploded, at);
+            if (r == EvBackup) continue;
+            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kExplodedPos, r);
+            if (r < 1 || r > 9 || !held.get()) continue;  // the reference went while the position was asked
+            {
+                zv_experiment change(&cmd.doc);
+                ref->SetExplodedPos(at);
+                if (!ref->IsExploded()) ref->Explode(true);
+                change.note_state();
+            }
+            cmd.NoteState();
+        }
+    });
 }
 
 bool ZVPartRefCommands::OnUpdate(ZVDBController& controller) {

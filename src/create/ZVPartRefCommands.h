@@ -8,24 +8,28 @@
 // keeps following when associative; backing up picks again, and every way out leaves it as it was.
 // Edit in context (41835) begins editing the part a picked reference shows, or the part of a
 // picked entity seen through references (the whole chain of references leading to it); 43659
-// ends the edit. Each change is one undo step. The
+// ends the edit. Rename (41826) gives a picked reference a new name (blanks around it trimmed, a
+// blank name refused); delete (41833) deletes the references selected that allow it; the
+// exploded position (41845) places a picked reference's exploded part at a position and explodes
+// it. Each change is one undo step. The
 // selections and picks are recorded by their prompts; no statement of their own.
 class ZVDBController;
 
 // Each command's remembered position method.
 struct ZVPartRefMethods {
-    static int move, rotate;
+    static int move, rotate, exploded;
 };
 
 class ZVPartRefCommands {
 public:
     static constexpr unsigned kSetPlane = 41827, kHide = 41829, kUpdate = 41830, kMove = 41834,
                               kSuppress = 41836, kRotate = 41838, kExplode = 41842, kEditInContext = 41835,
-                              kEndInContext = 43659;
+                              kEndInContext = 43659, kRename = 41826, kDelete = 41833, kExplodedPos = 41845;
     static constexpr unsigned kHidePrompt = 10095, kSuppressPrompt = 10096, kExplodePrompt = 10097,
                               kPickPrompt = 10636, kPositionPrompt = 10512, kRotationPrompt = 10513, kPickThe = 10012, kPlaneName = 330,
                               kDiscardQuestion = 10641, kInContextPrompt = 10565, kPickedInInstance = 10547,
-                              kNotInReference = 10562;
+                              kNotInReference = 10562, kRenamePrompt = 10639, kNewNamePrompt = 10640,
+                              kDeletePrompt = 10637, kExplodedPickPrompt = 10891, kExplodedPosPrompt = 10782;
 
     static void Install();
     static void Uninstall();
@@ -35,5 +39,8 @@ public:
     static bool OnMove(ZVDBController& controller, unsigned id);
     static bool OnEditInContext(ZVDBController& controller);
     static bool OnEndInContext(ZVDBController& controller);
+    static bool OnRename(ZVDBController& controller);
+    static bool OnDelete(ZVDBController& controller);
+    static bool OnExplodedPos(ZVDBController& controller);
     static bool OnUpdate(ZVDBController& controller);
 };

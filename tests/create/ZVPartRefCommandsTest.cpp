@@ -164,3 +164,26 @@ TEST_F(PartRefCommands, EditInContextTakesTheChainOfThePickedEntityAndRefusesLoc
     Run("command 43659\n");
     EXPECT_FALSE(doc->InContextEditing());
 }
+
+TEST_F(PartRefCommands, RenamingTrimsBlanksAndRefusesABlankName) {
+    Run("command 41826\nclick active 21 11 0\nanswer    \nclick active 21 11 0\nanswer   Bolt M6  \nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(refs[1]->GetName(), "Bolt M6");
+    EXPECT_EQ(refs[0]->GetName(), "R");
+    EXPECT_EQ(UndoSteps(*doc), 1);
+    EXPECT_EQ(refs[1]->GetName(), "R");
+}
+
+TEST_F(PartRefCommands, TheExplodedPositionExplodesAndDeletingUndoes) {
+    Run("command 41845\nclick active 21 11 0\nclick active 25 10 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(refs[1]->IsExploded());
+    EXPECT_LT((refs[1]->GetExplodedOffset() - ZVCoord(5, 0, 0)).Magnitude(), 1e-9);
+
+    Run(std::string("command 41833\n") + kWindow + "escape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(refs[0]->is_ghost() && refs[1]->is_ghost());
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_FALSE(refs[0]->is_ghost() || refs[1]->is_ghost());
+    EXPECT_EQ(refs[1]->ReferencedPart(), &shown) << "undo brings the reference back showing its part";
+}
