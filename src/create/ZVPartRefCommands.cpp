@@ -4,6 +4,8 @@
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMask.h"
 #include "app/commands/ZVPartRefAnim.h"
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/zv_ptr_set.h"
 #include "create/detail/ZVCreateFrame.h"
@@ -17,9 +19,11 @@
 #include "entities/object/zv_experiment.h"
 #include "entities/planes/ZVPlane.h"
 #include "select/ZVPrompts.h"
+#include "services/ZVHost.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,9 @@ Events PickRef(ZVPartDoc& doc, const std::string& prompt, ZVPartRef*& out) {
 
 void Dispatch(ZVDBController& controller, unsigned id) {
     switch (id) {
+        case C::kReplace:
+            (void)C::OnReplace(controller);
+            break;
         case C::kRename:
             (void)C::OnRename(controller);
             break;
@@ -99,11 +106,11 @@ int ZVPartRefMethods::rotate = 0;
 int ZVPartRefMethods::exploded = 0;
 
 void ZVPartRefCommands::Install() {
-    zv_create::Provide({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos}, &Dispatch);
+    zv_create::Provide({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos, kReplace}, &Dispatch);
 }
 
 void ZVPartRefCommands::Uninstall() {
-    zv_create::Withdraw({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos});
+    zv_create::Withdraw({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos, kReplace});
 }
 
 bool ZVPartRefCommands::OnToggle(ZVDBController& controller, unsigned id) {
@@ -343,6 +350,56 @@ bool ZVPartRefCommands::OnExplodedPos(ZVDBController& controller) {
                 zv_experiment change(&cmd.doc);
                 ref->SetExplodedPos(at);
                 if (!ref->IsExploded()) ref->Explode(true);
+                change.note_state();
+            }
+            cmd.NoteState();
+        }
+    });
+}
+
+bool ZVPartRefCommands::OnReplace(ZVDBController& controller) {
+    return zv_create::Run(controller, kReplace, [](Command& cmd) {
+        const std::string pickPrompt = Command::Text(kPickPrompt);
+        ZVDesignFileDoc* design = cmd.doc.GetParentDoc();
+        const std::string own = design ? design->GetPathName() : std::string();
+        for (;;) {
+            ZVPartRef* ref = nullptr;
+            const Events r = PickRef(cmd.doc, pickPrompt, ref);
+            if (r == EvBackup) return;
+            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kReplace, r);
+            if (r != 0 || !ref) continue;
+            std::string userPath;
+            for (;;) {
+                const std::string start = ZVPartRef::SplitPath(ref->GetFullPartName()).first;
+                const std::optional<std::string> file =
+                    ZVHost::Get().ChooseFileToRead(start, "zvd", ZVDFDocTemplate::BuildFilter(true, true),
+                                                   Command::Text(kReplaceTitle), kReplace);
+                if (!file || file->empty()) break;  // back to the pick
+                if (!ZVPartRef::IsReferableFile(*file)) {
+                    (void)ZVWinApp::MessageBoxFormat(
+                        ZVMB::OK | ZVMB::IconError,
+                        std::string("A part reference cannot name the file %1: its name holds a \"#\", which "
+                                    "separates the file from the part."),
+                        {*file});
+                    continue;
+                }
+                // A part of no design file yet asks through a template of its own.
+                ZVDFDocTemplate* docs = design ? design->GetDocTemplate() : nullptr;
+                std::unique_ptr<ZVDFDocTemplate> own;
+                if (!docs) docs = (own = std::make_unique<ZVDFDocTemplate>()).get();
+                const std::string part = ZVDesignFileDoc::PromptForPartName(*docs, *file, false);
+                if (part.empty()) continue;  // no part named: the file again
+                userPath = *file + "#" + part;
+                break;
+            }
+            if (userPath.empty()) continue;
+            // A path relative to a design file that has none yet could never be resolved.
+            const bool relative =
+                !own.empty() && ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconQuestion, kRelativeQuestion) == ZVID::Yes;
+            {
+                zv_experiment change(&cmd.doc);
+                ref->SetReferencedPart(userPath, relative);
+                (void)ref->LoadRefPart(false);
                 change.note_state();
             }
             cmd.NoteState();

@@ -11,7 +11,9 @@
 // ends the edit. Rename (41826) gives a picked reference a new name (blanks around it trimmed, a
 // blank name refused); delete (41833) deletes the references selected that allow it; the
 // exploded position (41845) places a picked reference's exploded part at a position and explodes
-// it. Each change is one undo step. The
+// it. Replace (41844) makes a picked reference show a part of another design file, chosen by file
+// and part; the path is kept relative to this part's design file when the user says so (asked
+// only when that file has a path). Each change is one undo step. The
 // selections and picks are recorded by their prompts; no statement of their own.
 class ZVDBController;
 
@@ -24,12 +26,14 @@ class ZVPartRefCommands {
 public:
     static constexpr unsigned kSetPlane = 41827, kHide = 41829, kUpdate = 41830, kMove = 41834,
                               kSuppress = 41836, kRotate = 41838, kExplode = 41842, kEditInContext = 41835,
-                              kEndInContext = 43659, kRename = 41826, kDelete = 41833, kExplodedPos = 41845;
+                              kEndInContext = 43659, kRename = 41826, kDelete = 41833, kExplodedPos = 41845,
+                              kReplace = 41844;
     static constexpr unsigned kHidePrompt = 10095, kSuppressPrompt = 10096, kExplodePrompt = 10097,
                               kPickPrompt = 10636, kPositionPrompt = 10512, kRotationPrompt = 10513, kPickThe = 10012, kPlaneName = 330,
                               kDiscardQuestion = 10641, kInContextPrompt = 10565, kPickedInInstance = 10547,
                               kNotInReference = 10562, kRenamePrompt = 10639, kNewNamePrompt = 10640,
-                              kDeletePrompt = 10637, kExplodedPickPrompt = 10891, kExplodedPosPrompt = 10782;
+                              kDeletePrompt = 10637, kExplodedPickPrompt = 10891, kExplodedPosPrompt = 10782,
+                              kReplaceTitle = 296, kRelativeQuestion = 11095;
 
     static void Install();
     static void Uninstall();
@@ -42,5 +46,6 @@ public:
     static bool OnRename(ZVDBController& controller);
     static bool OnDelete(ZVDBController& controller);
     static bool OnExplodedPos(ZVDBController& controller);
+    static bool OnReplace(ZVDBController& controller);
     static bool OnUpdate(ZVDBController& controller);
 };

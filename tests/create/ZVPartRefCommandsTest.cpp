@@ -1,8 +1,10 @@
-// The commands on placed part references in the small input part, answered by input scripts: the
-// selected references toggle their own states, a picked reference goes onto a picked plane, and
-// the update asks before it discards the undo history.
+// The commands on placed part references in the small input part, answered by input scripts:
+// selected references toggle their own states or go, picked ones move, turn, go onto a plane, are
+// renamed, exploded, replaced or edited in context, and the update asks before it discards the
+// undo history.
 #include "create/ZVPartRefCommands.h"
 
+#include "app/documents/ZVDesignFileDoc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/planes/ZVPlane.h"
@@ -186,4 +188,29 @@ TEST_F(PartRefCommands, TheExplodedPositionExplodesAndDeletingUndoes) {
     ASSERT_TRUE(doc->Undo());
     EXPECT_FALSE(refs[0]->is_ghost() || refs[1]->is_ghost());
     EXPECT_EQ(refs[1]->ReferencedPart(), &shown) << "undo brings the reference back showing its part";
+}
+
+TEST_F(PartRefCommands, ReplacingInANeverSavedPartStoresAnAbsolutePathWithoutAsking) {
+    const std::string file = dir / "other.zvd";
+    {
+        auto other = ZVDesignFileDoc::OnNewDocument();
+        ASSERT_TRUE(other->OnOpenPart("B", ZVDesignFileDoc::OpenOrCreate).ok());
+        ASSERT_TRUE(other->DoSave(file));
+    }
+    const std::string hashed = dir / "a#b.zvd";
+    std::vector<std::string> offered{hashed, file};
+    host.chooseFile = [&](const std::string&) {
+        std::optional<std::string> next;
+        if (!offered.empty()) next = offered.front(), offered.erase(offered.begin());
+        return next;
+    };
+    Run("command 41844\nclick active 21 11 0\nescape\n");
+    host.chooseFile = nullptr;
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<std::string> shownBoxes = Boxes();
+    ASSERT_EQ(shownBoxes.size(), 1u) << "only the file whose name holds a \"#\" is refused";
+    EXPECT_NE(shownBoxes[0].find(hashed), std::string::npos);
+    EXPECT_EQ(refs[1]->GetReferencedPart(), "file:" + file + "#B");
+    EXPECT_FALSE(refs[1]->AllowsRelativePaths());
+    EXPECT_EQ(refs[0]->GetReferencedPart(), "a.zvd#P");
 }
