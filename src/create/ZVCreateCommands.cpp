@@ -33,6 +33,7 @@
 #include "create/ZVNoteCommands.h"
 #include "create/ZVLabelCommand.h"
 #include "create/ZVGroupCommands.h"
+#include "create/ZVCreatePartRef.h"
 #include "create/ZVPartRefCommands.h"
 #include "create/ZVLeaderCommands.h"
 
@@ -73,6 +74,7 @@ void ZVCreateCommands::Install() {
     ZVLeaderCommands::Install();
     ZVGroupCommands::Install();
     ZVPartRefCommands::Install();
+    ZVCreatePartRef::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -111,4 +113,5 @@ void ZVCreateCommands::Uninstall() {
     ZVLeaderCommands::Uninstall();
     ZVGroupCommands::Uninstall();
     ZVPartRefCommands::Uninstall();
+    ZVCreatePartRef::Uninstall();
 }

@@ -8,6 +8,7 @@
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/zv_ptr_set.h"
+#include "create/ZVCreatePartRef.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -383,11 +384,7 @@ bool ZVPartRefCommands::OnReplace(ZVDBController& controller) {
                         {*file});
                     continue;
                 }
-                // A part of no design file yet asks through a template of its own.
-                ZVDFDocTemplate* docs = design ? design->GetDocTemplate() : nullptr;
-                std::unique_ptr<ZVDFDocTemplate> own;
-                if (!docs) docs = (own = std::make_unique<ZVDFDocTemplate>()).get();
-                const std::string part = ZVDesignFileDoc::PromptForPartName(*docs, *file, false);
+                const std::string part = ZVCreatePartRef::AskPartName(cmd.doc, *file);
                 if (part.empty()) continue;  // no part named: the file again
                 userPath = *file + "#" + part;
                 break;

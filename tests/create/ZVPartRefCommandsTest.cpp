@@ -3,10 +3,12 @@
 // renamed, exploded, replaced or edited in context, and the update asks before it discards the
 // undo history.
 #include "create/ZVPartRefCommands.h"
+#include "create/ZVCreatePartRef.h"
 
 #include "app/documents/ZVDesignFileDoc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartRef.h"
+#include "entities/document/ZVPartRefLoader.h"
 #include "entities/planes/ZVPlane.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
@@ -15,6 +17,7 @@
 
 #include <cmath>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -213,4 +216,116 @@ TEST_F(PartRefCommands, ReplacingInANeverSavedPartStoresAnAbsolutePathWithoutAsk
     EXPECT_EQ(refs[1]->GetReferencedPart(), "file:" + file + "#B");
     EXPECT_FALSE(refs[1]->AllowsRelativePaths());
     EXPECT_EQ(refs[0]->GetReferencedPart(), "a.zvd#P");
+}
+
+namespace {
+
+// Parts by file path; every other path is missing.
+class Loader : public ZVPartRefLoader {
+public:
+    std::map<std::string, ZVPartDoc*> parts;
+    ZVPartDoc* OpenPart(const std::string& file, const std::string&, ZVPartDoc&, std::string& why) override {
+        const auto it = parts.find(file);
+        if (it == parts.end()) why = "not there";
+        return it == parts.end() ? nullptr : it->second;
+    }
+    void Warn(const std::string&) override {}
+    void TellCycle(const std::string&) override {}
+};
+
+class PlacePartRef : public PartRefCommands {
+protected:
+    void SetUp() override {
+        PartRefCommands::SetUp();
+        file = dir / "bracket.zvd";
+        auto other = ZVDesignFileDoc::OnNewDocument();
+        ASSERT_TRUE(other->OnOpenPart("P", ZVDesignFileDoc::OpenOrCreate).ok());
+        ASSERT_TRUE(other->DoSave(file));
+        previous = ZVPartRefLoader::Get();
+        ZVPartRefLoader::Set(&loader);
+        loader.parts[file] = &shown;
+        host.chooseFile = [this](const std::string&) {
+            std::optional<std::string> next;
+            if (files-- > 0) next = file;
+            return next;
+        };
+        ZVCreatePartRef::SetSheetRunner([this](ZVPartDoc& part, const std::string& full, const std::string&,
+                                               std::string&, ZVPartRefPlacement& options) {
+            ++sheets;
+            EXPECT_EQ(&part, loader.parts[file]);
+            EXPECT_EQ(full, file + "#P");
+            options = choice;
+            return sheets <= accepted;
+        });
+    }
+    void TearDown() override {
+        ZVCreatePartRef::SetSheetRunner(nullptr);
+        host.chooseFile = nullptr;
+        ZVPartRefLoader::Set(previous);
+        for (ZVEntity* e : Built())
+            if (auto* r = dynamic_cast<ZVPartRef*>(e)) r->SetReferencedPart(nullptr);
+        PartRefCommands::TearDown();
+    }
+    std::vector<ZVPartRef*> Placed() {
+        std::vector<ZVPartRef*> out;
+        for (ZVEntity* e : level->entities())
+            if (auto* r = dynamic_cast<ZVPartRef*>(e); r && r != refs[0] && r != refs[1]) out.push_back(r);
+        return out;
+    }
+
+    Loader loader;
+    ZVPartRefLoader* previous = nullptr;
+    std::string file;
+    int files = 1, sheets = 0, accepted = 1;
+    ZVPartRefPlacement choice;
+};
+
+}  // namespace
+
+TEST_F(PlacePartRef, WithoutPlaneAndRotationPicksEachPositionPlacesOneOnTheConstructionPlaneTurned) {
+    choice.selectPlane = choice.selectRotation = false;
+    choice.animatePlacement = false;
+    choice.rotation = 90;
+    Run("command 41837\nclick active 40 40 0\nclick active 50 40 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(sheets, 1) << "the options are chosen once";
+    const std::vector<ZVPartRef*> placed = Placed();
+    ASSERT_EQ(placed.size(), 2u);
+    const double quarter = std::acos(-1.0) / 2;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        SCOPED_TRACE(i);
+        ZVCoord o(0, 0, 0), x(1, 0, 0);
+        placed[i]->ZVEntity::ToWorld(o);
+        placed[i]->ZVEntity::ToWorld(x);
+        EXPECT_LT((o - ZVCoord(40.0 + 10.0 * i, 40, 0)).Magnitude(), 1e-9);
+        EXPECT_NEAR(std::atan2(x.y() - o.y(), x.x() - o.x()), quarter, 1e-9);
+        EXPECT_EQ(placed[i]->GetName(), "P");
+        EXPECT_EQ(placed[i]->ReferencedPart(), &shown);
+        EXPECT_EQ(placed[i]->GetReferencedPart(), "file:" + file + "#P") << "a part never saved has no relative path";
+    }
+    EXPECT_EQ(UndoSteps(*doc), 2) << "one step per reference";
+}
+
+TEST_F(PlacePartRef, CancelEndsBackUpAtThePlaneShowsTheSheetAgainAndAPartCannotShowItself) {
+    accepted = 0;
+    Run("command 41837\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(sheets, 1);
+    EXPECT_TRUE(Placed().empty());
+    EXPECT_EQ(ZVCreatePartRef::CreatePartReference(*doc, "/nowhere/x.zvd#P"), 13);
+    EXPECT_EQ(Boxes().size(), 1u) << "the part that cannot be opened is named";
+
+    sheets = 0, accepted = 1, files = 1;
+    Run("command 41837\nbackup\n");
+    EXPECT_EQ(sheets, 2) << "back-up at the plane pick shows the sheet again, cancelled there";
+    EXPECT_TRUE(Placed().empty());
+
+    loader.parts[file] = doc.get();
+    sheets = 0, accepted = 1, files = 1;
+    choice.selectPlane = choice.selectRotation = choice.animatePlacement = false;
+    Run("command 41837\nclick active 40 40 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{ZVWinApp::LoadString(ZVCreatePartRef::kShowsItself)});
+    EXPECT_TRUE(Placed().empty());
 }
