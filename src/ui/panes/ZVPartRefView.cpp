@@ -1,6 +1,7 @@
 #include "ui/panes/ZVPartRefView.h"
 
 #include "app/frame/ZVMainFrameCore.h"
+#include "create/ZVCreatePartRef.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
@@ -192,6 +193,88 @@ void ZVPartRefView::UpdateInContextMarks() {
 
 ZVPartRefNode* ZVPartRefView::InContextNode() const {
     return static_cast<ZVPartRefNode*>(inContext_.get());
+}
+
+bool ZVPartRefView::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+    switch (id) {
+        case kCmdEditInContext:
+        case kCmdEndInContext:
+        case kCmdInsertCopy:
+        case kCmdExplode:
+        case kCmdHide:
+        case kCmdSuppress:
+        case kCmdRename:
+            break;
+        default:
+            return ZVTreeView::OnCmdMsg(id, code, ui);
+    }
+    ZVPartDoc* doc = GetDocument();
+    const std::vector<ZVPartRefNode*> rows = SelectedRefNodes();
+    const ZVPartRef* first = rows.empty() ? nullptr : rows.front()->GetRef();
+    const bool one = SelectedNodes().size() == 1;
+    const bool inContext = doc && doc->InContextEditing();
+    bool enabled = first != nullptr;
+    int check = 0;
+    switch (id) {
+        case kCmdEditInContext:
+            enabled = enabled && one && !inContext;
+            break;
+        case kCmdEndInContext:
+            enabled = inContext;
+            break;
+        case kCmdInsertCopy:
+        case kCmdRename:
+            enabled = enabled && one;
+            break;
+        case kCmdHide:
+            enabled = enabled && !first->IsSuppressed();
+            check = first && first->IsHidden();
+            break;
+        case kCmdSuppress:
+            check = first && first->IsSuppressed();
+            break;
+        case kCmdExplode:
+            check = first && first->IsExploded();
+            break;
+        default:
+            break;
+    }
+    if (code == ZVCmdCode::UpdateUI) {
+        if (ui) {
+            ui->Enable(enabled);
+            if (id == kCmdHide || id == kCmdSuppress || id == kCmdExplode) ui->SetCheck(check);
+        }
+        return true;
+    }
+    if (!enabled) return true;
+    switch (id) {
+        case kCmdHide:
+            (void)ToggleHide();
+            break;
+        case kCmdSuppress:
+            (void)ToggleSuppress();
+            break;
+        case kCmdExplode:
+            (void)ToggleExplode();
+            break;
+        case kCmdEditInContext:
+            EditInContext(rows.front());
+            break;
+        case kCmdEndInContext:
+            if (doc) doc->EndInContextEdit();
+            UpdateInContextMarks();
+            break;
+        case kCmdInsertCopy:
+            if (ZVPartDoc* active = GetActivePartDoc() ? GetActivePartDoc() : doc)
+                (void)ZVCreatePartRef::CreatePartReference(*active, rows.front()->GetRef()->GetFullPartName());
+            break;
+        case kCmdRename:
+            if (!ZVWinApp::DBLocked()) editItem(rows.front()->GetSafeTreeItem(), kName);
+            break;
+        default:
+            break;
+    }
+    return true;
 }
 
 // ---- the rows

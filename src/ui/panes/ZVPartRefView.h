@@ -56,6 +56,11 @@ public:
     void NoteState() override;
     std::string LayoutName() const override { return "ZVPartRefView"; }
 
+    // The pane's commands on the selection (the first reference decides the toggles' state).
+    static constexpr unsigned kCmdEditInContext = 43654, kCmdEndInContext = 43659, kCmdInsertCopy = 43677,
+                              kCmdExplode = 43678, kCmdHide = 43679, kCmdSuppress = 43684, kCmdRename = 43689;
+    bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) override;
+
 private:
     friend class ZVPartRefNode;
     bool RunEdit(const std::function<void()>& change);

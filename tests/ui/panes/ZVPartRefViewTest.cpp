@@ -163,3 +163,30 @@ TEST_F(PartRefViewTest, AnUnloadedReferenceLosesItsExpandButtonAndOnlyTheWholeCh
     EXPECT_FALSE(viaSecond->IsBold());
     EXPECT_EQ(view->InContextNode(), nullptr);
 }
+
+TEST_F(PartRefViewTest, ThePanesCommandsShowTheFirstReferencesStateAndActOnTheSelection) {
+    Open();
+    second->Suppress(true);
+    doc.NoteState();
+    const auto state = [&](unsigned id) {
+        ZVCmdUI ui;
+        ui.id = id;
+        EXPECT_TRUE(view->OnCmdMsg(id, ZVCmdCode::UpdateUI, &ui));
+        return std::make_pair(ui.enabled, ui.check);
+    };
+    Select({view->FindNode(second)});
+    EXPECT_FALSE(state(ZVPartRefView::kCmdHide).first) << "a suppressed reference is not hidden";
+    EXPECT_EQ(state(ZVPartRefView::kCmdSuppress).second, 1);
+    Select({view->FindNode(first), view->FindNode(second)});
+    EXPECT_FALSE(state(ZVPartRefView::kCmdEditInContext).first) << "one row at a time";
+    EXPECT_TRUE(view->OnCmdMsg(ZVPartRefView::kCmdHide, ZVCmdCode::Command, nullptr));
+    EXPECT_TRUE(first->IsHidden() && second->IsHidden());
+    EXPECT_EQ(state(ZVPartRefView::kCmdHide).second, 1);
+    Select({view->FindNode(first)});
+    EXPECT_FALSE(state(ZVPartRefView::kCmdEndInContext).first);
+    EXPECT_TRUE(view->OnCmdMsg(ZVPartRefView::kCmdEditInContext, ZVCmdCode::Command, nullptr));
+    EXPECT_TRUE(doc.InContextEditing());
+    EXPECT_TRUE(state(ZVPartRefView::kCmdEndInContext).first);
+    EXPECT_TRUE(view->OnCmdMsg(ZVPartRefView::kCmdEndInContext, ZVCmdCode::Command, nullptr));
+    EXPECT_FALSE(doc.InContextEditing());
+}
