@@ -255,12 +255,12 @@ void ZVPartRef::UpdateSuppressState() {
                 db.SetColorByIndex("edges", kSuppressedBoxColour);
             });
         }
-        SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
+        // The reference stays registered with its part, so that the part can restore every
+        // reference showing it; it only stops drawing it.
         inNormal(kShown, [&] { db.FlushContents(".", "everything"); });
         return;
     }
-    if (part_) return;
-    if (QuietLoadRefPart() != 0 || !part_) {
+    if (!part_ && (QuietLoadRefPart() != 0 || !part_)) {
         inNormal(kSuppressedBox, [&] { ShowBoxEdges(db, true); });
         return;
     }

@@ -703,8 +703,7 @@ TEST_F(ZVPartRefDisplayTest, HiddenShowsThePartsBoxByHardEdgesAndSuppressedItsSt
     ref->Hide(false);
     ref->Suppress(true);
     doc.NoteState();
-    EXPECT_EQ(ref->ReferencedPart(), nullptr) << "a suppressed reference lets its part go";
-    EXPECT_EQ(Includes("PartRef"), 0u);
+    EXPECT_EQ(Includes("PartRef"), 0u) << "a suppressed reference stops drawing its part";
     EXPECT_NEAR(ref->GetBoxMax().x(), 25.4, 1e-4) << "the part's last box, in the holder's units";
     EXPECT_NEAR(ref->GetBoxMax().y(), 50.8, 1e-4);
     EXPECT_NE(Visible("SuppressedBoundingBox") & zvg::kEdgeBit, 0u);
@@ -712,6 +711,11 @@ TEST_F(ZVPartRefDisplayTest, HiddenShowsThePartsBoxByHardEdgesAndSuppressedItsSt
     const std::optional<ZVGBox> box = ZVDisplayDB::Get().Extents(Sub("SuppressedBoundingBox"));
     ASSERT_TRUE(box && !box->Empty());
     EXPECT_NEAR(box->max[0], 25.4, 1e-4);
+
+    ref->Suppress(false);
+    doc.NoteState();
+    EXPECT_EQ(Includes("PartRef"), 1u) << "restored, it draws its part again";
+    EXPECT_EQ(Visible("SuppressedBoundingBox") & zvg::kGeometryBits, 0u);
 }
 
 TEST_F(ZVPartRefDisplayTest, OverriddenAttributesAreHandedToTheDrawingCallback) {
