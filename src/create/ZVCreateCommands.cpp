@@ -39,6 +39,8 @@
 #include "create/ZVLabelCommand.h"
 #include "create/ZVGroupCommands.h"
 #include "create/ZVHatchCommand.h"
+#include "create/ZVCreatePartRef.h"
+#include "create/ZVPartRefCommands.h"
 #include "create/ZVLeaderCommands.h"
 
 void ZVCreateCommands::Install() {
@@ -83,6 +85,8 @@ void ZVCreateCommands::Install() {
     ZVLeaderCommands::Install();
     ZVGroupCommands::Install();
     ZVHatchCommand::Install();
+    ZVPartRefCommands::Install();
+    ZVCreatePartRef::Install();
 }
 
 void ZVCreateCommands::Uninstall() {
@@ -126,4 +130,6 @@ void ZVCreateCommands::Uninstall() {
     ZVLeaderCommands::Uninstall();
     ZVGroupCommands::Uninstall();
     ZVHatchCommand::Uninstall();
+    ZVPartRefCommands::Uninstall();
+    ZVCreatePartRef::Uninstall();
 }

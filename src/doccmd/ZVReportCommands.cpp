@@ -5,13 +5,16 @@
 #include "doccmd/ZVDocDialogs.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
 #include "entities/drawing/ZVLayout.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVRes.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 int ZVReportCommands::s_lastPropertiesPage = 0;
 
@@ -36,11 +39,57 @@ void ZVReportCommands::Install() {
     Uninstall();
     ZVPartController::ProvideCommands(kProperties, kProperties, &OnProperties);
     ZVPartController::ProvideCommands(kLevelReport, kLevelReport, &OnLevelReport);
+    ZVPartController::ProvideCommands(kRefTreeReport, kRefTreeReport, &OnRefTreeReport);
 }
 
 void ZVReportCommands::Uninstall() {
     ZVPartController::WithdrawCommands(kProperties, kProperties);
     ZVPartController::WithdrawCommands(kLevelReport, kLevelReport);
+    ZVPartController::WithdrawCommands(kRefTreeReport, kRefTreeReport);
+}
+
+namespace {
+
+void RefTreeLines(const ZVDatabase* db, int depth, std::vector<const ZVDatabase*>& chain, std::string& out) {
+    if (!db || std::find(chain.begin(), chain.end(), db) != chain.end()) return;
+    chain.push_back(db);
+    const std::string indent(static_cast<std::size_t>(std::max(depth, 0)), '\t');
+    for (GAtom* a : db->ref_list().elements()) {
+        const auto* ref = dynamic_cast<const ZVPartRef*>(a);
+        if (!ref) continue;
+        std::string path = ZVPartRef::InternalToUserPath(ref->GetReferencedPart());
+        std::replace(path.begin(), path.end(), '#', '\t');
+        out += indent + ref->GetName() + "\t" + path + "\n";
+        const ZVPartDoc* shown = ref->GetPartRefDoc();
+        RefTreeLines(shown ? shown->GetDatabase() : nullptr, depth + 1, chain, out);
+    }
+    chain.pop_back();
+}
+
+}  // namespace
+
+std::string ZVReportCommands::PartRefTreeText(const ZVDatabase* db, int depth) {
+    std::string out;
+    std::vector<const ZVDatabase*> chain;
+    RefTreeLines(db, depth, chain, out);
+    return out;
+}
+
+void ZVReportCommands::OnRefTreeReport(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc) return;
+        const auto chosen = ZVDocDialogs::AskSaveFile(*doc, "PartRefTree", "txt", kReportFilter, id);
+        if (!chosen) return;
+        ZVStdioFile file;
+        ZVStatus status = file.Open(chosen->path);
+        if (status.ok()) {
+            file.WriteString(PartRefTreeText(doc->GetDatabase()));
+            status = file.Close();
+        }
+        if (!status.ok())
+            ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, "%1", {status.error().message});
+    });
 }
 
 std::vector<std::string> ZVReportCommands::PropertiesPages(ZVPartDoc& doc) {

@@ -6,6 +6,7 @@
 #include "app/documents/ZVDocumentStartup.h"
 #include "app/documents/ZVFileCommands.h"
 #include "app/views/ZVPartViewCore.h"
+#include "create/ZVCreatePartRef.h"
 #include "dialog/dialogs/ZVDocDialogRunners.h"
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "dialog/framework/ZVFileDialog.h"
@@ -103,6 +104,25 @@ int AskLoadFailedWithDialog(const std::string& userPath, bool offerAbort, std::s
     return answer;
 }
 
+// The reference options sheet of a placement: its choices become the placement's options.
+bool RunCreateRefSheet(ZVPartDoc& shown, const std::string& full, const std::string& relative, std::string&,
+                       ZVPartRefPlacement& options) {
+    ZVModalScope modal;
+    ZVCreateRefSheet sheet(&shown, nullptr, full, relative);
+    if (sheet.DoModal() != QDialog::Accepted) return false;
+    const ZVCreateRefChoice& c = sheet.choice;
+    options.assocOrient = c.assocOrient;
+    options.assocPlacement = c.assocPlacement;
+    options.assocRotation = c.assocRotation;
+    options.selectPlane = c.selectPlane;
+    options.animatePlacement = c.animatePlacement;
+    options.selectRotation = c.selectRotation;
+    options.animateRotation = c.animateRotation;
+    options.relativePath = c.relativePath;
+    options.rotation = c.rotation;
+    return true;
+}
+
 void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs) {
     app.AddToStep(ZVApplication::Step::CreateMainFrame, [&frame, &docs] {
         ZVMainFrame* window = frame.Frame();
@@ -163,6 +183,10 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         ZVPartTree::Commands().fileProperties = [](ZVDesignFileDoc& file) {
             (void)ZVFilePropertiesSheet::RunForFile(file);
         };
+        ZVPartTree::Commands().placeReference = [](ZVPartDoc& active, const std::string& reference) {
+            return static_cast<int>(ZVCreatePartRef::CreatePartReference(active, reference));
+        };
+        ZVCreatePartRef::SetSheetRunner(&RunCreateRefSheet);
         return true;
     });
 }

@@ -8,6 +8,8 @@
 #include "ui/ZVAppCommandWindow.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVModalScope.h"
+#include "ui/ZVModelFrame.h"
+#include "ui/panes/ZVPartRefView.h"
 #include "ui/panes/ZVPartTree.h"
 
 #include <QApplication>
@@ -52,7 +54,10 @@ void ZVFrameHost::RequestClose(ZVPartDoc& part) {
     outer_.RequestClose(part);
 }
 
-void ZVFrameHost::InContextEditChanged(const ZVPartDoc&) {
+void ZVFrameHost::InContextEditChanged(const ZVPartDoc& part) {
+    // The reference pane marks the row of the reference edited in context.
+    if (auto* model = dynamic_cast<ZVModelFrame*>(part.GetModelFrame()))
+        if (ZVPartRefView* refs = model->PartRefView()) refs->UpdateInContextMarks();
     // The active document changed under a waiting command: its wait ends, as when a part window
     // is deactivated.
     frame_.Core().PostEvent(EvDeactivate);

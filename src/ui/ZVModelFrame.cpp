@@ -14,6 +14,7 @@
 #include "ui/CActivePaneSplitter.h"
 #include "ui/ZVDynamicSplitter.h"
 #include "ui/panes/ZVLevelView.h"
+#include "ui/panes/ZVPartRefView.h"
 #include "ui/ZVModelView.h"
 #include "ui/ZVSplitterWnd.h"
 
@@ -57,11 +58,13 @@ ZVModelFrame::ZVModelFrame(ZVPartDoc* document, ZVMainFrameCore* frame, QWidget*
     clientLayout->addWidget(tabSplitter_);
     tabs_ = new QTabWidget(tabSplitter_);
     tabs_->setTabPosition(QTabWidget::South);
-    // Tab 0 holds the level tree and tab 1 the part references once their pane exists.
+    // Tab 0 holds the level tree and tab 1 the part references.
     levelView_ = new ZVLevelView(document_);
     tabs_->addTab(levelView_, QString::fromStdString(ZVWinApp::LoadString(400)));
     levelView_->OnInitialUpdate();
-    tabs_->addTab(new QWidget, QString::fromStdString(ZVWinApp::LoadString(426)));
+    refView_ = new ZVPartRefView(document_);
+    tabs_->addTab(refView_, QString::fromStdString(ZVWinApp::LoadString(426)));
+    refView_->OnInitialUpdate();
     tabs_->setCurrentIndex(0);
     tabSplitter_->addWidget(tabs_);
     area_ = new QWidget(tabSplitter_);
@@ -77,8 +80,9 @@ ZVModelFrame::ZVModelFrame(ZVPartDoc* document, ZVMainFrameCore* frame, QWidget*
 }
 
 ZVModelFrame::~ZVModelFrame() {
-    // The level pane leaves the part's database before the part may go.
+    // The level and reference panes leave the part's database before the part may go.
     delete levelView_.data();
+    delete refView_.data();
     KeepMaximised();
     DestroyViewports();
     if (!document_) return;
@@ -177,6 +181,10 @@ void ZVModelFrame::OnMDIActivate(bool active) {
 
 ZVLevelView* ZVModelFrame::LevelView() const {
     return levelView_.data();
+}
+
+ZVPartRefView* ZVModelFrame::PartRefView() const {
+    return refView_.data();
 }
 
 int ZVModelFrame::GetTabWidth() const {

@@ -22,6 +22,7 @@ class QTabWidget;
 class QVBoxLayout;
 class ZVDynamicSplitter;
 class ZVLevelView;
+class ZVPartRefView;
 class ZVMainFrameCore;
 class ZVModelView;
 class ZVSplitterWnd;
@@ -55,6 +56,7 @@ public:
     ZVSplitterWnd* TabSplitter() const { return tabSplitter_; }
     QTabWidget* TabWindow() const { return tabs_; }
     ZVLevelView* LevelView() const;
+    ZVPartRefView* PartRefView() const;
 
     unsigned GetLayout() const { return layout_; }
     void LayoutViewports(unsigned layout, unsigned first, unsigned second, unsigned third, unsigned fourth,
@@ -94,6 +96,7 @@ private:
     ZVSplitterWnd* tabSplitter_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QPointer<ZVLevelView> levelView_;
+    QPointer<ZVPartRefView> refView_;
     QWidget* area_ = nullptr;
     QVBoxLayout* areaLayout_ = nullptr;
     QWidget* primary_ = nullptr;               // the outermost viewport splitter

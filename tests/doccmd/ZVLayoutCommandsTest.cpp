@@ -6,6 +6,7 @@
 #include "doccmd/ZVLayoutCommands.h"
 #include "doccmd/ZVReportCommands.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartRef.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
@@ -278,4 +279,33 @@ TEST_F(LayoutCommands, WithTheDatabaseLockedThePropertiesAndTheLevelReportDoNoth
     Command(R::kProperties);
     Command(R::kLevelReport);
     EXPECT_EQ(shown, 2);
+}
+
+TEST_F(LayoutCommands, TheReferenceTreeReportIndentsEachReferenceBelowTheOneShowingItsPart) {
+    ZVPartDoc inner, leaf;
+    for (ZVPartDoc* part : {&inner, &leaf}) {
+        auto* l = part->GetGDoc(false).create<ZVLevel>(nullptr, "L", 1, true, true, true);
+        part->GetDatabase()->AddLevel(l);
+    }
+    const auto ref = [](ZVPartDoc& holder, const char* path, const char* name, ZVPartDoc* shown) {
+        auto* r = holder.GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), path, name);
+        holder.GetDatabase()->GetLevelByNumber("1", nullptr, true)->add_entity(r);
+        if (shown) r->SetReferencedPart(shown);
+        return r;
+    };
+    std::vector<ZVPartRef*> refs = {ref(inner, "file:/w/leaf.zvd#Leaf", "leaf", &leaf),
+                                    ref(*doc, "file:/w/inner.zvd#Inner", "inner", &inner),
+                                    ref(*doc, "sub/gone.zvd#G", "", nullptr)};
+    const fs::path report = fs::path(dir.Path()) / "refs.txt";
+    ZVDocDialogs::SetFileRunner([&](ZVPartDoc&, const ZVDocDialogs::FileRequest&) {
+        return std::optional<ZVDocDialogs::FileAnswer>({report.string(), 1});
+    });
+    Command(R::kRefTreeReport);
+    EXPECT_EQ(ReadAll(report), "inner\t/w/inner.zvd\tInner\n"
+                               "\tleaf\t/w/leaf.zvd\tLeaf\n"
+                               "\tsub/gone.zvd\tG\n");
+    // A part shown below itself is listed once.
+    refs.push_back(ref(leaf, "file:/w/inner.zvd#Inner", "back", &inner));
+    EXPECT_EQ(R::PartRefTreeText(inner.GetDatabase()), "leaf\t/w/leaf.zvd\tLeaf\n\tback\t/w/inner.zvd\tInner\n");
+    for (ZVPartRef* r : refs) r->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
 }

@@ -43,7 +43,30 @@ void ZVDBController::WithdrawCommands(unsigned first, unsigned last) {
     std::erase_if(ProvidedCommands(), [&](const Provided& p) { return p.first == first && p.last == last; });
 }
 
+bool ZVDBController::IsNotInContextCommand(unsigned id) {
+    // Dimensions, annotations, hatching, leaders, section views, the detail-modify commands among
+    // them and placing a part reference.
+    static constexpr std::pair<unsigned, unsigned> kRanges[] = {
+        {41266, 41271}, {41282, 41292}, {41298, 41299}, {41314, 41327}, {41330, 41332},
+        {41346, 41347}, {41394, 41399}, {41417, 41417}, {41424, 41424}, {41449, 41449},
+        {41458, 41461}, {41474, 41474}, {41476, 41476}, {41488, 41488}, {41837, 41837},
+    };
+    for (const auto& [first, last] : kRanges)
+        if (id >= first && id <= last) return true;
+    return false;
+}
+
 bool ZVDBController::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+    const ZVPartDoc* doc = GetPartDoc();
+    const bool inContext = doc && doc->InContextEditing();
+    // One in-context edit at a time; ending one needs one running.
+    if ((inContext && (IsNotInContextCommand(id) || id == kEditInContext)) || (!inContext && id == kEndInContext)) {
+        if (code == ZVCmdCode::UpdateUI) {
+            if (!ui) return false;
+            ui->Enable(false);
+        }
+        return true;
+    }
     if (ZVController::OnCmdMsg(id, code, ui)) return true;
     const std::vector<Provided>& list = ProvidedCommands();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {

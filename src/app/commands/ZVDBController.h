@@ -38,7 +38,12 @@ public:
     static void ProvideCommands(unsigned first, unsigned last, ProvidedHandler handler);
     // Forgets the registrations of exactly first..last (a test's clean-up).
     static void WithdrawCommands(unsigned first, unsigned last);
+    // The detailing commands, the command that places a part reference and the one that begins an
+    // in-context edit are disabled, and do not run, while the part edits one of its referenced
+    // parts in context; the one that ends the edit only while it does.
     bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) override;
+    static bool IsNotInContextCommand(unsigned id);
+    static constexpr unsigned kEditInContext = 41835, kEndInContext = 43659;
 
     // How a handler starts while another command may wait for input.
     enum class Form {

@@ -95,6 +95,7 @@ public:
     void TellCycle(const std::string& name) override {
         (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, 10629, {name});
     }
+    int RereadChanged(std::vector<std::string>* kept) override { return owner_.UpdatePartRefs(kept); }
 
 private:
     ZVDFDocTemplate& owner_;

@@ -9,6 +9,7 @@
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
 #include "modeller/ZVModellerUnits.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVMessageBoxes.h"
@@ -170,12 +171,26 @@ void ZVDatabase::TextOutA(ZVStdioFile& file) {
 // ---- units and states ----------------------------------------------------------------------------
 
 // Dimensions and part references follow the units once their subsystems exist.
+namespace {
+
+// The unit scale of a reference converts between the units of two parts: the references held
+// here and the ones showing this part draw at the new scale.
+void RescalePartRefs(const ZVDatabase& db) {
+    for (GAtom* a : db.ref_list().elements())
+        if (auto* r = dynamic_cast<ZVPartRef*>(a)) r->UpdateScale();
+    if (const ZVPartDoc* doc = db.GetDocument())
+        for (ZVPartRef* r : doc->GetRegisteredPartRefs()) r->UpdateScale();
+}
+
+}  // namespace
+
 int ZVDatabase::SetUnits(unsigned char units) {
     if (units > 5 && units != 9) return ZVDB_BadUnits;
     if (units == units_) return ZVDB_OK;
     backup_units();
     unitsFlag_ = false;
     units_ = units;
+    RescalePartRefs(*this);
     return ZVDB_OK;
 }
 
@@ -184,6 +199,7 @@ int ZVDatabase::SetUnitScale(double scale) {
     if (scale == unitScale_) return ZVDB_OK;
     backup();
     unitScale_ = scale;
+    RescalePartRefs(*this);
     return ZVDB_OK;
 }
 

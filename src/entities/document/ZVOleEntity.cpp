@@ -206,6 +206,27 @@ int ZVOleEntity::AddToHDB(bool ref) {
     return 0;
 }
 
+void ZVOleEntity::OnUpdate() {
+    ZVGraphicsDB& db = gfx::DB();
+    const long own = GetSegmentKey(false);
+    if (GeometryCounted() && meshKey_ != 0 && meshKey_ != kZVGFailed && own != 0 &&
+        db.KindOf(meshKey_) == ZVGKeyKind::Geometry && db.KindOf(own) == ZVGKeyKind::Segment) {
+        ZVCoord c[4];
+        GetCorners(c);
+        std::vector<ZVGPoint> points;
+        for (const ZVCoord& p : c)
+            points.push_back(ZVGPoint(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())));
+        if (db.EditGeometryPoints(meshKey_, points)) {
+            ClearCountedChanges();
+            UpdateExternal();
+            db.OpenSegmentByKey(own);
+            gfx::SetModellingMatrix(GetMatrix());
+            db.CloseSegment();
+        }
+    }
+    ZVEntity::OnUpdate();
+}
+
 int ZVOleEntity::OnVerifyEntity(std::string& text, int& line) {
     ZVEntity::OnVerifyEntity(text, line);
     return 0;

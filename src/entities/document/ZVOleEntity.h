@@ -50,6 +50,9 @@ public:
     void stream(g_stream& s) override;
     void initialize() override;
     int AddToHDB(bool ref) override;
+    // A changed rectangle replaces the four points of its mesh in place: the mesh keeps its key
+    // and the picture on it.
+    void OnUpdate() override;
     void Update(const ZVBase* changed) override;
     int OnVerifyEntity(std::string& text, int& line) override;
     std::string GetTypeString() const override;

@@ -8,7 +8,8 @@
 // ZVPartReference.
 //
 // Files by concern: the record and overrides (ZVPartRefRecord.cpp), the paths
-// (ZVPartRefPaths.cpp), registration and state (ZVPartRefState.cpp), lookups and placement
+// (ZVPartRefPaths.cpp), loading (ZVPartRefLoad.cpp), registration and state (ZVPartRefState.cpp),
+// placement (ZVPartRefPlace.cpp), display (ZVPartRefDisplay.cpp), lookups and the net matrix
 // (ZVPartRef.cpp).
 //
 // A loaded part can also be given directly (SetReferencedPart(ZVPartDoc*)), as the loader and
@@ -170,6 +171,33 @@ public:
     // location. Without a plane the reference turns by the difference from the stored angle; on
     // a plane it takes the plane's axes turned by `angle`, its origin at its plane position.
     void SetRotation(double angle);
+
+    // ---- placement (ZVPartRefPlace.cpp)
+    // Places the reference from its plane, position location and rotation (all of them when
+    // `changed` is null, else only what follows `changed`; anything else changing is ignored).
+    // A lost location is deleted, the reference keeping its last point; a plain location (a
+    // point given once) is used and dropped. A reference on a plane takes the plane's axes
+    // turned by its fixed rotation, its origin at its plane position unless a location moves it.
+    void Update(const ZVBase* changed) override;
+    // The placement plane: with `keep` the reference follows the plane's changes, without it the
+    // plane places it once and is not kept.
+    void SetPlane(ZVPlane* plane, bool keep);
+    void ClearPlane();
+    // The origin goes to the location; it is kept only with `keep` and only when associative.
+    void SetPositionLoc(ZVLocation* location, bool keep);
+    // The X axis turns towards the location; kept as SetPositionLoc keeps it (the rotation then
+    // follows it), else its angle becomes the fixed rotation.
+    void SetRotationLoc(ZVLocation* location, bool keep);
+
+    // ---- display (ZVPartRefDisplay.cpp). Each display segment holds "PartRef" (the include of
+    // the referenced part's reference display), "HiddenBoundingBox" (that part's box, shown by
+    // its hard edges while hidden) and "SuppressedBoundingBox" (the stored box, shown while
+    // suppressed or not loadable).
+    int AddToHDB(bool ref) override;
+    void OnUpdate() override;
+    // The modelling matrix of the included part and its box: the unit scale (GetScale).
+    void UpdateScale();
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
     // Rigid transforms move and turn the reference as any entity; any other kind (scale, mirror,
     // distortion) moves and turns it with its origin and axes but never scales or mirrors its part.
     int XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
@@ -210,6 +238,18 @@ private:
     mutable std::unordered_map<std::uint32_t, std::uint64_t> cache_;  // IDs looked up, to serials
 
     ZVMatrix PlacementMatrix() const;  // unit scale and exploded offset only
+    ZVMatrix PlaneMatrix() const;      // the plane's world matrix; identity without a plane
+    ZVMatrix SegmentMatrix() const;    // the entity matrix moved by the exploded offset when exploded
+    // Reads the location into `out` (false when it gives no point), deleting a lost one and
+    // dropping a plain one.
+    bool ReadLocation(g_ptr<ZVLocation>& location, ZVCoord& out);
+    void SetLocation(g_ptr<ZVLocation>& slot, ZVLocation* location, bool keep);
+    void SetOverrideIndices() const;  // user indices 17-20 on the open segment
+    long GetPartRefKey();             // the referenced part's reference display, loading it
+    long GetPartBoxKey();             // a segment holding that display's box
+    void UpdateSuppressState();
+    void ReportCycle() const;
+    std::map<long, long> boxKeys_;  // reference display -> box segment; not stored
 
     ZVPartDoc* part_ = nullptr;
     bool refuses_ = false;

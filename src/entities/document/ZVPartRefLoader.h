@@ -3,6 +3,7 @@
 // question asked when a part cannot be found, and warnings. The application registers one; without
 // it references stay unloaded.
 #include <string>
+#include <vector>
 
 class ZVPartDoc;
 
@@ -27,6 +28,13 @@ public:
     // A reference that would show the part holding it (through any chain) was left unloaded: the
     // user is told once, with the reference's name, and asked nothing.
     virtual void TellCycle(const std::string& name) = 0;
+    // Reads again, by path, the design files shown through references whose file changed on
+    // disk since it was read; those with unsaved changes are kept and their paths added to
+    // `kept`. How many were read again.
+    virtual int RereadChanged(std::vector<std::string>* kept) {
+        (void)kept;
+        return 0;
+    }
 
     static void Set(ZVPartRefLoader* loader);
     static ZVPartRefLoader* Get();

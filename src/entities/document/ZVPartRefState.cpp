@@ -1,8 +1,6 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
 
-#include "core/ZVMath.h"
-#include "entities/planes/ZVPlane.h"
 
 ZVPartRef::~ZVPartRef() {
     if (part_) part_->UnregisterPartRef(this);
@@ -49,53 +47,6 @@ void ZVPartRef::SetExplodedPos(const ZVCoord& world) {
     ZVEntity::FromWorld(local);  // the reference's own axes, before any unit scale or offset
     explodedOffset_ = local;
     hasExplodedOffset_ = true;
-}
-
-void ZVPartRef::SetRotation(double angle) {
-    backup();
-    fixedRotation_ = true;
-    rotationLoc_ = nullptr;
-    const double previous = rotation_;
-    rotation_ = angle;
-    if (ZVPlane* plane = GetPlane()) {
-        ZVMatrix placed;
-        plane->GetNetMatrix(placed);
-        ZVCoord origin = planePosition_;
-        placed.Multiply(origin);
-        placed.RotateLocal(angle, ZVCoord(0, 0, 1));
-        ZVCoord at(0, 0, 0);
-        placed.Multiply(at);
-        placed.Translate(origin - at);
-        (void)SetNetMatrix(placed, true);
-        return;
-    }
-    ZVMatrix turned = GetMatrix();
-    turned.RotateLocal(angle - previous, ZVCoord(0, 0, 1));
-    SetMatrix(turned);  // with its own undo back-up
-    UpdateAll();
-}
-
-int ZVPartRef::XForm(const ZVMatrix& world, ZVS::XFormType type, std::vector<ZVCoord>* points,
-                     std::vector<ZVCoord>* points2) {
-    if (type == ZVS::Rigid) return ZVEntity::XForm(world, type, points, points2);
-    ZVCoord o(0, 0, 0), x(1, 0, 0), z(0, 0, 1);
-    for (ZVCoord* p : {&o, &x, &z}) {
-        ZVEntity::ToWorld(*p);
-        world.Multiply(*p);
-    }
-    ZVMatrix m;
-    if (ZVMath::MatrixVector(o, z, m) != 0) {
-        // The Z axis collapsed onto the origin: keep the present turn, moved to the new origin.
-        m = ZVMatrix();
-        ZVEntity::ToWorld(m);
-        ZVCoord at(0, 0, 0);
-        m.Multiply(at);
-        m.Translate(o - at);
-    }
-    m.Divide(x);
-    m.RotateLocal(ZVMath::atan3(x.y(), x.x()), ZVCoord(0, 0, 1));
-    (void)SetNetMatrix(m, false);
-    return 0;
 }
 
 void ZVPartRef::live_to_ghost() {

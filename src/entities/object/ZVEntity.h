@@ -400,6 +400,11 @@ public:
     void NoteDrawnInReplay(bool ref);
     bool GeometryCounted() const { return geometryCounted_; }
     bool MatrixCounted() const { return matrixCounted_; }
+    // The display took the counted changes in itself: OnUpdate rebuilds nothing for them.
+    void ClearCountedChanges() {
+        geometryCounted_ = false;
+        matrixCounted_ = false;
+    }
 
     // ---- the three weak lists: copious items, dependents, external dependents (not stored)
     const ZVAtomSet<ZVCopious>& copious_list() const { return links().copious; }

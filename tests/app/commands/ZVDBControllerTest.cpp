@@ -7,6 +7,7 @@
 #include "entities/curves/ZVPoint.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
@@ -233,3 +234,52 @@ TEST_F(ZVHeadlessFixture, APartOffersCommandsToControllersThenExtensionObjectsTh
     EXPECT_EQ(log, (std::vector<std::string>{"module 60001", "x1 60002", "x1 60003", "x2 60004",
                                              "module " + std::to_string(exportId)}));
 }
+
+namespace {
+
+TEST_F(AddNewEntityTest, DetailingAndPlacingReferencesWaitWhileAReferencedPartIsEditedInContext) {
+    ZVPartDoc shown;
+    ZVLevel* level = db->GetLevelByNumber("1", nullptr, true);
+    ASSERT_NE(level, nullptr);
+    auto* ref = doc->GetGDoc().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "a.zvd#P", "R");
+    level->add_entity(ref);
+    ref->SetReferencedPart(&shown);
+    int runs = 0;
+    ZVDBController::ProvideCommands(41266, 41266, [&](ZVDBController&, unsigned) { ++runs; });
+    const auto enabled = [&](unsigned id) {
+        ZVCmdUI ui;
+        ui.id = id;
+        ui.enabled = true;
+        const bool answered = doc->OnCmdMsg(id, ZVCmdCode::UpdateUI, &ui);
+        return answered && ui.enabled;
+    };
+    EXPECT_TRUE(enabled(41266));
+    {
+        ZVCmdUI ui;
+        ui.id = ZVDBController::kEndInContext;
+        ui.enabled = true;
+        EXPECT_TRUE(doc->OnCmdMsg(ui.id, ZVCmdCode::UpdateUI, &ui) && !ui.enabled) << "no edit to end";
+    }
+    doc->BeginInContextEdit({g_ptr<ZVPartRef>(ref, 2)});
+    ASSERT_TRUE(doc->InContextEditing());
+    struct Case {
+        unsigned id;
+        bool waits;
+    };
+    for (const Case c : {Case{41266, true}, Case{41271, true}, Case{41287, true}, Case{41488, true},
+                         Case{41837, true}, Case{41835, true}, Case{41272, false}, Case{43659, false}}) {
+        ZVCmdUI ui;
+        ui.id = c.id;
+        ui.enabled = true;
+        const bool answered = doc->OnCmdMsg(c.id, ZVCmdCode::UpdateUI, &ui);
+        EXPECT_EQ(answered && !ui.enabled, c.waits) << c.id;
+    }
+    EXPECT_TRUE(doc->OnCmdMsg(41266, ZVCmdCode::Command, nullptr));
+    EXPECT_EQ(runs, 0) << "a macro cannot run it either";
+    doc->EndInContextEdit();
+    EXPECT_TRUE(enabled(41266));
+    ZVDBController::WithdrawCommands(41266, 41266);
+    ref->SetReferencedPart(nullptr);
+}
+
+}  // namespace

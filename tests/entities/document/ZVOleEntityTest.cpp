@@ -110,3 +110,25 @@ TEST_F(OleEntityTest, AMirrorRefitsTheCentredRectangleAndAnswers29) {
     EXPECT_EQ(e->XForm(move, ZVS::Rigid, nullptr, nullptr), 0);
     EXPECT_NEAR(e->GetCoord().x(), 1.0, kTol);
 }
+
+TEST_F(OleEntityTest, AChangedRectangleReplacesItsMeshPointsUnderTheSameKey) {
+    OpenRoot();
+    ZVOleEntity* e = Make(4, 2, 0, 0);
+    doc.NoteState();
+    doc.GetDatabase()->AddToHDB(false);
+    const long key = e->GetMeshKey();
+    ASSERT_NE(key, 0);
+    e->SetWidth(6);
+    ZVMatrix moved;
+    moved.Translate(1, 1, 0);
+    ASSERT_EQ(e->XForm(moved, ZVS::Rigid, nullptr, nullptr), 0);
+    doc.NoteState();
+    EXPECT_EQ(e->GetMeshKey(), key) << "the mesh is edited, not made again";
+    const ZVGGeometry* mesh = ZVDisplayDB::Get().Geometry(key);
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->points.size(), 4u);
+    EXPECT_FLOAT_EQ(mesh->points[1].x, 6.0f) << "the new width's corner";
+    const std::optional<ZVGBox> box = ZVDisplayDB::Get().Extents(e->GetSegmentKey(false));
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->max[0], 7.0, 1e-5) << "placed by the moved matrix";
+}

@@ -3,6 +3,8 @@
 
 #include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVPartRefLoader.h"
+#include "entities/locations/ZVEndEntLoc.h"
+#include "entities/planes/ZVPlane.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
@@ -531,6 +533,205 @@ TEST_F(ZVPartRefTest, ATransformMovesAndTurnsTheReferenceButNeverScalesOrMirrors
         EXPECT_NEAR(p.length, 1.0, 1e-9);
         EXPECT_GT(p.handedness, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class ZVPartRefPlaceTest : public ZVPartRefTest {
+protected:
+    ZVPartRef* At(const ZVMatrix& m = ZVMatrix()) {
+        return Add(store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), m, "a.zvd#P", "R"));
+    }
+    static void ExpectAt(const ZVPartRef& r, const ZVCoord& origin, double angle) {
+        const Placed p = PlacedOf(r);
+        EXPECT_NEAR((p.origin - origin).Magnitude(), 0, 1e-9);
+        EXPECT_NEAR(std::remainder(p.angle - angle, 2 * std::acos(-1.0)), 0, 1e-9);
+        EXPECT_NEAR(p.length, 1.0, 1e-9);
+    }
+};
+
+TEST_F(ZVPartRefPlaceTest, APlainPositionMovesOnceAndAnAssociativeOneKeptFollowsItsEntity) {
+    struct Case {
+        const char* what;
+        bool associative, keep;
+        ZVCoord placed, afterLineMoved;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a plain point is used once", false, true, {3, 4, 0}, {3, 4, 0}, false},
+        {"an associative end kept follows the line", true, true, {1, 2, 0}, {7, 8, 0}, true},
+        {"an associative end not kept is used once", true, false, {1, 2, 0}, {1, 2, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVLine* line = Line(ZVCoord(1, 2, 0), ZVCoord(5, 2, 0));
+        ZVPartRef* r = At();
+        ZVLocation* at = c.associative ? static_cast<ZVLocation*>(store().create<ZVEndEntLoc>(E(line), true, 1, nullptr, nullptr))
+                                       : store().create<ZVLocation>(ZVCoord(3, 4, 0), nullptr, nullptr);
+        r->SetPositionLoc(at, c.keep);
+        doc.NoteState();
+        ExpectAt(*r, c.placed, 0);
+        EXPECT_EQ(r->GetPositionLoc() != nullptr, c.kept);
+        line->SetStart(ZVCoord(7, 8, 0));
+        doc.NoteState();
+        ExpectAt(*r, c.afterLineMoved, 0);
+    }
+}
+
+TEST_F(ZVPartRefPlaceTest, APlainRotationTurnsTheXAxisOnceAndFixesTheAngle) {
+    ZVMatrix m;
+    m.Translate(2, 0, 0);
+    ZVPartRef* r = At(m);
+    r->SetRotationLoc(store().create<ZVLocation>(ZVCoord(2, 5, 0), nullptr, nullptr), true);
+    const double quarter = std::acos(-1.0) / 2;
+    ExpectAt(*r, ZVCoord(2, 0, 0), quarter);
+    EXPECT_TRUE(r->IsRotationFixed());
+    EXPECT_EQ(r->GetRotationLoc(), nullptr);
+    EXPECT_NEAR(r->GetRotation(), quarter, 1e-12);
+}
+
+TEST_F(ZVPartRefPlaceTest, OnAPlaneTheRotationIsThePlanesAxesTurnedByTheAngle) {
+    ZVMatrix axes;
+    axes.Rotate(0.4, ZVCoord(0, 0, 1));
+    axes.Translate(2, 1, 0);
+    ZVPlane* plane = store().create<ZVPlane>(axes);
+    ZVMatrix elsewhere;
+    elsewhere.Rotate(1.0, ZVCoord(0, 0, 1));
+    elsewhere.Translate(9, 9, 0);
+    ZVPartRef* r = At(elsewhere);
+    r->SetPlane(plane, true);
+    EXPECT_EQ(r->GetPlane(), plane);
+    ExpectAt(*r, ZVCoord(2, 1, 0), 0.4);
+    for (const double angle : {0.5, 0.5, 0.1}) {
+        SCOPED_TRACE(angle);
+        r->SetRotation(angle);
+        ExpectAt(*r, ZVCoord(2, 1, 0), 0.4 + angle);
+    }
+    // A position on the plane is kept as a plane position.
+    r->SetPositionLoc(store().create<ZVLocation>(ZVCoord(2, 4, 0), nullptr, nullptr), false);
+    ExpectAt(*r, ZVCoord(2, 4, 0), 0.5);
+    ZVCoord onPlane(3 * std::sin(0.4), 3 * std::cos(0.4), 0);
+    EXPECT_NEAR((r->GetPlanePosition() - onPlane).Magnitude(), 0, 1e-9);
+
+    // Without keep, the plane places the reference once.
+    ZVPartRef* once = At(elsewhere);
+    once->SetPlane(plane, false);
+    EXPECT_EQ(once->GetPlane(), nullptr);
+    ExpectAt(*once, ZVCoord(2, 1, 0), 0.4);
+}
+
+}  // namespace
+
+namespace {
+
+class ZVPartRefDisplayTest : public ZVPartRefTest {
+protected:
+    void SetUp() override {
+        ZVPartRefTest::SetUp();
+        ZVLevel* l = AddLevel(inches, 1, "G");
+        l->add_entity(inches.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 2, 0)));
+        (void)inches.GetDatabase()->SetUnits(0);
+        (void)doc.GetDatabase()->SetUnits(1);
+        ref = Add(store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "a.zvd#P", "R"));
+        ref->SetReferencedPart(&inches);
+        doc.NoteState();
+        OpenRoot();
+        doc.GetDatabase()->AddToHDB(false);
+    }
+    void TearDown() override {
+        ref->SetReferencedPart(nullptr);
+        ZVPartRefTest::TearDown();
+    }
+    // The reference's named subsegment in its normal display.
+    long Sub(const char* name) const {
+        ZVGraphicsDB& g = ZVDisplayDB::Get();
+        for (const ZVGContent& c : g.ShowContents(ref->GetSegmentKey(false), "segments"))
+            if (c.kind == ZVGKeyKind::Segment && g.ShowSegmentName(c.key) == name) return c.key;
+        return 0;
+    }
+    std::size_t Includes(const char* name) const {
+        std::size_t n = 0;
+        for (const ZVGContent& c : ZVDisplayDB::Get().ShowContents(Sub(name), "includes"))
+            n += c.kind == ZVGKeyKind::Include;
+        return n;
+    }
+    std::uint32_t Visible(const char* name) const { return ZVDisplayDB::Get().NetRendition(Sub(name))->visibility; }
+    std::uint32_t Selectable(const char* name) const {
+        return ZVDisplayDB::Get().NetRendition(Sub(name))->selectability;
+    }
+
+    ZVPartDoc inches;
+    ZVPartRef* ref = nullptr;
+};
+
+TEST_F(ZVPartRefDisplayTest, TheIncludedPartIsDrawnInTheHoldersUnits) {
+    ASSERT_NE(ref->GetSegmentKey(false), 0);
+    EXPECT_EQ(Includes("PartRef"), 1u);
+    const std::optional<ZVGBox> box = ZVDisplayDB::Get().Extents(Sub("PartRef"));
+    ASSERT_TRUE(box && !box->Empty());
+    EXPECT_NEAR(box->max[0], 25.4, 1e-4);
+    EXPECT_NEAR(box->max[1], 50.8, 1e-4);
+    EXPECT_NE(Visible("PartRef") & zvg::kLineBit, 0u);
+    EXPECT_EQ(Visible("HiddenBoundingBox") & zvg::kGeometryBits, 0u);
+    EXPECT_EQ(Visible("SuppressedBoundingBox") & zvg::kGeometryBits, 0u);
+
+    // Either part's units changing redraws the part at the new scale.
+    struct Case {
+        ZVPartDoc* part;
+        unsigned char units;
+        double x;
+    };
+    for (const Case c : {Case{&doc, 0, 1.0}, Case{&inches, 1, 1 / 25.4}, Case{&doc, 1, 1.0}}) {
+        (void)c.part->GetDatabase()->SetUnits(c.units);
+        const std::optional<ZVGBox> scaled = ZVDisplayDB::Get().Extents(Sub("PartRef"));
+        ASSERT_TRUE(scaled);
+        EXPECT_NEAR(scaled->max[0], c.x, 1e-4);
+    }
+}
+
+TEST_F(ZVPartRefDisplayTest, HiddenShowsThePartsBoxByHardEdgesAndSuppressedItsStoredBox) {
+    ref->Hide(true);
+    doc.NoteState();
+    EXPECT_EQ(Visible("PartRef") & zvg::kGeometryBits, 0u);
+    EXPECT_EQ(Visible("HiddenBoundingBox") & (zvg::kFaceBit | zvg::kLineBit), 0u);
+    EXPECT_NE(Visible("HiddenBoundingBox") & zvg::kHardEdgeBit, 0u);
+    EXPECT_NE(Selectable("HiddenBoundingBox") & zvg::kEdgeBit, 0u);
+    EXPECT_EQ(Includes("HiddenBoundingBox"), 1u);
+
+    ref->Hide(false);
+    ref->Suppress(true);
+    doc.NoteState();
+    EXPECT_EQ(Includes("PartRef"), 0u) << "a suppressed reference stops drawing its part";
+    EXPECT_NEAR(ref->GetBoxMax().x(), 25.4, 1e-4) << "the part's last box, in the holder's units";
+    EXPECT_NEAR(ref->GetBoxMax().y(), 50.8, 1e-4);
+    EXPECT_NE(Visible("SuppressedBoundingBox") & zvg::kEdgeBit, 0u);
+    EXPECT_NE(Selectable("SuppressedBoundingBox") & zvg::kEdgeBit, 0u);
+    const std::optional<ZVGBox> box = ZVDisplayDB::Get().Extents(Sub("SuppressedBoundingBox"));
+    ASSERT_TRUE(box && !box->Empty());
+    EXPECT_NEAR(box->max[0], 25.4, 1e-4);
+
+    ref->Suppress(false);
+    doc.NoteState();
+    EXPECT_EQ(Includes("PartRef"), 1u) << "restored, it draws its part again";
+    EXPECT_EQ(Visible("SuppressedBoundingBox") & zvg::kGeometryBits, 0u);
+}
+
+TEST_F(ZVPartRefDisplayTest, OverriddenAttributesAreHandedToTheDrawingCallback) {
+    ref->SetColor(5);
+    ref->SetPen(3);
+    doc.NoteState();
+    const auto& indices = ZVDisplayDB::Get().NetRendition(ref->GetSegmentKey(false))->userIndices;
+    ASSERT_TRUE(indices);
+    EXPECT_EQ(indices->at(17).AsInt(), 6) << "colour + 1";
+    EXPECT_EQ(indices->at(18).AsInt(), 3);
+    EXPECT_FALSE(indices->contains(19)) << "style inherits";
+    EXPECT_FALSE(indices->contains(20));
+    ref->SetColor(255);
+    doc.NoteState();
+    const auto& after = ZVDisplayDB::Get().NetRendition(ref->GetSegmentKey(false))->userIndices;
+    EXPECT_FALSE(after && after->contains(17)) << "an inherited colour leaves the index";
 }
 
 }  // namespace

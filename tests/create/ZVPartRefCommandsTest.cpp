@@ -1,0 +1,331 @@
+// The commands on placed part references in the small input part, answered by input scripts:
+// selected references toggle their own states or go, picked ones move, turn, go onto a plane, are
+// renamed, exploded, replaced or edited in context, and the update asks before it discards the
+// undo history.
+#include "create/ZVPartRefCommands.h"
+#include "create/ZVCreatePartRef.h"
+
+#include "app/documents/ZVDesignFileDoc.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/document/ZVPartRef.h"
+#include "entities/document/ZVPartRefLoader.h"
+#include "entities/planes/ZVPlane.h"
+#include "services/ZVWinApp.h"
+#include "tests/create/ZVCreateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A window around the two references (nothing else of the part lies inside).
+const char* const kWindow = "menu 3\nmenu 1\nclick active 9 9 0\nclick active 31 13 0\naccept\n";
+
+class PartRefCommands : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        ZVLevel* shownLevel = shown.GetGDoc().create<ZVLevel>(nullptr, "Shown", 1, true, true, true);
+        shown.GetDatabase()->AddLevel(shownLevel);
+        shownLevel->add_entity(
+            shown.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(2, 2, 0)));
+        for (const double x : {10.0, 20.0}) {
+            ZVMatrix at;
+            at.Translate(x, 10, 0);
+            auto* ref = store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), at, "a.zvd#P", "R");
+            ref->SetReferencedPart(&shown);
+            level->add_entity(ref);
+            refs.push_back(ref);
+        }
+        doc->NoteState();
+        doc->PurgeUndo(true);
+        boxes->Clear();
+    }
+    void TearDown() override {
+        for (ZVPartRef* ref : refs) ref->SetReferencedPart(nullptr);
+        ZVCreateFixture::TearDown();
+    }
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const ZVMessageBoxRequest& r : boxes->Shown()) texts.push_back(r.text);
+        boxes->Clear();
+        return texts;
+    }
+
+    ZVPartDoc shown;
+    std::vector<ZVPartRef*> refs;
+};
+
+}  // namespace
+
+TEST_F(PartRefCommands, EachSelectedReferenceTakesTheOppositeOfItsOwnState) {
+    refs[1]->Hide(true);
+    doc->NoteState();
+    doc->PurgeUndo(true);
+    Run(std::string("command 41829\n") + kWindow + "escape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(refs[0]->IsHidden());
+    EXPECT_FALSE(refs[1]->IsHidden());
+    Run(std::string("command 41842\n") + kWindow + "escape\n");
+    EXPECT_TRUE(refs[0]->IsExploded() && refs[1]->IsExploded());
+    EXPECT_EQ(UndoSteps(*doc), 2) << "one step per selection";
+    EXPECT_FALSE(refs[0]->IsHidden());
+    EXPECT_TRUE(refs[1]->IsHidden());
+    EXPECT_FALSE(refs[0]->IsExploded());
+}
+
+TEST_F(PartRefCommands, UpdatingAsksBeforeItDiscardsTheUndoHistory) {
+    // Nothing to undo: no question.
+    Run("command 41830\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(Boxes().empty());
+
+    refs[0]->SetName("moved");
+    doc->NoteState();
+    boxes->QueueAnswer(ZVID::No);
+    Run("command 41830\n");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{ZVWinApp::LoadString(ZVPartRefCommands::kDiscardQuestion)});
+    EXPECT_TRUE(doc->CanUndoRedo(true)) << "No changes nothing";
+
+    boxes->QueueAnswer(ZVID::Yes);
+    Run("command 41830\n");
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_FALSE(doc->CanUndoRedo(true));
+    EXPECT_FALSE(doc->CanUndoRedo(false));
+    EXPECT_EQ(refs[0]->GetName(), "moved");
+}
+
+TEST_F(PartRefCommands, APickedReferenceGoesOntoAPickedPlaneAndFollowsIt) {
+    // The fixture's plane lies at (6, 5); the second reference's line runs from (20, 10) to (22, 12).
+    Run("command 41827\nclick active 21 11 0\nclick active 6 5 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(refs[1]->GetPlane(), As<ZVPlane>(Role::Plane));
+    ZVCoord origin(0, 0, 0);
+    refs[1]->ZVEntity::ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(6, 5, 0)).Magnitude(), 1e-9);
+}
+
+TEST_F(PartRefCommands, MovingDragsTheReferenceCollapsedAndEscapeLeavesIt) {
+    refs[1]->SetExplodedPos(ZVCoord(23, 10, 0));
+    refs[1]->Explode(true);
+    doc->NoteState();
+    doc->PurgeUndo(true);
+    const auto origin = [&] {
+        ZVCoord o(0, 0, 0);
+        refs[1]->ZVEntity::ToWorld(o);
+        return o;
+    };
+    struct Case {
+        const char* what;
+        std::string script;
+        ZVCoord at;
+        double angle;
+        int steps;
+    };
+    const double quarter = std::acos(-1.0) / 2;
+    const Case cases[] = {
+        {"escape at the position", "command 41834\nclick active 24 11 0\nmove active 30 30 0\nescape\n", {20, 10, 0}, 0, 0},
+        {"back-up picks again", "command 41834\nclick active 24 11 0\nbackup\nescape\n", {20, 10, 0}, 0, 0},
+        {"a position moves it", "command 41834\nclick active 24 11 0\nclick active 30 30 0\nescape\n", {30, 30, 0}, 0, 1},
+        {"a rotation turns it", "command 41838\nclick active 34 31 0\nclick active 30 35 0\nescape\n", {30, 30, 0}, quarter, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run(c.script);
+        EXPECT_EQ(Player()->Error(), "");
+        EXPECT_LT((origin() - c.at).Magnitude(), 1e-9);
+        ZVCoord x(1, 0, 0);
+        refs[1]->ZVEntity::ToWorld(x);
+        x = x - origin();
+        EXPECT_NEAR(std::atan2(x.y(), x.x()), c.angle, 1e-9);
+        EXPECT_TRUE(refs[1]->IsExploded()) << "the exploded state is kept";
+        EXPECT_EQ(refs[1]->GetPositionLoc(), nullptr) << "a plain position is not kept";
+        EXPECT_EQ(UndoSteps(*doc), c.steps);
+        while (doc->CanUndoRedo(false)) (void)doc->Redo();
+        doc->PurgeUndo(true);
+    }
+}
+
+TEST_F(PartRefCommands, EditInContextTakesTheChainOfThePickedEntityAndRefusesLocalOnes) {
+    // A line of this part: refused, asked again; then the shown part's line through the first
+    // reference (its line runs from (10, 10) to (12, 12)).
+    Run("command 41835\nclick active 1 1 0\nclick active 11 11 0\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{ZVWinApp::LoadString(ZVPartRefCommands::kNotInReference)});
+    ASSERT_TRUE(doc->InContextEditing());
+    ASSERT_EQ(doc->GetInContextRefs().size(), 1u);
+    EXPECT_EQ(doc->GetInContextRefs()[0].get(), refs[0]);
+
+    ZVCmdUI ui;
+    ui.id = ZVPartRefCommands::kEditInContext;
+    ui.enabled = true;
+    EXPECT_TRUE(controller.OnCmdMsg(ui.id, ZVCmdCode::UpdateUI, &ui));
+    EXPECT_FALSE(ui.enabled) << "one edit at a time";
+    Run("command 43659\n");
+    EXPECT_FALSE(doc->InContextEditing());
+}
+
+TEST_F(PartRefCommands, RenamingTrimsBlanksAndRefusesABlankName) {
+    Run("command 41826\nclick active 21 11 0\nanswer    \nclick active 21 11 0\nanswer   Bolt M6  \nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(refs[1]->GetName(), "Bolt M6");
+    EXPECT_EQ(refs[0]->GetName(), "R");
+    EXPECT_EQ(UndoSteps(*doc), 1);
+    EXPECT_EQ(refs[1]->GetName(), "R");
+}
+
+TEST_F(PartRefCommands, TheExplodedPositionExplodesAndDeletingUndoes) {
+    Run("command 41845\nclick active 21 11 0\nclick active 25 10 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(refs[1]->IsExploded());
+    EXPECT_LT((refs[1]->GetExplodedOffset() - ZVCoord(5, 0, 0)).Magnitude(), 1e-9);
+
+    Run(std::string("command 41833\n") + kWindow + "escape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(refs[0]->is_ghost() && refs[1]->is_ghost());
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_FALSE(refs[0]->is_ghost() || refs[1]->is_ghost());
+    EXPECT_EQ(refs[1]->ReferencedPart(), &shown) << "undo brings the reference back showing its part";
+}
+
+TEST_F(PartRefCommands, ReplacingInANeverSavedPartStoresAnAbsolutePathWithoutAsking) {
+    const std::string file = dir / "other.zvd";
+    {
+        auto other = ZVDesignFileDoc::OnNewDocument();
+        ASSERT_TRUE(other->OnOpenPart("B", ZVDesignFileDoc::OpenOrCreate).ok());
+        ASSERT_TRUE(other->DoSave(file));
+    }
+    const std::string hashed = dir / "a#b.zvd";
+    std::vector<std::string> offered{hashed, file};
+    host.chooseFile = [&](const std::string&) {
+        std::optional<std::string> next;
+        if (!offered.empty()) next = offered.front(), offered.erase(offered.begin());
+        return next;
+    };
+    Run("command 41844\nclick active 21 11 0\nescape\n");
+    host.chooseFile = nullptr;
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<std::string> shownBoxes = Boxes();
+    ASSERT_EQ(shownBoxes.size(), 1u) << "only the file whose name holds a \"#\" is refused";
+    EXPECT_NE(shownBoxes[0].find(hashed), std::string::npos);
+    EXPECT_EQ(refs[1]->GetReferencedPart(), "file:" + file + "#B");
+    EXPECT_FALSE(refs[1]->AllowsRelativePaths());
+    EXPECT_EQ(refs[0]->GetReferencedPart(), "a.zvd#P");
+}
+
+namespace {
+
+// Parts by file path; every other path is missing.
+class Loader : public ZVPartRefLoader {
+public:
+    std::map<std::string, ZVPartDoc*> parts;
+    ZVPartDoc* OpenPart(const std::string& file, const std::string&, ZVPartDoc&, std::string& why) override {
+        const auto it = parts.find(file);
+        if (it == parts.end()) why = "not there";
+        return it == parts.end() ? nullptr : it->second;
+    }
+    void Warn(const std::string&) override {}
+    void TellCycle(const std::string&) override {}
+};
+
+class PlacePartRef : public PartRefCommands {
+protected:
+    void SetUp() override {
+        PartRefCommands::SetUp();
+        file = dir / "bracket.zvd";
+        auto other = ZVDesignFileDoc::OnNewDocument();
+        ASSERT_TRUE(other->OnOpenPart("P", ZVDesignFileDoc::OpenOrCreate).ok());
+        ASSERT_TRUE(other->DoSave(file));
+        previous = ZVPartRefLoader::Get();
+        ZVPartRefLoader::Set(&loader);
+        loader.parts[file] = &shown;
+        host.chooseFile = [this](const std::string&) {
+            std::optional<std::string> next;
+            if (files-- > 0) next = file;
+            return next;
+        };
+        ZVCreatePartRef::SetSheetRunner([this](ZVPartDoc& part, const std::string& full, const std::string&,
+                                               std::string&, ZVPartRefPlacement& options) {
+            ++sheets;
+            EXPECT_EQ(&part, loader.parts[file]);
+            EXPECT_EQ(full, file + "#P");
+            options = choice;
+            return sheets <= accepted;
+        });
+    }
+    void TearDown() override {
+        ZVCreatePartRef::SetSheetRunner(nullptr);
+        host.chooseFile = nullptr;
+        ZVPartRefLoader::Set(previous);
+        for (ZVEntity* e : Built())
+            if (auto* r = dynamic_cast<ZVPartRef*>(e)) r->SetReferencedPart(nullptr);
+        PartRefCommands::TearDown();
+    }
+    std::vector<ZVPartRef*> Placed() {
+        std::vector<ZVPartRef*> out;
+        for (ZVEntity* e : level->entities())
+            if (auto* r = dynamic_cast<ZVPartRef*>(e); r && r != refs[0] && r != refs[1]) out.push_back(r);
+        return out;
+    }
+
+    Loader loader;
+    ZVPartRefLoader* previous = nullptr;
+    std::string file;
+    int files = 1, sheets = 0, accepted = 1;
+    ZVPartRefPlacement choice;
+};
+
+}  // namespace
+
+TEST_F(PlacePartRef, WithoutPlaneAndRotationPicksEachPositionPlacesOneOnTheConstructionPlaneTurned) {
+    choice.selectPlane = choice.selectRotation = false;
+    choice.animatePlacement = false;
+    choice.rotation = 90;
+    Run("command 41837\nclick active 40 40 0\nclick active 50 40 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(sheets, 1) << "the options are chosen once";
+    const std::vector<ZVPartRef*> placed = Placed();
+    ASSERT_EQ(placed.size(), 2u);
+    const double quarter = std::acos(-1.0) / 2;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        SCOPED_TRACE(i);
+        ZVCoord o(0, 0, 0), x(1, 0, 0);
+        placed[i]->ZVEntity::ToWorld(o);
+        placed[i]->ZVEntity::ToWorld(x);
+        EXPECT_LT((o - ZVCoord(40.0 + 10.0 * i, 40, 0)).Magnitude(), 1e-9);
+        EXPECT_NEAR(std::atan2(x.y() - o.y(), x.x() - o.x()), quarter, 1e-9);
+        EXPECT_EQ(placed[i]->GetName(), "P");
+        EXPECT_EQ(placed[i]->ReferencedPart(), &shown);
+        EXPECT_EQ(placed[i]->GetReferencedPart(), "file:" + file + "#P") << "a part never saved has no relative path";
+    }
+    EXPECT_EQ(UndoSteps(*doc), 2) << "one step per reference";
+}
+
+TEST_F(PlacePartRef, CancelEndsBackUpAtThePlaneShowsTheSheetAgainAndAPartCannotShowItself) {
+    accepted = 0;
+    Run("command 41837\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(sheets, 1);
+    EXPECT_TRUE(Placed().empty());
+    EXPECT_EQ(ZVCreatePartRef::CreatePartReference(*doc, "/nowhere/x.zvd#P"), 13);
+    EXPECT_EQ(Boxes().size(), 1u) << "the part that cannot be opened is named";
+
+    sheets = 0, accepted = 1, files = 1;
+    Run("command 41837\nbackup\n");
+    EXPECT_EQ(sheets, 2) << "back-up at the plane pick shows the sheet again, cancelled there";
+    EXPECT_TRUE(Placed().empty());
+
+    loader.parts[file] = doc.get();
+    sheets = 0, accepted = 1, files = 1;
+    choice.selectPlane = choice.selectRotation = choice.animatePlacement = false;
+    Run("command 41837\nclick active 40 40 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(sheets, 1);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{ZVWinApp::LoadString(ZVCreatePartRef::kShowsItself)});
+    EXPECT_TRUE(Placed().empty());
+}
