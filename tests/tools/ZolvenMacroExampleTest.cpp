@@ -120,7 +120,7 @@ std::string DumpOf(const std::string& file) {
     std::istringstream lines(dump.output);
     std::string out, line;
     while (std::getline(lines, line))
-        if (line.rfind("saved ", 0) != 0) out += line + "\n";
+        if (line.rfind("saved ", 0) != 0 && line.rfind("created ", 0) != 0) out += line + "\n";
     return out;
 }
 
@@ -139,6 +139,8 @@ TEST(ZolvenMacroExample, TheSolidsExampleRunsAlikeTwiceAndReopensUnchanged) {
     };
     const std::string first = run("first");
     EXPECT_NE(first.find("level 2 \"Profile\""), std::string::npos) << first;
+    // Solids, their edges and flow lines are named, as every other kind is.
+    EXPECT_EQ(first.find("[missing text"), std::string::npos) << first;
     EXPECT_EQ(run("second"), first);
     const ZVProgramOutcome saved = RunProgram(ZV_ZVDTOOL, "save " + (dir / "first.zvd"));
     ASSERT_EQ(saved.status, 0) << saved.output;
