@@ -8,6 +8,7 @@
 #include "dialog/printing/ZVPreviewView.h"
 #include "dialog/printing/ZVPrintSetupDlg.h"
 #include "display/HBaseView.h"
+#include "display/ZVDrawCallbacks.h"
 #include "display/ZVPrintDriver.h"
 #include "display/ZVPrintMapping.h"
 #include "entities/document/ZVPartDoc.h"
@@ -84,10 +85,14 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct) {
     if (!(u > 0) || !std::isfinite(u)) u = 1.0;
     HPoint size{0, 0, 0}, centre{0, 0, 0};
     view.Entities().clear();  // the whole part unless the user selects
+    // Faces seen through a transparent solid cannot go into the faces' picture: a view that drew
+    // one while its extents were measured prints vectors only.
+    ZVDrawCallbacks::s_bTransparentDrawn = false;
     bool shown = view.GetHView() && view.GetHView()->GetModelExact(size, centre);
+    view.SetVectorsOnly(ZVDrawCallbacks::s_bTransparentDrawn);
     const ZVGCamera camera = view.ShownCamera();
     int method = 0;  // the placement's position method, from the smart cursor each print
-    std::optional<ZVPrintPlacement::Point> picked;
+    std::optional<ZVPrintPlacement::Vec> picked;
     for (;;) {
         const ZVPrintPlacement::Area area =
             ZVPrintPlacement::PrintedArea({-camera.fieldWidth / 2.0, -camera.fieldHeight / 2.0,
@@ -106,7 +111,9 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct) {
             view.Entities().clear();
             for (auto it = chosen.begin(); it.valid(); ++it)
                 if (ZVEntity* entity = zv_ptr_set<ZVEntity>::element(it)) view.Entities().insert(entity);
+            ZVDrawCallbacks::s_bTransparentDrawn = false;
             shown = view.Core()->GetModelExact(size, centre, view.Entities());
+            view.SetVectorsOnly(ZVDrawCallbacks::s_bTransparentDrawn);
             continue;
         }
         if (result != QDialog::Accepted) return false;
@@ -131,7 +138,7 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct) {
         }
         if (e == EvBackup) continue;
         if (e >= EvMenu1 && e <= 9)
-            picked = ZVPrintPlacement::Point{at.x(), at.y()};
+            picked = ZVPrintPlacement::Vec{at.x(), at.y(), at.z()};
         else if (e != 11 && e != EvAccept)
             return false;
         break;
@@ -143,9 +150,11 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct) {
         ZVPrintPlacement::PaperField(setup.PlotScale(), setup.PrintableWidth(), setup.PrintableHeight(), u);
     ZVGPoint target = shown ? ZVGPoint{float(centre.x), float(centre.y), float(centre.z)} : camera.target;
     if (picked) {
-        ZVPrintPlacement::Point c{target.x, target.y};
-        (void)ZVPrintPlacement::Place(c, field, picked, ZVPrintDriver::s_PrintConfig.Anchor);
-        target.x = float(c.x), target.y = float(c.y);
+        // The paper lies across the line of sight, as it was shown, whichever way the view looks.
+        const ZVPrintPlacement::Vec placed = ZVPrintPlacement::PlaceTarget(
+            {target.x, target.y, target.z}, {camera.position.x, camera.position.y, camera.position.z},
+            {camera.up.x, camera.up.y, camera.up.z}, field, picked, ZVPrintDriver::s_PrintConfig.Anchor);
+        target = {float(placed.x), float(placed.y), float(placed.z)};
     }
     const ZVGPoint position{target.x + (camera.position.x - camera.target.x),
                             target.y + (camera.position.y - camera.target.y),
