@@ -201,8 +201,12 @@ bool PrintView(ZVPartViewWidget& view, QPrinter& printer) {
     {
         // A sheet prints without its border, and the part is as it was afterwards.
         std::unique_ptr<ZVLayoutPrint> sheet;
-        if (auto* layout = dynamic_cast<ZVLayoutView*>(&view))
-            sheet = std::make_unique<ZVLayoutPrint>(view.GetDocument(), layout->GetLayout());
+        if (auto* layout = dynamic_cast<ZVLayoutView*>(&view)) {
+            const ZVPrintConfig& c = ZVPrintDriver::s_PrintConfig;
+            const int mode = view.GetHView() ? view.GetHView()->GetRenderMode() : 0;
+            const ZVLayoutPrint::Steps steps{c.ExtractHLR, c.FastPrint, view.VectorsOnly(), mode};
+            sheet = std::make_unique<ZVLayoutPrint>(view.GetDocument(), layout->GetLayout(), steps);
+        }
         // Messages raised while the page is drawn are kept, not shown.
         ZVSuppressErrors quiet;
         overlay(0);
