@@ -18,6 +18,7 @@
 #include "services/ZVWinApp.h"
 #include "ui/ZVLayoutView.h"
 #include "ui/ZVPartViewWidget.h"
+#include "ui/ZVPrintJobStatus.h"
 
 #include <QApplication>
 #include <QPageSetupDialog>
@@ -215,8 +216,15 @@ bool PrintView(ZVPartViewWidget& view, QPrinter& printer) {
         overlay(1);
     }
     painter.end();
-    if (!printed) Tell("Nothing could be printed from this view.");
-    return printed;
+    if (!printed) {
+        Tell("Nothing could be printed from this view.");
+        return false;
+    }
+    if (const std::optional<std::string> refused = ZVPrintJobStatus::Refused(printer)) {
+        Tell("Nothing was printed: " + *refused + ".");
+        return false;
+    }
+    return true;
 }
 
 bool Route(ZVPartViewWidget* view, unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
@@ -283,6 +291,8 @@ ZVStatus ShellPrint(ZVPartDoc& part, const std::string& file, const std::string&
                                                         db, scene, camera, *config, stamp, unitsPerInch);
             painter.end();
             if (!drawn) return ZVError{kZVInvalid, "nothing could be printed"};
+            if (const std::optional<std::string> refused = ZVPrintJobStatus::Refused(device))
+                return ZVError{kZVInvalid, *refused};
             return {};
         });
 }
