@@ -147,11 +147,10 @@ void ZVLayoutPrint::Mark(const Steps& steps) {
         saved_.push_back(Save(segment));
         ZVOpenSegment open(segment);
         db.SetHeuristics("hidden surfaces");
-        if (!imagePrint_) return;
-        if (shaded)
-            db.SetRenderingOptions("hsra = hidden line, hlro = (visibility = off)");
-        else
-            db.SetVisibility("faces = off");
+        // The faces' picture shows the shaded ones as they are and cuts every line where a face
+        // hides it, so they need nothing more. Hidden-line ones keep their faces only to hide
+        // lines: drawn in the paper's colour, neither shaded in the picture nor printed as faces.
+        if (imagePrint_ && !shaded) db.SetRenderingOptions("hsra = hidden line, hlro = (visibility = off)");
     };
     for (const ZVEntity* e : shaded_) mark(e, true);
     for (const ZVEntity* e : hiddenLine_) mark(e, false);

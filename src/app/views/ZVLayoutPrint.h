@@ -8,9 +8,9 @@
 // With hidden lines extracted, the views that show hidden lines put them on the sheet as plain
 // geometry for the print (their own drawing is left out of it), after the cutting-plane lines and
 // section views were unlinked so that nothing is cut again meanwhile. The views and solids that show
-// faces are marked for the printer: the shaded ones print their lines with hidden lines removed over
-// the faces' picture, the hidden-line ones without their faces. Every mark comes off at the end and
-// what a segment held before comes back.
+// faces are sorted for the printer: the shaded ones print their faces in the faces' picture with
+// their lines cut where faces hide them, the hidden-line ones print only their lines, hidden where
+// their faces cover them. Every mark comes off at the end and what a segment held before comes back.
 #include "entities/object/zv_experiment.h"
 
 #include <optional>

@@ -3,6 +3,7 @@
 
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
+#include "display/ZVPrintDriver.h"
 #include "display/ZVUserIndex.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/document/ZVDatabase.h"
@@ -17,6 +18,9 @@
 #include "tests/support/ZVPartFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include <stdexcept>
 
@@ -137,21 +141,49 @@ TEST_F(LayoutPrint, ExtractedHiddenLinesAndMarksLeaveNothingBehind) {
     cut->SetSectionView(section);
 
     // Display segments: the hidden-line view's own, and the model segments of the other two (one
-    // of which has rendering options of its own already).
-    long own = 0, shadedModel = 0, linesModel = 0;
+    // of which has rendering options of its own already), each showing a square face; a line
+    // runs behind both.
+    long root = 0, own = 0, shadedModel = 0, linesModel = 0;
     {
         ZVOpenSegment open("/layout print test");
+        root = open.Key();
+        gdb.SetColor("faces = red, lines = blue, window = white");
+        gdb.InsertLine({-5, 0, -1}, {5, 0, -1});
         own = inst->CreateSegment(false);
-        shadedModel = gdb.CreateSegment("shaded model");
-        linesModel = gdb.CreateSegment("lines model");
+        for (auto [key, x] : {std::pair{&shadedModel, -3.0f}, {&linesModel, 3.0f}}) {
+            ZVOpenSegment model("");
+            *key = model.Key();
+            gdb.InsertPolygon({{x - 1, -1, 0}, {x + 1, -1, 0}, {x + 1, 1, 0}, {x - 1, 1, 0}});
+        }
     }
     ASSERT_NE(own, 0);
     shaded->SetModelKeys(shadedModel, 0);
     lines->SetModelKeys(linesModel, 0);
     {
-        ZVOpenSegment open(shadedModel);
+        ZVOpenSegment open(linesModel);
         gdb.SetRenderingOptions("hsra = painters, hlro = (pattern = 2)");
     }
+    // The sheet printed through the print driver at 20 pixels a unit: the colour at a point.
+    ZVPrintDriver::Register(gdb);
+    auto printed = [&](double x, double y) {
+        QImage page(240, 80, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        ZVGCamera camera;
+        camera.target = {0, 0, 0};
+        camera.position = {0, 0, 10};
+        camera.up = {0, 1, 0};
+        camera.fieldWidth = 12;
+        camera.fieldHeight = 4;
+        ZVPrintConfig config;
+        config.FastPrint = true;
+        {
+            QPainter painter(&page);
+            EXPECT_TRUE(
+                ZVPrintDriver::PrintPage(painter, {240, 80, 100}, gdb, root, camera, config, nullptr));
+        }
+        return page.pixelColor(int((x + 6) * 20), int((2 - y) * 20));
+    };
+    const QColor white(Qt::white);
     doc().PurgeUndo(true);
     doc().SetModifiedFlag(false);
     const std::size_t onSheet = views->entity_list_size();
@@ -171,10 +203,15 @@ TEST_F(LayoutPrint, ExtractedHiddenLinesAndMarksLeaveNothingBehind) {
                   ZVUserIndex::kOutputNoInstanceContent);
         EXPECT_EQ(printing.ShadedSet(), std::vector<const ZVEntity*>{shaded});
         EXPECT_EQ(printing.HiddenLineSet(), std::vector<const ZVEntity*>{lines});
-        EXPECT_EQ(attributes(shadedModel).renderingOptions.at("hsra"), "hidden line");
         EXPECT_EQ(attributes(shadedModel).heuristics.count("hidden surfaces"), 1u);
-        EXPECT_FALSE(attributes(linesModel).visibility.value & zvg::kFaceBit);
-        EXPECT_TRUE(attributes(linesModel).visibility.mask & zvg::kFaceBit);
+        EXPECT_EQ(attributes(linesModel).renderingOptions.at("hsra"), "hidden line");
+        // The shaded view prints its face; the hidden-line view only hides with it; the line
+        // behind both is hidden where they cover it and printed between them.
+        EXPECT_NE(printed(-3, 0.5), white) << "the shaded face";
+        EXPECT_EQ(printed(-3, 0), printed(-3, 0.5)) << "hidden behind the shaded face";
+        EXPECT_EQ(printed(3, 0.5), white) << "no face printed for the hidden-line view";
+        EXPECT_EQ(printed(3, 0), white) << "hidden behind the hidden-line view's face";
+        EXPECT_NE(printed(0, 0), white) << "the line between the faces";
     }
     EXPECT_EQ(views->entity_list_size(), onSheet) << "no extracted geometry left";
     EXPECT_EQ(cut->GetSectionView(), section);
@@ -182,20 +219,21 @@ TEST_F(LayoutPrint, ExtractedHiddenLinesAndMarksLeaveNothingBehind) {
     EXPECT_EQ(attributes(own).userIndices, ownBefore.userIndices);
     EXPECT_EQ(attributes(shadedModel).renderingOptions, shadedBefore.renderingOptions);
     EXPECT_EQ(attributes(shadedModel).heuristics, shadedBefore.heuristics);
-    EXPECT_EQ(attributes(linesModel).visibility, linesBefore.visibility);
+    EXPECT_EQ(attributes(linesModel).renderingOptions, linesBefore.renderingOptions);
+    EXPECT_NE(printed(3, 0.5), white) << "the face prints again";
     EXPECT_FALSE(doc().CanUndoRedo(true));
     EXPECT_FALSE(doc().IsModified());
 
-    // Without FastPrint, or for a view that prints vectors only, faces are not hidden for a picture.
+    // Without FastPrint, or for a view that prints vectors only, faces print as polygons as they are.
     {
         ZVLayoutPrint printing(&doc(), sheet, {false, true, true, 1});
         EXPECT_FALSE(printing.ImagePrint());
         EXPECT_TRUE(printing.Modelized().empty());
-        EXPECT_EQ(attributes(shadedModel).renderingOptions.at("hsra"), "painters");
-        EXPECT_EQ(attributes(linesModel).visibility, linesBefore.visibility);
+        EXPECT_EQ(attributes(linesModel).renderingOptions.at("hsra"), "painters");
         EXPECT_EQ(attributes(linesModel).heuristics.count("hidden surfaces"), 1u);
     }
     EXPECT_EQ(attributes(linesModel).heuristics, linesBefore.heuristics);
+    gdb.DeleteByKey(root);
     shaded->SetModelKeys(0, 0);
     lines->SetModelKeys(0, 0);
 }
