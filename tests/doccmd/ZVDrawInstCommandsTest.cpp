@@ -10,6 +10,7 @@
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartFrameLink.h"
+#include "entities/drawing/ZVSectionView.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
 
 #include <gtest/gtest.h>
@@ -335,8 +336,8 @@ TEST_F(DrawInstCommands, ANewViewIsPlacedWhereClickedAndACancelledPlacementLeave
 }
 
 TEST_F(DrawInstCommands, AViewMovesByADragAndAnEscapedDragChangesNothing) {
-    // Base point at the view's corner, dropped 3 to the left and 2 down.
-    Command(C::kMove, ClickOn(right) + "click active 5 1 0\nclick active 2 -1 0\nescape\n");
+    // One prompt: the view's origin goes where the user clicks, wherever the view was picked.
+    Command(C::kMove, ClickOn(right) + "click active 1 -2 0\nescape\n");
     ZVCoord origin(0, 0, 0);
     right->ToWorld(origin);
     EXPECT_LT((origin - ZVCoord(1, -2, 0)).Magnitude(), 1e-9) << origin.x() << ", " << origin.y();
@@ -346,11 +347,26 @@ TEST_F(DrawInstCommands, AViewMovesByADragAndAnEscapedDragChangesNothing) {
     EXPECT_LT((origin - ZVCoord(4, 0, 0)).Magnitude(), 1e-9) << "one step";
 
     doc->PurgeUndo(true);
-    Command(C::kMove, ClickOn(right) + "click active 5 1 0\nescape\n");
+    Command(C::kMove, ClickOn(right) + "escape\n");
     origin = ZVCoord(0, 0, 0);
     right->ToWorld(origin);
     EXPECT_LT((origin - ZVCoord(4, 0, 0)).Magnitude(), 1e-9);
     EXPECT_FALSE(doc->CanUndoRedo(true)) << "nothing noted";
+
+    // A section view moves as a view; without a registered drag a view does not move at all.
+    auto* section = store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    EXPECT_EQ(section->SetHalfSizes(1, 1), 0);
+    const ZVCoord place(0, 5, 0);
+    section->SetPosition(&place, nullptr, false);
+    views->add_entity(section);
+    doc->PurgeUndo(true);
+    Play("click active -2 4 0\n");
+    EXPECT_EQ(section->Move(ZVCoord(9, 9, 0)), 0);
+    origin = ZVCoord(0, 0, 0);
+    section->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(-2, 4, 0)).Magnitude(), 1e-9) << origin.x() << ", " << origin.y();
+    ZVDrawInst::SetMoveDrag({});
+    EXPECT_EQ(left->Move(ZVCoord()), 13);
 }
 
 TEST_F(DrawInstCommands, EditingAViewRunsItsSheetInOneStepAndAFrozenViewIsNotEdited) {
