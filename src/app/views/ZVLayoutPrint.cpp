@@ -6,6 +6,7 @@
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
@@ -56,8 +57,16 @@ bool IsSegment(long key) {
 
 }  // namespace
 
+ZVLayoutPrint::LinesReady::LinesReady(const ZVLayout* layout) {
+    if (!layout) return;
+    std::vector<ZVDrawInst*> instances;
+    layout->GetInstances(instances, true);
+    for (ZVDrawInst* inst : instances)
+        if (inst && inst->IsHiddenLinePending()) (void)ZVHiddenLineService::Get().WaitWithProgress(*inst);
+}
+
 ZVLayoutPrint::ZVLayoutPrint(ZVDocumentContext* doc, ZVLayout* layout, const Steps& steps)
-    : change_(doc), layout_(layout) {
+    : ready_(layout), change_(doc), layout_(layout) {
     if (!layout_) return;
     if (steps.extractHiddenLines) ExtractHiddenLines(*layout_);
     borderWasOn_ = layout_->GetBorder();

@@ -67,7 +67,13 @@ private:
     static Saved Save(long segment);
     static void Restore(const Saved& saved);
 
+    // The sheet's views finish computing their hidden lines first, so that the page shows them as
+    // they are now; taken in before the change scope opens, they stay after the print.
+    struct LinesReady {
+        explicit LinesReady(const ZVLayout* layout);
+    };
     ActiveAgain active_;
+    LinesReady ready_;
     zv_experiment change_;
     ZVLayout* layout_;
     bool borderWasOn_ = false;

@@ -9,10 +9,12 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVPartFixture.h"
@@ -236,6 +238,34 @@ TEST_F(LayoutPrint, ExtractedHiddenLinesAndMarksLeaveNothingBehind) {
     gdb.DeleteByKey(root);
     shaded->SetModelKeys(0, 0);
     lines->SetModelKeys(0, 0);
+}
+
+// A view still computing its hidden lines when the sheet prints is waited for: the page shows its
+// lines as they are now, and the results it took in stay after the print.
+TEST_F(LayoutPrint, TheSheetWaitsForItsViewsHiddenLines) {
+    ZVLevel* model = store().create<ZVLevel>(nullptr, "Model", 2, true, true, true);
+    db()->add_level(model);
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 3, 2, 1);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc().InsertBody(*box), nullptr);
+    ASSERT_TRUE(inst->add_level(model));
+    ASSERT_EQ(inst->SetRendering(ZVS::RenderHiddenLinesShown), 0);
+    inst->ClearChangeFlags();  // as the display leaves them
+    ZVHiddenLineService& service = ZVHiddenLineService::Get();
+    service.SetThreadCount(1);
+    service.SetQueuedHook([] {});
+    ASSERT_TRUE(service.Request(*inst));
+    ASSERT_TRUE(inst->IsHiddenLinePending());
+    {
+        ZVLayoutPrint printing(&doc(), sheet);
+        EXPECT_FALSE(inst->IsHiddenLinePending());
+        EXPECT_GT(inst->hlr_list_size(), 0u);
+    }
+    EXPECT_GT(inst->hlr_list_size(), 0u) << "the lines stay after the print";
+    doc().NoteState(true);
+    EXPECT_TRUE(inst->IsHLRCacheVersionCorrect()) << "the lines hold: nothing asks for them again";
+    service.SetQueuedHook({});
 }
 
 }  // namespace
