@@ -9,8 +9,11 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVSectionView.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "select/ZVPick.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +370,31 @@ TEST_F(DrawInstCommands, AViewMovesByADragAndAnEscapedDragChangesNothing) {
     EXPECT_LT((origin - ZVCoord(-2, 4, 0)).Magnitude(), 1e-9) << origin.x() << ", " << origin.y();
     ZVDrawInst::SetMoveDrag({});
     EXPECT_EQ(left->Move(ZVCoord()), 13);
+}
+
+// A pick on a view still computing its hidden lines waits for them, so that it picks from the lines
+// as they are now.
+TEST_F(DrawInstCommands, APickOnAViewStillComputingWaitsForItsLines) {
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 1, 1, 1);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc->InsertBody(*box), nullptr);
+    ZVHiddenLineService& service = ZVHiddenLineService::Get();
+    service.SetThreadCount(1);
+    service.SetQueuedHook([] {});
+    for (ZVDrawInst* v : {left, right}) ASSERT_EQ(v->SetRendering(ZVS::RenderHiddenLinesShown), 0);
+    doc->NoteState(true);
+    for (ZVDrawInst* v : {left, right}) {
+        (void)service.Request(*v);
+        ASSERT_TRUE(v->IsHiddenLinePending());
+    }
+    // The box's lower edge runs from (4, 0) to (5, 0) on the sheet, in the right view.
+    zv_ptr<ZVEntity> picked;
+    ZVDrawInst* through = nullptr;
+    (void)FindEnt(*doc, sheetView.get(), ZVCoord(4.5, 0, 0), picked, through, 0, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(right->IsHiddenLinePending());
+    EXPECT_GT(right->hlr_list_size(), 0u) << "its lines were taken in before the pick";
+    EXPECT_TRUE(service.WaitAll(nullptr));
+    service.SetQueuedHook({});
 }
 
 TEST_F(DrawInstCommands, EditingAViewRunsItsSheetInOneStepAndAFrozenViewIsNotEdited) {
