@@ -7,6 +7,7 @@
 #include "display/HBaseView.h"
 
 #include "display/ZVDisplayDB.h"
+#include "display/ZVDrawCallbacks.h"
 #include "display/ZVFontManager.h"
 #include "display/ZVOpenSegment.h"
 #include "display/ZVUserIndex.h"
@@ -240,6 +241,7 @@ struct FitMemo {
     std::optional<ZVGUserValue> indices[3];
     ZVDrawSettings settings;
     HPoint size, centre;
+    bool transparent = false;  // the walk drew a transparent solid ("SolTrans")
 };
 
 struct FitMemos {
@@ -378,6 +380,8 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
                 SameSettings(m.settings, key.settings)) {
                 size = m.size;
                 centre = m.centre;
+                // A kept answer tells what its walk saw, as the walk would.
+                if (m.transparent) ZVDrawCallbacks::s_bTransparentDrawn = true;
                 return true;
             }
     }
@@ -403,7 +407,11 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
     }
 
     FitSink sink(db, projection->View(), model != 0 ? list : none);
+    const bool transparentBefore = ZVDrawCallbacks::s_bTransparentDrawn;
+    ZVDrawCallbacks::s_bTransparentDrawn = false;
     db.Walk(driver, &*projection, sink);
+    const bool transparent = ZVDrawCallbacks::s_bTransparentDrawn;
+    ZVDrawCallbacks::s_bTransparentDrawn = transparentBefore || transparent;
 
     for (long key : added)
         if (key != kZVGFailed && db.KindOf(key) != ZVGKeyKind::None) db.DeleteByKey(key);
@@ -425,6 +433,7 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
     if (memoised && db.SubtreeGeneration(model) == key.generation) {
         key.size = size;
         key.centre = centre;
+        key.transparent = transparent;
         FitMemos& memos = Memos();
         memos.memo[memos.next] = key;
         memos.next = (memos.next + 1) % 4;

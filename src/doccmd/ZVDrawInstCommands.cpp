@@ -6,6 +6,7 @@
 #include "app/commands/ZVMask.h"
 #include "app/commands/ZVPartController.h"
 #include "app/commands/ZVSelectionExport.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/views/ZVLayoutInstanceOps.h"
 #include "core/ZVMath.h"
@@ -40,6 +41,7 @@ constexpr ZVMaskTypes kViewsOnly = ZVDrawInst::kMaskType;
 constexpr unsigned long kPickFlags = 0x20;
 constexpr unsigned long kGenSelFlags = 34, kGenSelButtons = 93;
 constexpr unsigned long kAllButtons = 0x1FFF;
+constexpr unsigned kDragPrompt = 10040;  // Where the view goes
 
 // The prompt "Pick the <what>".
 std::string PickPrompt(unsigned format, unsigned what) {
@@ -140,6 +142,7 @@ void MakeActive(ZVDrawInst* inst) {
 
 void ZVDrawInstCommands::Install() {
     Uninstall();
+    ZVDrawInst::SetMoveDrag(&DragView);
     ZVPartController::ProvideCommands(kBorder, kBorder, &OnBorder);
     ZVPartController::ProvideCommands(kSetActive, kSetActive, &OnSetActive);
     ZVPartController::ProvideCommands(kFreeze, kFreeze, &OnFreeze);
@@ -166,6 +169,32 @@ void ZVDrawInstCommands::Install() {
     ZVPartController::ProvideCommands(kInstanceGeometry, kInstanceGeometry, &OnInstanceGeometry);
 }
 
+Events ZVDrawInstCommands::DragView(ZVDrawInst& inst) {
+    ZVPartDoc* doc = inst.GetDocument();
+    if (!doc) return EvBackup;
+    // The relative methods start from the last point, which is no place to start a view from.
+    static int method = 0;
+    if (method == 7 || method == 8 || !ZVWinApp::s_bMaintainDefaults) method = 0;
+    ZVCoord at(0, 0, 0);
+    inst.ToWorld(at);
+    Events e = EvBackup;
+    {
+        // The view follows the cursor inside the drag's own scope; the cursor does not snap to it.
+        ZVDrawInstAnim anim(&inst, doc);
+        ZVSelectionSet unselectable(false, true, ZVSelectionSet::kSelectedColour);
+        unselectable.Select(&inst, false);
+        e = doc->GetPos(ZVWinApp::LoadString(kDragPrompt).c_str(), method, at, nullptr, &anim);
+        if (e >= EvBackup && e <= 17) return e;
+        if (inst.is_ghost()) return EvBackup;
+        inst.SetPosition(&at, nullptr, false);
+        anim.Accept();
+    }
+    inst.Update(nullptr);
+    inst.UpdateAll();
+    doc->NoteState(true);
+    return EvNone;
+}
+
 void ZVDrawInstCommands::Uninstall() {
     // clang-format off
     for (unsigned id : {kBorder,      kSetActive,        kFreeze,          kRotate,
@@ -177,6 +206,7 @@ void ZVDrawInstCommands::Uninstall() {
                         kInstanceGeometry})
         ZVPartController::WithdrawCommands(id, id);
     // clang-format on
+    ZVDrawInst::SetMoveDrag({});
 }
 
 Events ZVDrawInstCommands::PickInstance(ZVPartDoc& doc, ZVDrawInst*& inst, unsigned promptId) {

@@ -103,6 +103,9 @@ public:
     static void OnModelizeEntities(ZVPartController& controller, unsigned id);
     static void OnNewView(ZVPartController& controller, unsigned id);
     static void OnMove(ZVPartController& controller, unsigned id);
+    // A view's own move (ZVDrawInst::Move): one prompt (10040) from the view's origin, the view
+    // following the cursor.
+    static Events DragView(ZVDrawInst& inst);
     // The kinds of sheet entity that may be tagged to a view.
     static std::vector<ZVMaskTypes> TagTypes();
 };

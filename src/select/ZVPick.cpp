@@ -10,12 +10,15 @@
 #include "display/ZVOpenSegment.h"
 #include "entities/construct/ZVMathEntity.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVEntity.h"
 #include "platform/graphics/ZVGPick.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "select/ZVSmartCur.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -82,6 +85,24 @@ std::vector<ZVGPickHit> PickAt(const ZVPartViewCore& view, const ZVCoord& window
     return db.Pick(view.GetViewKey(), query);
 }
 
+// A point on a view still computing its hidden lines picks from the lines as they are now: the
+// view's job is waited for first (Escape gives the wait up and the pick takes what is shown).
+void WaitForLinesAt(const ZVPartDoc& doc, const ZVCoord& point) {
+    const ZVLayout* sheet = doc.GetActiveLayout();
+    if (!sheet) return;
+    std::vector<ZVDrawInst*> views;
+    sheet->GetInstances(views, true);
+    for (ZVDrawInst* view : views) {
+        if (!view || !view->IsHiddenLinePending()) continue;
+        ZVCoord low, high;
+        if (view->BBox(low, high, nullptr, nullptr) != 0) continue;
+        if (point.x() < std::min(low.x(), high.x()) || point.x() > std::max(low.x(), high.x()) ||
+            point.y() < std::min(low.y(), high.y()) || point.y() > std::max(low.y(), high.y()))
+            continue;
+        (void)ZVHiddenLineService::Get().WaitWithProgress(*view);
+    }
+}
+
 }  // namespace
 
 int FindEnt(ZVPartDoc& doc, ZVPartView* view, const ZVCoord& point, zv_ptr<ZVEntity>& entity,
@@ -95,6 +116,7 @@ int FindEnt(ZVPartDoc& doc, ZVPartView* view, const ZVCoord& point, zv_ptr<ZVEnt
         !core->Convert(ZVPartView::Space::World, ZVPartView::Space::Window, window))
         return 33;
     const bool layoutMode = doc.InLayoutMode();
+    if (layoutMode) WaitForLinesAt(doc, point);
     const std::vector<ZVGPickHit> hits = PickAt(*core, window, flags, layoutMode);
     if (hits.empty()) return 33;
 

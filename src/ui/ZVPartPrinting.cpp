@@ -8,6 +8,7 @@
 #include "dialog/printing/ZVPreviewView.h"
 #include "dialog/printing/ZVPrintSetupDlg.h"
 #include "display/HBaseView.h"
+#include "display/ZVDrawCallbacks.h"
 #include "display/ZVPrintDriver.h"
 #include "display/ZVPrintMapping.h"
 #include "entities/document/ZVPartDoc.h"
@@ -17,6 +18,7 @@
 #include "services/ZVWinApp.h"
 #include "ui/ZVLayoutView.h"
 #include "ui/ZVPartViewWidget.h"
+#include "ui/ZVPrintJobStatus.h"
 
 #include <QApplication>
 #include <QPageSetupDialog>
@@ -84,10 +86,14 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct) {
     if (!(u > 0) || !std::isfinite(u)) u = 1.0;
     HPoint size{0, 0, 0}, centre{0, 0, 0};
     view.Entities().clear();  // the whole part unless the user selects
+    // Faces seen through a transparent solid cannot go into the faces' picture: a view that drew
+    // one while its extents were measured prints vectors only.
+    ZVDrawCallbacks::s_bTransparentDrawn = false;
     bool shown = view.GetHView() && view.GetHView()->GetModelExact(size, centre);
+    view.SetVectorsOnly(ZVDrawCallbacks::s_bTransparentDrawn);
     const ZVGCamera camera = view.ShownCamera();
     int method = 0;  // the placement's position method, from the smart cursor each print
-    std::optional<ZVPrintPlacement::Point> picked;
+    std::optional<ZVPrintPlacement::Vec> picked;
     for (;;) {
         const ZVPrintPlacement::Area area =
             ZVPrintPlacement::PrintedArea({-camera.fieldWidth / 2.0, -camera.fieldHeight / 2.0,
@@ -106,7 +112,9 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct) {
             view.Entities().clear();
             for (auto it = chosen.begin(); it.valid(); ++it)
                 if (ZVEntity* entity = zv_ptr_set<ZVEntity>::element(it)) view.Entities().insert(entity);
+            ZVDrawCallbacks::s_bTransparentDrawn = false;
             shown = view.Core()->GetModelExact(size, centre, view.Entities());
+            view.SetVectorsOnly(ZVDrawCallbacks::s_bTransparentDrawn);
             continue;
         }
         if (result != QDialog::Accepted) return false;
@@ -131,7 +139,7 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct) {
         }
         if (e == EvBackup) continue;
         if (e >= EvMenu1 && e <= 9)
-            picked = ZVPrintPlacement::Point{at.x(), at.y()};
+            picked = ZVPrintPlacement::Vec{at.x(), at.y(), at.z()};
         else if (e != 11 && e != EvAccept)
             return false;
         break;
@@ -143,9 +151,11 @@ bool SetupPrint(ZVPartViewWidget& view, bool direct) {
         ZVPrintPlacement::PaperField(setup.PlotScale(), setup.PrintableWidth(), setup.PrintableHeight(), u);
     ZVGPoint target = shown ? ZVGPoint{float(centre.x), float(centre.y), float(centre.z)} : camera.target;
     if (picked) {
-        ZVPrintPlacement::Point c{target.x, target.y};
-        (void)ZVPrintPlacement::Place(c, field, picked, ZVPrintDriver::s_PrintConfig.Anchor);
-        target.x = float(c.x), target.y = float(c.y);
+        // The paper lies across the line of sight, as it was shown, whichever way the view looks.
+        const ZVPrintPlacement::Vec placed = ZVPrintPlacement::PlaceTarget(
+            {target.x, target.y, target.z}, {camera.position.x, camera.position.y, camera.position.z},
+            {camera.up.x, camera.up.y, camera.up.z}, field, picked, ZVPrintDriver::s_PrintConfig.Anchor);
+        target = {float(placed.x), float(placed.y), float(placed.z)};
     }
     const ZVGPoint position{target.x + (camera.position.x - camera.target.x),
                             target.y + (camera.position.y - camera.target.y),
@@ -192,8 +202,12 @@ bool PrintView(ZVPartViewWidget& view, QPrinter& printer) {
     {
         // A sheet prints without its border, and the part is as it was afterwards.
         std::unique_ptr<ZVLayoutPrint> sheet;
-        if (auto* layout = dynamic_cast<ZVLayoutView*>(&view))
-            sheet = std::make_unique<ZVLayoutPrint>(view.GetDocument(), layout->GetLayout());
+        if (auto* layout = dynamic_cast<ZVLayoutView*>(&view)) {
+            const ZVPrintConfig& c = ZVPrintDriver::s_PrintConfig;
+            const int mode = view.GetHView() ? view.GetHView()->GetRenderMode() : 0;
+            const ZVLayoutPrint::Steps steps{c.ExtractHLR, c.FastPrint, view.VectorsOnly(), mode};
+            sheet = std::make_unique<ZVLayoutPrint>(view.GetDocument(), layout->GetLayout(), steps);
+        }
         // Messages raised while the page is drawn are kept, not shown.
         ZVSuppressErrors quiet;
         overlay(0);
@@ -202,8 +216,15 @@ bool PrintView(ZVPartViewWidget& view, QPrinter& printer) {
         overlay(1);
     }
     painter.end();
-    if (!printed) Tell("Nothing could be printed from this view.");
-    return printed;
+    if (!printed) {
+        Tell("Nothing could be printed from this view.");
+        return false;
+    }
+    if (const std::optional<std::string> refused = ZVPrintJobStatus::Refused(printer)) {
+        Tell("Nothing was printed: " + *refused + ".");
+        return false;
+    }
+    return true;
 }
 
 bool Route(ZVPartViewWidget* view, unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
@@ -270,6 +291,8 @@ ZVStatus ShellPrint(ZVPartDoc& part, const std::string& file, const std::string&
                                                         db, scene, camera, *config, stamp, unitsPerInch);
             painter.end();
             if (!drawn) return ZVError{kZVInvalid, "nothing could be printed"};
+            if (const std::optional<std::string> refused = ZVPrintJobStatus::Refused(device))
+                return ZVError{kZVInvalid, *refused};
             return {};
         });
 }

@@ -3,6 +3,7 @@
 #include "ZVDisplayFixture.h"
 #include "ZVFontFixture.h"
 #include "display/HBaseModel.h"
+#include "display/ZVDrawCallbacks.h"
 #include "display/ZVGraphicsStartup.h"
 #include "display/ZVOpenSegment.h"
 #include "display/ZVUserIndex.h"
@@ -628,6 +629,43 @@ TEST_F(HBaseViewFitTest, TextsCountByTheirFontsMeasures) {
         db().DeleteByKey(text);
     }
     ZVFontManager::Terminate();
+}
+
+// Measuring what is shown tells whether a transparent solid was drawn (printing then keeps to
+// vectors): also when an unchanged model's extents are answered from what was kept.
+TEST_F(HBaseViewFitTest, ExtentsTellATransparentSolidAlsoWhenKept) {
+    ZVDrawCallbacks::Register(db());
+    (void)Entity({{{0, 0, 0}, {10, 5, 0}}});
+    long glass = 0;
+    {
+        ZVOpenSegment open(model->GetModelKey());
+        ZVOpenSegment segment("");
+        glass = segment.Key();
+        db().SetCallback("draw segment = SolTrans");
+        db().InsertPolygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}});
+    }
+    HPoint size, centre;
+    for (const char* pass : {"walked", "kept"}) {
+        SCOPED_TRACE(pass);
+        ZVDrawCallbacks::s_bTransparentDrawn = false;
+        ASSERT_TRUE(view->GetModelExact(size, centre));
+        EXPECT_TRUE(ZVDrawCallbacks::s_bTransparentDrawn);
+    }
+    {
+        ZVOpenSegment open(glass);
+        db().UnsetCallback("draw segment");
+    }
+    for (const char* pass : {"walked", "kept"}) {
+        SCOPED_TRACE(pass);
+        ZVDrawCallbacks::s_bTransparentDrawn = false;
+        ASSERT_TRUE(view->GetModelExact(size, centre));
+        EXPECT_FALSE(ZVDrawCallbacks::s_bTransparentDrawn);
+    }
+    // A flag raised earlier by a drawing of the window is not taken away by a measure.
+    ZVDrawCallbacks::s_bTransparentDrawn = true;
+    ASSERT_TRUE(view->GetModelExact(size, centre));
+    EXPECT_TRUE(ZVDrawCallbacks::s_bTransparentDrawn);
+    ZVDrawCallbacks::s_bTransparentDrawn = false;
 }
 
 // A fit reads what the graphics layer keeps per segment, and the answer of an unchanged model is

@@ -9,7 +9,11 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVPartFrameLink.h"
+#include "entities/drawing/ZVSectionView.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "select/ZVPick.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
 
 #include <gtest/gtest.h>
@@ -335,8 +339,8 @@ TEST_F(DrawInstCommands, ANewViewIsPlacedWhereClickedAndACancelledPlacementLeave
 }
 
 TEST_F(DrawInstCommands, AViewMovesByADragAndAnEscapedDragChangesNothing) {
-    // Base point at the view's corner, dropped 3 to the left and 2 down.
-    Command(C::kMove, ClickOn(right) + "click active 5 1 0\nclick active 2 -1 0\nescape\n");
+    // One prompt: the view's origin goes where the user clicks, wherever the view was picked.
+    Command(C::kMove, ClickOn(right) + "click active 1 -2 0\nescape\n");
     ZVCoord origin(0, 0, 0);
     right->ToWorld(origin);
     EXPECT_LT((origin - ZVCoord(1, -2, 0)).Magnitude(), 1e-9) << origin.x() << ", " << origin.y();
@@ -346,11 +350,51 @@ TEST_F(DrawInstCommands, AViewMovesByADragAndAnEscapedDragChangesNothing) {
     EXPECT_LT((origin - ZVCoord(4, 0, 0)).Magnitude(), 1e-9) << "one step";
 
     doc->PurgeUndo(true);
-    Command(C::kMove, ClickOn(right) + "click active 5 1 0\nescape\n");
+    Command(C::kMove, ClickOn(right) + "escape\n");
     origin = ZVCoord(0, 0, 0);
     right->ToWorld(origin);
     EXPECT_LT((origin - ZVCoord(4, 0, 0)).Magnitude(), 1e-9);
     EXPECT_FALSE(doc->CanUndoRedo(true)) << "nothing noted";
+
+    // A section view moves as a view; without a registered drag a view does not move at all.
+    auto* section = store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    EXPECT_EQ(section->SetHalfSizes(1, 1), 0);
+    const ZVCoord place(0, 5, 0);
+    section->SetPosition(&place, nullptr, false);
+    views->add_entity(section);
+    doc->PurgeUndo(true);
+    Play("click active -2 4 0\n");
+    EXPECT_EQ(section->Move(ZVCoord(9, 9, 0)), 0);
+    origin = ZVCoord(0, 0, 0);
+    section->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(-2, 4, 0)).Magnitude(), 1e-9) << origin.x() << ", " << origin.y();
+    ZVDrawInst::SetMoveDrag({});
+    EXPECT_EQ(left->Move(ZVCoord()), 13);
+}
+
+// A pick on a view still computing its hidden lines waits for them, so that it picks from the lines
+// as they are now.
+TEST_F(DrawInstCommands, APickOnAViewStillComputingWaitsForItsLines) {
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 1, 1, 1);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc->InsertBody(*box), nullptr);
+    ZVHiddenLineService& service = ZVHiddenLineService::Get();
+    service.SetThreadCount(1);
+    service.SetQueuedHook([] {});
+    for (ZVDrawInst* v : {left, right}) ASSERT_EQ(v->SetRendering(ZVS::RenderHiddenLinesShown), 0);
+    doc->NoteState(true);
+    for (ZVDrawInst* v : {left, right}) {
+        (void)service.Request(*v);
+        ASSERT_TRUE(v->IsHiddenLinePending());
+    }
+    // The box's lower edge runs from (4, 0) to (5, 0) on the sheet, in the right view.
+    zv_ptr<ZVEntity> picked;
+    ZVDrawInst* through = nullptr;
+    (void)FindEnt(*doc, sheetView.get(), ZVCoord(4.5, 0, 0), picked, through, 0, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(right->IsHiddenLinePending());
+    EXPECT_GT(right->hlr_list_size(), 0u) << "its lines were taken in before the pick";
+    EXPECT_TRUE(service.WaitAll(nullptr));
+    service.SetQueuedHook({});
 }
 
 TEST_F(DrawInstCommands, EditingAViewRunsItsSheetInOneStepAndAFrozenViewIsNotEdited) {

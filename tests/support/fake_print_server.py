@@ -5,7 +5,10 @@ and writes each job's name, in the order the jobs came, into FOLDER/jobs.txt.
 
 Usage: fake_print_server.py FOLDER QUEUE
 It writes the port it listens on (127.0.0.1) to standard output, then serves until it is killed.
-Point a client at it with CUPS_SERVER=127.0.0.1:PORT."""
+Point a client at it with CUPS_SERVER=127.0.0.1:PORT.
+While FOLDER/refuse exists the queue is listed but refuses every job (not accepting jobs); while
+FOLDER/removed exists it is listed but a job for it finds no such queue (removed since it was
+listed)."""
 import http.server, socketserver, struct, sys, os, threading
 
 FOLDER, QUEUE = sys.argv[1], sys.argv[2]
@@ -111,6 +114,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if op in (0x000B, 0x0002, 0x0005) and uri and not uri.endswith('/printers/' + QUEUE):
             self.reply(rid, b'', 0x0406)  # client-error-not-found
             return
+        if op in (0x0002, 0x0005):
+            if os.path.exists(os.path.join(FOLDER, 'refuse')):
+                self.reply(rid, b'', 0x0506)  # server-error-not-accepting-jobs
+                return
+            if os.path.exists(os.path.join(FOLDER, 'removed')):
+                self.reply(rid, b'', 0x0406)  # client-error-not-found
+                return
         if op in (0x4001, 0x4002, 0x000B):
             self.reply(rid, printer_attrs(port))
         elif op in (0x0002, 0x0005):

@@ -28,6 +28,7 @@
 #include "app/views/ZVPrintPrompts.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVOpenSegment.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVLanguageCatalog.h"
@@ -551,7 +552,8 @@ TEST_F(ViewMenuWindow, PrintingTheViewPrintsOnePageBetweenTheExtensionsAndKeepsT
     std::vector<Call> calls;
     ZVXCallback hook{"print test", 0, {}, {}};
     hook.onEvent = [&](const ZVCallbackEvent& e) {
-        if (const auto* p = std::get_if<zv::callback::Print>(&e)) calls.push_back({p->phase, p->a, p->b, p->c});
+        if (const auto* p = std::get_if<zv::callback::Print>(&e))
+            calls.push_back({p->phase, p->a, p->b, p->c});
     };
     ASSERT_TRUE(ZVCallbackLists::Add("ovl_print", hook));
     QPrinter& printer = ZVPartPrinting::Printer();
@@ -571,6 +573,36 @@ TEST_F(ViewMenuWindow, PrintingTheViewPrintsOnePageBetweenTheExtensionsAndKeepsT
     const std::string written = ZVScratchFolder::ReadFile(pdf);
     EXPECT_EQ(written.rfind("%PDF", 0), 0u);
     EXPECT_NE(written.find("/Count 1"), std::string::npos);
+}
+
+// A transparent solid cannot go into the faces' picture: a view that shows one prints vectors
+// only, also when the setup measures an unchanged view again.
+TEST_F(ViewMenuWindow, AViewShowingATransparentSolidPrintsVectorsOnly) {
+    ZVModelView* view = Active();
+    ASSERT_NE(view, nullptr);
+    QPrinter& printer = ZVPartPrinting::Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir / "glass.pdf"));
+    ASSERT_TRUE(ZVPartPrinting::SetupPrint(*view, true));
+    EXPECT_FALSE(view->VectorsOnly());
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    long glass = 0;
+    {
+        ZVOpenSegment model(view->GetHView()->GetModelKey());
+        ZVOpenSegment open("");
+        glass = open.Key();
+        db.SetColor("faces = (transmission = (r=0.5 g=0.5 b=0.5))");
+        db.SetCallback("draw segment = SolTrans");
+        db.InsertPolygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    }
+    for (const char* pass : {"measured", "measured again"}) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(ZVPartPrinting::SetupPrint(*view, true));
+        EXPECT_TRUE(view->VectorsOnly());
+    }
+    db.DeleteByKey(glass);
+    ASSERT_TRUE(ZVPartPrinting::SetupPrint(*view, true));
+    EXPECT_FALSE(view->VectorsOnly());
 }
 
 TEST_F(ViewMenuWindow, ThePaperOutlineShowsOverTheModelWhileThePaperIsPlaced) {

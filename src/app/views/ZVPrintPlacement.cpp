@@ -29,6 +29,44 @@ ZVPrintPlacement::Point ZVPrintPlacement::PaperField(double scale, double paperW
     return {paperWidthInches / scale * unitsPerInch, paperHeightInches / scale * unitsPerInch};
 }
 
+namespace {
+using Vec = ZVPrintPlacement::Vec;
+Vec Minus(const Vec& a, const Vec& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec Cross(const Vec& a, const Vec& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(const Vec& a, const Vec& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+bool Normalise(Vec& v) {
+    const double l = std::sqrt(Dot(v, v));
+    if (!(l > kNothing) || !std::isfinite(l)) return false;
+    v = {v.x / l, v.y / l, v.z / l};
+    return true;
+}
+}  // namespace
+
+ZVPrintPlacement::Vec ZVPrintPlacement::PlaceTarget(const Vec& target, const Vec& position, const Vec& up,
+                                                    const Point& field, const std::optional<Vec>& picked,
+                                                    int anchor) {
+    if (!picked) return target;
+    Vec sight = Minus(target, position);
+    if (!Normalise(sight)) return target;
+    // The screen's right and up: the camera's up made square to the line of sight.
+    Vec right = Cross(sight, up);
+    if (!Normalise(right)) return target;
+    Vec screenUp = Cross(right, sight);
+    if (!Normalise(screenUp)) return target;
+    const Vec d = Minus(*picked, target);
+    Point centre{0, 0};
+    (void)Place(centre, field, Point{Dot(d, right), Dot(d, screenUp)}, anchor);
+    return {target.x + centre.x * right.x + centre.y * screenUp.x,
+            target.y + centre.x * right.y + centre.y * screenUp.y,
+            target.z + centre.x * right.z + centre.y * screenUp.z};
+}
+
 ZVPrintPlacement::Rect ZVPrintPlacement::Place(Point& centre, const Point& field,
                                                const std::optional<Point>& picked, int anchor) {
     const double pw = field.x, ph = field.y;

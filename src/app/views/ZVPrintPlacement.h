@@ -31,6 +31,17 @@ public:
     // on the area's centre when the user accepted without a point. `centre` moves with the paper.
     static Rect Place(Point& centre, const Point& field, const std::optional<Point>& picked, int anchor);
 
+    // The same in the world, for a camera looking any way: the paper's centre is the print
+    // camera's target. `target`, `position` and `up` are the camera's; `picked` is taken onto the
+    // screen's axes through the camera, placed there by the anchor, and the target moves in the
+    // plane across the line of sight, so the paper lies where it was shown whatever the direction.
+    // Without a point, or with a camera that has no direction, the target stays.
+    struct Vec {
+        double x = 0, y = 0, z = 0;
+    };
+    static Vec PlaceTarget(const Vec& target, const Vec& position, const Vec& up, const Point& field,
+                           const std::optional<Vec>& picked, int anchor);
+
     struct Result {
         Rect window;                      // the printed window
         Point targetShift;                // added to the print camera's target and position

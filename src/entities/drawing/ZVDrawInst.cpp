@@ -1137,6 +1137,22 @@ void ZVDrawInst::SetEditSheet(EditSheet sheet) {
     Sheet() = std::move(sheet);
 }
 
+namespace {
+ZVDrawInst::MoveDrag& Drag() {
+    static ZVDrawInst::MoveDrag drag;
+    return drag;
+}
+}  // namespace
+
+void ZVDrawInst::SetMoveDrag(MoveDrag drag) {
+    Drag() = std::move(drag);
+}
+
+Events ZVDrawInst::Move(const ZVCoord&) {
+    if (!GetDocumentContext() || !Drag()) return static_cast<Events>(13);
+    return Drag()(*this);
+}
+
 Events ZVDrawInst::Edit(const ZVCoord&) {
     if (frozen_) return static_cast<Events>(0);
     ZVDocumentContext* doc = GetDocumentContext();

@@ -322,6 +322,13 @@ public:
     using EditSheet = std::function<bool(ZVDrawInst& inst)>;
     static void SetEditSheet(EditSheet sheet);
     Events Edit(const ZVCoord& pick) override;
+    // The drag of the view on its sheet, registered by the application: the view's origin follows
+    // the cursor from where it is and lands where the user puts it, in one prompt, noted as one
+    // undo state. 0 when placed, else the event that ended the prompt with the view unchanged.
+    // Without a document, or with no drag registered, 13 and nothing changed. The pick is not used.
+    using MoveDrag = std::function<Events(ZVDrawInst& inst)>;
+    static void SetMoveDrag(MoveDrag drag);
+    Events Move(const ZVCoord& pick) override;
 
     // ---- modelize and burst (wireframe): what the view shows as plain sheet entities
     // Copies of the shown, unblanked model entities in sheet coordinates, trimmed as the view

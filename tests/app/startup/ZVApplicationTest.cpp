@@ -497,6 +497,24 @@ TEST_F(ApplicationTest, PrintingFromTheShellOnAQueueGivesOnePagePerPartInFileOrd
                             "/zolven --print-to " + (dir / "parts.zvd") + " NoSuchQueue");
     EXPECT_EQ(missing.status, 1) << missing.output;
     EXPECT_FALSE(fs::exists(spool + "/job-004.pdf"));
+
+    // A queue that refuses the jobs, or one removed after it was chosen: the program says which
+    // parts were not printed and why, and does not end as if they were.
+    for (const char* state : {"refuse", "removed"}) {
+        SCOPED_TRACE(state);
+        const std::string marker = spool + "/" + state;
+        std::ofstream(marker).put('\n');
+        const ZVProgramOutcome refused = RunProgram(
+            "/usr/bin/env", "CUPS_SERVER=127.0.0.1:" + port + " QT_QPA_PLATFORM=offscreen HOME=" + home +
+                                " XDG_CONFIG_HOME=" + home + " XDG_DATA_HOME=" + home + " " +
+                                ZV_TEST_BIN_DIR + "/zolven --print-to " + (dir / "parts.zvd") + " ZVTestPDF");
+        fs::remove(marker);
+        EXPECT_EQ(refused.status, 1) << refused.output;
+        for (const char* part : {"Zeta", "Alpha", "Mid"})
+            EXPECT_NE(refused.output.find(part), std::string::npos) << refused.output;
+        EXPECT_NE(refused.output.find("did not take the job"), std::string::npos) << refused.output;
+        EXPECT_FALSE(fs::exists(spool + "/job-004.pdf"));
+    }
 }
 
 TEST_F(ApplicationTest, EveryPartMadeWhileTheProgramRunsHasItsDatabaseControllerLast) {

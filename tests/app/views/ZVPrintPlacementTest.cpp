@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 namespace {
 
 using P = ZVPrintPlacement;
@@ -72,6 +75,57 @@ TEST(PrintPlacement, TheFinalStepGivesScaleOffsetAndSize) {
     EXPECT_DOUBLE_EQ(c.sizeCmX, 11 * 2.54 * 1.02);
     EXPECT_DOUBLE_EQ(c.field.x, 279.4 * 1.02 + 2 / 100.0 * 25.4) << "calibrated, then widened by two pixels";
     EXPECT_DOUBLE_EQ(c.targetShift.x, -25.4);
+}
+
+// The paper is placed where the user put it on the screen, whichever way the view looks: the
+// picked point (anywhere along its line of sight) lands at the anchor's corner or centre of the
+// printed paper as the screen shows it, and the target stays across the line of sight.
+TEST(PrintPlacement, AnyViewPlacesThePaperOnTheScreensAxes) {
+    using V = P::Vec;
+    struct View {
+        const char* name;
+        V target, position, up;
+        V right, screenUp;  // the screen's axes in the world
+    };
+    const double r = 1 / std::sqrt(2.0);
+    const View views[] = {
+        {"top", {1, 2, 3}, {1, 2, 13}, {0, 1, 0}, {1, 0, 0}, {0, 1, 0}},
+        {"front", {1, 2, 3}, {1, -8, 3}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}},
+        {"right", {0, 0, 0}, {10, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 0, 1}},
+        {"turned top", {0, 0, 0}, {0, 0, 10}, {1, 0, 0}, {0, -1, 0}, {1, 0, 0}},
+        {"tilted up", {5, 5, 0}, {5, -5, 10}, {0, 0, 1}, {1, 0, 0}, {0, r, r}},
+    };
+    const P::Point field{20, 10};
+    struct Anchor {
+        int anchor;
+        double x, y;  // where the point lies on the paper, from its centre
+    };
+    const Anchor anchors[] = {{0, -10, 5}, {4, 0, 0}, {8, 10, -5}, {5, 10, 0}};
+    for (const View& v : views) {
+        const V sight{v.target.x - v.position.x, v.target.y - v.position.y, v.target.z - v.position.z};
+        for (const Anchor& a : anchors) {
+            SCOPED_TRACE(std::string(v.name) + " anchor " + std::to_string(a.anchor));
+            // A point 7 across and 4 up on the screen, some way along its line of sight.
+            const double across = 7, upward = 4, deep = 0.3;
+            const V picked{v.target.x + across * v.right.x + upward * v.screenUp.x + deep * sight.x,
+                           v.target.y + across * v.right.y + upward * v.screenUp.y + deep * sight.y,
+                           v.target.z + across * v.right.z + upward * v.screenUp.z + deep * sight.z};
+            const V t = P::PlaceTarget(v.target, v.position, v.up, field, picked, a.anchor);
+            const V d{t.x - v.target.x, t.y - v.target.y, t.z - v.target.z};
+            auto dot = [](const V& p, const V& q) { return p.x * q.x + p.y * q.y + p.z * q.z; };
+            EXPECT_NEAR(dot(d, sight), 0, 1e-9) << "the target moves across the line of sight only";
+            EXPECT_NEAR(dot(d, v.right), across - a.x, 1e-9);
+            EXPECT_NEAR(dot(d, v.screenUp), upward - a.y, 1e-9);
+        }
+        const V kept = P::PlaceTarget(v.target, v.position, v.up, field, std::nullopt, 0);
+        EXPECT_EQ(kept.x, v.target.x);
+        EXPECT_EQ(kept.z, v.target.z);
+    }
+    // A camera without a direction, or with its up along the line of sight, leaves the target.
+    const V same = P::PlaceTarget({1, 2, 3}, {1, 2, 3}, {0, 1, 0}, field, V{9, 9, 9}, 0);
+    EXPECT_EQ(same.x, 1);
+    const V along = P::PlaceTarget({1, 2, 3}, {1, 2, 13}, {0, 0, 1}, field, V{9, 9, 9}, 0);
+    EXPECT_EQ(along.y, 2);
 }
 
 }  // namespace
