@@ -225,6 +225,7 @@ private:
     void DoLabelAt();                       // LABEL with a text location
     void DoAddLabelLdr(std::string_view args);  // ADDLABELLDR
     ZVLocation* CopiedLocation(std::size_t i);  // a copy of the HLOCATION's location, with a point
+    ZVLocation* TextLocation(std::size_t i);    // a text location, a free point brought into the plane
     const std::vector<int>& Ints(std::size_t i);
     std::vector<int> ints_;
     void TextValues(std::size_t i, ZVTextAttrib& a);  // adTextAtt
