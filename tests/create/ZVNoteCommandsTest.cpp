@@ -454,6 +454,15 @@ TEST_F(NoteCommands, LeadersAndWitnessLinesReplay) {
                           std::string::npos);
             const std::vector<std::vector<ZVCoord>> made = Shapes(Lines(Built()));
             ASSERT_EQ(made.size(), c.lines);
+            // A leader keeps the active arrowhead style; a witness line has none (255).
+            const auto styles = [&](const char* when) {
+                for (ZVEntity* e : Lines(Built())) {
+                    const auto* w = static_cast<const ZVLdrWit*>(e);
+                    EXPECT_EQ(w->IsArrowheadDisplayed(), c.id == 41474) << when;
+                    EXPECT_EQ(static_cast<int>(w->GetArrowStyle()), c.id == 41474 ? active : 255) << when;
+                }
+            };
+            styles("placed");
             if (c.id == 41474) {
                 // The arrowhead at the last point given: the chain's two ends.
                 const std::vector<ZVCoord> tips{{3, -3, 0}, {6, -2, 0}};
@@ -476,6 +485,7 @@ TEST_F(NoteCommands, LeadersAndWitnessLinesReplay) {
                 for (std::size_t k = 0; k < made[i].size(); ++k)
                     EXPECT_LT((again[i][k] - made[i][k]).Magnitude(), 1e-9) << "line " << i << " value " << k;
             }
+            styles("replayed");
             while (!Lines(Built()).empty() && doc->Undo()) {
             }
         }
