@@ -25,6 +25,7 @@
 #include "dialog/options/ZVLangSelect.h"
 #include "extension/ZVXRegistry.h"
 #include "ui/CAboutDlg.h"
+#include "ui/ZVEscapeQuestion.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "ui/ZVScreenInfo.h"
@@ -196,6 +197,7 @@ bool ZVFrameStartup::CreateFrame() {
     ZVLevelAttribSheet::Register();      // the level commands' attribute sheet
     ZVDetailingRunners::Register();      // the centre-line and coordinate dimension sheets
     ZVExtractHLSheet::Register();        // the hidden-line extraction commands' sheet
+    ZVEscapeQuestion::Install(frame_.get());  // Escape in the window stops a long operation
     return true;
 }
 
