@@ -1,0 +1,39 @@
+#pragma once
+// The changes of hatches already in the part: add border curves to a hatch (41459) or take them
+// away (41461), the hatch filling its borders again; and give the selected hatches another
+// pattern, spacing and angle through the hatch pattern dialog (41460), opened on the first one's.
+// Each change is one undo step; the commands then ask again until the user leaves. The picks and
+// selections record themselves; each change then records HATCHBORDER or HATCHDATA, which a replay
+// applies to the hatch picked and the selection made before it.
+#include "app/commands/ZVHatchChoice.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class ZVDBController;
+class ZVHatch;
+
+class ZVHatchEditCommands {
+public:
+    static constexpr unsigned kAddBorder = 41459, kEdit = 41460, kRemoveBorder = 41461;
+    // Prompts (catalog ids).
+    static constexpr unsigned kHatchPrompt = 10409, kAddPrompt = 10410, kRemovePrompt = 11071;
+
+    static void Install();
+    static void Uninstall();
+
+    // The hatch pattern dialog on `choice`, true after OK (the window layer sets it); without one
+    // the edit command changes nothing.
+    using DialogRunner = std::function<bool(ZVHatchChoice& choice)>;
+    static void SetDialogRunner(DialogRunner runner);
+
+    static bool OnHatchBorder(ZVDBController& controller, unsigned id);
+    static bool OnEditHatch(ZVDBController& controller);
+
+    // What the dialog opens on for `hatch`: its pattern's entry (none for a file pattern), its
+    // angle in degrees and its spacing.
+    static ZVHatchChoice ChoiceOf(const ZVHatch& hatch);
+    // The statement that gives a hatch the choice (HATCHDATA).
+    static std::string DataStatement(const ZVHatchChoice& choice);
+};
