@@ -1,7 +1,9 @@
-// ZVMLInterpreter's run: the changes of the hatch edit commands on hatches already in the part.
-// HATCHBORDER gives a hatch the current selection as more borders or takes it away; HATCHDATA gives
-// the hatches of the current selection a pattern, spacing and angle. Every field is read and
+// ZVMLInterpreter's run: the changes of the detail and hatch edit commands on annotations already
+// in the part. HATCHBORDER gives a hatch the current selection as more borders or takes it away;
+// HATCHDATA gives the hatches of the current selection a pattern, spacing and angle;
+// UpdateDetailEnts gives the current selection the active detail settings. Every field is read and
 // checked before anything changes.
+#include "app/commands/ZVDetailUpdate.h"
 #include "entities/annotations/ZVHatch.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/variables/ZVMLEntityVar.h"
@@ -76,4 +78,16 @@ void ZVMLInterpreter::Run::DoHatchData(std::string_view text) {
         if (h->SetHatchData(static_cast<unsigned char>(pattern), types, name, std::fabs(spacing), angle,
                             doubleFlag == 1) != 0)
             Fail(std::string(keyword_) + ": the hatch refuses the pattern");
+}
+
+// UpdateDetailEnts: the annotations of the selection made before it (GENSEL) take the part's
+// active detail settings, as the detail update command gave them.
+void ZVMLInterpreter::Run::DoUpdateDetailEnts(std::string_view text) {
+    ReadArgs(text, 0, 0);
+    if (!owner_.selected_)
+        Fail(std::string(keyword_) + ": nothing was selected before it (GENSEL selects the annotations)");
+    std::vector<ZVEntity*> entities;
+    for (auto it = owner_.selection_.begin(); it.valid(); ++it)
+        if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it); e && !e->is_ghost()) entities.push_back(e);
+    ZVDetailUpdate::Apply(doc_, entities);
 }

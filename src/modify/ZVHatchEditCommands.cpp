@@ -2,6 +2,7 @@
 
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVDetailUpdate.h"
 #include "app/commands/ZVMask.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
@@ -25,6 +26,7 @@ using H = ZVHatchEditCommands;
 constexpr int kBuiltIn = 18;
 constexpr ZVMaskTypes kHatchKind = static_cast<ZVMaskTypes>(24);
 constexpr ZVMaskTypes kTextKinds = static_cast<ZVMaskTypes>(38);
+constexpr ZVMaskTypes kLeaderWitnessKind = static_cast<ZVMaskTypes>(25);
 
 H::DialogRunner& Runner() {
     static H::DialogRunner runner;
@@ -52,7 +54,9 @@ std::vector<ZVHatch*> Hatches(const zv_ptr_set<ZVEntity>& set) {
 }
 
 void Dispatch(ZVDBController& controller, unsigned id) {
-    if (id == H::kEdit)
+    if (id == H::kUpdateDetail)
+        (void)H::OnUpdateDetailEntities(controller);
+    else if (id == H::kEdit)
         (void)H::OnEditHatch(controller);
     else
         (void)H::OnHatchBorder(controller, id);
@@ -61,10 +65,12 @@ void Dispatch(ZVDBController& controller, unsigned id) {
 }  // namespace
 
 void ZVHatchEditCommands::Install() {
+    ZVDBController::ProvideCommands(kUpdateDetail, kUpdateDetail, &Dispatch);
     ZVDBController::ProvideCommands(kAddBorder, kRemoveBorder, &Dispatch);
 }
 
 void ZVHatchEditCommands::Uninstall() {
+    ZVDBController::WithdrawCommands(kUpdateDetail, kUpdateDetail);
     ZVDBController::WithdrawCommands(kAddBorder, kRemoveBorder);
 }
 
@@ -96,6 +102,36 @@ std::string ZVHatchEditCommands::DataStatement(const ZVHatchChoice& c) {
            "] = {" + types + "}\nHATCHDATA " + std::to_string(static_cast<int>(c.pattern)) + ", " +
            FormatMacroNumber(c.spacing, 10) + ", " + FormatMacroNumber(c.radians, 12) + ", \"" +
            EscapeMacroString(c.name) + "\", anHatchTypes, " + (c.doubleHatch ? "1" : "0") + "\n";
+}
+
+bool ZVHatchEditCommands::OnUpdateDetailEntities(ZVDBController& controller) {
+    return controller.Run(
+        kUpdateDetail, ZVDBController::Form::Short, ZVDBController::Changes::Model, [&controller] {
+            ZVPartDoc* doc = controller.GetPartDoc();
+            if (!doc || !ZVMainFrameCore::Get()) return;
+            for (;;) {
+                zv_ptr_set<ZVEntity> set;
+                {
+                    ZVSystemMask mask;
+                    (void)mask.SetEntitiesQuietly({kTextKinds, kLeaderWitnessKind});
+                    const Events r = doc->GenSel(Text(kUpdatePrompt).c_str(), set, 2);
+                    if (Ended(kUpdateDetail, r)) return;
+                    if (r != EvNone) continue;
+                }
+                std::vector<ZVEntity*> chosen;
+                for (auto it = set.begin(); it.valid(); ++it)
+                    if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it); e && !e->is_ghost())
+                        chosen.push_back(e);
+                if (chosen.empty()) continue;
+                {
+                    zv_experiment change(doc);
+                    ZVDetailUpdate::Apply(*doc, chosen);
+                    change.note_state();
+                }
+                if (controller.Recording()) (void)ZVWinApp::MacroWrite("UpdateDetailEnts\n\n");
+                controller.NoteState();
+            }
+        });
 }
 
 bool ZVHatchEditCommands::OnHatchBorder(ZVDBController& controller, unsigned id) {

@@ -1,10 +1,11 @@
 #pragma once
-// The changes of hatches already in the part: add border curves to a hatch (41459) or take them
-// away (41461), the hatch filling its borders again; and give the selected hatches another
-// pattern, spacing and angle through the hatch pattern dialog (41460), opened on the first one's.
+// The changes of annotations already in the part: give the selected ones the active detail
+// settings (41449, ZVDetailUpdate); add border curves to a hatch (41459) or take them away
+// (41461), the hatch filling its borders again; and give the selected hatches another pattern,
+// spacing and angle through the hatch pattern dialog (41460), opened on the first one's.
 // Each change is one undo step; the commands then ask again until the user leaves. The picks and
-// selections record themselves; each change then records HATCHBORDER or HATCHDATA, which a replay
-// applies to the hatch picked and the selection made before it.
+// selections record themselves; each change then records UpdateDetailEnts, HATCHBORDER or
+// HATCHDATA, which a replay applies to the hatch picked and the selection made before it.
 #include "app/commands/ZVHatchChoice.h"
 
 #include <functional>
@@ -16,9 +17,10 @@ class ZVHatch;
 
 class ZVHatchEditCommands {
 public:
-    static constexpr unsigned kAddBorder = 41459, kEdit = 41460, kRemoveBorder = 41461;
+    static constexpr unsigned kUpdateDetail = 41449, kAddBorder = 41459, kEdit = 41460, kRemoveBorder = 41461;
     // Prompts (catalog ids).
-    static constexpr unsigned kHatchPrompt = 10409, kAddPrompt = 10410, kRemovePrompt = 11071;
+    static constexpr unsigned kUpdatePrompt = 10408, kHatchPrompt = 10409, kAddPrompt = 10410,
+                              kRemovePrompt = 11071;
 
     static void Install();
     static void Uninstall();
@@ -28,6 +30,7 @@ public:
     using DialogRunner = std::function<bool(ZVHatchChoice& choice)>;
     static void SetDialogRunner(DialogRunner runner);
 
+    static bool OnUpdateDetailEntities(ZVDBController& controller);
     static bool OnHatchBorder(ZVDBController& controller, unsigned id);
     static bool OnEditHatch(ZVDBController& controller);
 

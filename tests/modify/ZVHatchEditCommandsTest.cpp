@@ -4,9 +4,17 @@
 #include "modify/ZVHatchEditCommands.h"
 
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVDetailUpdate.h"
 #include "app/commands/ZVMacroInput.h"
 #include "entities/annotations/ZVHatch.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/dimensions/ZVLinearDim.h"
+#include "entities/locations/ZVEndEntLoc.h"
+#include "entities/object/zv_experiment.h"
+#include "entities/settings/ZVDimAttrib.h"
+#include "entities/settings/zv_string.h"
+#include "entities/text/ZVLdrWit.h"
+#include "entities/text/ZVNote.h"
 #include "macro/ZVMLInterpreter.h"
 #include "modify/ZVModifyCommands.h"
 #include "select/ZVSelectMacroInput.h"
@@ -154,3 +162,81 @@ TEST_F(HatchEdit, ABadHatchStatementStopsTheMacro) {
         EXPECT_EQ(Borders(), 4u);
     }
 }
+
+namespace {
+
+// The update's rule on a note, a dimension and a leader: the active settings, but a note and a
+// dimension keep their colour, and the dimension its modifier symbol the active settings lack.
+TEST_F(HatchEdit, TheUpdateGivesTheActiveSettingsButKeepsColourAndAModifier) {
+    ZVTextAttrib active;
+    doc->HandleTextAttrib(active, nullptr);
+    ZVDimAttrib activeDim;
+    doc->HandleDimAttrib(activeDim, nullptr, true);
+    ASSERT_EQ(activeDim.modifier, 0) << "the part's settings give no modifier";
+
+    ZVNoteAttrib n;
+    n.height = active.height * 2 + 0.5;
+    n.entity.basic.colour = 5;
+    auto* note = Add(store().create<ZVNote>(nullptr, n, ZVMatrix(), zv_string("N"), nullptr, nullptr));
+    ZVDimAttrib d = activeDim;
+    d.height = activeDim.height * 2 + 0.5;
+    d.modifier = 3;
+    d.entity.basic.colour = 6;
+    ZVLine* measured = AddLine({-9, 8, 0}, {-5, 8, 0});
+    auto* first = store().create<ZVEndEntLoc>(zv_ptr<ZVEntity>(measured, 2), true, 1, nullptr, nullptr);
+    auto* second = store().create<ZVEndEntLoc>(zv_ptr<ZVEntity>(measured, 2), false, 1, nullptr, nullptr);
+    auto* dim = Add(store().create<ZVLinearDim>(nullptr, d, ZVMatrix(), "", "", nullptr, first, second, 0,
+                                                1.0, 0.0, nullptr, false, 0));
+    ZVTextAttrib l;
+    l.leader.colour = 9;
+    l.leader.pen = 3;
+    auto* leader = Add(
+        store().create<ZVLdrWit>(nullptr, l, ZVMatrix(), nullptr,
+                                 ZVLeader(g_array<ZVCoord>{{-9, 6, 0}, {-7, 6, 0}}, ZVArrowhead()), true));
+    ZVBasicAttrib activeLeader;
+    doc->GetLeaderAttrib(activeLeader);
+    doc->PurgeUndo(true);
+
+    {
+        zv_experiment change(doc.get());
+        ZVDetailUpdate::Apply(*doc, {note, dim, leader});
+        change.note_state();
+    }
+    EXPECT_DOUBLE_EQ(note->GetHeight(), active.height);
+    EXPECT_EQ(note->GetColor(), 5);
+    EXPECT_DOUBLE_EQ(dim->GetHeight(), activeDim.height);
+    EXPECT_EQ(dim->GetModifier(), 3);
+    EXPECT_EQ(dim->GetColor(), 6);
+    EXPECT_EQ(leader->GetLeaderColor(), activeLeader.colour);
+    EXPECT_EQ(leader->GetLeaderPen(), activeLeader.pen);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_DOUBLE_EQ(note->GetHeight(), n.height);
+    EXPECT_DOUBLE_EQ(dim->GetHeight(), d.height);
+}
+
+// 41449 on a note chosen by a window records UpdateDetailEnts after the selection; replayed after
+// the undo with the same answers, it gives the note the active settings again.
+TEST_F(HatchEdit, TheUpdateCommandRecordsAndReplays) {
+    ZVTextAttrib active;
+    doc->HandleTextAttrib(active, nullptr);
+    ZVNoteAttrib n;
+    n.height = active.height * 2 + 0.5;
+    ZVMatrix at;
+    at.TranslateTo(ZVCoord(-8, 8, 0));
+    auto* note = Add(store().create<ZVNote>(nullptr, n, at, zv_string("N"), nullptr, nullptr));
+    doc->PurgeUndo(true);
+    const std::string window =
+        "press active -9.5 6 0\nmove active -2 9.9 0\nrelease active -2 9.9 0\naccept\n";
+    StartRecording();
+    Run("command 41449\n" + window + "backup\n");
+    const std::string recorded = Recorded();
+    SCOPED_TRACE(recorded);
+    EXPECT_DOUBLE_EQ(note->GetHeight(), active.height);
+    EXPECT_NE(recorded.find("UpdateDetailEnts\n"), std::string::npos);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_DOUBLE_EQ(note->GetHeight(), n.height);
+    Replay(recorded, window);
+    EXPECT_DOUBLE_EQ(note->GetHeight(), active.height);
+}
+
+}  // namespace

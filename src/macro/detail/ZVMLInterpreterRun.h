@@ -288,9 +288,10 @@ private:
     // ---- hatches (ZVMLInterpreterHatch.cpp)
     void DoXHatch(std::string_view args);
     void DoHatchExtra(std::string_view args);
-    // The hatch edit commands' changes (ZVMLInterpreterHatchEdit.cpp).
-    void DoHatchBorder(std::string_view args);  // HATCHBORDER
-    void DoHatchData(std::string_view args);    // HATCHDATA
+    // The detail and hatch edit commands' changes (ZVMLInterpreterHatchEdit.cpp).
+    void DoHatchBorder(std::string_view args);       // HATCHBORDER
+    void DoHatchData(std::string_view args);         // HATCHDATA
+    void DoUpdateDetailEnts(std::string_view args);  // UpdateDetailEnts
 
     // ---- centre lines and marks (ZVMLInterpreterCenterLine.cpp)
     void DoCenterLine(std::string_view args);
