@@ -28,6 +28,24 @@ constexpr ZVMaskTypes kHatchKind = static_cast<ZVMaskTypes>(24);
 constexpr ZVMaskTypes kTextKinds = static_cast<ZVMaskTypes>(38);
 constexpr ZVMaskTypes kLeaderWitnessKind = static_cast<ZVMaskTypes>(25);
 
+H::SettingsRunner& Settings() {
+    static H::SettingsRunner runner;
+    return runner;
+}
+
+// The annotations whose detail settings the sheet edits: dimensions of every kind, balloons, datums
+// and datum targets, feature control frames, labels, leader-witness lines, notes, surface texture
+// and welding symbols, cutting-plane lines.
+const std::vector<ZVMaskTypes>& DetailKinds() {
+    static const std::vector<ZVMaskTypes> kinds = [] {
+        std::vector<ZVMaskTypes> out;
+        for (int k : {12, 18, 14, 15, 13, 17, 20, 21, 40, 16, 23, 10, 61, 25, 11, 9, 28, 31, 51})
+            out.push_back(static_cast<ZVMaskTypes>(k));
+        return out;
+    }();
+    return kinds;
+}
+
 H::DialogRunner& Runner() {
     static H::DialogRunner runner;
     return runner;
@@ -54,7 +72,9 @@ std::vector<ZVHatch*> Hatches(const zv_ptr_set<ZVEntity>& set) {
 }
 
 void Dispatch(ZVDBController& controller, unsigned id) {
-    if (id == H::kUpdateDetail)
+    if (id == H::kEditDetail)
+        (void)H::OnEditDetailSettings(controller);
+    else if (id == H::kUpdateDetail)
         (void)H::OnUpdateDetailEntities(controller);
     else if (id == H::kEdit)
         (void)H::OnEditHatch(controller);
@@ -65,13 +85,19 @@ void Dispatch(ZVDBController& controller, unsigned id) {
 }  // namespace
 
 void ZVHatchEditCommands::Install() {
+    ZVDBController::ProvideCommands(kEditDetail, kEditDetail, &Dispatch);
     ZVDBController::ProvideCommands(kUpdateDetail, kUpdateDetail, &Dispatch);
     ZVDBController::ProvideCommands(kAddBorder, kRemoveBorder, &Dispatch);
 }
 
 void ZVHatchEditCommands::Uninstall() {
+    ZVDBController::WithdrawCommands(kEditDetail, kEditDetail);
     ZVDBController::WithdrawCommands(kUpdateDetail, kUpdateDetail);
     ZVDBController::WithdrawCommands(kAddBorder, kRemoveBorder);
+}
+
+void ZVHatchEditCommands::SetSettingsRunner(SettingsRunner runner) {
+    Settings() = std::move(runner);
 }
 
 void ZVHatchEditCommands::SetDialogRunner(DialogRunner runner) {
@@ -102,6 +128,37 @@ std::string ZVHatchEditCommands::DataStatement(const ZVHatchChoice& c) {
            "] = {" + types + "}\nHATCHDATA " + std::to_string(static_cast<int>(c.pattern)) + ", " +
            FormatMacroNumber(c.spacing, 10) + ", " + FormatMacroNumber(c.radians, 12) + ", \"" +
            EscapeMacroString(c.name) + "\", anHatchTypes, " + (c.doubleHatch ? "1" : "0") + "\n";
+}
+
+bool ZVHatchEditCommands::OnEditDetailSettings(ZVDBController& controller) {
+    return controller.Run(
+        kEditDetail, ZVDBController::Form::Full, ZVDBController::Changes::Model, [&controller] {
+            ZVPartDoc* doc = controller.GetPartDoc();
+            if (!doc || !ZVMainFrameCore::Get()) return;
+            for (;;) {
+                zv_ptr_set<ZVEntity> set;
+                {
+                    ZVSystemMask mask;
+                    (void)mask.SetEntitiesQuietly(DetailKinds());
+                    const Events r = doc->GenSel(Text(kEditDetailPrompt).c_str(), set, 2);
+                    if (Ended(kEditDetail, r)) return;
+                    if (r != EvNone) continue;
+                }
+                std::vector<ZVEntity*> chosen;
+                for (auto it = set.begin(); it.valid(); ++it)
+                    if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it); e && !e->is_ghost())
+                        chosen.push_back(e);
+                if (chosen.empty()) continue;  // asked again
+                bool ok = false;
+                {
+                    // Whatever the sheet changed goes back unless it ends with OK.
+                    zv_experiment change(doc);
+                    ok = Settings() && Settings()(*doc, chosen);
+                    if (ok) change.note_state();
+                }
+                if (ok) controller.NoteState();
+            }
+        });
 }
 
 bool ZVHatchEditCommands::OnUpdateDetailEntities(ZVDBController& controller) {

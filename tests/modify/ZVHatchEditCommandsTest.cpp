@@ -240,3 +240,39 @@ TEST_F(HatchEdit, TheUpdateCommandRecordsAndReplays) {
 }
 
 }  // namespace
+
+namespace {
+
+// 41446 runs the sheet on the selection inside one transaction: what it changed stays after OK as
+// one undo step and goes back after Cancel.
+TEST_F(HatchEdit, TheSettingsSheetsChangesStayOnlyAfterOk) {
+    ZVNoteAttrib n;
+    n.height = 0.75;
+    ZVMatrix at;
+    at.TranslateTo(ZVCoord(-8, 8, 0));
+    auto* note = Add(store().create<ZVNote>(nullptr, n, at, zv_string("N"), nullptr, nullptr));
+    doc->PurgeUndo(true);
+    bool ok = false;
+    std::vector<std::size_t> given;
+    H::SetSettingsRunner([&](ZVPartDoc&, const std::vector<ZVEntity*>& selected) {
+        given.push_back(selected.size());
+        ZVTextAttrib a;
+        static_cast<ZVText*>(selected.front())->GetAttrib(a);
+        a.height = 2.0;
+        static_cast<ZVText*>(selected.front())->SetAttrib(a);
+        return ok;
+    });
+    const std::string window =
+        "press active -9.5 6 0\nmove active -2 9.9 0\nrelease active -2 9.9 0\naccept\n";
+    Run("command 41446\n" + window + "backup\n");
+    ASSERT_EQ(given, std::vector<std::size_t>{1});
+    EXPECT_DOUBLE_EQ(note->GetHeight(), 0.75) << "Cancel takes the sheet's change back";
+    EXPECT_FALSE(doc->Undo());
+    ok = true;
+    Run("command 41446\n" + window + "backup\n");
+    EXPECT_DOUBLE_EQ(note->GetHeight(), 2.0);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_DOUBLE_EQ(note->GetHeight(), 0.75);
+}
+
+}  // namespace
