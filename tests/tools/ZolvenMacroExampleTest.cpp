@@ -393,4 +393,9 @@ TEST(ZolvenMacroExample, TheRotatedCopiesAndTrimsOfTheFlangePlayBackFromTheirRec
     run = RunProgram(ZV_ZVDTOOL, "compare " + (dir / "r.zvd") + " " + (dir / "replayed.zvd"));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Part1: same"), std::string::npos) << run.output;
+    // Nothing the commands picked is left highlighted: both runs draw the same picture.
+    const QImage made(QString::fromStdString(dir / "r.png"));
+    const QImage replayed(QString::fromStdString(dir / "replayed.png"));
+    ASSERT_FALSE(made.isNull());
+    EXPECT_TRUE(made == replayed) << "the replayed part draws differently";
 }
