@@ -28,6 +28,9 @@ namespace {
 using zv_create::Command;
 using LW = ZVLeaderCommands;
 
+// The arrow style a witness line keeps: it shows no arrowhead.
+constexpr unsigned char kNoArrowStyle = 255;
+
 void Dispatch(ZVDBController& controller, unsigned id) {
     (void)LW::OnLeaderWitness(controller, id);
 }
@@ -36,8 +39,8 @@ void Dispatch(ZVDBController& controller, unsigned id) {
 // in construction-plane coordinates.
 std::string PointLines(const std::string& name) {
     const std::string xyz = "x" + name + ", y" + name + ", z" + name;
-    return "CLEAR " + xyz + "\nDOUBLE " + xyz + "\nLOCATIONCOORD " + name + ", " + xyz + "\nWORLDTOCPLANE " + xyz +
-           "\n";
+    return "CLEAR " + xyz + "\nDOUBLE " + xyz + "\nLOCATIONCOORD " + name + ", " + xyz + "\nWORLDTOCPLANE " +
+           xyz + "\n";
 }
 
 // What a line of modes 3 and 4 records for its two points: the doubles its LEADERWIT array names,
@@ -47,8 +50,8 @@ std::string AssignedPoints(const ZVPartDoc& doc, const ZVCoord& start, const ZVC
     doc.WorldToCPlane(s);
     doc.WorldToCPlane(e);
     return "\nCLEAR xS, yS, xE1, yE1\nDOUBLE xS, yS, xE1, yE1\nxS = " + zv_create::Num(s.x()) +
-           "\nyS = " + zv_create::Num(s.y()) + "\nxE1 = " + zv_create::Num(e.x()) + "\nyE1 = " +
-           zv_create::Num(e.y()) + "\n";
+           "\nyS = " + zv_create::Num(s.y()) + "\nxE1 = " + zv_create::Num(e.x()) +
+           "\nyE1 = " + zv_create::Num(e.y()) + "\n";
 }
 
 }  // namespace
@@ -111,6 +114,7 @@ bool ZVLeaderCommands::OnLeaderWitness(ZVDBController& controller, unsigned id) 
             zv_experiment change(&doc);
             ZVLdrWit* line = nullptr;
             if (style < 0) {
+                a.arrowStyle = kNoArrowStyle;
                 line = doc.GetGDoc().create<ZVLdrWit>(nullptr, a, m, nullptr, ZVWitness(own));
             } else {
                 a.arrowStyle = static_cast<unsigned char>(style);
@@ -133,12 +137,14 @@ bool ZVLeaderCommands::OnLeaderWitness(ZVDBController& controller, unsigned id) 
         for (;;) {
             // The way the lines are given.
             int mode = s_mode;
-            const Events chosen =
-                ZVPrompts::GetInput(modePrompt.c_str(), mode, "nMode", kModeButtons, modeMenu.c_str(), s_mode);
+            const Events chosen = ZVPrompts::GetInput(modePrompt.c_str(), mode, "nMode", kModeButtons,
+                                                      modeMenu.c_str(), s_mode);
             if (chosen == EvBackup) return;
             if (ZVCommandChain::Ends(chosen)) return leave(chosen);
-            if (chosen >= 1 && chosen <= 4) mode = chosen;
-            else if (chosen != 0) continue;
+            if (chosen >= 1 && chosen <= 4)
+                mode = chosen;
+            else if (chosen != 0)
+                continue;
             if (mode < 1 || mode > 4) continue;
             s_mode = mode;
 
@@ -152,8 +158,8 @@ bool ZVLeaderCommands::OnLeaderWitness(ZVDBController& controller, unsigned id) 
                     {
                         ZVSystemMask mask;
                         (void)mask.SetEntities({ZVMask_Line, ZVMask_Vector});
-                        r = doc.GetOneEntity(referencePrompt.c_str(), reference, inst, 2, nullptr, nullptr, nullptr,
-                                             nullptr, "RefLine");
+                        r = doc.GetOneEntity(referencePrompt.c_str(), reference, inst, 2, nullptr, nullptr,
+                                             nullptr, nullptr, "RefLine");
                     }
                     if (r == EvBackup) break;  // the choice again
                     if (ZVCommandChain::Ends(r)) return leave(r);
@@ -179,8 +185,8 @@ bool ZVLeaderCommands::OnLeaderWitness(ZVDBController& controller, unsigned id) 
                             ZVCoord nearest;
                             int segment = 1;
                             double t = 0.0, distance = 0.0;
-                            if (ref->NearPt(position, true, nearest, segment, t, distance, false, false, nullptr,
-                                            &world) != 0)
+                            if (ref->NearPt(position, true, nearest, segment, t, distance, false, false,
+                                            nullptr, &world) != 0)
                                 break;
                             points = {position, nearest};
                         }
@@ -211,8 +217,9 @@ bool ZVLeaderCommands::OnLeaderWitness(ZVDBController& controller, unsigned id) 
                     cmd.Write("\nxS = xE1\nyS = yE1\n");
                 } else {
                     g_ptr<ZVLocation> start;
-                    const Events r = zv_create::PositionAnswer(doc.GetPos(startPrompt.c_str(), s_method, start, "S",
-                                                                          nullptr, 0, nullptr, 0, nullptr, kNextMenu));
+                    const Events r =
+                        zv_create::PositionAnswer(doc.GetPos(startPrompt.c_str(), s_method, start, "S",
+                                                             nullptr, 0, nullptr, 0, nullptr, kNextMenu));
                     if (ZVCommandChain::Ends(r)) return leave(r);
                     if (r == EvBackup || r > 9 || !start.get()) break;  // the choice again
                     points.push_back(read(start));
@@ -225,8 +232,8 @@ bool ZVLeaderCommands::OnLeaderWitness(ZVDBController& controller, unsigned id) 
                     const std::vector<ZVCoord> band{points.back()};
                     g_ptr<ZVLocation> next;
                     const Events r = zv_create::PositionAnswer(
-                        doc.GetPos(nextPrompt.c_str(), s_method, next, name.c_str(), nullptr, 2, &band, 0, nullptr,
-                                   mode == 1 ? kNextMenu : 0));
+                        doc.GetPos(nextPrompt.c_str(), s_method, next, name.c_str(), nullptr, 2, &band, 0,
+                                   nullptr, mode == 1 ? kNextMenu : 0));
                     if (mode == 2) chain = r != EvBackup;
                     if (ZVCommandChain::Ends(r)) return leave(r);
                     if (r == EvBackup) {

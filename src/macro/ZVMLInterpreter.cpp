@@ -428,6 +428,8 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"SETGEOTOLFRAMEDATUM", &Run::DoSetGeoTolFrameDatum}, {"SETGEOTOLLEADERS", &Run::DoSetGeoTolLeaders},
     {"ADDGEOTOLLDR", &Run::DoAddGeoTolLdr}, {"SETGEOTOLREFARC", &Run::DoSetGeoTolRefArc},
     {"XHATCH", &Run::DoXHatch}, {"HATCHEXTRA", &Run::DoHatchExtra},
+    {"HATCHBORDER", &Run::DoHatchBorder}, {"HATCHDATA", &Run::DoHatchData},
+    {"UPDATEDETAILENTS", &Run::DoUpdateDetailEnts},
     {"LINDIM", &Run::DoLinDim}, {"ANGDIM", &Run::DoAngDim}, {"CIRDIM", &Run::DoCirDim},
     {"CHAMFDIM", &Run::DoChamfDim}, {"BASEDIM", &Run::DoBaseDim}, {"ADDBASEDIM", &Run::DoAddBaseDim},
     {"DIMEXTRA", &Run::DoDimExtra}, {"HCOPY", &Run::DoHCopy}, {"GETAXISANGLE", &Run::DoGetAxisAngle},

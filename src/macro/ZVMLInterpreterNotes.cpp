@@ -2,7 +2,10 @@
 // place the text at a location in the active construction plane, ADDLABELLDR, which gives a label a
 // leader to a location, and the text of a note read from its file (type 1). A note file that
 // cannot be read stops the macro, naming the file; nothing is made.
+#include "app/frame/ZVMainFrameCore.h"
+#include "core/ZVMath.h"
 #include "entities/annotations/ZVLabel.h"
+#include "entities/drawing/ZVPartView.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/settings/ZVTextAttrib.h"
@@ -15,6 +18,7 @@
 #include "macro/detail/ZVMLInterpreterRun.h"
 #include "platform/objstore/ZVStore.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,37 @@ ZVLocation* ZVMLInterpreter::Run::CopiedLocation(std::size_t i) {
     return copy;
 }
 
+// The text location of a note or a label placed by its command. A free point (a plain location) is
+// where the cursor was: while the text was dragged, it followed the cursor's line of sight in the
+// view down to the construction plane, and was placed there. The same happens here, in the view
+// the position came from (without a view, along the plane's normal). A point taken from an
+// entity is kept as it is.
+ZVLocation* ZVMLInterpreter::Run::TextLocation(std::size_t i) {
+    auto* given = dynamic_cast<ZVLocation*>(HandleVar<ZVMLLocationVar>(i, "an HLOCATION")->GetLocation());
+    if (!given || &given->type() != &ZVLocation::Type) return CopiedLocation(i);
+    ZVCoord p;
+    if (given->GetCoord(p) != ZVLocation::Valid) return CopiedLocation(i);
+    const ZVMatrix plane = CPlane();
+    ZVCoord normal(0, 0, 1), origin(0, 0, 0);
+    plane.Multiply(normal);
+    plane.Multiply(origin);
+    ZVCoord deeper = p - (normal - origin);
+    ZVCoord cursor;
+    const ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    if (const ZVPartView* view = frame ? frame->GetLastWorldCoord(cursor) : nullptr) {
+        ZVCoord eye = p;
+        if (view->Convert(ZVPartView::Space::World, ZVPartView::Space::Viewpoint, eye)) {
+            ZVCoord sight(eye.x(), eye.y(), eye.z() - 1.0);
+            if (view->Convert(ZVPartView::Space::Viewpoint, ZVPartView::Space::World, sight)) deeper = sight;
+        }
+    }
+    ZVCoord hit;
+    if (ZVMath::Intersect(plane, p, deeper, hit) != 0 || !std::isfinite(hit.x()) || !std::isfinite(hit.y()) ||
+        !std::isfinite(hit.z()))
+        return CopiedLocation(i);
+    return doc_.GetGDoc().create<ZVLocation>(hit, nullptr, nullptr);
+}
+
 std::string ZVMLInterpreter::Run::NoteFileText(std::size_t i) {
     const std::string path = Text(i);
     const ZVResult<std::string> read = ZVNoteFile::Read(ZVNoteFile::Resolve(path, doc_.GetDesignFilePath()));
@@ -37,7 +72,7 @@ std::string ZVMLInterpreter::Run::NoteFileText(std::size_t i) {
 }
 
 // NOTE text, , , , text location, [9, level], type: a note as the note commands place it, in the
-// active construction plane with its text at a copy of the location. Type 0 takes the text as it
+// active construction plane with its text at the location (TextLocation). Type 0 takes the text as it
 // is, 1 the text of the file it names, 2 links the file (a file note).
 void ZVMLInterpreter::Run::DoNoteAt() {
     for (std::size_t k = 1; k < 4; ++k)
@@ -47,7 +82,7 @@ void ZVMLInterpreter::Run::DoNoteAt() {
     const int type = IntOr(7, 0);
     if (type < 0 || type > 2) Fail(Which(7) + ": note type 0, 1 or 2 expected");
     const std::string body = type == 1 ? NoteFileText(0) : Text(0);
-    ZVLocation* at = CopiedLocation(4);
+    ZVLocation* at = TextLocation(4);
     ZVNoteAttrib a;
     doc_.HandleNoteAttrib(a, nullptr, true);
     a.fileNote = type == 2;
@@ -57,7 +92,7 @@ void ZVMLInterpreter::Run::DoNoteAt() {
 }
 
 // LABEL text, , , , , , text location [, , 9, level]: a label as the label command places it, in the
-// active construction plane with its text at a copy of the location; its leaders come with
+// active construction plane with its text at the location (TextLocation); its leaders come with
 // ADDLABELLDR.
 void ZVMLInterpreter::Run::DoLabelAt() {
     for (std::size_t k = 1; k < 6; ++k)
@@ -65,7 +100,7 @@ void ZVMLInterpreter::Run::DoLabelAt() {
     if (args_.size() > 10) Fail(Which(10) + ": nothing is read after the level");
     ZVLevel* level = MarkedLevel(8);
     const std::string body = Text(0);
-    ZVLocation* at = CopiedLocation(6);
+    ZVLocation* at = TextLocation(6);
     ZVNoteAttrib a;
     doc_.HandleNoteAttrib(a, nullptr, true);
     a.fileNote = false;

@@ -28,6 +28,8 @@ constexpr std::size_t kTextValues = 13;   // adTextAtt
 constexpr std::size_t kEntityValues = 8;  // anEntAtt
 constexpr int kLevelMarker = 9;
 constexpr int kMaxArrowStyle = 8;
+// The arrow style of a witness line, which shows no arrowhead.
+constexpr unsigned char kNoArrowStyle = 255;
 // Points of one leader: more than any drawing needs, few enough to refuse a runaway array.
 constexpr std::size_t kMaxLeaderPoints = 1u << 16;
 
@@ -170,6 +172,7 @@ void ZVMLInterpreter::Run::DoLeaderWit(std::string_view text) {
     if (!Given(3) && doc_.GetActiveCPlaneMatrix(frame) != 0) frame = ZVMatrix();
     ZVLdrWit* line = nullptr;
     if (style < 0) {
+        a.arrowStyle = kNoArrowStyle;
         line = store.create<ZVLdrWit>(nullptr, a, frame, nullptr, ZVWitness(points));
     } else {
         a.arrowStyle = static_cast<unsigned char>(style);
@@ -213,8 +216,8 @@ void ZVMLInterpreter::Run::DoLeaderBlanks(std::string_view text) {
     g_array<int> kept;
     for (const int b : blanks) {
         if (b < 0 || b >= segments)
-            Fail(Which(1) + ": a blank segment from 0 to " + std::to_string(segments - 1) + " expected, not " +
-                 std::to_string(b));
+            Fail(Which(1) + ": a blank segment from 0 to " + std::to_string(segments - 1) +
+                 " expected, not " + std::to_string(b));
         kept.push_back(b);
     }
     ZVLeader leader = line->GetLeader();

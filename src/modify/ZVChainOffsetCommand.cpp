@@ -13,6 +13,7 @@
 #include "entities/curves/ZVPolyline.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
+#include "macro/ZVMLExportStatement.h"
 #include "modify/ZVChainOffsetRules.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVDefaultBool.h"
@@ -295,7 +296,12 @@ bool ZVChainOffsetCommand::OnChainOffset(ZVDBController& controller, unsigned id
             if (ZVCommandChain::Ends(e)) return ZVCommandChain::Leave(frame, id, e);
             if (e != EvNone) continue;
             selected.DeSelectAll(true);
-            (void)Build(controller, chain, side ? options.distance : -options.distance, options);
+            const std::vector<ZVEntity*> made =
+                Build(controller, chain, side ? options.distance : -options.distance, options);
+            // The offset has no statement of its own: each new entity's export statement builds it
+            // again on replay.
+            if (controller.Recording())
+                for (ZVEntity* e : made) (void)ZVWinApp::MacroWrite(ZVMLExportStatement::Of(*e) + "\n");
             controller.NoteState();
             step = 1;
         }

@@ -28,6 +28,11 @@ std::string Text(unsigned id) {
     return ZVWinApp::LoadString(id);
 }
 
+ZVCompositeCommands::ListRunner& ListDialog() {
+    static ZVCompositeCommands::ListRunner runner;
+    return runner;
+}
+
 std::vector<ZVEntity*> Live(const zv_ptr_set<ZVEntity>& set) {
     std::vector<ZVEntity*> out;
     for (auto it = set.begin(); it.valid(); ++it)
@@ -57,6 +62,9 @@ void Dispatch(ZVDBController& controller, unsigned id) {
         case ZVCompositeCommands::kRemove:
             (void)ZVCompositeCommands::OnRemoveFromComposite(controller, id);
             break;
+        case ZVCompositeCommands::kList:
+            (void)ZVCompositeCommands::OnCompositeList(controller);
+            break;
         default:
             break;
     }
@@ -83,12 +91,12 @@ bool Ended(ZVMainFrameCore& frame, unsigned id, Events r) {
 
 void ZVCompositeCommands::Install() {
     ZVDBController::ProvideCommands(kCreate, kAdd, &Dispatch);
-    ZVDBController::ProvideCommands(kRename, kRemove, &Dispatch);
+    ZVDBController::ProvideCommands(kRename, kList, &Dispatch);
 }
 
 void ZVCompositeCommands::Uninstall() {
     ZVDBController::WithdrawCommands(kCreate, kAdd);
-    ZVDBController::WithdrawCommands(kRename, kRemove);
+    ZVDBController::WithdrawCommands(kRename, kList);
 }
 
 int ZVCompositeCommands::AddMembers(ZVComposite& composite, const std::vector<ZVEntity*>& entities) {
@@ -246,5 +254,16 @@ bool ZVCompositeCommands::OnRemoveFromComposite(ZVDBController& controller, unsi
             // One step also when nothing was a member.
             controller.NoteState();
         }
+    });
+}
+
+void ZVCompositeCommands::SetListRunner(ListRunner runner) {
+    ListDialog() = std::move(runner);
+}
+
+bool ZVCompositeCommands::OnCompositeList(ZVDBController& controller) {
+    return controller.Run(kList, ZVDBController::Form::Full, ZVDBController::Changes::Nothing, [&controller] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (doc && ListDialog()) ListDialog()(*doc);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "modify/ZVChainOffsetCommand.h"
 #include "modify/ZVCompositeCommands.h"
+#include "modify/ZVHatchEditCommands.h"
 #include "modify/ZVLevelCommands.h"
 #include "modify/ZVPlaneSideCommands.h"
 #include "modify/ZVPlaneVectorCommands.h"
@@ -14,6 +15,7 @@ void ZVModifyCommands::Install() {
     ZVTrimBreakCommands::Install();
     ZVCompositeCommands::Install();
     ZVChainOffsetCommand::Install();
+    ZVHatchEditCommands::Install();
 }
 
 void ZVModifyCommands::Uninstall() {
@@ -23,4 +25,5 @@ void ZVModifyCommands::Uninstall() {
     ZVTrimBreakCommands::Uninstall();
     ZVCompositeCommands::Uninstall();
     ZVChainOffsetCommand::Uninstall();
+    ZVHatchEditCommands::Uninstall();
 }

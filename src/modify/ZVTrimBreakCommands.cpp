@@ -25,8 +25,10 @@
 namespace {
 
 constexpr unsigned long kAllButtons = 0x1FFF;
-// Pick options: 0x200 keeps the pick highlighted; the rest are the finder's.
-constexpr unsigned long kEntityPick = 0x20E, kBoundaryPick = 0x202, kSecondBoundaryPick = 0x2,
+// Pick options of the entity finder. The picks are shown highlighted by the command's selection set
+// alone, which takes the highlight away again after each operation and when the command ends; a
+// pick that kept its own highlight (0x200) would stay highlighted after the command.
+constexpr unsigned long kEntityPick = 0xE, kBoundaryPick = 0x2, kSecondBoundaryPick = 0x2,
                         kPositionPick = 0xE;
 
 // Prompts by variant (entity, both, double, multiple, position, divide) for the trim family; the

@@ -8,6 +8,7 @@
 #include "dialog/controls/ZVAttrPickers.h"
 #include "dialog/dialogs/ZVChangeAttrib.h"
 #include "dialog/dialogs/ZVChainOffDlg.h"
+#include "dialog/dialogs/ZVCompListDlg.h"
 #include "dialog/dialogs/ZVEntCountDlg.h"
 #include "dialog/dialogs/ZVGenericEditSheet.h"
 #include "dialog/modify/ZVModCurvePages.h"
@@ -25,6 +26,7 @@
 #include "dialog/options/ZVLangSelect.h"
 #include "extension/ZVXRegistry.h"
 #include "ui/CAboutDlg.h"
+#include "ui/ZVEscapeQuestion.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVQtMessageBoxes.h"
 #include "ui/ZVScreenInfo.h"
@@ -193,9 +195,11 @@ bool ZVFrameStartup::CreateFrame() {
     ZVMassPropDlg::Register();           // the mass-properties command's dialog
     ZVEntCountDlg::Register();           // the level commands' entity count
     ZVChainOffDlg::Register();           // the chain offset command's options
+    ZVCompListDlg::Register();           // the composite list command's dialog
     ZVLevelAttribSheet::Register();      // the level commands' attribute sheet
     ZVDetailingRunners::Register();      // the centre-line and coordinate dimension sheets
     ZVExtractHLSheet::Register();        // the hidden-line extraction commands' sheet
+    ZVEscapeQuestion::Install(frame_.get());  // Escape in the window stops a long operation
     return true;
 }
 

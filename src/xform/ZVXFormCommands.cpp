@@ -121,8 +121,28 @@ void RunAndNote(ZVDBController& controller, ZVS::XFormCmd command, ZVS::XFormTyp
     controller.NoteState();
 }
 
+// The selection leaves its entities highlighted while the command works on them: each selection
+// takes the highlight off the one before it, and this takes it off the last one when the command
+// ends.
+class SelectionShown {
+public:
+    explicit SelectionShown(const std::vector<ZVEntity*>& selection) : selection_(selection) {}
+    ~SelectionShown() { Clear(selection_); }
+    SelectionShown(const SelectionShown&) = delete;
+    SelectionShown& operator=(const SelectionShown&) = delete;
+    static void Clear(const std::vector<ZVEntity*>& selection) {
+        for (ZVEntity* e : selection)
+            if (e && !e->is_ghost()) e->Unhighlight(true);
+    }
+
+private:
+    const std::vector<ZVEntity*>& selection_;
+};
+
 // The selection prompt: the live entities chosen, or the event that ended the prompt.
 Events Select(ZVPartDoc& doc, std::vector<ZVEntity*>& selection) {
+    SelectionShown::Clear(selection);
+    selection.clear();
     zv_ptr_set<ZVEntity> chosen;
     const Events r = doc.GenSel(Text(ZVXFormCommands::kSelectPrompt).c_str(), chosen, kSelectFlags);
     selection.clear();
@@ -177,6 +197,7 @@ bool ZVXFormCommands::OnXFormDelta(ZVDBController& controller, unsigned id) {
         int copies = 1;
         const ZVDefaultInt rememberCopies("XFormCopies", copies);
         std::vector<ZVEntity*> selection;
+        const SelectionShown shown(selection);
         ZVCommandChain chain;
         while (chain.Running()) {
             switch (chain.Step()) {
@@ -255,6 +276,7 @@ bool ZVXFormCommands::OnXFormRotate(ZVDBController& controller, unsigned id) {
             }
         }
         std::vector<ZVEntity*> selection;
+        const SelectionShown shown(selection);
         int method = 1;
         ZVCoord p0, p1;
         ZVMatrix axis;
@@ -397,6 +419,7 @@ bool ZVXFormCommands::OnXFormArcPath(ZVDBController& controller, unsigned id) {
         const ZVDefaultInt rememberCopies("XFormCopies", copies);
         double degrees = 30.0;  // kept for the command's runs only
         std::vector<ZVEntity*> selection;
+        const SelectionShown shown(selection);
         ZVCoord p0, q;
         ZVMatrix axis;
         ZVCommandChain chain;
@@ -455,6 +478,7 @@ bool ZVXFormCommands::OnXFormScale(ZVDBController& controller, unsigned id) {
         static int method = 1;  // the base point's method is kept between uses
         ZVDBController::ResetPositionMethod(method);
         std::vector<ZVEntity*> selection;
+        const SelectionShown shown(selection);
         ZVCoord base, direction(0, 0, 1), factors(factor, factor, factor);
         ZVCommandChain chain;
         bool quit = false;
@@ -531,6 +555,7 @@ bool ZVXFormCommands::OnXFormMirror(ZVDBController& controller, unsigned id) {
         if (!doc || !frame) return;
         const ZVS::XFormCmd command = Variant(id, kMirrorMove);
         std::vector<ZVEntity*> selection;
+        const SelectionShown shown(selection);
         int mirrorMethod = 1, method = 1;
         ZVCoord a, b;
         ZVCommandChain chain;
@@ -606,6 +631,7 @@ bool ZVXFormCommands::OnXFormProject(ZVDBController& controller, unsigned id) {
         const ZVS::XFormCmd command = static_cast<ZVS::XFormCmd>((id - kProjectMove) / 2);
         const bool along = (id - kProjectMove) % 2 == 1;
         std::vector<ZVEntity*> selection;
+        const SelectionShown shown(selection);
         ZVMatrix plane;
         ZVCoord direction(0, 0, 1);
         ZVCommandChain chain;
@@ -655,6 +681,7 @@ bool ZVXFormCommands::OnXFormReposition(ZVDBController& controller, unsigned id)
         int copies = 1, method = 1;
         const ZVDefaultInt rememberCopies("XFormCopies", copies);
         std::vector<ZVEntity*> selection;
+        const SelectionShown shown(selection);
         std::vector<ZVCoord> from, to;
         ZVTempMarkerArray fromMarkers(doc), toMarkers(doc);
         ZVCommandChain chain;
@@ -755,6 +782,7 @@ bool ZVXFormCommands::OnXFormHelix(ZVDBController& controller, unsigned id) {
             splines = r == 2;
         }
         std::vector<ZVEntity*> selection;
+        const SelectionShown shown(selection);
         ZVCoord p0;
         ZVMatrix axis;
         ZVCommandChain chain;

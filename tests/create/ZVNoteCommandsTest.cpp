@@ -1,11 +1,15 @@
 // The note commands, played by input scripts in the small input part: typed notes, notes read from
 // a file or linked to it, placed again at every click and replayed from their recordings; note
 // text written to files; file notes burst; and the files that cannot be read or written.
+#include "create/ZVLabelCommand.h"
 #include "create/ZVNoteCommands.h"
 #include "display/ZVFontManager.h"
 #include "entities/annotations/ZVLabel.h"
+#include "entities/planes/ZVCPlane.h"
+#include "entities/planes/ZVPlane.h"
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
+#include "platform/objstore/ZVStore.h"
 #include "services/ZVReplacingFile.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
@@ -450,6 +454,15 @@ TEST_F(NoteCommands, LeadersAndWitnessLinesReplay) {
                           std::string::npos);
             const std::vector<std::vector<ZVCoord>> made = Shapes(Lines(Built()));
             ASSERT_EQ(made.size(), c.lines);
+            // A leader keeps the active arrowhead style; a witness line has none (255).
+            const auto styles = [&](const char* when) {
+                for (ZVEntity* e : Lines(Built())) {
+                    const auto* w = static_cast<const ZVLdrWit*>(e);
+                    EXPECT_EQ(w->IsArrowheadDisplayed(), c.id == 41474) << when;
+                    EXPECT_EQ(static_cast<int>(w->GetArrowStyle()), c.id == 41474 ? active : 255) << when;
+                }
+            };
+            styles("placed");
             if (c.id == 41474) {
                 // The arrowhead at the last point given: the chain's two ends.
                 const std::vector<ZVCoord> tips{{3, -3, 0}, {6, -2, 0}};
@@ -472,6 +485,7 @@ TEST_F(NoteCommands, LeadersAndWitnessLinesReplay) {
                 for (std::size_t k = 0; k < made[i].size(); ++k)
                     EXPECT_LT((again[i][k] - made[i][k]).Magnitude(), 1e-9) << "line " << i << " value " << k;
             }
+            styles("replayed");
             while (!Lines(Built()).empty() && doc->Undo()) {
             }
         }
@@ -610,4 +624,78 @@ TEST_F(NoteCommands, WithThreeDimensionalConstructionALineLiesAtItsLastPointsDep
     for (std::size_t k = 0; k < 2; ++k) EXPECT_LT((again[k] - made[k]).Magnitude(), 1e-9) << k;
     ASSERT_EQ(doc->Get(26, depth, true), 0);
     EXPECT_DOUBLE_EQ(depth, 0.5);
+}
+
+// With a turned and shifted construction plane, a note and a label lie in that plane, their texts
+// where the line of sight through the click meets it; replayed with the same clicks they come back
+// in the same plane, at the same text position, with the same leader tips.
+TEST_F(NoteCommands, NotesAndLabelsReplayInATurnedConstructionPlane) {
+    ZVMatrix tilted;
+    tilted.Rotate(0.3, -0.2, 0.7);
+    ZVMatrix shift;
+    shift.TranslateTo(1.5, -2.25, 3.0);
+    tilted *= shift;
+    ZVStore& store = doc->GetGDoc();
+    doc->SetActiveCPlane(store.create<ZVCPlane>(nullptr, "Work", store.create<ZVPlane>(tilted)));
+    doc->PurgeUndo(true);  // undoing the notes leaves the plane
+    ZVMatrix plane;
+    ASSERT_EQ(doc->GetActiveCPlaneMatrix(plane), 0);
+    const auto sameFrame = [](const ZVNote& a, const ZVMatrix& mb) {
+        ZVMatrix ma;
+        a.ToWorld(ma);
+        for (const ZVCoord& p : {ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), ZVCoord(0, 1, 0), ZVCoord(0, 0, 1)}) {
+            ZVCoord pa = p, pb = p;
+            ma.Multiply(pa);
+            mb.Multiply(pb);
+            if ((pa - pb).Magnitude() > 1e-9) return false;
+        }
+        return true;
+    };
+    struct Case {
+        const char* what;
+        unsigned command;
+        std::string clicks, end;
+    };
+    const Case cases[] = {
+        {"note", N::kTyped, "click active 1 -1 0\n", "backup\n"},
+        {"label", ZVLabelCommand::kId, "click active 1 -1 0\nclick active 3 -3 0\nclick active 6 -1 0\n", "accept\n"},
+    };
+    for (const Case& c : cases)
+        for (const bool inputMode : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (inputMode ? ", input mode" : ", literal mode"));
+            typed = {"N1"};
+            StartRecording(inputMode);
+            Run("command " + std::to_string(c.command) + "\n" + c.clicks + c.end);
+            const std::string recorded = Recorded();
+            SCOPED_TRACE(recorded);
+            ASSERT_EQ(Notes().size(), 1u);
+            const ZVNote& placed = *Notes()[0];
+            ZVMatrix first;
+            placed.ToWorld(first);
+            const ZVCoord textAt = At(placed);
+            std::vector<ZVCoord> tips;
+            if (auto* l = dynamic_cast<const ZVLabel*>(&placed)) tips = Tips(*l);
+            // The note lies in the plane: its frame is the plane's, up to a shift within it.
+            ZVCoord normal(0, 0, 1), origin(0, 0, 0), placedNormal(0, 0, 1), placedOrigin(0, 0, 0);
+            plane.Multiply(normal);
+            plane.Multiply(origin);
+            ZVMatrix own;
+            placed.ToWorld(own);
+            own.Multiply(placedNormal);
+            own.Multiply(placedOrigin);
+            EXPECT_LT(((normal - origin) - (placedNormal - placedOrigin)).Magnitude(), 1e-9);
+            UndoNotes();
+
+            ReplayHere(recorded, c.clicks);
+            ASSERT_EQ(Notes().size(), 1u);
+            const ZVNote& again = *Notes()[0];
+            EXPECT_LT((At(again) - textAt).Magnitude(), 1e-9);
+            EXPECT_TRUE(sameFrame(again, first));
+            if (auto* l = dynamic_cast<const ZVLabel*>(&again)) {
+                const std::vector<ZVCoord> replayed = Tips(*l);
+                ASSERT_EQ(replayed.size(), tips.size());
+                for (std::size_t i = 0; i < tips.size(); ++i) EXPECT_LT((replayed[i] - tips[i]).Magnitude(), 1e-9);
+            }
+            UndoNotes();
+        }
 }

@@ -4,12 +4,15 @@
 #include "modify/ZVChainOffsetCommand.h"
 
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMacroInput.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPolyline.h"
+#include "macro/ZVMLInterpreter.h"
 #include "modify/ZVModifyCommands.h"
+#include "select/ZVSelectMacroInput.h"
 #include "tests/select/ZVInputPartFixture.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +165,64 @@ TEST_F(ChainOffset, TheDialogEndsTheCommandUnlessOKAndItsValuesAreOfferedNextTim
     ASSERT_EQ(offered.size(), 2u);
     EXPECT_EQ(offered[1], 7.0);
     EXPECT_EQ(level->entities().size(), before);
+    ZVChainOffsetCommand::SetDialogRunner(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines and arcs of the level as their end points, in order, for comparing two runs.
+std::vector<std::pair<ZVCoord, ZVCoord>> Ends(const ZVLevel& level) {
+    std::vector<std::pair<ZVCoord, ZVCoord>> out;
+    for (ZVEntity* e : level.entities()) {
+        ZVCoord a, b;
+        if (!e->is_ghost() && e->EndPts(a, b, nullptr) == 0) out.emplace_back(a, b);
+    }
+    return out;
+}
+
+// The offset of a corner with a rounded join records each new line and arc; its recording, played
+// back in the part as it was before with the same answers, builds the same offset.
+TEST_F(ChainOffset, TheOffsetRecordsWhatItBuiltAndReplaysToTheSame) {
+    AddLine({0, -20, 0}, {10, -20, 0});
+    AddLine({10, -20, 0}, {10, -10, 0});
+    doc->PurgeUndo(true);
+    int shown = 0;
+    ZVChainOffsetCommand::SetDialogRunner([&shown](ZVChainOffsetCommand::Options& options) {
+        options.distance = 1;
+        options.cornering = 1;
+        return ++shown == 1;
+    });
+    const std::size_t before = Ends(*level).size();
+    // The first line, the direction towards the corner, the chain as far as it goes, the selection
+    // done, then the side outside the corner.
+    const std::string answers =
+        "click active 5 -20 0\nclick active 9 -20 0\naccept\naccept\nclick active 5 -21 0\n";
+    StartRecording();
+    Play("command 41648\n" + answers);
+    Player()->Play(core);
+    EXPECT_EQ(Player()->Error(), "");
+    const std::string recorded = Recorded();
+    SCOPED_TRACE(recorded);
+    const auto made = Ends(*level);
+    ASSERT_EQ(made.size(), before + 3) << "two lines and the arc";
+    EXPECT_NE(recorded.find("\nARC "), std::string::npos);
+    ASSERT_TRUE(doc->Undo());
+    ASSERT_EQ(Ends(*level).size(), before);
+
+    shown = 0;
+    Play(answers);
+    ZVMacroInput::Set(&ZVSelectMacroInput::Instance());
+    ZVMLInterpreter replay(*doc);
+    const ZVStatus st = replay.RunText(recorded, "recorded.zml");
+    ZVMacroInput::Set(nullptr);
+    EXPECT_TRUE(st.ok()) << st.error().message;
+    const auto again = Ends(*level);
+    ASSERT_EQ(again.size(), made.size());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        EXPECT_TRUE(Near(again[i].first, made[i].first) && Near(again[i].second, made[i].second)) << i;
+    }
     ZVChainOffsetCommand::SetDialogRunner(nullptr);
 }
 

@@ -182,3 +182,27 @@ TEST_F(CompositeCommands, AddAndRenameReplayFromTheirRecording) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list shows the dialog once on the part and ends, changing nothing; without a dialog it only
+// runs its frame.
+TEST_F(CompositeCommands, TheListShowsItsDialogOnThePartAndChangesNothing) {
+    std::vector<ZVPartDoc*> shown;
+    ZVCompositeCommands::SetListRunner([&shown](ZVPartDoc& part) { shown.push_back(&part); });
+    const std::size_t before = level->entities().size();
+    Play("command 41863\n");
+    Player()->Play(core);
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], doc.get());
+    EXPECT_EQ(level->entities().size(), before);
+    EXPECT_EQ(UndoSteps(), 0);
+    ZVCompositeCommands::SetListRunner(nullptr);
+    Play("command 41863\n");
+    Player()->Play(core);
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+}  // namespace

@@ -266,3 +266,24 @@ TEST_F(TrimBreak, RecordedCutsReplayAndAWrongOneStopsTheMacro) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picks are highlighted while the command holds them and not after it: neither after an
+// operation, nor when the command ends at a prompt.
+TEST_F(TrimBreak, NothingStaysHighlightedAfterTheCommand) {
+    const char* scripts[] = {
+        "command 41186\nclick active 1 1 0\nclick active 3 1 0\nbackup\n",  // after a trim
+        "command 41186\nclick active 1 1 0\nescape\n",                        // at the boundary prompt
+        "command 41187\nclick active 1 1 0\nclick active 1 3 0\nbackup\n",  // both
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        Play(script);
+        Player()->Play(core);
+        EXPECT_EQ(Player()->Error(), "");
+        for (ZVEntity* e : level->entities()) EXPECT_FALSE(e->IsHighlighted()) << e->GetTypeString();
+    }
+}
+
+}  // namespace

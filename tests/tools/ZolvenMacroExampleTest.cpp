@@ -396,3 +396,41 @@ TEST(ZolvenMacroExample, TheBracketPrintsWithTheExampleConfigurationAndABrokenOn
 }
 
 }  // namespace
+
+// The flange copies its bolt hole five times about the centre and trims its keyway back to the
+// bore; the recording, played in a fresh flange with the same clicks, gives the same part.
+TEST(ZolvenMacroExample, TheRotatedCopiesAndTrimsOfTheFlangePlayBackFromTheirRecording) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    ZVProgramOutcome run = RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/flange.zml --save " +
+                                                           (dir / "flange.zvd") + " --picture " + (dir / "f.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NE(run.output.find("(6 entities)"), std::string::npos) << run.output;
+    run = RunProgram(ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/rotate-copy.script --macro " ZV_EXAMPLES
+                                      "/flange.zml --record " +
+                                          (dir / "r.zml") + " --picture " + (dir / "r.png") + " --save " +
+                                          (dir / "r.zvd"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("zolven-macro:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(11 entities)"), std::string::npos) << "five copies: " << run.output;
+    std::ifstream in(dir / "r.zml");
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    for (const char* statement : {"XFORM 1, 0, 0, adXForm", "TRIMBREAK 0, 1, adTrimPicks"})
+        EXPECT_NE(recorded.str().find(statement), std::string::npos) << statement;
+    run = RunProgram(ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/rotate-copy-replay.script --open " +
+                                          (dir / "flange.zvd") + " --macro " + (dir / "r.zml") + " --record " +
+                                          (dir / "replayed.zml") + " --picture " + (dir / "replayed.png") +
+                                          " --save " + (dir / "replayed.zvd"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("zolven-macro:"), std::string::npos) << run.output;
+    run = RunProgram(ZV_ZVDTOOL, "compare " + (dir / "r.zvd") + " " + (dir / "replayed.zvd"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Part1: same"), std::string::npos) << run.output;
+    // Nothing the commands picked is left highlighted: both runs draw the same picture.
+    const QImage made(QString::fromStdString(dir / "r.png"));
+    const QImage replayed(QString::fromStdString(dir / "replayed.png"));
+    ASSERT_FALSE(made.isNull());
+    EXPECT_TRUE(made == replayed) << "the replayed part draws differently";
+}

@@ -373,3 +373,23 @@ TEST_F(XFormCommandsTest, HelicalCopiesTurnAndRiseAndHelicalJoinsReplayFromTheir
 }
 
 }  // namespace
+
+namespace {
+
+// The selection is shown highlighted while the command works on it, and nothing stays highlighted
+// once the command ended, whether a run ended it or the prompt after it.
+TEST_F(XFormCommandsTest, NothingStaysHighlightedAfterTheCommand) {
+    const std::string scripts[] = {
+        std::string("command 41539\n") + kWindow + "answer 2\nclick active 0 0 0\nmenu 11\nanswer 60\nescape\n",
+        std::string("command 41507\n") + kWindow + "answer 1\nanswer 1, 0, 0\nescape\n",
+        std::string("command 41506\n") + kWindow + "escape\n",
+    };
+    for (const std::string& script : scripts) {
+        SCOPED_TRACE(script);
+        Run(script);
+        EXPECT_EQ(Player()->Error(), "");
+        for (ZVEntity* e : level->entities()) EXPECT_FALSE(e->IsHighlighted()) << e->GetTypeString();
+    }
+}
+
+}  // namespace

@@ -266,6 +266,7 @@ void DimGeneralPageModel::ClickCheck(int controlId, TriState state) {
 void DimGeneralPageModel::SetFont(bool dimension, const std::string& font) {
     (dimension ? dim_ : note_).font = font;
     SetModified();
+    if (!dimension && tellNoteFont_) tellNoteFont_(font);
 }
 
 void DimGeneralPageModel::ClickJustify(int controlId) {

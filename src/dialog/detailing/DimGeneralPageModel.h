@@ -10,6 +10,7 @@
 #include "entities/object/TriState.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -88,6 +89,8 @@ public:
     void SetNumber(int controlId, double shown);
     void ClickCheck(int controlId, TriState state);
     void SetFont(bool dimension, const std::string& font);
+    // Told each note font the user chooses (the note editor shows its text in it).
+    void OnNoteFont(std::function<void(const std::string&)> tell) { tellNoteFont_ = std::move(tell); }
     void ClickJustify(int controlId);
     void ClickPath(int controlId);
     void ClickAlignButton(int controlId);
@@ -109,5 +112,6 @@ private:
     Group dim_, note_;
     Group dimLoaded_, noteLoaded_;
     bool dimEnabled_ = false, noteEnabled_ = false;
-    std::map<int, double> typed_;  // angle boxes as typed, until the page loads again
+    std::map<int, double> typed_;
+    std::function<void(const std::string&)> tellNoteFont_;  // angle boxes as typed, until the page loads again
 };

@@ -35,9 +35,11 @@
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/text/ZVTextEdit.h"
+#include "modify/ZVHatchEditCommands.h"
 #include "services/ZVWinApp.h"
 
 #include <QDialog>
+#include <QTabWidget>
 
 #include <memory>
 #include <vector>
@@ -294,8 +296,18 @@ int RunColourPicker(ZVPartDoc* doc, int& colour) {
     return ZVRunColourPicker(steps, colour);
 }
 
+// The detail settings sheet on a selection, opened on the page the last one ended on.
+bool RunSelectionSettings(ZVPartDoc& doc, const std::vector<ZVEntity*>& selected) {
+    static unsigned lastPage = 0;
+    ZVDimSettingsSheet sheet(MainWindow(), &doc, lastPage, false, &selected);
+    if (sheet.exec() != QDialog::Accepted) return false;
+    if (const int page = sheet.Pages()->currentIndex(); page >= 0) lastPage = static_cast<unsigned>(page);
+    return true;
+}
+
 void Register() {
     ZVCenterLineCommand::SetSheetRunner(&RunCenterLine);
+    ZVHatchEditCommands::SetSettingsRunner(&RunSelectionSettings);
     ZVCoordDimCommand::SetSheetFactory([](ZVPartDoc&, ZVCoordinateDim& templ) {
         return std::unique_ptr<ZVCoordDimSheetPort>(std::make_unique<CoordDimPort>(templ));
     });

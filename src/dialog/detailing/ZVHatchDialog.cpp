@@ -5,6 +5,7 @@
 #include "base/ZVNumText.h"
 #include "core/ZVMath.h"
 #include "create/ZVHatchCommand.h"
+#include "modify/ZVHatchEditCommands.h"
 #include "dialog/detailing/ZVCalcLeave.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "entities/annotations/ZVHatch.h"
@@ -252,10 +253,12 @@ QImage ZVHatchDialog::Picture(const ZVHatch::Types& types, bool paired, double d
 
 void ZVHatchDialog::Install() {
     ZVHatchCommand::SetDialogRunner(&RunForCommand);
+    ZVHatchEditCommands::SetDialogRunner(&RunForCommand);
     ZVTextEdit::Register(ZVTextEdit::Sheet::Hatch, &RunForPlacedHatch);
 }
 
 void ZVHatchDialog::Uninstall() {
     ZVHatchCommand::SetDialogRunner(nullptr);
+    ZVHatchEditCommands::SetDialogRunner(nullptr);
     ZVTextEdit::Register(ZVTextEdit::Sheet::Hatch, nullptr);
 }

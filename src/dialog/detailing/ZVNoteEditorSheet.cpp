@@ -72,10 +72,24 @@ const char* ZVNoteEditorSheet::SymbolCode(unsigned commandId) {
 }
 
 bool ZVNoteEditorSheet::IsStrokeFont(const std::string& font) {
-    const int stroked = std::min<int>(ZVFontManager::m_nStrokeFont, static_cast<int>(ZVFontManager::m_FontList.size()));
+    const int stroked =
+        std::min<int>(ZVFontManager::m_nStrokeFont, static_cast<int>(ZVFontManager::m_FontList.size()));
     for (int i = 0; i < stroked; ++i)
         if (ZVFontManager::m_FontList[i] == font) return true;
     return false;
+}
+
+void ZVNoteEditorSheet::SetEditorFont(const std::string& font) {
+    if (font.empty()) return;
+    editorFont_ = font;
+    if (!editor_) return;
+    if (IsStrokeFont(font)) {
+        editor_->setFont(ZVInterfaceFonts::FixedPitch(QApplication::font()));
+    } else {
+        QFont shown = QApplication::font();
+        shown.setFamily(QString::fromStdString(font.substr(0, 31)));
+        editor_->setFont(shown);
+    }
 }
 
 ZVPropertyPage* ZVNoteEditorSheet::BuildTextPage() {
@@ -83,14 +97,10 @@ ZVPropertyPage* ZVNoteEditorSheet::BuildTextPage() {
     auto* layout = new QVBoxLayout(page);
     editor_ = new NoteTextEdit(*this, page);
     editor_->setPlainText(QString::fromStdString(static_cast<std::string>(note_.GetText())));
-    const std::string font = note_.GetFont();
-    if (font.empty() || IsStrokeFont(font)) {
+    if (editorFont_.empty())
         editor_->setFont(ZVInterfaceFonts::FixedPitch(QApplication::font()));
-    } else {
-        QFont shown = QApplication::font();
-        shown.setFamily(QString::fromStdString(font.substr(0, 31)));
-        editor_->setFont(shown);
-    }
+    else
+        SetEditorFont(editorFont_);
     layout->addWidget(editor_, 1);
     auto* row = new QHBoxLayout;
     symbols_ = new QToolButton(page);
@@ -123,7 +133,10 @@ void ZVNoteEditorSheet::ReplaceWithTextPage() {
 }
 
 ZVNoteEditorSheet::ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* parent, bool editing)
-    : ZVStickySheet(editing ? kEditCaption : kNewCaption, "NoteEditor", parent, 0), note_(note), editing_(editing) {
+    : ZVStickySheet(editing ? kEditCaption : kNewCaption, "NoteEditor", parent, 0),
+      note_(note),
+      editing_(editing),
+      editorFont_(note.GetFont()) {
     if (note.IsFileNote()) {
         fileNote_ = new ZVModFileNotePage(note, [this] { ReplaceWithTextPage(); });
         AddPage(fileNote_, fileNote_->Caption());
@@ -138,6 +151,7 @@ ZVNoteEditorSheet::ZVNoteEditorSheet(ZVNote& note, ZVPartDoc* doc, QWidget* pare
     format_ = std::make_unique<DimGeneralPageModel>(*settings_);
     settings_->SetPage(ZVDimSettingsSheetModel::kGeneral, format_.get());
     format_->Load();
+    format_->OnNoteFont([this](const std::string& font) { SetEditorFont(font); });
     formatPage_ = new DimGeneralPage(*format_);
     AddPage(formatPage_, QStringLiteral("Format"));
     if (dynamic_cast<ZVLabel*>(&note)) {

@@ -49,6 +49,10 @@ public:
     void OnSymbol(unsigned commandId);
     void OnClear();
 
+    // Shows the editor's text in `font`: the fixed-pitch font for a stroked font, else the font's
+    // family at the interface font's size. The format page calls it when the note font changes.
+    void SetEditorFont(const std::string& font);
+
     // The text page's editor; null while a file note shows its file-note page instead.
     QPlainTextEdit* Editor() const { return editor_; }
     ZVModFileNotePage* FileNotePage() const { return fileNote_; }
@@ -85,6 +89,7 @@ private:
 
     ZVNote& note_;
     bool editing_ = false;
+    std::string editorFont_;  // the font the editor shows the text in
     QPlainTextEdit* editor_ = nullptr;
     QToolButton* symbols_ = nullptr;
     QPushButton* clear_ = nullptr;

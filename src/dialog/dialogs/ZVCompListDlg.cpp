@@ -1,5 +1,7 @@
 #include "dialog/dialogs/ZVCompListDlg.h"
 
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVMainFrameCore.h"
 #include "dialog/dialogs/ZVListDialogParts.h"
 #include "dialog/trees/ZVTreeCtrl.h"
 #include "entities/document/ZVDatabase.h"
@@ -9,6 +11,7 @@
 #include "entities/structure/ZVCollection.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVLevel.h"
+#include "modify/ZVCompositeCommands.h"
 #include "services/ZVWinApp.h"
 
 #include <QDialogButtonBox>
@@ -83,4 +86,12 @@ void ZVCompListDlg::OnInitDialog() {
     list_->setColumnWidth(1, kCountWidth);
     for (const auto& [name, count] : Rows(doc_))
         new ZVTreeCtrlItem(list_, {QString::fromStdString(name), QString::number(count)});
+}
+
+void ZVCompListDlg::Register() {
+    ZVCompositeCommands::SetListRunner([](ZVPartDoc& doc) {
+        ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+        ZVCompListDlg dialog(&doc, frame ? dynamic_cast<QWidget*>(&frame->Window()) : nullptr);
+        (void)dialog.exec();
+    });
 }

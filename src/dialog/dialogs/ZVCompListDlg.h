@@ -25,6 +25,9 @@ public:
 
     ZVTreeCtrl* List() const { return list_; }
 
+    // Makes the dialog the composite list command's, modal over the main window.
+    static void Register();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -10,6 +10,7 @@
 #include "entities/curves/ZVPoint.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
+#include "macro/ZVMLExportStatement.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
@@ -114,6 +115,10 @@ ZVLevel* TargetLevel(ZVPartDoc& doc, ZVEntityAttrib& attrib) {
     doc.HandleAttrib(attrib, nullptr);
     return doc.GetActiveLevel(true);
 }
+// What the dialog adds has no statement of its own: its export statement builds it again on replay.
+void Record(ZVEntity& added) {
+    if (ZVWinApp::IsRecording()) (void)ZVWinApp::MacroWrite(ZVMLExportStatement::Of(added) + "\n");
+}
 }  // namespace
 
 ZVEntity* ModelCentroid(ZVPartDoc& doc, const ZVMassProperties& record) {
@@ -122,6 +127,7 @@ ZVEntity* ModelCentroid(ZVPartDoc& doc, const ZVMassProperties& record) {
     if (!level) return nullptr;
     auto* point = doc.GetGDoc().create<ZVPoint>(nullptr, attrib, record.centroid);
     level->add_entity(point);
+    Record(*point);
     return point;
 }
 
@@ -137,6 +143,7 @@ std::vector<ZVEntity*> ModelPrincipalAxes(ZVPartDoc& doc, const ZVMassProperties
         const ZVCoord end(c.x() + axis.x() / length, c.y() + axis.y() / length, c.z() + axis.z() / length);
         auto* line = doc.GetGDoc().create<ZVLine>(nullptr, attrib, c, end);
         level->add_entity(line);
+        Record(*line);
         out.push_back(line);
     }
     return out;

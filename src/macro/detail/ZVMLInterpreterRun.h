@@ -225,6 +225,7 @@ private:
     void DoLabelAt();                       // LABEL with a text location
     void DoAddLabelLdr(std::string_view args);  // ADDLABELLDR
     ZVLocation* CopiedLocation(std::size_t i);  // a copy of the HLOCATION's location, with a point
+    ZVLocation* TextLocation(std::size_t i);    // a text location, a free point brought into the plane
     const std::vector<int>& Ints(std::size_t i);
     std::vector<int> ints_;
     void TextValues(std::size_t i, ZVTextAttrib& a);  // adTextAtt
@@ -287,6 +288,10 @@ private:
     // ---- hatches (ZVMLInterpreterHatch.cpp)
     void DoXHatch(std::string_view args);
     void DoHatchExtra(std::string_view args);
+    // The detail and hatch edit commands' changes (ZVMLInterpreterHatchEdit.cpp).
+    void DoHatchBorder(std::string_view args);       // HATCHBORDER
+    void DoHatchData(std::string_view args);         // HATCHDATA
+    void DoUpdateDetailEnts(std::string_view args);  // UpdateDetailEnts
 
     // ---- centre lines and marks (ZVMLInterpreterCenterLine.cpp)
     void DoCenterLine(std::string_view args);

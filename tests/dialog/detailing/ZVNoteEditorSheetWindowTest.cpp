@@ -6,6 +6,8 @@
 #include "dialog/detailing/DimLeadWitPageModel.h"
 #include "dialog/detailing/ZVDetailPage.h"
 #include "dialog/detailing/ZVNoteEditorSheet.h"
+#include "dialog/framework/ZVInterfaceFonts.h"
+#include "display/ZVFontManager.h"
 #include "dialog/modify/ZVModFileNotePage.h"
 #include "entities/annotations/ZVLabel.h"
 #include "entities/settings/zv_string.h"
@@ -14,6 +16,7 @@
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -29,6 +32,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -248,4 +252,50 @@ TEST(NoteEditorCodes, EveryMenuCodeIsOneSymbol) {
         EXPECT_NE(s.GetSymbol(0), 0) << code;
         EXPECT_EQ(static_cast<std::string>(s).rfind(code, 0), 0u) << code << " gave " << static_cast<std::string>(s);
     }
+}
+
+// A font chosen on the format page changes the font the editor shows the text in: a stroked font
+// the fixed-pitch font, another font its own family.
+TEST_F(NoteEditorWindow, TheFormatPagesFontChangesTheEditorsFont) {
+    // One stroked font and two others, whatever the machine has.
+    struct Fonts {
+        std::vector<std::string> list = ZVFontManager::m_FontList;
+        int stroked = ZVFontManager::m_nStrokeFont;
+        ~Fonts() {
+            ZVFontManager::m_FontList = list;
+            ZVFontManager::m_nStrokeFont = stroked;
+        }
+    } saved;
+    ZVFontManager::m_FontList = {"STROKED", "DejaVu Sans", "DejaVu Serif"};
+    ZVFontManager::m_nStrokeFont = 1;
+    ZVNoteAttrib a;
+    a.font = "DejaVu Sans";
+    ZVNote* note = Add(store().create<ZVNote>(nullptr, a, ZVMatrix(), zv_string("N"), nullptr, nullptr));
+    ZVNoteEditorSheet sheet(*note, &doc);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_EQ(sheet.Editor()->font().family(), QStringLiteral("DejaVu Sans"));
+    sheet.Pages()->setCurrentIndex(1);
+    auto* fonts = dynamic_cast<QComboBox*>(sheet.FormatPage()->Control(DimGeneralPageModel::kNoteFont));
+    ASSERT_NE(fonts, nullptr);
+    int stroked = -1, other = -1;
+    for (int i = 0; i < fonts->count(); ++i) {
+        const std::string name = fonts->itemText(i).toStdString();
+        if (ZVNoteEditorSheet::IsStrokeFont(name)) {
+            if (stroked < 0) stroked = i;
+        } else if (other < 0 && name != "DejaVu Sans" && !name.empty()) {
+            other = i;
+        }
+    }
+    ASSERT_GE(stroked, 0);
+    ASSERT_GE(other, 0);
+    const auto choose = [fonts](int i) {
+        fonts->setCurrentIndex(i);
+        emit fonts->activated(i);
+    };
+    choose(stroked);
+    EXPECT_EQ(sheet.Editor()->font().family(), ZVInterfaceFonts::FixedPitch(QApplication::font()).family());
+    choose(other);
+    EXPECT_EQ(sheet.Editor()->font().family(), QStringLiteral("DejaVu Serif"));
+    sheet.reject();
 }

@@ -7,6 +7,7 @@
 #include "dialog/framework/ZVFileDialog.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
+#include "macro/ZVMLInterpreter.h"
 #include "services/ZVMessageBoxes.h"
 #include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVQtTestApp.h"
@@ -171,9 +172,11 @@ TEST_F(ZVMassPropDlgTest, TheModelCentroidAndAxesAddAPointAndThreeUnitLines) {
     EXPECT_EQ(dlg.Field(2017)->text(), "8");
     EXPECT_FALSE(dlg.modelled);
 
+    StartRecording();
     dlg.CentroidButton()->click();
     EXPECT_TRUE(dlg.modelled);
     dlg.AxesButton()->click();
+    const std::string recorded = Recorded();
     const std::vector<ZVEntity*> added = level->entities();
     ASSERT_EQ(added.size(), 4u);
     auto* point = dynamic_cast<ZVPoint*>(added[0]);
@@ -184,6 +187,24 @@ TEST_F(ZVMassPropDlgTest, TheModelCentroidAndAxesAddAPointAndThreeUnitLines) {
         ASSERT_NE(line, nullptr);
         EXPECT_TRUE(line->GetStart() == ZVCoord(2, 2, 2));
         for (unsigned k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(line->GetEnd()[k], want[i][k]) << "axis " << i;
+    }
+
+    // Each is recorded as its statement, which builds it again on replay.
+    SCOPED_TRACE(recorded);
+    for (ZVEntity* e : added) g_forget(e);
+    ASSERT_TRUE(level->entities().empty());
+    ZVMLInterpreter replay(doc);
+    ASSERT_TRUE(replay.RunText(recorded, "recorded.zml").ok()) << replay.ErrorReason();
+    const std::vector<ZVEntity*> again = level->entities();
+    ASSERT_EQ(again.size(), 4u);
+    auto* centroid = dynamic_cast<ZVPoint*>(again[0]);
+    ASSERT_NE(centroid, nullptr);
+    EXPECT_LT((centroid->GetWorldCoord() - ZVCoord(2, 2, 2)).Magnitude(), 1e-9);
+    for (int i = 0; i < 3; ++i) {
+        auto* axis = dynamic_cast<ZVLine*>(again[static_cast<std::size_t>(i + 1)]);
+        ASSERT_NE(axis, nullptr);
+        EXPECT_LT((axis->GetWorldStart() - ZVCoord(2, 2, 2)).Magnitude(), 1e-9);
+        EXPECT_LT((axis->GetWorldEnd() - want[i]).Magnitude(), 1e-9) << "axis " << i;
     }
 }
 

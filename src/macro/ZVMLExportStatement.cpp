@@ -1,4 +1,4 @@
-#include "create/detail/ZVCreateExport.h"
+#include "macro/ZVMLExportStatement.h"
 
 #include "entities/object/ZVEntity.h"
 #include "services/ZVStdioFile.h"
@@ -10,8 +10,6 @@
 #include <string_view>
 #include <system_error>
 
-namespace zv_create {
-
 namespace {
 
 // The statements of the export forms and how many arguments they keep: those up to and including
@@ -22,7 +20,7 @@ struct Kept {
 };
 constexpr Kept kKept[] = {{"LINE ", 7},   {"POINT ", 4},    {"ARC ", 7},    {"CIRCLE ", 5},
                           {"CONIC ", 12}, {"POLYLINE ", 4}, {"SPLINE ", 4}, {"NURBSCTRLPNTS ", 12},
-                          {"XHATCH ", 6},   {"SURFACETEXTURE ", 15}, {"GEOTOL ", 6}};
+                          {"XHATCH ", 6}, {"SURFACETEXTURE ", 15}, {"GEOTOL ", 6}};
 
 // The statement's line with only its first `count` arguments (commas inside brackets or quotes
 // do not split).
@@ -74,7 +72,7 @@ std::string ExportText(ZVEntity& entity) {
 
 }  // namespace
 
-std::string ExportStatement(ZVEntity& entity) {
+std::string ZVMLExportStatement::Of(ZVEntity& entity) {
     const std::string text = ExportText(entity);
     std::string out;
     std::size_t from = 0;
@@ -95,12 +93,11 @@ std::string ExportStatement(ZVEntity& entity) {
         const std::string_view statement(text.data() + from, end - from);
         std::string kept(statement);
         for (const Kept& k : kKept)
-            if (statement.substr(0, k.keyword.size()) == k.keyword) kept = KeepArguments(statement, k.arguments);
+            if (statement.substr(0, k.keyword.size()) == k.keyword)
+                kept = KeepArguments(statement, k.arguments);
         out += kept;
         if (end < text.size()) out += '\n';
         from = end + 1;
     }
     return out;
 }
-
-}  // namespace zv_create
