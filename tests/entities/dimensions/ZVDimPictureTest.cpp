@@ -171,4 +171,44 @@ TEST_F(ZVDimPictureTest, EveryKindDrawsItsLinesArrowsAndTextWhereItsGeometrySays
     }
 }
 
+// A part's display is taken down and built again (a picture drawn twice, a view closed and
+// opened): the baseline children, drawn inside their set's segment, are drawn again with it.
+TEST_F(ZVDimPictureTest, ABaselineSetsChildrenAreDrawnAgainWhenThePartIsRedrawn) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    OpenRoot();
+    db.SetColor("lines = black, text = black, faces = black, edges = black, polygons = black");
+    auto* base = Add(
+        store().create<ZVBaseLinearDim>(Attrib(), ZVMatrix(), 2, 0, 1.0, ZVCoord(10, 10, 0), ZVCoord(10, 25, 0)));
+    ASSERT_NE(base->AddFreeDimension(ZVCoord(40, 10, 0), ZVCoord(40, 25, 0), nullptr), nullptr);
+    ASSERT_NE(base->AddFreeDimension(ZVCoord(80, 10, 0), ZVCoord(80, 25, 0), nullptr), nullptr);
+    ZVGCamera camera;
+    camera.position = {static_cast<float>((kLeft + kRight) / 2), static_cast<float>((kBottom + kTop) / 2),
+                       100};
+    camera.target = {camera.position.x, camera.position.y, 0};
+    camera.fieldWidth = static_cast<float>(kRight - kLeft);
+    camera.fieldHeight = static_cast<float>(kTop - kBottom);
+    QDir().mkpath(ZV_TEST_PICTURES);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        doc.GetDatabase()->AddToHDB(false);
+        const QString path = QString(ZV_TEST_PICTURES) + "/baseline-redrawn-" + QString::number(pass) + ".png";
+        ASSERT_TRUE(ZVGPictureWriter::WritePng(db, root, camera, kWidth, kHeight, path));
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull());
+        const auto ink = [&](double x, double y) {
+            const QPoint c = Pixel(x, y);
+            int n = 0;
+            for (int py = c.y() - 3; py <= c.y() + 3; ++py)
+                for (int px = c.x() - 3; px <= c.x() + 3; ++px) n += qGray(image.pixel(px, py)) < 128;
+            return n;
+        };
+        for (const double x : {10.0, 40.0, 80.0}) EXPECT_GT(ink(x, 17), 0) << "baseline witness at " << x;
+        for (ZVBaseLinearDim* child : base->Children())
+            EXPECT_EQ(db.KindOf(child->GetSegmentKey(false)), ZVGKeyKind::Segment);
+        doc.GetDatabase()->RemoveFromHDB(false);
+        for (ZVBaseLinearDim* child : base->Children()) EXPECT_EQ(child->GetSegmentKey(false), 0);
+    }
+}
+
+
 }  // namespace
