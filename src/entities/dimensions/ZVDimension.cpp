@@ -526,7 +526,9 @@ int ZVDimension::AddToHDB(bool ref) {
     GetTextBox(ul, ur, ll, lr);
     const std::vector<ZVTextRun> runs = ZVTextRuns(GetFormattedText());
     ZVFontManager fm;
-    if (!runs.empty() && ZVUseTextFont(fm, a, a.angle)) {
+    // The box already stands where the alignments put it: the text is drawn from the left end of
+    // its middle line, so it fills the box whatever the alignments.
+    if (!runs.empty() && ZVUseTextFont(fm, a, a.angle, 0, 1, a.supSubScale)) {
         // The left end of the text's middle line, inside the margin.
         const ZVCoord along =
             (ur - ul) * (0.5 * a.height / std::max(ZVMath::Distance(ul, ur, nullptr), 1e-300));

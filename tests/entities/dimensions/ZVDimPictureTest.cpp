@@ -5,12 +5,15 @@
 // each text puts its box, and none in an empty corner.
 #include "core/ZVMath.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVDrawCallbacks.h"
 #include "display/ZVFontManager.h"
 #include "entities/dimensions/ZVAngularDim.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
+#include "entities/text/ZVNote.h"
+#include "platform/graphics/ZVGPick.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
 #include "services/ZVWinApp.h"
@@ -210,5 +213,60 @@ TEST_F(ZVDimPictureTest, ABaselineSetsChildrenAreDrawnAgainWhenThePartIsRedrawn)
     }
 }
 
+
+// A text picks anywhere inside its box, also between its letters: a note's and a dimension's
+// alike. Beyond the box and the pick's reach nothing is picked.
+TEST_F(ZVDimPictureTest, ATextPicksAnywhereInsideItsBox) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVDrawCallbacks::Register(db);  // as graphics start-up does
+    OpenRoot();
+    ZVNoteAttrib n;
+    n.font = "DejaVu Sans";
+    n.height = kText;
+    auto* note = Add(store().create<ZVNote>(n, 0u, At(20, 90), "H     H", nullptr));
+    auto* dim = Add(store().create<ZVLinearDim>(Attrib(), ZVMatrix(), zv_string(), 0, 1.0, ZVCoord(100, 40, 0),
+                                                ZVRefLine({60, 20, 0}, {140, 20, 0})));
+    dim->SetText(zv_string(), "H     ", "     H", nullptr, nullptr);
+    doc.GetDatabase()->AddToHDB(false);
+    ZVGPickQuery q;
+    q.camera.position = {static_cast<float>((kLeft + kRight) / 2), static_cast<float>((kBottom + kTop) / 2),
+                         100};
+    q.camera.target = {q.camera.position.x, q.camera.position.y, 0};
+    q.camera.fieldWidth = static_cast<float>(kRight - kLeft);
+    q.camera.fieldHeight = static_cast<float>(kTop - kBottom);
+    q.width = kWidth;
+    q.height = kHeight;
+    q.proximity = 0.01;
+    const auto pickedAt = [&](const ZVCoord& p) -> ZVEntity* {
+        q.region = {{(p.x() - (kLeft + kRight) / 2) / ((kRight - kLeft) / 2),
+                     (p.y() - (kBottom + kTop) / 2) / ((kTop - kBottom) / 2)}};
+        for (const ZVGPickHit& hit : db.Pick(root, q)) {
+            zv_ptr<ZVEntity> e;
+            if (ZVEntity::ConvertHoopsSelection(hit, e, false, nullptr) == 0) return e.get();
+        }
+        return nullptr;
+    };
+    for (ZVText* text : std::initializer_list<ZVText*>{note, dim}) {
+        SCOPED_TRACE(text->GetTypeString());
+        ZVCoord ul, ur, ll, lr;
+        text->GetTextBox(ul, ur, ll, lr);
+        for (ZVCoord* c : {&ul, &ur, &ll, &lr}) text->ToWorld(*c);
+        ASSERT_GT((ur - ul).Magnitude(), 2 * kText);
+        const ZVCoord middle = (ul + lr) * 0.5;
+        EXPECT_EQ(pickedAt(middle), text) << "the middle " << middle.x() << ", " << middle.y();
+        EXPECT_EQ(pickedAt(middle + (ul - ur) / 6.0), text) << "a third along, between the letters";
+        EXPECT_EQ(pickedAt(middle + ZVCoord(0, 3 * kText, 0)), nullptr) << "above the box";
+    }
+    // The dimension's letters stand in the middle of its box (and so of the gap in its line).
+    long drawn = 0;
+    for (const ZVGKey child : db.Children(dim->GetSegmentKey(false)))
+        if (db.ShowSegmentName(child) == "DimText") drawn = child;
+    const std::optional<ZVGBox> ink = db.ExactExtents(drawn);
+    ASSERT_TRUE(ink);
+    ZVCoord ul, ur, ll, lr;
+    dim->GetTextBox(ul, ur, ll, lr);
+    EXPECT_NEAR((ink->min[0] + ink->max[0]) / 2, (ul.x() + ur.x()) / 2, 0.1 * kText);
+    EXPECT_NEAR((ink->min[1] + ink->max[1]) / 2, (ul.y() + ll.y()) / 2, 0.1 * kText);
+}
 
 }  // namespace
