@@ -605,7 +605,8 @@ void ZVDimension::DisplayAsNonAssociative() const {
     if (db.OpenSegmentByKey(key) == kZVGFailed) return;
     db.OpenSegment("orphan_underline");
     db.FlushContents(".", "everything");
-    if (ZVWinApp::s_bUnderlineNonAssocDims && !IsAssociative()) {
+    // A dimension that shows no text (a baseline set's base of style 2 or 3) has nothing to underline.
+    if (ZVWinApp::s_bUnderlineNonAssocDims && !IsAssociative() && GetFormattedText().GetNumEntries() > 0) {
         ZVCoord ul, ur, ll, lr;
         GetTextBox(ul, ur, ll, lr);
         db.StyleSegment("?Style Library/OrphanULine");

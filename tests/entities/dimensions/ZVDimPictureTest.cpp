@@ -177,6 +177,7 @@ TEST_F(ZVDimPictureTest, EveryKindDrawsItsLinesArrowsAndTextWhereItsGeometrySays
 // A part's display is taken down and built again (a picture drawn twice, a view closed and
 // opened): the baseline children, drawn inside their set's segment, are drawn again with it.
 TEST_F(ZVDimPictureTest, ABaselineSetsChildrenAreDrawnAgainWhenThePartIsRedrawn) {
+    ZVWinApp::s_bUnderlineNonAssocDims = true;
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     OpenRoot();
     db.SetColor("lines = black, text = black, faces = black, edges = black, polygons = black");
@@ -208,6 +209,14 @@ TEST_F(ZVDimPictureTest, ABaselineSetsChildrenAreDrawnAgainWhenThePartIsRedrawn)
         for (const double x : {10.0, 40.0, 80.0}) EXPECT_GT(ink(x, 17), 0) << "baseline witness at " << x;
         for (ZVBaseLinearDim* child : base->Children())
             EXPECT_EQ(db.KindOf(child->GetSegmentKey(false)), ZVGKeyKind::Segment);
+        // Free dimensions are orphans: each child's text is underlined, the base's missing text not.
+        const auto underlined = [&](const ZVDimension* d) {
+            for (const ZVGKey child : db.Children(d->GetSegmentKey(false)))
+                if (db.ShowSegmentName(child) == "orphan_underline") return db.ExactExtents(child).has_value();
+            return false;
+        };
+        EXPECT_FALSE(underlined(base));
+        for (ZVBaseLinearDim* child : base->Children()) EXPECT_TRUE(underlined(child));
         doc.GetDatabase()->RemoveFromHDB(false);
         for (ZVBaseLinearDim* child : base->Children()) EXPECT_EQ(child->GetSegmentKey(false), 0);
     }
