@@ -9,8 +9,11 @@
 #include "create/ZVArcCommands.h"
 #include "create/ZVChamferDimCommands.h"
 #include "create/ZVCircularDimCommands.h"
+#include "create/ZVCenterLineCommand.h"
+#include "create/ZVCoordDimCommand.h"
 #include "create/ZVCreateCommands.h"
 #include "create/ZVNURBSCommands.h"
+#include "dialog/detailing/ZVDetailingRunners.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
 #include "entities/curves/ZVArc.h"
@@ -18,7 +21,9 @@
 #include "entities/curves/ZVNURBSpline.h"
 #include "entities/dimensions/ZVAngularDim.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
+#include "entities/dimensions/ZVCenterLine.h"
 #include "entities/dimensions/ZVCircularDim.h"
+#include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/dimensions/ZVDimension.h"
 #include "entities/settings/ZVSettings.h"
 #include "entities/structure/ZVLevel.h"
@@ -30,6 +35,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -547,3 +553,93 @@ TEST_F(ZVCreateWindowTest, ChainBaselineRadiusDiameterChamferAndAnglePlacedByCli
     Shot(d.map, "create-window-dimension-kinds-difference.png");
     EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
 }
+
+// A coordinate dimension and a centre mark, each through its sheet (photographed, then OK): the
+// dimension labels the clicked point from the clicked origin, the mark sits on the circle's centre.
+TEST_F(ZVCreateWindowTest, ACoordinateDimensionAndACentreMarkPlacedThroughTheirSheets) {
+    ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
+    struct Fonts {
+        ~Fonts() { ZVFontManager::Terminate(); }
+    } fonts;
+    // The program's sheets, as start-up registers them.
+    ZVDetailingRunners::Register();
+    struct Sheets {
+        ~Sheets() {
+            ZVCenterLineCommand::SetSheetRunner(nullptr);
+            ZVCoordDimCommand::SetSheetFactory(nullptr);
+        }
+    } sheets;
+    part->GetActiveSettings(false)->detail.SetDimCharHeight(1.5);
+    const auto waits = [this] { return frame->Core().InMessageLoop() && !QApplication::activeModalWidget(); };
+    const auto sheet = [] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr; };
+    const auto okSheet = [this](const char* name) {
+        return [this, name] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            Shot(dialog->grab().toImage(), name);
+            dialog->accept();
+        };
+    };
+    // Whatever still waits ends: a sheet shown again is cancelled, a prompt escaped; once the
+    // command has ended these steps do nothing.
+    const auto finished = [this] {
+        return frame->Core().RunningCommands() == 0 && !frame->Core().InMessageLoop();
+    };
+    const auto end = [this, finished] {
+        if (finished()) return;
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+        else
+            Press(ZVConversationBar::kEscape);
+    };
+    const auto waitsOrSheet = [this, finished] { return finished() || frame->Core().InMessageLoop(); };
+
+    // A circle of radius 4 about (28, 15).
+    ASSERT_EQ(ChooseWhile(41046, {{[this] { return Asks(10034); }, [this] { Click({24, 15, 0}); }},
+                                  {[this] { return Asks(10035); }, [this] { Click({32, 15, 0}); }},
+                                  {[this] { return Asks(10034); }, [this] { Press(ZVConversationBar::kEscape); }}}),
+              3u);
+
+    ZVWinApp::s_nDimAssociativity = 2;  // free positions: the clicks need no entity under them
+    ASSERT_EQ(ChooseWhile(ZVCoordDimCommand::kId,
+                          {{sheet, okSheet("create-window-coordinate-sheet.png")},
+                           {[this] { return Asks(ZVCoordDimCommand::kOriginPrompt); }, [this] { Click({4, 4, 0}); }},
+                           {[this] { return Asks(ZVCoordDimCommand::kPointPrompt); }, [this] { Click({12, 10, 0}); }},
+                           {[this] { return Asks(ZVCoordDimCommand::kTextPrompt); }, [this] { Click({16, 12, 0}); }},
+                           {waits, end},
+                           {waitsOrSheet, end},
+                           {waitsOrSheet, end}},
+                          false),
+              7u);
+    ZVWinApp::s_nDimAssociativity = 0;
+    ZVCoordinateDim* coordinate = nullptr;
+    for (ZVEntity* e : Built())
+        if (auto* c = dynamic_cast<ZVCoordinateDim*>(e)) coordinate = c;
+    ASSERT_NE(coordinate, nullptr);
+    EXPECT_NEAR((coordinate->GetOriginCoord() - ZVCoord(4, 4, 0)).Magnitude(), 0, 2 * kClick);
+    EXPECT_NEAR((coordinate->GetDimensionCoord() - ZVCoord(12, 10, 0)).Magnitude(), 0, 2 * kClick);
+
+    ASSERT_EQ(ChooseWhile(ZVCenterLineCommand::kId,
+                          {{sheet, okSheet("create-window-centre-line-sheet.png")},
+                           {[this] { return Asks(ZVCenterLineCommand::kArcsPrompt); }, [this] { Click({32, 15, 0}); }},
+                           {waits, [this] { Press(ZVConversationBar::kAccept); }},
+                           {waitsOrSheet, end},
+                           {waitsOrSheet, end}},
+                          false),
+              5u);
+    ZVCenterLine* mark = nullptr;
+    for (ZVEntity* e : Built())
+        if (auto* c = dynamic_cast<ZVCenterLine*>(e)) mark = c;
+    ASSERT_NE(mark, nullptr) << "a centre mark on the circle";
+    EXPECT_NEAR(mark->GetRadius(), 4.0, 2 * kClick);
+
+    Repaint();
+    Settle();
+    const QImage picture = Picture();
+    const QImage software = Software(picture.size());
+    Shot(WindowPicture(), "create-window-coordinate-and-mark.png");
+    Shot(software, "create-window-coordinate-and-mark-software.png");
+    const zv_test::ImageDifference d = zv_test::CompareImages(picture, software, 64);
+    EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
+}
+

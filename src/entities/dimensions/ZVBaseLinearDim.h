@@ -42,6 +42,8 @@ public:
     void Reparenting(ZVBase* child) override;
     void Update(const ZVBase* changed) override;
     int AddToHDB(bool ref) override;
+    // The children's segments go with the set's: they forget theirs with it.
+    void RemovedFromHDB(bool ref) override;
     std::string GetTypeString() const override;
     ZVMaskTypes GetMaskType() const override { return static_cast<ZVMaskTypes>(14); }
     bool IsAttached() const override { return location_.get() != nullptr; }

@@ -427,3 +427,9 @@ int ZVBaseLinearDim::AddToHDB(bool ref) {
     for (ZVBaseLinearDim* child : children_.elements()) (void)child->AddToHDB(false);
     return result;
 }
+
+void ZVBaseLinearDim::RemovedFromHDB(bool ref) {
+    if (GetSegmentKey(ref) != 0)
+        for (ZVBaseLinearDim* child : children_.elements()) child->RemovedFromHDB(ref);
+    ZVDimension::RemovedFromHDB(ref);
+}

@@ -342,6 +342,11 @@ int ZVCoordinateDim::OnVerifyEntity(std::string& text, int& line) {
     AddVerifyValues(text, 9063, 548, 10, dimCoord_, line);
     AddVerifyValues(text, 9065, 551, 10, WorldToCPlaneDisplay(dimCoord_), line);
     AddVerifyValue(text, 9066, shrink_, line);
+    // The display types' names are texts 2554 to 2563.
+    const std::string shown =
+        displayType_ <= 9 ? ZVWinApp::LoadString(2554u + displayType_) : std::to_string(displayType_);
+    text += ZVWinApp::FormatString(9067, {shown});
+    text += "\r\n";
     return 0;
 }
 

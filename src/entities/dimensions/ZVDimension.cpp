@@ -34,7 +34,41 @@ bool HasDigit(const char* s) {
     return s && std::strpbrk(s, "0123456789") != nullptr;
 }
 
+// Piece `index` of a text of '|'-separated pieces; empty when there is none.
+std::string Piece(const std::string& text, std::size_t index) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+        from = text.find('|', from);
+        if (from == std::string::npos) return {};
+        ++from;
+    }
+    return text.substr(from, text.find('|', from) - from);
+}
+
+// Texts of the verify report's names: 957-961 the value types, 2554-2563 the coordinate display
+// types (ZVCoordinateDim), 851 the units' labels and names, and lists of our own for the arrow
+// directions, the standards and the tolerance types, and the custom unit's name.
+constexpr unsigned kUnitTable = 851, kArrowDirections = 61970, kStandards = 61971, kToleranceTypes = 61972,
+                   kCustomUnit = 61973;
+
 }  // namespace
+
+std::string ZVDimension::ReportName(unsigned listId, unsigned index) {
+    std::string name = Piece(ZVWinApp::LoadString(listId), index);
+    return name.empty() ? std::to_string(index) : name;
+}
+
+std::string ZVDimension::UnitName(unsigned char units) {
+    if (units == ZVMath::kCustom) return ZVWinApp::LoadString(kCustomUnit);
+    // "|label|name|label|name|...": unit i's name is piece 2i + 2.
+    std::string name = units < ZVMath::kCustom ? Piece(ZVWinApp::LoadString(kUnitTable), 2u * units + 2) : "";
+    return name.empty() ? std::to_string(units) : name;
+}
+
+std::string ZVDimension::ValueTypeName(unsigned char type) {
+    static const unsigned kNames[] = {957, 958, 959, 961, 960, 960};
+    return type < 6 ? ZVWinApp::LoadString(kNames[type]) : std::to_string(type);
+}
 
 bool ZVDimension::s_bDimDropped = false;
 
@@ -526,7 +560,9 @@ int ZVDimension::AddToHDB(bool ref) {
     GetTextBox(ul, ur, ll, lr);
     const std::vector<ZVTextRun> runs = ZVTextRuns(GetFormattedText());
     ZVFontManager fm;
-    if (!runs.empty() && ZVUseTextFont(fm, a, a.angle)) {
+    // The box already stands where the alignments put it: the text is drawn from the left end of
+    // its middle line, so it fills the box whatever the alignments.
+    if (!runs.empty() && ZVUseTextFont(fm, a, a.angle, 0, 1, a.supSubScale)) {
         // The left end of the text's middle line, inside the margin.
         const ZVCoord along =
             (ur - ul) * (0.5 * a.height / std::max(ZVMath::Distance(ul, ur, nullptr), 1e-300));
@@ -569,7 +605,8 @@ void ZVDimension::DisplayAsNonAssociative() const {
     if (db.OpenSegmentByKey(key) == kZVGFailed) return;
     db.OpenSegment("orphan_underline");
     db.FlushContents(".", "everything");
-    if (ZVWinApp::s_bUnderlineNonAssocDims && !IsAssociative()) {
+    // A dimension that shows no text (a baseline set's base of style 2 or 3) has nothing to underline.
+    if (ZVWinApp::s_bUnderlineNonAssocDims && !IsAssociative() && GetFormattedText().GetNumEntries() > 0) {
         ZVCoord ul, ur, ll, lr;
         GetTextBox(ul, ur, ll, lr);
         db.StyleSegment("?Style Library/OrphanULine");
@@ -667,17 +704,37 @@ int ZVDimension::OnVerifyEntity(std::string& text, int& line) {
     ToWorld(p);
     AddVerifyValues(text, 9021, 548, 10, p, line);
     AddVerifyValues(text, 9022, 551, 10, WorldToCPlaneDisplay(p), line);
+    const auto named = [&](unsigned id, const std::string& name) {
+        text += ZVWinApp::FormatString(id, {name});
+        text += "\r\n";
+    };
+    // The factor that takes a value in the actual units into the given ones.
+    const auto factor = [&](unsigned char units, double scale) {
+        double f = 0;
+        if (ZVMath::GetScaleFactor(f, actualUnits_, units, actualUnitScale_, scale) != 0) f = 0;
+        AddVerifyValue(text, 9043, f, line);
+    };
+    named(9028, ValueTypeName(valueType_));
+    named(9044, UnitName(units_));
+    named(9045, UnitName(actualUnits_));
+    factor(units_, unitScale_);
+    named(9047, unitLabel_);
     AddVerifyValue(text, 9020, measuredValue_, line);
     AddVerifyValue(text, 9029, suppliedValue_, line);
     ZVDimAttrib a;
     GetAttrib(a);
-    const auto yesNo = [&](unsigned id, bool v) {
-        text += ZVWinApp::FormatString(id, {ZVWinApp::LoadString(v ? 951 : 952)});
-        text += "\r\n";
-    };
+    const auto yesNo = [&](unsigned id, bool v) { named(id, ZVWinApp::LoadString(v ? 951 : 952)); };
     yesNo(9048, a.reference);
+    named(9049, ReportName(kArrowDirections, arrowDirection_));
+    named(9050, ReportName(kStandards, standard_));
+    named(9052, ReportName(kToleranceTypes, toleranceType_));
     yesNo(9053, a.shortZero);
     yesNo(9054, a.useDual);
+    if (units_ != ZVMath::kDegree && units_ != ZVMath::kRadian && units_ != ZVMath::kGrad) {
+        named(9046, UnitName(dualUnits_));
+        factor(dualUnits_, dualConversion_);
+        named(9047, dualLabel_);
+    }
     return 0;
 }
 

@@ -49,6 +49,11 @@ public:
     std::string GetTypeString() const override;
     ZVMaskTypes GetMaskType() const override { return static_cast<ZVMaskTypes>(40); }
     bool IsAssociative() const override;
+    // Names of the verify report: piece `index` of a '|'-separated list text (the number when it
+    // has none), a unit code's name, a value type's name.
+    static std::string ReportName(unsigned listId, unsigned index);
+    static std::string UnitName(unsigned char units);
+    static std::string ValueTypeName(unsigned char type);
     int OnVerifyEntity(std::string& text, int& line) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
     // The detail settings sheet on this dimension (ZVTextEdit) in one undo step: 0 after OK or after a

@@ -65,6 +65,9 @@ ZVDrawInstView* ZVDrawInstView::Of(ZVDrawInst* inst) {
 const ZVDrawInstView* ZVDrawInstView::Of(const ZVDrawInst* inst) {
     return inst;
 }
+ZVEntity* ZVDrawInstView::EntityOf(ZVDrawInst* inst) {
+    return inst;
+}
 
 // ---- constructors
 

@@ -1,28 +1,37 @@
 #include "entities/locations/ZVLocation.h"
 
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/detail/ZVAssocLinks.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
+namespace {
+// The instance as the entity it also is (the pointer is kept as that).
+ZVBase* AsBase(ZVDrawInst* instance) { return ZVDrawInstView::EntityOf(instance); }
+}  // namespace
+
 ZVLocation::ZVLocation() = default;
-ZVLocation::ZVLocation(ZVDrawInst* instance, ZVBase* owner) : zv_stored(owner) { (void)instance; }
+ZVLocation::ZVLocation(ZVDrawInst* instance, ZVBase* owner) : zv_stored(owner) { drawInst_.set_raw(AsBase(instance)); }
 ZVLocation::ZVLocation(const ZVCoord& point, ZVDrawInst* instance, ZVBase* owner) : zv_stored(owner), point_(point) {
-    (void)instance;
+    drawInst_.set_raw(AsBase(instance));
 }
 ZVLocation::ZVLocation(const ZVCoord& point, const ZVCoord& offset, ZVDrawInst* instance, ZVBase* owner)
     : zv_stored(owner), point_(point), offset_(offset) {
-    (void)instance;
+    drawInst_.set_raw(AsBase(instance));
 }
 ZVLocation::ZVLocation(const ZVLocation& other)
-    : zv_stored(other), point_(other.point_), offset_(other.offset_), suppressed_(other.suppressed_) {}
+    : zv_stored(other), point_(other.point_), offset_(other.offset_), suppressed_(other.suppressed_) {
+    drawInst_.set_raw(other.drawInst_.get());
+}
 
 ZVLocation& ZVLocation::operator=(const ZVLocation& other) {
     if (this != &other) {
         ZVBase::operator=(other);
         point_ = other.point_;
         offset_ = other.offset_;
+        drawInst_.set_raw(other.drawInst_.get());
         suppressed_ = other.suppressed_;
     }
     return *this;
@@ -46,10 +55,16 @@ void ZVLocation::forget(const g_forget_event& event) {
     if (source) Forget();
 }
 
-ZVDrawInst* ZVLocation::GetDrawInst() const { return nullptr; }
+ZVDrawInst* ZVLocation::GetDrawInst() const {
+    const ZVBase* instance = drawInst_.get();
+    return instance ? instance->GetDrawInst() : nullptr;
+}
 
 bool ZVLocation::OnAddToDocument(ZVDocumentContext* doc) {
-    return ZVBase::OnAddToDocument(doc);
+    if (!ZVBase::OnAddToDocument(doc)) return false;
+    // Changes of the view reach the location through the instance's references.
+    if (ZVEntity* instance = ZVDrawInstView::EntityOf(GetDrawInst())) (void)instance->add_reference(this);
+    return true;
 }
 
 void ZVLocation::AddCoordRows(ZVDoctorNode* node, int row, const char* label, const ZVCoord& p) {
@@ -91,15 +106,23 @@ void ZVLocation::Suppress(bool on) {
 }
 
 void ZVLocation::SetDrawInst(ZVDrawInst* instance) {
-    // Nothing can be set until drawing instances exist: the pointer stays empty.
-    (void)instance;
+    ZVDrawInst* old = GetDrawInst();
+    if (old == instance) return;
+    if (ZVEntity* e = ZVDrawInstView::EntityOf(old)) (void)e->remove_reference(this);
+    backup();
+    drawInst_ = AsBase(instance);
+    if (ZVEntity* e = ZVDrawInstView::EntityOf(instance)) (void)e->add_reference(this);
 }
 
-void ZVLocation::InitDrawInst(ZVEntity* entity) { (void)entity; }
+void ZVLocation::InitDrawInst(ZVEntity* entity) {
+    if (entity && !drawInst_.get()) drawInst_.set_raw(AsBase(entity->GetDrawInst()));
+}
 
 bool ZVLocation::IsDrawInstValid(const ZVEntity* entity) const {
-    (void)entity;
-    return true;
+    // Model geometry may be followed through any instance; sheet geometry only inside the
+    // location's own instance (or, without one, only geometry placed on the sheet itself).
+    if (!entity || !entity->GetLayout()) return true;
+    return entity->GetDrawInst() == GetDrawInst();
 }
 
 ZVLocation::Result ZVLocation::PointerStatus(const zv_ptr_base& p) const {
@@ -167,7 +190,7 @@ void ZVLocation::Retarget(zv_ptr_base& p, const zv_ptr_base& target) {
     Unregister(p);
     p = target;
     Register(p);
-    InitDrawInst(dynamic_cast<ZVEntity*>(p.CastToGAtom()));
+    if (auto* entity = dynamic_cast<ZVEntity*>(p.CastToGAtom())) SetDrawInst(entity->GetDrawInst());
 }
 
 bool ZVLocation::Replacement(const zv_ptr_map_base& map, const zv_ptr_base& p, zv_ptr_base& out) {

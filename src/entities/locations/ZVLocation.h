@@ -9,9 +9,10 @@
 // evaluate it or finds it in another drawing instance deletes itself from the store (undoably);
 // its owner's pointer hears the forget.
 //
-// Drawing instances: the pointer to the instance is stored and streamed; until drawing instances
-// exist it stays empty, every entity is seen at its own world place and every entity passes the
-// instance test.
+// Drawing instances: the location keeps the instance its entities are seen through (a location
+// made on sheet geometry inside an instance takes that instance) and is one of the instance's
+// dependants while it is in a part. Model geometry may be followed through any instance, sheet
+// geometry only inside the location's own.
 #include "core/ZVCoord.h"
 #include "core/zv_ptr_base.h"
 #include "core/zv_ptr_map_base.h"
@@ -97,6 +98,6 @@ protected:
 
     ZVCoord point_{0, 0, 0};
     ZVCoord offset_{0, 0, 0};
-    g_ptr<ZVBase> drawInst_{kPtrDependency};  // always empty until drawing instances exist
+    g_ptr<ZVBase> drawInst_{kPtrDependency};  // the drawing instance, kept as the entity it is
     bool suppressed_ = false;    // not stored
 };

@@ -27,6 +27,8 @@ public:
     // The instance as this interface; null for null. (Defined with the instance.)
     static ZVDrawInstView* Of(ZVDrawInst* inst);
     static const ZVDrawInstView* Of(const ZVDrawInst* inst);
+    // The instance as the entity it is (what keeps references to its dependants); null for null.
+    static ZVEntity* EntityOf(ZVDrawInst* inst);
 
     // A model entity the instance does not show at all (detail entities, unless it includes all
     // model geometry).

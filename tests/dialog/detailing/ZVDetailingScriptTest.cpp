@@ -32,6 +32,10 @@
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/text/ZVTextEdit.h"
+#include "app/commands/ZVDBController.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/structure/ZVLevel.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
 #include "tests/support/ZVQtTestApp.h"
@@ -119,6 +123,50 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpASectionView) {
     EXPECT_EQ(Made<ZVLine>().size(), 4u) << "hidden lines off: the cut face's sides only";
     EXPECT_EQ(ZVSectionViewCommand::Offered().label, "E");
     EXPECT_FALSE(ZVSectionViewCommand::Offered().drawHLR);
+}
+
+// A part switch while the coordinate dimension command waits for a dimensioned point ends the
+// command there: what it placed stays, nothing half-built does. It starts again in the part now
+// active, with its sheet, and places its dimensions in that part only.
+TEST_F(DetailingScripts, APartSwitchWhileACoordinateDimensionWaitsEndsTheCommand) {
+    ZVPartDoc other;
+    ZVLevel* otherLevel = other.GetGDoc().create<ZVLevel>(nullptr, "Geometry", 1, true, true, true);
+    other.GetDatabase()->AddLevel(otherLevel);
+    ASSERT_EQ(other.SetActiveLevel(otherLevel, nullptr), 0);
+    ZVDBController otherController;
+    otherController.SetPartDoc(&other);
+    bool switched = false;
+    // Once the origin and the first dimension are placed, the other part becomes the active one.
+    wait.onWait = [&] {
+        if (switched || !Player() || Player()->StepsRun() != 5) return;
+        switched = true;
+        core.RemoveController(&controller);
+        core.AddController(&otherController);
+        frame.SetActivePartDoc(&other);
+        core.PostEvent(EvDeactivate);
+    };
+    Run("command 41360\nsheet ok display=0 shrink=0 3d=0\n"
+        "click active 10 10 0\nclick active 12 11 0\nclick active 13 13 0\nmove active 5 5 0\n"
+        "sheet ok display=2 shrink=0 3d=0\n"
+        "click active 5 5 0\nclick active 6 6 0\nclick active 7 7 0\nbackup\nbackup\nsheet cancel\n");
+    wait.onWait = nullptr;
+    const std::string error = Player() ? Player()->Error() : std::string();
+    core.RemoveController(&otherController);
+    core.AddController(&controller);
+    frame.SetActivePartDoc(doc.get());
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(error, "");
+    // The dimension placed before the switch stays, alone; the other part holds no dimension.
+    const std::vector<ZVCoordinateDim*> dims = Made<ZVCoordinateDim>();
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(dims[0]->GetDocumentContext(), static_cast<ZVDocumentContext*>(doc.get()));
+    EXPECT_EQ(dims[0]->GetDisplayType(), 0);
+    // The command starts again in the part now active and places its dimensions there.
+    ASSERT_EQ(otherLevel->entities().size(), 1u);
+    auto* there = dynamic_cast<ZVCoordinateDim*>(otherLevel->entities()[0]);
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(there->GetDisplayType(), 2);
+    EXPECT_EQ(there->GetDocumentContext(), static_cast<ZVDocumentContext*>(&other));
 }
 
 // The point target sheet's type and diameter reach the targets; with repeat on it comes back after

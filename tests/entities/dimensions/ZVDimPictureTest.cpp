@@ -5,12 +5,15 @@
 // each text puts its box, and none in an empty corner.
 #include "core/ZVMath.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVDrawCallbacks.h"
 #include "display/ZVFontManager.h"
 #include "entities/dimensions/ZVAngularDim.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
+#include "entities/text/ZVNote.h"
+#include "platform/graphics/ZVGPick.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
 #include "services/ZVWinApp.h"
@@ -169,6 +172,110 @@ TEST_F(ZVDimPictureTest, EveryKindDrawsItsLinesArrowsAndTextWhereItsGeometrySays
             for (double y = at.y() - 2 * kText; y <= at.y() + kText; y += 0.5) inside += ink(x, y, 0);
         EXPECT_GE(inside, 3) << "no text about " << at.x() << " " << at.y();
     }
+}
+
+// A part's display is taken down and built again (a picture drawn twice, a view closed and
+// opened): the baseline children, drawn inside their set's segment, are drawn again with it.
+TEST_F(ZVDimPictureTest, ABaselineSetsChildrenAreDrawnAgainWhenThePartIsRedrawn) {
+    ZVWinApp::s_bUnderlineNonAssocDims = true;
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    OpenRoot();
+    db.SetColor("lines = black, text = black, faces = black, edges = black, polygons = black");
+    auto* base = Add(
+        store().create<ZVBaseLinearDim>(Attrib(), ZVMatrix(), 2, 0, 1.0, ZVCoord(10, 10, 0), ZVCoord(10, 25, 0)));
+    ASSERT_NE(base->AddFreeDimension(ZVCoord(40, 10, 0), ZVCoord(40, 25, 0), nullptr), nullptr);
+    ASSERT_NE(base->AddFreeDimension(ZVCoord(80, 10, 0), ZVCoord(80, 25, 0), nullptr), nullptr);
+    ZVGCamera camera;
+    camera.position = {static_cast<float>((kLeft + kRight) / 2), static_cast<float>((kBottom + kTop) / 2),
+                       100};
+    camera.target = {camera.position.x, camera.position.y, 0};
+    camera.fieldWidth = static_cast<float>(kRight - kLeft);
+    camera.fieldHeight = static_cast<float>(kTop - kBottom);
+    QDir().mkpath(ZV_TEST_PICTURES);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        doc.GetDatabase()->AddToHDB(false);
+        const QString path = QString(ZV_TEST_PICTURES) + "/baseline-redrawn-" + QString::number(pass) + ".png";
+        ASSERT_TRUE(ZVGPictureWriter::WritePng(db, root, camera, kWidth, kHeight, path));
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull());
+        const auto ink = [&](double x, double y) {
+            const QPoint c = Pixel(x, y);
+            int n = 0;
+            for (int py = c.y() - 3; py <= c.y() + 3; ++py)
+                for (int px = c.x() - 3; px <= c.x() + 3; ++px) n += qGray(image.pixel(px, py)) < 128;
+            return n;
+        };
+        for (const double x : {10.0, 40.0, 80.0}) EXPECT_GT(ink(x, 17), 0) << "baseline witness at " << x;
+        for (ZVBaseLinearDim* child : base->Children())
+            EXPECT_EQ(db.KindOf(child->GetSegmentKey(false)), ZVGKeyKind::Segment);
+        // Free dimensions are orphans: each child's text is underlined, the base's missing text not.
+        const auto underlined = [&](const ZVDimension* d) {
+            for (const ZVGKey child : db.Children(d->GetSegmentKey(false)))
+                if (db.ShowSegmentName(child) == "orphan_underline") return db.ExactExtents(child).has_value();
+            return false;
+        };
+        EXPECT_FALSE(underlined(base));
+        for (ZVBaseLinearDim* child : base->Children()) EXPECT_TRUE(underlined(child));
+        doc.GetDatabase()->RemoveFromHDB(false);
+        for (ZVBaseLinearDim* child : base->Children()) EXPECT_EQ(child->GetSegmentKey(false), 0);
+    }
+}
+
+
+// A text picks anywhere inside its box, also between its letters: a note's and a dimension's
+// alike. Beyond the box and the pick's reach nothing is picked.
+TEST_F(ZVDimPictureTest, ATextPicksAnywhereInsideItsBox) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVDrawCallbacks::Register(db);  // as graphics start-up does
+    OpenRoot();
+    ZVNoteAttrib n;
+    n.font = "DejaVu Sans";
+    n.height = kText;
+    auto* note = Add(store().create<ZVNote>(n, 0u, At(20, 90), "H     H", nullptr));
+    auto* dim = Add(store().create<ZVLinearDim>(Attrib(), ZVMatrix(), zv_string(), 0, 1.0, ZVCoord(100, 40, 0),
+                                                ZVRefLine({60, 20, 0}, {140, 20, 0})));
+    dim->SetText(zv_string(), "H     ", "     H", nullptr, nullptr);
+    doc.GetDatabase()->AddToHDB(false);
+    ZVGPickQuery q;
+    q.camera.position = {static_cast<float>((kLeft + kRight) / 2), static_cast<float>((kBottom + kTop) / 2),
+                         100};
+    q.camera.target = {q.camera.position.x, q.camera.position.y, 0};
+    q.camera.fieldWidth = static_cast<float>(kRight - kLeft);
+    q.camera.fieldHeight = static_cast<float>(kTop - kBottom);
+    q.width = kWidth;
+    q.height = kHeight;
+    q.proximity = 0.01;
+    const auto pickedAt = [&](const ZVCoord& p) -> ZVEntity* {
+        q.region = {{(p.x() - (kLeft + kRight) / 2) / ((kRight - kLeft) / 2),
+                     (p.y() - (kBottom + kTop) / 2) / ((kTop - kBottom) / 2)}};
+        for (const ZVGPickHit& hit : db.Pick(root, q)) {
+            zv_ptr<ZVEntity> e;
+            if (ZVEntity::ConvertHoopsSelection(hit, e, false, nullptr) == 0) return e.get();
+        }
+        return nullptr;
+    };
+    for (ZVText* text : std::initializer_list<ZVText*>{note, dim}) {
+        SCOPED_TRACE(text->GetTypeString());
+        ZVCoord ul, ur, ll, lr;
+        text->GetTextBox(ul, ur, ll, lr);
+        for (ZVCoord* c : {&ul, &ur, &ll, &lr}) text->ToWorld(*c);
+        ASSERT_GT((ur - ul).Magnitude(), 2 * kText);
+        const ZVCoord middle = (ul + lr) * 0.5;
+        EXPECT_EQ(pickedAt(middle), text) << "the middle " << middle.x() << ", " << middle.y();
+        EXPECT_EQ(pickedAt(middle + (ul - ur) / 6.0), text) << "a third along, between the letters";
+        EXPECT_EQ(pickedAt(middle + ZVCoord(0, 3 * kText, 0)), nullptr) << "above the box";
+    }
+    // The dimension's letters stand in the middle of its box (and so of the gap in its line).
+    long drawn = 0;
+    for (const ZVGKey child : db.Children(dim->GetSegmentKey(false)))
+        if (db.ShowSegmentName(child) == "DimText") drawn = child;
+    const std::optional<ZVGBox> ink = db.ExactExtents(drawn);
+    ASSERT_TRUE(ink);
+    ZVCoord ul, ur, ll, lr;
+    dim->GetTextBox(ul, ur, ll, lr);
+    EXPECT_NEAR((ink->min[0] + ink->max[0]) / 2, (ul.x() + ur.x()) / 2, 0.1 * kText);
+    EXPECT_NEAR((ink->min[1] + ink->max[1]) / 2, (ul.y() + ll.y()) / 2, 0.1 * kText);
 }
 
 }  // namespace

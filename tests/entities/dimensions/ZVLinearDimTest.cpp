@@ -18,6 +18,7 @@
 #include "entities/text/ZVLdrWit.h"
 #include "platform/objstore/g_error.h"
 #include "platform/objstore/g_stream.h"
+#include "services/ZVLanguageCatalog.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
@@ -27,8 +28,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <unordered_map>
 #include <string>
 #include <vector>
@@ -863,6 +866,99 @@ TEST_F(ZVLinearDimTest, EachKindsVerifyReportShowsItsPointsAndValues) {
         }
         for (const auto& [id, v] : c.numbers) EXPECT_TRUE(numbered(id, v)) << id << "\n" << text;
         for (const auto& [id, w] : c.words) EXPECT_TRUE(has(id, {w})) << id << "\n" << text;
+    }
+}
+
+// The report names what the settings choose, in the program's own texts: the value type, the
+// units with the factors from the actual units, the arrow direction, the standard, the tolerance,
+// the dual units (not for angles), a coordinate dimension's display type.
+TEST_F(ZVLinearDimTest, TheVerifyReportNamesTheSettingsInTheProgramsTexts) {
+    std::ifstream in(ZV_TEST_CATALOG, std::ios::binary);
+    std::stringstream texts;
+    texts << in.rdbuf();
+    host.texts = std::make_unique<ZVLanguageCatalog>();
+    host.texts->Parse(texts.str());
+    ZVWinApp::s_nDimAssociativity = 2;
+    ZVDimAttrib metric = Attrib();
+    metric.units = 1;
+    metric.arrowDirection = 2;
+    metric.standard = 2;
+    metric.toleranceType = 3;
+    metric.valueType = 4;
+    metric.dualUnits = 0;
+    ZVDimAttrib angle = Attrib();
+    angle.units = 6;
+    auto* plain = Add(store().create<ZVLinearDim>(Attrib(), ZVMatrix(), zv_string(), 0, 1.0, ZVCoord(2, 1, 0),
+                                                  ZVRefLine({0, 0, 0}, {4, 0, 0})));
+    auto* inMillimetres = Add(store().create<ZVLinearDim>(metric, ZVMatrix(), zv_string(), 0, 1.0,
+                                                          ZVCoord(2, 1, 0), ZVRefLine({0, 0, 0}, {4, 0, 0})));
+    auto* angular =
+        Add(store().create<ZVAngularDim>(angle, ZVMatrix(), ZVCoord(3, 2, 0), ZVRefLine({0, 0, 0}, {5, 0, 0}),
+                                         ZVRefLine({0, 0, 0}, {3, 3, 0}), false));
+    ZVLine* measured = Line({0, 0, 0}, {30, 40, 0});
+    ZVCoordinateDim* coordinate = Add(store().create<ZVCoordinateDim>(
+        nullptr, Attrib(), ZVMatrix(), 0, 1.0, false, 0.5, 0, nullptr,
+        store().create<ZVEndEntLoc>(E(measured), false, 1, nullptr, nullptr), nullptr));
+    coordinate->SetDisplayType(6);
+    struct Case {
+        const char* what;
+        ZVDimension* d;
+        std::vector<std::pair<unsigned, std::string>> rows;  // label, name
+        std::vector<double> factors;                         // row 9043, in order
+        bool dualRows;
+    } cases[] = {
+        {"inches",
+         plain,
+         {{9028, "Measured"},
+          {9044, "inch"},
+          {9045, "inch"},
+          {9047, "IN"},
+          {9049, "Inside"},
+          {9050, "ANSI (1982)"},
+          {9052, "None"},
+          {9046, "millimetre"},
+          {9047, "mm"}},
+         {1.0, 25.4},
+         true},
+        {"millimetres from inches",
+         inMillimetres,
+         {{9028, "Frozen"},
+          {9044, "millimetre"},
+          {9045, "inch"},
+          {9049, "Automatic"},
+          {9050, "ISO"},
+          {9052, "Equal"},
+          {9046, "inch"}},
+         {25.4, 1.0},
+         true},
+        {"degrees", angular, {{9044, "degree"}}, {}, false},
+        {"coordinate", coordinate, {{9067, "Primary over primary shrunk"}}, {1.0, 25.4}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        int line = 1;
+        ASSERT_EQ(c.d->OnVerifyEntity(text, line), 0);
+        EXPECT_EQ(text.find("[missing text"), std::string::npos) << text;
+        std::size_t from = 0;
+        for (const auto& [id, name] : c.rows) {
+            const std::size_t at = text.find(ZVWinApp::FormatString(id, {name}) + "\r\n", from);
+            ASSERT_NE(at, std::string::npos) << id << " " << name << "\n" << text;
+            from = at + 1;
+        }
+        std::vector<double> factors;
+        const std::string label = ZVWinApp::FormatString(9043, {0.0, 0}).substr(0, 10);
+        for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+            const std::size_t tab = text.find('\t', at);
+            factors.push_back(std::strtod(text.c_str() + tab + 1, nullptr));
+        }
+        if (c.d != angular) ASSERT_EQ(factors.size(), c.factors.size()) << text;
+        for (std::size_t i = 0; i < std::min(factors.size(), c.factors.size()); ++i)
+            EXPECT_NEAR(factors[i], c.factors[i], 1e-9) << text;
+        EXPECT_EQ(text.find(ZVWinApp::FormatString(9046, {ZVDimension::UnitName(1)})) != std::string::npos ||
+                      text.find(ZVWinApp::FormatString(9046, {ZVDimension::UnitName(0)})) != std::string::npos,
+                  c.dualRows)
+            << text;
     }
 }
 

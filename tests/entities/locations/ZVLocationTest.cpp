@@ -5,7 +5,10 @@
 #include "entities/locations/ZVAlongEntLoc.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/locations/ZVCenterLoc.h"
+#include "entities/dimensions/ZVDimension.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/locations/ZVDiametralLoc.h"
 #include "entities/locations/ZVEndEntLoc.h"
@@ -293,3 +296,59 @@ TEST_F(ZVLocationTest, BrowserRowsNameTheKindsValues) {
         EXPECT_NE(at, labels.end()) << k.loc->type().class_name();
     }
 }
+
+// A location keeps the drawing instance its point is seen through: given, or taken from sheet
+// geometry inside an instance; copies keep it; in the part the instance's changes reach it. Sheet
+// geometry is followed only inside the location's own instance. Two such locations tell whether
+// a dimension may join them.
+TEST_F(ZVLocationTest, ALocationKeepsTheDrawingInstanceItsPointIsSeenThrough) {
+    ZVLayout* sheet = AddLayout(doc, "Sheet");
+    auto* views = store().create<ZVLevel>(nullptr, "Views", 2, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(views), 0);
+    auto* front = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Front");
+    auto* half = store().create<ZVDrawInst>(0.0, ZVMatrix(), 0.5, 1, "Half");
+    views->add_entity(front);
+    views->add_entity(half);
+    auto* inFront = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(2, 0, 0));
+    front->add_entity(inFront);
+    ASSERT_EQ(inFront->GetDrawInst(), front);
+
+    auto* given = Loc<ZVLocation>(ZVCoord(1, 1, 0), front, owner);
+    EXPECT_EQ(given->GetDrawInst(), front);
+    EXPECT_EQ(ZVLocation(*given).GetDrawInst(), front) << "a copy";
+    auto* onSheet = Loc<ZVEndEntLoc>(E(inFront), true, 1, nullptr, owner);
+    EXPECT_EQ(onSheet->GetDrawInst(), front) << "taken from the sheet line in the instance";
+    EXPECT_EQ(Loc<ZVEndEntLoc>(E(line), true, 1, nullptr, owner)->GetDrawInst(), nullptr) << "model geometry";
+
+    // The instance tells its dependants of its changes; after SetDrawInst the other one does.
+    owner->updates = 0;
+    front->UpdateAll();
+    EXPECT_GE(owner->updates, 1) << "the instance's change reaches the location's owner";
+    given->SetDrawInst(half);
+    EXPECT_EQ(given->GetDrawInst(), half);
+    owner->updates = 0;
+    half->UpdateAll();
+    EXPECT_EQ(owner->updates, 1);
+    given->SetDrawInst(nullptr);
+    EXPECT_EQ(given->GetDrawInst(), nullptr);
+    owner->updates = 0;
+    half->UpdateAll();
+    EXPECT_EQ(owner->updates, 0) << "no longer a dependant of the instance";
+
+    // A sheet line of the instance is not followed by a location of another instance.
+    auto* elsewhere = Loc<ZVEndEntLoc>(E(inFront), false, 1, nullptr, owner);
+    elsewhere->SetDrawInst(half);
+    inFront->SetEnd(ZVCoord(3, 0, 0));
+    inFront->UpdateAll();
+    EXPECT_TRUE(elsewhere->is_ghost()) << "another instance's sheet geometry";
+    ExpectAt(*onSheet, ZVCoord(0, 0, 0), "its own instance's");
+
+    // Joined by a dimension: the same instance goes, instances of other scales do not.
+    auto* alsoFront = Loc<ZVLocation>(ZVCoord(2, 2, 0), front, owner);
+    auto* inHalf = Loc<ZVLocation>(ZVCoord(2, 2, 0), half, owner);
+    const ZVDrawInst* instance = nullptr;
+    EXPECT_TRUE(ZVDimension::InstanceDetailingOK(onSheet, alsoFront, instance));
+    EXPECT_EQ(instance, front);
+    EXPECT_FALSE(ZVDimension::InstanceDetailingOK(onSheet, inHalf, instance));
+}
+
