@@ -13,6 +13,7 @@
 #include "entities/settings/ZVTextAttrib.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
+#include "entities/text/ZVTextEdit.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -82,6 +83,10 @@ int ZVSectionViewPlane::AddToTree(ZVDoctorNode* node, int item) const {
                                                "Exterior Hatch Edges"};
     for (int k = 0; k < 4; ++k) AddPairsToTree(node, item, kLabels[k], maps_[k]);
     return 0;
+}
+
+Events ZVSectionView::Edit(const ZVCoord&) {
+    return ZVTextEdit::Run(ZVTextEdit::Sheet::SectionView, *this, static_cast<Events>(0));
 }
 
 Events ZVSectionViewPlane::Edit(const ZVCoord& pick) {

@@ -130,6 +130,9 @@ public:
     void SetText2(const std::string& text) override { SetText2(text, nullptr); }
     // A pick moves the view as a drawing view moves.
     Events Move(const ZVCoord& pick) override { return ZVDrawInst::Move(pick); }
+    // The section view's own sheet (not a drawing view's) as one undo step: 0 after OK; 13, with
+    // nothing changed, after Cancel or without a document.
+    Events Edit(const ZVCoord& pick) override;
 
     std::vector<ZVSolid*> GetSectionedSolids() const { return sectioned_.elements(); }
     std::vector<ZVSolid*> GetOtherSolids() const { return others_.elements(); }

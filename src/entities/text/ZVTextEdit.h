@@ -23,6 +23,8 @@ public:
         Datum,
         DatumTarget,
         Hatch,  // pattern, angle and spacing (ZVHatch::SetHatchData)
+        SectionView,       // a section view's own sheet
+        CuttingPlaneLine,  // a cutting-plane line's sheet
         Count
     };
     // Shows the sheet on the entity; true when it ended with OK.
