@@ -177,7 +177,7 @@ Events Pass(Command& cmd, bool lineCommand) {
                                        templ->GetArrowHeadLength(), -1.0);
             (void)ZVWinApp::PutSetting(kSettings, UnitKey(doc, "CPLArrowLeaderLength").c_str(),
                                        templ->GetArrowLeaderLength(), -1.0);
-            if (choice.lineType > 2) choice.lineType = 0;
+            if (choice.lineType > ZVCuttingPlaneLine::Aligned) choice.lineType = 0;
             // A label the filter refuses leaves the one offered.
             (void)ZVSectionViewRules::FilterLabel(choice.label, offered.label);
             const std::string nextLabel = offered.label;
@@ -199,18 +199,26 @@ Events Pass(Command& cmd, bool lineCommand) {
             working->SetLabel(offered.label);
             taken.clear();
             ends = 0;
-            step = 5;
+            step = 4;
             continue;
         }
 
-        // Steps 5 to 10: the positions. Each answered prompt adds one position.
-        if (step >= 5 && step <= 10) {
-            if (step == 6 && choice.lineType != 2) step = 7;
+        // Steps 4 to 10: the positions. Each answered prompt adds one position. An aligned line
+        // takes its centre, then each arm's plane point, elbows and end.
+        if (step >= 4 && step <= 10) {
+            const bool aligned = choice.lineType == ZVCuttingPlaneLine::Aligned;
+            if (step == 4 && !aligned) step = 5;
+            if (step == 5 && aligned) step = 6;
+            if (step == 6 && choice.lineType != ZVCuttingPlaneLine::Auxiliary && !aligned) step = 7;
+            if (step == 7 && aligned) step = 8;
             if ((step == 8 || step == 9) && !choice.elbows) step = 10;
             unsigned char use = 1;
             unsigned prompt = T::kPlanePrompt;
             unsigned long menu = kPositionMenu;
             switch (step) {
+                case 4:
+                    use = ZVCuttingPlaneLine::AlignedCenter, prompt = T::kCentrePrompt;
+                    break;
                 case 7:
                     use = 0, prompt = T::kFirstEndPrompt;
                     break;
@@ -239,6 +247,7 @@ Events Pass(Command& cmd, bool lineCommand) {
                     line->ReverseOrder();
                     ends = 0;
                 }
+                if (before == 10 && aligned) ends = 0;  // back into the first arm
                 line->PopBack(1);
                 step = before;
                 continue;
@@ -261,6 +270,11 @@ Events Pass(Command& cmd, bool lineCommand) {
             }
             if (step != 10) {
                 ++step;
+                continue;
+            }
+            if (aligned && ends == 0) {  // the first arm is done: the second one's plane point
+                ends = 1;
+                step = 6;
                 continue;
             }
             // The line is finished: it joins the part.

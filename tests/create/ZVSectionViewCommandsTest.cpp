@@ -8,6 +8,7 @@
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
 #include "modeller/ZVModellerPrimitives.h"
+#include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,50 @@ TEST_F(SectionViewCommands, ButtonElevenEndsTheElbowsAndBackingUpFromTheFirstPos
     ZVCuttingPlaneLine* line = lines[0];
     ASSERT_EQ(line->GetNumPositions(), 5u) << "no dangling elbow";
     const unsigned char uses[] = {0, 1, 2, 1, 0};
+    for (unsigned k = 0; k < 5; ++k) EXPECT_EQ(line->GetUse(k), uses[k]) << k;
+    EXPECT_EQ(line->GetNumPlanes(), 2);
+}
+
+// An aligned line: its centre, then each arm's plane point and end; the first end is asked with
+// 10620 and the second with 10622. Backing up from the first arm's plane point asks for the centre
+// again, from the second arm's plane point for the first arm's end.
+TEST_F(SectionViewCommands, AnAlignedLineAsksForItsCentreAndBothArms) {
+    choices.showTitle = false;
+    choices.lineType = ZVCuttingPlaneLine::Aligned;
+    const std::string centre = "click active 0 0 0\n", plane1 = "click active 0 -15 0\n",
+                      end1 = "click active 0 -20 0\n", plane2 = "click active 12 9 0\n";
+    struct Case {
+        std::string steps;
+        unsigned waiting;  // the prompt the script runs out at
+    };
+    const Case cases[] = {
+        {"", ZVSectionViewCommand::kCentrePrompt},
+        {centre, ZVSectionViewCommand::kPlanePrompt},
+        {centre + plane1, ZVSectionViewCommand::kFirstEndPrompt},
+        {centre + plane1 + end1, ZVSectionViewCommand::kPlanePrompt},
+        {centre + plane1 + end1 + plane2, ZVSectionViewCommand::kLastEndPrompt},
+        {centre + "backup\n", ZVSectionViewCommand::kCentrePrompt},
+        {centre + plane1 + end1 + "backup\n", ZVSectionViewCommand::kFirstEndPrompt},
+        {centre + plane1 + end1 + plane2 + "backup\n", ZVSectionViewCommand::kPlanePrompt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        answers = {1};
+        Run("command 41477\n" + c.steps);
+        const std::string text = ZVWinApp::LoadString(c.waiting);
+        EXPECT_NE(Player()->Error().find(text), std::string::npos) << Player()->Error() << " / " << text;
+    }
+    EXPECT_TRUE(BuiltOf<ZVCuttingPlaneLine>().empty()) << "no line was finished";
+
+    answers = {1};
+    Run("command 41477\n" + centre + plane1 + end1 + plane2 + "click active 16 12 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVCuttingPlaneLine*> lines = BuiltOf<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 1u);
+    ZVCuttingPlaneLine* line = lines[0];
+    EXPECT_EQ(line->GetType(), ZVCuttingPlaneLine::Aligned);
+    ASSERT_EQ(line->GetNumPositions(), 5u);
+    const unsigned char uses[] = {3, 1, 0, 1, 0};
     for (unsigned k = 0; k < 5; ++k) EXPECT_EQ(line->GetUse(k), uses[k]) << k;
     EXPECT_EQ(line->GetNumPlanes(), 2);
 }
