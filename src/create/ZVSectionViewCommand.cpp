@@ -3,6 +3,7 @@
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMask.h"
+#include "app/commands/ZVSectionViewAnims.h"
 #include "create/detail/ZVCreateExport.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
@@ -152,6 +153,7 @@ Events Pass(Command& cmd, bool lineCommand) {
     ZVCuttingPlaneLine* line = working;
     ZVSectionViewChoices choice;
     std::vector<int> taken;  // the position steps answered, in order
+    ZVCuttingPlaneLineAnim band;
     int step = 3, ends = 0;
     // The part's section view with the sheet's choices, its notes as the title asks.
     const auto makeView = [&] {
@@ -231,10 +233,23 @@ Events Pass(Command& cmd, bool lineCommand) {
                 default:
                     break;
             }
+            // From the second point on, the band drags a provisional newest position; the
+            // position the prompt gives is added in its place.
+            const bool banded = step >= 6 && line->GetNumPositions() > 0;
+            if (banded) {
+                line->AddPosition(use);
+                line->SetCoord(line->GetNumPositions() - 1, line->GetCoord(line->GetNumPositions() - 2));
+                band.SetLine(line);
+                band.SetDraggedIndex(-1);
+            }
             ZVCoord at;
-            const Events r =
-                zv_create::PositionAnswer(doc.GetPos(Command::Text(prompt).c_str(), T::s_method, at, "loc",
-                                                     nullptr, 0, nullptr, 0, nullptr, menu));
+            const Events r = zv_create::PositionAnswer(doc.GetPos(Command::Text(prompt).c_str(), T::s_method, at,
+                                                                  "loc", banded ? &band : nullptr, 0, nullptr,
+                                                                  0, nullptr, menu));
+            if (banded) {
+                band.ReleaseLine();
+                line->PopBack(1);
+            }
             if (r == EvBackup) {
                 // The position taken at the prompt before goes, and that prompt asks again.
                 if (taken.empty()) {
@@ -306,8 +321,15 @@ Events Pass(Command& cmd, bool lineCommand) {
             view->SetHalfHeightAndWidth(0.0, 0.0);
             view->PositionNotes(ZVCoord(0, 0, 0), ZVCoord(0, 0, 0));
             ZVCoord at;
-            const Events r = zv_create::PositionAnswer(
-                doc.GetPos(Command::Text(T::kPlacePrompt).c_str(), T::s_method, at, "loc"));
+            Events r;
+            {
+                // The title follows the cursor with its notes.
+                ZVSectionViewAnim titleBand(view, ZVCoord(0, 0, 0), ZVCoord(0, 0, 0), false);
+                for (ZVNote* note : {view->GetFirstNote(), view->GetSecondNote()})
+                    if (note) titleBand.add_entity(note);
+                r = zv_create::PositionAnswer(
+                    doc.GetPos(Command::Text(T::kPlacePrompt).c_str(), T::s_method, at, "loc", &titleBand));
+            }
             if (r == EvBackup) {
                 line->PopBack(1);
                 taken.pop_back();
@@ -366,9 +388,19 @@ Events Pass(Command& cmd, bool lineCommand) {
         ZVCoord at;
         Events r;
         {
+            // The view follows the cursor, a projected one only along the projection line: from the
+            // pieces' centre along the plane normal, both in the line's plane.
+            const auto inLinePlane = [&](ZVCoord p) {
+                line->FromWorld(p);
+                p = ZVCoord(p.x(), p.y(), 0);
+                line->ToWorld(p);
+                return p;
+            };
+            const ZVCoord start = inLinePlane(centre), second = inLinePlane(centre + line->GetPlaneNormal());
+            ZVSectionViewAnim viewBand(view, start, second, choice.projected);
             ZVSectionFlagScope dragged(ZVSectionView::m_bAnimatingSectionView, true);
             r = zv_create::PositionAnswer(
-                doc.GetPos(Command::Text(T::kPlacePrompt).c_str(), T::s_method, at, "loc"));
+                doc.GetPos(Command::Text(T::kPlacePrompt).c_str(), T::s_method, at, "loc", &viewBand));
         }
         if (r == EvBackup) {
             // The change is dropped with the view's cut, and the solids are asked for again.

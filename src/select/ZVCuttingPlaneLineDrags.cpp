@@ -1,5 +1,6 @@
 #include "select/ZVCuttingPlaneLineDrags.h"
 
+#include "app/commands/ZVSectionViewAnims.h"
 #include "app/commands/ZVSelectionSet.h"
 #include "app/commands/ZVTempDisplay.h"
 #include "entities/document/ZVPartDoc.h"
@@ -35,9 +36,14 @@ ZVCoord WorldPosition(const ZVCuttingPlaneLine& line, unsigned index) {
 Events AskAndAttach(ZVPartDoc& doc, ZVCuttingPlaneLine& line, unsigned index, unsigned prompt,
                     const char* name, unsigned anchor) {
     g_ptr<ZVLocation> loc;
-    const std::vector<ZVCoord> band{WorldPosition(line, anchor)};
-    const Events rc = doc.GetPos(ZVWinApp::LoadString(prompt).c_str(), RememberedMethod(), loc, name, nullptr,
-                                 kRubberLine, &band);
+    const std::vector<ZVCoord> rubber{WorldPosition(line, anchor)};
+    // The position itself follows the cursor, the others marked.
+    ZVCuttingPlaneLineAnim band(true);
+    band.SetLine(&line);
+    band.SetDraggedIndex(static_cast<int>(index));
+    const Events rc = doc.GetPos(ZVWinApp::LoadString(prompt).c_str(), RememberedMethod(), loc, name, &band,
+                                 kRubberLine, &rubber);
+    band.ReleaseLine();
     ZVLocation* taken = loc.get();
     if (TookPosition(rc) && taken) {
         line.SetLocation(index, taken);

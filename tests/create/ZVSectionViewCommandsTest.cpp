@@ -2,6 +2,10 @@
 // sheet: the labels offered from pass to pass, the lines and titles 41477 leaves, and the view
 // 41488 cuts and places (in a model it ends as plain model entities).
 #include "create/ZVSectionViewCommand.h"
+
+#include "app/commands/ZVSectionViewAnims.h"
+#include "app/frame/ZVInputEvent.h"
+#include "platform/objstore/ZVStore.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVHatch.h"
 #include "entities/drawing/ZVSectionView.h"
@@ -187,6 +191,61 @@ TEST_F(SectionViewCommands, AnAlignedLineAsksForItsCentreAndBothArms) {
     const unsigned char uses[] = {3, 1, 0, 1, 0};
     for (unsigned k = 0; k < 5; ++k) EXPECT_EQ(line->GetUse(k), uses[k]) << k;
     EXPECT_EQ(line->GetNumPlanes(), 2);
+}
+
+// The rubber bands: the line's band puts the dragged position (the newest unless one is named) at
+// the cursor and marks every other one; the view's band carries the view to the cursor, or, when
+// projected, to the nearest point of the projection line. Other events change nothing.
+TEST_F(SectionViewCommands, TheRubberBandsDragALinesPositionAndAViewAlongItsProjectionLine) {
+    ZVStore& scratch = ZVStore::scratch();
+    auto* line = scratch.create<ZVCuttingPlaneLine>();
+    for (unsigned k = 0; k < 3; ++k) {
+        line->AddPosition(k == 1 ? 1 : 0);
+        line->SetCoord(k, ZVCoord(5, -20 + 20.0 * k, 0));
+    }
+    {
+        ZVCuttingPlaneLineAnim band(true);
+        band.SetLine(line);
+        struct Case {
+            int dragged;
+            unsigned moved;
+            int event;
+            bool moves;
+        };
+        for (const Case c : {Case{-1, 2, EvMouseMove, true}, Case{0, 0, EvToggle, true}, Case{1, 1, EvBackup, false}}) {
+            SCOPED_TRACE(c.dragged);
+            const ZVCoord cursor(7 + c.moved, 8, 0);
+            const ZVCoord was = line->GetCoord(c.moved);
+            band.SetDraggedIndex(c.dragged);
+            band.SetBasePt(cursor);
+            band.OnEvent(c.event);
+            EXPECT_EQ(line->GetCoord(c.moved), c.moves ? cursor : was);
+            if (!c.moves) continue;
+            ASSERT_EQ(band.Markers().size(), 2u);
+            for (const ZVCoord& m : band.Markers()) EXPECT_NE(m, cursor) << "no marker on the dragged position";
+        }
+        EXPECT_TRUE(band.contains_entity(line)) << "a line outside the part is shown by the band";
+        band.ReleaseLine();
+        EXPECT_FALSE(band.contains_entity(line));
+    }
+    g_forget(line);
+
+    auto* view = doc->GetGDoc().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    level->add_entity(view);
+    ZVSectionViewAnim projected(view, ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), true);
+    EXPECT_EQ(projected.Place(ZVCoord(5, 3, 0), nullptr), ZVCoord(5, 0, 0));
+    ZVSectionViewAnim free(view, ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), false);
+    EXPECT_EQ(free.Place(ZVCoord(5, 3, 0), nullptr), ZVCoord(5, 3, 0));
+    free.SetBasePt(ZVCoord(4, 6, 0));
+    free.OnEvent(EvMouseMove);
+    ZVCoord origin(0, 0, 0);
+    view->ToWorld(origin);
+    EXPECT_EQ(origin, ZVCoord(4, 6, 0));
+    free.SetBasePt(ZVCoord(9, 9, 0));
+    free.OnEvent(EvBackup);
+    origin = ZVCoord(0, 0, 0);
+    view->ToWorld(origin);
+    EXPECT_EQ(origin, ZVCoord(4, 6, 0)) << "only moves and the toggle key move the view";
 }
 
 // A millimetre document without stored lengths starts at 0.3 and 0.2 inches; what the sheet leaves
