@@ -101,6 +101,46 @@ double ArrowSetting(const ZVPartDoc& doc, const char* name, double inches) {
     return stored >= 0.0 && stored <= 1000.0 ? stored : fallback;
 }
 
+// The section view choices kept between runs in section "SectionView": read when a run starts,
+// written back however it ends. The flatten choice is kept apart for models and layouts; the hatch
+// spacing per unit of the document, like the arrow lengths (0.25 inches without a stored value).
+const char* FlattenKey(const ZVPartDoc& doc) {
+    return doc.InLayoutMode() ? "SVLayoutFlatten" : "SVModelFlatten";
+}
+
+void LoadSettings(const ZVPartDoc& doc, ZVSectionViewChoices& c) {
+    const auto flag = [](const char* name, bool def) { return ZVWinApp::GetSetting(kSettings, name, def ? 1 : 0) != 0; };
+    c.tangentLines = flag("SVTangent", true);
+    c.drawHLR = flag("SVDrawHLR", true);
+    c.selectOthers = flag("SVSelectOtherSolids", false);
+    c.projected = flag("SVProjectedLocation", true);
+    c.showTitle = flag("SVShowLabel", true);
+    c.drawHatches = flag("SVDrawHatches", true);
+    c.partial = flag("SVPartialView", false);
+    c.flatten = flag(FlattenKey(doc), true);
+    c.title = ZVWinApp::GetSetting(kSettings, "SVLabel", std::string("SECTION"));
+    const double spacing = doc.ConvertInchToCurrentUnit(0.25);
+    const double stored = ZVWinApp::GetSetting(kSettings, UnitKey(doc, "SVHatchSpacing").c_str(), spacing);
+    // A stored spacing the section view page would refuse is not offered.
+    c.hatchSpacing = stored >= 0.001 && stored <= 1000.0 ? stored : spacing;
+}
+
+void StoreSettings(const ZVPartDoc& doc, const ZVSectionViewChoices& c) {
+    const auto flag = [](const char* name, bool value, bool def) {
+        (void)ZVWinApp::PutSetting(kSettings, name, value ? 1 : 0, def ? 1 : 0);
+    };
+    flag("SVTangent", c.tangentLines, true);
+    flag("SVDrawHLR", c.drawHLR, true);
+    flag("SVSelectOtherSolids", c.selectOthers, false);
+    flag("SVProjectedLocation", c.projected, true);
+    flag("SVShowLabel", c.showTitle, true);
+    flag("SVDrawHatches", c.drawHatches, true);
+    flag("SVPartialView", c.partial, false);
+    flag(FlattenKey(doc), c.flatten, true);
+    (void)ZVWinApp::PutSetting(kSettings, "SVLabel", c.title, std::string("SECTION"));
+    (void)ZVWinApp::PutSetting(kSettings, UnitKey(doc, "SVHatchSpacing").c_str(), c.hatchSpacing, -1.0);
+}
+
 // One pass of either command. Answers the event that ends the command, or EvNone to go on with
 // the next pass (41477).
 Events Pass(Command& cmd, bool lineCommand) {
@@ -459,6 +499,11 @@ bool ZVSectionViewCommand::OnSectionView(ZVDBController& controller, unsigned id
     return zv_create::Run(controller, id, [id](Command& cmd) {
         zv_create::ResetPositionMethod(s_method);
         const bool lineCommand = id == kLineId;
+        LoadSettings(cmd.doc, Offered());
+        struct WriteBack {
+            const ZVPartDoc& doc;
+            ~WriteBack() { StoreSettings(doc, Offered()); }
+        } writeBack{cmd.doc};
         for (;;) {
             const Events r = Pass(cmd, lineCommand);
             if (r != EvNone || !lineCommand) return;

@@ -69,6 +69,10 @@ protected:
         });
     }
     void TearDown() override {
+        for (const char* key : {"SVTangent", "SVDrawHLR", "SVSelectOtherSolids", "SVProjectedLocation", "SVShowLabel",
+                                "SVDrawHatches", "SVPartialView", "SVModelFlatten", "SVLayoutFlatten", "SVLabel",
+                                "SVHatchSpacing0", "SVHatchSpacing1"})
+            (void)ZVWinApp::DeleteSetting("SectionView", key);
         ZVSectionViewCommand::SetSheetFactory(nullptr);
         ZVCreateFixture::TearDown();
     }
@@ -246,6 +250,40 @@ TEST_F(SectionViewCommands, TheRubberBandsDragALinesPositionAndAViewAlongItsProj
     origin = ZVCoord(0, 0, 0);
     view->ToWorld(origin);
     EXPECT_EQ(origin, ZVCoord(4, 6, 0)) << "only moves and the toggle key move the view";
+}
+
+// The section view choices are read from the settings when a run starts and written back when it
+// ends, the hatch spacing per unit of the document; a stored spacing out of range is not offered.
+TEST_F(SectionViewCommands, TheChoicesComeFromTheSettingsAndGoBackThere) {
+    const std::string spacingKey = "SVHatchSpacing" + std::to_string(static_cast<int>(doc->GetDatabase()->GetUnits()));
+    (void)ZVWinApp::PutSetting("SectionView", "SVShowLabel", 0, 1);
+    (void)ZVWinApp::PutSetting("SectionView", "SVLabel", std::string("CUT"), std::string("SECTION"));
+    (void)ZVWinApp::PutSetting("SectionView", "SVDrawHLR", 0, 1);
+    (void)ZVWinApp::PutSetting("SectionView", spacingKey.c_str(), 0.5, -1.0);
+    answers = {};  // the sheet is cancelled
+    Run("command 41477\n");
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_FALSE(offers[0].showTitle);
+    EXPECT_EQ(offers[0].title, "CUT");
+    EXPECT_FALSE(offers[0].drawHLR);
+    EXPECT_TRUE(offers[0].drawHatches) << "not stored: the default";
+    EXPECT_DOUBLE_EQ(offers[0].hatchSpacing, 0.5);
+
+    choices.title = "VIEW";
+    choices.partial = true;
+    choices.hatchSpacing = 2.0;
+    answers = {1};
+    Run("command 41477\nescape\n");
+    EXPECT_EQ(ZVWinApp::GetSetting("SectionView", "SVLabel", std::string()), "VIEW");
+    EXPECT_EQ(ZVWinApp::GetSetting("SectionView", "SVPartialView", 0), 1);
+    EXPECT_DOUBLE_EQ(ZVWinApp::GetSetting("SectionView", spacingKey.c_str(), 0.0), 2.0);
+
+    (void)ZVWinApp::PutSetting("SectionView", spacingKey.c_str(), 0.0, -1.0);
+    offers.clear();
+    answers = {};
+    Run("command 41477\n");
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_DOUBLE_EQ(offers[0].hatchSpacing, doc->ConvertInchToCurrentUnit(0.25));
 }
 
 // A millimetre document without stored lengths starts at 0.3 and 0.2 inches; what the sheet leaves
