@@ -42,12 +42,11 @@ std::vector<zv_ptr<ZVEntity>> Contents(const ZVSectionView& view) {
 }
 
 // What a modelized view left in the part is recorded as its export text, so that a replay builds
-// it; kinds without an export form are left out, and so are hatches and notes, whose statements
-// name their level (and a hatch its borders) by handles that a replay does not have.
+// it (its hatches and notes included); kinds without an export form are left out.
 void RecordContents(const Command& cmd, const std::vector<zv_ptr<ZVEntity>>& contents) {
     if (!cmd.Recording()) return;
     for (const zv_ptr<ZVEntity>& p : contents)
-        if (ZVEntity* e = p.get(); e && !ZVHatch::downcast(e) && !ZVNote::downcast(e))
+        if (ZVEntity* e = p.get())
             if (const std::string text = zv_create::ExportStatement(*e); !text.empty()) cmd.Write(text);
 }
 using T = ZVSectionViewCommand;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <typeinfo>
@@ -50,6 +51,26 @@ struct FakeSectionSheet final : ZVSectionViewSheetPort {
 const char* const kLine = "click active 5 0 0\nclick active 5 -20 0\nclick active 5 20 0\n";
 // A window around the box (0..10 in x and y).
 const char* const kWindow = "menu 3\nmenu 1\nclick active -1 -1 0\nclick active 11 11 0\naccept\n";
+
+// The hatches (their lines) and notes (text, height and place) among what was built.
+std::vector<std::string> Labels(const std::vector<ZVEntity*>& built) {
+    std::vector<std::string> out;
+    for (ZVEntity* e : built) {
+        char text[200];
+        if (auto* hatch = dynamic_cast<ZVHatch*>(e)) {
+            std::snprintf(text, sizeof text, "hatch %zu", static_cast<std::size_t>(hatch->GetNumLines()));
+        } else if (auto* note = dynamic_cast<ZVNote*>(e)) {
+            const ZVCoord at = note->GetWorldCoord();
+            std::snprintf(text, sizeof text, "note %s %.6f %.6f %.6f", static_cast<std::string>(note->GetText()).c_str(), note->GetHeight(),
+                          at[0], at[1]);
+        } else {
+            continue;
+        }
+        out.emplace_back(text);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 class SectionViewCommands : public ZVCreateFixture {
 protected:
@@ -317,6 +338,7 @@ TEST_F(SectionViewCommands, ALineWithATitleLeavesTheLineAndItsTwoNotes) {
     choices.showTitle = true;
     choices.title = "SECTION";
     answers = {1};
+    StartRecording();
     Run(std::string("command 41477\n") + kLine + "click active 30 0 0\n");
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_EQ(BuiltOf<ZVCuttingPlaneLine>().size(), 1u);
@@ -325,6 +347,12 @@ TEST_F(SectionViewCommands, ALineWithATitleLeavesTheLineAndItsTwoNotes) {
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0]->GetText(), "SECTION");
     EXPECT_EQ(notes[1]->GetText(), "A-A");
+    // The notes are recorded as notes a replay makes again (the line has no export form).
+    const std::unique_ptr<ZVPartDoc> fresh = ReplayFresh(Recorded());
+    std::vector<ZVEntity*> replayed;
+    for (ZVEntity* e : LevelEntities(*fresh))
+        if (ZVNote::downcast(e)) replayed.push_back(e);
+    EXPECT_EQ(Labels(replayed), Labels({notes[0], notes[1]}));
 }
 
 TEST_F(SectionViewCommands, InAModelTheSectionViewEndsAsModelEntities) {
@@ -368,11 +396,14 @@ TEST_F(SectionViewCommands, ASectionInAModelReplaysItsModelEntities) {
     EXPECT_EQ(Player()->Error(), "");
     const std::vector<std::string> made = Dump(Built());
     ASSERT_EQ(made.size(), 4u) << "the cut face's sides";
+    const std::vector<std::string> labels = Labels(Built());
+    ASSERT_EQ(labels.size(), 3u) << "the hatch and the two notes";
     const std::string recorded = Recorded();
     ASSERT_TRUE(doc->Undo());
     ASSERT_TRUE(Built().empty());
     ReplayHere(recorded, kWindow);
     EXPECT_EQ(Dump(Built()), made);
+    EXPECT_EQ(Labels(Built()), labels);
 }
 
 TEST_F(SectionViewCommands, ASelectionWithoutSolidsIsRefusedAndAskedAgain) {

@@ -275,9 +275,10 @@ private:
     bool drawHLR_ = true;
     bool partial_ = false;
     bool recutPending_ = true;
-    ZVAttrib visibleAttrib_;
-    ZVAttrib exteriorAttrib_;
-    ZVAttrib hatchAttrib_;
+    // A new view sets none of its pieces' attributes: each takes its model entity's own.
+    ZVAttrib visibleAttrib_{0, 1, 1, 1, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit};
+    ZVAttrib exteriorAttrib_{0, 1, 1, 1, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit};
+    ZVAttrib hatchAttrib_{0, 1, 1, 1, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit};
     double hatchSpacing_ = 0.25;
     ZVSectionViewPlane::EdgeMap visibleEdges_;
     ZVSectionViewPlane::EdgeMap exteriorEdges_;

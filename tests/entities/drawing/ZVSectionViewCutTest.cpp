@@ -153,6 +153,24 @@ TEST_F(ZVSectionViewCutTest, TheAlignedLinesSecondArmIsTurnedIntoTheFirstPlane) 
     EXPECT_GT(borders(0.00005).offPlane, 1e-4) << "too small a turn is left as it is";
 }
 
+// A new view leaves its pieces' attributes to their model entities: the cut face's borders take
+// the colour of the faces they were cut from until a sub-attribute says otherwise.
+TEST_F(ZVSectionViewCutTest, ANewViewDrawsItsPiecesInTheirModelEntitiesAttributes) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    for (ZVSolidFace* f : solid->GetFaces()) ASSERT_EQ(static_cast<ZVEntity*>(f)->SetColor(12), 0);
+    ZVSectionView* view = View(Line(1), {solid});
+    for (int index = 0; index < 3; ++index) {
+        ZVEntityAttrib shown;
+        view->GetSubAttrib(index, shown);
+        EXPECT_EQ(shown.basic.colour, ZVBasicAttrib::kUnset) << index << ": inherited";
+        EXPECT_EQ(shown.basic.pen, ZVBasicAttrib::kUnset) << index;
+    }
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    const auto& map = view->GetPlane(0)->Map(ZVSectionViewPlane::VisibleHatch);
+    ASSERT_FALSE(map.empty());
+    for (const auto& [key, e] : map.elements()) EXPECT_EQ(e->GetNetColor(), 12);
+}
+
 TEST_F(ZVSectionViewCutTest, WhatLiesOnTheNormalSideStaysWholeAndWhatLiesBehindLeavesNothing) {
     ZVCuttingPlaneLine* probe = Line(1);
     const ZVCoord normal = Normal(probe);
