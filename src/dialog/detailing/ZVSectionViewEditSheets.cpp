@@ -17,6 +17,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -113,7 +114,8 @@ public:
         auto* row = new QHBoxLayout;
         standard_ = new QComboBox(this);
         for (const char* s : {"ANSI", "KS", "ISO", "DIN", "JIS"}) standard_->addItem(QString::fromLatin1(s));
-        row->addWidget(new QLabelLike(this));
+        row->addWidget(new QLabel(QStringLiteral("Standard"), this));
+        row->addStretch(1);
         row->addWidget(standard_);
         layout->addLayout(row);
         connect(standard_, &QComboBox::activated, this, [this](int index) {
@@ -127,8 +129,10 @@ public:
         Show();
     }
 
+    // Only a changed page touches the notes and the line: the line's own sheet opens the second
+    // group on the line's format, which need not be the second note's.
     bool OnApply() override {
-        m_.OnApply();
+        if (m_.Modified()) m_.OnApply();
         return true;
     }
 
@@ -148,14 +152,6 @@ public:
     }
 
 private:
-    // A plain caption beside the standard list.
-    class QLabelLike : public QLineEdit {
-    public:
-        explicit QLabelLike(QWidget* parent) : QLineEdit(QStringLiteral("Standard"), parent) {
-            setReadOnly(true);
-            setFrame(false);
-        }
-    };
     struct Group {
         ZVFontCombo* font = nullptr;
         QLineEdit *height = nullptr, *aspect = nullptr, *slant = nullptr;
@@ -352,10 +348,7 @@ void ZVSectionViewEditSheet::Show() {
     spacing_->setEnabled(viewModel_.IsEnabled(ZVSectionViewPageModel::kSpacing));
     solids_->clear();
     const auto add = [this](ZVSolid* solid, const char* kind) {
-        solids_->addItem(QStringLiteral("%1 %2\t%3")
-                             .arg(QString::fromStdString(solid->GetTypeString()))
-                             .arg(solid->GetID())
-                             .arg(QString::fromLatin1(kind)));
+        solids_->addItem(QStringLiteral("Solid %1\t%2").arg(solid->GetID()).arg(QString::fromLatin1(kind)));
     };
     for (ZVSolid* s : view_.GetSectionedSolids()) add(s, "cut");
     for (ZVSolid* s : view_.GetOtherSolids()) add(s, "other");
@@ -440,8 +433,8 @@ ZVCuttingPlaneLineEditSheet::ZVCuttingPlaneLineEditSheet(ZVCuttingPlaneLine& lin
     positions_ = new QListWidget(page);
     form->addRow(QStringLiteral("Positions"), positions_);
     auto* buttons = new QHBoxLayout;
-    auto* insert = new QPushButton(QStringLiteral("Insert"), page);
-    auto* remove = new QPushButton(QStringLiteral("Remove"), page);
+    auto* insert = insert_ = new QPushButton(QStringLiteral("Insert"), page);
+    auto* remove = remove_ = new QPushButton(QStringLiteral("Remove"), page);
     buttons->addWidget(insert);
     buttons->addWidget(remove);
     form->addRow(buttons);
@@ -506,6 +499,9 @@ void ZVCuttingPlaneLineEditSheet::Show() {
     }
     positions_->setCurrentRow(static_cast<int>(selected));
     positions_->blockSignals(false);
+    // An end position takes neither an insertion nor a removal.
+    insert_->setEnabled(lineModel_.CanInsert());
+    remove_->setEnabled(lineModel_.CanRemove());
     if (formatPage_) formatPage_->Show();
 }
 

@@ -17,6 +17,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class ZVCuttingPlaneLine;
 class ZVPropertyPage;
 class ZVSectionView;
@@ -93,4 +94,6 @@ private:
     QLineEdit* arrow_ = nullptr;
     QLineEdit* leader_ = nullptr;
     QListWidget* positions_ = nullptr;
+    QPushButton* insert_ = nullptr;
+    QPushButton* remove_ = nullptr;
 };
