@@ -3,6 +3,8 @@
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVHatch.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVSectionCutScope.h"
 #include "entities/drawing/ZVDrawInst.h"
@@ -22,6 +24,7 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -169,6 +172,43 @@ TEST_F(ZVSectionViewCutTest, ANewViewDrawsItsPiecesInTheirModelEntitiesAttribute
     const auto& map = view->GetPlane(0)->Map(ZVSectionViewPlane::VisibleHatch);
     ASSERT_FALSE(map.empty());
     for (const auto& [key, e] : map.elements()) EXPECT_EQ(e->GetNetColor(), 12);
+}
+
+// Flattened, the circles of a solid seen at a slant are curves of their own, filed under the
+// circles' model entities; when the same model edge later gives another kind of curve than the
+// entity filed under it (here a line left there), a new entity of the right kind is filed under
+// the same key and the old one goes.
+TEST_F(ZVSectionViewCutTest, FlattenedAnEdgeThatChangesKindIsFiledAnewUnderItsKey) {
+    ZVSolid* box = Box(ZVCoord(0, 0, 0));
+    ZVCoord axis(1, 0, 1);
+    axis.Normalize();
+    auto cylinder = ZVModellerPrimitives::Cylinder(ZVCoord(30, 0, 0), axis, 3, 10);
+    ASSERT_TRUE(cylinder.ok());
+    ZVSolid* slanted = doc.InsertBody(*cylinder);
+    ASSERT_NE(slanted, nullptr);
+    ZVSectionView* view = View(Line(1), {box}, {slanted});
+    ASSERT_EQ(view->CutSolids(nullptr, true), 0);
+    const ZVEntity* key = nullptr;
+    ZVEntity* old = nullptr;
+    for (const auto& [k, e] : view->VisibleEdges().elements())
+        if (!ZVLine::downcast(e)) key = k, old = e;
+    ASSERT_NE(key, nullptr) << "a slanted circle's curve";
+    EXPECT_TRUE(view->contains_entity(old));
+
+    auto* stale = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    view->add_entity(stale);
+    view->VisibleEdges().erase_value(old);
+    view->VisibleEdges().insert(const_cast<ZVEntity*>(key), stale);
+    const std::uint32_t staleId = stale->GetID();
+    const std::type_info& kind = typeid(*old);
+    ASSERT_EQ(view->CutSolids(nullptr, true), 0);
+    ZVEntity* now = nullptr;
+    for (const auto& [k, e] : view->VisibleEdges().elements())
+        if (k == key) now = e;
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(typeid(*now), kind) << "the curve's own kind again, under the same key";
+    EXPECT_NE(now->GetID(), staleId);
+    for (ZVEntity* e : view->GetAllEntities()) EXPECT_NE(e->GetID(), staleId) << "the line is gone";
 }
 
 TEST_F(ZVSectionViewCutTest, WhatLiesOnTheNormalSideStaysWholeAndWhatLiesBehindLeavesNothing) {
