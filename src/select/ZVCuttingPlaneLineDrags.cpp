@@ -3,6 +3,7 @@
 #include "app/commands/ZVSectionViewAnims.h"
 #include "app/commands/ZVSelectionSet.h"
 #include "app/commands/ZVTempDisplay.h"
+#include "core/ZVMatrix.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/zv_experiment.h"
@@ -118,4 +119,44 @@ Events ZVCuttingPlaneLineDrags::Insert(ZVCuttingPlaneLine& line, unsigned index)
         step.note_state();
         return static_cast<Events>(0);
     }
+}
+
+void ZVSectionViewDrag::Install() {
+    static ZVSectionViewDrag drag;
+    ZVSectionViewMoves::Set(&drag);
+}
+
+Events ZVSectionViewDrag::Move(ZVSectionView& view, const ZVCoord&) {
+    ZVPartDoc* doc = view.GetDocument();
+    if (!doc) return static_cast<Events>(kBackUp);
+    const zv_ptr<ZVEntity> held(zv_ptr_base(&view, 6));
+    // The projection line from the view's origin along the cutting plane's normal, in the line's
+    // plane; a view without a line moves freely.
+    ZVCoord origin(0, 0, 0), along = origin;
+    view.ToWorld(origin);
+    along = origin;
+    ZVCuttingPlaneLine* line = view.GetCuttingPlaneLine();
+    if (line) {
+        const auto inLinePlane = [&](ZVCoord p) {
+            line->FromWorld(p);
+            p = ZVCoord(p.x(), p.y(), 0);
+            line->ToWorld(p);
+            return p;
+        };
+        along = inLinePlane(origin + line->GetPlaneNormal());
+        origin = inLinePlane(origin);
+    }
+    zv_experiment step(doc);
+    ZVSectionViewAnim band(&view, origin, along, view.IsProjected() && line != nullptr);
+    ZVCoord at;
+    const Events rc = doc->GetPos(ZVWinApp::LoadString(10958).c_str(), RememberedMethod(), at, nullptr, &band);
+    if (!held.get()) return static_cast<Events>(kBackUp);
+    if (rc >= 13 && rc <= 17) return rc;  // the open step puts the view back
+    ZVMatrix place;
+    view.GetNetMatrix(place);
+    place.TranslateTo(band.Place(at, nullptr));
+    (void)view.SetNetMatrix(place, true);
+    view.UpdateAll();
+    step.note_state();
+    return static_cast<Events>(0);
 }

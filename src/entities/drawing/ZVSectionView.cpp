@@ -85,6 +85,19 @@ int ZVSectionViewPlane::AddToTree(ZVDoctorNode* node, int item) const {
     return 0;
 }
 
+Events ZVSectionView::Move(const ZVCoord& pick) {
+    if (GetDocumentContext() == nullptr) return static_cast<Events>(13);
+    for (ZVNote* note : {GetFirstNote(), GetSecondNote()}) {
+        if (note == nullptr) continue;
+        ZVCoord low, high;
+        if (note->BBox(low, high, nullptr, nullptr) != 0) continue;
+        if (pick.x() >= low.x() && pick.x() <= high.x() && pick.y() >= low.y() && pick.y() <= high.y())
+            return note->Move(pick);
+    }
+    if (ZVSectionViewMoves* moves = ZVSectionViewMoves::Get()) return moves->Move(*this, pick);
+    return ZVDrawInst::Move(pick);
+}
+
 Events ZVSectionView::Edit(const ZVCoord&) {
     return ZVTextEdit::Run(ZVTextEdit::Sheet::SectionView, *this, static_cast<Events>(0));
 }
