@@ -9,6 +9,7 @@
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVHatch.h"
 #include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/drawing/ZVSectionViewRules.h"
 #include "entities/object/zv_experiment.h"
@@ -151,13 +152,19 @@ Events Pass(Command& cmd, bool lineCommand) {
     if (doc.InLayoutMode()) {
         for (;;) {
             zv_ptr<ZVEntity> picked;
+            ZVDrawInst* through = nullptr;
             Events r;
             {
                 ZVSystemMask mask;
                 (void)mask.AddEntity(kDrawInstMask);
-                r = doc.GetOneEntity(Command::Text(T::kViewPrompt).c_str(), picked, inst, 32);
+                // Views are picked on the sheet, not through the active one.
+                const ZVSuspendActiveInstance suspended(doc.GetActiveLayout());
+                r = doc.GetOneEntity(Command::Text(T::kViewPrompt).c_str(), picked, through, 32);
             }
             if (r == EvBackup || ZVCommandChain::Ends(r)) return r == EvBackup ? EvEscape : r;
+            // The view itself, or the view something was picked through.
+            inst = ZVDrawInst::downcast(picked.get());
+            if (inst == nullptr) inst = through;
             if (r != 0 || inst == nullptr) continue;
             if (ZVSectionView::downcast(inst)) {
                 Command::Message(T::kNotHere, ZVMB::IconError);
