@@ -207,6 +207,8 @@ Events Pass(Command& cmd, bool lineCommand) {
                                                          choice.drawHLR);
         view->SetPartialView(choice.partial);
         (void)view->SetHatchSpacing(choice.hatchSpacing);
+        // A projected view is drawn at the scale of the view it projects from.
+        if (inst != nullptr && choice.projected && inst->GetScale() > 0.0) view->SetScale(inst->GetScale());
         view->SetCuttingPlaneLine(line);
         if (choice.showTitle) {
             view->SetText1(choice.title);

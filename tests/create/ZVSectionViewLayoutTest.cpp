@@ -10,6 +10,7 @@
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVSectionView.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
 
@@ -59,6 +60,7 @@ protected:
         doc->PurgeUndo(true);
         doc->LoadLayout(sheet);
         ASSERT_TRUE(doc->InLayoutMode());
+        ASSERT_EQ(sheet->SetActiveLevel(views), 0);  // what the commands make goes on the sheet
         sheetHView = std::make_unique<HBaseView>(model.get(), 0);
         sheetView = std::make_unique<ZVLayoutViewCore>(doc.get(), &frame.Core());
         sheetView->SetHView(sheetHView.get());
@@ -136,4 +138,43 @@ TEST_F(SectionViewLayout, ASectionViewIsRefusedAsTheDrawingViewAndADrawingViewIs
         EXPECT_EQ(sheets, 1) << "the drawing view taken: on to the sheet";
         EXPECT_EQ(host.boxes.Shown().size(), 1u);
     }
+}
+
+// 41488 through a front view at scale 2: the line is drawn on the sheet, the plate picked through
+// the view, and the projected section takes the front view's scale and stays linked to its line.
+TEST_F(SectionViewLayout, AProjectedSectionTakesTheScaleOfItsDrawingView) {
+    auto box = ZVModellerPrimitives::Box(ZVCoord(0, 0, 0), 1, 1, 1);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc->InsertBody(*box), nullptr);
+    front->SetScale(2.0);
+    ZVSectionViewChoices chosen;
+    chosen.showTitle = false;
+    chosen.projected = true;
+    ZVSectionViewCommand::SetSheetFactory([&](ZVPartDoc&, ZVCuttingPlaneLine&, ZVSectionView&, bool,
+                                              const ZVSectionViewChoices& offered) {
+        struct Ok final : ZVSectionViewSheetPort {
+            ZVSectionViewChoices c;
+            int Show() override { return 1; }
+            ZVSectionViewChoices Choices() const override { return c; }
+        };
+        auto sheet = std::make_unique<Ok>();
+        sheet->c = chosen;
+        sheet->c.label = offered.label;
+        return std::unique_ptr<ZVSectionViewSheetPort>(std::move(sheet));
+    });
+    ZVCoord a(0.5, -0.5, 0), b(0.5, 0, 0), c(0.5, 0.5, 0);
+    for (ZVCoord* p : {&a, &b, &c}) front->ToWorld(*p);
+    const auto at = [](const ZVCoord& p) {
+        return "click active " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " 0\n";
+    };
+    Run("command 41488\n" + ClickOn(front) + at(b) + at(a) + at(c) +
+        "menu 3\nmenu 1\nclick active -9 -9 0\nclick active 9 9 0\naccept\nclick active 8 3 0\n");
+    std::vector<ZVSectionView*> made;
+    for (ZVEntity* e : views->entities())
+        if (auto* v = ZVSectionView::downcast(e); v && v != section) made.push_back(v);
+    ASSERT_EQ(made.size(), 1u) << Player()->Error();
+    EXPECT_DOUBLE_EQ(made[0]->GetScale(), 2.0);
+    EXPECT_EQ(made[0]->GetPrimaryInstance(), front);
+    ASSERT_NE(made[0]->GetCuttingPlaneLine(), nullptr);
+    EXPECT_EQ(made[0]->GetCuttingPlaneLine()->GetSectionView(), made[0]) << "linked in a layout";
 }
