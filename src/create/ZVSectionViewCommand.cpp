@@ -3,11 +3,13 @@
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMask.h"
+#include "app/commands/ZVSectionViewAnims.h"
 #include "create/detail/ZVCreateExport.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVHatch.h"
 #include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/drawing/ZVSectionViewRules.h"
 #include "entities/object/zv_experiment.h"
@@ -41,12 +43,11 @@ std::vector<zv_ptr<ZVEntity>> Contents(const ZVSectionView& view) {
 }
 
 // What a modelized view left in the part is recorded as its export text, so that a replay builds
-// it; kinds without an export form are left out, and so are hatches and notes, whose statements
-// name their level (and a hatch its borders) by handles that a replay does not have.
+// it (its hatches and notes included); kinds without an export form are left out.
 void RecordContents(const Command& cmd, const std::vector<zv_ptr<ZVEntity>>& contents) {
     if (!cmd.Recording()) return;
     for (const zv_ptr<ZVEntity>& p : contents)
-        if (ZVEntity* e = p.get(); e && !ZVHatch::downcast(e) && !ZVNote::downcast(e))
+        if (ZVEntity* e = p.get())
             if (const std::string text = zv_create::ExportStatement(*e); !text.empty()) cmd.Write(text);
 }
 using T = ZVSectionViewCommand;
@@ -100,6 +101,46 @@ double ArrowSetting(const ZVPartDoc& doc, const char* name, double inches) {
     return stored >= 0.0 && stored <= 1000.0 ? stored : fallback;
 }
 
+// The section view choices kept between runs in section "SectionView": read when a run starts,
+// written back however it ends. The flatten choice is kept apart for models and layouts; the hatch
+// spacing per unit of the document, like the arrow lengths (0.25 inches without a stored value).
+const char* FlattenKey(const ZVPartDoc& doc) {
+    return doc.InLayoutMode() ? "SVLayoutFlatten" : "SVModelFlatten";
+}
+
+void LoadSettings(const ZVPartDoc& doc, ZVSectionViewChoices& c) {
+    const auto flag = [](const char* name, bool def) { return ZVWinApp::GetSetting(kSettings, name, def ? 1 : 0) != 0; };
+    c.tangentLines = flag("SVTangent", true);
+    c.drawHLR = flag("SVDrawHLR", true);
+    c.selectOthers = flag("SVSelectOtherSolids", false);
+    c.projected = flag("SVProjectedLocation", true);
+    c.showTitle = flag("SVShowLabel", true);
+    c.drawHatches = flag("SVDrawHatches", true);
+    c.partial = flag("SVPartialView", false);
+    c.flatten = flag(FlattenKey(doc), true);
+    c.title = ZVWinApp::GetSetting(kSettings, "SVLabel", std::string("SECTION"));
+    const double spacing = doc.ConvertInchToCurrentUnit(0.25);
+    const double stored = ZVWinApp::GetSetting(kSettings, UnitKey(doc, "SVHatchSpacing").c_str(), spacing);
+    // A stored spacing the section view page would refuse is not offered.
+    c.hatchSpacing = stored >= 0.001 && stored <= 1000.0 ? stored : spacing;
+}
+
+void StoreSettings(const ZVPartDoc& doc, const ZVSectionViewChoices& c) {
+    const auto flag = [](const char* name, bool value, bool def) {
+        (void)ZVWinApp::PutSetting(kSettings, name, value ? 1 : 0, def ? 1 : 0);
+    };
+    flag("SVTangent", c.tangentLines, true);
+    flag("SVDrawHLR", c.drawHLR, true);
+    flag("SVSelectOtherSolids", c.selectOthers, false);
+    flag("SVProjectedLocation", c.projected, true);
+    flag("SVShowLabel", c.showTitle, true);
+    flag("SVDrawHatches", c.drawHatches, true);
+    flag("SVPartialView", c.partial, false);
+    flag(FlattenKey(doc), c.flatten, true);
+    (void)ZVWinApp::PutSetting(kSettings, "SVLabel", c.title, std::string("SECTION"));
+    (void)ZVWinApp::PutSetting(kSettings, UnitKey(doc, "SVHatchSpacing").c_str(), c.hatchSpacing, -1.0);
+}
+
 // One pass of either command. Answers the event that ends the command, or EvNone to go on with
 // the next pass (41477).
 Events Pass(Command& cmd, bool lineCommand) {
@@ -111,13 +152,19 @@ Events Pass(Command& cmd, bool lineCommand) {
     if (doc.InLayoutMode()) {
         for (;;) {
             zv_ptr<ZVEntity> picked;
+            ZVDrawInst* through = nullptr;
             Events r;
             {
                 ZVSystemMask mask;
                 (void)mask.AddEntity(kDrawInstMask);
-                r = doc.GetOneEntity(Command::Text(T::kViewPrompt).c_str(), picked, inst, 32);
+                // Views are picked on the sheet, not through the active one.
+                const ZVSuspendActiveInstance suspended(doc.GetActiveLayout());
+                r = doc.GetOneEntity(Command::Text(T::kViewPrompt).c_str(), picked, through, 32);
             }
             if (r == EvBackup || ZVCommandChain::Ends(r)) return r == EvBackup ? EvEscape : r;
+            // The view itself, or the view something was picked through.
+            inst = ZVDrawInst::downcast(picked.get());
+            if (inst == nullptr) inst = through;
             if (r != 0 || inst == nullptr) continue;
             if (ZVSectionView::downcast(inst)) {
                 Command::Message(T::kNotHere, ZVMB::IconError);
@@ -152,6 +199,7 @@ Events Pass(Command& cmd, bool lineCommand) {
     ZVCuttingPlaneLine* line = working;
     ZVSectionViewChoices choice;
     std::vector<int> taken;  // the position steps answered, in order
+    ZVCuttingPlaneLineAnim band;
     int step = 3, ends = 0;
     // The part's section view with the sheet's choices, its notes as the title asks.
     const auto makeView = [&] {
@@ -159,6 +207,8 @@ Events Pass(Command& cmd, bool lineCommand) {
                                                          choice.drawHLR);
         view->SetPartialView(choice.partial);
         (void)view->SetHatchSpacing(choice.hatchSpacing);
+        // A projected view is drawn at the scale of the view it projects from.
+        if (inst != nullptr && choice.projected && inst->GetScale() > 0.0) view->SetScale(inst->GetScale());
         view->SetCuttingPlaneLine(line);
         if (choice.showTitle) {
             view->SetText1(choice.title);
@@ -177,7 +227,7 @@ Events Pass(Command& cmd, bool lineCommand) {
                                        templ->GetArrowHeadLength(), -1.0);
             (void)ZVWinApp::PutSetting(kSettings, UnitKey(doc, "CPLArrowLeaderLength").c_str(),
                                        templ->GetArrowLeaderLength(), -1.0);
-            if (choice.lineType > 2) choice.lineType = 0;
+            if (choice.lineType > ZVCuttingPlaneLine::Aligned) choice.lineType = 0;
             // A label the filter refuses leaves the one offered.
             (void)ZVSectionViewRules::FilterLabel(choice.label, offered.label);
             const std::string nextLabel = offered.label;
@@ -199,18 +249,26 @@ Events Pass(Command& cmd, bool lineCommand) {
             working->SetLabel(offered.label);
             taken.clear();
             ends = 0;
-            step = 5;
+            step = 4;
             continue;
         }
 
-        // Steps 5 to 10: the positions. Each answered prompt adds one position.
-        if (step >= 5 && step <= 10) {
-            if (step == 6 && choice.lineType != 2) step = 7;
+        // Steps 4 to 10: the positions. Each answered prompt adds one position. An aligned line
+        // takes its centre, then each arm's plane point, elbows and end.
+        if (step >= 4 && step <= 10) {
+            const bool aligned = choice.lineType == ZVCuttingPlaneLine::Aligned;
+            if (step == 4 && !aligned) step = 5;
+            if (step == 5 && aligned) step = 6;
+            if (step == 6 && choice.lineType != ZVCuttingPlaneLine::Auxiliary && !aligned) step = 7;
+            if (step == 7 && aligned) step = 8;
             if ((step == 8 || step == 9) && !choice.elbows) step = 10;
             unsigned char use = 1;
             unsigned prompt = T::kPlanePrompt;
             unsigned long menu = kPositionMenu;
             switch (step) {
+                case 4:
+                    use = ZVCuttingPlaneLine::AlignedCenter, prompt = T::kCentrePrompt;
+                    break;
                 case 7:
                     use = 0, prompt = T::kFirstEndPrompt;
                     break;
@@ -223,10 +281,23 @@ Events Pass(Command& cmd, bool lineCommand) {
                 default:
                     break;
             }
+            // From the second point on, the band drags a provisional newest position; the
+            // position the prompt gives is added in its place.
+            const bool banded = step >= 6 && line->GetNumPositions() > 0;
+            if (banded) {
+                line->AddPosition(use);
+                line->SetCoord(line->GetNumPositions() - 1, line->GetCoord(line->GetNumPositions() - 2));
+                band.SetLine(line);
+                band.SetDraggedIndex(-1);
+            }
             ZVCoord at;
-            const Events r =
-                zv_create::PositionAnswer(doc.GetPos(Command::Text(prompt).c_str(), T::s_method, at, "loc",
-                                                     nullptr, 0, nullptr, 0, nullptr, menu));
+            const Events r = zv_create::PositionAnswer(doc.GetPos(Command::Text(prompt).c_str(), T::s_method, at,
+                                                                  "loc", banded ? &band : nullptr, 0, nullptr,
+                                                                  0, nullptr, menu));
+            if (banded) {
+                band.ReleaseLine();
+                line->PopBack(1);
+            }
             if (r == EvBackup) {
                 // The position taken at the prompt before goes, and that prompt asks again.
                 if (taken.empty()) {
@@ -239,6 +310,7 @@ Events Pass(Command& cmd, bool lineCommand) {
                     line->ReverseOrder();
                     ends = 0;
                 }
+                if (before == 10 && aligned) ends = 0;  // back into the first arm
                 line->PopBack(1);
                 step = before;
                 continue;
@@ -261,6 +333,11 @@ Events Pass(Command& cmd, bool lineCommand) {
             }
             if (step != 10) {
                 ++step;
+                continue;
+            }
+            if (aligned && ends == 0) {  // the first arm is done: the second one's plane point
+                ends = 1;
+                step = 6;
                 continue;
             }
             // The line is finished: it joins the part.
@@ -292,8 +369,15 @@ Events Pass(Command& cmd, bool lineCommand) {
             view->SetHalfHeightAndWidth(0.0, 0.0);
             view->PositionNotes(ZVCoord(0, 0, 0), ZVCoord(0, 0, 0));
             ZVCoord at;
-            const Events r = zv_create::PositionAnswer(
-                doc.GetPos(Command::Text(T::kPlacePrompt).c_str(), T::s_method, at, "loc"));
+            Events r;
+            {
+                // The title follows the cursor with its notes.
+                ZVSectionViewAnim titleBand(view, ZVCoord(0, 0, 0), ZVCoord(0, 0, 0), false);
+                for (ZVNote* note : {view->GetFirstNote(), view->GetSecondNote()})
+                    if (note) titleBand.add_entity(note);
+                r = zv_create::PositionAnswer(
+                    doc.GetPos(Command::Text(T::kPlacePrompt).c_str(), T::s_method, at, "loc", &titleBand));
+            }
             if (r == EvBackup) {
                 line->PopBack(1);
                 taken.pop_back();
@@ -352,9 +436,19 @@ Events Pass(Command& cmd, bool lineCommand) {
         ZVCoord at;
         Events r;
         {
+            // The view follows the cursor, a projected one only along the projection line: from the
+            // pieces' centre along the plane normal, both in the line's plane.
+            const auto inLinePlane = [&](ZVCoord p) {
+                line->FromWorld(p);
+                p = ZVCoord(p.x(), p.y(), 0);
+                line->ToWorld(p);
+                return p;
+            };
+            const ZVCoord start = inLinePlane(centre), second = inLinePlane(centre + line->GetPlaneNormal());
+            ZVSectionViewAnim viewBand(view, start, second, choice.projected);
             ZVSectionFlagScope dragged(ZVSectionView::m_bAnimatingSectionView, true);
             r = zv_create::PositionAnswer(
-                doc.GetPos(Command::Text(T::kPlacePrompt).c_str(), T::s_method, at, "loc"));
+                doc.GetPos(Command::Text(T::kPlacePrompt).c_str(), T::s_method, at, "loc", &viewBand));
         }
         if (r == EvBackup) {
             // The change is dropped with the view's cut, and the solids are asked for again.
@@ -413,6 +507,11 @@ bool ZVSectionViewCommand::OnSectionView(ZVDBController& controller, unsigned id
     return zv_create::Run(controller, id, [id](Command& cmd) {
         zv_create::ResetPositionMethod(s_method);
         const bool lineCommand = id == kLineId;
+        LoadSettings(cmd.doc, Offered());
+        struct WriteBack {
+            const ZVPartDoc& doc;
+            ~WriteBack() { StoreSettings(doc, Offered()); }
+        } writeBack{cmd.doc};
         for (;;) {
             const Events r = Pass(cmd, lineCommand);
             if (r != EvNone || !lineCommand) return;

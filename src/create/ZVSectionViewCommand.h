@@ -51,7 +51,7 @@ class ZVSectionViewCommand {
 public:
     static constexpr unsigned kLineId = 41477, kViewId = 41488;
     static constexpr unsigned kSolidsPrompt = 10614, kOtherSolidsPrompt = 10615, kViewPrompt = 10616,
-                              kNotHere = 10617, kPlanePrompt = 10619, kFirstEndPrompt = 10620,
+                              kNotHere = 10617, kCentrePrompt = 10618, kPlanePrompt = 10619, kFirstEndPrompt = 10620,
                               kElbowPrompt = 10621, kLastEndPrompt = 10622, kPlacePrompt = 10623,
                               kNoSolids = 4516;
 

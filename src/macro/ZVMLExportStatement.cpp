@@ -22,6 +22,41 @@ constexpr Kept kKept[] = {{"LINE ", 7},   {"POINT ", 4},    {"ARC ", 7},    {"CI
                           {"CONIC ", 12}, {"POLYLINE ", 4}, {"SPLINE ", 4}, {"NURBSCTRLPNTS ", 12},
                           {"XHATCH ", 6}, {"SURFACETEXTURE ", 15}, {"GEOTOL ", 6}};
 
+// A note names its level after the marker 9 (arguments 5 and 6) by a handle a replay does not
+// have: both are left empty, so that a replay puts the note on the active level, and the note's
+// own values after them are kept.
+constexpr std::string_view kNote = "NOTE ";
+constexpr std::size_t kNoteLevelMarker = 5;
+
+// The statement's line with arguments `first` and `first + 1` emptied (commas inside brackets or
+// quotes do not split).
+std::string BlankTwoArguments(std::string_view line, std::size_t first) {
+    int depth = 0;
+    bool quoted = false;
+    std::size_t seen = 0, from = std::string_view::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            ++seen;
+            if (seen == first) from = i + 1;
+            if (seen == first + 2 && from != std::string_view::npos)
+                return std::string(line.substr(0, from)) + " ," + std::string(line.substr(i));
+        }
+    }
+    return std::string(line);
+}
+
 // The statement's line with only its first `count` arguments (commas inside brackets or quotes
 // do not split).
 std::string KeepArguments(std::string_view line, std::size_t count) {
@@ -95,6 +130,7 @@ std::string ZVMLExportStatement::Of(ZVEntity& entity) {
         for (const Kept& k : kKept)
             if (statement.substr(0, k.keyword.size()) == k.keyword)
                 kept = KeepArguments(statement, k.arguments);
+        if (statement.substr(0, kNote.size()) == kNote) kept = BlankTwoArguments(statement, kNoteLevelMarker);
         out += kept;
         if (end < text.size()) out += '\n';
         from = end + 1;

@@ -1,7 +1,9 @@
 #include "select/ZVCuttingPlaneLineDrags.h"
 
+#include "app/commands/ZVSectionViewAnims.h"
 #include "app/commands/ZVSelectionSet.h"
 #include "app/commands/ZVTempDisplay.h"
+#include "core/ZVMatrix.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/zv_experiment.h"
@@ -35,9 +37,14 @@ ZVCoord WorldPosition(const ZVCuttingPlaneLine& line, unsigned index) {
 Events AskAndAttach(ZVPartDoc& doc, ZVCuttingPlaneLine& line, unsigned index, unsigned prompt,
                     const char* name, unsigned anchor) {
     g_ptr<ZVLocation> loc;
-    const std::vector<ZVCoord> band{WorldPosition(line, anchor)};
-    const Events rc = doc.GetPos(ZVWinApp::LoadString(prompt).c_str(), RememberedMethod(), loc, name, nullptr,
-                                 kRubberLine, &band);
+    const std::vector<ZVCoord> rubber{WorldPosition(line, anchor)};
+    // The position itself follows the cursor, the others marked.
+    ZVCuttingPlaneLineAnim band(true);
+    band.SetLine(&line);
+    band.SetDraggedIndex(static_cast<int>(index));
+    const Events rc = doc.GetPos(ZVWinApp::LoadString(prompt).c_str(), RememberedMethod(), loc, name, &band,
+                                 kRubberLine, &rubber);
+    band.ReleaseLine();
     ZVLocation* taken = loc.get();
     if (TookPosition(rc) && taken) {
         line.SetLocation(index, taken);
@@ -112,4 +119,44 @@ Events ZVCuttingPlaneLineDrags::Insert(ZVCuttingPlaneLine& line, unsigned index)
         step.note_state();
         return static_cast<Events>(0);
     }
+}
+
+void ZVSectionViewDrag::Install() {
+    static ZVSectionViewDrag drag;
+    ZVSectionViewMoves::Set(&drag);
+}
+
+Events ZVSectionViewDrag::Move(ZVSectionView& view, const ZVCoord&) {
+    ZVPartDoc* doc = view.GetDocument();
+    if (!doc) return static_cast<Events>(kBackUp);
+    const zv_ptr<ZVEntity> held(zv_ptr_base(&view, 6));
+    // The projection line from the view's origin along the cutting plane's normal, in the line's
+    // plane; a view without a line moves freely.
+    ZVCoord origin(0, 0, 0), along = origin;
+    view.ToWorld(origin);
+    along = origin;
+    ZVCuttingPlaneLine* line = view.GetCuttingPlaneLine();
+    if (line) {
+        const auto inLinePlane = [&](ZVCoord p) {
+            line->FromWorld(p);
+            p = ZVCoord(p.x(), p.y(), 0);
+            line->ToWorld(p);
+            return p;
+        };
+        along = inLinePlane(origin + line->GetPlaneNormal());
+        origin = inLinePlane(origin);
+    }
+    zv_experiment step(doc);
+    ZVSectionViewAnim band(&view, origin, along, view.IsProjected() && line != nullptr);
+    ZVCoord at;
+    const Events rc = doc->GetPos(ZVWinApp::LoadString(10958).c_str(), RememberedMethod(), at, nullptr, &band);
+    if (!held.get()) return static_cast<Events>(kBackUp);
+    if (rc >= 13 && rc <= 17) return rc;  // the open step puts the view back
+    ZVMatrix place;
+    view.GetNetMatrix(place);
+    place.TranslateTo(band.Place(at, nullptr));
+    (void)view.SetNetMatrix(place, true);
+    view.UpdateAll();
+    step.note_state();
+    return static_cast<Events>(0);
 }

@@ -16,6 +16,7 @@
 // plane of an insertion included. The position method used last is offered again, unless it was a
 // polar or delta offset or the defaults are not kept.
 #include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/drawing/ZVSectionView.h"
 
 class ZVCuttingPlaneLineDrags final : public ZVCuttingPlaneLineMoves {
 public:
@@ -24,4 +25,15 @@ public:
 
     Events Move(ZVCuttingPlaneLine& line, const ZVCoord& pick) override;
     Events Insert(ZVCuttingPlaneLine& line, unsigned index) override;
+};
+
+// The drag of a whole section view: from the origin of its own matrix, a projected view only along
+// its projection line (the plane normal of its cutting-plane line, in that line's plane), any other
+// to the position given (prompt 10958). One undo step; 13 to 17 put the view back and are answered.
+class ZVSectionViewDrag final : public ZVSectionViewMoves {
+public:
+    // Registers the program's one instance (idempotent).
+    static void Install();
+
+    Events Move(ZVSectionView& view, const ZVCoord& pick) override;
 };

@@ -25,6 +25,7 @@ void ZVSelectInput::Install() {
     ZVSmartCur::Init();
     ZVSelectMoves::Install();
     ZVCuttingPlaneLineDrags::Install();
+    ZVSectionViewDrag::Install();
     ZVTextAnim::Install();  // the drag of texts and their leaders
     ZVCirDimAnim::Install();  // the drag of dimensions' texts
     ZVPartDocInput::Set(&input);

@@ -2,16 +2,22 @@
 // sheet: the labels offered from pass to pass, the lines and titles 41477 leaves, and the view
 // 41488 cuts and places (in a model it ends as plain model entities).
 #include "create/ZVSectionViewCommand.h"
+
+#include "app/commands/ZVSectionViewAnims.h"
+#include "app/frame/ZVInputEvent.h"
+#include "platform/objstore/ZVStore.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVHatch.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
 #include "modeller/ZVModellerPrimitives.h"
+#include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <typeinfo>
@@ -46,6 +52,26 @@ const char* const kLine = "click active 5 0 0\nclick active 5 -20 0\nclick activ
 // A window around the box (0..10 in x and y).
 const char* const kWindow = "menu 3\nmenu 1\nclick active -1 -1 0\nclick active 11 11 0\naccept\n";
 
+// The hatches (their lines) and notes (text, height and place) among what was built.
+std::vector<std::string> Labels(const std::vector<ZVEntity*>& built) {
+    std::vector<std::string> out;
+    for (ZVEntity* e : built) {
+        char text[200];
+        if (auto* hatch = dynamic_cast<ZVHatch*>(e)) {
+            std::snprintf(text, sizeof text, "hatch %zu", static_cast<std::size_t>(hatch->GetNumLines()));
+        } else if (auto* note = dynamic_cast<ZVNote*>(e)) {
+            const ZVCoord at = note->GetWorldCoord();
+            std::snprintf(text, sizeof text, "note %s %.6f %.6f %.6f", static_cast<std::string>(note->GetText()).c_str(), note->GetHeight(),
+                          at[0], at[1]);
+        } else {
+            continue;
+        }
+        out.emplace_back(text);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 class SectionViewCommands : public ZVCreateFixture {
 protected:
     void SetUp() override {
@@ -64,6 +90,10 @@ protected:
         });
     }
     void TearDown() override {
+        for (const char* key : {"SVTangent", "SVDrawHLR", "SVSelectOtherSolids", "SVProjectedLocation", "SVShowLabel",
+                                "SVDrawHatches", "SVPartialView", "SVModelFlatten", "SVLayoutFlatten", "SVLabel",
+                                "SVHatchSpacing0", "SVHatchSpacing1"})
+            (void)ZVWinApp::DeleteSetting("SectionView", key);
         ZVSectionViewCommand::SetSheetFactory(nullptr);
         ZVCreateFixture::TearDown();
     }
@@ -144,6 +174,139 @@ TEST_F(SectionViewCommands, ButtonElevenEndsTheElbowsAndBackingUpFromTheFirstPos
     EXPECT_EQ(line->GetNumPlanes(), 2);
 }
 
+// An aligned line: its centre, then each arm's plane point and end; the first end is asked with
+// 10620 and the second with 10622. Backing up from the first arm's plane point asks for the centre
+// again, from the second arm's plane point for the first arm's end.
+TEST_F(SectionViewCommands, AnAlignedLineAsksForItsCentreAndBothArms) {
+    choices.showTitle = false;
+    choices.lineType = ZVCuttingPlaneLine::Aligned;
+    const std::string centre = "click active 0 0 0\n", plane1 = "click active 0 -15 0\n",
+                      end1 = "click active 0 -20 0\n", plane2 = "click active 12 9 0\n";
+    struct Case {
+        std::string steps;
+        unsigned waiting;  // the prompt the script runs out at
+    };
+    const Case cases[] = {
+        {"", ZVSectionViewCommand::kCentrePrompt},
+        {centre, ZVSectionViewCommand::kPlanePrompt},
+        {centre + plane1, ZVSectionViewCommand::kFirstEndPrompt},
+        {centre + plane1 + end1, ZVSectionViewCommand::kPlanePrompt},
+        {centre + plane1 + end1 + plane2, ZVSectionViewCommand::kLastEndPrompt},
+        {centre + "backup\n", ZVSectionViewCommand::kCentrePrompt},
+        {centre + plane1 + end1 + "backup\n", ZVSectionViewCommand::kFirstEndPrompt},
+        {centre + plane1 + end1 + plane2 + "backup\n", ZVSectionViewCommand::kPlanePrompt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        answers = {1};
+        Run("command 41477\n" + c.steps);
+        const std::string text = ZVWinApp::LoadString(c.waiting);
+        EXPECT_NE(Player()->Error().find(text), std::string::npos) << Player()->Error() << " / " << text;
+    }
+    EXPECT_TRUE(BuiltOf<ZVCuttingPlaneLine>().empty()) << "no line was finished";
+
+    answers = {1};
+    Run("command 41477\n" + centre + plane1 + end1 + plane2 + "click active 16 12 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVCuttingPlaneLine*> lines = BuiltOf<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 1u);
+    ZVCuttingPlaneLine* line = lines[0];
+    EXPECT_EQ(line->GetType(), ZVCuttingPlaneLine::Aligned);
+    ASSERT_EQ(line->GetNumPositions(), 5u);
+    const unsigned char uses[] = {3, 1, 0, 1, 0};
+    for (unsigned k = 0; k < 5; ++k) EXPECT_EQ(line->GetUse(k), uses[k]) << k;
+    EXPECT_EQ(line->GetNumPlanes(), 2);
+}
+
+// The rubber bands: the line's band puts the dragged position (the newest unless one is named) at
+// the cursor and marks every other one; the view's band carries the view to the cursor, or, when
+// projected, to the nearest point of the projection line. Other events change nothing.
+TEST_F(SectionViewCommands, TheRubberBandsDragALinesPositionAndAViewAlongItsProjectionLine) {
+    ZVStore& scratch = ZVStore::scratch();
+    auto* line = scratch.create<ZVCuttingPlaneLine>();
+    for (unsigned k = 0; k < 3; ++k) {
+        line->AddPosition(k == 1 ? 1 : 0);
+        line->SetCoord(k, ZVCoord(5, -20 + 20.0 * k, 0));
+    }
+    {
+        ZVCuttingPlaneLineAnim band(true);
+        band.SetLine(line);
+        struct Case {
+            int dragged;
+            unsigned moved;
+            int event;
+            bool moves;
+        };
+        for (const Case c : {Case{-1, 2, EvMouseMove, true}, Case{0, 0, EvToggle, true}, Case{1, 1, EvBackup, false}}) {
+            SCOPED_TRACE(c.dragged);
+            const ZVCoord cursor(7 + c.moved, 8, 0);
+            const ZVCoord was = line->GetCoord(c.moved);
+            band.SetDraggedIndex(c.dragged);
+            band.SetBasePt(cursor);
+            band.OnEvent(c.event);
+            EXPECT_EQ(line->GetCoord(c.moved), c.moves ? cursor : was);
+            if (!c.moves) continue;
+            ASSERT_EQ(band.Markers().size(), 2u);
+            for (const ZVCoord& m : band.Markers()) EXPECT_NE(m, cursor) << "no marker on the dragged position";
+        }
+        EXPECT_TRUE(band.contains_entity(line)) << "a line outside the part is shown by the band";
+        band.ReleaseLine();
+        EXPECT_FALSE(band.contains_entity(line));
+    }
+    g_forget(line);
+
+    auto* view = doc->GetGDoc().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    level->add_entity(view);
+    ZVSectionViewAnim projected(view, ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), true);
+    EXPECT_EQ(projected.Place(ZVCoord(5, 3, 0), nullptr), ZVCoord(5, 0, 0));
+    ZVSectionViewAnim free(view, ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), false);
+    EXPECT_EQ(free.Place(ZVCoord(5, 3, 0), nullptr), ZVCoord(5, 3, 0));
+    free.SetBasePt(ZVCoord(4, 6, 0));
+    free.OnEvent(EvMouseMove);
+    ZVCoord origin(0, 0, 0);
+    view->ToWorld(origin);
+    EXPECT_EQ(origin, ZVCoord(4, 6, 0));
+    free.SetBasePt(ZVCoord(9, 9, 0));
+    free.OnEvent(EvBackup);
+    origin = ZVCoord(0, 0, 0);
+    view->ToWorld(origin);
+    EXPECT_EQ(origin, ZVCoord(4, 6, 0)) << "only moves and the toggle key move the view";
+}
+
+// The section view choices are read from the settings when a run starts and written back when it
+// ends, the hatch spacing per unit of the document; a stored spacing out of range is not offered.
+TEST_F(SectionViewCommands, TheChoicesComeFromTheSettingsAndGoBackThere) {
+    const std::string spacingKey = "SVHatchSpacing" + std::to_string(static_cast<int>(doc->GetDatabase()->GetUnits()));
+    (void)ZVWinApp::PutSetting("SectionView", "SVShowLabel", 0, 1);
+    (void)ZVWinApp::PutSetting("SectionView", "SVLabel", std::string("CUT"), std::string("SECTION"));
+    (void)ZVWinApp::PutSetting("SectionView", "SVDrawHLR", 0, 1);
+    (void)ZVWinApp::PutSetting("SectionView", spacingKey.c_str(), 0.5, -1.0);
+    answers = {};  // the sheet is cancelled
+    Run("command 41477\n");
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_FALSE(offers[0].showTitle);
+    EXPECT_EQ(offers[0].title, "CUT");
+    EXPECT_FALSE(offers[0].drawHLR);
+    EXPECT_TRUE(offers[0].drawHatches) << "not stored: the default";
+    EXPECT_DOUBLE_EQ(offers[0].hatchSpacing, 0.5);
+
+    choices.title = "VIEW";
+    choices.partial = true;
+    choices.hatchSpacing = 2.0;
+    answers = {1};
+    Run("command 41477\nescape\n");
+    EXPECT_EQ(ZVWinApp::GetSetting("SectionView", "SVLabel", std::string()), "VIEW");
+    EXPECT_EQ(ZVWinApp::GetSetting("SectionView", "SVPartialView", 0), 1);
+    EXPECT_DOUBLE_EQ(ZVWinApp::GetSetting("SectionView", spacingKey.c_str(), 0.0), 2.0);
+
+    (void)ZVWinApp::PutSetting("SectionView", spacingKey.c_str(), 0.0, -1.0);
+    offers.clear();
+    answers = {};
+    Run("command 41477\n");
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_DOUBLE_EQ(offers[0].hatchSpacing, doc->ConvertInchToCurrentUnit(0.25));
+}
+
 // A millimetre document without stored lengths starts at 0.3 and 0.2 inches; what the sheet leaves
 // is where the next run starts.
 TEST_F(SectionViewCommands, InAMillimetreDocumentTheArrowsStartAtTheirLengthsInInches) {
@@ -175,6 +338,7 @@ TEST_F(SectionViewCommands, ALineWithATitleLeavesTheLineAndItsTwoNotes) {
     choices.showTitle = true;
     choices.title = "SECTION";
     answers = {1};
+    StartRecording();
     Run(std::string("command 41477\n") + kLine + "click active 30 0 0\n");
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_EQ(BuiltOf<ZVCuttingPlaneLine>().size(), 1u);
@@ -183,6 +347,12 @@ TEST_F(SectionViewCommands, ALineWithATitleLeavesTheLineAndItsTwoNotes) {
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0]->GetText(), "SECTION");
     EXPECT_EQ(notes[1]->GetText(), "A-A");
+    // The notes are recorded as notes a replay makes again (the line has no export form).
+    const std::unique_ptr<ZVPartDoc> fresh = ReplayFresh(Recorded());
+    std::vector<ZVEntity*> replayed;
+    for (ZVEntity* e : LevelEntities(*fresh))
+        if (ZVNote::downcast(e)) replayed.push_back(e);
+    EXPECT_EQ(Labels(replayed), Labels({notes[0], notes[1]}));
 }
 
 TEST_F(SectionViewCommands, InAModelTheSectionViewEndsAsModelEntities) {
@@ -226,11 +396,14 @@ TEST_F(SectionViewCommands, ASectionInAModelReplaysItsModelEntities) {
     EXPECT_EQ(Player()->Error(), "");
     const std::vector<std::string> made = Dump(Built());
     ASSERT_EQ(made.size(), 4u) << "the cut face's sides";
+    const std::vector<std::string> labels = Labels(Built());
+    ASSERT_EQ(labels.size(), 3u) << "the hatch and the two notes";
     const std::string recorded = Recorded();
     ASSERT_TRUE(doc->Undo());
     ASSERT_TRUE(Built().empty());
     ReplayHere(recorded, kWindow);
     EXPECT_EQ(Dump(Built()), made);
+    EXPECT_EQ(Labels(Built()), labels);
 }
 
 TEST_F(SectionViewCommands, ASelectionWithoutSolidsIsRefusedAndAskedAgain) {

@@ -2,11 +2,14 @@
 // under which names their answers are recorded, where the positions end up, what the section view
 // is told, and that backing up or escaping leaves the line as it was.
 #include "select/ZVCuttingPlaneLineDrags.h"
+#include "entities/drawing/ZVSectionView.h"
 
 #include "entities/annotations/ZVSectionViewLink.h"
 #include "services/ZVWinApp.h"
 #include "tests/select/ZVMovesTestKit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,7 @@ protected:
     }
     void TearDown() override {
         ZVCuttingPlaneLineMoves::Set(nullptr);
+        ZVSectionViewMoves::Set(nullptr);
         ZVMovesFixture::TearDown();
     }
     std::vector<double> Ys() const {
@@ -103,6 +107,57 @@ TEST_F(ZVCuttingPlaneLineDragsTest, MoveTakesTheNearestPositionToItsNewLocation)
     EXPECT_EQ(view->calls, (std::vector<std::string>{"changed"}));
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(cut->GetCoord(1), ZVCoord(0, -1, 0));
+}
+
+// A section view's Move: a projected view slides only along its projection line (the cutting
+// plane's normal), another goes to the position; a pick in a note's box moves that note instead;
+// 13 puts the view back; a move is one undo step.
+TEST_F(ZVCuttingPlaneLineDragsTest, ASectionViewMovesAlongItsProjectionLineUnlessAPickHitsANote) {
+    ZVSectionViewDrag::Install();
+    auto* line = Add(store().create<ZVCuttingPlaneLine>());
+    for (unsigned k = 0; k < 3; ++k) {
+        line->AddPosition(k == 1 ? ZVCuttingPlaneLine::CuttingLine : ZVCuttingPlaneLine::ArrowHead);
+        line->SetCoord(k, ZVCoord(5, -20 + 20.0 * k, 0));
+    }
+    const ZVCoord normal = line->GetPlaneNormal();
+    ASSERT_NEAR(std::fabs(normal.x()), 1, 1e-12) << "the plane faces along x";
+    auto* section = Add(store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, line));
+    doc.PurgeUndo(true);
+    const auto origin = [&] {
+        ZVCoord o(0, 0, 0);
+        section->ToWorld(o);
+        return o;
+    };
+    struct Case {
+        bool projected;
+        int answer;
+        ZVCoord expected;
+    };
+    for (const Case& c : {Case{true, 9, ZVCoord(30, 0, 0)}, Case{false, 9, ZVCoord(30, 7, 0)},
+                          Case{false, 13, ZVCoord(0, 0, 0)}}) {
+        SCOPED_TRACE(c.projected);
+        section->SetProjected(c.projected);
+        doc.PurgeUndo(true);
+        input.prompts.clear();
+        input.answers = {{c.answer, {}, {30, 7, 0}}};
+        EXPECT_EQ(section->Move(ZVCoord(-50, -50, 0)), c.answer == 13 ? 13 : 0);
+        EXPECT_EQ(input.prompts, (std::vector<std::string>{Prompt(10958)}));
+        EXPECT_NEAR((origin() - c.expected).Magnitude(), 0, 1e-9);
+        if (c.answer == 13) continue;
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_NEAR(origin().Magnitude(), 0, 1e-9) << "one undo step";
+    }
+
+    section->SetText1("SECTION");
+    section->SetText2("A-A", nullptr);
+    ZVCoord low, high;
+    ASSERT_EQ(section->GetSecondNote()->BBox(low, high, nullptr, nullptr), 0);
+    input.prompts.clear();
+    input.answers = {{9, {}, {30, 7, 0}}};
+    (void)section->Move((low + high) * 0.5);
+    EXPECT_TRUE(std::find(input.prompts.begin(), input.prompts.end(), Prompt(10958)) == input.prompts.end())
+        << "the note moves, not the view";
+    EXPECT_NEAR(origin().Magnitude(), 0, 1e-9);
 }
 
 }  // namespace

@@ -3,8 +3,18 @@
 // is inked where its cut faces are hatched and clear across the holes it cuts, in the view's
 // picture and in the software renderer's picture of the same camera, which stay within the bound
 // the other window tests allow.
+#include "dialog/detailing/ZVSectionViewEditSheets.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/drawing/ZVSectionView.h"
+#include "entities/solids/ZVSolid.h"
+#include "platform/objstore/ZVStore.h"
 #include "tests/support/ZVImageCompare.h"
 #include "tests/ui/ZVPartWindowFixture.h"
+
+#include <QTabWidget>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -58,4 +68,74 @@ TEST_F(ZVSectionViewWindowTest, SectionAAOfThePlateIsHatchedAndClearAcrossTheHol
     }
     const zv_test::ImageDifference d = zv_test::CompareImages(picture, software, 64);
     EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
+}
+
+// A section of the plate cut again on the window: the progress of the cut while the worker runs,
+// and the pages of the section view's and the cutting-plane line's own sheets.
+TEST_F(ZVSectionViewWindowTest, ACutInProgressAndTheEditSheetsPages) {
+    ZVLevel* level = part->GetActiveLevel(true);
+    ASSERT_NE(level, nullptr);
+    ZVSolid* plate = nullptr;
+    for (ZVEntity* e : level->entities())
+        if (auto* s = ZVSolid::downcast(e)) plate = s;
+    ASSERT_NE(plate, nullptr);
+    ZVStore& store = part->GetGDoc();
+    auto* line = store.create<ZVCuttingPlaneLine>();
+    const ZVCoord points[] = {{50, -20, 0}, {50, 100, 0}, {50, 220, 0}};
+    for (unsigned k = 0; k < 3; ++k) {
+        line->AddPosition(k == 1 ? 1 : 0);
+        line->SetCoord(k, points[k]);
+    }
+    line->SetLabel("B");
+    level->add_entity(line);
+    auto* section = store.create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    level->add_entity(section);
+    section->SetCuttingPlaneLine(line);
+    line->SetSectionView(section);
+    section->SetSectionedSolids({plate});
+    section->SetText1("SECTION");
+    section->SetText2("B-B", nullptr);
+
+    // The window's own waiter runs the cut; the picture is taken once it shows the first plane.
+    ZVSectionView::CutWaiterFn shown = ZVSectionView::CutWaiter();
+    ASSERT_TRUE(shown);
+    bool taken = false;
+    ZVSectionView::CutWaiter() = [&](const ZVSectionView::CutProgress& progress,
+                                     const std::function<bool()>& finished) {
+        int asked = 0;
+        return shown(progress, [&] {
+            if (!taken && ++asked > 2) {
+                QApplication::processEvents();
+                Shot(frame->grab().toImage(), "section-cut-in-progress.png");
+                taken = true;
+            }
+            return taken && finished();
+        });
+    };
+    const Events cut = section->CutSolids(nullptr, false);
+    ZVSectionView::CutWaiter() = shown;
+    ASSERT_EQ(cut, 0);
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(section->GetAllEntities().empty());
+
+    const auto pages = [](ZVStickySheet& sheet, const std::string& name) {
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        for (int i = 0; i < sheet.Pages()->count(); ++i) {
+            sheet.Pages()->setCurrentIndex(i);
+            QApplication::processEvents();
+            Shot(sheet.grab().toImage(), (name + "-" + std::to_string(i) + ".png").c_str());
+        }
+        sheet.done(QDialog::Rejected);
+    };
+    {
+        ZVSectionViewEditSheet sheet(*section, frame.get());
+        EXPECT_EQ(sheet.Pages()->count(), 5) << "the view, three attribute pages, the label format";
+        pages(sheet, "section-view-edit");
+    }
+    {
+        ZVCuttingPlaneLineEditSheet sheet(*line, frame.get());
+        EXPECT_EQ(sheet.Pages()->count(), 5) << "the line, three attribute pages (no elbows), the label format";
+        pages(sheet, "cutting-plane-line-edit");
+    }
 }

@@ -16,6 +16,7 @@
 #include "dialog/detailing/ZVColourPickLoop.h"
 #include "dialog/detailing/ZVCoordDimSheet.h"
 #include "dialog/detailing/ZVBalloonSheet.h"
+#include "dialog/detailing/ZVSectionViewEditSheets.h"
 #include "dialog/detailing/ZVSectionViewSheet.h"
 #include "dialog/detailing/ZVDatumSheets.h"
 #include "dialog/detailing/ZVGeoTolSheet.h"
@@ -28,7 +29,9 @@
 #include "entities/settings/ZVDetailSettings.h"
 #include "dialog/detailing/ZVTargetSheet.h"
 #include "entities/annotations/ZVGeoTol.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVTarget.h"
+#include "entities/drawing/ZVSectionView.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "dialog/detailing/ZVDimSettingsSheet.h"
 #include "dialog/detailing/ZVHatchDialog.h"
@@ -254,6 +257,20 @@ bool EditDetailSettings(ZVEntity& entity) {
     return sheet.exec() == QDialog::Accepted || sheet.Applied();
 }
 
+bool EditSectionView(ZVEntity& entity) {
+    auto* view = ZVSectionView::downcast(&entity);
+    if (!view) return false;
+    ZVSectionViewEditSheet sheet(*view, MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
+
+bool EditCuttingPlaneLine(ZVEntity& entity) {
+    auto* line = ZVCuttingPlaneLine::downcast(&entity);
+    if (!line) return false;
+    ZVCuttingPlaneLineEditSheet sheet(*line, MainWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
+
 }  // namespace
 
 namespace ZVDetailingRunners {
@@ -321,6 +338,8 @@ void Register() {
     });
     ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, &EditDetailSettings);
     ZVHatchDialog::Install();
+    ZVTextEdit::Register(ZVTextEdit::Sheet::SectionView, &EditSectionView);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::CuttingPlaneLine, &EditCuttingPlaneLine);
     ZVSectionViewCommand::SetSheetFactory([](ZVPartDoc& doc, ZVCuttingPlaneLine& line, ZVSectionView& view,
                                              bool lineCommand, const ZVSectionViewChoices& offered) {
         return std::unique_ptr<ZVSectionViewSheetPort>(

@@ -40,8 +40,8 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     auto* form = new QFormLayout(linePage);
     auto* row = new QHBoxLayout;
     const QString names[] = {QStringLiteral("Horizontal"), QStringLiteral("Vertical"),
-                             QStringLiteral("Auxiliary")};
-    for (int type = 0; type < 3; ++type) {
+                             QStringLiteral("Auxiliary"), QStringLiteral("Aligned")};
+    for (int type = 0; type < 4; ++type) {
         types_[type] = new QRadioButton(names[type], linePage);
         row->addWidget(types_[type]);
         connect(types_[type], &QRadioButton::clicked, this, [this, type] {
@@ -113,7 +113,7 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
 
 void ZVSectionViewSheet::Show() {
     const int type = line_.GetType();
-    if (type >= 0 && type < 3) types_[type]->setChecked(true);
+    if (type >= 0 && type < 4) types_[type]->setChecked(true);
     label_->setText(QString::fromStdString(line_.GetLabel()));
     elbowsCheck_->setChecked(elbows_);
     showTitle_->setChecked(viewModel_.ShowLabels());
@@ -159,8 +159,8 @@ bool ZVSectionViewSheet::SetScriptField(const std::string& name, const std::stri
     };
     bool ok = true;
     if (name == "type") {
-        if (!n || *n < 0 || *n > 2) {
-            why = "type takes a number from 0 to 2, not \"" + value + "\"";
+        if (!n || *n < 0 || *n > 3) {
+            why = "type takes a number from 0 to 3, not \"" + value + "\"";
             return false;
         }
         lineModel_.SetType(static_cast<int>(*n));

@@ -22,7 +22,7 @@ public:
     ZVSectionViewChoices Choices() const;
 
 protected:
-    // type (0-2), label, elbows (0 or 1), title, showtitle, others, hlr, hatches, partial, projected,
+    // type (0-3), label, elbows (0 or 1), title, showtitle, others, hlr, hatches, partial, projected,
     // flatten (each 0 or 1) and spacing.
     bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
 
@@ -34,7 +34,7 @@ private:
     ZVCuttingPlaneLinePageModel lineModel_;
     ZVSectionViewPageModel viewModel_;
     bool elbows_ = false;
-    QRadioButton* types_[3] = {};
+    QRadioButton* types_[4] = {};
     QLineEdit* label_ = nullptr;
     QCheckBox* elbowsCheck_ = nullptr;
     QCheckBox* showTitle_ = nullptr;

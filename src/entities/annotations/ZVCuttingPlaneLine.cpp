@@ -9,6 +9,7 @@
 #include "entities/curves/ZVPolyline.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/text/ZVTextEdit.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/text/ZVArrowhead.h"
@@ -1039,6 +1040,10 @@ int ZVCuttingPlaneLine::AddToTree(ZVDoctorNode* node, int item) const {
     arrow_.AddToTree(node, item, "Arrow Attr");
     text_.AddToTree(node, item, "Text Attr");
     return 0;
+}
+
+Events ZVCuttingPlaneLine::Edit(const ZVCoord&) {
+    return ZVTextEdit::Run(ZVTextEdit::Sheet::CuttingPlaneLine, *this, static_cast<Events>(0));
 }
 
 Events ZVCuttingPlaneLine::Move(const ZVCoord& pick) {

@@ -74,9 +74,9 @@ public:
     // No macro form.
     int Export(ZVStdioFile*, unsigned char, int) override { return -1; }
     int Import(ZVStdioFile*, unsigned char, int) override { return -1; }
-    // The line's sheet comes with the section-view commands; until one is there the edit answers
-    // 13 and changes nothing.
-    Events Edit(const ZVCoord&) override { return static_cast<Events>(13); }
+    // The line's sheet as one undo step: 0 after OK; 13, with nothing changed, after Cancel or
+    // without a document.
+    Events Edit(const ZVCoord&) override;
     // The registered drag of the nearest position; 13 without one.
     Events Move(const ZVCoord& pick) override;
     // The registered insertion of an offset step before the index; 13 without one.

@@ -13,6 +13,7 @@
 #include "entities/settings/ZVTextAttrib.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
+#include "entities/text/ZVTextEdit.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -82,6 +83,23 @@ int ZVSectionViewPlane::AddToTree(ZVDoctorNode* node, int item) const {
                                                "Exterior Hatch Edges"};
     for (int k = 0; k < 4; ++k) AddPairsToTree(node, item, kLabels[k], maps_[k]);
     return 0;
+}
+
+Events ZVSectionView::Move(const ZVCoord& pick) {
+    if (GetDocumentContext() == nullptr) return static_cast<Events>(13);
+    for (ZVNote* note : {GetFirstNote(), GetSecondNote()}) {
+        if (note == nullptr) continue;
+        ZVCoord low, high;
+        if (note->BBox(low, high, nullptr, nullptr) != 0) continue;
+        if (pick.x() >= low.x() && pick.x() <= high.x() && pick.y() >= low.y() && pick.y() <= high.y())
+            return note->Move(pick);
+    }
+    if (ZVSectionViewMoves* moves = ZVSectionViewMoves::Get()) return moves->Move(*this, pick);
+    return ZVDrawInst::Move(pick);
+}
+
+Events ZVSectionView::Edit(const ZVCoord&) {
+    return ZVTextEdit::Run(ZVTextEdit::Sheet::SectionView, *this, static_cast<Events>(0));
 }
 
 Events ZVSectionViewPlane::Edit(const ZVCoord& pick) {

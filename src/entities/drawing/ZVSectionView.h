@@ -79,6 +79,23 @@ private:
     bool previous_;
 };
 
+class ZVSectionView;
+
+// The drag of a whole section view, registered by the application.
+class ZVSectionViewMoves {
+public:
+    virtual ~ZVSectionViewMoves() = default;
+    virtual Events Move(ZVSectionView& view, const ZVCoord& pick) = 0;
+    static ZVSectionViewMoves* Get() { return Slot(); }
+    static void Set(ZVSectionViewMoves* moves) { Slot() = moves; }
+
+private:
+    static ZVSectionViewMoves*& Slot() {
+        static ZVSectionViewMoves* moves = nullptr;
+        return moves;
+    }
+};
+
 class ZVSectionView : public zv_stored<ZVSectionView, ZVDrawInst>, public ZVSectionViewLink {
 public:
     static constexpr g_type_tag kStoredAs{"ZV", "ZVSectionView", "SV", 4};
@@ -128,8 +145,13 @@ public:
     // pending), and a projected view slides along the projection line to stay across it.
     void OnCuttingPlaneLineChanged() override;
     void SetText2(const std::string& text) override { SetText2(text, nullptr); }
-    // A pick moves the view as a drawing view moves.
-    Events Move(const ZVCoord& pick) override { return ZVDrawInst::Move(pick); }
+    // A pick inside the box of the first note, else of the second, moves that note; any other pick
+    // moves the whole view through the registered drag (a projected view along its projection
+    // line), or as a drawing view moves without one. 13 without a document.
+    Events Move(const ZVCoord& pick) override;
+    // The section view's own sheet (not a drawing view's) as one undo step: 0 after OK; 13, with
+    // nothing changed, after Cancel or without a document.
+    Events Edit(const ZVCoord& pick) override;
 
     std::vector<ZVSolid*> GetSectionedSolids() const { return sectioned_.elements(); }
     std::vector<ZVSolid*> GetOtherSolids() const { return others_.elements(); }
@@ -272,9 +294,10 @@ private:
     bool drawHLR_ = true;
     bool partial_ = false;
     bool recutPending_ = true;
-    ZVAttrib visibleAttrib_;
-    ZVAttrib exteriorAttrib_;
-    ZVAttrib hatchAttrib_;
+    // A new view sets none of its pieces' attributes: each takes its model entity's own.
+    ZVAttrib visibleAttrib_{0, 1, 1, 1, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit};
+    ZVAttrib exteriorAttrib_{0, 1, 1, 1, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit};
+    ZVAttrib hatchAttrib_{0, 1, 1, 1, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit, ZVAttrib::kInherit};
     double hatchSpacing_ = 0.25;
     ZVSectionViewPlane::EdgeMap visibleEdges_;
     ZVSectionViewPlane::EdgeMap exteriorEdges_;

@@ -40,6 +40,7 @@ namespace {
 constexpr int kFailed = 29;
 constexpr double kCoincident = 4.440892098500626e-16;  // 2^-51
 constexpr double kDepthMargin = 2.0;
+constexpr double kAlignedTurn = 0.0001;        // smaller turns of an aligned segment are none
 
 // What the hidden-line job carries for a face or edge of a piece: the model entity it stands for
 // (null when none is known), the plane whose cut made the piece (-1 for a whole other solid), and
@@ -264,7 +265,13 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
         std::vector<ZVCoord> points;
         std::vector<ZVModellerSection::Mark> marks;
         ZVCoord normal;
+        // An aligned line's segment off the first one: its pieces are turned into the first plane.
+        std::optional<ZVMatrix> turn;
     };
+    // The turns of an aligned line's segments go about its first position, around the frame's z.
+    ZVCoord pivot = line->GetCoord(0);
+    line->ToWorld(pivot);
+    const bool aligned = line->GetType() == ZVCuttingPlaneLine::Aligned;
     std::vector<PlaneWork> planeWork;
     for (int i = 0; i < n; ++i) {
         unsigned char use1 = 0, use2 = 0;
@@ -272,6 +279,19 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
         double angle = 0.0;
         if (line->GetPlaneData(i, use1, p1, use2, p2, normal, angle) != 0) continue;
         if ((p2 - p1).Magnitude() <= kCoincident || !(normal.Magnitude() > kCoincident)) continue;
+        std::optional<ZVMatrix> turn;
+        if (aligned) {
+            // A segment whose turn is not a number cannot be brought into the first plane: it is
+            // passed over like a degenerate one.
+            if (!std::isfinite(angle)) continue;
+            if (std::fabs(angle) > kAlignedTurn) {
+                ZVMatrix m;
+                m.Translate(-pivot);
+                m.Rotate(-angle, zDir);
+                m.Translate(pivot);
+                turn = m;
+            }
+        }
         // The segment's ends with their height along the reference's z taken out.
         const auto flat = [&](ZVCoord p) { return p - zDir * p.Dot(zDir); };
         const ZVCoord q1 = flat(p1), q2 = flat(p2);
@@ -280,7 +300,7 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
         along.Normalize();
         const ZVSectionViewRules::CuttingOutline outline = ZVSectionViewRules::MakeCuttingOutline(
             q1, use1, q2, use2, top, bottom, IsPartialView(), along * k, k);
-        PlaneWork work{i, outline.points, {}, normal};
+        PlaneWork work{i, outline.points, {}, normal, turn};
         for (ZVSectionViewRules::OutlineEdge e : outline.edges) work.marks.push_back(MarkOf(e));
         planeWork.push_back(std::move(work));
     }
@@ -354,8 +374,15 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
                         return;
                     }
                     if (ZVModellerBodyKeys::Count(common->change.body, ZVSubShapeKind::kFace) == 0) continue;
-                    pieces.push_back({body.solid, plane.index, common->change.body, common->change.history,
-                                      common->faceMarks});
+                    ZVModellerShape piece = common->change.body;
+                    if (plane.turn) {
+                        const ZVModellerOutcome turned = ZVModellerTransform::Apply(piece, *plane.turn);
+                        if (!turned.ok()) {
+                            out.failure = turned;
+                            return;
+                        }
+                    }
+                    pieces.push_back({body.solid, plane.index, piece, common->change.history, common->faceMarks});
                 }
             }
             std::vector<ZVModellerShape> all;

@@ -24,6 +24,8 @@ public:
         DatumTarget,
         Hatch,  // pattern, angle and spacing (ZVHatch::SetHatchData)
         Welding,
+        SectionView,       // a section view's own sheet
+        CuttingPlaneLine,  // a cutting-plane line's sheet
         Count
     };
     // Shows the sheet on the entity; true when it ended with OK.

@@ -78,6 +78,8 @@ protected:
         ZVTextEdit::Register(ZVTextEdit::Sheet::Balloon, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, nullptr);
         ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::SectionView, nullptr);
+        ZVTextEdit::Register(ZVTextEdit::Sheet::CuttingPlaneLine, nullptr);
         ZVWinApp::s_nDimAssociativity = 0;
         ZVCreateFixture::TearDown();
     }
@@ -460,6 +462,58 @@ TEST_F(DetailingScripts, EditOpensTheDetailSettingsSheetOnTheDimension) {
         EXPECT_NEAR(dim->GetWitnessGap(), c.gap < 0 ? was : c.gap, 1e-12);
     }
     EXPECT_NE(gap, 0.3);
+}
+
+// A placed section view's and cutting-plane line's Edit open their own sheets: OK keeps what the
+// sheet changed as one undo step; cancel and a refused field leave them as they were.
+TEST_F(DetailingScripts, EditOpensTheSectionViewAndCuttingPlaneLineSheets) {
+    ZVStore& store = doc->GetGDoc();
+    auto* line = store.create<ZVCuttingPlaneLine>();
+    for (unsigned k = 0; k < 3; ++k) {
+        line->AddPosition(k == 1 ? 1 : 0);
+        line->SetCoord(k, ZVCoord(5, -20 + 20.0 * k, 0));
+    }
+    line->SetLabel("C");
+    level->add_entity(line);
+    auto* view = store.create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    level->add_entity(view);
+    view->SetCuttingPlaneLine(line);
+    line->SetSectionView(view);
+    view->SetText1("SECTION");
+    view->SetText2("C-C", nullptr);
+    doc->PurgeUndo(true);
+
+    struct Case {
+        ZVEntity* entity;
+        const char* steps;
+        Events answer;
+        const char* error;
+        const char* label;
+        const char* title;
+    };
+    const Case cases[] = {
+        {line, "sheet cancel label=B\n", static_cast<Events>(13), "", "C", "SECTION"},
+        {line, "sheet ok label=I\n", static_cast<Events>(13), "does not take", "C", "SECTION"},
+        {line, "sheet ok label=B height2=0\n", static_cast<Events>(13), "height2 does not take", "C", "SECTION"},
+        {view, "sheet ok scale=1:0\n", static_cast<Events>(13), "scale does not take", "C", "SECTION"},
+        {view, "sheet cancel title=CUT\n", static_cast<Events>(13), "", "C", "SECTION"},
+        {line, "sheet ok label=b\n", static_cast<Events>(0), "", "B", "SECTION"},
+        {view, "sheet ok title=CUT height2=0.7\n", static_cast<Events>(0), "", "B", "CUT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        Play(c.steps);
+        EXPECT_EQ(c.entity->Edit(ZVCoord()), c.answer);
+        EXPECT_NE(Player()->Error().find(c.error), std::string::npos) << Player()->Error();
+        EXPECT_EQ(line->GetLabel(), c.label);
+        EXPECT_EQ(view->GetText1(), c.title);
+    }
+    EXPECT_DOUBLE_EQ(view->GetSecondNote()->GetHeight(), 0.7);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(view->GetText1(), "SECTION") << "the view's sheet was one step";
+    EXPECT_EQ(line->GetLabel(), "B");
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(line->GetLabel(), "C") << "the line's sheet was one step";
 }
 
 // The colour picker's set-from-entity loop with the part's own entity prompt: a picked line gives

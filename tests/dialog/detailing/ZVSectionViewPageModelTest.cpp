@@ -2,6 +2,11 @@
 // makes and deletes, and a projected view cut again at the first Apply after a change.
 #include "dialog/detailing/ZVSectionViewPageModel.h"
 
+#include "dialog/detailing/ZVSectionViewEditSheets.h"
+#include "dialog/detailing/ZVSectionViewLabelFormatPageModel.h"
+#include "dialog/options/ZVSubAttrPage.h"
+#include "entities/text/ZVNote.h"
+
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
@@ -9,6 +14,11 @@
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QDialog>
+
+#include <cmath>
+#include <limits>
 
 #include <string>
 
@@ -112,6 +122,94 @@ TEST_F(SectionViewPage, AProjectedViewIsCutAgainAtTheFirstApplyAfterAChange) {
     ASSERT_TRUE(page.OnApply());
     EXPECT_FALSE(view->GetAllEntities().empty()) << "cut";
     EXPECT_FALSE(page.RecutWanted());
+}
+
+// The label format page: the first format goes to the first note, the second to the second note and
+// the line's labels, the standard to the line; a note the user moved stays that far from its ideal
+// place, and values a text cannot have are refused.
+TEST_F(SectionViewPage, TheLabelFormatsGoToTheirNotesAndTheLineAndAMovedNoteKeepsItsOffset) {
+    view->SetText1("SECTION");
+    view->SetText2("C-C", nullptr);
+    ZVNote* first = view->GetFirstNote();
+    ZVNote* second = view->GetSecondNote();
+    ASSERT_TRUE(first && second);
+    second->MoveBase(ZVMatrix(), second->GetWorldCoord() + ZVCoord(1, 0, 0));
+    ZVCoord o1, o2;
+    view->CalcNoteUserOffsets(o1, o2);
+
+    ZVSectionViewLabelFormatPageModel page(view, line);
+    ZVNoteAttrib a1, a2;
+    ZVSectionViewLabelFormatPageModel::LoadedFormats(view, line, a1, a2);
+    page.SetLabelFormats(a1, a2);
+    EXPECT_DOUBLE_EQ(page.Second().height, second->GetHeight()) << "the second note's own height";
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double bad : {0.0, -1.0, nan, std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(page.SetHeight(true, bad)) << bad;
+        EXPECT_FALSE(page.SetAspect(false, bad)) << bad;
+    }
+    EXPECT_FALSE(page.SetSlantDegrees(true, nan));
+    EXPECT_FALSE(page.SetStandard(5));
+    ASSERT_TRUE(page.SetHeight(false, 0.5));
+    ASSERT_TRUE(page.SetHeight(true, 0.8));
+    ASSERT_TRUE(page.SetSlantDegrees(true, -15));
+    EXPECT_NEAR(ZVSectionViewLabelFormatPageModel::SlantDegrees(page.Second()), 345, 1e-9);
+    page.SetUnderline(true, true);
+    ASSERT_TRUE(page.SetStandard(2));
+    page.OnApply();
+
+    EXPECT_DOUBLE_EQ(first->GetHeight(), 0.5);
+    EXPECT_DOUBLE_EQ(second->GetHeight(), 0.8);
+    EXPECT_DOUBLE_EQ(line->GetHeight(), 0.8);
+    EXPECT_TRUE(second->GetUnderlined());
+    EXPECT_TRUE(line->GetUnderlined());
+    EXPECT_FALSE(first->GetUnderlined());
+    EXPECT_EQ(line->GetStandard(), 2);
+    ZVCoord p1, p2;
+    view->CalcNoteUserOffsets(p1, p2);
+    EXPECT_NEAR(p2[0], o2[0], 1e-9) << "the moved note stays as far right of its new ideal place";
+    EXPECT_GT(p2[0], 0.9);
+    EXPECT_NEAR(p1[0], o1[0], 1e-9);
+
+    ZVSectionViewLabelFormatPageModel lineOnly(nullptr, line);
+    EXPECT_FALSE(lineOnly.FirstGroupEnabled());
+    EXPECT_TRUE(lineOnly.StandardEnabled());
+}
+
+// The edit sheets: OK applies every page, shown or not; the pages each sheet holds.
+TEST_F(SectionViewPage, TheEditSheetsApplyTheirPagesAtOK) {
+    view->SetText1("SECTION");
+    view->SetText2("C-C", nullptr);
+    {
+        ZVSectionViewEditSheet sheet(*view);
+        EXPECT_EQ(sheet.PositionName(), "SectionViewEdit");
+        ASSERT_EQ(sheet.AttribPages().size(), 3u);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(sheet.AttribPages()[k]->Index(), k);
+        sheet.ViewModel().SetTitle("CUT");
+        ASSERT_TRUE(sheet.FormatModel().SetHeight(true, 0.7));
+        sheet.done(QDialog::Accepted);
+    }
+    EXPECT_EQ(view->GetText1(), "CUT");
+    ASSERT_NE(view->GetSecondNote(), nullptr);
+    EXPECT_DOUBLE_EQ(view->GetSecondNote()->GetHeight(), 0.7);
+
+    struct Case {
+        unsigned char standard;
+        std::size_t attribPages;  // the elbows' page only for the ISO-like standards
+    };
+    for (const Case& c : {Case{0, 3}, Case{2, 4}, Case{4, 4}, Case{1, 3}}) {
+        line->SetStandard(c.standard);
+        ZVCuttingPlaneLineEditSheet sheet(*line);
+        EXPECT_EQ(sheet.PositionName(), "CuttingPlaneLineEdit");
+        EXPECT_EQ(sheet.AttribPages().size(), c.attribPages) << int(c.standard);
+        sheet.done(QDialog::Rejected);
+    }
+    ZVCuttingPlaneLineEditSheet sheet(*line);
+    ASSERT_TRUE(sheet.LineModel().TypeLabel("d"));
+    ASSERT_TRUE(sheet.FormatModel().SetHeight(true, 0.9));
+    sheet.done(QDialog::Accepted);
+    EXPECT_EQ(line->GetLabel(), "D");
+    EXPECT_DOUBLE_EQ(line->GetHeight(), 0.9);
+    EXPECT_DOUBLE_EQ(view->GetSecondNote()->GetHeight(), 0.9) << "the second label's format is the line's";
 }
 
 }  // namespace

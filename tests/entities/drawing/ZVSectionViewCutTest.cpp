@@ -2,6 +2,9 @@
 // their IDs across a recut, and cuts that cannot be made leaving the view as it was.
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVHatch.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVSectionCutScope.h"
 #include "entities/drawing/ZVDrawInst.h"
@@ -18,8 +21,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <set>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -96,6 +101,114 @@ TEST_F(ZVSectionViewCutTest, ACutDrawsThePiecesHatchesTheirCutFacesAndLeavesTheB
     EXPECT_GT(view->GetHalfHeight(), 0.0);
     // Every entity made is a member of the view.
     for (ZVEntity* e : view->GetAllEntities()) EXPECT_TRUE(view->contains_entity(e));
+}
+
+// An aligned line's second arm turned off the first one's line: its pieces are turned back into
+// the first plane about the centre, so a cylinder about the centre shows the same cut faces as on a
+// straight line; a turn under 0.0001 is none.
+TEST_F(ZVSectionViewCutTest, TheAlignedLinesSecondArmIsTurnedIntoTheFirstPlane) {
+    auto cylinder = ZVModellerPrimitives::Cylinder(ZVCoord(0, 0, 0), ZVCoord(0, 0, 1), 10, 10);
+    ASSERT_TRUE(cylinder.ok());
+    ZVSolid* solid = doc.InsertBody(*cylinder);
+    ASSERT_NE(solid, nullptr);
+    // Centre, the first arm down the y axis, the second up it turned by `turn`.
+    const auto aligned = [&](double turn) {
+        auto* line = Add(store().create<ZVCuttingPlaneLine>());
+        line->SetType(ZVCuttingPlaneLine::Aligned);
+        const double up = std::numbers::pi / 2 + turn;
+        const ZVCoord arm2(std::cos(up), std::sin(up), 0);
+        const ZVCoord points[] = {ZVCoord(0, 0, 0), ZVCoord(0, -15, 0), ZVCoord(0, -20, 0), arm2 * 15, arm2 * 20};
+        const unsigned char uses[] = {3, 1, 0, 1, 0};
+        for (unsigned k = 0; k < 5; ++k) {
+            line->AddPosition(uses[k]);
+            line->SetCoord(k, points[k]);
+        }
+        return line;
+    };
+    // The cut faces' outer edges as the view shows them (those through the centre left out): their
+    // lengths, and how far any of their ends lies off the view's plane.
+    struct Borders {
+        std::vector<double> lengths;
+        double offPlane = 0;
+    };
+    const auto borders = [&](double turn) {
+        ZVSectionView* view = View(aligned(turn), {solid});
+        EXPECT_EQ(view->CutSolids(nullptr, false), 0) << turn;
+        Borders out;
+        for (ZVEntity* e : HatchBorders(*view)) {
+            auto* l = dynamic_cast<ZVLine*>(e);
+            if (l == nullptr) continue;
+            const ZVCoord a = l->GetWorldStart(), b = l->GetWorldEnd();
+            out.offPlane = std::max({out.offPlane, std::fabs(a[2]), std::fabs(b[2])});
+            if (std::fabs(a[1]) < 1e-9 && std::fabs(b[1]) < 1e-9) continue;
+            out.lengths.push_back(std::round(l->Length() * 1e6) / 1e6);
+        }
+        std::sort(out.lengths.begin(), out.lengths.end());
+        return out;
+    };
+    const Borders straight = borders(0.0);
+    ASSERT_EQ(straight.lengths.size(), 6u);
+    for (double turn : {0.5, -0.3}) {
+        const Borders turned = borders(turn);
+        EXPECT_EQ(turned.lengths, straight.lengths) << turn;
+        EXPECT_LT(turned.offPlane, 1e-9) << turn << ": turned back about the centre into the first plane";
+    }
+    EXPECT_GT(borders(0.00005).offPlane, 1e-4) << "too small a turn is left as it is";
+}
+
+// A new view leaves its pieces' attributes to their model entities: the cut face's borders take
+// the colour of the faces they were cut from until a sub-attribute says otherwise.
+TEST_F(ZVSectionViewCutTest, ANewViewDrawsItsPiecesInTheirModelEntitiesAttributes) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    for (ZVSolidFace* f : solid->GetFaces()) ASSERT_EQ(static_cast<ZVEntity*>(f)->SetColor(12), 0);
+    ZVSectionView* view = View(Line(1), {solid});
+    for (int index = 0; index < 3; ++index) {
+        ZVEntityAttrib shown;
+        view->GetSubAttrib(index, shown);
+        EXPECT_EQ(shown.basic.colour, ZVBasicAttrib::kUnset) << index << ": inherited";
+        EXPECT_EQ(shown.basic.pen, ZVBasicAttrib::kUnset) << index;
+    }
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    const auto& map = view->GetPlane(0)->Map(ZVSectionViewPlane::VisibleHatch);
+    ASSERT_FALSE(map.empty());
+    for (const auto& [key, e] : map.elements()) EXPECT_EQ(e->GetNetColor(), 12);
+}
+
+// Flattened, the circles of a solid seen at a slant are curves of their own, filed under the
+// circles' model entities; when the same model edge later gives another kind of curve than the
+// entity filed under it (here a line left there), a new entity of the right kind is filed under
+// the same key and the old one goes.
+TEST_F(ZVSectionViewCutTest, FlattenedAnEdgeThatChangesKindIsFiledAnewUnderItsKey) {
+    ZVSolid* box = Box(ZVCoord(0, 0, 0));
+    ZVCoord axis(1, 0, 1);
+    axis.Normalize();
+    auto cylinder = ZVModellerPrimitives::Cylinder(ZVCoord(30, 0, 0), axis, 3, 10);
+    ASSERT_TRUE(cylinder.ok());
+    ZVSolid* slanted = doc.InsertBody(*cylinder);
+    ASSERT_NE(slanted, nullptr);
+    ZVSectionView* view = View(Line(1), {box}, {slanted});
+    ASSERT_EQ(view->CutSolids(nullptr, true), 0);
+    const ZVEntity* key = nullptr;
+    ZVEntity* old = nullptr;
+    for (const auto& [k, e] : view->VisibleEdges().elements())
+        if (!ZVLine::downcast(e)) key = k, old = e;
+    ASSERT_NE(key, nullptr) << "a slanted circle's curve";
+    EXPECT_TRUE(view->contains_entity(old));
+
+    auto* stale = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    view->add_entity(stale);
+    view->VisibleEdges().erase_value(old);
+    view->VisibleEdges().insert(const_cast<ZVEntity*>(key), stale);
+    const std::uint32_t staleId = stale->GetID();
+    const std::type_info& kind = typeid(*old);
+    ASSERT_EQ(view->CutSolids(nullptr, true), 0);
+    ZVEntity* now = nullptr;
+    for (const auto& [k, e] : view->VisibleEdges().elements())
+        if (k == key) now = e;
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(typeid(*now), kind) << "the curve's own kind again, under the same key";
+    EXPECT_NE(now->GetID(), staleId);
+    for (ZVEntity* e : view->GetAllEntities()) EXPECT_NE(e->GetID(), staleId) << "the line is gone";
 }
 
 TEST_F(ZVSectionViewCutTest, WhatLiesOnTheNormalSideStaysWholeAndWhatLiesBehindLeavesNothing) {

@@ -1,0 +1,562 @@
+#include "dialog/detailing/ZVSectionViewEditSheets.h"
+
+#include "base/ZVNumText.h"
+#include "dialog/controls/ZVAttrPickers.h"
+#include "dialog/framework/ZVPropertyPage.h"
+#include "dialog/options/ZVSubAttrPage.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVSectionView.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/text/ZVNote.h"
+#include "services/ZVWinApp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace {
+
+QString Num(double v) {
+    return QString::number(v, 'g', 12);
+}
+
+ZVPartDoc* PartOf(ZVEntity& entity) {
+    ZVDocumentContext* doc = entity.GetDocumentContext();
+    return doc ? doc->PartDocument() : nullptr;
+}
+
+std::string Caption(ZVEntity& entity) {
+    return ZVWinApp::FormatString(ZVSectionViewEditSheet::kCaption, {entity.GetTypeString()});
+}
+
+// A flag field of an input script: 0 or 1.
+bool Flag(const std::string& name, const std::string& value, bool& out, std::string& why) {
+    if (value != "0" && value != "1") {
+        why = name + " takes 0 or 1, not \"" + value + "\"";
+        return false;
+    }
+    out = value == "1";
+    return true;
+}
+
+// A number field of an input script, handed to a setter that may refuse it.
+template <class Set>
+bool Number(const std::string& name, const std::string& value, Set set, std::string& why) {
+    const std::optional<double> v = zv::ParseDouble(value);
+    if (!v || !set(*v)) {
+        why = name + " does not take \"" + value + "\"";
+        return false;
+    }
+    return true;
+}
+
+// The format fields shared by both sheets: font1 .. slant1 the first group, font2 .. slant2 the
+// second, standard the list. Null `handled` when the name is none of them.
+bool FormatField(ZVSectionViewLabelFormatPageModel& m, const std::string& name, const std::string& value,
+                 std::string& why, bool& handled) {
+    handled = true;
+    if (name.size() == 5 || name.size() == 7 || name.size() == 6) {
+        const char last = name.back();
+        if (last == '1' || last == '2') {
+            const bool second = last == '2';
+            const std::string field = name.substr(0, name.size() - 1);
+            if (!second && !m.FirstGroupEnabled()) {
+                why = "the first label's format is not in use without a section view";
+                return false;
+            }
+            if (field == "font") {
+                m.SetFont(second, value);
+                return true;
+            }
+            if (field == "height")
+                return Number(name, value, [&](double v) { return m.SetHeight(second, v); }, why);
+            if (field == "aspect")
+                return Number(name, value, [&](double v) { return m.SetAspect(second, v); }, why);
+            if (field == "slant")
+                return Number(name, value, [&](double v) { return m.SetSlantDegrees(second, v); }, why);
+        }
+    }
+    if (name == "standard") {
+        const std::optional<long long> n = zv::ParseInt(value);
+        if (!n || !m.SetStandard(static_cast<int>(*n))) {
+            why = "standard takes a number from 0 to 4, not \"" + value + "\"";
+            return false;
+        }
+        return true;
+    }
+    handled = false;
+    return false;
+}
+
+}  // namespace
+
+// ---- the label format page
+
+class ZVSectionViewLabelFormatPage : public ZVPropertyPage {
+public:
+    explicit ZVSectionViewLabelFormatPage(ZVSectionViewLabelFormatPageModel& m)
+        : ZVPropertyPage(QStringLiteral("Label Format")), m_(m) {
+        auto* layout = new QVBoxLayout(this);
+        auto* row = new QHBoxLayout;
+        standard_ = new QComboBox(this);
+        for (const char* s : {"ANSI", "KS", "ISO", "DIN", "JIS"}) standard_->addItem(QString::fromLatin1(s));
+        row->addWidget(new QLabel(QStringLiteral("Standard"), this));
+        row->addStretch(1);
+        row->addWidget(standard_);
+        layout->addLayout(row);
+        connect(standard_, &QComboBox::activated, this, [this](int index) {
+            m_.SetStandard(index);
+            SetModified();
+        });
+        Build(layout, false, QStringLiteral("SECTION"));
+        Build(layout, true, QStringLiteral("A-A"));
+        layout->addStretch(1);
+        groups_[0]->setEnabled(m_.FirstGroupEnabled());
+        Show();
+    }
+
+    // Only a changed page touches the notes and the line: the line's own sheet opens the second
+    // group on the line's format, which need not be the second note's.
+    bool OnApply() override {
+        if (m_.Modified()) m_.OnApply();
+        return true;
+    }
+
+    void Show() {
+        standard_->setCurrentIndex(m_.Standard());
+        for (int g = 0; g < 2; ++g) {
+            const ZVSectionViewLabelFormatPageModel::Format& f = g ? m_.Second() : m_.First();
+            Group& w = w_[g];
+            w.font->Init(QString::fromStdString(f.font));
+            w.height->setText(Num(f.height));
+            w.aspect->setText(Num(f.aspect));
+            w.slant->setText(Num(ZVSectionViewLabelFormatPageModel::SlantDegrees(f)));
+            w.filled->setChecked(f.filled);
+            w.strike->setChecked(f.strike);
+            w.underline->setChecked(f.underline);
+        }
+    }
+
+private:
+    struct Group {
+        ZVFontCombo* font = nullptr;
+        QLineEdit *height = nullptr, *aspect = nullptr, *slant = nullptr;
+        QCheckBox *filled = nullptr, *strike = nullptr, *underline = nullptr;
+    };
+
+    void Build(QVBoxLayout* layout, bool second, const QString& sample) {
+        auto* box = new QGroupBox(second ? QStringLiteral("Second label and line (%1)").arg(sample)
+                                         : QStringLiteral("First label (%1)").arg(sample),
+                                  this);
+        groups_[second ? 1 : 0] = box;
+        auto* form = new QFormLayout(box);
+        Group& w = w_[second ? 1 : 0];
+        w.font = new ZVFontCombo(true, box);
+        form->addRow(QStringLiteral("Font"), w.font);
+        connect(w.font, &QComboBox::activated, this, [this, second, &w](int) {
+            m_.SetFont(second, w.font->currentText().toStdString());
+            SetModified();
+        });
+        const auto number = [&](QLineEdit*& edit, const char* label,
+                                bool (ZVSectionViewLabelFormatPageModel::*set)(bool, double)) {
+            edit = new QLineEdit(box);
+            form->addRow(QString::fromLatin1(label), edit);
+            QLineEdit* e = edit;
+            connect(e, &QLineEdit::editingFinished, this, [this, e, second, set] {
+                const std::optional<double> v = zv::ParseDouble(e->text().toStdString());
+                if (!v || !(m_.*set)(second, *v)) QApplication::beep();
+                else SetModified();
+                Show();
+            });
+        };
+        number(w.height, "Height", &ZVSectionViewLabelFormatPageModel::SetHeight);
+        number(w.aspect, "Aspect", &ZVSectionViewLabelFormatPageModel::SetAspect);
+        number(w.slant, "Slant", &ZVSectionViewLabelFormatPageModel::SetSlantDegrees);
+        const auto check = [&](QCheckBox*& c, const char* label,
+                               void (ZVSectionViewLabelFormatPageModel::*set)(bool, bool)) {
+            c = new QCheckBox(QString::fromLatin1(label), box);
+            form->addRow(c);
+            connect(c, &QCheckBox::clicked, this, [this, second, set](bool on) {
+                (m_.*set)(second, on);
+                SetModified();
+            });
+        };
+        check(w.filled, "Filled", &ZVSectionViewLabelFormatPageModel::SetFilled);
+        check(w.strike, "Strike-through", &ZVSectionViewLabelFormatPageModel::SetStrike);
+        check(w.underline, "Underline", &ZVSectionViewLabelFormatPageModel::SetUnderline);
+        layout->addWidget(box);
+    }
+
+    ZVSectionViewLabelFormatPageModel& m_;
+    QComboBox* standard_ = nullptr;
+    QGroupBox* groups_[2] = {};
+    Group w_[2];
+};
+
+namespace {
+
+// Pages that apply through their models, at the place they have in the sheet's tab order.
+class ModelPage : public ZVPropertyPage {
+public:
+    ModelPage(const QString& caption, std::function<bool()> apply) : ZVPropertyPage(caption), apply_(std::move(apply)) {}
+    bool OnApply() override { return apply_(); }
+
+private:
+    std::function<bool()> apply_;
+};
+
+ZVSubAttrPage* AttribPage(ZVPartDoc* doc, const char* settings, ZVEntity& entity, int index) {
+    auto* page = new ZVSubAttrPage(0, doc, settings);
+    page->SetEntity(&entity, true, index);
+    page->SetLevelShown(false);
+    page->SetFillShown(false);
+    return page;
+}
+
+}  // namespace
+
+// ---- the section view's sheet
+
+ZVSectionViewEditSheet::ZVSectionViewEditSheet(ZVSectionView& view, QWidget* parent)
+    : ZVStickySheet(Caption(view).c_str(), "SectionViewEdit", parent),
+      view_(view),
+      viewModel_(&view, false, PartOf(view) && PartOf(view)->InLayoutMode()),
+      formatModel_(&view, view.GetCuttingPlaneLine()) {
+    ZVNoteAttrib first, second;
+    ZVSectionViewLabelFormatPageModel::LoadedFormats(&view, view.GetCuttingPlaneLine(), first, second);
+    formatModel_.SetLabelFormats(first, second);
+
+    auto* page = new ModelPage(QString::fromStdString(ZVWinApp::LoadString(kTypeName)), [this] {
+        viewModel_.OnApply();
+        return true;
+    });
+    auto* form = new QFormLayout(page);
+    showLabels_ = new QCheckBox(QStringLiteral("Show labels"), page);
+    form->addRow(showLabels_);
+    title_ = new QLineEdit(page);
+    form->addRow(QStringLiteral("Title"), title_);
+    projected_ = new QCheckBox(QStringLiteral("Projected location"), page);
+    form->addRow(projected_);
+    scale_ = new QComboBox(page);
+    scale_->setEditable(true);
+    for (const char* s : {"1:1", "1:2", "1:4", "1:10", "2:1", "4:1", "10:1"}) scale_->addItem(QString::fromLatin1(s));
+    form->addRow(QStringLiteral("Scale"), scale_);
+    partial_ = new QCheckBox(QStringLiteral("Partial view"), page);
+    form->addRow(partial_);
+    hlr_ = new QCheckBox(QStringLiteral("Remove hidden lines"), page);
+    form->addRow(hlr_);
+    tangent_ = new QCheckBox(QStringLiteral("Tangent lines"), page);
+    form->addRow(tangent_);
+    hatches_ = new QCheckBox(QStringLiteral("Draw hatches"), page);
+    form->addRow(hatches_);
+    spacing_ = new QLineEdit(page);
+    form->addRow(QStringLiteral("Hatch spacing"), spacing_);
+    solids_ = new QListWidget(page);
+    form->addRow(QStringLiteral("Solids"), solids_);
+    auto* remove = new QPushButton(QStringLiteral("Remove"), page);
+    form->addRow(remove);
+
+    connect(showLabels_, &QCheckBox::clicked, this, [this](bool on) {
+        viewModel_.SetShowLabels(on);
+        Show();
+    });
+    connect(title_, &QLineEdit::textEdited, this, [this](const QString& t) { viewModel_.SetTitle(t.toStdString()); });
+    connect(projected_, &QCheckBox::clicked, this, [this](bool on) {
+        viewModel_.SetProjected(on);
+        Show();
+    });
+    connect(scale_, &QComboBox::activated, this, [this](int index) {
+        (void)viewModel_.ChooseScale(scale_->itemText(index).toStdString());
+        Show();
+    });
+    connect(scale_, &QComboBox::editTextChanged, this, [this](const QString& t) {
+        if (t.toStdString() != viewModel_.ScaleText()) viewModel_.TypeScale(t.toStdString());
+    });
+    connect(partial_, &QCheckBox::clicked, this, [this](bool on) { viewModel_.SetPartial(on); });
+    connect(hlr_, &QCheckBox::clicked, this, [this](bool on) {
+        viewModel_.SetDrawHLR(on);
+        Show();
+    });
+    connect(tangent_, &QCheckBox::clicked, this, [this](bool on) { viewModel_.SetTangentLines(on); });
+    connect(hatches_, &QCheckBox::clicked, this, [this](bool on) {
+        viewModel_.SetDrawHatches(on);
+        Show();
+    });
+    connect(spacing_, &QLineEdit::editingFinished, this, [this] {
+        const std::optional<double> v = zv::ParseDouble(spacing_->text().toStdString());
+        if (!v || !viewModel_.SetHatchSpacing(*v)) QApplication::beep();
+        Show();
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        const int row = solids_->currentRow();
+        if (row < 0) return;
+        const std::vector<ZVSolid*> cut = view_.GetSectionedSolids();
+        if (static_cast<std::size_t>(row) < cut.size()) {
+            view_.RemoveSectionedSolid(cut[static_cast<std::size_t>(row)]);
+        } else {
+            std::vector<ZVSolid*> others = view_.GetOtherSolids();
+            const std::size_t k = static_cast<std::size_t>(row) - cut.size();
+            if (k < others.size()) others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
+            view_.SetOtherSolids(others);
+        }
+        viewModel_.SetPartial(viewModel_.Partial());  // marks the page for a new cut
+        Show();
+    });
+    mainPage_ = page;
+    AddPage(page, page->Caption());
+
+    ZVPartDoc* doc = PartOf(view);
+    const char* names[] = {"Visible Edges", "Exterior Edges", "Hatches"};
+    const char* settings[] = {"SectionViewVisible", "SectionViewExterior", "SectionViewHatch"};
+    for (int index = 0; index < 3; ++index) {
+        ZVSubAttrPage* sub = AttribPage(doc, settings[index], view, index);
+        attribPages_.push_back(sub);
+        AddPage(sub, QString::fromLatin1(names[index]));
+    }
+    formatPage_ = new ZVSectionViewLabelFormatPage(formatModel_);
+    AddPage(formatPage_, formatPage_->Caption());
+    Show();
+}
+
+void ZVSectionViewEditSheet::Show() {
+    showLabels_->setChecked(viewModel_.ShowLabels());
+    title_->setText(QString::fromStdString(viewModel_.Title()));
+    title_->setEnabled(viewModel_.IsEnabled(ZVSectionViewPageModel::kTitle));
+    projected_->setChecked(viewModel_.Projected());
+    scale_->setEditText(QString::fromStdString(viewModel_.ScaleText()));
+    scale_->setEnabled(viewModel_.IsEnabled(ZVSectionViewPageModel::kScale));
+    partial_->setChecked(viewModel_.Partial());
+    hlr_->setChecked(viewModel_.DrawHLR());
+    tangent_->setChecked(viewModel_.TangentLines());
+    tangent_->setEnabled(viewModel_.IsEnabled(ZVSectionViewPageModel::kTangent));
+    hatches_->setChecked(viewModel_.DrawHatches());
+    spacing_->setText(Num(viewModel_.HatchSpacing()));
+    spacing_->setEnabled(viewModel_.IsEnabled(ZVSectionViewPageModel::kSpacing));
+    solids_->clear();
+    const auto add = [this](ZVSolid* solid, const char* kind) {
+        solids_->addItem(QStringLiteral("Solid %1\t%2").arg(solid->GetID()).arg(QString::fromLatin1(kind)));
+    };
+    for (ZVSolid* s : view_.GetSectionedSolids()) add(s, "cut");
+    for (ZVSolid* s : view_.GetOtherSolids()) add(s, "other");
+    if (solids_->count() > 0) solids_->setCurrentRow(0);
+    if (formatPage_) formatPage_->Show();
+}
+
+void ZVSectionViewEditSheet::done(int result) {
+    if (result == QDialog::Accepted) {
+        // The model pages hold what an input script set even when they were never shown.
+        mainPage_->InitOnce();
+        static_cast<ZVPropertyPage*>(formatPage_)->InitOnce();
+        if (!ZVPropertyPage::ApplyPages(*Pages())) return;
+    }
+    ZVStickySheet::done(result);
+}
+
+bool ZVSectionViewEditSheet::SetScriptField(const std::string& name, const std::string& value, std::string& why) {
+    bool handled = false;
+    const bool formatOk = FormatField(formatModel_, name, value, why, handled);
+    if (handled) {
+        if (formatOk) Show();
+        return formatOk;
+    }
+    bool on = false;
+    if (name == "title") {
+        viewModel_.SetTitle(value);
+    } else if (name == "scale") {
+        if (!viewModel_.ChooseScale(value)) {
+            why = "scale does not take \"" + value + "\"";
+            return false;
+        }
+    } else if (name == "spacing") {
+        if (!Number(name, value, [this](double v) { return viewModel_.SetHatchSpacing(v); }, why)) return false;
+    } else if (name == "showlabels" || name == "projected" || name == "partial" || name == "hlr" ||
+               name == "tangent" || name == "hatches") {
+        if (!Flag(name, value, on, why)) return false;
+        if (name == "showlabels") viewModel_.SetShowLabels(on);
+        else if (name == "projected") viewModel_.SetProjected(on);
+        else if (name == "partial") viewModel_.SetPartial(on);
+        else if (name == "hlr") viewModel_.SetDrawHLR(on);
+        else if (name == "tangent") viewModel_.SetTangentLines(on);
+        else viewModel_.SetDrawHatches(on);
+    } else {
+        return ZVStickySheet::SetScriptField(name, value, why);
+    }
+    Show();
+    return true;
+}
+
+// ---- the cutting-plane line's sheet
+
+ZVCuttingPlaneLineEditSheet::ZVCuttingPlaneLineEditSheet(ZVCuttingPlaneLine& line, QWidget* parent)
+    : ZVStickySheet(Caption(line).c_str(), "CuttingPlaneLineEdit", parent),
+      line_(line),
+      lineModel_(line, true, false),
+      formatModel_(ZVSectionView::downcast(line.GetSectionView()), &line) {
+    ZVNoteAttrib first, second;
+    ZVSectionView* view = ZVSectionView::downcast(line.GetSectionView());
+    ZVSectionViewLabelFormatPageModel::LoadedFormats(view, &line, first, second);
+    // The line's labels are what this sheet edits: the second group starts from them.
+    line.GetAttrib(static_cast<ZVTextAttrib&>(second));
+    formatModel_.SetLabelFormats(first, second);
+
+    auto* page = new ModelPage(QStringLiteral("Cutting-Plane Line"), [this] {
+        lineModel_.OnApply();
+        return true;
+    });
+    auto* form = new QFormLayout(page);
+    label_ = new QLineEdit(page);
+    label_->setMaxLength(2);
+    form->addRow(QStringLiteral("Label"), label_);
+    placement_ = new QComboBox(page);
+    for (const char* s : {"Above", "In line", "Below"}) placement_->addItem(QString::fromLatin1(s));
+    form->addRow(QStringLiteral("Text placement"), placement_);
+    filled_ = new QCheckBox(QStringLiteral("Filled arrowheads"), page);
+    form->addRow(filled_);
+    arrow_ = new QLineEdit(page);
+    form->addRow(QStringLiteral("Arrowhead length"), arrow_);
+    leader_ = new QLineEdit(page);
+    form->addRow(QStringLiteral("Leader length"), leader_);
+    positions_ = new QListWidget(page);
+    form->addRow(QStringLiteral("Positions"), positions_);
+    auto* buttons = new QHBoxLayout;
+    auto* insert = insert_ = new QPushButton(QStringLiteral("Insert"), page);
+    auto* remove = remove_ = new QPushButton(QStringLiteral("Remove"), page);
+    buttons->addWidget(insert);
+    buttons->addWidget(remove);
+    form->addRow(buttons);
+
+    connect(label_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!lineModel_.TypeLabel(t.toStdString())) QApplication::beep();
+        Show();
+    });
+    connect(placement_, &QComboBox::activated, this, [this](int i) { lineModel_.SetTextPlacement(i); });
+    connect(filled_, &QCheckBox::clicked, this, [this](bool on) { lineModel_.SetFilled(on); });
+    const auto length = [this](QLineEdit* e, bool (ZVCuttingPlaneLinePageModel::*set)(double)) {
+        connect(e, &QLineEdit::editingFinished, this, [this, e, set] {
+            const std::optional<double> v = zv::ParseDouble(e->text().toStdString());
+            if (!v || !(lineModel_.*set)(*v)) QApplication::beep();
+            Show();
+        });
+    };
+    length(arrow_, &ZVCuttingPlaneLinePageModel::SetArrowHeadLength);
+    length(leader_, &ZVCuttingPlaneLinePageModel::SetLeaderLength);
+    connect(positions_, &QListWidget::currentRowChanged, this, [this, insert, remove](int row) {
+        lineModel_.Select(row);
+        insert->setEnabled(lineModel_.CanInsert());
+        remove->setEnabled(lineModel_.CanRemove());
+    });
+    connect(insert, &QPushButton::clicked, this, [this] {
+        if (!lineModel_.Insert()) QApplication::beep();
+        Show();
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (!lineModel_.Remove()) QApplication::beep();
+        Show();
+    });
+    mainPage_ = page;
+    AddPage(page, page->Caption());
+
+    ZVPartDoc* doc = PartOf(line);
+    const char* names[] = {"Line", "Elbows", "Arrows", "Labels"};
+    const char* settings[] = {"CuttingPlaneLine", "CuttingPlaneElbows", "CuttingPlaneArrows", "CuttingPlaneLabels"};
+    for (int index = 0; index < 4; ++index) {
+        if (index == 1 && !line.Is_ISO_Like()) continue;
+        ZVSubAttrPage* sub = AttribPage(doc, settings[index], line, index);
+        attribPages_.push_back(sub);
+        AddPage(sub, QString::fromLatin1(names[index]));
+    }
+    formatPage_ = new ZVSectionViewLabelFormatPage(formatModel_);
+    AddPage(formatPage_, formatPage_->Caption());
+    Show();
+}
+
+void ZVCuttingPlaneLineEditSheet::Show() {
+    label_->setText(QString::fromStdString(line_.GetLabel()));
+    placement_->setCurrentIndex(line_.GetTextPlacement());
+    filled_->setChecked(line_.GetFilledArrowHead());
+    arrow_->setText(Num(line_.GetArrowHeadLength()));
+    leader_->setText(Num(line_.GetArrowLeaderLength()));
+    const std::ptrdiff_t selected = lineModel_.Selected();
+    positions_->blockSignals(true);
+    positions_->clear();
+    for (unsigned k = 0; k < line_.GetNumPositions(); ++k) {
+        const ZVCoord c = line_.GetCoord(k);
+        positions_->addItem(QStringLiteral("%1, %2").arg(Num(c.x()), Num(c.y())));
+    }
+    positions_->setCurrentRow(static_cast<int>(selected));
+    positions_->blockSignals(false);
+    // An end position takes neither an insertion nor a removal.
+    insert_->setEnabled(lineModel_.CanInsert());
+    remove_->setEnabled(lineModel_.CanRemove());
+    if (formatPage_) formatPage_->Show();
+}
+
+void ZVCuttingPlaneLineEditSheet::done(int result) {
+    if (result == QDialog::Accepted) {
+        // The model pages hold what an input script set even when they were never shown.
+        mainPage_->InitOnce();
+        static_cast<ZVPropertyPage*>(formatPage_)->InitOnce();
+        if (!ZVPropertyPage::ApplyPages(*Pages())) return;
+    }
+    ZVStickySheet::done(result);
+}
+
+bool ZVCuttingPlaneLineEditSheet::SetScriptField(const std::string& name, const std::string& value,
+                                                 std::string& why) {
+    bool handled = false;
+    const bool formatOk = FormatField(formatModel_, name, value, why, handled);
+    if (handled) {
+        if (formatOk) Show();
+        return formatOk;
+    }
+    const std::optional<long long> n = zv::ParseInt(value);
+    bool on = false;
+    if (name == "label") {
+        if (!lineModel_.TypeLabel(value)) {
+            why = "label does not take \"" + value + "\"";
+            return false;
+        }
+    } else if (name == "placement") {
+        if (!n || *n < 0 || *n > 2) {
+            why = "placement takes a number from 0 to 2, not \"" + value + "\"";
+            return false;
+        }
+        lineModel_.SetTextPlacement(static_cast<int>(*n));
+    } else if (name == "filled") {
+        if (!Flag(name, value, on, why)) return false;
+        lineModel_.SetFilled(on);
+    } else if (name == "arrow") {
+        if (!Number(name, value, [this](double v) { return lineModel_.SetArrowHeadLength(v); }, why)) return false;
+    } else if (name == "leader") {
+        if (!Number(name, value, [this](double v) { return lineModel_.SetLeaderLength(v); }, why)) return false;
+    } else if (name == "select") {
+        if (!n || *n < 0 || *n >= line_.GetNumPositions()) {
+            why = "select takes a position's index, not \"" + value + "\"";
+            return false;
+        }
+        lineModel_.Select(static_cast<std::ptrdiff_t>(*n));
+    } else if (name == "insert" || name == "remove") {
+        if (!(name == "insert" ? lineModel_.Insert() : lineModel_.Remove())) {
+            why = name + " is not possible at the selected position";
+            return false;
+        }
+    } else {
+        return ZVStickySheet::SetScriptField(name, value, why);
+    }
+    Show();
+    return true;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The edit sheets of a placed section view and of a placed cutting-plane line. The view's sheet
+// holds the section view page (editing), the attribute pages of its visible edges, exterior edges
+// and hatches, and the label format page; the line's holds the cutting-plane line page (editing),
+// the attribute pages of the line, its elbows (ISO-like standards only), arrows and labels, and the
+// label format page for the line and the view it drives. OK runs every page's apply; the caller's
+// transaction takes everything back after Cancel.
+#include "dialog/detailing/ZVCuttingPlaneLinePageModel.h"
+#include "dialog/detailing/ZVSectionViewLabelFormatPageModel.h"
+#include "dialog/detailing/ZVSectionViewPageModel.h"
+#include "dialog/framework/ZVStickySheet.h"
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class ZVCuttingPlaneLine;
+class ZVPropertyPage;
+class ZVSectionView;
+class ZVSubAttrPage;
+
+// The label format page: two groups (first note; second note and line) and the standard list.
+class ZVSectionViewLabelFormatPage;
+
+class ZVSectionViewEditSheet : public ZVStickySheet {
+public:
+    static constexpr unsigned kCaption = 10567, kTypeName = 10955;
+    explicit ZVSectionViewEditSheet(ZVSectionView& view, QWidget* parent = nullptr);
+
+    ZVSectionViewPageModel& ViewModel() { return viewModel_; }
+    ZVSectionViewLabelFormatPageModel& FormatModel() { return formatModel_; }
+    const std::vector<ZVSubAttrPage*>& AttribPages() const { return attribPages_; }
+
+    void done(int result) override;
+
+protected:
+    // title, showlabels, projected, scale, partial, hlr, tangent, hatches, spacing (the view page);
+    // font1, height1, aspect1, slant1, font2, height2, aspect2, slant2, standard (the formats).
+    bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
+
+private:
+    void Show();
+
+    ZVSectionView& view_;
+    ZVSectionViewPageModel viewModel_;
+    ZVSectionViewLabelFormatPageModel formatModel_;
+    std::vector<ZVSubAttrPage*> attribPages_;
+    ZVPropertyPage* mainPage_ = nullptr;
+    ZVSectionViewLabelFormatPage* formatPage_ = nullptr;
+    QCheckBox* showLabels_ = nullptr;
+    QLineEdit* title_ = nullptr;
+    QCheckBox* projected_ = nullptr;
+    QComboBox* scale_ = nullptr;
+    QCheckBox* partial_ = nullptr;
+    QCheckBox* hlr_ = nullptr;
+    QCheckBox* tangent_ = nullptr;
+    QCheckBox* hatches_ = nullptr;
+    QLineEdit* spacing_ = nullptr;
+    QListWidget* solids_ = nullptr;
+};
+
+class ZVCuttingPlaneLineEditSheet : public ZVStickySheet {
+public:
+    static constexpr unsigned kCaption = 10567;
+    explicit ZVCuttingPlaneLineEditSheet(ZVCuttingPlaneLine& line, QWidget* parent = nullptr);
+
+    ZVCuttingPlaneLinePageModel& LineModel() { return lineModel_; }
+    ZVSectionViewLabelFormatPageModel& FormatModel() { return formatModel_; }
+    const std::vector<ZVSubAttrPage*>& AttribPages() const { return attribPages_; }
+
+    void done(int result) override;
+
+protected:
+    // label, placement, filled, arrow, leader, select, insert, remove (the line page); the formats'
+    // fields as on the section view's sheet.
+    bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
+
+private:
+    void Show();
+
+    ZVCuttingPlaneLine& line_;
+    ZVCuttingPlaneLinePageModel lineModel_;
+    ZVSectionViewLabelFormatPageModel formatModel_;
+    std::vector<ZVSubAttrPage*> attribPages_;
+    ZVPropertyPage* mainPage_ = nullptr;
+    ZVSectionViewLabelFormatPage* formatPage_ = nullptr;
+    QLineEdit* label_ = nullptr;
+    QComboBox* placement_ = nullptr;
+    QCheckBox* filled_ = nullptr;
+    QLineEdit* arrow_ = nullptr;
+    QLineEdit* leader_ = nullptr;
+    QListWidget* positions_ = nullptr;
+    QPushButton* insert_ = nullptr;
+    QPushButton* remove_ = nullptr;
+};

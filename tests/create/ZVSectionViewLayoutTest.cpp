@@ -1,0 +1,180 @@
+// The section view commands in a layout: the drawing view the line is drawn in is picked first, by
+// its border in a windowless layout view that shows one sheet with a drawing view and a section
+// view. A section view is refused with 10617 and the pick is asked again; a drawing view takes the
+// command on to its sheet.
+#include "app/views/ZVLayoutViewCore.h"
+#include "create/ZVSectionViewCommand.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVPartFrameLink.h"
+#include "entities/drawing/ZVSectionView.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "services/ZVWinApp.h"
+#include "tests/create/ZVCreateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class SheetFrame : public ZVPartFrameLink {
+public:
+    explicit SheetFrame(bool layout) : layout_(layout) {}
+    bool IsLayoutFrame() const override { return layout_; }
+    void SerializeFrame(ZVArchive&) override {}
+    void SetFrameTitle(const std::string&) override {}
+
+private:
+    bool layout_;
+};
+
+class SheetFrames : public ZVDocFrameMaker {
+public:
+    void OpenPartFrame(ZVPartDoc& part) override {
+        model = std::make_unique<SheetFrame>(false);
+        part.SetModelFrame(model.get());
+    }
+    ZVPartFrameLink* CreateLayoutFrame(ZVPartDoc&) override {
+        layout = std::make_unique<SheetFrame>(true);
+        return layout.get();
+    }
+    std::unique_ptr<SheetFrame> model, layout;
+};
+
+class SectionViewLayout : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        ZVPartDoc::SetFrameMaker(&frames);
+        frames.OpenPartFrame(*doc);
+        sheet = store().create<ZVLayout>(1.0, "Sheet", "", true, 11.0, 8.5, true);
+        doc->GetDatabase()->add_layout(sheet);
+        views = store().create<ZVLevel>(nullptr, "Views", 1, true, true, true);
+        ASSERT_EQ(sheet->AddLevel(views), 0);
+        front = Place(store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Front"), {-4, 0, 0});
+        section = Place(store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), front, nullptr), {4, 0, 0});
+        doc->PurgeUndo(true);
+        doc->LoadLayout(sheet);
+        ASSERT_TRUE(doc->InLayoutMode());
+        ASSERT_EQ(sheet->SetActiveLevel(views), 0);  // what the commands make goes on the sheet
+        sheetHView = std::make_unique<HBaseView>(model.get(), 0);
+        sheetView = std::make_unique<ZVLayoutViewCore>(doc.get(), &frame.Core());
+        sheetView->SetHView(sheetHView.get());
+        sheetView->SetPixelSize(kPixels, kPixels);
+        sheetView->SetLayout(sheet);
+        sheetView->InitialUpdate();
+        const HPoint target(0, 0, 0), position(0, 0, 10), field(kField, kField, 0), up(0, 1, 0);
+        sheetView->SetCamera(&target, &position, &field, &up);
+        sheetView->Update();
+        doc->AddView(sheetView.get());
+        doc->SetActiveView(sheetView.get());
+        doc->PurgeUndo(true);
+        ZVSectionViewCommand::s_method = 0;
+        ZVSectionViewCommand::SetSheetFactory([this](ZVPartDoc&, ZVCuttingPlaneLine&, ZVSectionView&, bool,
+                                                     const ZVSectionViewChoices&) {
+            ++sheets;
+            return std::unique_ptr<ZVSectionViewSheetPort>();  // no sheet: the command ends there
+        });
+    }
+    void TearDown() override {
+        ZVSectionViewCommand::SetSheetFactory(nullptr);
+        doc->SetActiveView(nullptr);
+        doc->RemoveView(sheetView.get());
+        sheetView.reset();
+        sheetHView.reset();
+        if (doc->InLayoutMode()) doc->LoadLayout(nullptr);
+        doc->SetModelFrame(nullptr);
+        doc->SetLayoutFrame(nullptr);
+        ZVPartDoc::SetFrameMaker(nullptr);
+        ZVCreateFixture::TearDown();
+    }
+    // A 2 x 2 view of the model's level about `place`, its border shown.
+    template <class V>
+    V* Place(V* view, const ZVCoord& place) {
+        EXPECT_EQ(view->SetHalfSizes(1, 1), 0);
+        view->ShowBorder(true);
+        view->SetPosition(&place, nullptr, false);
+        EXPECT_TRUE(view->add_level(level));
+        views->add_entity(view);
+        return view;
+    }
+    // A click on the right edge of a view's border.
+    static std::string ClickOn(const ZVDrawInst* inst) {
+        ZVCoord edge(1, 0.3, 0);
+        inst->ToWorld(edge);
+        return "click active " + std::to_string(edge.x()) + " " + std::to_string(edge.y()) + " 0\n";
+    }
+
+    SheetFrames frames;
+    ZVLayout* sheet = nullptr;
+    ZVLevel* views = nullptr;
+    ZVDrawInst* front = nullptr;
+    ZVSectionView* section = nullptr;
+    std::unique_ptr<HBaseView> sheetHView;
+    std::unique_ptr<ZVLayoutViewCore> sheetView;
+    int sheets = 0;
+};
+
+}  // namespace
+
+TEST_F(SectionViewLayout, ASectionViewIsRefusedAsTheDrawingViewAndADrawingViewIsTaken) {
+    for (unsigned id : {ZVSectionViewCommand::kLineId, ZVSectionViewCommand::kViewId}) {
+        SCOPED_TRACE(id);
+        sheets = 0;
+        host.boxes.Clear();
+        Run("command " + std::to_string(id) + "\n" + ClickOn(section));
+        EXPECT_EQ(sheets, 0);
+        ASSERT_EQ(host.boxes.Shown().size(), 1u);
+        EXPECT_EQ(host.boxes.Shown()[0].text, ZVWinApp::LoadString(ZVSectionViewCommand::kNotHere));
+        EXPECT_NE(Player()->Error().find(ZVWinApp::LoadString(ZVSectionViewCommand::kViewPrompt)), std::string::npos)
+            << "asked again: " << Player()->Error();
+
+        host.boxes.Clear();
+        Run("command " + std::to_string(id) + "\n" + ClickOn(section) + ClickOn(front));
+        EXPECT_EQ(sheets, 1) << "the drawing view taken: on to the sheet";
+        EXPECT_EQ(host.boxes.Shown().size(), 1u);
+    }
+}
+
+// 41488 through a front view at scale 2: the line is drawn on the sheet, the plate picked through
+// the view, and the projected section takes the front view's scale and stays linked to its line.
+TEST_F(SectionViewLayout, AProjectedSectionTakesTheScaleOfItsDrawingView) {
+    auto box = ZVModellerPrimitives::Box(ZVCoord(0, 0, 0), 1, 1, 1);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc->InsertBody(*box), nullptr);
+    front->SetScale(2.0);
+    ZVSectionViewChoices chosen;
+    chosen.showTitle = false;
+    chosen.projected = true;
+    ZVSectionViewCommand::SetSheetFactory([&](ZVPartDoc&, ZVCuttingPlaneLine&, ZVSectionView&, bool,
+                                              const ZVSectionViewChoices& offered) {
+        struct Ok final : ZVSectionViewSheetPort {
+            ZVSectionViewChoices c;
+            int Show() override { return 1; }
+            ZVSectionViewChoices Choices() const override { return c; }
+        };
+        auto sheet = std::make_unique<Ok>();
+        sheet->c = chosen;
+        sheet->c.label = offered.label;
+        return std::unique_ptr<ZVSectionViewSheetPort>(std::move(sheet));
+    });
+    ZVCoord a(0.5, -0.5, 0), b(0.5, 0, 0), c(0.5, 0.5, 0);
+    for (ZVCoord* p : {&a, &b, &c}) front->ToWorld(*p);
+    const auto at = [](const ZVCoord& p) {
+        return "click active " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " 0\n";
+    };
+    Run("command 41488\n" + ClickOn(front) + at(b) + at(a) + at(c) +
+        "menu 3\nmenu 1\nclick active -9 -9 0\nclick active 9 9 0\naccept\nclick active 8 3 0\n");
+    std::vector<ZVSectionView*> made;
+    for (ZVEntity* e : views->entities())
+        if (auto* v = ZVSectionView::downcast(e); v && v != section) made.push_back(v);
+    ASSERT_EQ(made.size(), 1u) << Player()->Error();
+    EXPECT_DOUBLE_EQ(made[0]->GetScale(), 2.0);
+    EXPECT_EQ(made[0]->GetPrimaryInstance(), front);
+    ASSERT_NE(made[0]->GetCuttingPlaneLine(), nullptr);
+    EXPECT_EQ(made[0]->GetCuttingPlaneLine()->GetSectionView(), made[0]) << "linked in a layout";
+}
