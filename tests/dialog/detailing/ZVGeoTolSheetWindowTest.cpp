@@ -4,16 +4,21 @@
 // symbol. Screenshots of the frame page and the options page with the preview.
 #include "dialog/controls/ZVHoopsWnd.h"
 #include "dialog/detailing/ZVGeoTolSheet.h"
+#include "dialog/detailing/ZVWeldingSheet.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/annotations/ZVGeoTol.h"
+#include "entities/annotations/ZVWeldingSymbol.h"
 #include "services/ZVWinApp.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +85,83 @@ TEST_F(GeoTolSheetWindow, FrameChoicesReachTheSymbolAndThePreviewDrawsIt) {
         EXPECT_GT(drawn, 50) << "the preview shows the symbol";
         EXPECT_TRUE(sheet.grab().save(Shots() + "/geotol-sheet-options.png"));
         picture.save(Shots() + "/geotol-sheet-preview.png");
+        sheet.reject();
+    }
+    g_forget(templ);
+}
+
+// The welding sheet's row of kind buttons follows the standard (standard 2 hides the ninth), each
+// button a painted picture of its symbol. A button opens the editor on the current line's symbol of
+// that kind: Cancel changes nothing, OK puts the edited symbol and the backing into that line only.
+// The preview draws the template. Screenshots of the page and the editor.
+TEST_F(GeoTolSheetWindow, WeldKindButtonsOpenTheEditorOnTheCurrentLine) {
+    ZVTextAttrib a;
+    doc.HandleTextAttrib(a, nullptr, true);
+    auto* templ = ZVStore::scratch().create<ZVWeldingSymbol>(nullptr, a, ZVMatrix(), 10.0, 6.5, nullptr);
+    templ->SetDraftStandard(2);
+    {
+        ZVWeldingSheet sheet(*templ, false);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        EXPECT_TRUE(sheet.KindButton(0)->isVisible());
+        EXPECT_FALSE(sheet.KindButton(8)->isVisible()) << "no kind there under standard 2";
+        EXPECT_FALSE(sheet.KindButton(17)->isVisible());
+        // The pictures differ between kinds: each is drawn from its own symbol.
+        const QImage fillet = sheet.KindButton(0)->icon().pixmap(32, 32).toImage();
+        const QImage vGroove = sheet.KindButton(10)->icon().pixmap(32, 32).toImage();
+        EXPECT_FALSE(fillet.isNull());
+        EXPECT_NE(fillet, vGroove);
+        EXPECT_TRUE(sheet.grab().save(Shots() + "/welding-sheet.png"));
+
+        sheet.Model().SetLines(2);
+        sheet.Model().SetCurrentLine(1);
+        sheet.EditKind(0, [](ZVWeldEditorDlg& editor) {
+            editor.Text(true, 0)->setText(QStringLiteral("6"));
+            editor.Text(true, 0)->setModified(true);
+            return static_cast<int>(QDialog::Rejected);
+        });
+        WeldRefLine line;
+        ASSERT_EQ(templ->GetRefLine(line, 1), 0);
+        EXPECT_FALSE(line.IsSymbolThere(WeldSymbol::Fillet)) << "Cancel changes nothing";
+
+        sheet.EditKind(0, [](ZVWeldEditorDlg& editor) {
+            editor.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&editor));
+            EXPECT_TRUE(editor.Present(true)->isVisible());
+            editor.Text(true, 0)->setFocus();
+            QTest::keyClicks(editor.Text(true, 0), QStringLiteral("6"));
+            editor.Contour(true, WeldSymbol::Convex)->click();
+            if (editor.Backing()->isVisible()) editor.Backing()->setChecked(true);
+            editor.grab().save(Shots() + "/weld-editor.png");
+            editor.accept();
+            return editor.result();
+        });
+        ASSERT_EQ(templ->GetRefLine(line, 1), 0);
+        WeldSymbol fillet6;
+        ASSERT_TRUE(line.GetWeldSymbol(fillet6, WeldSymbol::Fillet));
+        EXPECT_TRUE(fillet6.IsArrow());
+        EXPECT_FALSE(fillet6.IsOther());
+        std::string text;
+        EXPECT_EQ(fillet6.GetArrowString(text, 0), 0);
+        EXPECT_EQ(text, "6") << "a text still in its field counts at OK";
+        EXPECT_EQ(fillet6.GetArrowContour(), WeldSymbol::Convex);
+        ASSERT_EQ(templ->GetRefLine(line, 0), 0);
+        EXPECT_FALSE(line.IsSymbolThere(WeldSymbol::Fillet)) << "the other line is left alone";
+
+        ZVHoopsWnd* preview = sheet.Preview();
+        ASSERT_NE(preview, nullptr);
+        preview->FitWorld();
+        preview->repaint();
+        QTest::qWait(50);
+        const QImage picture = preview->GrabPicture().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull());
+        const QRgb background = picture.pixel(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixel(x, y) != background) ++drawn;
+        EXPECT_GT(drawn, 50) << "the preview shows the symbol";
+        picture.save(Shots() + "/welding-sheet-preview.png");
         sheet.reject();
     }
     g_forget(templ);
