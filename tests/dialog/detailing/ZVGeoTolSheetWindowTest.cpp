@@ -6,9 +6,12 @@
 #include "dialog/detailing/ZVGeoTolSheet.h"
 #include "dialog/detailing/ZVWeldingSheet.h"
 #include "display/ZVGraphicsStartup.h"
+#include "app/frame/ZVInputEvent.h"
+#include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/annotations/ZVWeldingSymbol.h"
 #include "services/ZVWinApp.h"
+#include "tests/dialog/ZVDialogPickInput.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
 #include <QCheckBox>
@@ -165,4 +168,48 @@ TEST_F(GeoTolSheetWindow, WeldKindButtonsOpenTheEditorOnTheCurrentLine) {
         sheet.reject();
     }
     g_forget(templ);
+}
+
+// A datum field's browse button: the sheet steps aside for the pick, which is asked under the datum
+// prompt. A picked datum gives its letter and its link; back-up returns to the sheet unchanged;
+// escape, closing or deactivating ends the sheet with Rejected.
+TEST_F(GeoTolSheetWindow, BrowsingADatumPicksItsLetterOrEndsTheSheet) {
+    ZVTextAttrib a;
+    doc.HandleTextAttrib(a, nullptr, true);
+    auto* datum = Add(store().create<ZVDatum>(nullptr, a, "B", 0, ZVMatrix(), nullptr, nullptr));
+    auto* symbol = Add(store().create<ZVGeoTol>(nullptr, a, 0.0, 0.0, ZVMatrix(), nullptr));
+    struct Case {
+        int answer;
+        bool picked, open;
+    };
+    for (const Case c : {Case{EvNone, true, true}, Case{EvBackup, false, true}, Case{EvEscape, false, false},
+                         Case{EvClose, false, false}, Case{EvDeactivate, false, false}}) {
+        SCOPED_TRACE(c.answer);
+        ZVGeoTolSheet sheet(*symbol, false);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        sheet.SymbolBox(0)->setCurrentIndex(9);
+        emit sheet.SymbolBox(0)->activated(9);  // position, which takes datums
+        ASSERT_TRUE(sheet.DatumBrowse(0, 0)->isEnabled());
+        EXPECT_FALSE(sheet.DatumBrowse(0, 2)->isEnabled()) << "no secondary before the primary";
+        ZVDialogPickInput input;
+        input.dialog = &sheet;
+        input.pick = datum;
+        input.answer = c.answer;
+        sheet.DatumBrowse(0, 0)->click();
+        ASSERT_EQ(input.asked.size(), 1u);
+        EXPECT_EQ(input.asked[0].prompt, ZVWinApp::LoadString(ZVGeoTolSheet::kPickDatumPrompt));
+        EXPECT_FALSE(input.asked[0].dialogShown) << "the sheet steps aside while the user picks";
+        EXPECT_EQ(sheet.isVisible(), c.open);
+        EXPECT_EQ(sheet.DatumField(0, 0)->text().toStdString(), c.picked ? "B" : "");
+        EXPECT_EQ(sheet.Model().GetPage(0).datums.link[0], c.picked ? datum : nullptr);
+        if (!c.open) EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        if (c.picked) {
+            FeatureControlFrame f;
+            ASSERT_EQ(symbol->GetFrame(f, 0), 0);
+            EXPECT_EQ(f.GetNumDatums(), 1u) << "the frame takes the picked datum";
+        }
+        QCoreApplication::removePostedEvents(nullptr);  // the passed-on ending event has no frame here
+        sheet.reject();
+    }
 }
