@@ -360,6 +360,23 @@ bool ZVWeldingSheet::SetScriptField(const std::string& name, const std::string& 
             return false;
         }
         model_.SetRepeat(*n == 1);
+    } else if (name == "arrow" || name == "other") {
+        // The weld of a kind on that side of the current line, as its editor's presence check would.
+        if (!n || *n < 0 || *n > WeldSymbol::SurfaceJoint) {
+            why = name + " takes a weld kind from 0 to 24, not \"" + value + "\"";
+            return false;
+        }
+        const auto kind = static_cast<unsigned char>(*n);
+        WeldRefLine line = model_.Line();
+        ZVWeldEditorModel editor(model_.SymbolOfKind(kind), model_.Standard());
+        const bool arrow = name == "arrow";
+        if (!(arrow ? editor.Controls(true).present : editor.Controls(false).present)) {
+            why = "that kind has no " + name + " side under this standard";
+            return false;
+        }
+        editor.SetPresent(arrow, true);
+        (void)line.AddReplaceWeldSymbol(editor.Symbol());
+        model_.PutLine(line);
     } else if (name == "line") {
         if (!n || *n < 1 || *n > ZVWeldingPageModel::kMaxLines) {
             why = name + " takes a number from 1 to 5, not \"" + value + "\"";

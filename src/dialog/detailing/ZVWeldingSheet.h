@@ -86,7 +86,8 @@ public:
 
 protected:
     // spacing, length (calculator texts), dashup, bent, leftarrow, repeat (0 or 1), lines (1-5),
-    // line (the current line, 1-5).
+    // line (the current line, 1-5), arrow and other (a weld kind 0-24 put on that side of the
+    // current line).
     bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
 
 private:
