@@ -1,7 +1,7 @@
 // On a real display: the feature control frame sheet placing a tolerance. A characteristic chosen
 // and a datum letter typed on frame 1 reach the template at once, the frame's own controls follow
 // (the secondary datum opens only after the primary), and the options page's preview draws the
-// symbol. Screenshots of the frame page and the options page with the preview.
+// symbol. Screenshots of the three frame pages and the options page with the preview.
 #include "dialog/controls/ZVHoopsWnd.h"
 #include "dialog/detailing/ZVGeoTolSheet.h"
 #include "dialog/detailing/ZVWeldingSheet.h"
@@ -70,6 +70,11 @@ TEST_F(GeoTolSheetWindow, FrameChoicesReachTheSymbolAndThePreviewDrawsIt) {
 
         auto* tabs = sheet.findChild<QTabWidget*>();
         ASSERT_NE(tabs, nullptr);
+        for (int page : {1, 2}) {
+            tabs->setCurrentIndex(page);
+            QTest::qWait(20);
+            EXPECT_TRUE(sheet.grab().save(Shots() + QStringLiteral("/geotol-sheet-frame%1.png").arg(page + 1)));
+        }
         tabs->setCurrentIndex(3);
         QTest::qWait(50);
         ZVHoopsWnd* preview = sheet.Preview();
