@@ -119,10 +119,13 @@ ZVGeoTolSheet::ZVGeoTolSheet(ZVGeoTol& symbol, bool editing, QWidget* parent)
         model_.SetLeader(index);
         Show();
     });
-    attached_ = new QLineEdit(options);
-    attachedBelow_ = new QCheckBox(QStringLiteral("Datum symbol below the frame"), options);
-    form->addRow(QStringLiteral("Datum symbol"), attached_);
-    form->addRow(attachedBelow_);
+    // The datum page in its attached form: the datum feature symbol that hangs on the frame.
+    auto* datumPage = new ZVPropertyPage(QStringLiteral("Datum"));
+    auto* datumForm = new QFormLayout(datumPage);
+    attached_ = new QLineEdit(datumPage);
+    attachedBelow_ = new QCheckBox(QStringLiteral("Below the frame"), datumPage);
+    datumForm->addRow(QStringLiteral("Datum letter"), attached_);
+    datumForm->addRow(attachedBelow_);
     attached_->setText(QString::fromStdString(model_.AttachedLetter()));
     connect(attached_, &QLineEdit::textEdited, this, [this](const QString& text) {
         model_.SetAttachedLetter(text.toStdString(), attachedBelow_->isChecked());
@@ -155,6 +158,7 @@ ZVGeoTolSheet::ZVGeoTolSheet(ZVGeoTol& symbol, bool editing, QWidget* parent)
     else if (const long key = symbol.GetSegmentKey(false))
         preview_->IncludeKey(key);
     AddPage(options, options->Caption());
+    AddPage(datumPage, datumPage->Caption());
 
     attributes_ = new ZVAttrPage(0, nullptr, "");
     attributes_->SetFillShown(false);

@@ -1,5 +1,6 @@
 #pragma once
-// The feature control frame sheet: three frame pages, the options page and an attribute page, on
+// The feature control frame sheet: three frame pages, the options page, the datum page (the datum
+// feature symbol hanging on the frame: its letter, above or below) and an attribute page, on
 // the symbol sheets' base, over ZVGeoTolSheetModel (changes go straight into the symbol). Placing,
 // it works on the command's template, offers Edit and Move and keeps the first frame and options
 // for the next placing after OK; editing, it shows and keeps the symbol's own. A datum field's
@@ -35,6 +36,8 @@ public:
         return frames_[static_cast<std::size_t>(frame)].datums[static_cast<std::size_t>(k)];
     }
 
+    // The datum page's letter of the datum feature symbol hanging on the frame.
+    QLineEdit* AttachedLetterField() const { return attached_; }
     QToolButton* DatumBrowse(int frame, int k) const {
         return frames_[static_cast<std::size_t>(frame)].browse[static_cast<std::size_t>(k)];
     }

@@ -93,6 +93,17 @@ TEST_F(GeoTolSheetWindow, FrameChoicesReachTheSymbolAndThePreviewDrawsIt) {
         EXPECT_GT(drawn, 50) << "the preview shows the symbol";
         EXPECT_TRUE(sheet.grab().save(Shots() + "/geotol-sheet-options.png"));
         picture.save(Shots() + "/geotol-sheet-preview.png");
+
+        // The datum page: a letter hangs a datum feature symbol on the frame, clearing it drops it.
+        tabs->setCurrentIndex(4);
+        QLineEdit* letter = sheet.AttachedLetterField();
+        letter->setFocus();
+        QTest::keyClicks(letter, QStringLiteral("B"));
+        ASSERT_NE(templ->GetDatum(), nullptr);
+        EXPECT_EQ(templ->GetDatum()->GetText(), "B");
+        EXPECT_TRUE(sheet.grab().save(Shots() + "/geotol-sheet-datum.png"));
+        QTest::keyClick(letter, Qt::Key_Backspace);
+        EXPECT_EQ(templ->GetDatum(), nullptr);
         sheet.reject();
     }
     g_forget(templ);
