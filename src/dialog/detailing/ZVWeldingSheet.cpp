@@ -240,6 +240,38 @@ ZVWeldingSheet::ZVWeldingSheet(ZVWeldingSymbol& symbol, bool editing, QWidget* p
         model_.SetCurrentLine(index);
         Show();
     });
+    // The current line's flags and tail, each change written back into that line.
+    const char* const flagNames[5] = {"Field weld above", "Field weld below", "All around", "Consumable insert",
+                                      "Tail"};
+    for (int k = 0; k < 5; ++k) {
+        QCheckBox*& box = flags_[static_cast<std::size_t>(k)];
+        box = new QCheckBox(QString::fromLatin1(flagNames[k]), page);
+        form->addRow(box);
+        connect(box, &QCheckBox::clicked, this, [this, k](bool on) {
+            WeldRefLine line = model_.Line();
+            switch (k) {
+                case 0: line.SetFieldUp(on); break;
+                case 1: line.SetFieldDown(on); break;
+                case 2: line.SetAllAround(on); break;
+                case 3: line.SetConsumableInsert(on); break;
+                default: line.SetTail(on); break;
+            }
+            model_.PutLine(line);
+            Show();
+        });
+    }
+    flags_[3]->setVisible(model_.ConsumableShown());
+    for (int k = 0; k < 3; ++k) {
+        QLineEdit*& field = tails_[static_cast<std::size_t>(k)];
+        field = new QLineEdit(page);
+        form->addRow(k == 0 ? QStringLiteral("Tail texts") : QString(), field);
+        connect(field, &QLineEdit::textEdited, this, [this, k](const QString& text) {
+            WeldRefLine line = model_.Line();
+            const std::string t = text.toStdString();
+            k == 0 ? line.SetTopTailText(t) : k == 1 ? line.SetMiddleTailText(t) : line.SetBottomTailText(t);
+            model_.PutLine(line);
+        });
+    }
     // The weld kinds the standard offers, each button a picture of its symbol.
     auto* kinds = new QGridLayout;
     const int standard = model_.Standard();
@@ -294,6 +326,15 @@ void ZVWeldingSheet::Show() {
     repeat_->setChecked(model_.Repeat());
     lines_->setCurrentIndex(model_.Lines() - 1);
     current_->setCurrentIndex(model_.CurrentLine());
+    const WeldRefLine line = model_.Line();
+    const bool flags[5] = {line.IsFieldUp(), line.IsFieldDown(), line.IsAllAround(), line.IsConsumableInsert(),
+                           line.IsTail()};
+    for (std::size_t k = 0; k < 5; ++k) flags_[k]->setChecked(flags[k]);
+    const std::string texts[3] = {line.GetTopTailText(), line.GetMiddleTailText(), line.GetBottomTailText()};
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (!tails_[k]->hasFocus()) tails_[k]->setText(QString::fromStdString(texts[k]));
+        tails_[k]->setEnabled(line.IsTail());
+    }
     if (preview_) {
         symbol_.OnUpdate();
         preview_->FitWorld();

@@ -75,6 +75,10 @@ public:
     // The kind button `button` (0-20) of the page; hidden where the standard offers no kind.
     QToolButton* KindButton(int button) const { return kinds_[static_cast<std::size_t>(button)]; }
     QComboBox* CurrentLineBox() const { return current_; }
+    // The current line's flags: field weld above, below, all around, consumable insert (shown under
+    // standard 1 only), tail; and its three tail texts.
+    QCheckBox* LineFlag(int k) const { return flags_[static_cast<std::size_t>(k)]; }
+    QLineEdit* TailText(int k) const { return tails_[static_cast<std::size_t>(k)]; }
     ZVHoopsWnd* Preview() const { return preview_; }
     // What a kind button does: the editor on the current line's symbol of that kind; OK writes the
     // line back. `run` stands in for the editor's exec (tests drive the dialog themselves).
@@ -102,6 +106,8 @@ private:
     QCheckBox* repeat_ = nullptr;
     QComboBox* lines_ = nullptr;
     QComboBox* current_ = nullptr;
+    std::array<QCheckBox*, 5> flags_{};
+    std::array<QLineEdit*, 3> tails_{};
     std::array<QToolButton*, ZVWeldingPageModel::kButtons> kinds_{};
     ZVAttrPage* attributes_ = nullptr;
     ZVHoopsWnd* preview_ = nullptr;

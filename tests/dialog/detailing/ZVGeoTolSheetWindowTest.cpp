@@ -167,6 +167,21 @@ TEST_F(GeoTolSheetWindow, WeldKindButtonsOpenTheEditorOnTheCurrentLine) {
         ASSERT_EQ(templ->GetRefLine(line, 0), 0);
         EXPECT_FALSE(line.IsSymbolThere(WeldSymbol::Fillet)) << "the other line is left alone";
 
+        // The line flags act on the current line; standard 2 has no consumable insert; no tail, no
+        // tail texts.
+        EXPECT_FALSE(sheet.LineFlag(3)->isVisible());
+        EXPECT_TRUE(sheet.LineFlag(4)->isChecked()) << "a new line has its tail";
+        sheet.LineFlag(2)->click();
+        QTest::keyClicks(sheet.TailText(0), QStringLiteral("GMAW"));
+        sheet.LineFlag(4)->click();
+        EXPECT_FALSE(sheet.TailText(0)->isEnabled());
+        ASSERT_EQ(templ->GetRefLine(line, 1), 0);
+        EXPECT_TRUE(line.IsAllAround());
+        EXPECT_FALSE(line.IsTail());
+        EXPECT_EQ(line.GetTopTailText(), "GMAW");
+        ASSERT_EQ(templ->GetRefLine(line, 0), 0);
+        EXPECT_FALSE(line.IsAllAround());
+
         ZVHoopsWnd* preview = sheet.Preview();
         ASSERT_NE(preview, nullptr);
         preview->FitWorld();
