@@ -71,6 +71,7 @@ ZVBalloonSheet::ZVBalloonSheet(ZVBalloon& balloon, bool editing, QWidget* parent
     repeat_->setEnabled(!editing);
     form->addRow(repeat_);
     connect(repeat_, &QCheckBox::toggled, this, [this](bool on) { model_.SetRepeat(on); });
+    AddPreview(page, balloon);
     AddPage(page, page->Caption());
 
     attributes_ = new ZVAttrPage(0, nullptr, "");
@@ -91,6 +92,7 @@ void ZVBalloonSheet::Show() {
     increment_->setText(QString::number(model_.Increment()));
     increment_->setModified(false);
     repeat_->setChecked(model_.Repeat());
+    RefreshPreview();
 }
 
 ZVLevel* ZVBalloonSheet::GetLevel() { return attributes_->GetLevel(); }

@@ -3,11 +3,21 @@
 // (the secondary datum opens only after the primary), and the options page's preview draws the
 // symbol. Screenshots of the three frame pages and the options page with the preview.
 #include "dialog/controls/ZVHoopsWnd.h"
+#include "dialog/detailing/ZVBalloonSheet.h"
+#include "dialog/detailing/ZVDatumSheets.h"
 #include "dialog/detailing/ZVGeoTolSheet.h"
+#include "dialog/detailing/ZVSurfaceTextureSheet.h"
+#include "dialog/detailing/ZVTargetSheet.h"
 #include "dialog/detailing/ZVWeldingSheet.h"
+#include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"
+#include "platform/graphics/ZVGraphicsDB.h"
 #include "app/frame/ZVInputEvent.h"
 #include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVDatumTarget.h"
+#include "entities/annotations/ZVSurfaceTexture.h"
+#include "entities/annotations/ZVTarget.h"
+#include "entities/dimensions/ZVBalloon.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/annotations/ZVWeldingSymbol.h"
 #include "services/ZVWinApp.h"
@@ -24,6 +34,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 
 namespace {
 
@@ -243,4 +255,66 @@ TEST_F(GeoTolSheetWindow, BrowsingADatumPicksItsLetterOrEndsTheSheet) {
         QCoreApplication::removePostedEvents(nullptr);  // the passed-on ending event has no frame here
         sheet.reject();
     }
+}
+
+// Every placing sheet of the symbol family shows its template in a preview: the datum, datum
+// target, surface texture, balloon and point target sheets draw something there, and the
+// template's preview segment goes with the sheet.
+TEST_F(GeoTolSheetWindow, TheSymbolSheetsPreviewTheirTemplates) {
+    ZVTextAttrib a;
+    doc.HandleTextAttrib(a, nullptr, true);
+    ZVStore& scratch = ZVStore::scratch();
+    auto* datum = scratch.create<ZVDatum>(nullptr, a, "A", 0, ZVMatrix(), nullptr, nullptr);
+    auto* datumTarget = scratch.create<ZVDatumTarget>(nullptr, a, ZVMatrix());
+    ZVNoteAttrib note;
+    doc.HandleNoteAttrib(note, nullptr, true);
+    auto* texture = scratch.create<ZVSurfaceTexture>(nullptr, note, ZVMatrix(), nullptr, nullptr);
+    auto* balloon = scratch.create<ZVBalloon>(nullptr, a, ZVMatrix(), nullptr, 0, 0, 1.5, zv_string("7"),
+                                              zv_string(""), nullptr);
+    auto* target = scratch.create<ZVTarget>(nullptr, a.entity, ZVMatrix(), nullptr, 1.0, ZVTarget::Solid);
+    const auto check = [](ZVEditMoveSheet& sheet, const char* name) {
+        SCOPED_TRACE(name);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        ZVHoopsWnd* preview = sheet.Preview();
+        ASSERT_NE(preview, nullptr);
+        preview->FitWorld();
+        preview->repaint();
+        QTest::qWait(30);
+        const QImage picture = preview->GrabPicture().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull());
+        const QRgb background = picture.pixel(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixel(x, y) != background) ++drawn;
+        EXPECT_GT(drawn, 20) << "the preview shows the template";
+        sheet.grab().save(Shots() + "/symbol-sheet-" + name + ".png");
+        sheet.reject();
+    };
+    const std::size_t segments = ZVDisplayDB::Get().ShowContents(ZVDisplayDB::Get().FindSegment("/preview geometry"), "segment").size();
+    {
+        ZVDatumSheet sheet(*datum, false);
+        check(sheet, "datum");
+    }
+    {
+        ZVDatumTargetSheet sheet(*datumTarget, false);
+        check(sheet, "datum-target");
+    }
+    {
+        ZVSurfaceTextureSheet sheet(*texture, false, 1);
+        check(sheet, "surface-texture");
+    }
+    {
+        ZVBalloonSheet sheet(*balloon, false);
+        check(sheet, "balloon");
+    }
+    {
+        ZVTargetSheet sheet(*target, false);
+        check(sheet, "point-target");
+    }
+    EXPECT_EQ(ZVDisplayDB::Get().ShowContents(ZVDisplayDB::Get().FindSegment("/preview geometry"), "segment").size(),
+              segments)
+        << "each sheet's preview segment went with it";
+    for (ZVEntity* e : std::initializer_list<ZVEntity*>{datum, datumTarget, texture, balloon, target}) g_forget(e);
 }
