@@ -10,6 +10,7 @@
 #include "dialog/detailing/ZVTargetSheet.h"
 #include "dialog/detailing/ZVWeldingSheet.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVFontManager.h"
 #include "display/ZVGraphicsStartup.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "app/frame/ZVInputEvent.h"
@@ -51,6 +52,13 @@ protected:
         ZVDetailingFixture::SetUp();
         ZVWinApp::Settings()->PutInt("Misc", "GraphicsType", 2, 1);  // pictures, as the software renderer draws
         ZVGraphicsStartup::InitHoops();
+        // With the build's stroked fonts, as the program lists them at start-up: the previews show
+        // the symbols' texts.
+        ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
+    }
+    void TearDown() override {
+        ZVFontManager::Terminate();
+        ZVDetailingFixture::TearDown();
     }
 };
 
