@@ -26,6 +26,7 @@
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -325,4 +326,28 @@ TEST_F(GeoTolSheetWindow, TheSymbolSheetsPreviewTheirTemplates) {
               segments)
         << "each sheet's preview segment went with it";
     for (ZVEntity* e : std::initializer_list<ZVEntity*>{datum, datumTarget, texture, balloon, target}) g_forget(e);
+}
+
+// The balloon sheet shows the balloon's own text, split text, diameter ratio and arrowhead, also on
+// a placed balloon it edits.
+TEST_F(GeoTolSheetWindow, TheBalloonSheetShowsTheBalloonsOwnValues) {
+    ZVTextAttrib a;
+    doc.HandleTextAttrib(a, nullptr, true);
+    auto* balloon = Add(store().create<ZVBalloon>(nullptr, a, ZVMatrix(), nullptr, 3, 0, 1.5, zv_string("7"),
+                                                  zv_string("B"), nullptr));
+    balloon->SetArrowStyle(2);
+    ZVBalloonSheet sheet(*balloon, true);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const auto field = [&](int row) {
+        auto* form = sheet.findChild<QFormLayout*>();
+        return qobject_cast<QLineEdit*>(form->itemAt(row, QFormLayout::FieldRole)->widget());
+    };
+    EXPECT_EQ(field(1)->text().toStdString(), "7");
+    EXPECT_EQ(field(2)->text().toStdString(), "B");
+    EXPECT_EQ(field(5)->text().toStdString(), "1.5");
+    auto* arrow = qobject_cast<QComboBox*>(sheet.findChild<QFormLayout*>()->itemAt(4, QFormLayout::FieldRole)->widget());
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->currentIndex(), 2);
+    sheet.reject();
 }
