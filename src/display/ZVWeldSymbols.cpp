@@ -263,3 +263,14 @@ std::optional<double> ZVWeldSymbols::Height(const ZVGraphicsDB& db, const char* 
     if (!box || box->Empty()) return std::nullopt;
     return box->max[1];
 }
+
+std::vector<std::vector<ZVGPoint>> ZVWeldSymbols::Strokes(const ZVGraphicsDB& db, const char* name) {
+    std::vector<std::vector<ZVGPoint>> strokes;
+    if (!name || name[0] != '?') return strokes;
+    const ZVGKey key = db.FindSegment(PathOf(name));
+    if (key == 0 || key == kZVGFailed) return strokes;
+    for (const ZVGContent& item : db.ShowContents(key, "geometry", true))
+        if (const ZVGGeometry* g = db.Geometry(item.key))
+            for (std::vector<ZVGPoint>& piece : g->Outline(24)) strokes.push_back(std::move(piece));
+    return strokes;
+}

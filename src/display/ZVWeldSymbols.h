@@ -5,7 +5,10 @@
 // standing on the line (the other-side form) and centred on x = 0; the welding symbol scales it by
 // its line's length and turns it over for the arrow side. They live in one library segment
 // ("/include library/weld") with an alias per symbol.
+#include "platform/graphics/ZVGPoint.h"
+
 #include <optional>
+#include <vector>
 
 class ZVGraphicsDB;
 
@@ -20,5 +23,9 @@ void Build(ZVGraphicsDB& db);
 // The top of a symbol's drawing (its bounding box's largest y, for a line of length 1); nothing
 // when the name is unknown or the symbol holds no geometry.
 std::optional<double> Height(const ZVGraphicsDB& db, const char* name);
+
+// The symbol's drawing as strokes (its lines, and its arcs as short chords), for a line of length 1;
+// empty when the name is unknown. Pictures of the symbols are painted from these.
+std::vector<std::vector<ZVGPoint>> Strokes(const ZVGraphicsDB& db, const char* name);
 
 }  // namespace ZVWeldSymbols

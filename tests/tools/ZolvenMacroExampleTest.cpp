@@ -198,6 +198,55 @@ TEST(ZolvenMacroExample, TheAnnotatedBracketPlaysBackFromItsRecording) {
     EXPECT_TRUE(annotated == replayed) << "the replayed part draws differently";
 }
 
+// The symbol example fills the feature control frame, surface texture, datum, balloon and welding
+// sheets from its sheet steps and adds the five symbols. Its recording, played with the same clicks
+// in another copy of the bracket, rebuilds the frame and the surface texture symbol (the others record
+// nothing), drawn exactly as the example's own first part places them.
+TEST(ZolvenMacroExample, TheBracketsSymbolsPlayBackFromTheirRecording) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    ZVProgramOutcome run = RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/bracket.zml --save " +
+                                                           (dir / "bracket.zvd") + " --picture " + (dir / "b.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto script = [&](const std::string& file, const std::string& name, const std::string& macro) {
+        return RunProgram(ZV_ZOLVEN_MACRO, "script " + file + " --open " + (dir / "bracket.zvd") + macro +
+                                               " --record " + (dir / (name + ".zml")) + " --picture " +
+                                               (dir / (name + ".png")) + " --save " + (dir / (name + ".zvd")));
+    };
+    run = script(ZV_EXAMPLES "/symbol-bracket.script", "symbols", "");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("zolven-macro:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(21 entities)"), std::string::npos) << run.output;
+    std::ifstream in(dir / "symbols.zml");
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    for (const char* statement : {"GEOTOL hGeoTol", "SETGEOTOLFRAMEDATUM hGeoTol, 1, 1, \"A\"", "ADDGEOTOLLDR",
+                                  "SURFACETEXTURE 3, 0, 2"})
+        EXPECT_NE(recorded.str().find(statement), std::string::npos) << statement;
+
+    // The example up to its symbols without statements: what a replay should give.
+    std::ifstream example(ZV_EXAMPLES "/symbol-bracket.script");
+    std::string line, replayable;
+    while (std::getline(example, line) && line.find("record no statement") == std::string::npos)
+        replayable += line + "\n";
+    ZVScratchFolder::WriteFile(dir / "replayable.script", replayable);
+    run = script(dir / "replayable.script", "replayable", "");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("(18 entities)"), std::string::npos) << run.output;
+
+    run = script(ZV_EXAMPLES "/symbol-bracket-replay.script", "replayed", " --macro " + (dir / "symbols.zml"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("zolven-macro:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(18 entities)"), std::string::npos) << run.output;
+    const QImage expected(QString::fromStdString(dir / "replayable.png"));
+    const QImage replayed(QString::fromStdString(dir / "replayed.png"));
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_TRUE(expected == replayed) << "the replayed symbols draw differently";
+    const QImage bare(QString::fromStdString(dir / "b.png"));
+    EXPECT_FALSE(bare == replayed) << "the symbols came back";
+}
+
 // The module's Extrude at an L-shaped outline with two holes: the window takes the eight curves, the
 // plate replaces them (1 solid, 10 faces, 22 edges). A vector in the outline's plane is refused with a
 // message and asked again; a window that takes nothing, then escape, adds and deletes nothing.

@@ -226,6 +226,7 @@ QApplication& WidgetsApp() {
     static int argc = 1;
     static char name[] = "zv_dialog_detailing_bench";
     static char* argv[] = {name, nullptr};
+    if (auto* made = qobject_cast<QApplication*>(QCoreApplication::instance())) return *made;  // by another benchmark
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication* app = new QApplication(argc, argv);
     return *app;

@@ -99,3 +99,8 @@ void ZVBalloonPageModel::Store() const {
     (void)K::Write(kText, static_cast<std::string>(balloon_.GetPrimaryText()));
     (void)K::Write(kSplit, static_cast<std::string>(balloon_.GetSplitText()));
 }
+
+std::string ZVBalloonPageModel::Primary() const { return static_cast<std::string>(balloon_.GetPrimaryText()); }
+std::string ZVBalloonPageModel::Split() const { return static_cast<std::string>(balloon_.GetSplitText()); }
+double ZVBalloonPageModel::Ratio() const { return balloon_.GetDiameterRatio(); }
+int ZVBalloonPageModel::Arrow() const { return balloon_.GetArrowStyle(); }

@@ -20,6 +20,11 @@ public:
     bool SplitEnabled() const { return Type() == 3; }
     int Increment() const { return increment_; }
     bool Repeat() const { return repeat_; }
+    // The balloon's own texts, diameter ratio and arrowhead, as the page shows them.
+    std::string Primary() const;
+    std::string Split() const;
+    double Ratio() const;
+    int Arrow() const;
 
     void SetType(int type);  // 0 to 9
     void SetLeaderEntry(int entry);

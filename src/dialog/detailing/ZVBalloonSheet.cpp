@@ -71,6 +71,7 @@ ZVBalloonSheet::ZVBalloonSheet(ZVBalloon& balloon, bool editing, QWidget* parent
     repeat_->setEnabled(!editing);
     form->addRow(repeat_);
     connect(repeat_, &QCheckBox::toggled, this, [this](bool on) { model_.SetRepeat(on); });
+    AddPreview(page, balloon);
     AddPage(page, page->Caption());
 
     attributes_ = new ZVAttrPage(0, nullptr, "");
@@ -87,10 +88,16 @@ void ZVBalloonSheet::Show() {
         if (model_.LeaderEntries() == 5 || i != 3) leader_->addItem(kFiveLeaders[i]);
     leader_->setCurrentIndex(model_.LeaderEntry());
     split_->setEnabled(model_.SplitEnabled());
+    // The fields show the balloon's own values; one being typed in keeps what the user typed.
+    if (!primary_->hasFocus()) primary_->setText(QString::fromStdString(model_.Primary()));
+    if (!split_->hasFocus()) split_->setText(QString::fromStdString(model_.Split()));
+    if (!ratio_->hasFocus()) ratio_->setText(QString::fromStdString(zv::FormatShortest(model_.Ratio())));
+    if (model_.Arrow() < arrow_->count()) arrow_->setCurrentIndex(model_.Arrow());
     ratio_->setModified(false);
     increment_->setText(QString::number(model_.Increment()));
     increment_->setModified(false);
     repeat_->setChecked(model_.Repeat());
+    RefreshPreview();
 }
 
 ZVLevel* ZVBalloonSheet::GetLevel() { return attributes_->GetLevel(); }

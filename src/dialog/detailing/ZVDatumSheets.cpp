@@ -47,6 +47,7 @@ ZVDatumSheet::ZVDatumSheet(ZVDatum& datum, bool editing, QWidget* parent)
     repeat_->setVisible(model_.RepeatShown());
     form->addRow(repeat_);
     connect(repeat_, &QCheckBox::toggled, this, [this](bool on) { model_.SetRepeat(on); });
+    AddPreview(page, datum);
     AddPage(page, page->Caption());
     attributes_ = new ZVAttrPage(0, nullptr, "");
     attributes_->SetFillShown(false);
@@ -60,6 +61,7 @@ void ZVDatumSheet::Show() {
     standard_->setCurrentIndex(model_.Standard());
     leader_->setCurrentIndex(model_.Leader());
     repeat_->setChecked(model_.Repeat());
+    RefreshPreview();
 }
 
 ZVLevel* ZVDatumSheet::GetLevel() { return attributes_->GetLevel(); }
@@ -126,6 +128,7 @@ ZVDatumTargetSheet::ZVDatumTargetSheet(ZVDatumTarget& target, bool editing, QWid
     connect(outside_, &QCheckBox::toggled, this, [this](bool on) { model_.SetOutside(on); });
     connect(movable_, &QCheckBox::toggled, this, [this](bool on) { model_.SetMovable(on); });
     connect(repeat_, &QCheckBox::toggled, this, [this](bool on) { model_.SetRepeat(on); });
+    AddPreview(page, target);
     AddPage(page, page->Caption());
     attributes_ = new ZVAttrPage(0, nullptr, "");
     attributes_->SetFillShown(false);
@@ -142,6 +145,7 @@ void ZVDatumTargetSheet::Show() {
     outside_->setChecked(model_.Outside());
     movable_->setChecked(model_.Movable());
     repeat_->setChecked(model_.Repeat());
+    RefreshPreview();
 }
 
 ZVLevel* ZVDatumTargetSheet::GetLevel() { return attributes_->GetLevel(); }

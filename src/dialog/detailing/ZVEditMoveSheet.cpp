@@ -1,5 +1,17 @@
 #include "dialog/detailing/ZVEditMoveSheet.h"
 
+#include "dialog/controls/ZVHoopsWnd.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVOpenSegment.h"
+#include "entities/object/ZVBase.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+
+#include <QFormLayout>
+#include <QLayout>
+
+#include <cstdint>
+#include <string>
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -67,4 +79,43 @@ int ZVEditMoveSheet::ScriptButton(const std::string& button) const {
     if (!noButtons_ && button == "edit") return kEdit;
     if (!noButtons_ && button == "move") return kMove;
     return ZVStickySheet::ScriptButton(button);
+}
+
+ZVEditMoveSheet::~ZVEditMoveSheet() {
+    if (ownSegment_ == 0 || !previewed_) return;
+    // The template leaves the preview's segment before it goes.
+    previewed_->RemoveFromHDB(false);
+    ZVDisplayDB::Get().DeleteByKey(ownSegment_);
+}
+
+ZVHoopsWnd* ZVEditMoveSheet::AddPreview(QWidget* page, ZVBase& symbol) {
+    if (preview_) return preview_;
+    previewed_ = &symbol;
+    preview_ = new ZVHoopsWnd(page);
+    preview_->Create(page, QRect(0, 0, 280, 140), QStringLiteral("SymbolPreview"));
+    preview_->setMinimumSize(280, 140);
+    if (auto* form = qobject_cast<QFormLayout*>(page->layout()))
+        form->addRow(preview_);
+    else if (page->layout())
+        page->layout()->addWidget(preview_);
+    if (symbol.GetSegmentKey(false) == 0) {
+        const std::string name = "/preview geometry/symbol sheet " + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+        ZVOpenSegment open(name.c_str());
+        if (open.Key() != kZVGFailed) {
+            ownSegment_ = open.Key();
+            (void)symbol.AddToHDB(false);
+        }
+    }
+    if (ownSegment_ != 0)
+        preview_->IncludeKey(ownSegment_);
+    else if (const long key = symbol.GetSegmentKey(false))
+        preview_->IncludeKey(key);
+    return preview_;
+}
+
+void ZVEditMoveSheet::RefreshPreview() {
+    if (!preview_ || !previewed_) return;
+    previewed_->OnUpdate();
+    preview_->FitWorld();
+    preview_->update();
 }

@@ -7,6 +7,9 @@
 #include "dialog/framework/ZVStickySheet.h"
 
 class QPushButton;
+class QWidget;
+class ZVBase;
+class ZVHoopsWnd;
 
 class ZVEditMoveSheet : public ZVStickySheet {
 public:
@@ -22,8 +25,18 @@ public:
     QPushButton* EditButton() const { return edit_; }
     QPushButton* MoveButton() const { return move_; }
     QPushButton* Button(int id) const;
+    // The symbol's preview, null on a sheet without one.
+    ZVHoopsWnd* Preview() const { return preview_; }
+
+    ~ZVEditMoveSheet() override;
 
 protected:
+    // Puts a preview of `symbol` at the foot of `page`. A template outside the part is drawn into a
+    // segment of the preview's own, which goes with the sheet; a placed symbol's display is shown as
+    // it is. RefreshPreview redisplays the symbol and fits the preview to it.
+    ZVHoopsWnd* AddPreview(QWidget* page, ZVBase& symbol);
+    void RefreshPreview();
+
     bool OnInitDialog() override;
     int ScriptButton(const std::string& button) const override;
 
@@ -31,5 +44,8 @@ private:
     void BuildRow();
 
     bool noButtons_ = false;
+    ZVHoopsWnd* preview_ = nullptr;
+    ZVBase* previewed_ = nullptr;
+    long ownSegment_ = 0;
     QPushButton *ok_ = nullptr, *cancel_ = nullptr, *help_ = nullptr, *edit_ = nullptr, *move_ = nullptr;
 };

@@ -7,7 +7,15 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVPropertyPage.h"
+#include "app/commands/ZVMask.h"
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVInputEvent.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "dialog/framework/ZVTempEnable.h"
+#include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVGeoTol.h"
+#include "entities/document/ZVPartDoc.h"
+#include "services/ZVWinApp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include <cstdint>
 #include <optional>
@@ -74,7 +83,16 @@ ZVGeoTolSheet::ZVGeoTolSheet(ZVGeoTol& symbol, bool editing, QWidget* parent)
         for (int k = 0; k < 6; ++k) {
             QLineEdit*& field = f.datums[static_cast<std::size_t>(k)];
             field = new QLineEdit(page);
-            grid->addWidget(field, k / 2, k % 2);
+            auto* cell = new QHBoxLayout;
+            cell->setSpacing(0);
+            cell->addWidget(field);
+            QToolButton*& browse = f.browse[static_cast<std::size_t>(k)];
+            browse = new QToolButton(page);
+            browse->setText(QStringLiteral("..."));
+            browse->setToolTip(QStringLiteral("Pick a datum feature symbol"));
+            cell->addWidget(browse);
+            grid->addLayout(cell, k / 2, k % 2);
+            connect(browse, &QToolButton::clicked, this, [this, n, k] { PickDatum(n, k); });
             connect(field, &QLineEdit::textEdited, this, [this, n, k](const QString& text) {
                 model_.SetDatum(n, k, text.toStdString(), model_.GetPage(n).datums.condition[static_cast<std::size_t>(k)]);
                 Show();
@@ -101,10 +119,13 @@ ZVGeoTolSheet::ZVGeoTolSheet(ZVGeoTol& symbol, bool editing, QWidget* parent)
         model_.SetLeader(index);
         Show();
     });
-    attached_ = new QLineEdit(options);
-    attachedBelow_ = new QCheckBox(QStringLiteral("Datum symbol below the frame"), options);
-    form->addRow(QStringLiteral("Datum symbol"), attached_);
-    form->addRow(attachedBelow_);
+    // The datum page in its attached form: the datum feature symbol that hangs on the frame.
+    auto* datumPage = new ZVPropertyPage(QStringLiteral("Datum"));
+    auto* datumForm = new QFormLayout(datumPage);
+    attached_ = new QLineEdit(datumPage);
+    attachedBelow_ = new QCheckBox(QStringLiteral("Below the frame"), datumPage);
+    datumForm->addRow(QStringLiteral("Datum letter"), attached_);
+    datumForm->addRow(attachedBelow_);
     attached_->setText(QString::fromStdString(model_.AttachedLetter()));
     connect(attached_, &QLineEdit::textEdited, this, [this](const QString& text) {
         model_.SetAttachedLetter(text.toStdString(), attachedBelow_->isChecked());
@@ -137,6 +158,7 @@ ZVGeoTolSheet::ZVGeoTolSheet(ZVGeoTol& symbol, bool editing, QWidget* parent)
     else if (const long key = symbol.GetSegmentKey(false))
         preview_->IncludeKey(key);
     AddPage(options, options->Caption());
+    AddPage(datumPage, datumPage->Caption());
 
     attributes_ = new ZVAttrPage(0, nullptr, "");
     attributes_->SetFillShown(false);
@@ -166,6 +188,7 @@ void ZVGeoTolSheet::Show() {
             if (f.datums[k]->text().toStdString() != page.datums.text[k])
                 f.datums[k]->setText(QString::fromStdString(page.datums.text[k]));
             f.datums[k]->setEnabled(on[k]);
+            f.browse[k]->setEnabled(on[k]);
         }
         std::string tol, per;
         ZVGdtRules::SplitTolerance(page.frame.GetTolerance(), tol, per);
@@ -191,6 +214,32 @@ ZVGeoTolSheet::~ZVGeoTolSheet() {
     // The template leaves the preview's segment before it goes.
     symbol_.RemoveFromHDB(false);
     ZVDisplayDB::Get().DeleteByKey(ownSegment_);
+}
+
+void ZVGeoTolSheet::PickDatum(int frame, int k) {
+    auto* doc = dynamic_cast<ZVPartDoc*>(symbol_.GetDocumentContext());
+    if (!doc) doc = GetActivePartDoc();
+    if (!doc) return;
+    zv_ptr<ZVEntity> picked;
+    int event = EvNone;
+    {
+        ZVSystemMask datums;
+        (void)datums.SetEntitiesQuietly({ZVDatum().GetMaskType()});
+        ZVMainFrameCore* frameCore = ZVMainFrameCore::Get();
+        ZVTempEnable aside(frameCore ? dynamic_cast<QWidget*>(&frameCore->Window()) : nullptr, this);
+        ZVDrawInst* inst = nullptr;
+        event = doc->GetOneEntity(ZVWinApp::LoadString(kPickDatumPrompt).c_str(), picked, inst);
+    }
+    if (!ZVTempEnable::ReturnToDialog(*this, event)) return;
+    if (event == EvBackup) return;
+    if (event != EvNone) {
+        reject();
+        return;
+    }
+    auto* datum = dynamic_cast<ZVDatum*>(picked.get());
+    if (!datum) return;
+    model_.PickDatum(frame, k, *datum);
+    Show();
 }
 
 ZVLevel* ZVGeoTolSheet::GetLevel() { return attributes_->GetLevel(); }

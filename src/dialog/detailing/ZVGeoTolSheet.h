@@ -1,8 +1,10 @@
 #pragma once
-// The feature control frame sheet: three frame pages, the options page and an attribute page, on
+// The feature control frame sheet: three frame pages, the options page, the datum page (the datum
+// feature symbol hanging on the frame: its letter, above or below) and an attribute page, on
 // the symbol sheets' base, over ZVGeoTolSheetModel (changes go straight into the symbol). Placing,
 // it works on the command's template, offers Edit and Move and keeps the first frame and options
-// for the next placing after OK; editing, it shows and keeps the symbol's own.
+// for the next placing after OK; editing, it shows and keeps the symbol's own. A datum field's
+// browse button picks the datum feature symbol in the part.
 #include "dialog/detailing/ZVEditMoveSheet.h"
 #include "dialog/detailing/ZVGeoTolSheetModel.h"
 
@@ -12,13 +14,14 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QToolButton;
 class ZVAttrPage;
 class ZVHoopsWnd;
 class ZVLevel;
 
 class ZVGeoTolSheet : public ZVEditMoveSheet {
 public:
-    static constexpr unsigned kPlacingCaption = 372, kEditingCaption = 377;
+    static constexpr unsigned kPlacingCaption = 372, kEditingCaption = 377, kPickDatumPrompt = 10559;
 
     ZVGeoTolSheet(ZVGeoTol& symbol, bool editing, QWidget* parent = nullptr);
     ~ZVGeoTolSheet() override;
@@ -32,6 +35,16 @@ public:
     QLineEdit* DatumField(int frame, int k) const {
         return frames_[static_cast<std::size_t>(frame)].datums[static_cast<std::size_t>(k)];
     }
+
+    // The datum page's letter of the datum feature symbol hanging on the frame.
+    QLineEdit* AttachedLetterField() const { return attached_; }
+    QToolButton* DatumBrowse(int frame, int k) const {
+        return frames_[static_cast<std::size_t>(frame)].browse[static_cast<std::size_t>(k)];
+    }
+    // A datum field's browse button: the sheet steps aside while the user picks a datum feature
+    // symbol in the part, whose letter and link the field takes. Back-up returns to the sheet;
+    // an ending event closes it (14, 16 and 17 passed on to the main window).
+    void PickDatum(int frame, int k);
 
     void done(int result) override;
 
@@ -48,6 +61,7 @@ private:
         QLineEdit* tolerance = nullptr;
         QLineEdit* perUnit = nullptr;
         std::array<QLineEdit*, 6> datums{};
+        std::array<QToolButton*, 6> browse{};
     };
     void Show();
 

@@ -361,6 +361,15 @@ void ZVGeoTolSheetModel::SetTolerance(int frame, const std::string& tolerance, c
     RebuildFrames();
 }
 
+void ZVGeoTolSheetModel::PickDatum(int frame, int field, ZVDatum& datum) {
+    if (frame < 0 || frame > 2 || field < 0 || field > 5) return;
+    ZVGdtRules::DatumFields& d = pages_[static_cast<std::size_t>(frame)].datums;
+    const auto k = static_cast<std::size_t>(field);
+    d.text[k] = datum.GetText();
+    d.link[k] = &datum;
+    RebuildFrames();
+}
+
 void ZVGeoTolSheetModel::SetDatum(int frame, int field, const std::string& text, int condition) {
     if (frame < 0 || frame > 2 || field < 0 || field > 5) return;
     ZVGdtRules::DatumFields& d = pages_[static_cast<std::size_t>(frame)].datums;

@@ -95,6 +95,8 @@ public:
     bool SetSymbol(int frame, int symbol);
     void SetTolerance(int frame, const std::string& tolerance, const std::string& perUnit);
     void SetDatum(int frame, int field, const std::string& text, int condition);
+    // A datum feature symbol picked for a field: the field takes its letter and links it.
+    void PickDatum(int frame, int field, ZVDatum& datum);
     void SetStandard(int standard);
     int Standard() const;
 

@@ -16,6 +16,8 @@
 #include "entities/annotations/ZVLabel.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVTextEdit.h"
+#include "services/ZVLanguageCatalog.h"
+#include "services/ZVWinApp.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -71,6 +74,39 @@ const char* ZVNoteEditorSheet::SymbolCode(unsigned commandId) {
     return kCodes[commandId - kFirstSymbol];
 }
 
+QMenu* ZVNoteEditorSheet::BuildSymbolMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    const auto add = [this, menu](unsigned id, const std::string& text) {
+        const QString code = QString::fromLatin1(SymbolCode(id));
+        // The code after the name, as a shortcut column, so the user learns what the editor will show.
+        const QString shown = text.empty() ? code : QString::fromStdString(text) + QLatin1Char('\t') + code;
+        menu->addAction(shown, this, [this, id] { OnSymbol(id); });
+    };
+    // The catalog's symbol sub-menu gives the names and the order; its other commands, separators
+    // and nested popups are flattened to the symbol commands alone.
+    std::vector<std::pair<unsigned, std::string>> listed;
+    const std::function<void(const std::vector<ZVCatalogMenuItem>&)> collect =
+        [&](const std::vector<ZVCatalogMenuItem>& items) {
+            for (const ZVCatalogMenuItem& item : items) {
+                if (item.kind == ZVCatalogMenuItem::Kind::Popup) collect(item.children);
+                if (item.kind == ZVCatalogMenuItem::Kind::Command && SymbolCode(item.id)) {
+                    const bool seen = std::any_of(listed.begin(), listed.end(),
+                                                  [&](const auto& entry) { return entry.first == item.id; });
+                    if (!seen) listed.emplace_back(item.id, item.text);
+                }
+            }
+        };
+    if (const ZVLanguageCatalog* texts = ZVWinApp::Catalog())
+        if (const std::vector<ZVCatalogMenuItem>* menus = texts->Menu(kSymbolMenu); menus && menus->size() > kSymbolSubMenu)
+            collect((*menus)[kSymbolSubMenu].children);
+    for (const auto& [id, text] : listed) add(id, text);
+    // A catalog that misses some symbols still offers every one, by its code.
+    for (unsigned id = kFirstSymbol; id <= kLastSymbol; ++id)
+        if (std::none_of(listed.begin(), listed.end(), [id](const auto& entry) { return entry.first == id; }))
+            add(id, {});
+    return menu;
+}
+
 bool ZVNoteEditorSheet::IsStrokeFont(const std::string& font) {
     const int stroked =
         std::min<int>(ZVFontManager::m_nStrokeFont, static_cast<int>(ZVFontManager::m_FontList.size()));
@@ -106,10 +142,7 @@ ZVPropertyPage* ZVNoteEditorSheet::BuildTextPage() {
     symbols_ = new QToolButton(page);
     symbols_->setText(QStringLiteral("Symbol"));
     symbols_->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(symbols_);
-    for (unsigned id = kFirstSymbol; id <= kLastSymbol; ++id)
-        menu->addAction(QString::fromLatin1(SymbolCode(id)), this, [this, id] { OnSymbol(id); });
-    symbols_->setMenu(menu);
+    symbols_->setMenu(BuildSymbolMenu(symbols_));
     clear_ = new QPushButton(QStringLiteral("Clear"), page);
     connect(clear_, &QPushButton::clicked, this, [this] { OnClear(); });
     row->addWidget(symbols_);

@@ -4,7 +4,7 @@
 // commands place it; the same sheet edits a placed note or label. Its pages: text, format, leader
 // (labels only), attributes. The format and leader pages work on the note itself, starting from its
 // own values (a new note's are the part's active ones). The text page edits the note's symbol string in its
-// text form, each symbol a bar and a three-letter code ("|DIA"); its symbol menu inserts the codes
+// text form, each symbol a bar and a three-letter code ("|DIA"); its symbol menu (named by the catalog) inserts the codes
 // in place of the selection (undoable), Clear empties the text. In the editor Escape presses
 // Cancel and Ctrl+Enter presses OK. The text is shown in the fixed-pitch font for the stroked
 // fonts, else in the note's own font family at the interface font's size. OK parses the text into
@@ -17,6 +17,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class QMenu;
 class QToolButton;
 class DimGeneralPageModel;
 class DimLeadWitPageModel;
@@ -34,6 +35,8 @@ class ZVNoteEditorSheet : public ZVStickySheet {
 public:
     static constexpr unsigned kNewCaption = 10736, kEditCaption = 10737;
     static constexpr unsigned kFirstSymbol = 30701, kLastSymbol = 30745, kClear = 1602;
+    // The catalog menu whose sub-menu names the symbol commands.
+    static constexpr unsigned kSymbolMenu = 499, kSymbolSubMenu = 8;
 
     // On the caller's template note for a new note; `editing`: on a placed note, whose attributes
     // the attribute page shows and sets.
@@ -86,6 +89,7 @@ protected:
 
 private:
     ZVPropertyPage* BuildTextPage();
+    QMenu* BuildSymbolMenu(QWidget* parent);
 
     ZVNote& note_;
     bool editing_ = false;

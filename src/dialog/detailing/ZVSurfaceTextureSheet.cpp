@@ -80,6 +80,7 @@ ZVSurfaceTextureSheet::ZVSurfaceTextureSheet(ZVSurfaceTexture& symbol, bool edit
         model_.Clear();
         Show();
     });
+    AddPreview(page, symbol);
     AddPage(page, page->Caption());
 
     attributes_ = new ZVAttrPage(0, nullptr, "");
@@ -103,6 +104,7 @@ void ZVSurfaceTextureSheet::Show() {
     leader_->setCurrentIndex(model_.Leader());
     repeat_->setChecked(model_.Repeat());
     showing_ = false;
+    RefreshPreview();
 }
 
 ZVLevel* ZVSurfaceTextureSheet::GetLevel() { return attributes_->GetLevel(); }

@@ -47,6 +47,7 @@ ZVTargetSheet::ZVTargetSheet(ZVTarget& target, bool editing, QWidget* parent)
     repeat_->setEnabled(model_.RepeatEnabled());
     form->addRow(repeat_);
     connect(repeat_, &QCheckBox::toggled, this, [this](bool on) { model_.SetRepeat(on); });
+    AddPreview(page, target);
     AddPage(page, page->Caption());
 
     attributes_ = new ZVAttrPage(0, nullptr, "");
@@ -62,6 +63,7 @@ void ZVTargetSheet::Show() {
     diameter_->setText(QString::number(model_.Diameter(), 'g', 12));
     diameter_->setModified(false);
     repeat_->setChecked(model_.Repeat());
+    RefreshPreview();
 }
 
 ZVLevel* ZVTargetSheet::GetLevel() { return attributes_->GetLevel(); }

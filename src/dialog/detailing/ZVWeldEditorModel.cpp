@@ -65,3 +65,18 @@ void ZVWeldEditorModel::SetContour(bool arrowSide, unsigned char contour) {
     else
         symbol_.SetOtherContour(contour);
 }
+
+void ZVWeldEditorModel::ClickContour(bool arrowSide, unsigned char contour) {
+    const unsigned char now = arrowSide ? symbol_.GetArrowContour() : symbol_.GetOtherContour();
+    if (now == contour) {
+        SetContour(arrowSide, WeldSymbol::NoContour);
+        return;
+    }
+    SetContour(arrowSide, contour);
+    arrowSide ? symbol_.SetArrow(true) : symbol_.SetOther(true);
+}
+
+void ZVWeldEditorModel::SetMeltThrough(bool arrowSide, bool on) {
+    arrowSide ? symbol_.SetArrowMeltThrough(on) : symbol_.SetOtherMeltThrough(on);
+    if (on) arrowSide ? symbol_.SetArrow(true) : symbol_.SetOther(true);
+}

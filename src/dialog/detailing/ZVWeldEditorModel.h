@@ -28,6 +28,11 @@ public:
     // A text of a side; a side whose four texts are all empty is absent, whatever its contour.
     void SetText(bool arrowSide, unsigned index, const std::string& text);
     void SetContour(bool arrowSide, unsigned char contour);
+    // A click on a contour button (1 flat/flush, 2 concave, 3 convex): a new contour makes the side
+    // present; the contour already chosen is cleared instead.
+    void ClickContour(bool arrowSide, unsigned char contour);
+    // The melt-through mark; setting it makes the side present.
+    void SetMeltThrough(bool arrowSide, bool on);
 
 private:
     WeldSymbol symbol_;

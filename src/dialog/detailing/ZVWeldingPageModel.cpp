@@ -90,7 +90,63 @@ void ZVWeldingPageModel::SetLines(int count) {
         if (symbol_.AddRefLine(WeldRefLine(), -1) != 0) break;
     while (symbol_.GetNumRefLines() > count)
         if (symbol_.RemoveRefLine(-1) != 0) break;
+    current_ = std::min(current_, symbol_.GetNumRefLines() - 1);
     symbol_.OnUpdate();
+}
+
+void ZVWeldingPageModel::SetCurrentLine(int index) {
+    index = std::clamp(index, 0, kMaxLines - 1);
+    if (symbol_.GetNumRefLines() < index + 1) SetLines(index + 1);
+    current_ = std::clamp(index, 0, symbol_.GetNumRefLines() - 1);
+}
+
+WeldRefLine ZVWeldingPageModel::Line() const {
+    WeldRefLine line;
+    (void)symbol_.GetRefLine(line, static_cast<unsigned>(current_));
+    return line;
+}
+
+void ZVWeldingPageModel::PutLine(const WeldRefLine& line) {
+    if (symbol_.ReplaceRefLine(line, static_cast<unsigned>(current_)) == 0) symbol_.OnUpdate();
+}
+
+int ZVWeldingPageModel::ButtonKind(int standard, int button) {
+    using W = WeldSymbol;
+    // By button, left to right: standard 1 (and any other), 2, 3.
+    static constexpr int kMap[kButtons][3] = {
+        {W::Fillet, W::Fillet, W::Fillet},
+        {W::PlugSlot, W::PlugSlot, W::PlugSlot},
+        {W::Spot, W::Spot, W::Spot},
+        {W::Stud, W::FoldedJoint, W::FoldedJoint},
+        {W::Seam, W::Seam, W::Seam},
+        {W::Backing, W::Backing, W::Backing},
+        {W::Surfacing, W::BevelButt, W::Surfacing},
+        {W::CornerFlange, W::VButt, W::BevelButt},
+        {W::EdgeFlange, -1, W::VButt},
+        {W::SquareGroove, W::SquareGroove, W::FlankVButt},
+        {W::VGroove, W::VGroove, W::FlankBevelButt},
+        {W::BevelGroove, W::BevelGroove, W::SquareGroove},
+        {W::UGroove, W::UGroove, W::VGroove},
+        {W::JGroove, W::JGroove, W::BevelGroove},
+        {W::FlareVGroove, W::FlareVGroove, W::UGroove},
+        {W::FlareBevelGroove, W::FlareBevelGroove, W::JGroove},
+        {W::Scarf, W::InclinedJoint, W::FlareVGroove},
+        {-1, -1, W::FlareBevelGroove},
+        {-1, -1, W::InclinedJoint},
+        {-1, -1, W::Edge},
+        {-1, -1, W::SurfaceJoint},
+    };
+    if (button < 0 || button >= kButtons) return -1;
+    const int column = standard == 2 ? 1 : standard == 3 ? 2 : 0;
+    return kMap[button][column];
+}
+
+int ZVWeldingPageModel::Standard() const { return symbol_.GetDraftStandard(); }
+
+WeldSymbol ZVWeldingPageModel::SymbolOfKind(unsigned char kind) const {
+    WeldSymbol symbol(kind, false, false);
+    (void)Line().GetWeldSymbol(symbol, kind);
+    return symbol;
 }
 
 void ZVWeldingPageModel::Store() const {

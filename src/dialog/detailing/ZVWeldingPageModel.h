@@ -3,6 +3,8 @@
 // side and the number of reference lines, each going into the symbol at once. Placing starts from
 // the settings of section "Detail" (a damaged one reads as its default) and stores them when the
 // sheet ends with OK; editing starts from the symbol's own values and writes no setting.
+#include "entities/annotations/ZVWeldSymbol.h"
+
 #include <string>
 
 class ZVWeldingSymbol;
@@ -38,10 +40,27 @@ public:
     // 1 to 5 lines: default lines appended, the last ones removed (never the last line).
     void SetLines(int count);
 
+    // The current reference line (0-4). Choosing one past the last appends default lines up to it;
+    // lowering the count below it makes the last line current.
+    int CurrentLine() const { return current_; }
+    void SetCurrentLine(int index);
+    // A copy of the current line, and putting an edited copy back (one replacement).
+    WeldRefLine Line() const;
+    void PutLine(const WeldRefLine& line);
+
+    // The row of symbol buttons: the weld kind each of the 21 buttons (0-20) offers under the
+    // standard, -1 for a button that is hidden. Standards other than 2 and 3 offer standard 1's.
+    static constexpr int kButtons = 21;
+    static int ButtonKind(int standard, int button);
+    int Standard() const;
+    // The weld symbol of a kind on the current line, or a new one with neither side present.
+    WeldSymbol SymbolOfKind(unsigned char kind) const;
+
     void Store() const;
 
 private:
     ZVWeldingSymbol& symbol_;
     bool editing_;
     bool repeat_ = true;
+    int current_ = 0;
 };

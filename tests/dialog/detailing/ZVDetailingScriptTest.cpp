@@ -329,11 +329,19 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpWeldingSymbols) {
     ZVWeldingCommand::s_method = 0;
     Run("command 41398\nsheet ok length=0\n");
     EXPECT_NE(Player()->Error().find("length does not take"), std::string::npos) << Player()->Error();
-    Run("command 41398\nsheet ok length=2 lines=2 bent=1 repeat=0\nclick active 0 0 0\nclick active 1 1 0\n"
-        "click active 4 1 0\naccept\nescape\n");
+    Run("command 41398\nsheet ok arrow=25\n");
+    EXPECT_NE(Player()->Error().find("arrow takes a weld kind"), std::string::npos) << Player()->Error();
+    Run("command 41398\nsheet ok length=2 lines=2 line=2 other=2 bent=1 repeat=0\nclick active 0 0 0\n"
+        "click active 1 1 0\nclick active 4 1 0\naccept\nescape\n");
     EXPECT_EQ(Player()->Error(), "");
     const std::vector<ZVWeldingSymbol*> made = Made<ZVWeldingSymbol>();
     ASSERT_EQ(made.size(), 1u);
+    WeldRefLine second;
+    ASSERT_EQ(made[0]->GetRefLine(second, 1), 0);
+    WeldSymbol vGroove;
+    ASSERT_TRUE(second.GetWeldSymbol(vGroove, WeldSymbol::VGroove)) << "the weld went onto the current line";
+    EXPECT_TRUE(vGroove.IsOther());
+    EXPECT_FALSE(vGroove.IsArrow());
     EXPECT_EQ(made[0]->GetRefLineLength(), 2.0);
     EXPECT_EQ(made[0]->GetNumRefLines(), 2);
     EXPECT_TRUE(made[0]->IsBentArrow());

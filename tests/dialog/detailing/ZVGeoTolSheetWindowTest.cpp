@@ -1,21 +1,43 @@
 // On a real display: the feature control frame sheet placing a tolerance. A characteristic chosen
 // and a datum letter typed on frame 1 reach the template at once, the frame's own controls follow
 // (the secondary datum opens only after the primary), and the options page's preview draws the
-// symbol. Screenshots of the frame page and the options page with the preview.
+// symbol. Screenshots of the three frame pages and the options page with the preview.
 #include "dialog/controls/ZVHoopsWnd.h"
+#include "dialog/detailing/ZVBalloonSheet.h"
+#include "dialog/detailing/ZVDatumSheets.h"
 #include "dialog/detailing/ZVGeoTolSheet.h"
+#include "dialog/detailing/ZVSurfaceTextureSheet.h"
+#include "dialog/detailing/ZVTargetSheet.h"
+#include "dialog/detailing/ZVWeldingSheet.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVFontManager.h"
 #include "display/ZVGraphicsStartup.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "app/frame/ZVInputEvent.h"
+#include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVDatumTarget.h"
+#include "entities/annotations/ZVSurfaceTexture.h"
+#include "entities/annotations/ZVTarget.h"
+#include "entities/dimensions/ZVBalloon.h"
 #include "entities/annotations/ZVGeoTol.h"
+#include "entities/annotations/ZVWeldingSymbol.h"
 #include "services/ZVWinApp.h"
+#include "tests/dialog/ZVDialogPickInput.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
+#include <QCheckBox>
+#include <QFormLayout>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 
 namespace {
 
@@ -31,6 +53,13 @@ protected:
         ZVDetailingFixture::SetUp();
         ZVWinApp::Settings()->PutInt("Misc", "GraphicsType", 2, 1);  // pictures, as the software renderer draws
         ZVGraphicsStartup::InitHoops();
+        // With the build's stroked fonts, as the program lists them at start-up: the previews show
+        // the symbols' texts.
+        ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
+    }
+    void TearDown() override {
+        ZVFontManager::Terminate();
+        ZVDetailingFixture::TearDown();
     }
 };
 
@@ -62,6 +91,11 @@ TEST_F(GeoTolSheetWindow, FrameChoicesReachTheSymbolAndThePreviewDrawsIt) {
 
         auto* tabs = sheet.findChild<QTabWidget*>();
         ASSERT_NE(tabs, nullptr);
+        for (int page : {1, 2}) {
+            tabs->setCurrentIndex(page);
+            QTest::qWait(20);
+            EXPECT_TRUE(sheet.grab().save(Shots() + QStringLiteral("/geotol-sheet-frame%1.png").arg(page + 1)));
+        }
         tabs->setCurrentIndex(3);
         QTest::qWait(50);
         ZVHoopsWnd* preview = sheet.Preview();
@@ -80,7 +114,240 @@ TEST_F(GeoTolSheetWindow, FrameChoicesReachTheSymbolAndThePreviewDrawsIt) {
         EXPECT_GT(drawn, 50) << "the preview shows the symbol";
         EXPECT_TRUE(sheet.grab().save(Shots() + "/geotol-sheet-options.png"));
         picture.save(Shots() + "/geotol-sheet-preview.png");
+
+        // The datum page: a letter hangs a datum feature symbol on the frame, clearing it drops it.
+        tabs->setCurrentIndex(4);
+        QLineEdit* letter = sheet.AttachedLetterField();
+        letter->setFocus();
+        QTest::keyClicks(letter, QStringLiteral("B"));
+        ASSERT_NE(templ->GetDatum(), nullptr);
+        EXPECT_EQ(templ->GetDatum()->GetText(), "B");
+        EXPECT_TRUE(sheet.grab().save(Shots() + "/geotol-sheet-datum.png"));
+        QTest::keyClick(letter, Qt::Key_Backspace);
+        EXPECT_EQ(templ->GetDatum(), nullptr);
         sheet.reject();
     }
     g_forget(templ);
+}
+
+// The welding sheet's row of kind buttons follows the standard (standard 2 hides the ninth), each
+// button a painted picture of its symbol. A button opens the editor on the current line's symbol of
+// that kind: Cancel changes nothing, OK puts the edited symbol and the backing into that line only.
+// The preview draws the template. Screenshots of the page and the editor.
+TEST_F(GeoTolSheetWindow, WeldKindButtonsOpenTheEditorOnTheCurrentLine) {
+    ZVTextAttrib a;
+    doc.HandleTextAttrib(a, nullptr, true);
+    auto* templ = ZVStore::scratch().create<ZVWeldingSymbol>(nullptr, a, ZVMatrix(), 10.0, 6.5, nullptr);
+    templ->SetDraftStandard(2);
+    {
+        ZVWeldingSheet sheet(*templ, false);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        EXPECT_TRUE(sheet.KindButton(0)->isVisible());
+        EXPECT_FALSE(sheet.KindButton(8)->isVisible()) << "no kind there under standard 2";
+        EXPECT_FALSE(sheet.KindButton(17)->isVisible());
+        // The pictures differ between kinds: each is drawn from its own symbol.
+        const QImage fillet = sheet.KindButton(0)->icon().pixmap(32, 32).toImage();
+        const QImage vGroove = sheet.KindButton(10)->icon().pixmap(32, 32).toImage();
+        EXPECT_FALSE(fillet.isNull());
+        EXPECT_NE(fillet, vGroove);
+        EXPECT_TRUE(sheet.grab().save(Shots() + "/welding-sheet.png"));
+
+        sheet.Model().SetLines(2);
+        sheet.Model().SetCurrentLine(1);
+        sheet.EditKind(0, [](ZVWeldEditorDlg& editor) {
+            editor.Text(true, 0)->setText(QStringLiteral("6"));
+            editor.Text(true, 0)->setModified(true);
+            return static_cast<int>(QDialog::Rejected);
+        });
+        WeldRefLine line;
+        ASSERT_EQ(templ->GetRefLine(line, 1), 0);
+        EXPECT_FALSE(line.IsSymbolThere(WeldSymbol::Fillet)) << "Cancel changes nothing";
+
+        sheet.EditKind(0, [](ZVWeldEditorDlg& editor) {
+            editor.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&editor));
+            EXPECT_TRUE(editor.Present(true)->isVisible());
+            editor.Text(true, 0)->setFocus();
+            QTest::keyClicks(editor.Text(true, 0), QStringLiteral("6"));
+            editor.Contour(true, WeldSymbol::Convex)->click();
+            if (editor.Backing()->isVisible()) editor.Backing()->setChecked(true);
+            editor.grab().save(Shots() + "/weld-editor.png");
+            editor.accept();
+            return editor.result();
+        });
+        ASSERT_EQ(templ->GetRefLine(line, 1), 0);
+        WeldSymbol fillet6;
+        ASSERT_TRUE(line.GetWeldSymbol(fillet6, WeldSymbol::Fillet));
+        EXPECT_TRUE(fillet6.IsArrow());
+        EXPECT_FALSE(fillet6.IsOther());
+        std::string text;
+        EXPECT_EQ(fillet6.GetArrowString(text, 0), 0);
+        EXPECT_EQ(text, "6") << "a text still in its field counts at OK";
+        EXPECT_EQ(fillet6.GetArrowContour(), WeldSymbol::Convex);
+        ASSERT_EQ(templ->GetRefLine(line, 0), 0);
+        EXPECT_FALSE(line.IsSymbolThere(WeldSymbol::Fillet)) << "the other line is left alone";
+
+        // The line flags act on the current line; standard 2 has no consumable insert; no tail, no
+        // tail texts.
+        EXPECT_FALSE(sheet.LineFlag(3)->isVisible());
+        EXPECT_TRUE(sheet.LineFlag(4)->isChecked()) << "a new line has its tail";
+        sheet.LineFlag(2)->click();
+        QTest::keyClicks(sheet.TailText(0), QStringLiteral("GMAW"));
+        sheet.LineFlag(4)->click();
+        EXPECT_FALSE(sheet.TailText(0)->isEnabled());
+        ASSERT_EQ(templ->GetRefLine(line, 1), 0);
+        EXPECT_TRUE(line.IsAllAround());
+        EXPECT_FALSE(line.IsTail());
+        EXPECT_EQ(line.GetTopTailText(), "GMAW");
+        ASSERT_EQ(templ->GetRefLine(line, 0), 0);
+        EXPECT_FALSE(line.IsAllAround());
+
+        ZVHoopsWnd* preview = sheet.Preview();
+        ASSERT_NE(preview, nullptr);
+        preview->FitWorld();
+        preview->repaint();
+        QTest::qWait(50);
+        const QImage picture = preview->GrabPicture().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull());
+        const QRgb background = picture.pixel(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixel(x, y) != background) ++drawn;
+        EXPECT_GT(drawn, 50) << "the preview shows the symbol";
+        picture.save(Shots() + "/welding-sheet-preview.png");
+        sheet.reject();
+    }
+    g_forget(templ);
+}
+
+// A datum field's browse button: the sheet steps aside for the pick, which is asked under the datum
+// prompt. A picked datum gives its letter and its link; back-up returns to the sheet unchanged;
+// escape, closing or deactivating ends the sheet with Rejected.
+TEST_F(GeoTolSheetWindow, BrowsingADatumPicksItsLetterOrEndsTheSheet) {
+    ZVTextAttrib a;
+    doc.HandleTextAttrib(a, nullptr, true);
+    auto* datum = Add(store().create<ZVDatum>(nullptr, a, "B", 0, ZVMatrix(), nullptr, nullptr));
+    auto* symbol = Add(store().create<ZVGeoTol>(nullptr, a, 0.0, 0.0, ZVMatrix(), nullptr));
+    struct Case {
+        int answer;
+        bool picked, open;
+    };
+    for (const Case c : {Case{EvNone, true, true}, Case{EvBackup, false, true}, Case{EvEscape, false, false},
+                         Case{EvClose, false, false}, Case{EvDeactivate, false, false}}) {
+        SCOPED_TRACE(c.answer);
+        ZVGeoTolSheet sheet(*symbol, false);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        sheet.SymbolBox(0)->setCurrentIndex(9);
+        emit sheet.SymbolBox(0)->activated(9);  // position, which takes datums
+        ASSERT_TRUE(sheet.DatumBrowse(0, 0)->isEnabled());
+        EXPECT_FALSE(sheet.DatumBrowse(0, 2)->isEnabled()) << "no secondary before the primary";
+        ZVDialogPickInput input;
+        input.dialog = &sheet;
+        input.pick = datum;
+        input.answer = c.answer;
+        sheet.DatumBrowse(0, 0)->click();
+        ASSERT_EQ(input.asked.size(), 1u);
+        EXPECT_EQ(input.asked[0].prompt, ZVWinApp::LoadString(ZVGeoTolSheet::kPickDatumPrompt));
+        EXPECT_FALSE(input.asked[0].dialogShown) << "the sheet steps aside while the user picks";
+        EXPECT_EQ(sheet.isVisible(), c.open);
+        EXPECT_EQ(sheet.DatumField(0, 0)->text().toStdString(), c.picked ? "B" : "");
+        EXPECT_EQ(sheet.Model().GetPage(0).datums.link[0], c.picked ? datum : nullptr);
+        if (!c.open) EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        if (c.picked) {
+            FeatureControlFrame f;
+            ASSERT_EQ(symbol->GetFrame(f, 0), 0);
+            EXPECT_EQ(f.GetNumDatums(), 1u) << "the frame takes the picked datum";
+        }
+        QCoreApplication::removePostedEvents(nullptr);  // the passed-on ending event has no frame here
+        sheet.reject();
+    }
+}
+
+// Every placing sheet of the symbol family shows its template in a preview: the datum, datum
+// target, surface texture, balloon and point target sheets draw something there, and the
+// template's preview segment goes with the sheet.
+TEST_F(GeoTolSheetWindow, TheSymbolSheetsPreviewTheirTemplates) {
+    ZVTextAttrib a;
+    doc.HandleTextAttrib(a, nullptr, true);
+    ZVStore& scratch = ZVStore::scratch();
+    auto* datum = scratch.create<ZVDatum>(nullptr, a, "A", 0, ZVMatrix(), nullptr, nullptr);
+    auto* datumTarget = scratch.create<ZVDatumTarget>(nullptr, a, ZVMatrix());
+    ZVNoteAttrib note;
+    doc.HandleNoteAttrib(note, nullptr, true);
+    auto* texture = scratch.create<ZVSurfaceTexture>(nullptr, note, ZVMatrix(), nullptr, nullptr);
+    auto* balloon = scratch.create<ZVBalloon>(nullptr, a, ZVMatrix(), nullptr, 0, 0, 1.5, zv_string("7"),
+                                              zv_string(""), nullptr);
+    auto* target = scratch.create<ZVTarget>(nullptr, a.entity, ZVMatrix(), nullptr, 1.0, ZVTarget::Solid);
+    const auto check = [](ZVEditMoveSheet& sheet, const char* name) {
+        SCOPED_TRACE(name);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        ZVHoopsWnd* preview = sheet.Preview();
+        ASSERT_NE(preview, nullptr);
+        preview->FitWorld();
+        preview->repaint();
+        QTest::qWait(30);
+        const QImage picture = preview->GrabPicture().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull());
+        const QRgb background = picture.pixel(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixel(x, y) != background) ++drawn;
+        EXPECT_GT(drawn, 20) << "the preview shows the template";
+        sheet.grab().save(Shots() + "/symbol-sheet-" + name + ".png");
+        sheet.reject();
+    };
+    const std::size_t segments = ZVDisplayDB::Get().ShowContents(ZVDisplayDB::Get().FindSegment("/preview geometry"), "segment").size();
+    {
+        ZVDatumSheet sheet(*datum, false);
+        check(sheet, "datum");
+    }
+    {
+        ZVDatumTargetSheet sheet(*datumTarget, false);
+        check(sheet, "datum-target");
+    }
+    {
+        ZVSurfaceTextureSheet sheet(*texture, false, 1);
+        check(sheet, "surface-texture");
+    }
+    {
+        ZVBalloonSheet sheet(*balloon, false);
+        check(sheet, "balloon");
+    }
+    {
+        ZVTargetSheet sheet(*target, false);
+        check(sheet, "point-target");
+    }
+    EXPECT_EQ(ZVDisplayDB::Get().ShowContents(ZVDisplayDB::Get().FindSegment("/preview geometry"), "segment").size(),
+              segments)
+        << "each sheet's preview segment went with it";
+    for (ZVEntity* e : std::initializer_list<ZVEntity*>{datum, datumTarget, texture, balloon, target}) g_forget(e);
+}
+
+// The balloon sheet shows the balloon's own text, split text, diameter ratio and arrowhead, also on
+// a placed balloon it edits.
+TEST_F(GeoTolSheetWindow, TheBalloonSheetShowsTheBalloonsOwnValues) {
+    ZVTextAttrib a;
+    doc.HandleTextAttrib(a, nullptr, true);
+    auto* balloon = Add(store().create<ZVBalloon>(nullptr, a, ZVMatrix(), nullptr, 3, 0, 1.5, zv_string("7"),
+                                                  zv_string("B"), nullptr));
+    balloon->SetArrowStyle(2);
+    ZVBalloonSheet sheet(*balloon, true);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const auto field = [&](int row) {
+        auto* form = sheet.findChild<QFormLayout*>();
+        return qobject_cast<QLineEdit*>(form->itemAt(row, QFormLayout::FieldRole)->widget());
+    };
+    EXPECT_EQ(field(1)->text().toStdString(), "7");
+    EXPECT_EQ(field(2)->text().toStdString(), "B");
+    EXPECT_EQ(field(5)->text().toStdString(), "1.5");
+    auto* arrow = qobject_cast<QComboBox*>(sheet.findChild<QFormLayout*>()->itemAt(4, QFormLayout::FieldRole)->widget());
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->currentIndex(), 2);
+    sheet.reject();
 }

@@ -1,7 +1,8 @@
 // On a real display: the note editor on a template note. The symbol commands replace the
 // selection with their codes (undoable), Clear empties the text, Escape in the editor cancels and
 // leaves the note alone, Ctrl+Enter accepts and parses the text into the note. Every code of the
-// menu reads back as one symbol of the symbol string.
+// menu reads back as one symbol of the symbol string. The menu takes its names and order from the
+// catalog's symbol sub-menu and still offers, by code, any symbol a catalog leaves out.
 #include "dialog/detailing/DimGeneralPageModel.h"
 #include "dialog/detailing/DimLeadWitPageModel.h"
 #include "dialog/detailing/ZVDetailPage.h"
@@ -13,6 +14,7 @@
 #include "entities/settings/zv_string.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVTextEdit.h"
+#include "services/ZVLanguageCatalog.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
 #include <QApplication>
@@ -59,11 +61,19 @@ TEST_F(NoteEditorWindow, SymbolsReplaceTheSelectionAndClearEmptiesTheText) {
     PlaceCursor(sheet, 1);
     const QList<QAction*> actions = sheet.SymbolButton()->menu()->actions();
     ASSERT_EQ(actions.size(), 45);
+    // The catalog names each symbol and the code follows as the shortcut column.
+    EXPECT_EQ(actions[30717 - 30701]->text().toStdString(), "&Diameter\t|DIA");
+    EXPECT_EQ(actions[30745 - 30701]->text().toStdString(), "Position\t|POS");
     actions[30704 - 30701]->trigger();
     EXPECT_EQ(Text(sheet), "A|BOCB");
     const QString folder = QStringLiteral(ZV_TEST_SCREENSHOTS);
     QDir().mkpath(folder);
     sheet.grab().save(folder + "/note-editor.png");
+    QMenu* menu = sheet.SymbolButton()->menu();
+    menu->popup(sheet.SymbolButton()->mapToGlobal(QPoint(0, sheet.SymbolButton()->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->grab().save(folder + "/note-editor-symbols.png");
+    menu->hide();
     sheet.Editor()->undo();
     EXPECT_EQ(Text(sheet), "AB");
 
@@ -297,5 +307,25 @@ TEST_F(NoteEditorWindow, TheFormatPagesFontChangesTheEditorsFont) {
     EXPECT_EQ(sheet.Editor()->font().family(), ZVInterfaceFonts::FixedPitch(QApplication::font()).family());
     choose(other);
     EXPECT_EQ(sheet.Editor()->font().family(), QStringLiteral("DejaVu Serif"));
+}
+
+TEST_F(NoteEditorWindow, ASymbolMenuThatMissesSymbolsStillOffersEveryCode) {
+    // A catalog whose sub-menu nests two symbols in a popup, repeats one and leaves out the rest.
+    ZVLanguageCatalog texts;
+    std::string catalog = "[menu 499]\n";
+    for (int k = 0; k < 8; ++k) catalog += "popup Other " + std::to_string(k) + "\nend\n";
+    catalog += "popup Note\npopup Tolerances\nitem 30745 Position\nitem 30701 Angularity\nend\n"
+               "separator\nitem 30745 Position again\nitem 57600 Not a symbol\nend\n";
+    texts.Parse(catalog);
+    host.texts = std::make_unique<ZVLanguageCatalog>(texts);
+    ZVNote* note = Note("");
+    ZVNoteEditorSheet sheet(*note, &doc);
+    const QList<QAction*> actions = sheet.SymbolButton()->menu()->actions();
+    ASSERT_EQ(actions.size(), 45);
+    EXPECT_EQ(actions[0]->text().toStdString(), "Position\t|POS");
+    EXPECT_EQ(actions[1]->text().toStdString(), "Angularity\t|ANG");
+    EXPECT_EQ(actions[2]->text().toStdString(), "|ARC");
+    actions[2]->trigger();
+    EXPECT_EQ(Text(sheet), "|ARC");
     sheet.reject();
 }

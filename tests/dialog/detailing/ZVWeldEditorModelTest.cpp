@@ -50,4 +50,22 @@ TEST(WeldEditor, TheControlsFollowTheAllowanceRules) {
         }
 }
 
+// A contour click chooses the contour and makes the side present; the same click again clears the
+// contour. Melt-through makes its side present too.
+TEST(WeldEditor, AContourClickedTwiceIsCleared) {
+    ZVWeldEditorModel editor(WeldSymbol(WeldSymbol::Fillet, false, false), 1);
+    editor.ClickContour(true, WeldSymbol::Convex);
+    EXPECT_TRUE(editor.Symbol().IsArrow());
+    EXPECT_EQ(editor.Symbol().GetArrowContour(), WeldSymbol::Convex);
+    editor.ClickContour(true, WeldSymbol::Concave);
+    EXPECT_EQ(editor.Symbol().GetArrowContour(), WeldSymbol::Concave);
+    editor.ClickContour(true, WeldSymbol::Concave);
+    EXPECT_EQ(editor.Symbol().GetArrowContour(), WeldSymbol::NoContour);
+    EXPECT_TRUE(editor.Symbol().IsArrow()) << "clearing the contour leaves the side";
+    EXPECT_FALSE(editor.Symbol().IsOther());
+    editor.SetMeltThrough(false, true);
+    EXPECT_TRUE(editor.Symbol().IsOther());
+    EXPECT_TRUE(editor.Symbol().IsOtherMeltThrough());
+}
+
 }  // namespace

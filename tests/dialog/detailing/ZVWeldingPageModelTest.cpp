@@ -8,7 +8,9 @@
 #include "services/ZVWinApp.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,60 @@ TEST_F(WeldingPage, StandardOneHasNoDashSideAndEditingKeepsTheSymbolsValues) {
     s->SetDraftStandard(2);
     EXPECT_TRUE(one.DashEnabled());
     EXPECT_FALSE(one.ConsumableShown());
+}
+
+// The current line: choosing line 4 of two appends two default lines; lowering the count below it
+// makes the last remaining line current. An edited copy goes back to the current line only.
+TEST_F(WeldingPage, TheCurrentLineGrowsTheListAndFollowsTheCount) {
+    ZVWeldingSymbol* s = Symbol();
+    ZVWeldingPageModel model(*s, true);
+    model.SetLines(2);
+    model.SetCurrentLine(3);
+    EXPECT_EQ(model.Lines(), 4);
+    EXPECT_EQ(model.CurrentLine(), 3);
+    WeldRefLine line = model.Line();
+    EXPECT_TRUE(line.IsTail()) << "a default line";
+    WeldSymbol fillet = model.SymbolOfKind(WeldSymbol::Fillet);
+    EXPECT_FALSE(fillet.IsArrow() || fillet.IsOther()) << "a new symbol stands on neither side";
+    fillet.SetArrow(true);
+    line.AddReplaceWeldSymbol(fillet);
+    line.SetBacking(true);
+    model.PutLine(line);
+    EXPECT_TRUE(model.SymbolOfKind(WeldSymbol::Fillet).IsArrow());
+    WeldRefLine first;
+    ASSERT_EQ(s->GetRefLine(first, 0), 0);
+    EXPECT_FALSE(first.IsSymbolThere(WeldSymbol::Fillet)) << "only the current line changes";
+    model.SetLines(2);
+    EXPECT_EQ(model.CurrentLine(), 1);
+    model.SetCurrentLine(9);
+    EXPECT_EQ(model.CurrentLine(), 4) << "never past five lines";
+    EXPECT_EQ(model.Lines(), 5);
+}
+
+// The symbol buttons by standard: every kind a standard draws has exactly one button, the ones it
+// lacks none; standards outside 1-3 offer standard 1's row.
+TEST(WeldingButtons, EachStandardOffersItsKindsOnce) {
+    const auto kinds = [](int standard) {
+        std::vector<int> seen;
+        for (int b = 0; b < ZVWeldingPageModel::kButtons; ++b)
+            if (const int k = ZVWeldingPageModel::ButtonKind(standard, b); k >= 0) seen.push_back(k);
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    };
+    using W = WeldSymbol;
+    const std::vector<int> one{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const std::vector<int> two{0, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 17, 18, 19, 22};
+    const std::vector<int> three{0, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 17, 18, 19, 20, 21, 22, 23, 24};
+    EXPECT_EQ(kinds(1), one);
+    EXPECT_EQ(kinds(2), two);
+    EXPECT_EQ(kinds(3), three);
+    EXPECT_EQ(kinds(0), one);
+    EXPECT_EQ(kinds(7), one);
+    EXPECT_EQ(ZVWeldingPageModel::ButtonKind(1, 0), W::Fillet);
+    EXPECT_EQ(ZVWeldingPageModel::ButtonKind(2, 8), -1) << "standard 2 hides the ninth button";
+    EXPECT_EQ(ZVWeldingPageModel::ButtonKind(3, 20), W::SurfaceJoint);
+    EXPECT_EQ(ZVWeldingPageModel::ButtonKind(1, 21), -1);
+    EXPECT_EQ(ZVWeldingPageModel::ButtonKind(1, -1), -1);
 }
 
 }  // namespace
