@@ -10,6 +10,7 @@
 #include <TopoDS.hxx>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <thread>
@@ -20,11 +21,13 @@
 #include "ZVModellerTestSupport.h"
 #include "modeller/ZVHiddenLinePool.h"
 #include "modeller/ZVHiddenLines.h"
+#include "modeller/ZVModellerAttributes.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerFlatten.h"
 #include "modeller/ZVModellerPrimitives.h"
+#include "modeller/ZVModellerTransform.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {
@@ -525,4 +528,61 @@ TEST(ZVHiddenLinePoolTest, ViewsRunSideBySideAsTheyWouldOneByOne) {
     }
     ASSERT_EQ(got.size(), expected.size());
     for (const auto& [view, total] : expected) EXPECT_NEAR(got[view], total, 1e-9) << "view " << view;
+}
+
+// Two parts' views computed at once on worker threads while the threads that fill their jobs hang
+// attributes on loose edges, scale them (which carries the attributes to the rebuilt edge) and drop them.
+// The jobs never read the attribute table (each carries its own sources), and the table, locked and
+// holding every kernel shape it names, neither mixes one part's edges up with the other's nor keeps an
+// edge once its part has let go of it.
+TEST(ZVHiddenLinePoolTest, TwoPartsComputeWhileTheirLooseEdgesCarryAttributes) {
+    const std::size_t before = ZVModellerAttributes::ShapeCount();
+    const double serialBlock = Total(Blocks(&g_block, 4).Run().value());
+    const double serialCube = Total(Blocks(&g_cube, 3, false).Run().value());
+    ZVHiddenLinePool pool(2);
+    ZVMatrix twice;
+    twice.SetScale(2.0);
+    std::atomic<int> misread{0}, failed{0};
+    const auto part = [&](int which) {
+        const std::string own = "Color=" + std::to_string(which) + ", Style=1, Width=1, Pen=1";
+        for (int round = 0; round < 20; ++round) {
+            std::vector<ZVModellerShape> loose;
+            for (int i = 0; i < 40; ++i) {
+                auto edge = ZVModellerEdgeMaker::Line({0, 0, 0}, {1.0 + i, static_cast<double>(which), static_cast<double>(round)});
+                if (!edge.ok()) {
+                    ++failed;
+                    continue;
+                }
+                loose.push_back(edge.value());
+                ZVModellerAttributes::SetString(loose.back(), "ZVAttr", own);
+            }
+            for (ZVModellerShape& edge : loose) {
+                if (!ZVModellerTransform::Apply(edge, twice).ok()) ++failed;
+                if (ZVModellerAttributes::FindString(edge, "ZVAttr") != own) ++misread;
+            }
+            if (round % 5 == 0) (void)ZVModellerAttributes::ShapeCount();  // purges under the other's feet
+        }
+    };
+    (void)pool.Submit(1, Blocks(&g_block, 4));
+    (void)pool.Submit(2, Blocks(&g_cube, 3, false));
+    std::thread first(part, 1), second(part, 2);
+    first.join();
+    second.join();
+    EXPECT_TRUE(pool.Wait(1));
+    EXPECT_TRUE(pool.Wait(2));
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(misread.load(), 0);
+    std::map<std::uint64_t, std::vector<ZVHiddenLineSets>> got;
+    for (ZVHiddenLinePool::Finished& f : pool.TakeFinished()) {
+        ASSERT_TRUE(f.lines.ok());
+        got[f.view] = f.lines.value();
+    }
+    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(got[1].size(), 1u);
+    EXPECT_EQ(got[1][0].source.entity, &g_block);
+    EXPECT_NEAR(Total(got[1]), serialBlock, 1e-9);
+    ASSERT_EQ(got[2].size(), 1u);
+    EXPECT_EQ(got[2][0].source.entity, &g_cube);
+    EXPECT_NEAR(Total(got[2]), serialCube, 1e-9);
+    EXPECT_EQ(ZVModellerAttributes::ShapeCount(), before);
 }
