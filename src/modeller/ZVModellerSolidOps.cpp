@@ -697,8 +697,40 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::RemoveFaces(const ZVModel
     return removed;
 }
 
+std::vector<int> ZVModellerSolidOps::BorderFaces(const ZVModellerShape& body, const std::vector<int>& faceKeys) {
+    std::vector<int> border;
+    for (int key : faceKeys)
+        for (int edge : ZVModellerBodyKeys::FaceEdges(body, key))
+            for (int other : ZVModellerBodyKeys::EdgeFaces(body, edge))
+                if (std::find(faceKeys.begin(), faceKeys.end(), other) == faceKeys.end() &&
+                    std::find(border.begin(), border.end(), other) == border.end())
+                    border.push_back(other);
+    return border;
+}
+
+bool ZVModellerSolidOps::InOneShell(const ZVModellerShape& body, const std::vector<int>& faceKeys) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull() || faceKeys.empty()) return false;
+    for (TopExp_Explorer shell(shape, TopAbs_SHELL); shell.More(); shell.Next()) {
+        TopTools_IndexedMapOfShape faces;
+        TopExp::MapShapes(shell.Current(), TopAbs_FACE, faces);
+        const bool all = std::all_of(faceKeys.begin(), faceKeys.end(), [&](int key) {
+            const ZVModellerShape face = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key);
+            return !face.IsNull() && faces.Contains(ZVModellerShapeAccess::Shape(face));
+        });
+        if (all) return true;
+    }
+    return false;
+}
+
 ZVModellerResult<ZVModellerShape> ZVModellerSolidOps::PruneFeature(const ZVModellerShape& body,
                                                                    const std::vector<int>& faceKeys) {
+    if (!faceKeys.empty() && !InOneShell(body, faceKeys))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, "api_remove_faces",
+                                         "the faces do not lie in one shell");
+    if (!faceKeys.empty() && BorderFaces(body, faceKeys).empty())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, "api_remove_faces",
+                                         "the faces make a whole shell: no face is left to close the gap");
     const ZVModellerResult<ZVModellerChange> without = RemoveFaces(body, faceKeys);
     if (!without) return without.outcome();
     // Removing a boss leaves less; removing a pocket fills it.

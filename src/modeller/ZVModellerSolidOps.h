@@ -99,8 +99,16 @@ public:
     // check is refused. "api_remove_faces".
     [[nodiscard]] static ZVModellerResult<ZVModellerChange> RemoveFaces(const ZVModellerShape& body,
                                                                         const std::vector<int>& faceKeys);
+    // The faces that meet a face of the selection along any of its edges and are not selected
+    // themselves, each once, in the order met: the faces that grow over the gap when the selection is
+    // removed.
+    static std::vector<int> BorderFaces(const ZVModellerShape& body, const std::vector<int>& faceKeys);
+    // Whether every face of the keys lies in one shell of the body (false for a key it does not have).
+    static bool InOneShell(const ZVModellerShape& body, const std::vector<int>& faceKeys);
     // The feature the faces bound, as a body of its own: the body less the body without the faces for
-    // a boss, the other way round for a pocket. "api_remove_faces", then "api_subtract".
+    // a boss, the other way round for a pocket. kWrongShape for faces of more than one shell,
+    // kDegenerate for a selection without border faces (a whole shell: nothing would close the gap).
+    // "api_remove_faces", then "api_subtract".
     [[nodiscard]] static ZVModellerResult<ZVModellerShape> PruneFeature(const ZVModellerShape& body,
                                                                         const std::vector<int>& faceKeys);
     // The faces of a hollowed body's inner wall: from the first open face with exactly two loops,

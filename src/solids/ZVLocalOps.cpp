@@ -225,17 +225,28 @@ int ZVLocalOps::Prune(const std::vector<ZVSolidFace*>& faces, std::string& reaso
         reason = "the solid cannot be loaded";
         return 29;
     }
+    if (!ZVModellerSolidOps::InOneShell(body, keys)) {
+        reason = "the faces belong to more than one shell";
+        return 29;
+    }
     const ZVModellerResult<ZVModellerShape> feature = ZVModellerSolidOps::PruneFeature(body, keys);
     if (!feature) {
         ErrorMessage(feature.outcome(), nullptr, doc);
         reason = "the faces bound no feature that can be cut out";
         return 29;
     }
+    // The new solid comes in a state of its own name, one undo step.
+    if (doc->BeginSolidsState() != 0) {
+        reason = "the part's solids are busy";
+        return 29;
+    }
     ZVSolid* pruned = doc->InsertBody(*feature, {}, false);
     if (!pruned) {
+        (void)doc->AbortSolidsState();
         reason = "the feature could not be added as a solid";
         return 29;
     }
+    (void)doc->EndSolidsState("Prune", true);
     if (made) *made = pruned;
     return 0;
 }

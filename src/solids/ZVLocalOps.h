@@ -36,8 +36,9 @@ public:
     // The face and every connected face of its radius offset by the change to `newRadius`, in one
     // solids state "Chain Select". 0 when done; otherwise nothing changed and `reason` says why.
     static int Hole(ZVSolidFace& face, double newRadius, std::string& reason);
-    // The feature the faces (of one solid) bound, as a new solid beside it; the solid stays as it
-    // was. 0 with the new solid in `made` when given; otherwise nothing changed and `reason` says why.
+    // The feature the faces (of one shell of one solid) bound, as a new solid beside it, in one solids
+    // state "Prune"; the solid stays as it was. 0 with the new solid in `made` when given; otherwise
+    // nothing changed and `reason` says why.
     static int Prune(const std::vector<ZVSolidFace*>& faces, std::string& reason, ZVEntity** made = nullptr);
     // A hollowed solid given walls `thickness` thick: the inner wall found from the open faces (one
     // with two loops), the hollow filled and the solid hollowed again through the open faces, in one

@@ -187,7 +187,80 @@ TEST_F(ZVLocalOpsTest, PruningAFeaturesFacesAddsTheFeatureAsASolidAndKeepsTheBlo
         ASSERT_NE(feature, nullptr);
         EXPECT_NEAR(Volume(*feature), kPi * 25 * 8, 1e-6);
         EXPECT_NEAR(Volume(*solid), before, 1e-9) << "the block is unchanged";
+        EXPECT_EQ(doc.GetSolids().GetPart()->CurrentStateName().rfind("Prune", 0), 0u);
     }
+}
+
+// The border of a selection is every face next to it that is not selected: one face alone takes all
+// its neighbours. A selection that is a whole shell has no border and bounds no feature; faces of two
+// shells prune nothing and add no solid.
+TEST_F(ZVLocalOpsTest, APruneGrowsItsBorderFacesAndStaysInOneShell) {
+    auto tall = ZVModellerPrimitives::Box({0, 0, 0}, 40, 40, 18);
+    auto slab = ZVModellerPrimitives::Box({0, 0, 10}, 40, 40, 8);
+    auto pin = ZVModellerPrimitives::Cylinder({20, 20, 2}, {0, 0, 1}, 5, 30);
+    ASSERT_TRUE(tall.ok() && slab.ok() && pin.ok());
+    auto tool = ZVModellerPrimitives::Subtract(*slab, *pin);
+    ASSERT_TRUE(tool.ok());
+    auto boss = ZVModellerPrimitives::Subtract(*tall, tool->body);
+    ASSERT_TRUE(boss.ok());
+    const ZVModellerShape body = boss->body;
+    int top = 0, side = 0, floor = 0;
+    const int count = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace);
+    for (int key = 1; key <= count; ++key) {
+        auto frame =
+            ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
+        ASSERT_TRUE(frame.ok());
+        if (!frame->has_value())
+            side = key;
+        else if (std::abs((*frame)->centroid.z() - 18) < 1e-9)
+            top = key;
+        else if (std::abs((*frame)->centroid.z() - 10) < 1e-9)
+            floor = key;
+    }
+    ASSERT_TRUE(top && side && floor);
+    const auto sorted = [](std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    struct Case {
+        std::vector<int> picked, border;
+    };
+    const Case cases[] = {{{top}, {side}}, {{side}, {top, floor}}, {{top, side}, {floor}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(sorted(ZVModellerSolidOps::BorderFaces(body, c.picked)), sorted(c.border));
+
+    std::vector<int> all;
+    for (int key = 1; key <= count; ++key) all.push_back(key);
+    EXPECT_TRUE(ZVModellerSolidOps::BorderFaces(body, all).empty());
+    const auto whole = ZVModellerSolidOps::PruneFeature(body, all);
+    ASSERT_FALSE(whole.ok());
+    EXPECT_EQ(whole.outcome().ErrorNumber(), ZVModellerOutcome::kDegenerate);
+
+    // A slot right through a bar leaves two lumps in one body.
+    auto bar = ZVModellerPrimitives::Box({0, 0, 0}, 40, 10, 10);
+    auto slot = ZVModellerPrimitives::Box({18, -1, -1}, 4, 12, 12);
+    ASSERT_TRUE(bar.ok() && slot.ok());
+    auto parted = ZVModellerPrimitives::Subtract(*bar, *slot);
+    ASSERT_TRUE(parted.ok());
+    ZVSolid* solid = doc.InsertBody(parted->body);
+    ASSERT_NE(solid, nullptr);
+    doc.NoteState(true);
+    std::vector<ZVSolidFace*> ends;
+    for (ZVSolidFace* f : solid->GetFaces()) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+        if (frame.ok() && frame->has_value() &&
+            (std::abs((*frame)->centroid.x()) < 1e-9 || std::abs((*frame)->centroid.x() - 40) < 1e-9))
+            ends.push_back(f);
+    }
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_FALSE(
+        ZVModellerSolidOps::InOneShell(solid->GetBody(true), {ends[0]->GetKey(), ends[1]->GetKey()}));
+    EXPECT_TRUE(ZVModellerSolidOps::InOneShell(solid->GetBody(true), {ends[0]->GetKey()}));
+    const std::size_t solids = doc.GetDatabase()->solid_list().elements().size();
+    std::string reason;
+    EXPECT_EQ(ZVLocalOps::Prune(ends, reason), 29);
+    EXPECT_NE(reason.find("shell"), std::string::npos) << reason;
+    EXPECT_EQ(doc.GetDatabase()->solid_list().elements().size(), solids);
 }
 
 // A 40 x 30 x 20 cup with 2 mm walls, open at the top, given 1 mm walls through its rim: one
