@@ -131,6 +131,18 @@ public:
     // that is no such blend; a result that fails the check is refused. "api_blend_edges".
     [[nodiscard]] static ZVModellerResult<ZVModellerChange> ReBlend(const ZVModellerShape& body, int blendKey,
                                                                     double radius);
+    // A chain of blends given a new radius: the chain of the first face (its faces of the same radius
+    // reached through edges) with the other faces given, and every smaller blend that runs into it (a
+    // tangent neighbour of a smaller constant radius, with its own chain), are removed together. The
+    // sharp edges the removal leaves between two of the chain's neighbours are blended with `radius`
+    // (nothing for 0 or less); then the sharp new edges between two of a smaller blend's supports (its
+    // tangent neighbours as they are now, or the faces the first blending made) are blended again with
+    // that blend's own radius. With one face given, its key follows the first new blend face.
+    // kWrongShape when the first face keeps no radius; a result that fails the check is refused.
+    // "api_remove_faces", then "api_blend_edges".
+    [[nodiscard]] static ZVModellerResult<ZVModellerChange> ReBlendChain(const ZVModellerShape& body,
+                                                                         const std::vector<int>& faceKeys,
+                                                                         double radius);
     // The body split by the edge swept both ways along `direction` through the body's box; as
     // SplitByPlane otherwise (kDegenerate also for a null edge).
     [[nodiscard]] static ZVModellerResult<std::vector<ZVModellerChange>> SplitBySweptEdge(

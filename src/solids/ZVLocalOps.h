@@ -44,10 +44,13 @@ public:
     // with two loops), the hollow filled and the solid hollowed again through the open faces, in one
     // solids state "ReShell". 0 when done; otherwise nothing changed and `reason` says why.
     static int Shell(const std::vector<ZVSolidFace*>& openFaces, double thickness, std::string& reason);
-    // One blend face between two faces given a new radius in its place (only removed for 0 or less),
-    // in one solids state "ReBlend"; the face entity goes on as the new blend. 0 when done; otherwise
-    // nothing changed and `reason` says why (a face of no radius, a chain of several faces).
-    static int ReBlend(ZVSolidFace& face, double radius, std::string& reason);
+    // The chain of blends of the first face (with the other faces given) takes a new radius, in one
+    // solids state "ReBlend"; 0 or less only removes them. One blend face between two faces with no
+    // smaller blend running into it is made again in its place, and its face entity goes on as the new
+    // blend; otherwise the chain and the smaller blends running into it are removed, the chain blended
+    // again with the new radius and each smaller blend with its own. 0 when done; otherwise nothing
+    // changed and `reason` says why (a face of no radius, faces of two solids).
+    static int ReBlend(const std::vector<ZVSolidFace*>& faces, double radius, std::string& reason);
     // The line that records a run.
     static std::string Statement(const std::string& name, double value,
                                  const std::vector<const ZVEntity*>& faces);

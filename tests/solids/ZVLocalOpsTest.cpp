@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Tool.hxx>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -346,6 +349,98 @@ TEST_F(ZVLocalOpsTest, ABlendTakesANewRadiusAndKeepsItsFaceEntity) {
     EXPECT_NEAR(ZVLocalOps::HoleRadius(*after), 3, 1e-9);
     ASSERT_TRUE(doc.Undo());
     EXPECT_NEAR(Volume(*solid), 4000 - corner * 4 * 20, 1e-6);
+}
+
+// A 60 x 40 x 30 block with its front right upright edge rounded to 10; the front top edge blended with
+// `chain`, which runs round the corner into a chain of three faces; that blend's left end, where it meets
+// the left face, blended with `small`, which runs on along the left face's edges. 0 leaves a blend out.
+TopoDS_Shape BlendedBlock(double chain, double small) {
+    const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+    const auto blend = [](const TopoDS_Shape& s, double r, const std::function<bool(const TopoDS_Edge&)>& which) {
+        BRepFilletAPI_MakeFillet round(s);
+        for (TopExp_Explorer e(s, TopAbs_EDGE); e.More(); e.Next())
+            if (which(TopoDS::Edge(e.Current()))) {
+                round.Add(r, TopoDS::Edge(e.Current()));
+                break;
+            }
+        round.Build();
+        EXPECT_TRUE(round.IsDone());
+        return round.IsDone() ? round.Shape() : s;
+    };
+    const auto ends = [](const TopoDS_Edge& e) {
+        return std::pair{BRep_Tool::Pnt(TopExp::FirstVertex(e)), BRep_Tool::Pnt(TopExp::LastVertex(e))};
+    };
+    TopoDS_Shape s = blend(BRepPrimAPI_MakeBox(60, 40, 30).Shape(), 10, [&](const TopoDS_Edge& e) {
+        const auto [a, b] = ends(e);
+        return near(a.X(), 60) && near(b.X(), 60) && near(a.Y(), 0) && near(b.Y(), 0);
+    });
+    if (chain > 0)
+        s = blend(s, chain, [&](const TopoDS_Edge& e) {
+            const auto [a, b] = ends(e);
+            return near(a.Y(), 0) && near(b.Y(), 0) && near(a.Z(), 30) && near(b.Z(), 30);
+        });
+    if (chain > 0 && small > 0)
+        s = blend(s, small, [&](const TopoDS_Edge& e) {
+            const auto [a, b] = ends(e);
+            return near(a.X(), 0) && near(b.X(), 0) && BRepAdaptor_Curve(e).GetType() == GeomAbs_Circle;
+        });
+    return s;
+}
+
+// A chain of three radius-5 blends with a radius-2 blend running into it, picked by one of its faces:
+// the new radius 8 removes all of them, blends the chain with 8 and the small blend again with 2, as if
+// the block had been blended so from the start; 0 only removes them. One undo brings the chain back, and
+// the LOCALOP line does the same.
+TEST_F(ZVLocalOpsTest, AChainOfBlendsTakesANewRadiusAndTheSmallerBlendRunningInIsMadeAgain) {
+    const auto volumeOf = [](const TopoDS_Shape& s) {
+        return ZVModellerSolidOps::Volume(ZVModellerShapeAccess::Wrap(s));
+    };
+    const auto radii = [](const ZVSolid& solid) {
+        std::map<long, int> count;  // radius in hundredths -> faces
+        const ZVModellerShape body = solid.GetBody(true);
+        for (ZVSolidFace* f : solid.GetFaces()) {
+            const double r = ZVModellerFaceAnalysis::ConstantFaceRadius(body, f->GetKey());
+            if (r > 0) ++count[std::lround(r * 100)];
+        }
+        return count;
+    };
+    struct Case {
+        double radius;
+        bool replay;
+        TopoDS_Shape expected;
+    };
+    const Case cases[] = {{8, false, BlendedBlock(8, 2)}, {0, true, BlendedBlock(0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        ZVSolid* solid = doc.InsertBody(ZVModellerShapeAccess::Wrap(BlendedBlock(5, 2)));
+        ASSERT_NE(solid, nullptr);
+        doc.NoteState(true);
+        const double before = Volume(*solid);
+        const std::map<long, int> was = radii(*solid);
+        ASSERT_EQ(was.at(500), 3) << "three faces of radius 5";
+        ASSERT_GT(was.count(200), 0u);
+        ZVSolidFace* picked = nullptr;
+        for (ZVSolidFace* f : solid->GetFaces())
+            if (std::abs(ZVModellerFaceAnalysis::ConstantFaceRadius(solid->GetBody(true), f->GetKey()) - 5) < 1e-6)
+                picked = f;
+        ASSERT_NE(picked, nullptr);
+        std::string reason;
+        if (c.replay) {
+            const ZVStatus st = RunText(ZVLocalOps::Statement("ReBlendDemo", c.radius, {picked}));
+            ASSERT_TRUE(st.ok()) << st.error().message;
+        } else {
+            ASSERT_EQ(ZVLocalOps::ReBlend({picked}, c.radius, reason), 0) << reason;
+        }
+        EXPECT_EQ(doc.GetSolids().GetPart()->CurrentStateName().rfind("ReBlend", 0), 0u);
+        doc.NoteState(true);
+        EXPECT_NEAR(Volume(*solid), volumeOf(c.expected), 1e-3);
+        const std::map<long, int> now = radii(*solid);
+        EXPECT_EQ(now.count(500), 0u) << "no radius-5 face is left";
+        EXPECT_EQ(now.count(800) ? now.at(800) : 0, c.radius > 0 ? 3 : 0);
+        EXPECT_EQ(now.count(200) > 0, c.radius > 0);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_NEAR(Volume(*solid), before, 1e-6);
+    }
 }
 
 }  // namespace
