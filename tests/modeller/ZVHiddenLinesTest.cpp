@@ -28,6 +28,7 @@
 #include "modeller/ZVModellerFlatten.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/ZVModellerTransform.h"
+#include "modeller/ZVModellerWires.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {
@@ -194,6 +195,54 @@ TEST(ZVHiddenLinesTest, LinesKeepTheirSourceEdge) {
         EXPECT_EQ(seen, 8);
         EXPECT_EQ(Find(sets, &g_block), nullptr);  // every line has an edge of its own
     }
+}
+
+// A plate with four holes, swept from its bottom profile, seen at a slant along (1, 1, 1): each hole's top
+// circle, which the kernel splits where the hole's outline meets it and whose curve is the bottom circle's
+// moved up, is seen whole and still belongs to its own edge; each bottom circle, too deep to be seen
+// through its hole, is hidden whole under its own edge. (Polylines of 20 steps a turn fall short of the
+// circle by about 0.1.)
+TEST(ZVHiddenLinesTest, ASplitCircleOfASweptBodyKeepsItsOwnEdge) {
+    std::vector<ZVModellerShape> profiles;
+    auto outline = ZVModellerWires::Make({{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}, {0, 0, 0}});
+    ASSERT_TRUE(outline.ok());
+    profiles.push_back(*outline);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            auto circle = ZVModellerEdgeMaker::Ellipse({10.0 + 20 * i, 10.0 + 20 * j, 0}, {0, 0, 1}, {4, 0, 0}, 1.0,
+                                                       0.0, 0.0);
+            ASSERT_TRUE(circle.ok());
+            profiles.push_back(*circle);
+        }
+    auto swept = ZVModellerPrimitives::Prism(profiles, {0, 0, 20});
+    ASSERT_TRUE(swept.ok());
+    const ZVModellerShape plate = *swept;
+    const double s2 = std::sqrt(0.5), s3 = std::sqrt(1.0 / 3.0), s6 = std::sqrt(1.0 / 6.0);
+    double m[4][4] = {{-s2, -s6, s3, 0}, {s2, -s6, s3, 0}, {0, 2 * s6, s3, 0}, {0, 0, 0, 1}};
+    ZVHiddenLineOptions options;
+    options.hiddenLines = true;
+    ZVHiddenLineJob job{ZVMatrix(m), options};
+    ZVHiddenLineJob::Body body = Whole(plate, &g_block);
+    const int edgeCount = ZVModellerBodyKeys::Count(plate, ZVSubShapeKind::kEdge);
+    std::vector<int> stand(static_cast<std::size_t>(edgeCount));
+    for (int k = 0; k < edgeCount; ++k) body.edges.push_back({&stand[static_cast<std::size_t>(k)], nullptr});
+    ASSERT_TRUE(job.Add(body).ok());
+    const std::vector<ZVHiddenLineSets> sets = Lines(job);
+    int top = 0, bottom = 0;
+    for (int key = 1; key <= edgeCount; ++key) {
+        BRepAdaptor_Curve curve(
+            TopoDS::Edge(ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(plate, ZVSubShapeKind::kEdge, key))));
+        if (curve.GetType() != GeomAbs_Circle) continue;
+        const ZVHiddenLineSets* s = Find(sets, &stand[static_cast<std::size_t>(key - 1)]);
+        ASSERT_NE(s, nullptr) << "edge " << key;
+        const double seen = Length((*s)[Kind::kVisible]), hidden = Length((*s)[Kind::kHidden]);
+        const bool onTop = curve.Value(0).Z() > 10;
+        (onTop ? top : bottom) += 1;
+        EXPECT_NEAR(onTop ? seen : hidden, 2 * std::numbers::pi * 4, 0.15) << "edge " << key;
+        EXPECT_EQ(onTop ? hidden : seen, 0.0) << "edge " << key;
+    }
+    EXPECT_EQ(top, 4);
+    EXPECT_EQ(bottom, 4);
 }
 
 // A cylinder lying along x, seen from above: its outline along the two long sides is the curved face's,
