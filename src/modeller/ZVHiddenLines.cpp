@@ -179,8 +179,8 @@ struct ZVHiddenLineJob::Impl {
     }
     // The key kept for the geometry at that placement; 0 for none.
     template <typename Geometry>
-    static int PlacedKey(const std::multimap<const Geometry*, CopiedBody::Placed>& map, const Geometry* geometry,
-                         const TopLoc_Location& location) {
+    static int PlacedKey(const std::multimap<const Geometry*, CopiedBody::Placed>& map,
+                         const Geometry* geometry, const TopLoc_Location& location) {
         const auto [from, to] = map.equal_range(geometry);
         for (auto it = from; it != to; ++it)
             if (it->second.location.IsEqual(location)) return it->second.key;

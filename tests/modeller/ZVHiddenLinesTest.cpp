@@ -209,8 +209,8 @@ TEST(ZVHiddenLinesTest, ASplitCircleOfASweptBodyKeepsItsOwnEdge) {
     profiles.push_back(*outline);
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) {
-            auto circle = ZVModellerEdgeMaker::Ellipse({10.0 + 20 * i, 10.0 + 20 * j, 0}, {0, 0, 1}, {4, 0, 0}, 1.0,
-                                                       0.0, 0.0);
+            auto circle = ZVModellerEdgeMaker::Ellipse({10.0 + 20 * i, 10.0 + 20 * j, 0}, {0, 0, 1},
+                                                       {4, 0, 0}, 1.0, 0.0, 0.0);
             ASSERT_TRUE(circle.ok());
             profiles.push_back(*circle);
         }
@@ -230,8 +230,8 @@ TEST(ZVHiddenLinesTest, ASplitCircleOfASweptBodyKeepsItsOwnEdge) {
     const std::vector<ZVHiddenLineSets> sets = Lines(job);
     int top = 0, bottom = 0;
     for (int key = 1; key <= edgeCount; ++key) {
-        BRepAdaptor_Curve curve(
-            TopoDS::Edge(ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(plate, ZVSubShapeKind::kEdge, key))));
+        BRepAdaptor_Curve curve(TopoDS::Edge(
+            ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(plate, ZVSubShapeKind::kEdge, key))));
         if (curve.GetType() != GeomAbs_Circle) continue;
         const ZVHiddenLineSets* s = Find(sets, &stand[static_cast<std::size_t>(key - 1)]);
         ASSERT_NE(s, nullptr) << "edge " << key;
