@@ -698,7 +698,8 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::RemoveFaces(const ZVModel
     return removed;
 }
 
-std::vector<int> ZVModellerSolidOps::BorderFaces(const ZVModellerShape& body, const std::vector<int>& faceKeys) {
+std::vector<int> ZVModellerSolidOps::BorderFaces(const ZVModellerShape& body,
+                                                 const std::vector<int>& faceKeys) {
     std::vector<int> border;
     for (int key : faceKeys)
         for (int edge : ZVModellerBodyKeys::FaceEdges(body, key))
@@ -960,7 +961,8 @@ void Carry(TopTools_IndexedMapOfShape& shapes, const Handle(BRepTools_History) &
 
 // The edges of `shape` that are no image of an edge it had before (`old`), that part two faces of
 // `between` and where those faces meet sharply.
-std::vector<TopoDS_Edge> NewSharpEdgesBetween(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& old,
+std::vector<TopoDS_Edge> NewSharpEdgesBetween(const TopoDS_Shape& shape,
+                                              const TopTools_IndexedMapOfShape& old,
                                               const TopTools_IndexedMapOfShape& between) {
     std::vector<TopoDS_Edge> edges;
     TopTools_IndexedDataMapOfShapeListOfShape faces;
@@ -974,7 +976,8 @@ std::vector<TopoDS_Edge> NewSharpEdgesBetween(const TopoDS_Shape& shape, const T
         if (!between.Contains(two.First()) || !between.Contains(two.Last())) continue;
         const int key = ZVModellerBodyKeys::KeyOf(wrapped, ZVModellerShapeAccess::Wrap(edge));
         const ZVModellerFaceAnalysis::Convexity c = ZVModellerFaceAnalysis::EdgeConvexity(wrapped, key);
-        if (c == ZVModellerFaceAnalysis::Convexity::kConvex || c == ZVModellerFaceAnalysis::Convexity::kConcave)
+        if (c == ZVModellerFaceAnalysis::Convexity::kConvex ||
+            c == ZVModellerFaceAnalysis::Convexity::kConcave)
             edges.push_back(TopoDS::Edge(edge));
     }
     return edges;
@@ -992,9 +995,11 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlendChain(const ZVMode
                                                                     double radius) {
     const char* operation = "api_blend_edges";
     if (!std::isfinite(radius))
-        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "the radius is not finite");
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "the radius is not finite");
     std::vector<int> selected;
-    const double r0 = faceKeys.empty() ? 0.0 : ZVModellerFaceAnalysis::SameRadiusChain(body, faceKeys[0], selected);
+    const double r0 =
+        faceKeys.empty() ? 0.0 : ZVModellerFaceAnalysis::SameRadiusChain(body, faceKeys[0], selected);
     if (!(r0 > 0.0))
         return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "the face is no blend");
     const auto has = [](const std::vector<int>& list, int key) {
@@ -1016,7 +1021,8 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlendChain(const ZVMode
     std::vector<int> neighbours;
     std::vector<Record> records;
     const auto inRecord = [&](int key) {
-        return std::any_of(records.begin(), records.end(), [&](const Record& r) { return has(r.faces, key); });
+        return std::any_of(records.begin(), records.end(),
+                           [&](const Record& r) { return has(r.faces, key); });
     };
     for (int face : selected)
         for (int edge : ZVModellerBodyKeys::FaceEdges(body, face)) {
@@ -1029,7 +1035,8 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlendChain(const ZVMode
                     record.radius = ZVModellerFaceAnalysis::SameRadiusChain(body, other, record.faces);
                     for (int f : record.faces)
                         for (int s : ZVModellerFaceAnalysis::SmoothNeighbours(body, f))
-                            if (!has(record.faces, s) && !has(record.supports, s)) record.supports.push_back(s);
+                            if (!has(record.faces, s) && !has(record.supports, s))
+                                record.supports.push_back(s);
                     records.push_back(std::move(record));
                 } else {
                     neighbours.push_back(other);
@@ -1064,7 +1071,8 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlendChain(const ZVMode
             std::vector<TopTools_IndexedMapOfShape> supports(records.size());
             for (std::size_t i = 0; i < records.size(); ++i)
                 for (int key : records[i].supports)
-                    for (const TopoDS_Shape& image : ImagesThrough(history, faceOf(key))) supports[i].Add(image);
+                    for (const TopoDS_Shape& image : ImagesThrough(history, faceOf(key)))
+                        supports[i].Add(image);
 
             TopoDS_Shape firstBlend;
             if (radius > 0.0) {
@@ -1110,8 +1118,10 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlendChain(const ZVMode
             ZVModellerChange change{made, ZVModellerHistoryAccess::From(body, made, history)};
             // A single blend face goes on as the first new blend.
             if (faceKeys.size() == 1 && !firstBlend.IsNull())
-                if (const int key = ZVModellerBodyKeys::KeyOf(made, ZVModellerShapeAccess::Wrap(firstBlend)); key != 0)
-                    ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, faceKeys[0], key);
+                if (const int key = ZVModellerBodyKeys::KeyOf(made, ZVModellerShapeAccess::Wrap(firstBlend));
+                    key != 0)
+                    ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, faceKeys[0],
+                                                      key);
             return change;
         });
     if (!changed) return changed;
@@ -1119,9 +1129,8 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlendChain(const ZVMode
     return changed;
 }
 
-ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitBySweptEdge(const ZVModellerShape& body,
-                                                                                     const ZVModellerShape& edge,
-                                                                                     const ZVCoord& direction) {
+ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitBySweptEdge(
+    const ZVModellerShape& body, const ZVModellerShape& edge, const ZVCoord& direction) {
     const char* operation = "api_slice";
     const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
     const TopoDS_Shape& curve = ZVModellerShapeAccess::Shape(edge);

@@ -356,7 +356,8 @@ TEST_F(ZVLocalOpsTest, ABlendTakesANewRadiusAndKeepsItsFaceEntity) {
 // the left face, blended with `small`, which runs on along the left face's edges. 0 leaves a blend out.
 TopoDS_Shape BlendedBlock(double chain, double small) {
     const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
-    const auto blend = [](const TopoDS_Shape& s, double r, const std::function<bool(const TopoDS_Edge&)>& which) {
+    const auto blend = [](const TopoDS_Shape& s, double r,
+                          const std::function<bool(const TopoDS_Edge&)>& which) {
         BRepFilletAPI_MakeFillet round(s);
         for (TopExp_Explorer e(s, TopAbs_EDGE); e.More(); e.Next())
             if (which(TopoDS::Edge(e.Current()))) {
@@ -421,7 +422,8 @@ TEST_F(ZVLocalOpsTest, AChainOfBlendsTakesANewRadiusAndTheSmallerBlendRunningInI
         ASSERT_GT(was.count(200), 0u);
         ZVSolidFace* picked = nullptr;
         for (ZVSolidFace* f : solid->GetFaces())
-            if (std::abs(ZVModellerFaceAnalysis::ConstantFaceRadius(solid->GetBody(true), f->GetKey()) - 5) < 1e-6)
+            if (std::abs(ZVModellerFaceAnalysis::ConstantFaceRadius(solid->GetBody(true), f->GetKey()) - 5) <
+                1e-6)
                 picked = f;
         ASSERT_NE(picked, nullptr);
         std::string reason;

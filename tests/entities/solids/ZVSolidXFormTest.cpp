@@ -471,8 +471,8 @@ TEST_F(ZVSolidXFormTest, ABoxMoveMovesTheFacesInsideThePolygon) {
 TEST_F(ZVSolidXFormTest, ABoxMoveLeavesAFeaturesFacesToTheFeature) {
     const double m[4][4] = {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 0, 1}};
     const ZVMatrix front(m);
-    const std::vector<ZVCoord> topAndRight = {{-1, 9, 0}, {9, 9, 0}, {9, -1, 0}, {12, -1, 0}, {12, 12, 0},
-                                              {-1, 12, 0}};
+    const std::vector<ZVCoord> topAndRight = {{-1, 9, 0},  {9, 9, 0},   {9, -1, 0},
+                                              {12, -1, 0}, {12, 12, 0}, {-1, 12, 0}};
     const std::vector<ZVCoord> topOnly = {{-1, 9, 0}, {11, 9, 0}, {11, 11, 0}, {-1, 11, 0}};
     struct Case {
         bool feature;
