@@ -54,8 +54,15 @@ struct CopiedBody {
     TopoDS_Shape all;             // the whole copy (faces and free edges)
     TopTools_DataMapOfShapeInteger edgeKeys;  // copied edge -> key
     TopTools_DataMapOfShapeInteger faceKeys;  // copied face -> key
-    std::map<const Geom_Surface*, int> faceBySurface;  // for faces the hidden-line tools rebuild
-    std::map<const Geom_Curve*, int> edgeByCurve;      // for edges they split at silhouettes
+    // For faces the hidden-line tools rebuild and edges they split at silhouettes: the pieces keep the
+    // geometry and the placement of their shape. One surface or curve may serve several faces or edges
+    // at different placements (a prism's top circle is its bottom circle moved), so both count.
+    struct Placed {
+        TopLoc_Location location;
+        int key = 0;
+    };
+    std::multimap<const Geom_Surface*, Placed> faceBySurface;
+    std::multimap<const Geom_Curve*, Placed> edgeByCurve;
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
     std::vector<bool> seamOrDegenerate;  // by edge key - 1: never drawn
 };
@@ -166,17 +173,25 @@ struct ZVHiddenLineJob::Impl {
         if (edge.IsNull() || edge.ShapeType() != TopAbs_EDGE) return 0;
         if (const int* key = b.edgeKeys.Seek(edge)) return *key;
         double first = 0, last = 0;
-        const Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(edge), first, last);
-        const auto it = b.edgeByCurve.find(curve.get());
-        return curve.IsNull() || it == b.edgeByCurve.end() ? 0 : it->second;
+        TopLoc_Location loc;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(edge), loc, first, last);
+        return curve.IsNull() ? 0 : PlacedKey(b.edgeByCurve, curve.get(), loc);
+    }
+    // The key kept for the geometry at that placement; 0 for none.
+    template <typename Geometry>
+    static int PlacedKey(const std::multimap<const Geometry*, CopiedBody::Placed>& map,
+                         const Geometry* geometry, const TopLoc_Location& location) {
+        const auto [from, to] = map.equal_range(geometry);
+        for (auto it = from; it != to; ++it)
+            if (it->second.location.IsEqual(location)) return it->second.key;
+        return 0;
     }
     static int FaceKeyOf(const CopiedBody& b, const TopoDS_Shape& face) {
         if (face.IsNull() || face.ShapeType() != TopAbs_FACE) return 0;
         if (const int* key = b.faceKeys.Seek(face)) return *key;
         TopLoc_Location loc;
         const Handle(Geom_Surface)& surface = BRep_Tool::Surface(TopoDS::Face(face), loc);
-        const auto it = b.faceBySurface.find(surface.get());
-        return it == b.faceBySurface.end() ? 0 : it->second;
+        return surface.IsNull() ? 0 : PlacedKey(b.faceBySurface, surface.get(), loc);
     }
 
     // A smooth edge whose first face is seen edge-on (its normal across the view at a point inside the
@@ -283,7 +298,8 @@ ZVModellerOutcome ZVHiddenLineJob::Add(const Body& body) {
             const TopoDS_Shape copied = copier.ModifiedShape(maps.faces(f));
             copy.faceKeys.Bind(copied, f);
             TopLoc_Location loc;
-            copy.faceBySurface.emplace(BRep_Tool::Surface(TopoDS::Face(copied), loc).get(), f);
+            const Geom_Surface* surface = BRep_Tool::Surface(TopoDS::Face(copied), loc).get();
+            copy.faceBySurface.emplace(surface, CopiedBody::Placed{loc, f});
             if (At(body.faceFlags, f) & kNoHiddenLines) continue;
             builder.Add(faces, copied);
             anyFace = true;
@@ -292,8 +308,9 @@ ZVModellerOutcome ZVHiddenLineJob::Add(const Body& body) {
             const TopoDS_Shape copied = copier.ModifiedShape(maps.edges(e));
             copy.edgeKeys.Bind(copied, e);
             double first = 0, last = 0;
-            const Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(copied), first, last);
-            if (!curve.IsNull()) copy.edgeByCurve.emplace(curve.get(), e);
+            TopLoc_Location loc;
+            const Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(copied), loc, first, last);
+            if (!curve.IsNull()) copy.edgeByCurve.emplace(curve.get(), CopiedBody::Placed{loc, e});
         }
         if (maps.faces.Extent() > 0) {
             if (anyFace) copy.faces = faces;

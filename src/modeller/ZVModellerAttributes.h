@@ -3,10 +3,14 @@
 // the modeller so that results can be traced back (display attributes, a drawing instance's
 // override, the reference through which an entity was reached). Not for geometry of any kind.
 //
-// For now a process-wide side table keyed by the kernel shape's identity: every copy, orientation
-// and placement of one kernel shape shares its attributes, and a shape the modeller rebuilds
-// starts bare. The solid-model issue replaces this table with the one stored with each solid and
-// carried through every modelling operation's history.
+// A side table keyed by the kernel shape's identity, for the loose shapes entities make on demand
+// (their edges and body copies for hidden-line work and exports): every copy, orientation and placement
+// of one kernel shape shares its attributes, and a shape the modeller rebuilds starts bare. A solid's
+// own faces and edges keep theirs in the table stored with the solid (ZVModellerAttribTable), carried
+// through every operation's history. Loose shapes are always fresh kernel shapes, never a body a model
+// holds, so two parts never share an entry. The table is locked for every call and holds each kernel
+// shape it names, so an address is never reused while its entry lives; any thread may use it. The
+// hidden-line jobs never read it: each job carries its own sources.
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -32,6 +32,7 @@
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools_History.hxx>
@@ -697,8 +698,41 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::RemoveFaces(const ZVModel
     return removed;
 }
 
+std::vector<int> ZVModellerSolidOps::BorderFaces(const ZVModellerShape& body,
+                                                 const std::vector<int>& faceKeys) {
+    std::vector<int> border;
+    for (int key : faceKeys)
+        for (int edge : ZVModellerBodyKeys::FaceEdges(body, key))
+            for (int other : ZVModellerBodyKeys::EdgeFaces(body, edge))
+                if (std::find(faceKeys.begin(), faceKeys.end(), other) == faceKeys.end() &&
+                    std::find(border.begin(), border.end(), other) == border.end())
+                    border.push_back(other);
+    return border;
+}
+
+bool ZVModellerSolidOps::InOneShell(const ZVModellerShape& body, const std::vector<int>& faceKeys) {
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    if (shape.IsNull() || faceKeys.empty()) return false;
+    for (TopExp_Explorer shell(shape, TopAbs_SHELL); shell.More(); shell.Next()) {
+        TopTools_IndexedMapOfShape faces;
+        TopExp::MapShapes(shell.Current(), TopAbs_FACE, faces);
+        const bool all = std::all_of(faceKeys.begin(), faceKeys.end(), [&](int key) {
+            const ZVModellerShape face = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key);
+            return !face.IsNull() && faces.Contains(ZVModellerShapeAccess::Shape(face));
+        });
+        if (all) return true;
+    }
+    return false;
+}
+
 ZVModellerResult<ZVModellerShape> ZVModellerSolidOps::PruneFeature(const ZVModellerShape& body,
                                                                    const std::vector<int>& faceKeys) {
+    if (!faceKeys.empty() && !InOneShell(body, faceKeys))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, "api_remove_faces",
+                                         "the faces do not lie in one shell");
+    if (!faceKeys.empty() && BorderFaces(body, faceKeys).empty())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, "api_remove_faces",
+                                         "the faces make a whole shell: no face is left to close the gap");
     const ZVModellerResult<ZVModellerChange> without = RemoveFaces(body, faceKeys);
     if (!without) return without.outcome();
     // Removing a boss leaves less; removing a pocket fills it.
@@ -907,9 +941,196 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlend(const ZVModellerS
     return changed;
 }
 
-ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitBySweptEdge(const ZVModellerShape& body,
-                                                                                     const ZVModellerShape& edge,
-                                                                                     const ZVCoord& direction) {
+namespace {
+
+// What a shape became through a step: its images, itself where the step left it alone, nothing where
+// the step removed it.
+TopTools_ListOfShape ImagesThrough(const Handle(BRepTools_History) & history, const TopoDS_Shape& shape) {
+    TopTools_ListOfShape images = history->Modified(shape);
+    if (images.IsEmpty() && !history->IsRemoved(shape)) images.Append(shape);
+    return images;
+}
+
+// A map of shapes carried through a step.
+void Carry(TopTools_IndexedMapOfShape& shapes, const Handle(BRepTools_History) & history) {
+    TopTools_IndexedMapOfShape carried;
+    for (int i = 1; i <= shapes.Extent(); ++i)
+        for (const TopoDS_Shape& image : ImagesThrough(history, shapes(i))) carried.Add(image);
+    shapes = carried;
+}
+
+// The edges of `shape` that are no image of an edge it had before (`old`), that part two faces of
+// `between` and where those faces meet sharply.
+std::vector<TopoDS_Edge> NewSharpEdgesBetween(const TopoDS_Shape& shape,
+                                              const TopTools_IndexedMapOfShape& old,
+                                              const TopTools_IndexedMapOfShape& between) {
+    std::vector<TopoDS_Edge> edges;
+    TopTools_IndexedDataMapOfShapeListOfShape faces;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, faces);
+    const ZVModellerShape wrapped = ZVModellerShapeAccess::Wrap(shape);
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        const TopoDS_Shape& edge = faces.FindKey(i);
+        if (old.Contains(edge) || BRep_Tool::Degenerated(TopoDS::Edge(edge))) continue;
+        const TopTools_ListOfShape& two = faces(i);
+        if (two.Extent() != 2 || two.First().IsSame(two.Last())) continue;
+        if (!between.Contains(two.First()) || !between.Contains(two.Last())) continue;
+        const int key = ZVModellerBodyKeys::KeyOf(wrapped, ZVModellerShapeAccess::Wrap(edge));
+        const ZVModellerFaceAnalysis::Convexity c = ZVModellerFaceAnalysis::EdgeConvexity(wrapped, key);
+        if (c == ZVModellerFaceAnalysis::Convexity::kConvex ||
+            c == ZVModellerFaceAnalysis::Convexity::kConcave)
+            edges.push_back(TopoDS::Edge(edge));
+    }
+    return edges;
+}
+
+bool IsTangent(ZVModellerFaceAnalysis::Convexity c) {
+    using C = ZVModellerFaceAnalysis::Convexity;
+    return c == C::kConvexTangent || c == C::kConcaveTangent || c == C::kSmooth;
+}
+
+}  // namespace
+
+ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlendChain(const ZVModellerShape& body,
+                                                                    const std::vector<int>& faceKeys,
+                                                                    double radius) {
+    const char* operation = "api_blend_edges";
+    if (!std::isfinite(radius))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation,
+                                         "the radius is not finite");
+    std::vector<int> selected;
+    const double r0 =
+        faceKeys.empty() ? 0.0 : ZVModellerFaceAnalysis::SameRadiusChain(body, faceKeys[0], selected);
+    if (!(r0 > 0.0))
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "the face is no blend");
+    const auto has = [](const std::vector<int>& list, int key) {
+        return std::find(list.begin(), list.end(), key) != list.end();
+    };
+    for (int key : faceKeys)
+        if (!has(selected, key)) {
+            if (ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key).IsNull())
+                return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation,
+                                                 "the body has no such face");
+            selected.push_back(key);
+        }
+
+    // The chain's neighbours, and the smaller blends running into it with their own supports.
+    struct Record {
+        std::vector<int> faces, supports;
+        double radius = 0.0;
+    };
+    std::vector<int> neighbours;
+    std::vector<Record> records;
+    const auto inRecord = [&](int key) {
+        return std::any_of(records.begin(), records.end(),
+                           [&](const Record& r) { return has(r.faces, key); });
+    };
+    for (int face : selected)
+        for (int edge : ZVModellerBodyKeys::FaceEdges(body, face)) {
+            if (!IsTangent(ZVModellerFaceAnalysis::EdgeConvexity(body, edge))) continue;
+            for (int other : ZVModellerBodyKeys::EdgeFaces(body, edge)) {
+                if (has(selected, other) || has(neighbours, other) || inRecord(other)) continue;
+                const double r = ZVModellerFaceAnalysis::ConstantFaceRadius(body, other);
+                if (r > 0.0 && r < r0 - ZVModellerFaceAnalysis::kChainTolerance) {
+                    Record record;
+                    record.radius = ZVModellerFaceAnalysis::SameRadiusChain(body, other, record.faces);
+                    for (int f : record.faces)
+                        for (int s : ZVModellerFaceAnalysis::SmoothNeighbours(body, f))
+                            if (!has(record.faces, s) && !has(record.supports, s))
+                                record.supports.push_back(s);
+                    records.push_back(std::move(record));
+                } else {
+                    neighbours.push_back(other);
+                }
+            }
+        }
+
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
+    const auto faceOf = [&body](int key) {
+        return ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
+    };
+    ZVModellerResult<ZVModellerChange> changed =
+        ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerChange> {
+            BRepAlgoAPI_Defeaturing remove;
+            remove.SetShape(shape);
+            for (int key : selected) remove.AddFaceToRemove(faceOf(key));
+            for (const Record& r : records)
+                for (int key : r.faces) remove.AddFaceToRemove(faceOf(key));
+            remove.SetRunParallel(false);
+            remove.SetToFillHistory(true);
+            remove.Build();
+            if (!remove.IsDone() || remove.Shape().IsNull()) return ZVModellerNotDone("api_remove_faces");
+            TopoDS_Shape current = remove.Shape();
+            Handle(BRepTools_History) history = HistoryOf(shape, remove);
+
+            // Every edge the body had, and the faces of interest, as they are after each step.
+            TopTools_IndexedMapOfShape old, around;
+            TopExp::MapShapes(shape, TopAbs_EDGE, old);
+            Carry(old, history);
+            for (int key : neighbours)
+                for (const TopoDS_Shape& image : ImagesThrough(history, faceOf(key))) around.Add(image);
+            std::vector<TopTools_IndexedMapOfShape> supports(records.size());
+            for (std::size_t i = 0; i < records.size(); ++i)
+                for (int key : records[i].supports)
+                    for (const TopoDS_Shape& image : ImagesThrough(history, faceOf(key)))
+                        supports[i].Add(image);
+
+            TopoDS_Shape firstBlend;
+            if (radius > 0.0) {
+                const std::vector<TopoDS_Edge> edges = NewSharpEdgesBetween(current, old, around);
+                if (edges.empty()) return ZVModellerNotDone(operation);
+                BRepFilletAPI_MakeFillet blend(current);
+                for (const TopoDS_Edge& e : edges) blend.Add(radius, e);
+                blend.Build();
+                if (!blend.IsDone() || blend.Shape().IsNull()) return ZVModellerNotDone(operation);
+                Handle(BRepTools_History) step = HistoryOf(current, blend);
+                Carry(old, step);
+                for (TopTools_IndexedMapOfShape& s : supports) Carry(s, step);
+                // The new blend faces support every smaller blend that ran into the chain.
+                for (const TopoDS_Edge& e : edges)
+                    for (const TopoDS_Shape& f : blend.Generated(e)) {
+                        if (firstBlend.IsNull()) firstBlend = f;
+                        for (TopTools_IndexedMapOfShape& s : supports) s.Add(f);
+                    }
+                history->Merge(step);
+                current = blend.Shape();
+            }
+            if (radius > 0.0 && !records.empty()) {
+                BRepFilletAPI_MakeFillet again(current);
+                int added = 0;
+                for (std::size_t i = 0; i < records.size(); ++i)
+                    for (const TopoDS_Edge& e : NewSharpEdgesBetween(current, old, supports[i])) {
+                        again.Add(records[i].radius, e);
+                        ++added;
+                    }
+                if (added > 0) {
+                    again.Build();
+                    if (!again.IsDone() || again.Shape().IsNull()) return ZVModellerNotDone(operation);
+                    Handle(BRepTools_History) step = HistoryOf(current, again);
+                    history->Merge(step);
+                    if (!firstBlend.IsNull()) {
+                        const TopTools_ListOfShape images = ImagesThrough(step, firstBlend);
+                        firstBlend = images.IsEmpty() ? TopoDS_Shape() : images.First();
+                    }
+                    current = again.Shape();
+                }
+            }
+            const ZVModellerShape made = ZVModellerShapeAccess::Wrap(current);
+            ZVModellerChange change{made, ZVModellerHistoryAccess::From(body, made, history)};
+            // A single blend face goes on as the first new blend.
+            if (faceKeys.size() == 1 && !firstBlend.IsNull())
+                if (const int key = ZVModellerBodyKeys::KeyOf(made, ZVModellerShapeAccess::Wrap(firstBlend));
+                    key != 0)
+                    ZVModellerHistoryAccess::AddImage(change.history, ZVSubShapeKind::kFace, faceKeys[0],
+                                                      key);
+            return change;
+        });
+    if (!changed) return changed;
+    if (ZVModellerOutcome checked = Check(changed->body, operation); !checked.ok()) return checked;
+    return changed;
+}
+
+ZVModellerResult<std::vector<ZVModellerChange>> ZVModellerSolidOps::SplitBySweptEdge(
+    const ZVModellerShape& body, const ZVModellerShape& edge, const ZVCoord& direction) {
     const char* operation = "api_slice";
     const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(body);
     const TopoDS_Shape& curve = ZVModellerShapeAccess::Shape(edge);

@@ -99,8 +99,16 @@ public:
     // check is refused. "api_remove_faces".
     [[nodiscard]] static ZVModellerResult<ZVModellerChange> RemoveFaces(const ZVModellerShape& body,
                                                                         const std::vector<int>& faceKeys);
+    // The faces that meet a face of the selection along any of its edges and are not selected
+    // themselves, each once, in the order met: the faces that grow over the gap when the selection is
+    // removed.
+    static std::vector<int> BorderFaces(const ZVModellerShape& body, const std::vector<int>& faceKeys);
+    // Whether every face of the keys lies in one shell of the body (false for a key it does not have).
+    static bool InOneShell(const ZVModellerShape& body, const std::vector<int>& faceKeys);
     // The feature the faces bound, as a body of its own: the body less the body without the faces for
-    // a boss, the other way round for a pocket. "api_remove_faces", then "api_subtract".
+    // a boss, the other way round for a pocket. kWrongShape for faces of more than one shell,
+    // kDegenerate for a selection without border faces (a whole shell: nothing would close the gap).
+    // "api_remove_faces", then "api_subtract".
     [[nodiscard]] static ZVModellerResult<ZVModellerShape> PruneFeature(const ZVModellerShape& body,
                                                                         const std::vector<int>& faceKeys);
     // The faces of a hollowed body's inner wall: from the first open face with exactly two loops,
@@ -123,6 +131,18 @@ public:
     // that is no such blend; a result that fails the check is refused. "api_blend_edges".
     [[nodiscard]] static ZVModellerResult<ZVModellerChange> ReBlend(const ZVModellerShape& body, int blendKey,
                                                                     double radius);
+    // A chain of blends given a new radius: the chain of the first face (its faces of the same radius
+    // reached through edges) with the other faces given, and every smaller blend that runs into it (a
+    // tangent neighbour of a smaller constant radius, with its own chain), are removed together. The
+    // sharp edges the removal leaves between two of the chain's neighbours are blended with `radius`
+    // (nothing for 0 or less); then the sharp new edges between two of a smaller blend's supports (its
+    // tangent neighbours as they are now, or the faces the first blending made) are blended again with
+    // that blend's own radius. With one face given, its key follows the first new blend face.
+    // kWrongShape when the first face keeps no radius; a result that fails the check is refused.
+    // "api_remove_faces", then "api_blend_edges".
+    [[nodiscard]] static ZVModellerResult<ZVModellerChange> ReBlendChain(const ZVModellerShape& body,
+                                                                         const std::vector<int>& faceKeys,
+                                                                         double radius);
     // The body split by the edge swept both ways along `direction` through the body's box; as
     // SplitByPlane otherwise (kDegenerate also for a null edge).
     [[nodiscard]] static ZVModellerResult<std::vector<ZVModellerChange>> SplitBySweptEdge(

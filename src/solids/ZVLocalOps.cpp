@@ -16,6 +16,7 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -66,13 +67,7 @@ public:
         }
         if (name == "PruneDemo") return ZVLocalOps::Prune(picked, reason);
         if (name == "ShellDemo") return ZVLocalOps::Shell(picked, value, reason);
-        if (name == "ReBlendDemo") {
-            if (picked.size() != 1) {
-                reason = "ReBlendDemo takes one face";
-                return 29;
-            }
-            return ZVLocalOps::ReBlend(*picked.front(), value, reason);
-        }
+        if (name == "ReBlendDemo") return ZVLocalOps::ReBlend(picked, value, reason);
         reason = "no local operation is called \"" + name + "\"";
         return 29;
     }
@@ -176,31 +171,46 @@ int ZVLocalOps::Shell(const std::vector<ZVSolidFace*>& openFaces, double thickne
     return rc == 0 ? 0 : 29;
 }
 
-int ZVLocalOps::ReBlend(ZVSolidFace& face, double radius, std::string& reason) {
-    ZVSolid* solid = face.GetSolid();
+int ZVLocalOps::ReBlend(const std::vector<ZVSolidFace*>& faces, double radius, std::string& reason) {
+    ZVSolid* solid = faces.empty() || !faces.front() ? nullptr : faces.front()->GetSolid();
     const ZVModellerShape body = solid ? solid->GetBody(true) : ZVModellerShape();
     if (body.IsNull()) {
         reason = "the face's solid cannot be loaded";
         return 29;
+    }
+    std::vector<int> keys;
+    for (const ZVSolidFace* f : faces) {
+        if (!f || f->GetSolid() != solid) {
+            reason = "the faces belong to more than one solid";
+            return 29;
+        }
+        keys.push_back(f->GetKey());
     }
     if (!std::isfinite(radius)) {
         reason = "the new radius is not finite";
         return 29;
     }
     std::vector<int> chain;
-    if (ZVModellerFaceAnalysis::SameRadiusChain(body, face.GetKey(), chain) <= 0.0) {
+    const double r0 = ZVModellerFaceAnalysis::SameRadiusChain(body, keys.front(), chain);
+    if (r0 <= 0.0) {
         reason = "the face is no blend: it keeps no radius";
         return 29;
     }
-    if (chain.size() != 1 || ZVModellerFaceAnalysis::SmoothNeighbours(body, face.GetKey()).size() != 2) {
-        reason = "only a blend of one face between two faces takes a new radius in this version";
-        return 29;
-    }
-    const int key = face.GetKey();
+    // One blend face between two faces, with no smaller blend running into it, is made again in its
+    // place; anything else is removed with the smaller blends and blended again.
+    const std::vector<int> supports = ZVModellerFaceAnalysis::SmoothNeighbours(body, keys.front());
+    const bool smallerRunsIn = std::any_of(supports.begin(), supports.end(), [&](int s) {
+        const double r = ZVModellerFaceAnalysis::ConstantFaceRadius(body, s);
+        return r > 0.0 && r < r0 - ZVModellerFaceAnalysis::kChainTolerance;
+    });
+    const bool simple = keys.size() == 1 && chain.size() == 1 && supports.size() == 2 && !smallerRunsIn;
     const int rc = solid->ChangeBody(
-        [key, radius](const ZVModellerShape& b) { return ZVModellerSolidOps::ReBlend(b, key, radius); },
+        [&keys, radius, simple](const ZVModellerShape& b) {
+            return simple ? ZVModellerSolidOps::ReBlend(b, keys.front(), radius)
+                          : ZVModellerSolidOps::ReBlendChain(b, keys, radius);
+        },
         "ReBlend");
-    if (rc != 0) reason = "the blend could not be made again";
+    if (rc != 0) reason = "the blends could not be made again";
     return rc == 0 ? 0 : 29;
 }
 
@@ -225,17 +235,28 @@ int ZVLocalOps::Prune(const std::vector<ZVSolidFace*>& faces, std::string& reaso
         reason = "the solid cannot be loaded";
         return 29;
     }
+    if (!ZVModellerSolidOps::InOneShell(body, keys)) {
+        reason = "the faces belong to more than one shell";
+        return 29;
+    }
     const ZVModellerResult<ZVModellerShape> feature = ZVModellerSolidOps::PruneFeature(body, keys);
     if (!feature) {
         ErrorMessage(feature.outcome(), nullptr, doc);
         reason = "the faces bound no feature that can be cut out";
         return 29;
     }
+    // The new solid comes in a state of its own name, one undo step.
+    if (doc->BeginSolidsState() != 0) {
+        reason = "the part's solids are busy";
+        return 29;
+    }
     ZVSolid* pruned = doc->InsertBody(*feature, {}, false);
     if (!pruned) {
+        (void)doc->AbortSolidsState();
         reason = "the feature could not be added as a solid";
         return 29;
     }
+    (void)doc->EndSolidsState("Prune", true);
     if (made) *made = pruned;
     return 0;
 }
@@ -328,16 +349,22 @@ int ZVLocalOps::ReBlendDemo() {
         std::vector<ZVSolidFace*> faces;
         if (const Events at = PickFaces(doc, "Select faces to reblend", faces); at != EvNone) return at;
         if (faces.empty()) continue;
-        double radius = ZVModellerFaceAnalysis::MiddleRadius(faces.front()->GetSolid()->GetBody(true),
-                                                             faces.front()->GetKey(), 0.0);
+        // The whole chain of the first face is re-blended: its faces join the selection.
+        const ZVSolid* solid = faces.front()->GetSolid();
+        const ZVModellerShape body = solid->GetBody(true);
+        std::vector<int> chain;
+        (void)ZVModellerFaceAnalysis::SameRadiusChain(body, faces.front()->GetKey(), chain);
+        for (int key : chain)
+            if (ZVSolidFace* f = solid->GetFaceEntity(key);
+                f && std::find(faces.begin(), faces.end(), f) == faces.end())
+                faces.push_back(f);
+        double radius = ZVModellerFaceAnalysis::MiddleRadius(body, faces.front()->GetKey(), 0.0);
         const Events given =
             ZVPrompts::GetInput("Enter the new radius", radius, nullptr, kValueButtons, nullptr, 1);
         if (given == EvBackup) continue;
         if (given != EvNone) return given;
         std::string reason;
-        if (faces.size() != 1)
-            reason = "only a blend of one face between two faces takes a new radius in this version";
-        if (!reason.empty() || ReBlend(*faces.front(), radius, reason) != 0) {
+        if (ReBlend(faces, radius, reason) != 0) {
             (void)ZVWinApp::DoMessageBox(reason, ZVMB::OK | ZVMB::IconInformation);
             return 0;
         }

@@ -36,17 +36,21 @@ public:
     // The face and every connected face of its radius offset by the change to `newRadius`, in one
     // solids state "Chain Select". 0 when done; otherwise nothing changed and `reason` says why.
     static int Hole(ZVSolidFace& face, double newRadius, std::string& reason);
-    // The feature the faces (of one solid) bound, as a new solid beside it; the solid stays as it
-    // was. 0 with the new solid in `made` when given; otherwise nothing changed and `reason` says why.
+    // The feature the faces (of one shell of one solid) bound, as a new solid beside it, in one solids
+    // state "Prune"; the solid stays as it was. 0 with the new solid in `made` when given; otherwise
+    // nothing changed and `reason` says why.
     static int Prune(const std::vector<ZVSolidFace*>& faces, std::string& reason, ZVEntity** made = nullptr);
     // A hollowed solid given walls `thickness` thick: the inner wall found from the open faces (one
     // with two loops), the hollow filled and the solid hollowed again through the open faces, in one
     // solids state "ReShell". 0 when done; otherwise nothing changed and `reason` says why.
     static int Shell(const std::vector<ZVSolidFace*>& openFaces, double thickness, std::string& reason);
-    // One blend face between two faces given a new radius in its place (only removed for 0 or less),
-    // in one solids state "ReBlend"; the face entity goes on as the new blend. 0 when done; otherwise
-    // nothing changed and `reason` says why (a face of no radius, a chain of several faces).
-    static int ReBlend(ZVSolidFace& face, double radius, std::string& reason);
+    // The chain of blends of the first face (with the other faces given) takes a new radius, in one
+    // solids state "ReBlend"; 0 or less only removes them. One blend face between two faces with no
+    // smaller blend running into it is made again in its place, and its face entity goes on as the new
+    // blend; otherwise the chain and the smaller blends running into it are removed, the chain blended
+    // again with the new radius and each smaller blend with its own. 0 when done; otherwise nothing
+    // changed and `reason` says why (a face of no radius, faces of two solids).
+    static int ReBlend(const std::vector<ZVSolidFace*>& faces, double radius, std::string& reason);
     // The line that records a run.
     static std::string Statement(const std::string& name, double value,
                                  const std::vector<const ZVEntity*>& faces);

@@ -10,6 +10,7 @@
 #include <TopoDS.hxx>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <thread>
@@ -20,11 +21,14 @@
 #include "ZVModellerTestSupport.h"
 #include "modeller/ZVHiddenLinePool.h"
 #include "modeller/ZVHiddenLines.h"
+#include "modeller/ZVModellerAttributes.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerFlatten.h"
 #include "modeller/ZVModellerPrimitives.h"
+#include "modeller/ZVModellerTransform.h"
+#include "modeller/ZVModellerWires.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {
@@ -191,6 +195,54 @@ TEST(ZVHiddenLinesTest, LinesKeepTheirSourceEdge) {
         EXPECT_EQ(seen, 8);
         EXPECT_EQ(Find(sets, &g_block), nullptr);  // every line has an edge of its own
     }
+}
+
+// A plate with four holes, swept from its bottom profile, seen at a slant along (1, 1, 1): each hole's top
+// circle, which the kernel splits where the hole's outline meets it and whose curve is the bottom circle's
+// moved up, is seen whole and still belongs to its own edge; each bottom circle, too deep to be seen
+// through its hole, is hidden whole under its own edge. (Polylines of 20 steps a turn fall short of the
+// circle by about 0.1.)
+TEST(ZVHiddenLinesTest, ASplitCircleOfASweptBodyKeepsItsOwnEdge) {
+    std::vector<ZVModellerShape> profiles;
+    auto outline = ZVModellerWires::Make({{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}, {0, 0, 0}});
+    ASSERT_TRUE(outline.ok());
+    profiles.push_back(*outline);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            auto circle = ZVModellerEdgeMaker::Ellipse({10.0 + 20 * i, 10.0 + 20 * j, 0}, {0, 0, 1},
+                                                       {4, 0, 0}, 1.0, 0.0, 0.0);
+            ASSERT_TRUE(circle.ok());
+            profiles.push_back(*circle);
+        }
+    auto swept = ZVModellerPrimitives::Prism(profiles, {0, 0, 20});
+    ASSERT_TRUE(swept.ok());
+    const ZVModellerShape plate = *swept;
+    const double s2 = std::sqrt(0.5), s3 = std::sqrt(1.0 / 3.0), s6 = std::sqrt(1.0 / 6.0);
+    double m[4][4] = {{-s2, -s6, s3, 0}, {s2, -s6, s3, 0}, {0, 2 * s6, s3, 0}, {0, 0, 0, 1}};
+    ZVHiddenLineOptions options;
+    options.hiddenLines = true;
+    ZVHiddenLineJob job{ZVMatrix(m), options};
+    ZVHiddenLineJob::Body body = Whole(plate, &g_block);
+    const int edgeCount = ZVModellerBodyKeys::Count(plate, ZVSubShapeKind::kEdge);
+    std::vector<int> stand(static_cast<std::size_t>(edgeCount));
+    for (int k = 0; k < edgeCount; ++k) body.edges.push_back({&stand[static_cast<std::size_t>(k)], nullptr});
+    ASSERT_TRUE(job.Add(body).ok());
+    const std::vector<ZVHiddenLineSets> sets = Lines(job);
+    int top = 0, bottom = 0;
+    for (int key = 1; key <= edgeCount; ++key) {
+        BRepAdaptor_Curve curve(TopoDS::Edge(
+            ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(plate, ZVSubShapeKind::kEdge, key))));
+        if (curve.GetType() != GeomAbs_Circle) continue;
+        const ZVHiddenLineSets* s = Find(sets, &stand[static_cast<std::size_t>(key - 1)]);
+        ASSERT_NE(s, nullptr) << "edge " << key;
+        const double seen = Length((*s)[Kind::kVisible]), hidden = Length((*s)[Kind::kHidden]);
+        const bool onTop = curve.Value(0).Z() > 10;
+        (onTop ? top : bottom) += 1;
+        EXPECT_NEAR(onTop ? seen : hidden, 2 * std::numbers::pi * 4, 0.15) << "edge " << key;
+        EXPECT_EQ(onTop ? hidden : seen, 0.0) << "edge " << key;
+    }
+    EXPECT_EQ(top, 4);
+    EXPECT_EQ(bottom, 4);
 }
 
 // A cylinder lying along x, seen from above: its outline along the two long sides is the curved face's,
@@ -525,4 +577,61 @@ TEST(ZVHiddenLinePoolTest, ViewsRunSideBySideAsTheyWouldOneByOne) {
     }
     ASSERT_EQ(got.size(), expected.size());
     for (const auto& [view, total] : expected) EXPECT_NEAR(got[view], total, 1e-9) << "view " << view;
+}
+
+// Two parts' views computed at once on worker threads while the threads that fill their jobs hang
+// attributes on loose edges, scale them (which carries the attributes to the rebuilt edge) and drop them.
+// The jobs never read the attribute table (each carries its own sources), and the table, locked and
+// holding every kernel shape it names, neither mixes one part's edges up with the other's nor keeps an
+// edge once its part has let go of it.
+TEST(ZVHiddenLinePoolTest, TwoPartsComputeWhileTheirLooseEdgesCarryAttributes) {
+    const std::size_t before = ZVModellerAttributes::ShapeCount();
+    const double serialBlock = Total(Blocks(&g_block, 4).Run().value());
+    const double serialCube = Total(Blocks(&g_cube, 3, false).Run().value());
+    ZVHiddenLinePool pool(2);
+    ZVMatrix twice;
+    twice.SetScale(2.0);
+    std::atomic<int> misread{0}, failed{0};
+    const auto part = [&](int which) {
+        const std::string own = "Color=" + std::to_string(which) + ", Style=1, Width=1, Pen=1";
+        for (int round = 0; round < 20; ++round) {
+            std::vector<ZVModellerShape> loose;
+            for (int i = 0; i < 40; ++i) {
+                auto edge = ZVModellerEdgeMaker::Line({0, 0, 0}, {1.0 + i, static_cast<double>(which), static_cast<double>(round)});
+                if (!edge.ok()) {
+                    ++failed;
+                    continue;
+                }
+                loose.push_back(edge.value());
+                ZVModellerAttributes::SetString(loose.back(), "ZVAttr", own);
+            }
+            for (ZVModellerShape& edge : loose) {
+                if (!ZVModellerTransform::Apply(edge, twice).ok()) ++failed;
+                if (ZVModellerAttributes::FindString(edge, "ZVAttr") != own) ++misread;
+            }
+            if (round % 5 == 0) (void)ZVModellerAttributes::ShapeCount();  // purges under the other's feet
+        }
+    };
+    (void)pool.Submit(1, Blocks(&g_block, 4));
+    (void)pool.Submit(2, Blocks(&g_cube, 3, false));
+    std::thread first(part, 1), second(part, 2);
+    first.join();
+    second.join();
+    EXPECT_TRUE(pool.Wait(1));
+    EXPECT_TRUE(pool.Wait(2));
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(misread.load(), 0);
+    std::map<std::uint64_t, std::vector<ZVHiddenLineSets>> got;
+    for (ZVHiddenLinePool::Finished& f : pool.TakeFinished()) {
+        ASSERT_TRUE(f.lines.ok());
+        got[f.view] = f.lines.value();
+    }
+    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(got[1].size(), 1u);
+    EXPECT_EQ(got[1][0].source.entity, &g_block);
+    EXPECT_NEAR(Total(got[1]), serialBlock, 1e-9);
+    ASSERT_EQ(got[2].size(), 1u);
+    EXPECT_EQ(got[2][0].source.entity, &g_cube);
+    EXPECT_NEAR(Total(got[2]), serialCube, 1e-9);
+    EXPECT_EQ(ZVModellerAttributes::ShapeCount(), before);
 }

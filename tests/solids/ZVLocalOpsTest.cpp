@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Tool.hxx>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -187,7 +190,80 @@ TEST_F(ZVLocalOpsTest, PruningAFeaturesFacesAddsTheFeatureAsASolidAndKeepsTheBlo
         ASSERT_NE(feature, nullptr);
         EXPECT_NEAR(Volume(*feature), kPi * 25 * 8, 1e-6);
         EXPECT_NEAR(Volume(*solid), before, 1e-9) << "the block is unchanged";
+        EXPECT_EQ(doc.GetSolids().GetPart()->CurrentStateName().rfind("Prune", 0), 0u);
     }
+}
+
+// The border of a selection is every face next to it that is not selected: one face alone takes all
+// its neighbours. A selection that is a whole shell has no border and bounds no feature; faces of two
+// shells prune nothing and add no solid.
+TEST_F(ZVLocalOpsTest, APruneGrowsItsBorderFacesAndStaysInOneShell) {
+    auto tall = ZVModellerPrimitives::Box({0, 0, 0}, 40, 40, 18);
+    auto slab = ZVModellerPrimitives::Box({0, 0, 10}, 40, 40, 8);
+    auto pin = ZVModellerPrimitives::Cylinder({20, 20, 2}, {0, 0, 1}, 5, 30);
+    ASSERT_TRUE(tall.ok() && slab.ok() && pin.ok());
+    auto tool = ZVModellerPrimitives::Subtract(*slab, *pin);
+    ASSERT_TRUE(tool.ok());
+    auto boss = ZVModellerPrimitives::Subtract(*tall, tool->body);
+    ASSERT_TRUE(boss.ok());
+    const ZVModellerShape body = boss->body;
+    int top = 0, side = 0, floor = 0;
+    const int count = ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace);
+    for (int key = 1; key <= count; ++key) {
+        auto frame =
+            ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
+        ASSERT_TRUE(frame.ok());
+        if (!frame->has_value())
+            side = key;
+        else if (std::abs((*frame)->centroid.z() - 18) < 1e-9)
+            top = key;
+        else if (std::abs((*frame)->centroid.z() - 10) < 1e-9)
+            floor = key;
+    }
+    ASSERT_TRUE(top && side && floor);
+    const auto sorted = [](std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    struct Case {
+        std::vector<int> picked, border;
+    };
+    const Case cases[] = {{{top}, {side}}, {{side}, {top, floor}}, {{top, side}, {floor}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(sorted(ZVModellerSolidOps::BorderFaces(body, c.picked)), sorted(c.border));
+
+    std::vector<int> all;
+    for (int key = 1; key <= count; ++key) all.push_back(key);
+    EXPECT_TRUE(ZVModellerSolidOps::BorderFaces(body, all).empty());
+    const auto whole = ZVModellerSolidOps::PruneFeature(body, all);
+    ASSERT_FALSE(whole.ok());
+    EXPECT_EQ(whole.outcome().ErrorNumber(), ZVModellerOutcome::kDegenerate);
+
+    // A slot right through a bar leaves two lumps in one body.
+    auto bar = ZVModellerPrimitives::Box({0, 0, 0}, 40, 10, 10);
+    auto slot = ZVModellerPrimitives::Box({18, -1, -1}, 4, 12, 12);
+    ASSERT_TRUE(bar.ok() && slot.ok());
+    auto parted = ZVModellerPrimitives::Subtract(*bar, *slot);
+    ASSERT_TRUE(parted.ok());
+    ZVSolid* solid = doc.InsertBody(parted->body);
+    ASSERT_NE(solid, nullptr);
+    doc.NoteState(true);
+    std::vector<ZVSolidFace*> ends;
+    for (ZVSolidFace* f : solid->GetFaces()) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+        if (frame.ok() && frame->has_value() &&
+            (std::abs((*frame)->centroid.x()) < 1e-9 || std::abs((*frame)->centroid.x() - 40) < 1e-9))
+            ends.push_back(f);
+    }
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_FALSE(
+        ZVModellerSolidOps::InOneShell(solid->GetBody(true), {ends[0]->GetKey(), ends[1]->GetKey()}));
+    EXPECT_TRUE(ZVModellerSolidOps::InOneShell(solid->GetBody(true), {ends[0]->GetKey()}));
+    const std::size_t solids = doc.GetDatabase()->solid_list().elements().size();
+    std::string reason;
+    EXPECT_EQ(ZVLocalOps::Prune(ends, reason), 29);
+    EXPECT_NE(reason.find("shell"), std::string::npos) << reason;
+    EXPECT_EQ(doc.GetDatabase()->solid_list().elements().size(), solids);
 }
 
 // A 40 x 30 x 20 cup with 2 mm walls, open at the top, given 1 mm walls through its rim: one
@@ -273,6 +349,100 @@ TEST_F(ZVLocalOpsTest, ABlendTakesANewRadiusAndKeepsItsFaceEntity) {
     EXPECT_NEAR(ZVLocalOps::HoleRadius(*after), 3, 1e-9);
     ASSERT_TRUE(doc.Undo());
     EXPECT_NEAR(Volume(*solid), 4000 - corner * 4 * 20, 1e-6);
+}
+
+// A 60 x 40 x 30 block with its front right upright edge rounded to 10; the front top edge blended with
+// `chain`, which runs round the corner into a chain of three faces; that blend's left end, where it meets
+// the left face, blended with `small`, which runs on along the left face's edges. 0 leaves a blend out.
+TopoDS_Shape BlendedBlock(double chain, double small) {
+    const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+    const auto blend = [](const TopoDS_Shape& s, double r,
+                          const std::function<bool(const TopoDS_Edge&)>& which) {
+        BRepFilletAPI_MakeFillet round(s);
+        for (TopExp_Explorer e(s, TopAbs_EDGE); e.More(); e.Next())
+            if (which(TopoDS::Edge(e.Current()))) {
+                round.Add(r, TopoDS::Edge(e.Current()));
+                break;
+            }
+        round.Build();
+        EXPECT_TRUE(round.IsDone());
+        return round.IsDone() ? round.Shape() : s;
+    };
+    const auto ends = [](const TopoDS_Edge& e) {
+        return std::pair{BRep_Tool::Pnt(TopExp::FirstVertex(e)), BRep_Tool::Pnt(TopExp::LastVertex(e))};
+    };
+    TopoDS_Shape s = blend(BRepPrimAPI_MakeBox(60, 40, 30).Shape(), 10, [&](const TopoDS_Edge& e) {
+        const auto [a, b] = ends(e);
+        return near(a.X(), 60) && near(b.X(), 60) && near(a.Y(), 0) && near(b.Y(), 0);
+    });
+    if (chain > 0)
+        s = blend(s, chain, [&](const TopoDS_Edge& e) {
+            const auto [a, b] = ends(e);
+            return near(a.Y(), 0) && near(b.Y(), 0) && near(a.Z(), 30) && near(b.Z(), 30);
+        });
+    if (chain > 0 && small > 0)
+        s = blend(s, small, [&](const TopoDS_Edge& e) {
+            const auto [a, b] = ends(e);
+            return near(a.X(), 0) && near(b.X(), 0) && BRepAdaptor_Curve(e).GetType() == GeomAbs_Circle;
+        });
+    return s;
+}
+
+// A chain of three radius-5 blends with a radius-2 blend running into it, picked by one of its faces:
+// the new radius 8 removes all of them, blends the chain with 8 and the small blend again with 2, as if
+// the block had been blended so from the start; 0 only removes them. One undo brings the chain back, and
+// the LOCALOP line does the same.
+TEST_F(ZVLocalOpsTest, AChainOfBlendsTakesANewRadiusAndTheSmallerBlendRunningInIsMadeAgain) {
+    const auto volumeOf = [](const TopoDS_Shape& s) {
+        return ZVModellerSolidOps::Volume(ZVModellerShapeAccess::Wrap(s));
+    };
+    const auto radii = [](const ZVSolid& solid) {
+        std::map<long, int> count;  // radius in hundredths -> faces
+        const ZVModellerShape body = solid.GetBody(true);
+        for (ZVSolidFace* f : solid.GetFaces()) {
+            const double r = ZVModellerFaceAnalysis::ConstantFaceRadius(body, f->GetKey());
+            if (r > 0) ++count[std::lround(r * 100)];
+        }
+        return count;
+    };
+    struct Case {
+        double radius;
+        bool replay;
+        TopoDS_Shape expected;
+    };
+    const Case cases[] = {{8, false, BlendedBlock(8, 2)}, {0, true, BlendedBlock(0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        ZVSolid* solid = doc.InsertBody(ZVModellerShapeAccess::Wrap(BlendedBlock(5, 2)));
+        ASSERT_NE(solid, nullptr);
+        doc.NoteState(true);
+        const double before = Volume(*solid);
+        const std::map<long, int> was = radii(*solid);
+        ASSERT_EQ(was.at(500), 3) << "three faces of radius 5";
+        ASSERT_GT(was.count(200), 0u);
+        ZVSolidFace* picked = nullptr;
+        for (ZVSolidFace* f : solid->GetFaces())
+            if (std::abs(ZVModellerFaceAnalysis::ConstantFaceRadius(solid->GetBody(true), f->GetKey()) - 5) <
+                1e-6)
+                picked = f;
+        ASSERT_NE(picked, nullptr);
+        std::string reason;
+        if (c.replay) {
+            const ZVStatus st = RunText(ZVLocalOps::Statement("ReBlendDemo", c.radius, {picked}));
+            ASSERT_TRUE(st.ok()) << st.error().message;
+        } else {
+            ASSERT_EQ(ZVLocalOps::ReBlend({picked}, c.radius, reason), 0) << reason;
+        }
+        EXPECT_EQ(doc.GetSolids().GetPart()->CurrentStateName().rfind("ReBlend", 0), 0u);
+        doc.NoteState(true);
+        EXPECT_NEAR(Volume(*solid), volumeOf(c.expected), 1e-3);
+        const std::map<long, int> now = radii(*solid);
+        EXPECT_EQ(now.count(500), 0u) << "no radius-5 face is left";
+        EXPECT_EQ(now.count(800) ? now.at(800) : 0, c.radius > 0 ? 3 : 0);
+        EXPECT_EQ(now.count(200) > 0, c.radius > 0);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_NEAR(Volume(*solid), before, 1e-6);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // and HLRBRep_HLRToShape's visible, hidden, outline and smooth compounds (peer_ms). The ratio
 // ours_over_peer is to stay at most 1.3.
 // Checked: both sides give as many visible and as many hidden pieces (ours: curves made, the peer: edges
-// of its compounds with a length).
+// of its compounds longer than the coincident distance, below which the extraction makes no curve; the
+// kernel leaves slivers of about 2e-7 among its visible edges).
+#include "core/ZVModellerTolerance.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVHiddenLineExtraction.h"
 #include "entities/solids/ZVSolid.h"
@@ -49,14 +51,14 @@ ZVModellerShape Plate() {
     return *plate;
 }
 
-// Edges of the compounds that have a length.
+// Edges of the compounds longer than the coincident distance.
 int Pieces(std::initializer_list<TopoDS_Shape> compounds) {
     int count = 0;
     for (const TopoDS_Shape& compound : compounds) {
         if (compound.IsNull()) continue;
         for (TopExp_Explorer x(compound, TopAbs_EDGE); x.More(); x.Next()) {
             BRepAdaptor_Curve c(TopoDS::Edge(x.Current()));
-            if (GCPnts_AbscissaPoint::Length(c) > 1e-7) ++count;
+            if (GCPnts_AbscissaPoint::Length(c) > ZVModellerTolerance::SPAresabs()) ++count;
         }
     }
     return count;

@@ -2,8 +2,8 @@
 // What entities hang on the modeller edges and bodies they hand to hidden-line work, and the way
 // back: "ZVAttr" (the entity's net colour, style, width and pen), "ZVAttrMod" (the drawing
 // instance's override of them, 255 where it does not override) and "ZVLIVEREF" (the reference
-// through which an entity of a referenced part is reached). Stored in ZVModellerAttributes, which
-// the solid-model issue replaces with the table kept with each solid.
+// through which an entity of a referenced part is reached). Loose shapes keep them in
+// ZVModellerAttributes; a body's own table is ZVModellerAttribTable.
 #include <string>
 #include <vector>
 

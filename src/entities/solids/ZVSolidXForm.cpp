@@ -357,7 +357,9 @@ bool ZVSolid::CreateBoxMoveBody(const ZVMatrix& view, const std::vector<ZVCoord>
 int ZVSolid::BoxMove(const ZVMatrix& axes, const std::vector<ZVCoord>& polygon, const ZVCoord& offset) {
     const ZVModellerShape body = GetBody(true);
     if (body.IsNull()) return -1;
-    // The faces caught: every corner inside the polygon.
+    // The faces caught: every corner inside the polygon. A face a drafting add-on made belongs to its
+    // feature, which alone may move it (by moving the feature and cutting it again); no such feature is
+    // known here, so its faces stay where they are and only the plain faces caught with them move.
     std::vector<int> caught;
     for (const ZVSolidFace* face : GetFaces()) {
         if (face->IsVelmoraEntity()) continue;

@@ -464,6 +464,47 @@ TEST_F(ZVSolidXFormTest, ABoxMoveMovesTheFacesInsideThePolygon) {
     EXPECT_TRUE(solid->GetBody().IsSame(body));
 }
 
+// A face a drafting add-on made (a feature's hole, say) belongs to its feature, which alone may move it:
+// a box move leaves it where it is and moves only the plain faces caught with it, and a box catching
+// feature faces alone changes nothing and says so. Seen from the front, an L-shaped polygon catches the
+// top and the right face; moved by (5, 0, 5), a plain top would rise too (2,250), a feature top stays.
+TEST_F(ZVSolidXFormTest, ABoxMoveLeavesAFeaturesFacesToTheFeature) {
+    const double m[4][4] = {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 0, 1}};
+    const ZVMatrix front(m);
+    const std::vector<ZVCoord> topAndRight = {{-1, 9, 0},  {9, 9, 0},   {9, -1, 0},
+                                              {12, -1, 0}, {12, 12, 0}, {-1, 12, 0}};
+    const std::vector<ZVCoord> topOnly = {{-1, 9, 0}, {11, 9, 0}, {11, 11, 0}, {-1, 11, 0}};
+    struct Case {
+        bool feature;
+        double volume;
+    };
+    for (const Case c : {Case{false, 2250}, Case{true, 1500}}) {
+        SCOPED_TRACE(c.feature);
+        ZVSolid* solid = InsertBox();
+        ASSERT_NE(solid, nullptr);
+        doc.NoteState(true);
+        ZVSolidFace* top = nullptr;
+        for (ZVSolidFace* f : solid->GetFaces()) {
+            auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+            if (frame.ok() && frame->has_value() && std::abs((*frame)->centroid.z() - 10) < 1e-9) top = f;
+        }
+        ASSERT_NE(top, nullptr);
+        top->SetVelmoraEntity(c.feature);
+        if (c.feature) {
+            const ZVModellerShape body = solid->GetBody();
+            const std::string state = StateName();
+            EXPECT_EQ(solid->BoxMove(front, topOnly, ZVCoord(0, 0, 5)), 29);
+            EXPECT_TRUE(solid->GetBody().IsSame(body));
+            EXPECT_EQ(StateName(), state);
+        }
+        ASSERT_EQ(solid->BoxMove(front, topAndRight, ZVCoord(5, 0, 5)), 0);
+        doc.NoteState(true);
+        EXPECT_NEAR(ZVModellerSolidOps::Volume(solid->GetBody()), c.volume, 1e-6);
+        EXPECT_EQ(top->IsVelmoraEntity(), c.feature);
+        ExpectEntitiesOnTheBody(*solid);
+    }
+}
+
 // A line drawn across the top view of the cube cuts it down through its height: the trim keeps the
 // picked side, the break also makes a solid of the other; a line beside the cube misses it.
 TEST_F(ZVSolidXFormTest, ACurveSweptAlongTheViewTrimsOrBreaksASolid) {
