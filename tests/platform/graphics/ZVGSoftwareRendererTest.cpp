@@ -1011,6 +1011,17 @@ TEST(ZVGSoftwareRenderer, ImageNamesAndMeshesRefuseBadInput)
     EXPECT_EQ(db.InsertMesh(2, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), kZVGFailed);
     const ZVGKey mesh = db.InsertMesh(2, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
     EXPECT_FALSE(db.SetVertexParameters(mesh, {0, 0, 0}));
+    // Colours: three a vertex, each from 0 to 1; a refused set leaves the earlier one.
+    ASSERT_TRUE(db.SetVertexColors(mesh, std::vector<float>(12, 0.5f)));
+    std::vector<float> bright(12, 1.0f);
+    bright[4] = 1.5f;
+    EXPECT_FALSE(db.SetVertexColors(mesh, bright));
+    bright[4] = std::nanf("");
+    EXPECT_FALSE(db.SetVertexColors(mesh, bright));
+    EXPECT_FALSE(db.SetVertexColors(mesh, {1, 1, 1}));
+    EXPECT_EQ(db.Geometry(mesh)->colors, std::vector<float>(12, 0.5f));
+    EXPECT_TRUE(db.SetVertexColors(mesh, {}));
+    EXPECT_TRUE(db.Geometry(mesh)->colors.empty());
     EXPECT_TRUE(db.EditGeometryPoints(mesh, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}}));
     EXPECT_EQ(db.Geometry(mesh)->points[3].x, 2.0f);
     // A deleted image is no texture any more.
