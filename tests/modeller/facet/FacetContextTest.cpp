@@ -202,15 +202,17 @@ TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) 
     EXPECT_GT(context.Mesh()->LiveCount(), 0) << "the mesh stays for the caller";
 }
 
-// A slim torus is refined on a parameter grid alone: the grid's points are there and no triangle is
-// split, at either tolerance; a fat torus is refined by splitting triangles.
-TEST(FacetContext, ASlimTorusIsRefinedOnItsGrid) {
+// A torus, slim or fat, is refined on a parameter grid alone: the grid's points are there and no
+// triangle is split, at either tolerance, and every triangle stays within it.
+TEST(FacetContext, ATorusIsRefinedOnItsGrid) {
     FacetContext context;
     struct Case {
         double major, minor, tol;
         bool grid;
     };
-    for (const Case& c : {Case{20, 1, 0.01, true}, Case{20, 1, 0.001, true}, Case{10, 3, 0.01, false}}) {
+    context.KeepExactPoints(true);
+    for (const Case& c : {Case{20, 1, 0.01, true}, Case{20, 1, 0.001, true}, Case{10, 3, 0.01, true},
+                          Case{10, 3, 0.001, true}}) {
         const TopoDS_Face face = Faces(BRepPrimAPI_MakeTorus(c.major, c.minor).Shape()).front();
         FacetOptions options;
         InitFacetOptions(options);
@@ -226,6 +228,8 @@ TEST(FacetContext, ASlimTorusIsRefinedOnItsGrid) {
             EXPECT_GT(r.splits, 0);
         }
         EXPECT_EQ(options.gridMode, 0) << "the options come back as given";
+        ExpectWithin(face, context.Output(), c.tol,
+                     "a torus " + std::to_string(c.major) + "/" + std::to_string(c.minor));
     }
 }
 
