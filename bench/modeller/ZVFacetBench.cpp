@@ -132,13 +132,15 @@ void Ours(benchmark::State& state) {
         InitFacetOptions(options);
         SetFacetSurfaceTolerance(options, deflection);
         SetFacetNormalTolerance(options, kAngleDegrees);
+        context.KeepExactPoints(true);
         if (context.FacetOneFace(ZVModellerShapeAccess::Wrap(f), nullptr, options, true, nullptr) != 0) continue;
         const FacetMesh::Output& o = context.Output();
+        // Measured on the points before their rounding to floats.
         std::vector<gp_Pnt> corners;
         for (std::size_t k = 0; k + 3 < o.faces.size(); k += 4)
             for (int c = 1; c <= 3; ++c) {
                 const auto v = static_cast<std::size_t>(o.faces[k + c]);
-                corners.emplace_back(o.points[3 * v], o.points[3 * v + 1], o.points[3 * v + 2]);
+                corners.emplace_back(o.exactPoints[3 * v], o.exactPoints[3 * v + 1], o.exactPoints[3 * v + 2]);
             }
         triangles += static_cast<double>(corners.size() / 3);
         worst = std::max(worst, Deviation(f, corners));
@@ -146,7 +148,7 @@ void Ours(benchmark::State& state) {
     state.counters["triangles"] = triangles;
     state.counters["fallbacks"] = fallbacks;
     state.counters["deviation"] = worst;
-    state.counters["within"] = worst <= deflection * 1.0001 ? 1 : 0;
+    state.counters["within"] = worst <= deflection ? 1 : 0;
 }
 
 void Peer(benchmark::State& state) {
@@ -175,7 +177,7 @@ void Peer(benchmark::State& state) {
     }
     state.counters["triangles"] = triangles;
     state.counters["deviation"] = worst;
-    state.counters["within"] = worst <= deflection * 1.0001 ? 1 : 0;
+    state.counters["within"] = worst <= deflection ? 1 : 0;
 }
 
 }  // namespace

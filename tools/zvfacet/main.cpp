@@ -247,6 +247,7 @@ int main(int argc, char** argv) {
         Tries tries;
         std::vector<Mesh> ours(faces.size()), theirs(faces.size());
         FacetContext context;
+        context.KeepExactPoints(true);
         const auto start = std::chrono::steady_clock::now();
         std::vector<FacetMesh::Output> outputs(faces.size());
         for (std::size_t i = 0; i < faces.size(); ++i) {
@@ -265,9 +266,11 @@ int main(int argc, char** argv) {
             const FacetMesh::Output& o = outputs[i];
             for (std::size_t f = 0; f + 3 < o.faces.size(); f += 4) {
                 if (o.faces[f] != 3) continue;
+                // Measured on the points before their rounding to floats.
                 for (int k = 1; k <= 3; ++k) {
                     const std::size_t v = static_cast<std::size_t>(o.faces[f + k]);
-                    ours[i].corners.emplace_back(o.points[3 * v], o.points[3 * v + 1], o.points[3 * v + 2]);
+                    ours[i].corners.emplace_back(o.exactPoints[3 * v], o.exactPoints[3 * v + 1],
+                                                 o.exactPoints[3 * v + 2]);
                 }
                 ++oursTriangles;
             }

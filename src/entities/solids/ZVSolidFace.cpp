@@ -662,6 +662,10 @@ long ZVSolidFace::InsertShell(const std::vector<ZVCoord>& points, const std::vec
         db.SetRenderingOptions("no color interpolation,no color index interpolation,texture interpolation");
         (void)db.SetVertexParameters(key, parameters_);
     }
+    // A colour law's colours, one a vertex of this faceting (a later faceting drops them).
+    if (const std::vector<float>& colors = options->ReadVertexColors();
+        key != 0 && !points_.empty() && colors.size() == points_.size())
+        (void)db.SetVertexColors(key, colors);
     options->OnUpdate();
     db.CloseSegment();
     return static_cast<long>(key);

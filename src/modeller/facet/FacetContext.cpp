@@ -673,7 +673,7 @@ FacetTryReport FacetContext::RunFacetStages(const ZVModellerShape& face, FacetSi
             u = maps.uInverse(u + du0);
             v = maps.vInverse(v + dv0);
         },
-        false);
+        false, keepExact_);
     if (output_.faces.empty()) return finish(FacetNoOutput);
     if (Folded(output_)) return finish(FacetFolded);
     if (sink) {

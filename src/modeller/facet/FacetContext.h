@@ -65,12 +65,15 @@ public:
     const Refinement& LastRefinement() const { return lastRefinement_; }
     // What the last successful output stage made.
     const FacetMesh::Output& Output() const { return output_; }
+    // Whether Output() holds the points before rounding too (off: the faces drawn need none).
+    void KeepExactPoints(bool on) { keepExact_ = on; }
 
 private:
     struct Try;
     std::unique_ptr<FacetMesh> mesh_;
     FacetMesh::Output output_;
     bool keepRecords_ = false;
+    bool keepExact_ = false;
     Refinement lastRefinement_;
     std::vector<FacetBoundaryRecord> lastRecords_;
     std::vector<ZVModellerShape> lastCoedges_;

@@ -604,7 +604,8 @@ int FacetMesh::FillFrom(int seed) {
 
 // --- output -------------------------------------------------------------------------------------
 
-FacetMesh::Output FacetMesh::Compact(const std::function<void(double& u, double& v)>& unmap, bool seamQuads) {
+FacetMesh::Output FacetMesh::Compact(const std::function<void(double& u, double& v)>& unmap, bool seamQuads,
+                                     bool exact) {
     Output out;
     std::vector<int> number(vertexCount_, -1);
     for (int i = 0; i < liveCount_; ++i)
@@ -613,6 +614,7 @@ FacetMesh::Output FacetMesh::Compact(const std::function<void(double& u, double&
     for (int v = 0; v < vertexCount_; ++v)
         if (number[v] == 0) number[v] = used++;
     out.points.resize(3 * used), out.normals.resize(3 * used), out.parameters.resize(3 * used);
+    if (exact) out.exactPoints.resize(3 * used);
     std::vector<int> partner(used, -1);
     std::vector<double> meshV(used);
     for (int v = 0; v < vertexCount_; ++v) {
@@ -620,6 +622,7 @@ FacetMesh::Output FacetMesh::Compact(const std::function<void(double& u, double&
         if (n < 0) continue;
         for (int k = 0; k < 3; ++k) {
             out.points[3 * n + k] = static_cast<float>(pos_[3 * v + k]);
+            if (exact) out.exactPoints[3 * n + k] = pos_[3 * v + k];
             out.normals[3 * n + k] = normalF_[3 * v + k];
         }
         double su = param_[3 * v], sv = param_[3 * v + 1];

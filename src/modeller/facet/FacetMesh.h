@@ -107,8 +107,11 @@ public:
     struct Output {
         std::vector<float> points, normals, parameters;
         std::vector<std::int32_t> faces;
+        // The points before their rounding to floats (with `exact`), for measuring how far the
+        // triangles lie from the surface: the floats of a point 200 mm out are 1.5e-5 mm apart.
+        std::vector<double> exactPoints;
     };
-    Output Compact(const std::function<void(double& u, double& v)>& unmap, bool seamQuads);
+    Output Compact(const std::function<void(double& u, double& v)>& unmap, bool seamQuads, bool exact = false);
 
 private:
     void Grow(int capacity);

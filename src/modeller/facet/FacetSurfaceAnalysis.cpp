@@ -176,9 +176,12 @@ bool AnalyseFacetSurface(const ZVModellerShape& face, FacetOptions& options, Fac
                 SetUniform(maps, 1, options.Has(FacetFlagConeScale) ? 10 : t);
                 break;
             case GeomAbs_Torus: {
+                // Every torus is refined on a parameter grid: its curvature is even along each
+                // parameter, so that equal steps kept within the tolerances waste nothing, where
+                // splitting triangles makes up to half again as many.
+                options.gridMode = 1;
                 const gp_Torus torus = surface.Torus();
                 const bool slim = torus.MajorRadius() / torus.MinorRadius() > 10;
-                if (slim) options.gridMode = 1;
                 // u turns about the axis, v about the tube: squeezing v brings the plane of a
                 // slim torus near its shape (a tube much shorter around than along).
                 SetUniform(maps, 1, slim ? t : 1);

@@ -43,6 +43,7 @@ struct ZVGGeometry {
     float start = 0.0f, end = 1.0f;    // elliptical arc
     int count1 = 0, count2 = 0;        // grid; a shell made as a mesh: its rows and columns
     std::vector<float> params;         // shell: three vertex parameters (u, v, w) a vertex, or empty
+    std::vector<float> colors;         // shell: a colour (r, g, b in 0..1) a vertex, or empty
     float outerCone = 30.0f, innerCone = 0.0f;  // spot light, degrees
     std::string text;                  // text string
     std::string alignment;             // text alignment ("<^", "*" ...)

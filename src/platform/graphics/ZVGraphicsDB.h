@@ -282,6 +282,10 @@ public:
     // Vertex parameters of a shell (three a vertex, u and v across a texture): faces whose colour
     // is a texture show the image by them. Replaces earlier ones.
     bool SetVertexParameters(ZVGKey shell, const std::vector<float>& params);
+    // Vertex colours of a shell (red, green and blue from 0 to 1 a vertex): its faces are drawn in
+    // them, blended across each face, instead of the face colour. Empty removes them; replaces
+    // earlier ones.
+    bool SetVertexColors(ZVGKey shell, const std::vector<float>& colors);
     ZVGKey InsertDistantLight(const ZVGPoint& towardsLight);
     ZVGKey InsertLocalLight(const ZVGPoint& position);
     ZVGKey InsertSpotLight(const ZVGPoint& position, const ZVGPoint& target, float outerConeDeg, float innerConeDeg);

@@ -282,6 +282,24 @@ bool ZVGraphicsDB::SetVertexParameters(ZVGKey shell, const std::vector<float>& p
     return true;
 }
 
+bool ZVGraphicsDB::SetVertexColors(ZVGKey shell, const std::vector<float>& colors)
+{
+    const Item* i = Lookup(shell);
+    if (!i || i->kind != ZVGKeyKind::Geometry || i->geometry->kind != GeomKind::Shell) {
+        Report(zvg::kCatSegment, zvg::kUnknownKey, zvg::kError, "SetVertexColors", "Key " + std::to_string(shell) + " names no shell");
+        return false;
+    }
+    if ((!colors.empty() && colors.size() != i->geometry->points.size() * 3) ||
+        std::any_of(colors.begin(), colors.end(), [](float v) { return !(v >= 0.0f && v <= 1.0f); })) {
+        Report(zvg::kCatGeometry, zvg::kBadCount, zvg::kError, "SetVertexColors",
+               "Three colour parts from 0 to 1 a vertex are needed");
+        return false;
+    }
+    i->geometry->colors = colors;
+    Touch(i->segment);
+    return true;
+}
+
 ZVGKey ZVGraphicsDB::InsertDistantLight(const ZVGPoint& towardsLight)
 {
     if (towardsLight == ZVGPoint()) {

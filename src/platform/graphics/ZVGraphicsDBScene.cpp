@@ -21,8 +21,8 @@ namespace {
 
 constexpr char kMagic[8] = {'Z', 'V', 'G', 'S', 'C', 'E', 'N', 'E'};
 // Version 2 added a colour's texture name, the faces' material and a shell's vertex parameters;
-// version 1 files read without them.
-constexpr uint32_t kVersion = 2;
+// version 1 files read without them. Version 3 added a shell's vertex colours.
+constexpr uint32_t kVersion = 3;
 constexpr int kMaxDepth = 512;
 constexpr int kKindCount = static_cast<int>(zvg::GeomKind::SpotLight) + 1;
 
@@ -402,6 +402,8 @@ void WriteGeometry(Writer& w, const ZVGGeometry& g)
     w.Points(g.normals);
     w.U32(static_cast<uint32_t>(g.params.size()));
     for (float v : g.params) w.F32(v);
+    w.U32(static_cast<uint32_t>(g.colors.size()));
+    for (float v : g.colors) w.F32(v);
     w.F32(g.start);
     w.F32(g.end);
     w.I32(g.count1);
@@ -430,6 +432,10 @@ std::unique_ptr<ZVGGeometry> ReadGeometry(Reader& r)
     if (r.version >= 2) {
         g->params.resize(r.Count(4));
         for (float& v : g->params) v = r.F32();
+    }
+    if (r.version >= 3) {
+        g->colors.resize(r.Count(4));
+        for (float& v : g->colors) v = r.F32();
     }
     g->start = r.F32();
     g->end = r.F32();
@@ -605,6 +611,7 @@ private:
                 // Parameters the database would not take refuse the file.
                 if (key != kZVGFailed && !g.params.empty() && !db.SetVertexParameters(key, g.params))
                     key = kZVGFailed;
+                if (key != kZVGFailed && !g.colors.empty() && !db.SetVertexColors(key, g.colors)) key = kZVGFailed;
                 break;
             case GeomKind::Grid:
                 if (need(3)) key = db.InsertGrid(p[0], p[1], p[2], g.count1, g.count2);

@@ -578,6 +578,14 @@ TEST_F(ZVRenderOptionsTest, AColourLawColoursTheNodesFromRedThroughGreenToBlue) 
         if (std::fabs(p[i]) != most) continue;
         EXPECT_FLOAT_EQ(p[i] > 0 ? c[i + 2] : c[i], 1.0f) << "the extreme node is pure blue or red";
     }
+    // The drawn shell carries them, a colour a vertex.
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    OpenRoot();
+    const long shell = face->AddToHDB();
+    db.CloseSegment();
+    ASSERT_NE(shell, 0);
+    ASSERT_NE(db.Geometry(shell), nullptr);
+    EXPECT_EQ(db.Geometry(shell)->colors, c);
     face->SetColorByLaw({});
     EXPECT_TRUE(face->GetRenderOptions()->ReadVertexColors().empty());
 }

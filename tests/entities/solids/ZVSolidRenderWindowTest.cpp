@@ -101,8 +101,8 @@ TEST_F(ZVSolidRenderWindowTest, AColouredGlossyTexturedAndClearPlateLooksAlikeIn
     ASSERT_NE(solid, nullptr);
     solid->FacetUnfacettedFaces();
 
-    // The faces by where they lie: the top, the front, the right side and a hole.
-    ZVSolidFace *top = nullptr, *front = nullptr, *right = nullptr, *hole = nullptr;
+    // The faces by where they lie: the top, the front, the right side and the two holes.
+    ZVSolidFace *top = nullptr, *front = nullptr, *right = nullptr, *hole = nullptr, *other = nullptr;
     for (ZVSolidFace* f : solid->GetFaces()) {
         const std::vector<float>& p = f->GetFacetPoints();
         ASSERT_FALSE(p.empty());
@@ -114,8 +114,9 @@ TEST_F(ZVSolidRenderWindowTest, AColouredGlossyTexturedAndClearPlateLooksAlikeIn
         else if (allFront) front = f;
         else if (allRight) right = f;
         else if (f->GetFaceType() == 1 && !hole) hole = f;
+        else if (f->GetFaceType() == 1 && !other) other = f;
     }
-    ASSERT_TRUE(top && front && right && hole);
+    ASSERT_TRUE(top && front && right && hole && other);
     EXPECT_FALSE(hole->GetFacettingFailed());
 
     QTemporaryDir scratch;
@@ -134,6 +135,9 @@ TEST_F(ZVSolidRenderWindowTest, AColouredGlossyTexturedAndClearPlateLooksAlikeIn
     right->SetTexture(texture);
     top->SetTransparency(50);
     top->SetColor(90, 120, 220);
+    // The other hole coloured by a law, from red at one end of its parameters to blue at the other.
+    other->SetColorByLaw([](double u, double) { return u - 3; });
+    ASSERT_FALSE(other->GetRenderOptions()->ReadVertexColors().empty());
 
     model_ = std::make_unique<HBaseModel>();
     doc.SetDisplayModel(model_.get());

@@ -80,6 +80,11 @@ void ExpectWithin(const TopoDS_Face& face, const FacetMesh::Output& out, double 
     const auto point = [&](int i) {
         return gp_Pnt(out.points[3 * i], out.points[3 * i + 1], out.points[3 * i + 2]);
     };
+    // The deviation is measured on the points before their rounding to floats.
+    ASSERT_EQ(out.exactPoints.size(), out.points.size()) << what;
+    const auto exact = [&](int i) {
+        return gp_Pnt(out.exactPoints[3 * i], out.exactPoints[3 * i + 1], out.exactPoints[3 * i + 2]);
+    };
     const auto deviation = [&](const gp_Pnt& p) {
         (void)surface.ValueOfUV(p, 1e-9);
         return surface.Gap();
@@ -95,13 +100,14 @@ void ExpectWithin(const TopoDS_Face& face, const FacetMesh::Output& out, double 
         const gp_Vec n(out.normals[3 * a], out.normals[3 * a + 1], out.normals[3 * a + 2]);
         // A triangle of no area (two copies of a pole, to rounding) faces no way.
         if (cross.Magnitude() > 1e-12 && cross.Dot(n) < 0) ++backwards;
+        const gp_Pnt ea = exact(a), eb = exact(b), ec = exact(c);
         for (const gp_Pnt& p :
-             {pa.Translated(gp_Vec(pa, pb) / 2), pb.Translated(gp_Vec(pb, pc) / 2),
-              pc.Translated(gp_Vec(pc, pa) / 2), gp_Pnt((pa.XYZ() + pb.XYZ() + pc.XYZ()) / 3)})
+             {gp_Pnt((ea.XYZ() + eb.XYZ()) / 2), gp_Pnt((eb.XYZ() + ec.XYZ()) / 2),
+              gp_Pnt((ec.XYZ() + ea.XYZ()) / 2), gp_Pnt((ea.XYZ() + eb.XYZ() + ec.XYZ()) / 3)})
             worst = std::max(worst, deviation(p));
     }
     EXPECT_EQ(backwards, 0) << what << ": every triangle turns counter-clockwise about its normals";
-    EXPECT_LE(worst, tol * 1.0001) << what;
+    EXPECT_LE(worst, tol) << what;
     EXPECT_NEAR(area, props.Mass(), std::max(1e-6, 2e-3 * props.Mass())) << what;
 }
 
@@ -147,6 +153,7 @@ TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
     cases.push_back({"a wavy spline patch at 0.05", WavyPatch(), 0.05});
     cases.push_back({"a wavy spline patch at 0.01", WavyPatch(), 0.01});
     FacetContext context;  // one context for every face, as a solid uses it
+    context.KeepExactPoints(true);
     for (const Case& c : cases) {
         FacetOptions options;
         InitFacetOptions(options);
@@ -195,15 +202,17 @@ TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) 
     EXPECT_GT(context.Mesh()->LiveCount(), 0) << "the mesh stays for the caller";
 }
 
-// A slim torus is refined on a parameter grid alone: the grid's points are there and no triangle is
-// split, at either tolerance; a fat torus is refined by splitting triangles.
-TEST(FacetContext, ASlimTorusIsRefinedOnItsGrid) {
+// A torus, slim or fat, is refined on a parameter grid alone: the grid's points are there and no
+// triangle is split, at either tolerance, and every triangle stays within it.
+TEST(FacetContext, ATorusIsRefinedOnItsGrid) {
     FacetContext context;
     struct Case {
         double major, minor, tol;
         bool grid;
     };
-    for (const Case& c : {Case{20, 1, 0.01, true}, Case{20, 1, 0.001, true}, Case{10, 3, 0.01, false}}) {
+    context.KeepExactPoints(true);
+    for (const Case& c : {Case{20, 1, 0.01, true}, Case{20, 1, 0.001, true}, Case{10, 3, 0.01, true},
+                          Case{10, 3, 0.001, true}}) {
         const TopoDS_Face face = Faces(BRepPrimAPI_MakeTorus(c.major, c.minor).Shape()).front();
         FacetOptions options;
         InitFacetOptions(options);
@@ -219,6 +228,8 @@ TEST(FacetContext, ASlimTorusIsRefinedOnItsGrid) {
             EXPECT_GT(r.splits, 0);
         }
         EXPECT_EQ(options.gridMode, 0) << "the options come back as given";
+        ExpectWithin(face, context.Output(), c.tol,
+                     "a torus " + std::to_string(c.major) + "/" + std::to_string(c.minor));
     }
 }
 
@@ -228,6 +239,7 @@ TEST(FacetContext, ASlimTorusIsRefinedOnItsGrid) {
 TEST(FacetContext, ASphereRefinedFinelyAroundItsPolesDoesNotFold) {
     const TopoDS_Face sphere = Faces(BRepPrimAPI_MakeSphere(10).Shape()).front();
     FacetContext context;
+    context.KeepExactPoints(true);
     for (const double tol : {0.01, 0.001}) {
         FacetOptions options;
         InitFacetOptions(options);

@@ -97,7 +97,7 @@ TEST(FacetSurfaceAnalysis, EachKindOfSurfaceGetsItsScale) {
         {"cone under the cone scale", FaceOf(cone, GeomAbs_Cone), FacetFlagConeScale, 1, 10, 0, 0, true},
         // The torus too (u about its axis, v about the tube).
         {"torus of radii 20 and 1", FaceOf(slim, GeomAbs_Torus), 0, 1, 0.03, 1, 0, false},
-        {"torus of radii 10 and 3", FaceOf(fat, GeomAbs_Torus), 0, 1, 1, 0, 0, false},
+        {"torus of radii 10 and 3", FaceOf(fat, GeomAbs_Torus), 0, 1, 1, 1, 0, false},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.face.IsNull()) << c.what;

@@ -855,6 +855,79 @@ TEST(ZVGOpenGLRenderer, DrawsPicturedFacesAsTheSoftwareBackEndDoes)
     EXPECT_LT(colours(hidden), 16u);
 }
 
+// Faces in their vertex colours, lit, as the software back end draws them: a mesh blending red,
+// green and blue across its corners, another in glossy smooth shading over a picture it hides,
+// and one whose callback adds a point (the colours then fit no more: plain faces).
+TEST(ZVGOpenGLRenderer, DrawsVertexColoursAsTheSoftwareBackEndDoes)
+{
+    GLTarget gl;
+    ASSERT_TRUE(gl.Make());
+    ZVGraphicsDB db;
+    db.DefineCallbackName("Grow", [](ZVGCallbackContext& c) {
+        if (c.points) c.points->push_back({0, 0, 0});
+        return true;
+    });
+    {
+        ZVGOpenSegment lib(db, "/include library/pictures");
+        ASSERT_NE(db.InsertImage({0, 0, 0}, 8, 6, Checker(), "RGB, name=Checker"), kZVGFailed);
+    }
+    // Corners bottom left red, bottom right green, top left blue, top right grey.
+    const std::vector<float> corners = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f};
+    const ZVGKey root = db.CreateSegment("/scene");
+    {
+        ZVGOpenSegment open(db, root);
+        db.SetColor("window = white, edges = black, faces = R=0.8 G=0.5 B=0.2");
+        {
+            ZVGOpenSegment light(db, "light");
+            db.InsertDistantLight({1, -1, 2});
+        }
+        {
+            ZVGOpenSegment s(db, "blended");
+            const ZVGKey mesh = db.InsertMesh(2, 2, {{-2.4f, -1.2f, 0}, {-0.2f, -1.2f, 0}, {-2.4f, 1.6f, 0}, {-0.2f, 1.6f, 0}});
+            ASSERT_TRUE(db.SetVertexColors(mesh, corners));
+            db.SetVisibility("faces = on, edges = off");
+        }
+        {
+            ZVGOpenSegment s(db, "glossy");
+            const ZVGKey mesh = InsertPicturedMesh(db, 2, 2, 0.2f, 2.4f, -1.2f, 1.6f, 0.3f, 0, 1, 0, 1);
+            ASSERT_TRUE(db.SetVertexColors(mesh, corners));
+            db.SetColor("checker");
+            db.SetColor("specular=(r=0.4 g=0.4 b=0.4), faces=(gloss=16)");
+            db.SetVisibility("faces = on, edges = off");
+        }
+        {
+            ZVGOpenSegment s(db, "grown");
+            const ZVGKey mesh = db.InsertMesh(2, 2, {{-1, -2.4f, 0}, {1, -2.4f, 0}, {-1, -1.6f, 0}, {1, -1.6f, 0}});
+            ASSERT_TRUE(db.SetVertexColors(mesh, corners));
+            db.SetCallback("draw 3d polyhedron = Grow");
+        }
+    }
+    ZVGOpenGLRenderer renderer(kWidth, kHeight);
+    ZVGCamera camera = FaceOn();
+    ASSERT_TRUE(renderer.Render(db, root, camera));
+    const QImage mine = gl.Image(), reference = Software(db, root, camera);
+    Keep(mine, "gl-vertex-colours");
+    Keep(reference, "gl-vertex-colours-software");
+    const zv_test::ImageDifference d = zv_test::CompareImages(mine, reference, 64);
+    Keep(d.map, "gl-vertex-colours-difference");
+    EXPECT_LT(d.fraction, 0.02);
+    // Near each corner of the blended mesh its own colour leads; the grown mesh is in the face colour.
+    auto at = [&](const QImage& image, float x, float y) {
+        // The field's 5 units fit the picture's height.
+        const float scale = float(std::min(kWidth, kHeight)) / 5;
+        return image.pixel(int(kWidth / 2 + x * scale), int(kHeight / 2 - y * scale));
+    };
+    for (const QImage* image : {&mine, &reference}) {
+        const QRgb red = at(*image, -2.2f, -1.0f), green = at(*image, -0.4f, -1.0f), blue = at(*image, -2.2f, 1.4f);
+        EXPECT_GT(qRed(red), 2 * std::max(qGreen(red), qBlue(red))) << std::hex << red;
+        EXPECT_GT(qGreen(green), 2 * std::max(qRed(green), qBlue(green))) << std::hex << green;
+        EXPECT_GT(qBlue(blue), 2 * std::max(qRed(blue), qGreen(blue))) << std::hex << blue;
+        const QRgb plain = at(*image, 0, -2.0f);
+        EXPECT_GT(qRed(plain), qGreen(plain));
+        EXPECT_GT(qGreen(plain), qBlue(plain));
+    }
+}
+
 // The picture follows its image: kept while nothing changes, made again when an image is defined
 // anew under its name (deleted and inserted, as an embedded object's picture is rebuilt, or
 // inserted over it) without remaking the faces, gone with the image, made again in a new context;

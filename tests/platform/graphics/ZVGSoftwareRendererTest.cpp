@@ -371,6 +371,33 @@ TEST(ZVGSoftwareRenderer, EdgeAndFaceCallbacksDecideApart)
     }
 }
 
+// A callback that moves a shell's points moves its faces: plain or in vertex colours, they are
+// drawn where the callback put them, not where the shell lies in the database.
+TEST(ZVGSoftwareRenderer, FacesAreDrawnOnThePointsACallbackGives)
+{
+    for (const bool colored : {false, true}) {
+        SCOPED_TRACE(colored);
+        ZVGraphicsDB db;
+        db.DefineCallbackName("Right", [](ZVGCallbackContext& c) {
+            if (c.points)
+                for (ZVGPoint& p : *c.points) p.x += 1.5f;
+            return true;
+        });
+        {
+            ZVGOpenSegment s(db, "/scene");
+            db.SetColor("faces = blue");
+            db.SetVisibility("edges = off");
+            db.SetCallback("draw 3d polyhedron = Right");
+            const ZVGKey shell =
+                db.InsertShell({{-1.8, -0.5, 0}, {-0.8, -0.5, 0}, {-0.8, 0.5, 0}, {-1.8, 0.5, 0}}, {4, 0, 1, 2, 3});
+            if (colored) ASSERT_TRUE(db.SetVertexColors(shell, {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}));
+        }
+        const QImage img = Render(db, db.FindSegment("/scene"));
+        EXPECT_EQ(At(img, -1.3, 0), kWhite);
+        EXPECT_EQ(At(img, 0.2, 0), colored ? kRed : kBlue);
+    }
+}
+
 // A drawing instance clips its content to its frame, on screen and for picking alike.
 TEST(ZVGSoftwareRenderer, ClipFromACallbackLimitsDrawingAndPicking)
 {
@@ -1011,6 +1038,17 @@ TEST(ZVGSoftwareRenderer, ImageNamesAndMeshesRefuseBadInput)
     EXPECT_EQ(db.InsertMesh(2, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), kZVGFailed);
     const ZVGKey mesh = db.InsertMesh(2, 2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
     EXPECT_FALSE(db.SetVertexParameters(mesh, {0, 0, 0}));
+    // Colours: three a vertex, each from 0 to 1; a refused set leaves the earlier one.
+    ASSERT_TRUE(db.SetVertexColors(mesh, std::vector<float>(12, 0.5f)));
+    std::vector<float> bright(12, 1.0f);
+    bright[4] = 1.5f;
+    EXPECT_FALSE(db.SetVertexColors(mesh, bright));
+    bright[4] = std::nanf("");
+    EXPECT_FALSE(db.SetVertexColors(mesh, bright));
+    EXPECT_FALSE(db.SetVertexColors(mesh, {1, 1, 1}));
+    EXPECT_EQ(db.Geometry(mesh)->colors, std::vector<float>(12, 0.5f));
+    EXPECT_TRUE(db.SetVertexColors(mesh, {}));
+    EXPECT_TRUE(db.Geometry(mesh)->colors.empty());
     EXPECT_TRUE(db.EditGeometryPoints(mesh, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}}));
     EXPECT_EQ(db.Geometry(mesh)->points[3].x, 2.0f);
     // A deleted image is no texture any more.

@@ -84,15 +84,19 @@ void BuildScene(ZVGraphicsDB& db)
     const ZVGKey shell = db.InsertShell({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {3, 0, 1, 2});
     db.SetVertexParameters(shell, {0, 0, 0, 2, 0, 0, 0, 1, 0});
     db.CloseSegment();
+    db.OpenSegment("coloured");
+    const ZVGKey coloured = db.InsertShell({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {3, 0, 1, 2});
+    db.SetVertexColors(coloured, {1, 0, 0, 0, 1, 0, 0, 0, 0.5f});
+    db.CloseSegment();
     db.CloseSegment();
 }
 
-// The vertex parameters of the one shell below a segment.
-std::vector<float> ShellParameters(const ZVGraphicsDB& db, const char* segment)
+// The vertex parameters (or colours) of the one shell below a segment.
+std::vector<float> ShellParameters(const ZVGraphicsDB& db, const char* segment, bool colors = false)
 {
     for (const auto& item : db.ShowContents(db.FindSegment(segment), "geometry"))
         if (const ZVGGeometry* g = db.Geometry(item.key); g && g->kind == zvg::GeomKind::Shell)
-            return g->params;
+            return colors ? g->colors : g->params;
     return {};
 }
 
@@ -124,6 +128,8 @@ TEST(ZVGraphicsDBScene, ASavedSceneReadsBackToTheSameTree)
          {"color ambient=", "color faces gloss=8", "color faces transmission=", "texture halves"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << " in\n" << dump;
     EXPECT_EQ(ShellParameters(copy, "/rendered/pictured"), (std::vector<float>{0, 0, 0, 2, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(ShellParameters(copy, "/rendered/coloured", true), (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 0.5f}));
+    EXPECT_TRUE(ShellParameters(copy, "/rendered/pictured", true).empty());
 }
 
 // A file of the first version, which held no material, picture names or vertex parameters, still
@@ -193,7 +199,7 @@ TEST(ZVGraphicsDBScene, DamagedFilesAreRefusedAndChangeNothing)
     selfRef[at] = 2;
 
     std::string badVersion = good;
-    badVersion[8] = 3;
+    badVersion[8] = 4;
 
     struct Case {
         const char* what;

@@ -45,6 +45,7 @@ const char* kVertexShader = R"(
 attribute vec3 position;
 attribute vec3 normal;
 attribute vec2 texCoord;
+attribute vec3 vertexColor;
 uniform mat4 mvp;
 uniform mat4 model;
 uniform mat3 normalMatrix;
@@ -63,10 +64,12 @@ varying float sun;
 varying float shine;
 varying vec3 shadowAt;
 varying vec2 picturePos;
+varying vec3 cornerColor;
 void main()
 {
     gl_Position = mvp * vec4(position, 1.0);
     picturePos = texCoord;
+    cornerColor = vertexColor;
     gl_PointSize = pointSize;
     shade = 1.0;
     sun = 0.0;
@@ -150,12 +153,14 @@ uniform vec3 specular;
 uniform float opacity;
 uniform int shadowLight;
 uniform int textured;
+uniform int colored;
 uniform sampler2D picture;
 varying float shade;
 varying float sun;
 varying float shine;
 varying vec3 shadowAt;
 varying vec2 picturePos;
+varying vec3 cornerColor;
 void main()
 {
     // A picture shows its own colours, unlit.
@@ -165,7 +170,8 @@ void main()
     }
     float s = shade;
     if (shadowLight >= 0) s = min(1.0, shade + sun * ShadowLit(shadowAt, sun / 0.75));
-    gl_FragColor = vec4(color * s + specular * shine, opacity);
+    vec3 base = colored == 1 ? cornerColor : color;
+    gl_FragColor = vec4(base * s + specular * shine, opacity);
 }
 )";
 
@@ -193,9 +199,11 @@ bool IsLineKind(GeomKind k)
 // then a shell's perimeters, hard and smooth edges (ZVGShellEdges); the shells' tables stay for
 // the silhouettes of each frame. Shells with vertex parameters keep their faces apart twice: shaded
 // (`paramFaces`), for a face colour that is no picture, and as a fan over each face's corners with
-// the picture's coordinates (`textured`: position, then s and t), for one that is.
+// the picture's coordinates (`textured`: position, then s and t), for one that is. Shells with
+// vertex colours keep their faces apart too (`colorFaces`: position, normal, colour).
 struct MeshBuilder {
-    std::vector<float> lines, edges, perimeterEdges, hardEdges, smoothEdges, markers, faces, paramFaces, textured;
+    std::vector<float> lines, edges, perimeterEdges, hardEdges, smoothEdges, markers, faces, paramFaces, textured,
+        colorFaces;
     std::vector<std::shared_ptr<const ZVGShellEdges>> shells;
 
     void Clear()
@@ -209,12 +217,13 @@ struct MeshBuilder {
         faces.clear();
         paramFaces.clear();
         textured.clear();
+        colorFaces.clear();
         shells.clear();
     }
     bool Empty() const
     {
         return lines.empty() && edges.empty() && perimeterEdges.empty() && hardEdges.empty() && smoothEdges.empty() &&
-               markers.empty() && faces.empty() && paramFaces.empty() && textured.empty();
+               markers.empty() && faces.empty() && paramFaces.empty() && textured.empty() && colorFaces.empty();
     }
     static void Put(std::vector<float>& v, const ZVGPoint& p)
     {
@@ -245,7 +254,9 @@ struct MeshBuilder {
             for (const std::vector<ZVGPoint>& pl : g->Outline(96)) Polyline(lines, pl);
         } else if (g->kind == GeomKind::Shell) {
             if (part != ZVGDrawPart::Edges) {
-                if (g->params.empty() || g->params.size() != g->points.size() * 3) {
+                if (!g->colors.empty() && g->colors.size() == g->points.size() * 3) {
+                    AddColored(*g, smooth);
+                } else if (g->params.empty() || g->params.size() != g->points.size() * 3) {
                     AddFaces(*g, smooth);
                 } else {
                     AddFaces(*g, smooth, paramFaces);
@@ -285,6 +296,18 @@ struct MeshBuilder {
         for (size_t t = 0; t < tris.size(); ++t) {
             Put(to, tris[t]);
             Put(to, normals[t]);
+        }
+    }
+    void AddColored(const ZVGGeometry& g, bool smooth)
+    {
+        std::vector<ZVGPoint> tris, normals;
+        std::vector<ZVGRgb> colors;
+        ZVGShadeTriangles(g, smooth, tris, normals, &colors);
+        if (colors.size() != tris.size()) return;
+        for (size_t t = 0; t < tris.size(); ++t) {
+            Put(colorFaces, tris[t]);
+            Put(colorFaces, normals[t]);
+            colorFaces.insert(colorFaces.end(), {colors[t].r, colors[t].g, colors[t].b});
         }
     }
     // Parameter v runs up the picture, whose rows are uploaded from the top: t = 1 - v. Faces of
@@ -365,6 +388,8 @@ struct Buffer {
     QOpenGLBuffer points{QOpenGLBuffer::VertexBuffer};
     QOpenGLBuffer faces{QOpenGLBuffer::VertexBuffer};
     QOpenGLBuffer textured{QOpenGLBuffer::VertexBuffer};  // MeshBuilder::textured
+    QOpenGLBuffer colored{QOpenGLBuffer::VertexBuffer};   // MeshBuilder::colorFaces
+    int coloredCount = 0;                                 // vertices
     int lineCount = 0, edgeCount = 0, markerCount = 0, faceCount = 0;  // vertices
     // Faces of the shells with vertex parameters come last: the first `plainFaceCount` are the
     // faces drawn shaded whatever the face colour.
@@ -416,6 +441,10 @@ struct Buffer {
                 bounds.Add((*v)[i], (*v)[i + 1], (*v)[i + 2]);
                 facePositions.insert(facePositions.end(), &(*v)[i], &(*v)[i + 3]);
             }
+        for (size_t i = 0; i + 8 < m.colorFaces.size(); i += 9) {
+            bounds.Add(m.colorFaces[i], m.colorFaces[i + 1], m.colorFaces[i + 2]);
+            facePositions.insert(facePositions.end(), &m.colorFaces[i], &m.colorFaces[i + 3]);
+        }
         lineCount = static_cast<int>(m.lines.size() / 3);
         outlineCount = static_cast<int>(m.edges.size() / 3);
         perimeterCount = static_cast<int>(m.perimeterEdges.size() / 3);
@@ -426,14 +455,16 @@ struct Buffer {
         plainFaceCount = static_cast<int>(m.faces.size() / 6);
         faceCount = plainFaceCount + static_cast<int>(m.paramFaces.size() / 6);
         texturedCount = static_cast<int>(m.textured.size() / 5);
+        coloredCount = static_cast<int>(m.colorFaces.size() / 9);
         shells = m.shells;
         lineVertices.clear();
         for (const std::vector<float>* v : {&m.lines, &m.edges, &m.perimeterEdges, &m.hardEdges, &m.smoothEdges})
             lineVertices.insert(lineVertices.end(), v->begin(), v->end());
         const size_t pointFloats = lineVertices.size() + m.markers.size();
-        bytes = (pointFloats + m.faces.size() + m.paramFaces.size() + m.textured.size()) * sizeof(float);
+        bytes = (pointFloats + m.faces.size() + m.paramFaces.size() + m.textured.size() + m.colorFaces.size()) *
+                sizeof(float);
         poolable = lineOnly && lineCount > 0 && edgeCount == 0 && markerCount == 0 && faceCount == 0 &&
-                   texturedCount == 0 && shells.empty();
+                   texturedCount == 0 && coloredCount == 0 && shells.empty();
         if (pointFloats > 0 && !poolable) {
             points.create();
             points.bind();
@@ -464,6 +495,13 @@ struct Buffer {
             textured.setUsagePattern(QOpenGLBuffer::StaticDraw);
             textured.allocate(m.textured.data(), static_cast<int>(m.textured.size() * sizeof(float)));
             textured.release();
+        }
+        if (coloredCount > 0) {
+            colored.create();
+            colored.bind();
+            colored.setUsagePattern(QOpenGLBuffer::StaticDraw);
+            colored.allocate(m.colorFaces.data(), static_cast<int>(m.colorFaces.size() * sizeof(float)));
+            colored.release();
         }
     }
 };
@@ -869,6 +907,7 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         program->bindAttributeLocation("position", 0);
         program->bindAttributeLocation("normal", 1);
         program->bindAttributeLocation("texCoord", 2);
+        program->bindAttributeLocation("vertexColor", 3);
         return program->link();
     }
 
@@ -1169,7 +1208,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     const int uMvp = prog.uniformLocation("mvp"), uModel = prog.uniformLocation("model");
     const int uNormal = prog.uniformLocation("normalMatrix"), uLit = prog.uniformLocation("lit");
     const int uColor = prog.uniformLocation("color"), uPointSize = prog.uniformLocation("pointSize");
-    const int uTextured = prog.uniformLocation("textured");
+    const int uTextured = prog.uniformLocation("textured"), uColored = prog.uniformLocation("colored");
+    prog.setUniformValue(uColored, 0);
     prog.setUniformValue(uPointSize, 1.0f);
     prog.setUniformValue(uTextured, 0);
     prog.setUniformValue("picture", 0);
@@ -1187,7 +1227,8 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         std::vector<const void*> casters;
         std::vector<const Draw*> casting;
         for (const Draw& d : draws)
-            if (d.view == 0 && d.piece->style.shadows && d.piece->buffer->faceCount > 0 &&
+            if (d.view == 0 && d.piece->style.shadows &&
+                d.piece->buffer->faceCount + d.piece->buffer->coloredCount > 0 &&
                 (d.piece->rendition->visibility & zvg::kFaceBit)) {
                 casters.insert(casters.end(), {d.piece->buffer.get(), d.piece->rendition.get()});
                 casting.push_back(&d);
@@ -1328,6 +1369,21 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                 gl->glDrawArrays(GL_TRIANGLES, 0, shaded);
                 ++s.drawCalls, ++s.draws;
             }
+            if (b.coloredCount > 0) {
+                // Lit like the other faces, in the colours of their corners (the window's when hiding).
+                prog.setUniformValue(uColored, hider ? 0 : 1);
+                gl->glEnableVertexAttribArray(3);
+                b.colored.bind();
+                gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 9 * sizeof(float), nullptr);
+                gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 9 * sizeof(float),
+                                          reinterpret_cast<const void*>(3 * sizeof(float)));
+                gl->glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, 9 * sizeof(float),
+                                          reinterpret_cast<const void*>(6 * sizeof(float)));
+                gl->glDrawArrays(GL_TRIANGLES, 0, b.coloredCount);
+                ++s.drawCalls, ++s.draws;
+                gl->glDisableVertexAttribArray(3);
+                prog.setUniformValue(uColored, 0);
+            }
             if (texture) {
                 // Unlit and unshadowed, both sides.
                 prog.setUniformValue(uLit, 0);
@@ -1354,7 +1410,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         // what lies behind them and hiding nothing.
         std::vector<std::pair<float, const Draw*>> clear;
         for (const Draw& d : draws) {
-            if (d.view != vi || d.piece->buffer->faceCount == 0) continue;
+            if (d.view != vi || d.piece->buffer->faceCount + d.piece->buffer->coloredCount == 0) continue;
             const ZVGRendition& r = *d.piece->rendition;
             if (!(r.visibility & zvg::kFaceBit)) continue;
             if (r.FaceTransmission() > 0)

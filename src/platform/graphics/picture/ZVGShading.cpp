@@ -36,9 +36,33 @@ ZVGShadeStyle ZVGReadShadeStyle(const ZVGRendition& r) {
 }
 
 void ZVGShadeTriangles(const ZVGGeometry& g, bool smooth, std::vector<ZVGPoint>& tris,
-                       std::vector<ZVGPoint>& normals) {
+                       std::vector<ZVGPoint>& normals, std::vector<ZVGRgb>* colors) {
     const bool own = smooth && g.kind == zvg::GeomKind::Shell && !g.normals.empty();
-    tris = g.Triangles(64, own ? &normals : nullptr);
+    if (colors) colors->clear();
+    if (colors && g.kind == zvg::GeomKind::Shell && !g.colors.empty() && g.colors.size() == g.points.size() * 3) {
+        const size_t n = g.points.size();
+        const bool ownNormals = own && g.normals.size() == n;
+        tris.clear(), normals.clear();
+        for (size_t f = 0; f < g.faces.size();) {
+            const int count = g.faces[f];
+            const size_t first = f + 1;
+            f = first + static_cast<size_t>(std::abs(count));
+            if (count < 3 || f > g.faces.size()) continue;
+            bool ok = true;
+            for (size_t k = first; ok && k < f; ++k) ok = g.faces[k] >= 0 && static_cast<size_t>(g.faces[k]) < n;
+            if (!ok) continue;
+            for (size_t k = 1; k + 1 < static_cast<size_t>(count); ++k)
+                for (const size_t c : {first, first + k, first + k + 1}) {
+                    const size_t i = static_cast<size_t>(g.faces[c]);
+                    tris.push_back(g.points[i]);
+                    if (ownNormals) normals.push_back(g.normals[i]);
+                    colors->push_back({g.colors[3 * i], g.colors[3 * i + 1], g.colors[3 * i + 2]});
+                }
+        }
+        if (ownNormals) return;
+    } else {
+        tris = g.Triangles(64, own ? &normals : nullptr);
+    }
     if (own && normals.size() == tris.size()) return;
     normals.assign(tris.size(), ZVGPoint{});
     if (!smooth || g.kind != zvg::GeomKind::Shell) {

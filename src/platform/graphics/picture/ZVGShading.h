@@ -32,9 +32,12 @@ inline constexpr int kZVGShadowRenderMode = 9;
 
 // The triangles of a closed area (object coordinates, three corners each) and a normal per
 // corner: with `smooth`, a shell's own vertex normals, or else the normals of the triangles that
-// meet at a corner averaged by area; without, each triangle's own normal.
+// meet at a corner averaged by area; without, each triangle's own normal. With `colors`, a shell
+// with vertex colours gives a colour per corner too: its faces are cut into fans over their outer
+// loops (further loops and faces naming missing vertices left out); `colors` stays empty for
+// anything else.
 void ZVGShadeTriangles(const ZVGGeometry& g, bool smooth, std::vector<ZVGPoint>& triangles,
-                       std::vector<ZVGPoint>& normals);
+                       std::vector<ZVGPoint>& normals, std::vector<ZVGRgb>* colors = nullptr);
 
 // Whether a triangle in window pixels (y down) shows its back under a style that culls.
 inline bool ZVGShowsBack(const ZVGShadeStyle& s, double ax, double ay, double bx, double by, double cx,

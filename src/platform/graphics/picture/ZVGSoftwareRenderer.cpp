@@ -276,6 +276,10 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
             const size_t i = static_cast<size_t>(y) * width_ + x;
             if (layer_[i] < currentLayer_ || (layer_[i] == currentLayer_ && z < depth_[i])) {
                 const uint32_t behind = row[x];
+                if (const ZVGRgb* c = cornerColors_)
+                    color = {static_cast<float>(w0 * c[0].r + w1 * c[1].r + w2 * c[2].r),
+                             static_cast<float>(w0 * c[0].g + w1 * c[1].g + w2 * c[2].g),
+                             static_cast<float>(w0 * c[0].b + w1 * c[1].b + w2 * c[2].b)};
                 if (transmission_ <= 0) {
                     depth_[i] = static_cast<float>(z);
                     layer_[i] = currentLayer_;
@@ -299,7 +303,8 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
                     row[x] = Argb(color, w0 * shade[0] + w1 * shade[1] + w2 * shade[2],
                                   w0 * shine_[0] + w1 * shine_[1] + w2 * shine_[2], specular_);
                 } else {
-                    row[x] = flat ? flatArgb : Argb(color, w0 * shade[0] + w1 * shade[1] + w2 * shade[2]);
+                    row[x] = flat && !cornerColors_ ? flatArgb
+                                                    : Argb(color, w0 * shade[0] + w1 * shade[1] + w2 * shade[2]);
                 }
                 if (transmission_ > 0) row[x] = Blend(behind, row[x], transmission_);
             }
@@ -313,8 +318,15 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
     const bool area = item.kind == GeomKind::Circle || item.kind == GeomKind::Ellipse || item.kind == GeomKind::Polygon ||
                       item.kind == GeomKind::Shell;
     if (!area || !(item.rendition->visibility & zvg::kFaceBit) || item.part == ZVGDrawPart::Edges) return;
-    if (DrawTexturedFaces(scene, item)) return;
-    const ZVGGeometry& g = *item.geometry;
+    // Vertex colours are drawn over a picture.
+    if (item.geometry->colors.empty() && DrawTexturedFaces(scene, item)) return;
+    // Where a callback replaced the points, the faces are drawn on them (a copy).
+    ZVGGeometry changed;
+    if (item.points) {
+        changed = *item.geometry;
+        changed.points = *item.points;
+    }
+    const ZVGGeometry& g = item.points ? changed : *item.geometry;
     const ZVGRendition& r = *item.rendition;
     const ZVGShadeStyle style = ZVGReadShadeStyle(r);
     const ZVGMatrix vm = scene.ViewMatrix(r);
@@ -326,7 +338,8 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
     const ZVGSceneLight* sunLight = shadowed ? &scene.Lights()[static_cast<size_t>(shadowLight_)] : nullptr;
 
     std::vector<ZVGPoint> tris, normals;
-    ZVGShadeTriangles(g, style.smooth, tris, normals);
+    std::vector<ZVGRgb> colors;
+    ZVGShadeTriangles(g, style.smooth, tris, normals, hider ? nullptr : &colors);
     // Glossy faces: the highlight at each corner, seen along the view's line of sight (or from
     // the eye in perspective).
     double gloss = 0;
@@ -385,8 +398,16 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
                                   clipped.size() == 3 ? shine[k + 1] : shine[0]};
             shine_ = shines ? sh : nullptr;
             specular_ = specular;
+            ZVGRgb corners[3];
+            if (colors.size() == tris.size()) {
+                corners[0] = colors[t];
+                corners[1] = colors[t + (clipped.size() == 3 ? k : 0)];
+                corners[2] = colors[t + (clipped.size() == 3 ? k + 1 : 0)];
+                cornerColors_ = corners;
+            }
             Triangle(v, s, color, bias, perPixel && clipped.size() == 3 ? &lighting : nullptr);
             shine_ = nullptr;
+            cornerColors_ = nullptr;
         }
     }
 }

@@ -84,6 +84,8 @@ private:
     double transmission_ = 0;
     // The highlight of each corner of the triangle being drawn, and its colour; null: none.
     const double* shine_ = nullptr;
+    // The colours at a triangle's three corners, blended across it instead of its one colour.
+    const ZVGRgb* cornerColors_ = nullptr;
     ZVGRgb specular_;
     std::vector<float> depth_;
     std::vector<uint8_t> layer_;
