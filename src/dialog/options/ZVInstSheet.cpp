@@ -1,6 +1,7 @@
 // ZVInstSheet: the drawing-view sheet's window.
 #include "dialog/options/ZVInstSheet.h"
 
+#include "dialog/dialogs/ZVAttrPage.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -24,6 +25,20 @@
 namespace {
 constexpr unsigned kRenderingNames = 10821, kDeleteTagged = 10697;
 
+struct LinePageLook {
+    ZVDrawInst::LineKind kind;
+    const char* settings;  // where a new view's choices are remembered
+    const char* title;
+};
+constexpr LinePageLook kLinePages[] = {
+    {ZVDrawInst::Visible, "PHLVis", "Visible"},
+    {ZVDrawInst::Hidden, "PHLHid", "Hidden"},
+    {ZVDrawInst::Exterior, "PHLExt", "Exterior"},
+    {ZVDrawInst::VisibleTangent, "PHLVisTan", "Visible Tangent"},
+    {ZVDrawInst::HiddenTangent, "PHLHidTan", "Hidden Tangent"},
+};
+constexpr unsigned char kHiddenStyle = 2;  // dashed
+
 template <typename T>
 T* Named(T* widget, int id) {
     widget->setObjectName(QString::number(id));
@@ -34,12 +49,14 @@ T* Named(T* widget, int id) {
 ZVInstSheet::ZVInstSheet(ZVDrawInst* inst, QWidget* parent)
     : QDialog(parent), doc_(inst ? inst->GetDocument() : nullptr), inst_(inst) {
     Build(ZVWinApp::LoadString(kEditCaption));
+    BuildLinePages(false);
     if (inst_) Fill(ZVInstSheetRules::ValuesOf(*inst_), false);
 }
 
 ZVInstSheet::ZVInstSheet(ZVPartDoc* doc, const ZVDrawInstCommands::NewViewDefaults& d, QWidget* parent)
     : QDialog(parent), doc_(doc) {
     Build(ZVWinApp::LoadString(kNewCaption));
+    BuildLinePages(true);
     ZVInstSheetRules::Values v;
     v.rendering = d.rendering;
     v.threadIndex = ZVInstSheetRules::ThreadIndexOf(d.threadRendering);
@@ -135,6 +152,46 @@ void ZVInstSheet::Build(const std::string& caption) {
     layout->addWidget(buttons);
 }
 
+void ZVInstSheet::BuildLinePages(bool creating) {
+    for (const LinePageLook& look : kLinePages) {
+        auto* page = new ZVAttrPage(0, doc_, "", tabs_);
+        page->SetFillShown(false);
+        if (creating) {
+            page->SetRegistryName(look.settings);
+            // Hidden lines are dashed until a choice of the user's is remembered for new views.
+            const bool hidden = look.kind == ZVDrawInst::Hidden || look.kind == ZVDrawInst::HiddenTangent;
+            const std::string section = ZVAttrRules::SettingsSection(look.settings);
+            if (hidden && ZVWinApp::GetSetting(section.c_str(), "SetStyle", -1) == -1) {
+                page->Values().setStyle = true;
+                page->Values().style = ZVAttrRules::StyleIndex(kHiddenStyle);
+            }
+        } else if (inst_) {
+            // An existing view's pages start from what the view holds; unset stays unset.
+            page->SetAttribs(inst_->GetLineAttrib(look.kind));
+            page->Values().levelText = inst_->GetLineLevel(look.kind);
+            page->Values().setLevel = !page->Values().levelText.empty();
+        }
+        linePages_[static_cast<std::size_t>(look.kind)] = page;
+        tabs_->addTab(page, QString::fromLatin1(look.title));
+    }
+    // An attribute page builds its controls when first shown: the sheet grows to hold them.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int) {
+        if (layout()) layout()->activate();
+        resize(size().expandedTo(sizeHint()));
+    });
+}
+
+void ZVInstSheet::ApplyLinePages(ZVDrawInst& inst) const {
+    for (const LinePageLook& look : kLinePages) {
+        ZVAttrPage* page = linePages_[static_cast<std::size_t>(look.kind)];
+        (void)page->OnApply();  // takes in what the controls hold and remembers a new view's choices
+        ZVAttrib attrib = inst.GetLineAttrib(look.kind);
+        page->GetAttribs(attrib);
+        inst.SetLineAttrib(look.kind, attrib);
+        inst.SetLineLevel(look.kind, page->Values().setLevel ? page->GetLevelString() : std::string());
+    }
+}
+
 void ZVInstSheet::Fill(const ZVInstSheetRules::Values& v, bool creating) {
     if (doc_) rows_ = ZVInstSheetRules::ViewRows(*doc_);
     {
@@ -197,7 +254,9 @@ bool ZVInstSheet::OnOk() {
     bool agreed = false;
     if (v.view && inst_->HasTaggedEntities())
         agreed = ZVWinApp::MessageBoxFormat(ZVMB::YesNo, kDeleteTagged) == ZVID::Yes;
-    return ZVInstSheetRules::Apply(*inst_, v, agreed);
+    if (!ZVInstSheetRules::Apply(*inst_, v, agreed)) return false;
+    ApplyLinePages(*inst_);
+    return true;
 }
 
 int ZVInstSheet::DoModal() {
@@ -205,7 +264,9 @@ int ZVInstSheet::DoModal() {
 }
 
 ZVDrawInst* ZVInstSheet::CreateDrawInst() const {
-    return doc_ ? ZVInstSheetRules::CreateDrawInst(*doc_, Values()) : nullptr;
+    ZVDrawInst* inst = doc_ ? ZVInstSheetRules::CreateDrawInst(*doc_, Values()) : nullptr;
+    if (inst) ApplyLinePages(*inst);
+    return inst;
 }
 
 void ZVInstSheet::WriteDefaults(ZVDrawInstCommands::NewViewDefaults& d) const {

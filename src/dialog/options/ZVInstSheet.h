@@ -1,6 +1,8 @@
 #pragma once
 // The drawing-view sheet: a new view's or an existing view's orientation, name, rotation, scale,
 // rendering and display options ("General"), and how its hidden lines are found ("Hidden Lines").
+// Five attribute pages follow, one for each kind of hidden-line output (visible, hidden, exterior,
+// visible tangent, hidden tangent): the attributes and level its lines take.
 // The rules are ZVInstSheetRules'; this is their window. A new view's sheet starts from the
 // remembered defaults and builds the view on OK (CreateDrawInst); an existing view's sheet opens
 // with no view chosen and applies its values on OK.
@@ -9,6 +11,9 @@
 
 #include <QDialog>
 
+#include <array>
+
+class ZVAttrPage;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -47,6 +52,8 @@ public:
     // The rendering rule applied to the controls (on opening and on every change of rendering).
     void ApplyRenderingRule();
 
+    // The attribute page of a kind of line (ZVDrawInst::LineKind), in the sheet's order.
+    ZVAttrPage* LinePage(int kind) const { return linePages_[static_cast<std::size_t>(kind)]; }
     QListWidget* ViewList() const { return views_; }
     QComboBox* RenderingList() const { return rendering_; }
     QComboBox* ThreadList() const { return thread_; }
@@ -59,6 +66,9 @@ private:
     void Fill(const ZVInstSheetRules::Values& values, bool creating);
     void ApplyMethodRule();
     bool OnOk();
+    void BuildLinePages(bool creating);
+    // The five pages' attributes and level texts into the view.
+    void ApplyLinePages(ZVDrawInst& inst) const;
 
     ZVPartDoc* doc_ = nullptr;
     ZVDrawInst* inst_ = nullptr;
@@ -78,4 +88,5 @@ private:
     QRadioButton* precise_ = nullptr;
     QRadioButton* other_ = nullptr;
     QSpinBox* curveRes_ = nullptr;
+    std::array<ZVAttrPage*, 5> linePages_{};
 };

@@ -250,8 +250,8 @@ void ZVDrawInst::stream(g_stream& s) {
         for (ZVAttrib& a : lineAttribs_) s << a;
         for (std::string& t : lineLevels_) s << t;
     }
-    // Results are derived from the rest: undo images leave them as they are. Scans still see them,
-    // so that forgetting the view forgets the results it owns and undo brings them back with it.
+    // Results are derived from the rest: undo images leave them as they are, and no undo record
+    // holds them (they come and go unrecorded). Scans still see them, so that a copy can tell them.
     if (version >= 5 && (!undo || s.is_visiting())) s << hlr_ << hlrVersion_;
     if (s.is_reading() && !undo) {
         if (version < 5) hlrVersion_ = 0;
@@ -264,6 +264,18 @@ void ZVDrawInst::stream(g_stream& s) {
 bool ZVDrawInst::owns_target_of(const g_ptr_base& pointer) const {
     if (pointer.owns_target() && hlr_.contains(pointer.get())) return false;
     return zv_stored<ZVDrawInst, ZVCollection>::owns_target_of(pointer);
+}
+
+void ZVDrawInst::live_to_ghost() {
+    // Before the store goes on to what the view owns, so that the results are gone by then: a
+    // recorded forgetting of the view names none of them, and a view that an undo or redo takes
+    // away leaves none behind it, live and held by nothing that a file writes.
+    try {
+        ClearHiddenLines();
+    } catch (...) {
+        // Out of memory on the way: what is left goes with the view, as what it owns.
+    }
+    zv_stored<ZVDrawInst, ZVCollection>::live_to_ghost();
 }
 
 void ZVDrawInst::RepairRead() {

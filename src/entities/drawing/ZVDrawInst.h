@@ -74,6 +74,9 @@ public:
     void initialize() override;
     // Hidden-line results go with the view when it is forgotten, but a copy starts without them.
     bool owns_target_of(const g_ptr_base& pointer) const override;
+    // A view that goes drops its results on the spot, without a record: undo brings the view back
+    // without them (it computes them again) and no result outlives its view in a file.
+    void live_to_ghost() override;
     ZVDrawInst* GetDrawInst() const override { return const_cast<ZVDrawInst*>(this); }
     std::string GetTypeString() const override;
     int OnVerifyEntity(std::string& text, int& line) override;

@@ -63,14 +63,19 @@ ZVHiddenLineJob ZVDrawInst::MakeHiddenLineJob() const {
     return job;
 }
 
+// Results are made and dropped without undo records: they are derived from what the view shows, so
+// computing them is no change of the part, and undo never has to bring one back.
 void ZVDrawInst::ClearHiddenLines() {
     hlrInputs_ = 0;
     if (hlr_.empty()) return;
-    for (GAtom* r : hlr_.elements()) {
-        hlr_.erase(r);
-        g_forget(r);
+    {
+        ZVStore::Unrecorded quiet(molecule());
+        for (GAtom* r : hlr_.elements()) {
+            hlr_.erase(r);
+            g_forget(r);
+        }
     }
-    DrawHLRData();
+    if (!is_ghost()) DrawHLRData();
 }
 
 ZVEntityHLR* ZVDrawInst::FindHLR(const ZVEntity* e) const {
@@ -83,6 +88,7 @@ ZVEntityHLR* ZVDrawInst::FindHLR(const ZVEntity* e) const {
 void ZVDrawInst::InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines) {
     ZVStore* store = molecule();
     ClearHiddenLines();
+    ZVStore::Unrecorded quiet(store);
     std::map<const ZVEntity*, ZVEntityHLR*> records;
     if (store != nullptr)
         for (const ZVHiddenLineSets& sets : lines) {
@@ -117,8 +123,11 @@ bool ZVDrawInst::IsHLRCacheVersionCorrect() const {
 void ZVDrawInst::UpdateHLRCacheVersion() {
     const ZVDocumentContext* doc = GetDocumentContext();
     if (doc == nullptr) return;
-    backup();
-    hlrVersion_ = static_cast<std::uint32_t>(doc->GetPendingStateNumber());
+    // Lines computed in the middle of a change belong to the state that change closes; between
+    // changes, to the state the part is in now.
+    const ZVStore* store = molecule();
+    const bool between = store == nullptr || store->open_step_empty();
+    hlrVersion_ = static_cast<std::uint32_t>(between ? doc->GetStateNumber() : doc->GetPendingStateNumber());
 }
 
 bool ZVDrawInst::ComputeHiddenLine(bool useCache) {

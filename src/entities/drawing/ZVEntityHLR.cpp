@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "entities/object/ZVEntity.h"
+#include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
 namespace {
@@ -42,6 +43,11 @@ ZVEntityHLR::ZVEntityHLR(ZVEntity* entity) : entity_(entity, kPtrStandard) {}
 
 ZVEntityHLR::ZVEntityHLR(const ZVEntityHLR& other)
     : zv_stored(other), entity_(other.entity_), lines_(other.lines_), children_(other.children_) {}
+
+void ZVEntityHLR::forget(const g_forget_event& event) {
+    ZVStore::Unrecorded quiet(molecule());
+    zv_stored<ZVEntityHLR, GAtom>::forget(event);
+}
 
 void ZVEntityHLR::stream(g_stream& s) {
     GAtom::stream(s);

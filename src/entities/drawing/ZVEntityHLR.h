@@ -25,6 +25,9 @@ public:
     // The entity pointer, then the five sets (a count of polylines, each a count of points and three
     // floats a point), from version 2 the child results. Counts past the bytes left fail the read.
     void stream(g_stream& s) override;
+    // Losing its entity (or a child result) changes the record without an undo record: results
+    // are never named in undo steps.
+    void forget(const g_forget_event& event) override;
 
     ZVEntity* GetEntity() const;
     const zv_ptr_base& GetEntityPointer() const { return entity_; }

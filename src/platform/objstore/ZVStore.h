@@ -101,7 +101,26 @@ public:
     static constexpr int kUpdatePasses = 4;
     void set_undo(bool on);  // switching off purges the history
     bool undo_enabled() const { return undoEnabled_; }
-    bool records() const { return (undoEnabled_ || !layers_.empty()) && !restoring_ && !reading_; }
+    bool records() const {
+        return (undoEnabled_ || !layers_.empty()) && !restoring_ && !reading_ && unrecorded_ == 0;
+    }
+    // While one lives, what changes in the store is not recorded: for data derived from the rest
+    // (a view's computed lines), which no undo step may hold. The atoms changed this way must be
+    // ones that no record names either, or undo would bring back what they were.
+    class Unrecorded {
+    public:
+        explicit Unrecorded(ZVStore* store) : store_(store) {
+            if (store_) ++store_->unrecorded_;
+        }
+        ~Unrecorded() {
+            if (store_) --store_->unrecorded_;
+        }
+        Unrecorded(const Unrecorded&) = delete;
+        Unrecorded& operator=(const Unrecorded&) = delete;
+
+    private:
+        ZVStore* store_;
+    };
     // Closes the open undo step (the boundary between two user actions). False when nothing
     // changed since the last boundary (every atom recorded in the step reads as it did before it,
     // none was made that still lives, and no record of the step stands for a change of its own;
@@ -349,6 +368,7 @@ private:
 
     bool undoEnabled_ = true;
     bool restoring_ = false;
+    int unrecorded_ = 0;  // Unrecorded scopes open
     bool reading_ = false;
     bool destroying_ = false;
     bool notifying_ = false;                         // update callbacks are running

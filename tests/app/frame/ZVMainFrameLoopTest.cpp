@@ -183,9 +183,16 @@ TEST_F(ZVMainFrameLoop, HiddenLineResultsComeInAtIdleWhileTheTimerRuns) {
 
     ASSERT_TRUE(service.Pool().Wait(view->HiddenLineJobKey()));
     EXPECT_TRUE(view->IsHiddenLinePending()) << "taken in at idle only";
+    part.NoteState(true);
+    part.SetModifiedFlag(false);
+    const std::size_t steps = part.GetGDoc().undo_count();
     core.OnIdle();
     EXPECT_FALSE(view->IsHiddenLinePending());
     EXPECT_NE(view->hlr_list_size(), 0u);
+    // Lines taken in are no change of the part: the next note makes no undo step.
+    part.NoteState(true);
+    EXPECT_FALSE(part.IsModified());
+    EXPECT_EQ(part.GetGDoc().undo_count(), steps);
     EXPECT_EQ(frame.Timers().count(ZVMainFrameCore::kHiddenLineTimer), 0u);
     EXPECT_EQ(core.IdleStatus(), "");
 }

@@ -3,6 +3,8 @@
 // view chosen, disables the curve resolution for precise output and builds the view.
 #include "dialog/options/ZVInstSheet.h"
 
+#include "dialog/dialogs/ZVAttrPage.h"
+
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/planes/ZVStandardViews.h"
 #include "services/ZVLanguageCatalog.h"
@@ -10,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -77,4 +81,48 @@ TEST_F(InstSheet, ANewViewsSheetNamesTheChosenViewAndBuildsIt) {
     sheet.WriteDefaults(back);
     EXPECT_EQ(back.rendering, 3);
     EXPECT_FALSE(back.preciseOutput);
+}
+
+// The five line pages: an existing view's start from its attributes and level texts, and OK writes
+// what they hold back, an unchecked attribute going back to unset; a new view's hidden pages start
+// dashed and the view is built with them.
+TEST_F(InstSheet, TheLinePagesCarryTheViewsLineAttributesBothWays) {
+    ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Mine");
+    TopLevel(2, "Sheetless")->add_entity(inst);
+    ZVAttrib hidden;
+    ASSERT_EQ(hidden.SetStyle(3), 0);
+    inst->SetLineAttrib(ZVDrawInst::Hidden, hidden);
+    inst->SetLineLevel(ZVDrawInst::Hidden, "7");
+    {
+        ZVInstSheet sheet(inst);
+        ZVAttrPage* page = sheet.LinePage(ZVDrawInst::Hidden);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->Values().setStyle);
+        EXPECT_EQ(page->Values().style, ZVAttrRules::StyleIndex(3));
+        EXPECT_TRUE(page->Values().setLevel);
+        EXPECT_EQ(page->GetLevelString(), "7");
+        EXPECT_FALSE(page->Values().fillShown);
+        page->Values().setStyle = false;
+        ZVAttrPage* exterior = sheet.LinePage(ZVDrawInst::Exterior);
+        exterior->Values().setColor = true;
+        exterior->Values().color = 4;
+        sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
+    EXPECT_NE(inst->GetLineAttrib(ZVDrawInst::Hidden).GetStyleFlags() & ZVAttrib::kInherit, 0)
+        << "an unchecked style is left set";
+    EXPECT_EQ(inst->GetLineLevel(ZVDrawInst::Hidden), "7");
+    EXPECT_EQ(inst->GetLineAttrib(ZVDrawInst::Exterior).GetColor(), 4);
+    EXPECT_EQ(inst->GetLineAttrib(ZVDrawInst::Exterior).GetColorFlags() & ZVAttrib::kInherit, 0);
+
+    ZVInstSheet fresh(&doc(), ZVDrawInstCommands::NewViewDefaults{});
+    for (int kind : {ZVDrawInst::Hidden, ZVDrawInst::HiddenTangent}) {
+        EXPECT_TRUE(fresh.LinePage(kind)->Values().setStyle) << kind;
+        EXPECT_EQ(fresh.LinePage(kind)->Values().style, 1) << kind;
+    }
+    ZVDrawInst* made = fresh.CreateDrawInst();
+    ASSERT_NE(made, nullptr);
+    const ZVAttrib& dashed = made->GetLineAttrib(ZVDrawInst::HiddenTangent);
+    EXPECT_EQ(dashed.GetStyleFlags() & ZVAttrib::kInherit, 0);
+    EXPECT_EQ(dashed.GetStyle(), 2);
 }

@@ -1,7 +1,9 @@
 // On a real display: the drawing-view sheet for a new view, its view list answered by a double
-// click (which closes it as OK does), and a view's own sheet. Both leave screenshots.
+// click (which closes it as OK does), and a view's own sheet with its hidden lines' page. All leave
+// screenshots.
 #include "dialog/options/ZVInstSheet.h"
 
+#include "dialog/dialogs/ZVAttrPage.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/planes/ZVStandardViews.h"
 #include "services/ZVLanguageCatalog.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -69,4 +72,13 @@ TEST_F(InstSheetWindow, AViewsOwnSheetShowsItsValues) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     EXPECT_EQ(sheet.ViewList()->currentRow(), -1);
     EXPECT_TRUE(sheet.grab().save(Shots() + "/drawing-view-sheet-edit.png"));
+    // The hidden lines' page, as the view holds them.
+    auto* tabs = sheet.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 7);
+    tabs->setCurrentWidget(sheet.LinePage(ZVDrawInst::Hidden));
+    QTest::qWait(50);
+    EXPECT_TRUE(sheet.LinePage(ZVDrawInst::Hidden)->isVisible());
+    EXPECT_GE(sheet.height(), sheet.sizeHint().height()) << "the page's controls do not fit";
+    EXPECT_TRUE(sheet.grab().save(Shots() + "/drawing-view-sheet-hidden-lines-page.png"));
 }

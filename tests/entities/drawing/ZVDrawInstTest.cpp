@@ -357,8 +357,9 @@ TEST_F(ZVDrawInstTest, DamagedValuesLoadAsTheConstructorsWouldMakeThem) {
     }
 }
 
-// A view's hidden-line results are its own: deleting the view takes them along, undo brings both
-// back and redo takes both again, and a file saved after the deletion holds neither.
+// A view's hidden-line results are its own: deleting the view takes them along for good, undo brings
+// the view back without them (it computes them again) and redo takes the view again; a file saved
+// after any of these holds no result without its view, and no undo step names a result.
 TEST_F(ZVDrawInstTest, DeletingAViewTakesItsResultsAlongThroughUndoRedoAndSaving) {
     ZVLine* results[2];
     for (int k = 0; k < 2; ++k)
@@ -406,17 +407,29 @@ TEST_F(ZVDrawInstTest, DeletingAViewTakesItsResultsAlongThroughUndoRedoAndSaving
     ASSERT_TRUE(part.note_state());
     EXPECT_EQ(count(part), std::make_pair(0, 0)) << "the deleted view's results stay behind";
 
+    const auto saved = [&] {
+        ZVStore reopened;
+        auto again = reopened.read(part.write(g_encoding::binary));
+        EXPECT_TRUE(again.ok()) << again.error().message;
+        return count(reopened);
+    };
     ASSERT_TRUE(part.undo());
-    EXPECT_EQ(count(part), std::make_pair(1, 2));
-    EXPECT_EQ(part.live_count(), whole);
-    EXPECT_EQ(loaded->hlr_list_size(), 2u);
+    EXPECT_EQ(count(part), std::make_pair(1, 0));
+    EXPECT_EQ(loaded->hlr_list_size(), 0u);
+    EXPECT_LT(part.live_count(), whole);
+    EXPECT_EQ(saved(), std::make_pair(1, 0));
+    // Lines the view takes in again while it is back go when redo takes it away.
+    {
+        ZVStore::Unrecorded quiet(&part);
+        ZVLine* again = part.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(5, 0, 0), ZVCoord(5, 1, 0));
+        ASSERT_TRUE(loaded->add_hlr(again));
+    }
     ASSERT_TRUE(part.redo());
     EXPECT_EQ(count(part), std::make_pair(0, 0));
-
-    ZVStore reopened;
-    auto again = reopened.read(part.write(g_encoding::binary));
-    ASSERT_TRUE(again.ok()) << again.error().message;
-    EXPECT_EQ(count(reopened), std::make_pair(0, 0));
+    EXPECT_EQ(saved(), std::make_pair(0, 0));
+    ASSERT_TRUE(part.undo());
+    EXPECT_EQ(count(part), std::make_pair(1, 0)) << "a dead or orphaned result came back";
+    EXPECT_EQ(saved(), std::make_pair(1, 0));
 }
 
 TEST_F(ZVDrawInstTest, ARecordNamingTheWrongKindOfObjectIsRefused) {
@@ -1919,6 +1932,60 @@ TEST_F(ZVDrawInstTest, AHiddenLineViewModelizesToItsLines) {
         }
     }
     EXPECT_NE(solid->GetBody().IsNull(), true) << "the model keeps its solid";
+}
+
+// Computing a view's hidden lines is no change of the part: no undo step, nothing to note, and the
+// lines count as current at once. A view deleted, brought back and deleted again through undo and
+// redo, computing in between, leaves no result behind for a save.
+TEST_F(ZVDrawInstTest, HiddenLineResultsStayOutOfUndo) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc().InsertBody(*box), nullptr);
+    ZVDrawInst* view = View();
+    ASSERT_TRUE(view->add_level(model));
+    ASSERT_EQ(view->SetRendering(3), 0);
+    view->ClearChangeFlags();  // as the display leaves them
+    store().set_undo(true);
+    (void)store().note_state();
+    doc().NoteState(true);
+    const std::size_t steps = store().undo_count();
+    const unsigned long state = db()->GetStateNumber();
+    const auto results = [this] {
+        int n = 0;
+        for (GAtom* a : store().live_atoms()) n += ZVEntityHLR::downcast(a) != nullptr;
+        return n;
+    };
+
+    ASSERT_TRUE(view->ComputeHiddenLine(false));
+    ASSERT_GT(view->hlr_list_size(), 0u);
+    EXPECT_TRUE(store().open_step_empty()) << "computing changed the part";
+    EXPECT_TRUE(view->IsHLRCacheVersionCorrect()) << "current only after the next change";
+    doc().SetModifiedFlag(false);
+    doc().NoteState(true);
+    EXPECT_FALSE(doc().IsModified());
+    EXPECT_EQ(store().undo_count(), steps);
+    EXPECT_EQ(db()->GetStateNumber(), state);
+    EXPECT_TRUE(view->IsHLRCacheVersionCorrect());
+    const int computed = results();
+    ASSERT_EQ(computed, static_cast<int>(view->hlr_list_size()));
+
+    g_forget(view);
+    ASSERT_TRUE(store().note_state());
+    EXPECT_EQ(results(), 0);
+    ASSERT_TRUE(store().undo());
+    ASSERT_FALSE(view->is_ghost());
+    ASSERT_TRUE(view->ComputeHiddenLine(true));
+    EXPECT_EQ(results(), computed);
+    ASSERT_TRUE(store().redo());
+    EXPECT_EQ(results(), 0) << "results outlive their view";
+    ZVStore reopened;
+    auto read = reopened.read(store().write(g_encoding::binary));
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    for (GAtom* a : reopened.live_atoms()) EXPECT_EQ(ZVEntityHLR::downcast(a), nullptr) << "an orphan saved";
+    ASSERT_TRUE(store().undo());
+    EXPECT_EQ(results(), 0) << "a result came back from an undo step";
+    for (GAtom* r : view->hlr_list()) EXPECT_NE(store().live_atom(r->serial()), nullptr) << "a dead record";
 }
 
 // Results computed inside a command and then undone leave no dead record in the view: the view holds

@@ -259,6 +259,36 @@ TEST(ZVStore, WithUndoOffChangesAreNotRecordedAndForgetDestroys) {
     EXPECT_TRUE(m->is_ghost());
 }
 
+// Inside an unrecorded scope nothing joins the open step, also with a transaction open; the history
+// and what it brings back stay as they were, and outside the scope recording goes on.
+TEST(ZVStore, UnrecordedChangesJoinNoStep) {
+    ZVStore store;
+    TNum* kept = MakeNum(store, 1);
+    ASSERT_TRUE(store.note_state());
+    const std::size_t steps = store.undo_count();
+    TNum* made = nullptr;
+    {
+        ZVStore::Unrecorded quiet(&store);
+        EXPECT_FALSE(store.records());
+        made = MakeNum(store, 2);
+        kept->value(5);
+    }
+    EXPECT_TRUE(store.records());
+    EXPECT_TRUE(store.open_step_empty());
+    EXPECT_FALSE(store.note_state());
+    EXPECT_EQ(store.undo_count(), steps);
+    const std::uint64_t serial = made->serial();
+    {
+        ZVStore::Unrecorded quiet(&store);
+        g_forget(made);
+    }
+    EXPECT_EQ(store.atom(serial), nullptr) << "nothing can bring it back: destroyed";
+    kept->value(7);  // recorded again
+    ASSERT_TRUE(store.note_state());
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(kept->value(), 5) << "undo goes back to the unrecorded value";
+}
+
 TEST(ZVStore, RejectedTransactionLeavesTheStoreExactlyAsBefore) {
     ZVStore store;
     TNum* n = MakeNum(store, 1);
