@@ -11,6 +11,7 @@
 #include "tests/ui/ZVPartWindowFixture.h"
 #include "ui/panes/ZVPartRefView.h"
 
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -128,6 +129,14 @@ TEST_F(ZVPartRefWindowTest, RedHiddenAndSuppressedBracketsInTheViewAndThePane) {
     model->SetTabWidth(560);
     QTest::qWait(50);
     Shot(model->TabWindow()->grab().toImage(), "part-references-pane.png");
+    // The colour column shows the red one's sample and nothing for the others.
+    const QImage rows = pane->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int x = pane->header()->sectionPosition(ZVPartRefView::kColor) + 8;
+    const auto cell = [&](int i) {
+        return rows.pixel(x, pane->visualItemRect(pane->FindNode(refs[i])->GetSafeTreeItem()).center().y());
+    };
+    EXPECT_GT(qRed(cell(0)), qGreen(cell(0)) + 64);
+    EXPECT_EQ(qRed(cell(1)), qGreen(cell(1)));
 
     // The placing options, as 41837 shows them, photographed while open and then cancelled.
     ZVCreateRefSheet sheet(part, nullptr, (dir / "bracket.zvd") + "#Bracket", "bracket.zvd#Bracket");

@@ -95,6 +95,9 @@ public:
     bool OnBeginLabelEdit(int physicalColumn) override;
     bool OnEndLabelEdit(int column, const QString& text) override;
     void OnItemExpanding(bool expand) override;
+    // The override columns show samples: the colour, the pen, the line style and the width.
+    void PickTextColors(QStyleOptionViewItem& option, int column) const override;
+    void DrawSubItem(QPainter& painter, const QStyleOptionViewItem& option, int column) const override;
 
 private:
     friend class ZVPartRefView;
@@ -104,4 +107,5 @@ private:
     g_ptr<ZVPartRef> ref_;
     bool topLevel_;
     unsigned char colour_ = 255, pen_ = 255, style_ = 255, width_ = 255;
+    int colourRGB_ = -1;  // the overriding colour's value in the part's palette
 };
