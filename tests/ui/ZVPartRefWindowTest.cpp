@@ -138,6 +138,19 @@ TEST_F(ZVPartRefWindowTest, RedHiddenAndSuppressedBracketsInTheViewAndThePane) {
     EXPECT_GT(qRed(cell(0)), qGreen(cell(0)) + 64);
     EXPECT_EQ(qRed(cell(1)), qGreen(cell(1)));
 
+    // Editing the second bracket in context marks its row alone, bold with the overlay.
+    pane->EditInContext(pane->FindNode(refs[1]));
+    ASSERT_TRUE(part->InContextEditing());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pane->FindNode(refs[i])->IsBold(), i == 1) << i;
+        EXPECT_EQ(pane->FindNode(refs[i])->GetOverlayImage(), i == 1 ? 1 : 0) << i;
+    }
+    QTest::qWait(50);
+    Shot(model->TabWindow()->grab().toImage(), "part-references-pane-in-context.png");
+    part->EndInContextEdit();
+    pane->UpdateInContextMarks();
+    EXPECT_FALSE(pane->FindNode(refs[1])->IsBold());
+
     // The placing options, as 41837 shows them, photographed while open and then cancelled.
     ZVCreateRefSheet sheet(part, nullptr, (dir / "bracket.zvd") + "#Bracket", "bracket.zvd#Bracket");
     QImage sheetShot;
