@@ -54,12 +54,15 @@ TEST_F(ZolvenMacroAssemblyExample, ThreeReferencesLoadAfterBothFilesMoved) {
 
     const std::filesystem::path moved = dir.Path() / "moved";
     std::filesystem::create_directories(moved);
-    for (const char* name : {"assembly.zvd", "bracket.zvd"}) std::filesystem::rename(dir.Path() / name, moved / name);
-    const ZVProgramOutcome dump = RunProgram(ZV_ZVDTOOL, "dump " + (moved / "assembly.zvd").string() + " Assembly");
+    for (const char* name : {"assembly.zvd", "bracket.zvd"})
+        std::filesystem::rename(dir.Path() / name, moved / name);
+    const ZVProgramOutcome dump =
+        RunProgram(ZV_ZVDTOOL, "dump " + (moved / "assembly.zvd").string() + " Assembly");
     ASSERT_EQ(dump.status, 0) << dump.output;
     for (int id = 1; id <= 3; ++id) {
-        const std::string line = "partref " + std::to_string(id) +
-                                 " \"bracket\" \"bracket.zvd#Bracket\" relative 1 hidden 0 suppressed 0 exploded 0";
+        const std::string line =
+            "partref " + std::to_string(id) +
+            " \"bracket\" \"bracket.zvd#Bracket\" relative 1 hidden 0 suppressed 0 exploded 0";
         const std::size_t at = dump.output.find(line);
         ASSERT_NE(at, std::string::npos) << dump.output;
         const std::string rest = dump.output.substr(at, dump.output.find('\n', at) - at);
@@ -74,19 +77,70 @@ TEST_F(ZolvenMacroAssemblyExample, AWrongOptionsFieldStopsTheScriptNamingIt) {
         std::string field;
         std::string says;
     };
-    for (const Case& c : {Case{"colour=75", "colour takes a number from -1 to 74"},
-                          Case{"path=sideways", "path takes absolute or relative"},
-                          Case{"rotation=north", "rotation takes pick or an angle in degrees"},
-                          Case{"assocorient=2", "assocorient takes 0 or 1"},
-                          Case{"size=3", "the sheet has no field size"}}) {
+    for (const Case& c :
+         {Case{"colour=75", "colour takes a number from -1 to 74"},
+          Case{"path=sideways", "path takes absolute or relative"},
+          Case{"rotation=north", "rotation takes pick or an angle in degrees"},
+          Case{"assocorient=2", "assocorient takes 0 or 1"}, Case{"size=3", "the sheet has no field size"}}) {
         SCOPED_TRACE(c.field);
-        std::ofstream(dir / "wrong.script") << "command 41837\nanswer bracket.zvd\nsheet ok " << c.field
-                                            << "\nclick active 0 0 0\n";
+        std::ofstream(dir / "wrong.script")
+            << "command 41837\nanswer bracket.zvd\nsheet ok " << c.field << "\nclick active 0 0 0\n";
         const ZVProgramOutcome run = Play("wrong.script");
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find("wrong.script:3: sheet: " + c.says), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("saved part Assembly (0 entities)"), std::string::npos) << run.output;
     }
+}
+
+// Placing and the state commands record what they record and nothing more: each command its
+// description, the selection its mask and GENSEL lines, and every change "NoteState". The prompts
+// of a placement record nothing; the states land in the saved part.
+TEST_F(ZolvenMacroAssemblyExample, PlacingHidingSuppressingAndExplodingRecordTheirLines) {
+    ZVScratchFolder::WriteFile(dir / "states.script", R"(command 41837
+answer bracket.zvd
+sheet ok path=relative plane=active assocrotation=0 rotation=0 animateplacement=0
+click active 0 0 0
+click active 200 0 0
+click active 400 0 0
+escape
+command 41829
+click active 60 0 0
+accept
+escape
+command 41836
+click active 260 0 0
+accept
+escape
+command 41842
+click active 460 0 0
+accept
+escape
+)");
+    const ZVProgramOutcome run = Play("states.script");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto selection = [](const char* what, const char* verbs) {
+        return std::string("// ") + what + "\nMASKENTITY 26\n\nCLEAR nNumSel\nINT nNumSel\n" +
+               "GENSEL \"Select the part references to " + verbs + "\", nNumSel, 0, 0, 0, 0, 0, 1\n\n" +
+               "if (@error != 0)\n    exit\n\nNoteState\nMASKENTITY 26\n\nMASKCLEAR\n\n";
+    };
+    const std::string expected =
+        "// Macro recording started\n"
+        "// Place references to a part of a design file, each on a plane at a position and rotation\n"
+        "NoteState\nNoteState\nNoteState\nMASKCLEAR\n\n" +
+        selection("Hide or show part references, each drawn as its box while hidden", "hide or show") +
+        selection("Suppress or restore part references; a suppressed one lets its part go",
+                  "suppress or restore") +
+        selection("Explode or collapse part references", "explode or collapse") +
+        "// Macro recording stopped\n";
+    EXPECT_EQ(ZVScratchFolder::ReadFile(dir / "assembly.zml"), expected);
+
+    const ZVProgramOutcome dump = RunProgram(ZV_ZVDTOOL, "dump " + (dir / "assembly.zvd") + " Assembly");
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    for (const char* state :
+         {"partref 1 \"bracket\" \"bracket.zvd#Bracket\" relative 1 hidden 1 suppressed 0 exploded 0",
+          "partref 2 \"bracket\" \"bracket.zvd#Bracket\" relative 1 hidden 0 suppressed 1 exploded 0",
+          "partref 3 \"bracket\" \"bracket.zvd#Bracket\" relative 1 hidden 0 suppressed 0 exploded 1"})
+        EXPECT_NE(dump.output.find(state), std::string::npos) << state << "\n" << dump.output;
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ protected:
         ZVSelectInput::Install();
         ZVPartDoc::SetDatabaseControllerClass(&ZVDBController::Create);
         const std::string path = dir / "assembly.zvd";
-        const ZVProgramOutcome base = RunProgram(
-            ZV_ZOLVEN_MACRO, "run " + (dir / "base.zml") + " --save " + path + " --picture " + (dir / "a.png"));
+        const ZVProgramOutcome base = RunProgram(ZV_ZOLVEN_MACRO, "run " + (dir / "base.zml") + " --save " +
+                                                                      path + " --picture " + (dir / "a.png"));
         ASSERT_EQ(base.status, 0) << base.output;
         OpenFile(path);
         // Red, hidden and suppressed, 200 apart along x.
