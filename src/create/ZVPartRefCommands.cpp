@@ -424,6 +424,8 @@ bool ZVPartRefCommands::OnUpdate(ZVDBController& controller) {
                     std::string("%1 changed on disk, but its parts have changes that are not saved: it was not read again."),
                     {path});
         }
+        // Entities that follow entities of the parts shown, held back meanwhile, follow them again.
+        ZVPartRef::UnsuppressAllRefs(*doc);
         for (GAtom* a : db->ref_list().elements())
             if (auto* ref = dynamic_cast<ZVPartRef*>(a)) ref->UpdateScale();
         if (ZVLayout* sheet = doc->GetActiveLayout()) sheet->UpdateDrawingInstances();

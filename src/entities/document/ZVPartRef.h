@@ -104,8 +104,13 @@ public:
     // The length factor from the referenced part's units to the referencing part's (units and
     // custom unit scale of each); 1 while either is missing or the conversion is not valid.
     double GetScale() const;
-    // Every reference of the part gets LoadRefPart: 29 as soon as one is aborted.
+    // Every reference of the part gets LoadRefPart: 29 as soon as one is aborted. Then, when none
+    // was, UnsuppressAllRefs.
     static int LoadPartRefs(ZVPartDoc& part, bool abortAllowed);
+    // Every live reference of the part to an entity inside a referenced part that was put on hold
+    // (its target lost, or changed while the part had undo history) resolves again and tells its
+    // owner.
+    static void UnsuppressAllRefs(ZVPartDoc& part);
 
     // ---- path forms (ZVPartRefPaths.cpp). The user form is a file path with "/" separators,
     // "#" and the part's name; "#name" alone names a part of the referencing design file. The
