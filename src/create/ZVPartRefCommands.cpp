@@ -100,6 +100,36 @@ void Dispatch(ZVDBController& controller, unsigned id) {
     }
 }
 
+// A reference's own interactive move (the part tree's move): dragged collapsed from where it is
+// until a position is given.
+Events MoveRef(ZVPartRef& ref) {
+    ZVPartDoc* doc = ref.GetDocument();
+    if (!doc) return static_cast<Events>(13);
+    zv_create::ResetPositionMethod(ZVPartRefMethods::move);
+    const std::string prompt = Command::Text(C::kPositionPrompt);
+    g_ptr<ZVLocation> loc;
+    // Everything the drag does is undone unless a position is given.
+    zv_experiment change(doc);
+    const bool exploded = ref.IsExploded();
+    ref.Explode(false);
+    Events r;
+    {
+        ZVPartRefAnim anim(ref, true, false, true);
+        r = doc->GetPos(prompt.c_str(), ZVPartRefMethods::move, loc, nullptr, &anim);
+    }
+    if (r >= 13 && r <= 17) return r;
+    if (!loc.get()) return static_cast<Events>(13);
+    ref.Explode(exploded);
+    ref.SetPositionLoc(loc.get(), true);
+    ref.Update(nullptr);
+    change.note_state();
+    if (ZVMainFrameCore* frame = ZVMainFrameCore::Get())
+        frame->NoteCommandState(*doc);
+    else
+        doc->NoteState(true);
+    return static_cast<Events>(0);
+}
+
 }  // namespace
 
 int ZVPartRefMethods::move = 0;
@@ -107,10 +137,12 @@ int ZVPartRefMethods::rotate = 0;
 int ZVPartRefMethods::exploded = 0;
 
 void ZVPartRefCommands::Install() {
+    ZVPartRef::SetMover(&MoveRef);
     zv_create::Provide({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos, kReplace}, &Dispatch);
 }
 
 void ZVPartRefCommands::Uninstall() {
+    ZVPartRef::SetMover(nullptr);
     zv_create::Withdraw({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos, kReplace});
 }
 

@@ -151,6 +151,43 @@ TEST_F(PartRefCommands, MovingDragsTheReferenceCollapsedAndEscapeLeavesIt) {
     }
 }
 
+// The reference's own move, which the part tree runs: dragged collapsed, it goes to the position
+// given in one undo step (a plain point is not kept as a location); escape or back-up leave it as
+// it was and end the move with their event.
+TEST_F(PartRefCommands, TheReferencesOwnMoveTakesThePositionGivenInOneStep) {
+    refs[1]->SetExplodedPos(ZVCoord(23, 10, 0));
+    refs[1]->Explode(true);
+    doc->NoteState();
+    doc->PurgeUndo(true);
+    struct Case {
+        const char* what;
+        std::string script;
+        int result;
+        ZVCoord at;
+        int steps;
+    };
+    const Case cases[] = {
+        {"escape", "move active 30 30 0\nescape\n", 14, {20, 10, 0}, 0},
+        {"back-up", "backup\n", 13, {20, 10, 0}, 0},
+        {"a position", "click active 30 30 0\n", 0, {30, 30, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Play(c.script);
+        EXPECT_EQ(static_cast<int>(refs[1]->Move(ZVCoord(0, 0, 0))), c.result);
+        EXPECT_EQ(Player()->Error(), "");
+        ZVCoord o(0, 0, 0);
+        refs[1]->ZVEntity::ToWorld(o);
+        EXPECT_LT((o - c.at).Magnitude(), 1e-9);
+        EXPECT_TRUE(refs[1]->IsExploded()) << "the exploded state is kept";
+        EXPECT_EQ(refs[1]->GetPositionLoc(), nullptr);
+        EXPECT_EQ(UndoSteps(*doc), c.steps);
+    }
+    // A reference in no part has nothing to be dragged in.
+    ZVPartRef loose(nullptr, ZVEntityAttrib(), ZVMatrix(), "a.zvd#P", "L");
+    EXPECT_EQ(static_cast<int>(loose.Move(ZVCoord(0, 0, 0))), 13);
+}
+
 TEST_F(PartRefCommands, EditInContextTakesTheChainOfThePickedEntityAndRefusesLocalOnes) {
     // A line of this part: refused, asked again; then the shown part's line through the first
     // reference (its line runs from (10, 10) to (12, 12)).

@@ -193,6 +193,13 @@ public:
     // The X axis turns towards the location; kept as SetPositionLoc keeps it (the rotation then
     // follows it), else its angle becomes the fixed rotation.
     void SetRotationLoc(ZVLocation* location, bool keep);
+    // The interactive move: the reference follows the cursor until a position is given, which
+    // becomes its associative position location, one undo step; else the ending event (13-17) with
+    // nothing changed. The drag and its prompt live in the command layer, which registers them;
+    // without them, and for a reference of no part, 13.
+    Events Move(const ZVCoord& pick) override;
+    using Mover = Events (*)(ZVPartRef& ref);
+    static void SetMover(Mover mover);
 
     // ---- display (ZVPartRefDisplay.cpp). Each display segment holds "PartRef" (the include of
     // the referenced part's reference display), "HiddenBoundingBox" (that part's box, shown by

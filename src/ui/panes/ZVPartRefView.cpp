@@ -1,5 +1,6 @@
 #include "ui/panes/ZVPartRefView.h"
 
+#include "app/commands/ZVSelectionSet.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "create/ZVCreatePartRef.h"
 #include "dialog/controls/ZVDrawItem.h"
@@ -208,6 +209,7 @@ bool ZVPartRefView::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
         case kCmdHide:
         case kCmdSuppress:
         case kCmdRename:
+        case kCmdMove:
             break;
         default:
             return ZVTreeView::OnCmdMsg(id, code, ui);
@@ -229,6 +231,9 @@ bool ZVPartRefView::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
         case kCmdInsertCopy:
         case kCmdRename:
             enabled = enabled && one;
+            break;
+        case kCmdMove:
+            enabled = enabled && one && !ZVWinApp::DBLocked();
             break;
         case kCmdHide:
             enabled = enabled && !first->IsSuppressed();
@@ -275,6 +280,14 @@ bool ZVPartRefView::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
         case kCmdRename:
             if (!ZVWinApp::DBLocked()) editItem(rows.front()->GetSafeTreeItem(), kName);
             break;
+        case kCmdMove: {
+            // Dragged, the reference cannot be picked by the cursor's snapping; it can again after.
+            ZVPartRef* ref = rows.front()->GetRef();
+            ZVSelectionSet dragged(false, true, ZVSelectionSet::kSelectedColour);
+            dragged.Select(ref, false);
+            (void)ref->Move(ZVCoord(0, 0, 0));
+            break;
+        }
         default:
             break;
     }

@@ -58,7 +58,8 @@ public:
 
     // The pane's commands on the selection (the first reference decides the toggles' state).
     static constexpr unsigned kCmdEditInContext = 43654, kCmdEndInContext = 43659, kCmdInsertCopy = 43677,
-                              kCmdExplode = 43678, kCmdHide = 43679, kCmdSuppress = 43684, kCmdRename = 43689;
+                              kCmdExplode = 43678, kCmdHide = 43679, kCmdSuppress = 43684, kCmdRename = 43689,
+                              kCmdMove = 43681;
     bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) override;
 
 private:
