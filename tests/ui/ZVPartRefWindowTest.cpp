@@ -11,7 +11,9 @@
 #include "tests/ui/ZVPartWindowFixture.h"
 #include "ui/panes/ZVPartRefView.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -137,6 +139,36 @@ TEST_F(ZVPartRefWindowTest, RedHiddenAndSuppressedBracketsInTheViewAndThePane) {
     };
     EXPECT_GT(qRed(cell(0)), qGreen(cell(0)) + 64);
     EXPECT_EQ(qRed(cell(1)), qGreen(cell(1)));
+
+    // The pane's menus: a reference's, a nested reference's and the part row's, their items
+    // asking the pane. With the red bracket's row selected, editing in context can begin, not end,
+    // and its Hidden item hides it.
+    pane->clearSelection();
+    pane->FindNode(refs[0])->GetSafeTreeItem()->setSelected(true);
+    const auto items = [&](unsigned submenu) {
+        std::vector<QAction*> out;
+        if (std::unique_ptr<QMenu> menu = pane->MakeContextMenu(ZVPartRefView::kMenu, submenu))
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator()) out.push_back(action);
+        return out;
+    };
+    EXPECT_EQ(items(ZVPartRefView::kNestedMenu).size(), 2u);
+    EXPECT_EQ(items(ZVPartRefView::kRootMenu).size(), 1u);
+    {
+        std::unique_ptr<QMenu> menu = pane->MakeContextMenu(ZVPartRefView::kMenu, ZVPartRefView::kRefMenu);
+        ASSERT_NE(menu, nullptr);
+        std::vector<QAction*> refItems;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) refItems.push_back(action);
+        ASSERT_EQ(refItems.size(), 8u);
+        EXPECT_TRUE(refItems[0]->isEnabled());
+        EXPECT_FALSE(refItems[1]->isEnabled());
+        refItems[2]->trigger();
+        EXPECT_TRUE(refs[0]->IsHidden());
+        refItems[2]->trigger();
+        EXPECT_FALSE(refs[0]->IsHidden());
+    }
+    pane->clearSelection();
 
     // Editing the second bracket in context marks its row alone, bold with the overlay.
     pane->EditInContext(pane->FindNode(refs[1]));

@@ -10,6 +10,7 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
+#include <QMenu>
 #include <QPainter>
 #include <QTreeWidget>
 
@@ -33,6 +34,10 @@ public:
         SetLabel(QString::fromStdString(ZVWinApp::LoadString(ZVPartRefView::kRootLabel)));
     }
     void OnUpdate() override {}
+    void OnContextMenu(QPoint global) override {
+        if (std::unique_ptr<QMenu> menu = GetView()->MakeContextMenu(ZVPartRefView::kMenu, ZVPartRefView::kRootMenu))
+            menu->exec(global);
+    }
 };
 
 }  // namespace
@@ -358,6 +363,12 @@ void ZVPartRefNode::OnUpdate() {
     if (QTreeWidgetItem* item = GetSafeTreeItem(); item && item->treeWidget())
         item->treeWidget()->viewport()->update(item->treeWidget()->visualItemRect(item));
     ApplyInContextMark();
+}
+
+void ZVPartRefNode::OnContextMenu(QPoint global) {
+    if (std::unique_ptr<QMenu> menu = GetView()->MakeContextMenu(
+            ZVPartRefView::kMenu, topLevel_ ? ZVPartRefView::kRefMenu : ZVPartRefView::kNestedMenu))
+        menu->exec(global);
 }
 
 void ZVPartRefNode::PickTextColors(QStyleOptionViewItem& option, int column) const {
