@@ -24,6 +24,7 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ Events PickRef(ZVPartDoc& doc, const std::string& prompt, ZVPartRef*& out) {
 
 void Dispatch(ZVDBController& controller, unsigned id) {
     switch (id) {
+        case C::kOpen:
+            (void)C::OnOpen(controller);
+            break;
+        case C::kEdit:
+            (void)C::OnEdit(controller);
+            break;
         case C::kReplace:
             (void)C::OnReplace(controller);
             break;
@@ -138,12 +145,12 @@ int ZVPartRefMethods::exploded = 0;
 
 void ZVPartRefCommands::Install() {
     ZVPartRef::SetMover(&MoveRef);
-    zv_create::Provide({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos, kReplace}, &Dispatch);
+    zv_create::Provide({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos, kReplace, kOpen, kEdit}, &Dispatch);
 }
 
 void ZVPartRefCommands::Uninstall() {
     ZVPartRef::SetMover(nullptr);
-    zv_create::Withdraw({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos, kReplace});
+    zv_create::Withdraw({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos, kReplace, kOpen, kEdit});
 }
 
 bool ZVPartRefCommands::OnToggle(ZVDBController& controller, unsigned id) {
@@ -252,6 +259,44 @@ bool ZVPartRefCommands::OnMove(ZVDBController& controller, unsigned id) {
                 change.note_state();
             }
             cmd.NoteState();
+        }
+    });
+}
+
+bool ZVPartRefCommands::OnOpen(ZVDBController& controller) {
+    return zv_create::Run(controller, kOpen, [](Command& cmd) {
+        const std::string text = Command::Text(kOpenPrompt);
+        zv_ptr_set<ZVEntity> chosen;
+        Events r;
+        {
+            ZVSystemMask mask;
+            (void)mask.AddEntity(ZVMask_PartRef);
+            r = cmd.doc.GenSel(text.c_str(), chosen, kSelectFlags, 0);
+        }
+        if (r == EvBackup) return;
+        if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kOpen, r);
+        // The parts first: a window that opens may change what the set reaches.
+        std::vector<ZVPartDoc*> parts;
+        for (const zv_ptr<ZVEntity>& e : chosen)
+            if (auto* ref = dynamic_cast<ZVPartRef*>(e.get()))
+                if (ZVPartDoc* part = ref->GetPartRefDoc();
+                    part && std::find(parts.begin(), parts.end(), part) == parts.end())
+                    parts.push_back(part);
+        for (ZVPartDoc* part : parts)
+            if (ZVDesignFileDoc* design = part->GetParentDoc()) (void)design->OpenPartShown(part->GetPartName());
+    });
+}
+
+bool ZVPartRefCommands::OnEdit(ZVDBController& controller) {
+    return zv_create::Run(controller, kEdit, [](Command& cmd) {
+        const std::string prompt = Command::Text(kEditPrompt);
+        for (;;) {
+            ZVPartRef* ref = nullptr;
+            const Events r = PickRef(cmd.doc, prompt, ref);
+            if (r == EvBackup) return;
+            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kEdit, r);
+            if (r != 0 || !ref) continue;
+            if (ref->Edit(ZVCoord(0, 0, 0)) == 0) cmd.NoteState();
         }
     });
 }

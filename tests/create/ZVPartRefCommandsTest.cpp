@@ -8,6 +8,7 @@
 #include "app/documents/ZVDesignFileDoc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartRef.h"
+#include "entities/object/ZVEntityEditSheet.h"
 #include "entities/document/ZVPartRefLoader.h"
 #include "entities/planes/ZVPlane.h"
 #include "services/ZVWinApp.h"
@@ -186,6 +187,22 @@ TEST_F(PartRefCommands, TheReferencesOwnMoveTakesThePositionGivenInOneStep) {
     // A reference in no part has nothing to be dragged in.
     ZVPartRef loose(nullptr, ZVEntityAttrib(), ZVMatrix(), "a.zvd#P", "L");
     EXPECT_EQ(static_cast<int>(loose.Move(ZVCoord(0, 0, 0))), 13);
+}
+
+// 41832: each reference picked gets the entity sheet, whose changes make one undo step; a pick
+// that is no reference asks again.
+TEST_F(PartRefCommands, EditingShowsEachPickedReferencesSheet) {
+    std::vector<ZVEntity*> shownFor;
+    ZVEntityEditSheet::SetRunner([&](ZVEntity& entity, ZVPropertyPage*, bool) {
+        shownFor.push_back(&entity);
+        return entity.SetColor(3) == 0;
+    });
+    Run("command 41832\nclick active 11 11 0\nclick active 21 11 0\nescape\n");
+    ZVEntityEditSheet::SetRunner(nullptr);
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(shownFor, (std::vector<ZVEntity*>{refs[0], refs[1]}));
+    EXPECT_EQ(refs[0]->GetColor(), 3);
+    EXPECT_EQ(UndoSteps(*doc), 2);
 }
 
 TEST_F(PartRefCommands, EditInContextTakesTheChainOfThePickedEntityAndRefusesLocalOnes) {
