@@ -5,11 +5,12 @@
 #include "create/ZVPartRefCommands.h"
 #include "create/ZVCreatePartRef.h"
 
+#include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartRef.h"
-#include "entities/object/ZVEntityEditSheet.h"
 #include "entities/document/ZVPartRefLoader.h"
+#include "entities/object/ZVEntityEditSheet.h"
 #include "entities/planes/ZVPlane.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
@@ -187,6 +188,31 @@ TEST_F(PartRefCommands, TheReferencesOwnMoveTakesThePositionGivenInOneStep) {
     // A reference in no part has nothing to be dragged in.
     ZVPartRef loose(nullptr, ZVEntityAttrib(), ZVMatrix(), "a.zvd#P", "L");
     EXPECT_EQ(static_cast<int>(loose.Move(ZVCoord(0, 0, 0))), 13);
+}
+
+// 41828: the part each selected reference shows opens in a window, once however many of them
+// show it; an unloaded reference opens nothing.
+TEST_F(PartRefCommands, OpeningShowsThePartsOfTheSelectedReferencesInWindows) {
+    ZVDFDocTemplate docs;
+    std::vector<ZVPartDoc*> windows;
+    docs.SetPartFrameOpener([&](ZVPartDoc& part) {
+        windows.push_back(&part);
+        return true;
+    });
+    ZVDesignFileDoc* design = docs.AddNewDesignFile(ZVDesignFileDoc::OnNewDocument());
+    auto bolt = design->OnOpenPart("Bolt", ZVDesignFileDoc::OpenOrCreate, true);
+    ASSERT_TRUE(bolt.ok());
+    for (ZVPartRef* ref : refs) ref->SetReferencedPart(*bolt);
+    Run(std::string("command 41828\n") + kWindow + "accept\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(windows, std::vector<ZVPartDoc*>{*bolt});
+    for (ZVPartRef* ref : refs) ref->SetReferencedPart(&shown);
+    windows.clear();
+    refs[0]->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
+    refs[1]->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
+    Run(std::string("command 41828\n") + kWindow + "accept\n");
+    EXPECT_TRUE(windows.empty());
+    for (ZVPartRef* ref : refs) ref->SetReferencedPart(&shown);
 }
 
 // 41832: each reference picked gets the entity sheet, whose changes make one undo step; a pick
