@@ -124,6 +124,12 @@ Events ZVCreatePartRef::CreatePartReference(ZVPartDoc& doc, const std::string& f
             ref->SetReferencedPart(relative, true);
         else
             ref->SetReferencedPart(fullPartName, false);
+        // The overrides chosen: each one set is the reference's own, whatever the part shows.
+        const ZVBasicAttrib& over = options.attrib.basic;
+        if (over.colour != ZVBasicAttrib::kUnset) (void)ref->SetColor(over.colour);
+        if (over.pen != ZVBasicAttrib::kUnset) (void)ref->SetPen(over.pen);
+        if (over.style != ZVBasicAttrib::kUnset) (void)ref->SetStyle(over.style);
+        if (over.width != ZVBasicAttrib::kUnset) (void)ref->SetWidth(over.width);
         (void)ref->QuietLoadRefPart();
         if (!options.selectRotation) ref->SetRotation(angle);
         Events r = static_cast<Events>(0);

@@ -24,6 +24,7 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ Events PickRef(ZVPartDoc& doc, const std::string& prompt, ZVPartRef*& out) {
 
 void Dispatch(ZVDBController& controller, unsigned id) {
     switch (id) {
+        case C::kOpen:
+            (void)C::OnOpen(controller);
+            break;
+        case C::kEdit:
+            (void)C::OnEdit(controller);
+            break;
         case C::kReplace:
             (void)C::OnReplace(controller);
             break;
@@ -100,6 +107,36 @@ void Dispatch(ZVDBController& controller, unsigned id) {
     }
 }
 
+// A reference's own interactive move (the part tree's move): dragged collapsed from where it is
+// until a position is given.
+Events MoveRef(ZVPartRef& ref) {
+    ZVPartDoc* doc = ref.GetDocument();
+    if (!doc) return static_cast<Events>(13);
+    zv_create::ResetPositionMethod(ZVPartRefMethods::move);
+    const std::string prompt = Command::Text(C::kPositionPrompt);
+    g_ptr<ZVLocation> loc;
+    // Everything the drag does is undone unless a position is given.
+    zv_experiment change(doc);
+    const bool exploded = ref.IsExploded();
+    ref.Explode(false);
+    Events r;
+    {
+        ZVPartRefAnim anim(ref, true, false, true);
+        r = doc->GetPos(prompt.c_str(), ZVPartRefMethods::move, loc, nullptr, &anim);
+    }
+    if (r >= 13 && r <= 17) return r;
+    if (!loc.get()) return static_cast<Events>(13);
+    ref.Explode(exploded);
+    ref.SetPositionLoc(loc.get(), true);
+    ref.Update(nullptr);
+    change.note_state();
+    if (ZVMainFrameCore* frame = ZVMainFrameCore::Get())
+        frame->NoteCommandState(*doc);
+    else
+        doc->NoteState(true);
+    return static_cast<Events>(0);
+}
+
 }  // namespace
 
 int ZVPartRefMethods::move = 0;
@@ -107,11 +144,13 @@ int ZVPartRefMethods::rotate = 0;
 int ZVPartRefMethods::exploded = 0;
 
 void ZVPartRefCommands::Install() {
-    zv_create::Provide({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos, kReplace}, &Dispatch);
+    ZVPartRef::SetMover(&MoveRef);
+    zv_create::Provide({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos, kReplace, kOpen, kEdit}, &Dispatch);
 }
 
 void ZVPartRefCommands::Uninstall() {
-    zv_create::Withdraw({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos, kReplace});
+    ZVPartRef::SetMover(nullptr);
+    zv_create::Withdraw({kSetPlane, kHide, kUpdate, kMove, kSuppress, kRotate, kExplode, kEditInContext, kEndInContext, kRename, kDelete, kExplodedPos, kReplace, kOpen, kEdit});
 }
 
 bool ZVPartRefCommands::OnToggle(ZVDBController& controller, unsigned id) {
@@ -220,6 +259,44 @@ bool ZVPartRefCommands::OnMove(ZVDBController& controller, unsigned id) {
                 change.note_state();
             }
             cmd.NoteState();
+        }
+    });
+}
+
+bool ZVPartRefCommands::OnOpen(ZVDBController& controller) {
+    return zv_create::Run(controller, kOpen, [](Command& cmd) {
+        const std::string text = Command::Text(kOpenPrompt);
+        zv_ptr_set<ZVEntity> chosen;
+        Events r;
+        {
+            ZVSystemMask mask;
+            (void)mask.AddEntity(ZVMask_PartRef);
+            r = cmd.doc.GenSel(text.c_str(), chosen, kSelectFlags, 0);
+        }
+        if (r == EvBackup) return;
+        if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kOpen, r);
+        // The parts first: a window that opens may change what the set reaches.
+        std::vector<ZVPartDoc*> parts;
+        for (const zv_ptr<ZVEntity>& e : chosen)
+            if (auto* ref = dynamic_cast<ZVPartRef*>(e.get()))
+                if (ZVPartDoc* part = ref->GetPartRefDoc();
+                    part && std::find(parts.begin(), parts.end(), part) == parts.end())
+                    parts.push_back(part);
+        for (ZVPartDoc* part : parts)
+            if (ZVDesignFileDoc* design = part->GetParentDoc()) (void)design->OpenPartShown(part->GetPartName());
+    });
+}
+
+bool ZVPartRefCommands::OnEdit(ZVDBController& controller) {
+    return zv_create::Run(controller, kEdit, [](Command& cmd) {
+        const std::string prompt = Command::Text(kEditPrompt);
+        for (;;) {
+            ZVPartRef* ref = nullptr;
+            const Events r = PickRef(cmd.doc, prompt, ref);
+            if (r == EvBackup) return;
+            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kEdit, r);
+            if (r != 0 || !ref) continue;
+            if (ref->Edit(ZVCoord(0, 0, 0)) == 0) cmd.NoteState();
         }
     });
 }
@@ -424,6 +501,8 @@ bool ZVPartRefCommands::OnUpdate(ZVDBController& controller) {
                     std::string("%1 changed on disk, but its parts have changes that are not saved: it was not read again."),
                     {path});
         }
+        // Entities that follow entities of the parts shown, held back meanwhile, follow them again.
+        ZVPartRef::UnsuppressAllRefs(*doc);
         for (GAtom* a : db->ref_list().elements())
             if (auto* ref = dynamic_cast<ZVPartRef*>(a)) ref->UpdateScale();
         if (ZVLayout* sheet = doc->GetActiveLayout()) sheet->UpdateDrawingInstances();

@@ -27,13 +27,14 @@ public:
     static constexpr unsigned kSetPlane = 41827, kHide = 41829, kUpdate = 41830, kMove = 41834,
                               kSuppress = 41836, kRotate = 41838, kExplode = 41842, kEditInContext = 41835,
                               kEndInContext = 43659, kRename = 41826, kDelete = 41833, kExplodedPos = 41845,
-                              kReplace = 41844;
+                              kReplace = 41844, kOpen = 41828, kEdit = 41832;
     static constexpr unsigned kHidePrompt = 10095, kSuppressPrompt = 10096, kExplodePrompt = 10097,
                               kPickPrompt = 10636, kPositionPrompt = 10512, kRotationPrompt = 10513, kPickThe = 10012, kPlaneName = 330,
                               kDiscardQuestion = 10641, kInContextPrompt = 10565, kPickedInInstance = 10547,
                               kNotInReference = 10562, kRenamePrompt = 10639, kNewNamePrompt = 10640,
                               kDeletePrompt = 10637, kExplodedPickPrompt = 10891, kExplodedPosPrompt = 10782,
-                              kReplaceTitle = 296, kRelativeQuestion = 11095;
+                              kReplaceTitle = 296, kRelativeQuestion = 11095, kEditPrompt = 10638,
+                              kOpenPrompt = 10820;
 
     static void Install();
     static void Uninstall();
@@ -41,6 +42,10 @@ public:
     static bool OnToggle(ZVDBController& controller, unsigned id);
     static bool OnSetPlane(ZVDBController& controller);
     static bool OnMove(ZVDBController& controller, unsigned id);
+    // 41828: the parts the selected references show open in windows of their own.
+    static bool OnOpen(ZVDBController& controller);
+    // 41832: a picked reference's attributes in the entity's sheet, one after another.
+    static bool OnEdit(ZVDBController& controller);
     static bool OnEditInContext(ZVDBController& controller);
     static bool OnEndInContext(ZVDBController& controller);
     static bool OnRename(ZVDBController& controller);

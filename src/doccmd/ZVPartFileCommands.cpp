@@ -205,17 +205,17 @@ void ZVPartFileCommands::Export(ZVPartController& controller, unsigned id) {
                     (void)doc->GetActiveCPlaneMatrix(m);
                     m.TranslateTo(base);
                     m.Invert();
-                    // Replacing the objects by a reference to the written part comes with part
-                    // references; until then those modes copy.
                     const int setting = ZVWinApp::GetSetting("Misc", "ExportEntities", 0);
-                    const int mode = setting == ZVPartFiles::Move ? ZVPartFiles::Move : ZVPartFiles::Copy;
+                    const int mode = setting >= ZVPartFiles::Copy && setting <= ZVPartFiles::RelativeReference
+                                         ? setting
+                                         : ZVPartFiles::Copy;
                     const ZVStatus done =
                         ZVPartFiles::ExportEntities(*doc, entities, wholeLevels, *path, part, m, mode);
                     if (!done) {
                         Tell(kNotWritten, done.error().message);
                         continue;
                     }
-                    if (mode == ZVPartFiles::Move) {
+                    if (mode != ZVPartFiles::Copy) {
                         controller.Record("DELENT\n\n");
                         controller.NoteState();
                         doc->UpdateAllViews();

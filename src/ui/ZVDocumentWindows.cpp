@@ -104,23 +104,11 @@ int AskLoadFailedWithDialog(const std::string& userPath, bool offerAbort, std::s
     return answer;
 }
 
-// The reference options sheet of a placement: its choices become the placement's options.
-bool RunCreateRefSheet(ZVPartDoc& shown, const std::string& full, const std::string& relative, std::string&,
+// The reference options sheet of a placement, shown over the main window.
+bool RunCreateRefSheet(ZVPartDoc& shown, const std::string& full, const std::string& relative, std::string& name,
                        ZVPartRefPlacement& options) {
     ZVModalScope modal;
-    ZVCreateRefSheet sheet(&shown, nullptr, full, relative);
-    if (sheet.DoModal() != QDialog::Accepted) return false;
-    const ZVCreateRefChoice& c = sheet.choice;
-    options.assocOrient = c.assocOrient;
-    options.assocPlacement = c.assocPlacement;
-    options.assocRotation = c.assocRotation;
-    options.selectPlane = c.selectPlane;
-    options.animatePlacement = c.animatePlacement;
-    options.selectRotation = c.selectRotation;
-    options.animateRotation = c.animateRotation;
-    options.relativePath = c.relativePath;
-    options.rotation = c.rotation;
-    return true;
+    return ZVCreateRefSheet::Run(shown, full, relative, name, options);
 }
 
 void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs) {

@@ -5,10 +5,12 @@
 #include "create/ZVPartRefCommands.h"
 #include "create/ZVCreatePartRef.h"
 
+#include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVPartRefLoader.h"
+#include "entities/object/ZVEntityEditSheet.h"
 #include "entities/planes/ZVPlane.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
@@ -149,6 +151,84 @@ TEST_F(PartRefCommands, MovingDragsTheReferenceCollapsedAndEscapeLeavesIt) {
         while (doc->CanUndoRedo(false)) (void)doc->Redo();
         doc->PurgeUndo(true);
     }
+}
+
+// The reference's own move, which the part tree runs: dragged collapsed, it goes to the position
+// given in one undo step (a plain point is not kept as a location); escape or back-up leave it as
+// it was and end the move with their event.
+TEST_F(PartRefCommands, TheReferencesOwnMoveTakesThePositionGivenInOneStep) {
+    refs[1]->SetExplodedPos(ZVCoord(23, 10, 0));
+    refs[1]->Explode(true);
+    doc->NoteState();
+    doc->PurgeUndo(true);
+    struct Case {
+        const char* what;
+        std::string script;
+        int result;
+        ZVCoord at;
+        int steps;
+    };
+    const Case cases[] = {
+        {"escape", "move active 30 30 0\nescape\n", 14, {20, 10, 0}, 0},
+        {"back-up", "backup\n", 13, {20, 10, 0}, 0},
+        {"a position", "click active 30 30 0\n", 0, {30, 30, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Play(c.script);
+        EXPECT_EQ(static_cast<int>(refs[1]->Move(ZVCoord(0, 0, 0))), c.result);
+        EXPECT_EQ(Player()->Error(), "");
+        ZVCoord o(0, 0, 0);
+        refs[1]->ZVEntity::ToWorld(o);
+        EXPECT_LT((o - c.at).Magnitude(), 1e-9);
+        EXPECT_TRUE(refs[1]->IsExploded()) << "the exploded state is kept";
+        EXPECT_EQ(refs[1]->GetPositionLoc(), nullptr);
+        EXPECT_EQ(UndoSteps(*doc), c.steps);
+    }
+    // A reference in no part has nothing to be dragged in.
+    ZVPartRef loose(nullptr, ZVEntityAttrib(), ZVMatrix(), "a.zvd#P", "L");
+    EXPECT_EQ(static_cast<int>(loose.Move(ZVCoord(0, 0, 0))), 13);
+}
+
+// 41828: the part each selected reference shows opens in a window, once however many of them
+// show it; an unloaded reference opens nothing.
+TEST_F(PartRefCommands, OpeningShowsThePartsOfTheSelectedReferencesInWindows) {
+    ZVDFDocTemplate docs;
+    std::vector<ZVPartDoc*> windows;
+    docs.SetPartFrameOpener([&](ZVPartDoc& part) {
+        windows.push_back(&part);
+        return true;
+    });
+    ZVDesignFileDoc* design = docs.AddNewDesignFile(ZVDesignFileDoc::OnNewDocument());
+    auto bolt = design->OnOpenPart("Bolt", ZVDesignFileDoc::OpenOrCreate, true);
+    ASSERT_TRUE(bolt.ok());
+    for (ZVPartRef* ref : refs) ref->SetReferencedPart(*bolt);
+    Run(std::string("command 41828\n") + kWindow + "accept\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(windows, std::vector<ZVPartDoc*>{*bolt});
+    for (ZVPartRef* ref : refs) ref->SetReferencedPart(&shown);
+    windows.clear();
+    refs[0]->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
+    refs[1]->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
+    Run(std::string("command 41828\n") + kWindow + "accept\n");
+    EXPECT_TRUE(windows.empty());
+    for (ZVPartRef* ref : refs) ref->SetReferencedPart(&shown);
+}
+
+// 41832: each reference picked gets the entity sheet, whose changes make one undo step; a pick
+// that is no reference asks again.
+TEST_F(PartRefCommands, EditingShowsEachPickedReferencesSheet) {
+    std::vector<ZVEntity*> shownFor;
+    ZVEntityEditSheet::SetRunner([&](ZVEntity& entity, ZVPropertyPage*, bool) {
+        shownFor.push_back(&entity);
+        return entity.SetColor(3) == 0;
+    });
+    Run("command 41832\nclick active 11 11 0\nclick active 21 11 0\nescape\n");
+    ZVEntityEditSheet::SetRunner(nullptr);
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(shownFor, (std::vector<ZVEntity*>{refs[0], refs[1]}));
+    EXPECT_EQ(refs[0]->GetColor(), 3);
+    EXPECT_EQ(UndoSteps(*doc), 2);
 }
 
 TEST_F(PartRefCommands, EditInContextTakesTheChainOfThePickedEntityAndRefusesLocalOnes) {

@@ -2,12 +2,15 @@
 // each placement builds and records, the settings' placement arithmetic and their damaged values,
 // the parent level an import creates, what an export leaves or removes, and a damaged file.
 #include "app/commands/ZVAnim.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVPartFiles.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVPartFileCommands.h"
+#include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVUnitsMismatch.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVMessageBoxes.h"
@@ -253,6 +256,60 @@ TEST_F(PartFileCommands, ExportLeavesTheObjectsOrRemovesThemAsTheSettingSays) {
     std::size_t lines = 0;
     for (ZVLevel* l : moved->part->GetDatabase()->level_list().elements()) lines += l->entities().size();
     EXPECT_EQ(lines, 1u);
+}
+
+// 2 and 3: the objects go and one reference to the written part takes their place on the active
+// level, one undo step, its matrix putting the part back where they were; a part of no saved file
+// keeps the path absolute even where a relative one is asked for.
+TEST_F(PartFileCommands, ExportCanLeaveAReferenceToTheWrittenPartInPlaceOfTheObjects) {
+    for (const int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        const std::string out = std::string(dir / ("ref" + std::to_string(mode) + ".zvd"));
+        const std::size_t before = Count();
+        ZVWinApp::PutSetting("Misc", "ExportEntities", mode, 0);
+        files = {out};
+        Run("command 43743\nclick active 1 1 0\naccept\nclick active 3 1 0\nescape\n");
+        EXPECT_EQ(Count(), before) << "one line gone, one reference come";
+        EXPECT_EQ(LinesAt({0, 0, 0}, {4, 4, 0}), 0);
+        ZVPartRef* ref = nullptr;
+        for (ZVEntity* e : doc->GetActiveLevel(false)->entities())
+            if (auto* r = dynamic_cast<ZVPartRef*>(e)) ref = r;
+        ASSERT_NE(ref, nullptr);
+        EXPECT_EQ(ZVPartRef::InternalToUserPath(ref->GetReferencedPart()), out + "#Part1");
+        EXPECT_FALSE(ref->AllowsRelativePaths());
+        ZVCoord origin(0, 0, 0);
+        ref->ZVEntity::ToWorld(origin);
+        EXPECT_LT((origin - ZVCoord(3, 1, 0)).Magnitude(), 1e-9) << "the base point";
+        ASSERT_TRUE(doc->Undo());
+        EXPECT_EQ(LinesAt({0, 0, 0}, {4, 4, 0}), 1);
+        EXPECT_TRUE(ref->is_ghost());
+        doc->PurgeUndo(true);
+    }
+}
+
+// A part of a saved design file keeps the written part's path relative to its own in mode 3.
+TEST_F(PartFileCommands, ARelativeReferenceOfASavedPartStoresThePathFromItsFile) {
+    auto design = ZVDesignFileDoc::OnNewDocument();
+    ASSERT_TRUE(design->SaveAs(dir / "assembly.zvd").ok());
+    auto opened = design->OnOpenPart("A", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(opened.ok());
+    ZVPartDoc& part = **opened;
+    ZVLevel* level = part.GetActiveLevel(true);
+    ASSERT_NE(level, nullptr);
+    auto* line = part.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    level->add_entity(line);
+    part.NoteState();
+    std::filesystem::create_directories(dir.Path() / "parts");
+    ASSERT_TRUE(ZVPartFiles::ExportEntities(part, {line}, {}, dir / "parts/p.zvd", "P", ZVMatrix(),
+                                            ZVPartFiles::RelativeReference)
+                    .ok());
+    EXPECT_TRUE(line->is_ghost());
+    ZVPartRef* ref = nullptr;
+    for (ZVEntity* e : level->entities())
+        if (auto* r = dynamic_cast<ZVPartRef*>(e)) ref = r;
+    ASSERT_NE(ref, nullptr);
+    EXPECT_TRUE(ref->AllowsRelativePaths());
+    EXPECT_EQ(ZVPartRef::InternalToUserPath(ref->GetReferencedPart()), "parts/p.zvd#P");
 }
 
 // The objects leave their part only once the file that holds them was written.

@@ -28,7 +28,9 @@
 // commands are routed to it, and the reports of the measuring commands are printed. A script that
 // cannot be read runs nothing (status 2 for the reading, with the line named); a step that cannot
 // be carried out or a script that runs out while a prompt waits is named with its line, the prompt
-// is escaped, the outputs are still written and the exit status is 1.
+// is escaped, the outputs are still written and the exit status is 1. A file a command asks for
+// (the part that a part reference shows) is the next answer step's path, from the current folder.
+// A new part with --save is saved there before the script plays, so that it has its path.
 //   zolven-macro script SCRIPT.txt --record OUT.zml --picture OUT.png [--open FILE.zvd] [--part NAME]
 //                [--macro FILE.zml] [--input-recording] [--save OUT.zvd]
 //
@@ -41,6 +43,7 @@
 //   zolven-macro select SCRIPT.txt --macro FILE.zml --record OUT.zml --picture OUT.png
 //                [--prompt TEXT]
 #include "app/startup/ZVApplication.h"
+#include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/commands/ZVHeadlessDataDisplay.h"
 #include "app/frame/ZVHeadlessFrame.h"
@@ -74,6 +77,7 @@
 #include "tools/common/ZVToolFolder.h"
 #include "create/ZVCreateCommands.h"
 #include "dialog/detailing/ZVDetailingRunners.h"
+#include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "dialog/detailing/ZVNoteEditorSheet.h"
 #include "modify/ZVModifyCommands.h"
 #include "doccmd/ZVDocCommands.h"
@@ -555,6 +559,9 @@ int RunScript(const Arguments& args) {
         std::printf("the script did not run; nothing was written\n");
         return 2;
     }
+    // Opens, without windows, the design files that the part's references show; it outlives the
+    // part.
+    ZVDFDocTemplate shownFiles;
     std::unique_ptr<ZVDesignFileDoc> file;
     std::string partName = args.part;
     ZVDesignFileDoc::Create create = ZVDesignFileDoc::OpenOrCreate;
@@ -577,12 +584,23 @@ int RunScript(const Arguments& args) {
         file = ZVDesignFileDoc::OnNewDocument();
         if (partName.empty()) partName = file->NextPartName();
     }
+    file->SetDocTemplate(&shownFiles);  // the files it shows are asked for their parts there
     auto opened = file->OnOpenPart(partName, create);
     if (!opened) {
         std::fprintf(stderr, "zolven-macro: %s\n", opened.error().message.c_str());
         return 1;
     }
     ZVPartDoc& part = **opened;
+    // A new file to be saved has its path while the script plays, as a file saved before the work
+    // began: paths relative to it can be made (part references).
+    if (args.open.empty() && !args.save.empty()) {
+        const std::string save = Absolute(args.save);
+        if (!MakeParentFolder(save)) return 1;
+        if (ZVStatus saved = file->SaveAs(save); !saved) {
+            std::fprintf(stderr, "zolven-macro: %s\n", saved.error().message.c_str());
+            return 1;
+        }
+    }
 
     ZVInputScriptPlayer player(std::move(script).value());
     ZVHeadlessFrame frame(&player);
@@ -788,6 +806,7 @@ int main(int argc, char** argv) {
     // The annotation commands' sheets: never shown here, an input script's sheet steps fill them.
     ZVDetailingRunners::Register();
     ZVNoteEditorSheet::Install();
+    ZVCreateRefSheet::Install();  // the part reference options, filled by sheet steps
     ZVXFormCommands::Install();  // the transforms and their replay
     ZVLocalOps::Install();  // the local-operation functions and their replay
     ZVExtractHLCommand::Install();  // the hidden-line extraction commands and their replay
@@ -802,6 +821,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (args.select) return RunSelect(args);
+    // A file a command asks for is the script's next answer step: its text the path (from the
+    // current folder), the escape step no file.
+    app.Host().SetFileChooser([](const std::string&) -> std::optional<std::string> {
+        ZVInputScriptPlayer* player = ZVInputScriptPlayer::Current();
+        if (!player) return std::nullopt;
+        const ZVInputStep* step = player->TakeAnswer();
+        if (!step) {
+            player->SheetFailed(nullptr, "a file to read was asked for, and the next step is no answer");
+            return std::nullopt;
+        }
+        if (step->kind != ZVInputStep::Kind::Answer || step->text.empty()) return std::nullopt;
+        return Absolute(step->text);
+    });
     if (args.script) return RunScript(args);
 
     auto file = ZVDesignFileDoc::OnNewDocument();

@@ -1,6 +1,8 @@
 // zvdtool: design files without windows. Makes a design file with two parts from a template,
-// lists a file's storages and streams, dumps a part's record, variables, model and the file's
-// property sets, compares the parts of two files, and saves with backups and auto-save versions.
+// lists a file's storages and streams, dumps a part's record, variables, model (its references
+// loaded from where the file is) and the file's property sets, compares the parts of two files,
+// and saves with backups and auto-save versions.
+#include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/startup/ZVHeadlessHost.h"
 #include "app/documents/ZVPartDump.h"
@@ -11,6 +13,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/variables/ZVMLVar.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVRegisterEntityTypes.h"
 #include "entities/variables/ZVPartVariables.h"
 #include "platform/storage/ZVDocProperties.h"
@@ -151,10 +154,15 @@ int List(const std::string& path) {
 }
 
 int Dump(const std::string& path, const std::string& partName) {
+    // Opens the files that the part's references show, so that their lines say whether each one
+    // loads from where the part is now. It outlives the part.
+    ZVDFDocTemplate shownFiles;
     auto file = ZVDesignFileDoc::OnOpenDocument(path, false);
     if (!file.ok()) return Fail(file.error().message);
+    (*file)->SetDocTemplate(&shownFiles);
     auto part = (*file)->OnOpenPart(partName);
     if (!part.ok()) return Fail(part.error().message);
+    (void)ZVPartRef::LoadPartRefs(**part, false);
     PrintWarnings(**file);
     std::cout << "[record]\n" << ZVPartDump::Record((*part)->Record());
     std::cout << "[variables]\n" << Variables(**part);

@@ -5,6 +5,7 @@
 #include "core/ZVMatrix.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVPartTransfer.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
@@ -110,9 +111,12 @@ ZVStatus ZVPartFiles::ExportEntities(ZVPartDoc& source, const std::vector<ZVEnti
     target.SetModifiedFlag(true);
     const ZVStatus saved = exists ? file->Save(BlankPreview()) : file->SaveAs(path, BlankPreview());
     if (!saved) return saved;
+    // Written and closed: a reference placed below opens the file as any other.
+    const std::string full = file->GetPathName() + "#" + name;
+    file.reset();
 
     // The objects leave their part only once their copies are safely written.
-    if (mode == Move) {
+    if (mode == Move || mode == Reference || mode == RelativeReference) {
         std::vector<ZVLevel*> gone;
         for (ZVLevel* l : levels)
             if (l && !l->is_ghost()) gone.push_back(l);
@@ -127,6 +131,27 @@ ZVStatus ZVPartFiles::ExportEntities(ZVPartDoc& source, const std::vector<ZVEnti
             if (!l->is_ghost()) g_forget(l);
         for (ZVEntity* e : goneEntities)
             if (!e->is_ghost()) g_forget(e);
+    }
+    // In their place, a reference to the part written, placed where they were.
+    if (mode == Reference || mode == RelativeReference) {
+        ZVMatrix back = matrix;
+        back.Invert();
+        auto* ref = source.GetGDoc().create<ZVPartRef>(nullptr, ZVEntityAttrib(), back, std::string(), name);
+        std::string relative;
+        const ZVDesignFileDoc* own = source.GetParentDoc();
+        if (mode == RelativeReference && own &&
+            ZVPartRef::BuildRelativePath(own->GetPathName(), full, relative)) {
+            ref->SetReferencedPart(relative, true);
+        } else {
+            ref->SetReferencedPart(full, false);
+        }
+        ZVLevel* level = source.GetActiveLevel(true);
+        if (!level) {
+            g_forget(ref);
+            return Refused("the part has no level for the reference");
+        }
+        level->add_entity(ref);
+        (void)ref->QuietLoadRefPart();
     }
     return {};
 }

@@ -18,8 +18,9 @@ class ZVPartDoc;
 class ZVPartFiles {
 public:
     // What happens to the exported objects in their own part: 0 they stay, 1 they are deleted once
-    // the file is written. 2 and 3 (a reference to the written part in their place) keep them
-    // until part references can be placed.
+    // the file is written; 2 and 3 they are deleted and a reference to the written part takes
+    // their place on the active level, its path absolute (2) or relative to this part's design
+    // file when that has a path (3).
     enum Mode { Copy = 0, Move = 1, Reference = 2, RelativeReference = 3 };
 
     // Writes copies of the objects, moved by `matrix`, into part `partName` of the design file at

@@ -1,8 +1,11 @@
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 
+#include "base/ZVNumText.h"
+#include "create/ZVCreatePartRef.h"
 #include "dialog/controls/CSeparator.h"
 #include "dialog/controls/DDX_Calc_Text.h"
 #include "dialog/controls/ZVDataExchange.h"
+#include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVFileDialog.h"
 #include "entities/document/ZVPartRef.h"
 #include "services/ZVMessageBoxes.h"
@@ -21,6 +24,8 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace ZVPartPath {
 
@@ -299,8 +304,14 @@ int ZVCreateRefSheet::DoModal() {
     options_->absolutePath = absolutePath_;
     options_->relativePath = relativePath_;
     AddPage(options_, QStringLiteral("Options"));
-    // Stand-ins until the attribute page and the part and user property pages are joined here.
-    for (const char* title : {"Attributes", "Part Properties", "User Properties"}) {
+    // The attributes every reference placed starts with: a colour, pen, style or width checked
+    // overrides what the part shows.
+    attributes_ = new ZVAttrPage(0, nullptr, "");
+    attributes_->SetFillShown(false);
+    attributes_->SetLevelShown(false);
+    AddPage(attributes_, attributes_->Caption());
+    // Stand-ins until the part and user property pages are joined here.
+    for (const char* title : {"Part Properties", "User Properties"}) {
         auto* page = new QWidget;
         page->setObjectName(QString::fromUtf8(title));
         AddPage(page, QString::fromUtf8(title));
@@ -319,6 +330,7 @@ int ZVCreateRefSheet::DoModal() {
         choice.relativePath = options_->pathKind != 0;
         choice.rotation = options_->rotation;
         choice.Write();
+        attributes_->GetAttribs(choice.attrib);
     }
     while (Pages()->count() > 0) {
         QWidget* page = Pages()->widget(0);
@@ -326,16 +338,109 @@ int ZVCreateRefSheet::DoModal() {
         delete page;
     }
     options_ = nullptr;
+    attributes_ = nullptr;
     return result;
 }
 
 void ZVCreateRefSheet::accept() {
+    // A sheet filled by a script was never shown: its fields go into the page's controls first,
+    // under the page's rules.
+    if (options_ && !shown_) {
+        options_->OnInitDialog();
+        shown_ = true;
+    }
     if (options_ && !options_->UpdateData(true)) return;
+    if (attributes_ && attributes_->IsInitialised() && !attributes_->OnApply()) return;
     ZVStickySheet::accept();
+}
+
+bool ZVCreateRefSheet::SetScriptField(const std::string& name, const std::string& value, std::string& why) {
+    if (!options_) return ZVStickySheet::SetScriptField(name, value, why);
+    const auto flag = [&](bool& field) {
+        if (value != "0" && value != "1") {
+            why = name + " takes 0 or 1, not \"" + value + "\"";
+            return false;
+        }
+        field = value == "1";
+        return true;
+    };
+    if (name == "path") {
+        if (value != "absolute" && value != "relative") {
+            why = "path takes absolute or relative, not \"" + value + "\"";
+            return false;
+        }
+        if (value == "relative" && relativePath_.empty()) {
+            why = "this part's design file has no path: the path cannot be relative";
+            return false;
+        }
+        options_->pathKind = value == "relative" ? 1 : 0;
+        return true;
+    }
+    if (name == "assocorient") return flag(options_->assocOrient);
+    if (name == "assocplacement") return flag(options_->assocPlacement);
+    if (name == "assocrotation") return flag(options_->assocRotation);
+    if (name == "animateplacement") return flag(options_->animatePlacement);
+    if (name == "animaterotation") return flag(options_->animateRotation);
+    if (name == "plane") {
+        if (value != "active" && value != "select") {
+            why = "plane takes active or select, not \"" + value + "\"";
+            return false;
+        }
+        options_->selectPlane = value == "select" ? 1 : 0;
+        return true;
+    }
+    if (name == "rotation") {
+        if (value == "pick") {
+            options_->selectRotation = 1;
+            return true;
+        }
+        const std::optional<double> angle = zv::ParseDouble(value);
+        if (!angle || !std::isfinite(*angle)) {
+            why = "rotation takes pick or an angle in degrees, not \"" + value + "\"";
+            return false;
+        }
+        options_->selectRotation = 0;
+        options_->rotation = *angle;
+        return true;
+    }
+    if (name == "colour") {
+        const std::optional<long long> n = zv::ParseInt(value);
+        if (!n || *n < -1 || *n > 74) {
+            why = "colour takes a number from -1 to 74, not \"" + value + "\"";
+            return false;
+        }
+        attributes_->Values().setColor = *n >= 0;
+        attributes_->Values().color = *n >= 0 ? static_cast<int>(*n) : 0;
+        return true;
+    }
+    return ZVStickySheet::SetScriptField(name, value, why);
+}
+
+bool ZVCreateRefSheet::Run(ZVPartDoc& shown, const std::string& full, const std::string& relative, std::string&,
+                           ZVPartRefPlacement& options) {
+    ZVCreateRefSheet sheet(&shown, nullptr, full, relative);
+    if (sheet.DoModal() != QDialog::Accepted) return false;
+    const ZVCreateRefChoice& c = sheet.choice;
+    options.assocOrient = c.assocOrient;
+    options.assocPlacement = c.assocPlacement;
+    options.assocRotation = c.assocRotation;
+    options.selectPlane = c.selectPlane;
+    options.animatePlacement = c.animatePlacement;
+    options.selectRotation = c.selectRotation;
+    options.animateRotation = c.animateRotation;
+    options.relativePath = c.relativePath;
+    options.rotation = c.rotation;
+    options.attrib.basic = c.attrib;
+    return true;
+}
+
+void ZVCreateRefSheet::Install() {
+    ZVCreatePartRef::SetSheetRunner(&ZVCreateRefSheet::Run);
 }
 
 bool ZVCreateRefSheet::OnInitDialog() {
     const bool result = ZVStickySheet::OnInitDialog();
+    shown_ = true;
     if (options_) options_->OnInitDialog();
     const int page = LastPage();
     if (page >= 0 && page < Pages()->count()) Pages()->setCurrentIndex(page);

@@ -5,6 +5,7 @@
 // design file; a path that starts with "#" names a part of the same design file. The path rules
 // and the option rules are plain functions.
 #include "dialog/framework/ZVStickySheet.h"
+#include "display/ZVBasicAttrib.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -20,8 +21,10 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class ZVAttrPage;
 class ZVPartDoc;
 class ZVPartRef;
+struct ZVPartRefPlacement;
 
 namespace ZVPartPath {
 // Thin helpers over the part reference's path rules (ZVPartRef::SplitPath and the converters).
@@ -83,6 +86,7 @@ struct ZVCreateRefChoice {
     bool selectPlane = true, animatePlacement = true, selectRotation = true, animateRotation = true;
     bool relativePath = true;
     double rotation = 0.0;
+    ZVBasicAttrib attrib;  // the overrides the references start with; not remembered
 
     void Read();  // from the settings, each with its default
     void Write() const;
@@ -134,18 +138,31 @@ public:
     void accept() override;  // reads the options page; a field that refuses keeps the sheet open
     ZVCreateRefChoice choice;
     ZVCreateRefOptions* Options() const { return options_; }
+    ZVAttrPage* Attributes() const { return attributes_; }
+
+    // The sheet of command 41837: its choices become the placement's options. False: cancelled.
+    static bool Run(ZVPartDoc& shown, const std::string& full, const std::string& relative, std::string& name,
+                    ZVPartRefPlacement& options);
+    // Makes Run the sheet that placing part references shows.
+    static void Install();
 
     // The page that was showing when a sheet last closed, for this run (0 at start).
     static int& LastPage();
 
 protected:
     bool OnInitDialog() override;
+    // An input script's fields: path=absolute|relative; assocorient, assocplacement,
+    // assocrotation, animateplacement and animaterotation 0|1; plane=active|select;
+    // rotation=pick or the angle in degrees; colour=0-74 overrides the colour, -1 does not.
+    bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
 
 private:
     ZVPartDoc* doc_;
     ZVPartRef* ref_;
     std::string absolutePath_, relativePath_;
     ZVCreateRefOptions* options_ = nullptr;
+    ZVAttrPage* attributes_ = nullptr;
+    bool shown_ = false;  // the options page was set up on screen
 };
 
 // Asked when a referenced part file cannot be loaded: a new path to try (OK, 1), ignore the

@@ -465,9 +465,13 @@ std::unique_ptr<QMenu> ZVTreeView::MakeContextMenu() {
 }
 
 std::unique_ptr<QMenu> ZVTreeView::MakeContextMenu(unsigned submenu) {
+    return MakeContextMenu(kContextMenus, submenu);
+}
+
+std::unique_ptr<QMenu> ZVTreeView::MakeContextMenu(unsigned menuId, unsigned submenu) {
     ZVRes language;
     const ZVLanguageCatalog* texts = ZVRes::Current();
-    const std::vector<ZVCatalogMenuItem>* menus = texts ? texts->Menu(kContextMenus) : nullptr;
+    const std::vector<ZVCatalogMenuItem>* menus = texts ? texts->Menu(menuId) : nullptr;
     if (!menus || menus->size() <= submenu) return nullptr;
     auto menu = std::make_unique<QMenu>(this);
     FillMenu(*menu, (*menus)[submenu].children, *this);

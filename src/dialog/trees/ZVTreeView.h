@@ -131,6 +131,8 @@ public:
     std::unique_ptr<QMenu> MakeContextMenu();
     // The same for another sub-menu of menu 499 (the panes' own menus).
     std::unique_ptr<QMenu> MakeContextMenu(unsigned submenu);
+    // The same for a sub-menu of another menu of the catalog.
+    std::unique_ptr<QMenu> MakeContextMenu(unsigned menu, unsigned submenu);
     // The parent frame activates and this view takes the focus; the mouse is let go.
     void PrepareForPick();
 

@@ -104,8 +104,13 @@ public:
     // The length factor from the referenced part's units to the referencing part's (units and
     // custom unit scale of each); 1 while either is missing or the conversion is not valid.
     double GetScale() const;
-    // Every reference of the part gets LoadRefPart: 29 as soon as one is aborted.
+    // Every reference of the part gets LoadRefPart: 29 as soon as one is aborted. Then, when none
+    // was, UnsuppressAllRefs.
     static int LoadPartRefs(ZVPartDoc& part, bool abortAllowed);
+    // Every live reference of the part to an entity inside a referenced part that was put on hold
+    // (its target lost, or changed while the part had undo history) resolves again and tells its
+    // owner.
+    static void UnsuppressAllRefs(ZVPartDoc& part);
 
     // ---- path forms (ZVPartRefPaths.cpp). The user form is a file path with "/" separators,
     // "#" and the part's name; "#name" alone names a part of the referencing design file. The
@@ -188,6 +193,13 @@ public:
     // The X axis turns towards the location; kept as SetPositionLoc keeps it (the rotation then
     // follows it), else its angle becomes the fixed rotation.
     void SetRotationLoc(ZVLocation* location, bool keep);
+    // The interactive move: the reference follows the cursor until a position is given, which
+    // becomes its associative position location, one undo step; else the ending event (13-17) with
+    // nothing changed. The drag and its prompt live in the command layer, which registers them;
+    // without them, and for a reference of no part, 13.
+    Events Move(const ZVCoord& pick) override;
+    using Mover = Events (*)(ZVPartRef& ref);
+    static void SetMover(Mover mover);
 
     // ---- display (ZVPartRefDisplay.cpp). Each display segment holds "PartRef" (the include of
     // the referenced part's reference display), "HiddenBoundingBox" (that part's box, shown by

@@ -249,9 +249,11 @@ void ZVPartRef::UpdateSuppressState() {
                 SetBox(ZVCoord(box->min[0] * s, box->min[1] * s, box->min[2] * s),
                        ZVCoord(box->max[0] * s, box->max[1] * s, box->max[2] * s));
             }
+            // The flush takes the segment's attributes too: the box is shown by its edges again.
             inNormal(kSuppressedBox, [&] {
                 db.FlushContents(".", "everything");
                 InsertStoredBox(db, boxMin_, boxMax_);
+                ShowBoxEdges(db, false);
                 db.SetColorByIndex("edges", kSuppressedBoxColour);
             });
         }

@@ -5,6 +5,8 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRefLoader.h"
+#include "entities/object/ZVIndirectEntRef.h"
+#include "platform/objstore/ZVStore.h"
 #include "core/ZVMath.h"
 
 #include <algorithm>
@@ -119,7 +121,18 @@ int ZVPartRef::LoadPartRefs(ZVPartDoc& part, bool abortAllowed) {
     for (ZVPartRef* ref : refs)
         if ((result = ref->LoadRefPart(abortAllowed)) != 0) break;
     g_loading.pop_back();
+    if (result == 0) UnsuppressAllRefs(part);
     return result;
+}
+
+void ZVPartRef::UnsuppressAllRefs(ZVPartDoc& part) {
+    // Collected first, by serial: an owner told may change what the part holds.
+    ZVStore& store = part.GetGDoc(false);
+    std::vector<std::uint64_t> held;
+    for (GAtom* atom : store.live_atoms())
+        if (dynamic_cast<ZVIndirectEntRef*>(atom)) held.push_back(atom->serial());
+    for (const std::uint64_t serial : held)
+        if (auto* ref = dynamic_cast<ZVIndirectEntRef*>(store.live_atom(serial))) ref->Unsuppress();
 }
 
 double ZVPartRef::GetScale() const {

@@ -35,6 +35,19 @@ void ZVPartRef::Suppress(bool suppress) {
     suppressed_ = suppress;
 }
 
+namespace {
+ZVPartRef::Mover g_mover = nullptr;
+}  // namespace
+
+void ZVPartRef::SetMover(Mover mover) {
+    g_mover = mover;
+}
+
+Events ZVPartRef::Move(const ZVCoord&) {
+    if (!GetDocument() || !g_mover) return static_cast<Events>(13);
+    return g_mover(*this);
+}
+
 void ZVPartRef::Explode(bool explode) {
     if (explode == exploded_) return;
     backup();

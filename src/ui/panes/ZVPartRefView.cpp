@@ -1,12 +1,18 @@
 #include "ui/panes/ZVPartRefView.h"
 
+#include "app/commands/ZVSelectionSet.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "create/ZVCreatePartRef.h"
+#include "dialog/controls/ZVDrawItem.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -28,6 +34,10 @@ public:
         SetLabel(QString::fromStdString(ZVWinApp::LoadString(ZVPartRefView::kRootLabel)));
     }
     void OnUpdate() override {}
+    void OnContextMenu(QPoint global) override {
+        if (std::unique_ptr<QMenu> menu = GetView()->MakeContextMenu(ZVPartRefView::kMenu, ZVPartRefView::kRootMenu))
+            menu->exec(global);
+    }
 };
 
 }  // namespace
@@ -204,6 +214,7 @@ bool ZVPartRefView::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
         case kCmdHide:
         case kCmdSuppress:
         case kCmdRename:
+        case kCmdMove:
             break;
         default:
             return ZVTreeView::OnCmdMsg(id, code, ui);
@@ -225,6 +236,9 @@ bool ZVPartRefView::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
         case kCmdInsertCopy:
         case kCmdRename:
             enabled = enabled && one;
+            break;
+        case kCmdMove:
+            enabled = enabled && one && !ZVWinApp::DBLocked();
             break;
         case kCmdHide:
             enabled = enabled && !first->IsSuppressed();
@@ -271,6 +285,14 @@ bool ZVPartRefView::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
         case kCmdRename:
             if (!ZVWinApp::DBLocked()) editItem(rows.front()->GetSafeTreeItem(), kName);
             break;
+        case kCmdMove: {
+            // Dragged, the reference cannot be picked by the cursor's snapping; it can again after.
+            ZVPartRef* ref = rows.front()->GetRef();
+            ZVSelectionSet dragged(false, true, ZVSelectionSet::kSelectedColour);
+            dragged.Select(ref, false);
+            (void)ref->Move(ZVCoord(0, 0, 0));
+            break;
+        }
         default:
             break;
     }
@@ -332,7 +354,52 @@ void ZVPartRefNode::OnUpdate() {
     pen_ = Overrides(ref->GetPenFlags()) ? static_cast<unsigned char>(ref->GetPen() - 1) : 255;
     style_ = Overrides(ref->GetStyleFlags()) ? static_cast<unsigned char>(ref->GetStyle() - 1) : 255;
     width_ = Overrides(ref->GetWidthFlags()) ? static_cast<unsigned char>(ref->GetWidth() / 2) : 255;
+    colourRGB_ = -1;
+    auto* view = static_cast<ZVPartRefView*>(GetView());
+    if (colour_ != 255)
+        if (const ZVPartDoc* doc = view ? view->GetDocument() : nullptr)
+            colourRGB_ = static_cast<int>(doc->GetColorValue(colour_) & 0xFFFFFF);
+    // The samples are no data of the item: the row is painted again.
+    if (QTreeWidgetItem* item = GetSafeTreeItem(); item && item->treeWidget())
+        item->treeWidget()->viewport()->update(item->treeWidget()->visualItemRect(item));
     ApplyInContextMark();
+}
+
+void ZVPartRefNode::OnContextMenu(QPoint global) {
+    if (std::unique_ptr<QMenu> menu = GetView()->MakeContextMenu(
+            ZVPartRefView::kMenu, topLevel_ ? ZVPartRefView::kRefMenu : ZVPartRefView::kNestedMenu))
+        menu->exec(global);
+}
+
+void ZVPartRefNode::PickTextColors(QStyleOptionViewItem& option, int column) const {
+    if (column >= ZVPartRefView::kColor) option.text.clear();
+}
+
+void ZVPartRefNode::DrawSubItem(QPainter& painter, const QStyleOptionViewItem& option, int column) const {
+    const QRect cell = option.rect;
+    const QWidget* widget = GetView();
+    switch (column) {
+        case ZVPartRefView::kColor: {
+            if (colourRGB_ < 0) break;
+            const int r = colourRGB_ & 0xFF, g = (colourRGB_ >> 8) & 0xFF, b = (colourRGB_ >> 16) & 0xFF;
+            const QRect swatch = cell.adjusted(2, 1, -2, -1);
+            painter.fillRect(swatch, QColor(r, g, b));
+            painter.setPen(r > 128 || g > 128 ? Qt::black : Qt::white);
+            painter.drawText(swatch, Qt::AlignCenter, QString::number(colour_));
+            break;
+        }
+        case ZVPartRefView::kPen:
+            if (pen_ != 255) DrawPenItem(painter, cell, pen_, false, false, widget);
+            break;
+        case ZVPartRefView::kStyle:
+            if (style_ != 255) DrawStyleItem(painter, cell, style_, false, false, false, widget);
+            break;
+        case ZVPartRefView::kWidth:
+            if (width_ != 255) DrawWidthItem(painter, cell, width_, false, false, false, widget);
+            break;
+        default:
+            break;
+    }
 }
 
 void ZVPartRefNode::ApplyInContextMark() {

@@ -58,7 +58,10 @@ public:
 
     // The pane's commands on the selection (the first reference decides the toggles' state).
     static constexpr unsigned kCmdEditInContext = 43654, kCmdEndInContext = 43659, kCmdInsertCopy = 43677,
-                              kCmdExplode = 43678, kCmdHide = 43679, kCmdSuppress = 43684, kCmdRename = 43689;
+                              kCmdExplode = 43678, kCmdHide = 43679, kCmdSuppress = 43684, kCmdRename = 43689,
+                              kCmdMove = 43681;
+    // The pane's menus: a reference of the part, a reference nested in one, the part's row.
+    static constexpr unsigned kMenu = 498, kRefMenu = 0, kNestedMenu = 1, kRootMenu = 2;
     bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) override;
 
 private:
@@ -95,6 +98,10 @@ public:
     bool OnBeginLabelEdit(int physicalColumn) override;
     bool OnEndLabelEdit(int column, const QString& text) override;
     void OnItemExpanding(bool expand) override;
+    void OnContextMenu(QPoint global) override;
+    // The override columns show samples: the colour, the pen, the line style and the width.
+    void PickTextColors(QStyleOptionViewItem& option, int column) const override;
+    void DrawSubItem(QPainter& painter, const QStyleOptionViewItem& option, int column) const override;
 
 private:
     friend class ZVPartRefView;
@@ -104,4 +111,5 @@ private:
     g_ptr<ZVPartRef> ref_;
     bool topLevel_;
     unsigned char colour_ = 255, pen_ = 255, style_ = 255, width_ = 255;
+    int colourRGB_ = -1;  // the overriding colour's value in the part's palette
 };

@@ -4,6 +4,8 @@
 
 #include "entities/document/ZVOleEntity.h"
 #include "entities/planes/ZVStandardViews.h"
+#include "display/ZVDisplayDB.h"
+#include "platform/graphics/ZVGRendition.h"
 #include "platform/objstore/g_stream.h"
 
 #include <gtest/gtest.h>
@@ -131,4 +133,25 @@ TEST_F(OleEntityTest, AChangedRectangleReplacesItsMeshPointsUnderTheSameKey) {
     const std::optional<ZVGBox> box = ZVDisplayDB::Get().Extents(e->GetSegmentKey(false));
     ASSERT_TRUE(box);
     EXPECT_NEAR(box->max[0], 7.0, 1e-5) << "placed by the moved matrix";
+}
+
+// Highlighted, the outline takes the highlight colour; put back, it takes the colour it had, the
+// level's inherited one included.
+TEST_F(OleEntityTest, UnhighlightRestoresTheOutlinesColour) {
+    OpenRoot();
+    ZVOleEntity* e = Make(4, 2, 0, 0);
+    doc.NoteState();
+    doc.GetDatabase()->AddToHDB(false);
+    const auto edges = [&] {
+        const std::optional<ZVGRendition> r = ZVDisplayDB::Get().NetRendition(e->GetSegmentKey(false));
+        EXPECT_TRUE(r);
+        return r ? r->color[zvg::kEdges] : ZVGColorValue();
+    };
+    const ZVGColorValue before = edges();
+    e->Highlight(66, true, 0);
+    EXPECT_TRUE(e->IsHighlighted());
+    EXPECT_FALSE(edges() == before) << "the highlight shows on the outline";
+    e->Unhighlight(true);
+    EXPECT_FALSE(e->IsHighlighted());
+    EXPECT_TRUE(edges() == before);
 }

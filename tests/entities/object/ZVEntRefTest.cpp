@@ -126,6 +126,27 @@ TEST_F(ZVEntRefTest, ChangeInTheReferencedPartWaitsWhileThisPartHasUndoHistory) 
     EXPECT_FALSE(a.CanUndoRedo(true));
 }
 
+// The update of part references and the load of a part release every reference of the part held
+// back, each telling its owner once.
+TEST_F(ZVEntRefTest, UnsuppressAllRefsReleasesEveryLiveReferenceOfThePart) {
+    ZVIndirectEntRef* first = Ref({target->GetID()}, owner);
+    ZVIndirectEntRef* second = Ref({target->GetID()}, owner);
+    for (ZVIndirectEntRef* r : {first, second}) ASSERT_EQ(r->GetStatus(), 0);
+    owner->SetPoint(ZVCoord(0, 0, 1));  // something to undo in A: a change in B is held back
+    a.NoteState();
+    target->UpdateExternal();
+    for (ZVIndirectEntRef* r : {first, second}) ASSERT_TRUE(r->IsSuppressed());
+    a.PurgeUndo(true);
+    const int before = owner->updates;
+
+    ZVPartRef::UnsuppressAllRefs(a);
+    EXPECT_FALSE(first->IsSuppressed());
+    EXPECT_FALSE(second->IsSuppressed());
+    EXPECT_EQ(owner->updates, before + 2);
+    ZVPartRef::UnsuppressAllRefs(a);  // nothing is held back any more
+    EXPECT_EQ(owner->updates, before + 2);
+}
+
 TEST_F(ZVEntRefTest, OrderEqualityAndSteppingOut) {
     ZVIndirectEntRef* shortChain = Ref({5, 9});
     ZVIndirectEntRef* longChain = Ref({5, 9, 2});

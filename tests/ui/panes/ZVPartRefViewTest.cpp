@@ -179,11 +179,13 @@ TEST_F(PartRefViewTest, ThePanesCommandsShowTheFirstReferencesStateAndActOnTheSe
     EXPECT_EQ(state(ZVPartRefView::kCmdSuppress).second, 1);
     Select({view->FindNode(first), view->FindNode(second)});
     EXPECT_FALSE(state(ZVPartRefView::kCmdEditInContext).first) << "one row at a time";
+    EXPECT_FALSE(state(ZVPartRefView::kCmdMove).first) << "one row at a time";
     EXPECT_TRUE(view->OnCmdMsg(ZVPartRefView::kCmdHide, ZVCmdCode::Command, nullptr));
     EXPECT_TRUE(first->IsHidden() && second->IsHidden());
     EXPECT_EQ(state(ZVPartRefView::kCmdHide).second, 1);
     Select({view->FindNode(first)});
     EXPECT_FALSE(state(ZVPartRefView::kCmdEndInContext).first);
+    EXPECT_TRUE(state(ZVPartRefView::kCmdMove).first);
     EXPECT_TRUE(view->OnCmdMsg(ZVPartRefView::kCmdEditInContext, ZVCmdCode::Command, nullptr));
     EXPECT_TRUE(doc.InContextEditing());
     EXPECT_TRUE(state(ZVPartRefView::kCmdEndInContext).first);
