@@ -123,6 +123,13 @@ void LoadSettings(const ZVPartDoc& doc, ZVSectionViewChoices& c) {
     const double stored = ZVWinApp::GetSetting(kSettings, UnitKey(doc, "SVHatchSpacing").c_str(), spacing);
     // A stored spacing the section view page would refuse is not offered.
     c.hatchSpacing = stored >= 0.001 && stored <= 1000.0 ? stored : spacing;
+    // The scale is kept per unit like the lengths, but a scale is a ratio: 1 whatever the unit.
+    const double scale = ZVWinApp::GetSetting(kSettings, UnitKey(doc, "SVScale").c_str(), 1.0);
+    c.scale = std::isfinite(scale) && scale > 0.0 && scale <= 1e6 ? scale : 1.0;
+    c.drawBreakLines = flag("SVDrawBreakLines", false);
+    const int placement = ZVWinApp::GetSetting(kSettings, "CPLTextPlacement", 0);
+    c.textPlacement = placement >= 0 && placement <= 255 ? static_cast<unsigned char>(placement) : 0;
+    c.filledArrowHead = ZVWinApp::GetSetting(kSettings, "CPLFilledArrowHead", 1) == 1;
 }
 
 void StoreSettings(const ZVPartDoc& doc, const ZVSectionViewChoices& c) {
@@ -139,6 +146,10 @@ void StoreSettings(const ZVPartDoc& doc, const ZVSectionViewChoices& c) {
     flag(FlattenKey(doc), c.flatten, true);
     (void)ZVWinApp::PutSetting(kSettings, "SVLabel", c.title, std::string("SECTION"));
     (void)ZVWinApp::PutSetting(kSettings, UnitKey(doc, "SVHatchSpacing").c_str(), c.hatchSpacing, -1.0);
+    (void)ZVWinApp::PutSetting(kSettings, UnitKey(doc, "SVScale").c_str(), c.scale, -1.0);
+    flag("SVDrawBreakLines", c.drawBreakLines, false);
+    (void)ZVWinApp::PutSetting(kSettings, "CPLTextPlacement", static_cast<int>(c.textPlacement), -1);
+    (void)ZVWinApp::PutSetting(kSettings, "CPLFilledArrowHead", c.filledArrowHead ? 1 : 0, -1);
 }
 
 // One pass of either command. Answers the event that ends the command, or EvNone to go on with
@@ -194,6 +205,8 @@ Events Pass(Command& cmd, bool lineCommand) {
     templ->SetLabel(offered.label);
     templ->SetArrowHeadLength(ArrowSetting(doc, "CPLArrowHeadLength", 0.3));
     templ->SetArrowLeaderLength(ArrowSetting(doc, "CPLArrowLeaderLength", 0.2));
+    templ->SetTextPlacement(offered.textPlacement);
+    templ->SetFilledArrowHead(offered.filledArrowHead);
 
     // The line taking the positions: the working copy, then the part's line once it is finished.
     ZVCuttingPlaneLine* line = working;
@@ -208,7 +221,10 @@ Events Pass(Command& cmd, bool lineCommand) {
         view->SetPartialView(choice.partial);
         (void)view->SetHatchSpacing(choice.hatchSpacing);
         // A projected view is drawn at the scale of the view it projects from.
-        if (inst != nullptr && choice.projected && inst->GetScale() > 0.0) view->SetScale(inst->GetScale());
+        if (inst != nullptr && choice.projected && inst->GetScale() > 0.0)
+            view->SetScale(inst->GetScale());
+        else if (inst != nullptr || !choice.projected)
+            view->SetScale(choice.scale);
         view->SetCuttingPlaneLine(line);
         if (choice.showTitle) {
             view->SetText1(choice.title);
@@ -231,8 +247,13 @@ Events Pass(Command& cmd, bool lineCommand) {
             // A label the filter refuses leaves the one offered.
             (void)ZVSectionViewRules::FilterLabel(choice.label, offered.label);
             const std::string nextLabel = offered.label;
+            const ZVSectionViewChoices before = offered;
             offered = choice;
             offered.label = nextLabel;
+            // What the sheet does not show is kept; the line's label and arrow choices are the template's.
+            offered.drawBreakLines = before.drawBreakLines;
+            offered.textPlacement = templ->GetTextPlacement();
+            offered.filledArrowHead = templ->GetFilledArrowHead();
             offered.level = nullptr;
             templ->SetType(choice.lineType);
             templ->SetLabel(offered.label);
@@ -485,6 +506,11 @@ Events Pass(Command& cmd, bool lineCommand) {
 }
 
 }  // namespace
+
+int ZVSectionViewCommand::PickSolids(ZVPartDoc& doc, bool others, std::vector<ZVSolid*>& solids,
+                                     const std::vector<ZVSolid*>& locked) {
+    return SelectSolids(doc, others ? kOtherSolidsPrompt : kSolidsPrompt, solids, locked);
+}
 
 ZVSectionViewChoices& ZVSectionViewCommand::Offered() {
     static ZVSectionViewChoices offered;

@@ -13,12 +13,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ZVCuttingPlaneLine;
 class ZVDBController;
 class ZVLevel;
 class ZVPartDoc;
 class ZVSectionView;
+class ZVSolid;
 
 // What the sheet offers and what it hands back on OK.
 struct ZVSectionViewChoices {
@@ -36,6 +38,11 @@ struct ZVSectionViewChoices {
     bool flatten = true;
     bool tangentLines = true;
     double hatchSpacing = 0.25;
+    double scale = 1.0;          // of a view that does not take its drawing view's scale
+    bool drawBreakLines = false;  // kept between runs only
+    // Of new lines: where the label sits and whether arrowheads are filled.
+    unsigned char textPlacement = 0;
+    bool filledArrowHead = true;
     ZVLevel* level = nullptr;  // null: the active level
 };
 
@@ -67,6 +74,12 @@ public:
     static void Uninstall();
 
     static bool OnSectionView(ZVDBController& controller, unsigned id);
+
+    // The solids prompt of the commands, for the pages that pick a view's solids again: 10615 for
+    // the other solids, else 10614; solids in `locked` are not taken. 0 with at least one solid
+    // (a selection without any says 4516 and asks again), else the event that ended the prompt.
+    static int PickSolids(ZVPartDoc& doc, bool others, std::vector<ZVSolid*>& solids,
+                          const std::vector<ZVSolid*>& locked);
 
     // What the next pass offers: kept from pass to pass while the program runs.
     static ZVSectionViewChoices& Offered();

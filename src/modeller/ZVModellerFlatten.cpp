@@ -3,8 +3,10 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomProjLib.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_Conic.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -22,6 +24,43 @@ namespace {
 
 gp_Pnt Flat(const gp_Pnt& p) {
     return {p.X(), p.Y(), 0.0};
+}
+
+gp_Vec Flat(const gp_Vec& v) {
+    return {v.X(), v.Y(), 0.0};
+}
+
+// The plan of a circle or ellipse that is not seen edge on, as an exact circle or ellipse: its points
+// are c + A cos t + B sin t with A and B the plans of the radii along the curve's own axes, which is an
+// ellipse whose axes are where A cos t + B sin t is longest and shortest. `shift` is what to take off
+// the curve's parameters to get the same points on the result. Null when the curve is neither.
+Handle(Geom_Curve) PlanOfConic(const Handle(Geom_Curve)& curve, double& shift) {
+    double major = 0, minor = 0;
+    gp_Ax2 axes;
+    if (auto circle = Handle(Geom_Circle)::DownCast(curve); !circle.IsNull()) {
+        major = minor = circle->Radius();
+        axes = circle->Position();
+    } else if (auto ellipse = Handle(Geom_Ellipse)::DownCast(curve); !ellipse.IsNull()) {
+        major = ellipse->MajorRadius();
+        minor = ellipse->MinorRadius();
+        axes = ellipse->Position();
+    } else {
+        return nullptr;
+    }
+    const gp_Vec a = Flat(gp_Vec(axes.XDirection()) * major), b = Flat(gp_Vec(axes.YDirection()) * minor);
+    shift = 0.5 * std::atan2(2 * a.Dot(b), a.SquareMagnitude() - b.SquareMagnitude());
+    gp_Vec u = a * std::cos(shift) + b * std::sin(shift), v = b * std::cos(shift) - a * std::sin(shift);
+    if (v.SquareMagnitude() > u.SquareMagnitude()) {
+        shift += 0.5 * M_PI;
+        const gp_Vec w = u;
+        u = v;
+        v = -w;
+    }
+    const double resabs = ZVModellerTolerance::SPAresabs();
+    if (v.Magnitude() <= resabs) return nullptr;
+    const gp_Ax2 plan(Flat(axes.Location()), gp_Dir(u.Crossed(v)), gp_Dir(u));
+    if (u.Magnitude() - v.Magnitude() <= resabs) return new Geom_Circle(plan, u.Magnitude());
+    return new Geom_Ellipse(plan, u.Magnitude(), v.Magnitude());
 }
 
 }  // namespace
@@ -73,6 +112,10 @@ ZVModellerResult<ZVModellerShape> ZVModellerFlatten::OntoXY(const ZVModellerShap
             const gp_Pnt from = monotone ? a : lo, to = monotone ? b : hi;
             if (from.Distance(to) <= resabs) return degenerate();
             flat = BRepBuilderAPI_MakeEdge(from, to).Edge();
+        } else if (double shift = 0; const Handle(Geom_Curve) plan = PlanOfConic(placed, shift)) {
+            BRepBuilderAPI_MakeEdge maker(plan, first - shift, last - shift);
+            if (!maker.IsDone()) return ZVModellerNotDone(operation);
+            flat = maker.Edge();
         } else {
             const Handle(Geom_Curve) trimmed = new Geom_TrimmedCurve(placed, first, last);
             const Handle(Geom_Plane) plane = new Geom_Plane(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)));

@@ -92,7 +92,8 @@ protected:
     void TearDown() override {
         for (const char* key : {"SVTangent", "SVDrawHLR", "SVSelectOtherSolids", "SVProjectedLocation", "SVShowLabel",
                                 "SVDrawHatches", "SVPartialView", "SVModelFlatten", "SVLayoutFlatten", "SVLabel",
-                                "SVHatchSpacing0", "SVHatchSpacing1"})
+                                "SVHatchSpacing0", "SVHatchSpacing1", "SVScale0", "SVScale1", "SVDrawBreakLines",
+                                "CPLTextPlacement", "CPLFilledArrowHead"})
             (void)ZVWinApp::DeleteSetting("SectionView", key);
         ZVSectionViewCommand::SetSheetFactory(nullptr);
         ZVCreateFixture::TearDown();
@@ -332,6 +333,55 @@ TEST_F(SectionViewCommands, InAMillimetreDocumentTheArrowsStartAtTheirLengthsInI
     EXPECT_NEAR(leaders[0], 5.08, 1e-12);
     EXPECT_NEAR(heads[1], 9.0, 1e-12);
     EXPECT_NEAR(leaders[1], 5.08, 1e-12);
+}
+
+// The scale, the break-line flag and the new lines' label placement and arrowheads also come from
+// the settings and go back there: the scale as the sheet leaves it, the line's choices as the template
+// line has them, the break-line flag as it was. A millimetre document without a stored scale offers 1,
+// and a stored scale of 0 is not offered.
+TEST_F(SectionViewCommands, ScaleBreakLinesAndArrowChoicesAreKept) {
+    std::vector<std::pair<int, bool>> lines;  // the template line's placement and filled arrowheads
+    ZVSectionViewCommand::SetSheetFactory([&](ZVPartDoc&, ZVCuttingPlaneLine& line, ZVSectionView&, bool,
+                                              const ZVSectionViewChoices& offered) {
+        lines.emplace_back(line.GetTextPlacement(), line.GetFilledArrowHead());
+        line.SetTextPlacement(2);  // the user's choices on the sheet
+        line.SetFilledArrowHead(true);
+        offers.push_back(offered);
+        auto sheet = std::make_unique<FakeSectionSheet>();
+        sheet->answers = &answers;
+        sheet->offers = &offers;
+        sheet->choices = choices;
+        return std::unique_ptr<ZVSectionViewSheetPort>(std::move(sheet));
+    });
+    const std::string scaleKey = "SVScale" + std::to_string(static_cast<int>(doc->GetDatabase()->GetUnits()));
+    (void)ZVWinApp::PutSetting("SectionView", scaleKey.c_str(), 2.0, -1.0);
+    (void)ZVWinApp::PutSetting("SectionView", "SVDrawBreakLines", 1, 0);
+    (void)ZVWinApp::PutSetting("SectionView", "CPLTextPlacement", 1, -1);
+    (void)ZVWinApp::PutSetting("SectionView", "CPLFilledArrowHead", 0, -1);
+    choices.scale = 4.0;
+    answers = {1};
+    Run("command 41477\nescape\n");
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_DOUBLE_EQ(offers[0].scale, 2.0);
+    EXPECT_TRUE(offers[0].drawBreakLines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], std::make_pair(1, false));
+    EXPECT_DOUBLE_EQ(ZVWinApp::GetSetting("SectionView", scaleKey.c_str(), 0.0), 4.0);
+    EXPECT_EQ(ZVWinApp::GetSetting("SectionView", "SVDrawBreakLines", 0), 1);
+    EXPECT_EQ(ZVWinApp::GetSetting("SectionView", "CPLTextPlacement", 0), 2);
+    EXPECT_EQ(ZVWinApp::GetSetting("SectionView", "CPLFilledArrowHead", 0), 1);
+
+    (void)ZVWinApp::PutSetting("SectionView", scaleKey.c_str(), 0.0, -1.0);
+    ASSERT_EQ(doc->GetDatabase()->SetUnits(1), 0);
+    for (const std::string key : {scaleKey, std::string("SVScale1")}) {
+        SCOPED_TRACE(key);
+        offers.clear();
+        answers = {};
+        Run("command 41477\n");
+        ASSERT_EQ(offers.size(), 1u);
+        EXPECT_DOUBLE_EQ(offers[0].scale, 1.0);
+        ASSERT_EQ(doc->GetDatabase()->SetUnits(0), 0);
+    }
 }
 
 TEST_F(SectionViewCommands, ALineWithATitleLeavesTheLineAndItsTwoNotes) {

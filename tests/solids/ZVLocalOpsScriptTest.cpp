@@ -3,6 +3,7 @@
 #include "tests/select/ZVInputPartFixture.h"
 
 #include "entities/solids/ZVSolid.h"
+#include "macro/ZVMLInterpreter.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/ZVModellerSolidOps.h"
 #include "solids/ZVLocalOps.h"
@@ -67,4 +68,32 @@ TEST_F(LocalOpsScript, AFunctionEscapedAfterItsFacePickRecordsNothingAndChangesN
         EXPECT_NEAR(Volume(), kPlate - kPi * 9 * 10, 1e-6);
         EXPECT_EQ(doc->GetSolids().GetDepth(), 0);
     }
+}
+
+// A hole picked in the view and given its new radius at the prompt: the solid changes, the recording
+// holds the one LOCALOP line, and that recording, replayed after an undo, changes it the same way.
+TEST_F(LocalOpsScript, AHolePickedAndTypedReplaysFromItsRecording) {
+    // A plate of the part's own, beside the fixture's, its faces numbered as a part's are.
+    auto plate = ZVModellerPrimitives::Box({24, -6, -14}, 12, 12, 10);
+    auto drill = ZVModellerPrimitives::Cylinder({30, 0, -15}, {0, 0, 1}, 3, 12);
+    ASSERT_TRUE(plate.ok() && drill.ok());
+    auto holed = ZVModellerPrimitives::Subtract(*plate, *drill);
+    ASSERT_TRUE(holed.ok());
+    ZVSolid* own = doc->InsertBody(holed->body);
+    ASSERT_NE(own, nullptr);
+    doc->PurgeUndo(true);
+    const auto Volume = [own] { return ZVModellerSolidOps::Volume(own->GetBody(true)); };
+    StartRecording();
+    Play("click active 33 0 -4\ntype 0 2\naccept\n");
+    EXPECT_EQ(ZVLocalOps::HoleDemo(), 0);
+    const std::string recorded = Recorded();
+    const double twoMm = kPlate - kPi * 4 * 10;
+    EXPECT_NEAR(Volume(), twoMm, 1e-6);
+    EXPECT_EQ(recorded.rfind("LOCALOP \"HoleDemo\", 2, ", 0), 0u) << recorded;
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_NEAR(Volume(), kPlate - kPi * 9 * 10, 1e-6);
+    ZVMLInterpreter replay(*doc);
+    const ZVStatus st = replay.RunText(recorded, "recorded.zml");
+    ASSERT_TRUE(st.ok()) << st.error().message;
+    EXPECT_NEAR(Volume(), twoMm, 1e-6);
 }

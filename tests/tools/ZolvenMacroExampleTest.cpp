@@ -247,6 +247,27 @@ TEST(ZolvenMacroExample, TheBracketsSymbolsPlayBackFromTheirRecording) {
     EXPECT_FALSE(bare == replayed) << "the symbols came back";
 }
 
+// The extraction example: the solids example's macro, then 42294 through its sheet on the block and the
+// cylinder caught by a window. The sheet is there headless too, the recording holds the extraction's
+// line, and the part gains the extracted curves beside the solids example's 70 entities.
+TEST(ZolvenMacroExample, TheExtractionExampleDrawsTheBlockAndCylindersEdges) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const ZVProgramOutcome run = RunProgram(
+        ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/extract.script --macro " ZV_EXAMPLES "/solids.zml --record " +
+                             (dir / "extract.zml") + " --picture " + (dir / "extract.png") + " --save " +
+                             (dir / "extract.zvd"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("no sheet is open"), std::string::npos) << run.output;
+    EXPECT_NE(ZVScratchFolder::ReadFile(dir / "extract.zml").find("\nEXTRACTHL 1, "), std::string::npos);
+    const std::size_t at = run.output.find(" entities)");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::size_t from = run.output.rfind('(', at);
+    ASSERT_NE(from, std::string::npos);
+    EXPECT_GT(std::stoi(run.output.substr(from + 1, at - from - 1)), 70 + 8) << run.output;
+}
+
 // The module's Extrude at an L-shaped outline with two holes: the window takes the eight curves, the
 // plate replaces them (1 solid, 10 faces, 22 edges). A vector in the outline's plane is refused with a
 // message and asked again; a window that takes nothing, then escape, adds and deletes nothing.

@@ -106,7 +106,16 @@ TEST_F(ZVSectionViewWindowTest, ACutInProgressAndTheEditSheetsPages) {
         return shown(progress, [&] {
             if (!taken && ++asked > 2) {
                 QApplication::processEvents();
-                Shot(frame->grab().toImage(), "section-cut-in-progress.png");
+                // What the screen shows: the frame's own grab leaves the 3D view's area black, as
+                // it does not read back the view's GL surface.
+                const QImage screen = frame->screen()->grabWindow(frame->winId()).toImage();
+                Shot(screen, "section-cut-in-progress.png");
+                const QRect area(view->mapTo(frame.get(), QPoint(0, 0)), view->size());
+                int ink = 0;
+                for (int y = area.top(); y <= area.bottom(); y += 2)
+                    for (int x = area.left(); x <= area.right(); x += 2)
+                        if (screen.valid(x, y) && qGray(screen.pixel(x, y)) > 64) ++ink;
+                EXPECT_GT(ink, 500) << "the view stays drawn while the cut runs";
                 taken = true;
             }
             return taken && finished();

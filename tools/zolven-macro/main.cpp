@@ -79,6 +79,7 @@
 #include "dialog/detailing/ZVDetailingRunners.h"
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "dialog/detailing/ZVNoteEditorSheet.h"
+#include "dialog/options/ZVExtractHLSheet.h"
 #include "modify/ZVModifyCommands.h"
 #include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
@@ -810,6 +811,7 @@ int main(int argc, char** argv) {
     ZVXFormCommands::Install();  // the transforms and their replay
     ZVLocalOps::Install();  // the local-operation functions and their replay
     ZVExtractHLCommand::Install();  // the hidden-line extraction commands and their replay
+    ZVExtractHLSheet::Register();   // their sheet, filled by an input script's sheet steps
     ZVModifyCommands::Install();  // the level commands, and the replay of their LEVELS
     ZVVerifyCommands::Install();
     // The parts' document commands: undo and redo.

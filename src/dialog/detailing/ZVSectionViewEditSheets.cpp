@@ -2,7 +2,11 @@
 
 #include "base/ZVNumText.h"
 #include "dialog/controls/ZVAttrPickers.h"
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "create/ZVSectionViewCommand.h"
 #include "dialog/framework/ZVPropertyPage.h"
+#include "dialog/framework/ZVTempEnable.h"
 #include "dialog/options/ZVSubAttrPage.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/document/ZVPartDoc.h"
@@ -209,6 +213,11 @@ private:
 
 namespace {
 
+QWidget* MainWindow() {
+    ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    return frame ? dynamic_cast<QWidget*>(&frame->Window()) : nullptr;
+}
+
 // Pages that apply through their models, at the place they have in the sheet's tab order.
 class ModelPage : public ZVPropertyPage {
 public:
@@ -267,8 +276,14 @@ ZVSectionViewEditSheet::ZVSectionViewEditSheet(ZVSectionView& view, QWidget* par
     form->addRow(QStringLiteral("Hatch spacing"), spacing_);
     solids_ = new QListWidget(page);
     form->addRow(QStringLiteral("Solids"), solids_);
+    pickCut_ = new QPushButton(QStringLiteral("Pick Solids to Cut"), page);
+    pickOthers_ = new QPushButton(QStringLiteral("Pick Other Solids"), page);
     auto* remove = new QPushButton(QStringLiteral("Remove"), page);
-    form->addRow(remove);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {pickCut_, pickOthers_, remove}) buttons->addWidget(b);
+    form->addRow(buttons);
+    connect(pickCut_, &QPushButton::clicked, this, [this] { PickSolids(false); });
+    connect(pickOthers_, &QPushButton::clicked, this, [this] { PickSolids(true); });
 
     connect(showLabels_, &QCheckBox::clicked, this, [this](bool on) {
         viewModel_.SetShowLabels(on);
@@ -324,11 +339,35 @@ ZVSectionViewEditSheet::ZVSectionViewEditSheet(ZVSectionView& view, QWidget* par
     const char* settings[] = {"SectionViewVisible", "SectionViewExterior", "SectionViewHatch"};
     for (int index = 0; index < 3; ++index) {
         ZVSubAttrPage* sub = AttribPage(doc, settings[index], view, index);
+        // Hatches are drawn in their pattern's own dashes: only their width is offered.
+        if (index == 2) sub->SetStyleAllowed(false);
         attribPages_.push_back(sub);
         AddPage(sub, QString::fromLatin1(names[index]));
     }
     formatPage_ = new ZVSectionViewLabelFormatPage(formatModel_);
     AddPage(formatPage_, formatPage_->Caption());
+    Show();
+}
+
+void ZVSectionViewEditSheet::PickSolids(bool others) {
+    std::vector<ZVSolid*> solids = others ? view_.GetOtherSolids() : view_.GetSectionedSolids();
+    const std::vector<ZVSolid*> locked = others ? view_.GetSectionedSolids() : std::vector<ZVSolid*>();
+    int event = 0;
+    if (picker_) {
+        event = picker_(others, solids, locked);
+    } else {
+        ZVPartDoc* doc = PartOf(view_);
+        if (doc == nullptr) return;
+        ZVTempEnable aside(MainWindow(), this);
+        event = ZVSectionViewCommand::PickSolids(*doc, others, solids, locked);
+    }
+    if (!picker_ && !ZVTempEnable::ReturnToDialog(*this, event)) return;
+    if (event != 0) return;
+    if (others)
+        view_.SetOtherSolids(solids);
+    else
+        view_.SetSectionedSolids(solids);
+    viewModel_.SetPartial(viewModel_.Partial());  // marks the page for a new cut
     Show();
 }
 

@@ -10,6 +10,7 @@
 #include "dialog/detailing/ZVSectionViewPageModel.h"
 #include "dialog/framework/ZVStickySheet.h"
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -21,6 +22,7 @@ class QPushButton;
 class ZVCuttingPlaneLine;
 class ZVPropertyPage;
 class ZVSectionView;
+class ZVSolid;
 class ZVSubAttrPage;
 
 // The label format page: two groups (first note; second note and line) and the standard list.
@@ -34,6 +36,17 @@ public:
     ZVSectionViewPageModel& ViewModel() { return viewModel_; }
     ZVSectionViewLabelFormatPageModel& FormatModel() { return formatModel_; }
     const std::vector<ZVSubAttrPage*>& AttribPages() const { return attribPages_; }
+
+    // How the page's two pick buttons ask for solids: `solids` comes in as the set being picked
+    // again and goes out as the new one when the answer is 0. The commands' solids prompt, with the
+    // sheet set aside, unless a test sets its own.
+    using SolidPicker = std::function<int(bool others, std::vector<ZVSolid*>& solids,
+                                          const std::vector<ZVSolid*>& locked)>;
+    void SetSolidPicker(SolidPicker picker) { picker_ = std::move(picker); }
+    // Pick the cut solids (or the other solids) again: a finished pick replaces that set and marks
+    // the view for a new cut; a pick that ends otherwise changes nothing.
+    void PickSolids(bool others);
+    QPushButton* PickButton(bool others) const { return others ? pickOthers_ : pickCut_; }
 
     void done(int result) override;
 
@@ -51,6 +64,9 @@ private:
     std::vector<ZVSubAttrPage*> attribPages_;
     ZVPropertyPage* mainPage_ = nullptr;
     ZVSectionViewLabelFormatPage* formatPage_ = nullptr;
+    SolidPicker picker_;
+    QPushButton* pickCut_ = nullptr;
+    QPushButton* pickOthers_ = nullptr;
     QCheckBox* showLabels_ = nullptr;
     QLineEdit* title_ = nullptr;
     QCheckBox* projected_ = nullptr;

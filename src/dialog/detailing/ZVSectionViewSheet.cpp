@@ -3,6 +3,7 @@
 #include "base/ZVNumText.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/drawing/ZVSectionViewRules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +36,7 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     viewModel_.SetPartial(offered.partial);
     viewModel_.SetProjected(offered.projected);
     viewModel_.SetFlatten(offered.flatten);
+    (void)viewModel_.ChooseScale(ZVSectionViewRules::ScaleText(offered.scale));
 
     auto* linePage = new ZVPropertyPage(QStringLiteral("Cutting-Plane Line"));
     auto* form = new QFormLayout(linePage);
@@ -93,6 +95,12 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     flatten_ = check("Flatten");
     spacing_ = new QLineEdit(viewPage);
     vform->addRow(QStringLiteral("Hatch spacing"), spacing_);
+    scale_ = new QLineEdit(viewPage);
+    vform->addRow(QStringLiteral("Scale"), scale_);
+    connect(scale_, &QLineEdit::editingFinished, this, [this] {
+        if (!viewModel_.ChooseScale(scale_->text().toStdString())) QApplication::beep();
+        Show();
+    });
     connect(others_, &QCheckBox::toggled, this, [this](bool on) { viewModel_.SetSelectOthers(on); });
     connect(hlr_, &QCheckBox::toggled, this, [this](bool on) { viewModel_.SetDrawHLR(on); });
     connect(hatches_, &QCheckBox::toggled, this, [this](bool on) {
@@ -127,6 +135,8 @@ void ZVSectionViewSheet::Show() {
     flatten_->setChecked(viewModel_.Flatten());
     spacing_->setText(QString::number(viewModel_.HatchSpacing(), 'g', 12));
     spacing_->setEnabled(viewModel_.IsEnabled(ZVSectionViewPageModel::kSpacing));
+    scale_->setText(QString::fromStdString(viewModel_.ScaleText()));
+    scale_->setEnabled(viewModel_.IsEnabled(ZVSectionViewPageModel::kScale));
 }
 
 ZVSectionViewChoices ZVSectionViewSheet::Choices() const {
@@ -144,6 +154,7 @@ ZVSectionViewChoices ZVSectionViewSheet::Choices() const {
     c.flatten = viewModel_.Flatten();
     c.tangentLines = viewModel_.TangentLines();
     c.hatchSpacing = viewModel_.HatchSpacing();
+    c.scale = viewModel_.Scale();
     return c;
 }
 

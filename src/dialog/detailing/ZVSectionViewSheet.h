@@ -46,4 +46,5 @@ private:
     QCheckBox* projected_ = nullptr;
     QCheckBox* flatten_ = nullptr;
     QLineEdit* spacing_ = nullptr;
+    QLineEdit* scale_ = nullptr;
 };

@@ -84,6 +84,7 @@ void ZVAttrPage::OnInitDialog() {
         values_.setLevel = false;
     }
     if (!values_.fillShown) values_.setFill = false;
+    if (!values_.styleAllowed) values_.setStyle = false;
     controls_->Show(values_);
     connect(controls_, &ZVAttrControls::Command, this, [this](int id) {
         if (id == ZVAttrControls::kValueChanged)

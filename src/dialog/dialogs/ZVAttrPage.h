@@ -57,6 +57,11 @@ public:
     // Owners clear these before the page is first shown.
     void SetFillShown(bool shown) { values_.fillShown = shown; }
     void SetLevelShown(bool shown) { values_.levelShown = shown; }
+    // A page for something drawn without line styles: the style stays unset and its controls off.
+    void SetStyleAllowed(bool allowed) {
+        values_.styleAllowed = allowed;
+        if (!allowed) values_.setStyle = false;
+    }
 
     ZVAttrValues& Values() { return values_; }
     ZVAttrControls* Controls() const { return controls_; }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QPushButton>
 
 #include <cmath>
 #include <limits>
@@ -210,6 +211,63 @@ TEST_F(SectionViewPage, TheEditSheetsApplyTheirPagesAtOK) {
     EXPECT_EQ(line->GetLabel(), "D");
     EXPECT_DOUBLE_EQ(line->GetHeight(), 0.9);
     EXPECT_DOUBLE_EQ(view->GetSecondNote()->GetHeight(), 0.9) << "the second label's format is the line's";
+}
+
+// The section view page's pick buttons: the cut solids are picked again from the view's set, the
+// other solids with the cut ones locked; a finished pick replaces that set and asks for a new cut, a
+// pick that ends otherwise (Escape) leaves everything. The hatch page offers no line style.
+TEST_F(SectionViewPage, ThePickButtonsReplaceTheViewsSolidSets) {
+    std::vector<ZVSolid*> solids;
+    for (int k = 0; k < 3; ++k) {
+        auto box = ZVModellerPrimitives::Box(ZVCoord(20.0 * k, 0, 0), 10, 10, 10);
+        ASSERT_TRUE(box.ok());
+        solids.push_back(doc.InsertBody(*box));
+        ASSERT_NE(solids.back(), nullptr);
+    }
+    view->SetSectionedSolids({solids[0]});
+    ZVSectionViewEditSheet sheet(*view);
+    struct Asked {
+        bool others;
+        std::vector<ZVSolid*> from, locked;
+    };
+    std::vector<Asked> asked;
+    int answer = 0;
+    std::vector<ZVSolid*> picked;
+    sheet.SetSolidPicker([&](bool others, std::vector<ZVSolid*>& set, const std::vector<ZVSolid*>& locked) {
+        asked.push_back({others, set, locked});
+        if (answer == 0) set = picked;
+        return answer;
+    });
+    picked = {solids[0], solids[1]};
+    ASSERT_NE(sheet.PickButton(false), nullptr);
+    sheet.PickButton(false)->click();
+    picked = {solids[2]};
+    sheet.PickButton(true)->click();
+    answer = 14;  // Escape
+    picked = {};
+    sheet.PickButton(false)->click();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_FALSE(asked[0].others);
+    EXPECT_EQ(asked[0].from, std::vector<ZVSolid*>{solids[0]});
+    EXPECT_TRUE(asked[0].locked.empty());
+    EXPECT_TRUE(asked[1].others);
+    EXPECT_TRUE(asked[1].from.empty());
+    EXPECT_EQ(asked[1].locked, (std::vector<ZVSolid*>{solids[0], solids[1]}));
+    EXPECT_EQ(view->GetSectionedSolids(), (std::vector<ZVSolid*>{solids[0], solids[1]}));
+    EXPECT_EQ(view->GetOtherSolids(), std::vector<ZVSolid*>{solids[2]});
+    EXPECT_TRUE(sheet.ViewModel().RecutWanted());
+
+    ASSERT_EQ(sheet.AttribPages().size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(sheet.AttribPages()[k]->Values().styleAllowed, k != 2) << k;
+    ZVEntityAttrib hatch;
+    hatch.basic.style = 3;
+    view->SetSubAttrib(2, hatch);
+    sheet.AttribPages()[2]->Values().setStyle = true;  // a remembered choice
+    sheet.AttribPages()[2]->SetStyleAllowed(false);
+    ZVEntityAttrib out;
+    sheet.AttribPages()[2]->GetAttribs(out);
+    EXPECT_EQ(out.basic.style, ZVBasicAttrib::kUnset) << "the hatch page never sets a style";
+    sheet.done(QDialog::Rejected);
 }
 
 }  // namespace
