@@ -919,3 +919,59 @@ TEST_F(EntityDb, UndoingOrRejectingAReorderKeepsEveryMemberDrawnOnce) {
     db()->RemoveFromHDB(false);
     g.DeleteByKey(rootKey);
 }
+
+// Undo and redo update each entity they bring back or change once; its display is placed only
+// where a view shows the part, and nothing is placed while none does.
+TEST_F(EntityDb, UndoUpdatesEachEntityOnceAndPlacesItsDisplayOnlyWhereThePartIsShown) {
+    constexpr int kPoints = 6;
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "not shown");
+        doc_ = std::make_unique<ZVPartDoc>();
+        const long rootKey = g.CreateSegment("/entdb_undo_updates");
+        ZVLevel* level = TopLevel(1, "A");
+        if (shown) {
+            g.OpenSegmentByKey(rootKey);
+            db()->AddToHDB(false);
+            g.CloseSegment();
+        }
+        doc().NoteState();
+        std::vector<ZVTestPoint*> points;
+        for (int i = 0; i < kPoints; ++i) {
+            points.push_back(store().create<ZVTestPoint>(nullptr, ZVEntityAttrib{}, ZVCoord(i, 0, 0)));
+            level->add_entity(points.back());
+        }
+        doc().NoteState();
+        std::uint64_t placed = 0;
+        auto reset = [&] {
+            for (ZVTestPoint* p : points) p->onUpdates = 0;
+            placed = ZVBase::DisplayPlacements();
+        };
+        auto counted = [&](const char* what, std::uint64_t placements) {
+            SCOPED_TRACE(what);
+            for (const ZVTestPoint* p : points) EXPECT_EQ(p->onUpdates, 1);
+            EXPECT_EQ(ZVBase::DisplayPlacements() - placed, placements);
+            for (const ZVTestPoint* p : points) EXPECT_EQ(p->GetEitherKey(false) != 0, shown);
+        };
+        ASSERT_TRUE(doc().Undo());
+        reset();
+        ASSERT_TRUE(doc().Redo());
+        // Drawn afresh where they belong: nothing to move.
+        counted("redo of the addition", 0);
+
+        level->entity_list_clear();
+        doc().NoteState();
+        reset();
+        ASSERT_TRUE(doc().Undo());
+        counted("undo of the deletion", 0);
+
+        for (ZVTestPoint* p : points) p->SetPoint(ZVCoord(0, 5, 0));
+        doc().NoteState();
+        reset();
+        ASSERT_TRUE(doc().Undo());
+        // A display kept through the change is placed once; none where the part is not shown.
+        counted("undo of a change", shown ? kPoints : 0);
+        db()->RemoveFromHDB(false);
+        g.DeleteByKey(rootKey);
+    }
+}
