@@ -36,6 +36,10 @@ public:
     void stream(g_stream& s) override;
     int AddToHDB(bool ref) override;
     std::string GetTypeString() const override { return "TestPoint"; }
+    void OnUpdate() override {
+        ++onUpdates;
+        ZVEntity::OnUpdate();
+    }
     void Update(const ZVBase* changed) override {
         ++updates;
         lastChanged = changed;
@@ -53,6 +57,7 @@ public:
     }
 
     int updates = 0;  // not stored
+    int onUpdates = 0;  // OnUpdate calls
     int suppressions = 0;
     const ZVBase* lastChanged = nullptr;
     int draws = 0;

@@ -178,10 +178,24 @@ g_ptr_set_node* g_ptr_set::insert_at(GAtom* atom, int kind, g_ptr_set_node* rel,
     if (!atom || atom->is_ghost() || (rel && rel->set() != this)) return nullptr;
     g_ptr_set_node* n = allows_duplicates() ? nullptr : find(atom);
     if (n && (kind == 0 || n == rel)) return nullptr;
-    if (n)
+    // A member that moves: where it stood, for undo to report it back there.
+    const bool moved = n != nullptr;
+    g_ptr_call_data was;
+    if (moved) {
+        g_ptr_set_node* p = n->prev();
+        g_ptr_set_node* x = n->next();
+        was.kind = !p ? 2 : !x ? 1 : 3;
+        was.element.set_raw(atom);
+        was.value.set_raw(n->value());
+        was.location_id = n->serial();
+        if (p && x) {
+            was.relative.set_raw(p->element());
+            was.relative_location_id = p->serial();
+        }
         Unlink(n);
-    else
+    } else {
         n = AddNode(atom, value);
+    }
     g_ptr_call_data data;
     data.kind = Link(n, kind, rel);
     data.element.set_raw(atom);
@@ -191,7 +205,10 @@ g_ptr_set_node* g_ptr_set::insert_at(GAtom* atom, int kind, g_ptr_set_node* rel,
         data.relative.set_raw(rel->element());
         data.relative_location_id = rel->serial();
     }
-    call_element_added_callbacks(&data, 1);
+    if (moved)
+        CallMovedCallbacks(&data, was);
+    else
+        call_element_added_callbacks(&data, 1);
     return n;
 }
 
@@ -260,6 +277,53 @@ void g_ptr_set::forget(const g_forget_event& event) {
 
 namespace {
 using SetRecord = g_replay_record<g_ptr_set, g_ptr_call_data>;
+
+// A move of a member within the sequence: it stays in the set, so each replay reports it leaving
+// one place (pre-remove) and taking the other (added), never removed.
+class SetMoveRecord : public g_tentative_time_step {
+public:
+    SetMoveRecord(g_ptr_set* set, const g_ptr_call_data& now, const g_ptr_call_data& was)
+        : now_(now), was_(was) {
+        set_.set_raw(set);
+        set->increment_system_count();
+    }
+    ~SetMoveRecord() override {
+        if (g_ptr_set* s = Target()) s->decrement_system_count();
+    }
+    SetMoveRecord(const SetMoveRecord&) = delete;
+    SetMoveRecord& operator=(const SetMoveRecord&) = delete;
+
+    void pre_undo() override { Tell(now_.reversed(), &g_ptr_set::call_element_pre_remove_callbacks); }
+    void post_undo() override { Tell(was_, &g_ptr_set::call_element_added_callbacks); }
+    void pre_redo() override { Tell(was_.reversed(), &g_ptr_set::call_element_pre_remove_callbacks); }
+    void post_redo() override { Tell(now_, &g_ptr_set::call_element_added_callbacks); }
+    bool changes_state() const override { return false; }
+
+private:
+    g_ptr_set* Target() const { return static_cast<g_ptr_set*>(set_.get_even_ghost()); }
+    void Tell(g_ptr_call_data data, void (g_ptr_set::*fn)(g_ptr_call_data*, int)) {
+        g_ptr_set* s = Target();
+        if (!s || !data.live()) return;
+        // A place named by an element that has gone since.
+        if (data.relative_location_id && !data.relative_reachable()) {
+            data.clear_relative();
+            data.relative_location_id = 0;
+            if (data.kind == 3 || data.kind == 4) data.kind = 6;
+        }
+        (s->*fn)(&data, 0);
+    }
+
+    g_ptr<GAtom> set_{kPtrNone};
+    g_ptr_call_data now_;
+    g_ptr_call_data was_;
+};
+}  // namespace
+
+void g_ptr_set::CallMovedCallbacks(g_ptr_call_data* now, const g_ptr_call_data& was) {
+    GAtom* holder = owner_ ? owner_->owner() : this;
+    if (molecule() && molecule()->records() && holder && !holder->is_ghost())
+        molecule()->add_time_step(std::make_unique<SetMoveRecord>(this, *now, was));
+    Callbacks(g_callback_group::added, now, 1, false);
 }
 
 void g_ptr_set::Callbacks(g_callback_group::Kind kind, g_ptr_call_data* data, int live, bool record) {

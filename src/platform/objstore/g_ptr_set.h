@@ -107,6 +107,9 @@ private:
     int Link(g_ptr_set_node* n, int kind, g_ptr_set_node* relative);
     g_ptr_set_node* AddNode(GAtom* atom, GAtom* value);
     void Callbacks(g_callback_group::Kind kind, g_ptr_call_data* data, int live, bool record);
+    // A member moved within the sequence: reported added at its new place (`now`), and recorded
+    // so that undo or a rejection reports it pre-removed there and added back where it was.
+    void CallMovedCallbacks(g_ptr_call_data* now, const g_ptr_call_data& was);
 
     std::uint32_t size_ = 0;
     std::uint8_t behaviors_;

@@ -4,6 +4,7 @@
 #include "display/ZVDisplayDB.h"
 #include "entities/structure/ZVComposite.h"
 #include "platform/graphics/ZVGPick.h"
+#include "platform/objstore/g_experiment.h"
 #include "services/ZVStdioFile.h"
 
 #include <algorithm>
@@ -852,6 +853,124 @@ TEST_F(EntityDb, ALevelBroughtBackByUndoOrRedoDrawsItsMembersOnce) {
         EXPECT_EQ(level->GetSegmentKey(false) != 0, shown);
         for (const ZVLine* l : lines) EXPECT_EQ(l->GetEitherKey(false) != 0, shown);
         EXPECT_EQ(OrderFreeDump(rootKey), before);
+        db()->RemoveFromHDB(false);
+        g.DeleteByKey(rootKey);
+    }
+}
+
+// A member moved within its collection stays in it: undoing, redoing or rejecting the move leaves
+// every member drawn once, as a fresh build of the part draws them.
+TEST_F(EntityDb, UndoingOrRejectingAReorderKeepsEveryMemberDrawnOnce) {
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    const long rootKey = g.CreateSegment("/entdb_reorder_undo");
+    ZVLevel* level = TopLevel(1, "A");
+    auto* group = store().create<ZVComposite>(nullptr, ZVEntityAttrib{}, "G");
+    level->add_entity(group);
+    std::vector<ZVLine*> lines;
+    for (int i = 0; i < 4; ++i) {
+        ZVEntityAttrib attrib;
+        attrib.basic.colour = static_cast<unsigned char>(1 + i % 2);
+        lines.push_back(store().create<ZVLine>(nullptr, attrib, ZVCoord(i, 0, 0), ZVCoord(i, 1, 0)));
+        group->add_entity(lines.back());
+    }
+    auto build = [&] {
+        g.OpenSegmentByKey(rootKey);
+        db()->AddToHDB(false);
+        g.CloseSegment();
+    };
+    auto fresh = [&] {
+        db()->RemoveFromHDB(false);
+        build();
+        return OrderFreeDump(rootKey);
+    };
+    build();
+    doc().NoteState();
+    const std::string drawn = OrderFreeDump(rootKey);
+    ASSERT_NE(drawn.find("line ("), std::string::npos);
+    auto order = [&] {
+        std::vector<ZVEntity*> out = group->entities();
+        return std::vector<const void*>(out.begin(), out.end());
+    };
+    const std::vector<const void*> before = order();
+
+    group->add_entity(lines[3], 2);  // to the front
+    group->add_entity(lines[0], 3, lines[2]);
+    doc().NoteState();
+    const std::vector<const void*> after = order();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(OrderFreeDump(rootKey), drawn);
+
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(order(), before);
+    for (const ZVLine* l : lines) EXPECT_NE(l->GetEitherKey(false), 0);
+    EXPECT_EQ(OrderFreeDump(rootKey), drawn);
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_EQ(order(), after);
+    EXPECT_EQ(OrderFreeDump(rootKey), drawn);
+    {
+        g_experiment ex(store());
+        group->add_entity(lines[1], 1);
+        ex.reject();
+    }
+    EXPECT_EQ(order(), after);
+    for (const ZVLine* l : lines) EXPECT_NE(l->GetEitherKey(false), 0);
+    EXPECT_EQ(OrderFreeDump(rootKey), drawn);
+    EXPECT_EQ(fresh(), drawn);
+    db()->RemoveFromHDB(false);
+    g.DeleteByKey(rootKey);
+}
+
+// Undo and redo update each entity they bring back or change once; its display is placed only
+// where a view shows the part, and nothing is placed while none does.
+TEST_F(EntityDb, UndoUpdatesEachEntityOnceAndPlacesItsDisplayOnlyWhereThePartIsShown) {
+    constexpr int kPoints = 6;
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "not shown");
+        doc_ = std::make_unique<ZVPartDoc>();
+        const long rootKey = g.CreateSegment("/entdb_undo_updates");
+        ZVLevel* level = TopLevel(1, "A");
+        if (shown) {
+            g.OpenSegmentByKey(rootKey);
+            db()->AddToHDB(false);
+            g.CloseSegment();
+        }
+        doc().NoteState();
+        std::vector<ZVTestPoint*> points;
+        for (int i = 0; i < kPoints; ++i) {
+            points.push_back(store().create<ZVTestPoint>(nullptr, ZVEntityAttrib{}, ZVCoord(i, 0, 0)));
+            level->add_entity(points.back());
+        }
+        doc().NoteState();
+        std::uint64_t placed = 0;
+        auto reset = [&] {
+            for (ZVTestPoint* p : points) p->onUpdates = 0;
+            placed = ZVBase::DisplayPlacements();
+        };
+        auto counted = [&](const char* what, std::uint64_t placements) {
+            SCOPED_TRACE(what);
+            for (const ZVTestPoint* p : points) EXPECT_EQ(p->onUpdates, 1);
+            EXPECT_EQ(ZVBase::DisplayPlacements() - placed, placements);
+            for (const ZVTestPoint* p : points) EXPECT_EQ(p->GetEitherKey(false) != 0, shown);
+        };
+        ASSERT_TRUE(doc().Undo());
+        reset();
+        ASSERT_TRUE(doc().Redo());
+        // Drawn afresh where they belong: nothing to move.
+        counted("redo of the addition", 0);
+
+        level->entity_list_clear();
+        doc().NoteState();
+        reset();
+        ASSERT_TRUE(doc().Undo());
+        counted("undo of the deletion", 0);
+
+        for (ZVTestPoint* p : points) p->SetPoint(ZVCoord(0, 5, 0));
+        doc().NoteState();
+        reset();
+        ASSERT_TRUE(doc().Undo());
+        // A display kept through the change is placed once; none where the part is not shown.
+        counted("undo of a change", shown ? kPoints : 0);
         db()->RemoveFromHDB(false);
         g.DeleteByKey(rootKey);
     }

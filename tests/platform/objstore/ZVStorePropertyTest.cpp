@@ -63,9 +63,9 @@ bool IsUserAtom(const GAtom* a) {
 // serial: an atom may be destroyed while the test runs.
 //
 // A member moved to another place in the set (inserted again with kind 1 to 4) is reported as
-// added, with no removal for its old place, and its undo record replays as any insertion does:
-// undoing or rejecting it reports a removal of the member, which stays, and redoing it an
-// addition. The size does not change, so the runner keeps the moves of every step and
+// added, with no removal for its old place, and its undo record replays it as a move: undoing,
+// rejecting or redoing it reports the member pre-removed at one place and added at the other,
+// never removed, for it stays. The size does not change, so the runner keeps the moves of every step and
 // transaction and takes each one back out of the count, as it happens and whenever its record
 // is replayed (Runner::Moved, Runner::Replayed).
 struct MemberCount {
@@ -192,11 +192,11 @@ public:
         if (watchedNodes_.count(node) != 0) --members_.count[node];
         moves_.back().push_back(node);
     }
-    // The records of these moves were replayed: undo or a rejection reported each member
-    // removed, redo added.
-    void Replayed(const std::vector<std::uint64_t>& moves, bool undone) {
+    // The records of these moves were replayed: undo, a rejection and redo alike reported each
+    // member added at the place it took (after a pre-remove at the one it left).
+    void Replayed(const std::vector<std::uint64_t>& moves, bool /*undone*/) {
         for (std::uint64_t node : moves)
-            if (watchedNodes_.count(node) != 0) members_.count[node] += undone ? 1 : -1;
+            if (watchedNodes_.count(node) != 0) --members_.count[node];
     }
     // The moves of the step just closed, for undo and redo to take back out of the count.
     std::vector<std::uint64_t> TakeStepMoves() { return std::exchange(moves_.front(), {}); }

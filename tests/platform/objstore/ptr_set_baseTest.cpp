@@ -121,10 +121,11 @@ TEST_F(PtrSet, RejectedTransactionRestoresTheSet) {
     EXPECT_EQ(Values(node->members), (std::vector<int>{1, 2, 3}));
 }
 
-// A member moved to another place is reported as added, with no removal for its old place; its
-// undo record replays as any insertion's: undo and rejection report the member removed although
-// it stays, redo reports it added again. Listeners that count members rely on exactly this.
-TEST_F(PtrSet, MovedMemberIsReportedAddedAndItsReplayReportsItRemoved) {
+// A member moved to another place is reported as added, with no removal for its old place. It
+// never leaves the set, so undo and rejection report it pre-removed at its new place and added
+// back at its old one (redo the other way round), never removed: a listener that takes what is
+// removed off the display keeps showing it.
+TEST_F(PtrSet, MovedMemberIsReportedAddedAndItsReplayReportsAMove) {
     for (int i : {1, 2, 3}) node->members.insert(N(i));
     store.note_state();
     Log log;
@@ -135,17 +136,17 @@ TEST_F(PtrSet, MovedMemberIsReportedAddedAndItsReplayReportsItRemoved) {
     ASSERT_TRUE(store.note_state());
     ASSERT_TRUE(store.undo());
     EXPECT_EQ(Values(node->members), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:1:1", "rem:1:1"}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:1:1", "add:2:1"}));
     ASSERT_TRUE(store.redo());
     EXPECT_EQ(Values(node->members), (std::vector<int>{2, 3, 1}));
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"add:1:1"}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"pre:2:1", "add:1:1"}));
     {
         g_experiment t(store);
         EXPECT_TRUE(node->members.insert(N(3), 4, N(2)));
         EXPECT_EQ(Values(node->members), (std::vector<int>{3, 2, 1}));
     }
     EXPECT_EQ(Values(node->members), (std::vector<int>{2, 3, 1}));
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"add:2:3", "pre:2:3", "rem:2:3"}));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"add:2:3", "pre:2:3", "add:3:3"}));
     EXPECT_EQ(node->members.size(), 3u);
 }
 
