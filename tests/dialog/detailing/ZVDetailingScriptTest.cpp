@@ -174,6 +174,52 @@ TEST_F(DetailingScripts, APartSwitchWhileACoordinateDimensionWaitsEndsTheCommand
     EXPECT_EQ(there->GetDocumentContext(), static_cast<ZVDocumentContext*>(&other));
 }
 
+// Closing the part while the coordinate dimension command waits for a point: the window cancels
+// the waiting command first and closes the part once it has ended. The command ends with what it
+// placed; the part active afterwards gets nothing from the clicks that follow.
+TEST_F(DetailingScripts, ClosingThePartWhileACoordinateDimensionWaitsEndsTheCommandThere) {
+    ZVPartDoc other;
+    ZVLevel* otherLevel = other.GetGDoc().create<ZVLevel>(nullptr, "Geometry", 1, true, true, true);
+    other.GetDatabase()->AddLevel(otherLevel);
+    ASSERT_EQ(other.SetActiveLevel(otherLevel, nullptr), 0);
+    ZVDBController otherController;
+    otherController.SetPartDoc(&other);
+    bool closed = false, waitedAfter = false;
+    wait.onWait = [&] {
+        if (closed) {
+            waitedAfter = waitedAfter || core.InMessageLoop();
+            return;
+        }
+        if (!Player() || Player()->StepsRun() != 5) return;
+        closed = true;
+        core.PostEvent(EvCancel);
+        // What the close does once the command has ended: the part goes, another is active.
+        core.Post(ZVQueuedInput::Call([&] {
+            core.RemoveController(&controller);
+            core.AddController(&otherController);
+            frame.SetActivePartDoc(&other);
+        }));
+    };
+    Run("command 41360\nsheet ok display=0 shrink=0 3d=0\n"
+        "click active 10 10 0\nclick active 12 11 0\nclick active 13 13 0\n"
+        "click active 5 5 0\nclick active 6 6 0\nclick active 7 7 0\n");
+    wait.onWait = nullptr;
+    const std::string error = Player()->Error();
+    const bool inLoop = core.InMessageLoop();
+    core.RemoveController(&otherController);
+    core.AddController(&controller);
+    frame.SetActivePartDoc(doc.get());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(waitedAfter) << "no prompt waited after the close";
+    EXPECT_FALSE(inLoop);
+    const std::vector<ZVCoordinateDim*> dims = Made<ZVCoordinateDim>();
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(dims[0]->GetDocumentContext(), static_cast<ZVDocumentContext*>(doc.get()));
+    EXPECT_TRUE(otherLevel->entities().empty());
+    EXPECT_EQ(UndoSteps(*doc), 1);
+}
+
 // A part switch just before a sheet step: the step meets the coordinate command's point prompt
 // instead of its sheet and stops the script naming its line; the command then starts again in the
 // part now active and opens its sheet with the script stopped. That sheet is cancelled: it must
