@@ -504,3 +504,38 @@ TEST(ZolvenMacroExample, TheRotatedCopiesAndTrimsOfTheFlangePlayBackFromTheirRec
     ASSERT_FALSE(made.isNull());
     EXPECT_TRUE(made == replayed) << "the replayed part draws differently";
 }
+
+// The bracket dimensioned as a user would, with centre marks on the bore and the fixing holes
+// through the centre-line sheet; the recording, played in a fresh bracket with the same clicks,
+// draws the same picture.
+TEST(ZolvenMacroExample, TheDimensionedBracketPlaysBackFromItsRecording) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    ZVProgramOutcome run = RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/bracket.zml --save " +
+                                                           (dir / "bracket.zvd") + " --picture " + (dir / "b.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = RunProgram(ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/dimension-bracket.script --open " +
+                                          (dir / "bracket.zvd") + " --record " + (dir / "d.zml") + " --picture " +
+                                          (dir / "d.png") + " --save " + (dir / "d.zvd"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("zolven-macro:"), std::string::npos) << run.output;
+    // The bracket's 16 entities, its six dimensions and three centre marks with what they hold.
+    EXPECT_NE(run.output.find("(31 entities)"), std::string::npos) << run.output;
+    std::ifstream in(dir / "d.zml");
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    for (const char* statement : {"GENSEL \"Select the arcs to mark\"", "CENTERLINE 3, dExtension"})
+        EXPECT_NE(recorded.str().find(statement), std::string::npos) << statement;
+    run = RunProgram(ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/dimension-bracket-replay.script --open " +
+                                          (dir / "bracket.zvd") + " --macro " + (dir / "d.zml") + " --record " +
+                                          (dir / "replayed.zml") + " --picture " + (dir / "replayed.png") +
+                                          " --save " + (dir / "replayed.zvd"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("zolven-macro:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(31 entities)"), std::string::npos) << run.output;
+    const QImage made(QString::fromStdString(dir / "d.png"));
+    const QImage replayed(QString::fromStdString(dir / "replayed.png"));
+    ASSERT_FALSE(made.isNull());
+    EXPECT_TRUE(made == replayed) << "the replayed part draws differently";
+}

@@ -94,8 +94,9 @@ TEST_F(ZVMainFrameLoopTest, ExitWhileLoopsAreNestedEndsEveryLoopAndTheApplicatio
     QTimer::singleShot(0, [&] { frame->PostCommand(kWaitingCommand, 0); });
     EXPECT_EQ(RunApplication(), 3);
     ASSERT_EQ(command.ended.size(), 2u) << "the inner loop, then the outer one";
-    EXPECT_EQ(command.ended[0], frame->Core().ExitCode());
-    EXPECT_EQ(command.ended[1], frame->Core().ExitCode());
+    EXPECT_EQ(command.ended[0], EvClose);
+    EXPECT_EQ(command.ended[1], EvClose);
+    EXPECT_EQ(frame->Core().ExitCode(), 3);
     EXPECT_TRUE(frame->Core().QuitRequested());
     EXPECT_FALSE(frame->Core().InMessageLoop());
 }

@@ -380,9 +380,13 @@ ZVWaitSource::Woken ZVInputScriptPlayer::WaitForInput(ZVMainFrameCore& frame) {
 void ZVInputScriptPlayer::Play(ZVMainFrameCore& frame) {
     while (RunNext(frame)) {
         frame.DrainQueue();
-        if (frame.QuitRequested()) return;
+        if (frame.QuitRequested()) break;
     }
-    frame.DrainQueue();
+    if (!frame.QuitRequested()) frame.DrainQueue();
+    // A run that ends with steps left did not do what the script says: named, not passed over.
+    if (frame.QuitRequested() && !Finished() && error_.empty())
+        error_ = script_.Name() + ":" + std::to_string(script_.Steps()[next_].line) +
+                 ": the program quit before this step";
 }
 
 bool ZVInputScriptPlayer::RunNext(ZVMainFrameCore& frame) {

@@ -163,6 +163,7 @@ public:
 
     // Runs the steps outside any loop, draining the queue after each (the commands a step posts
     // run then, and their loops play the following steps), until the script is used up or stopped.
+    // When the program quits with steps left, Error() names the first of them.
     void Play(ZVMainFrameCore& frame);
     // Runs the next step; false when none is left or the script stopped.
     bool RunNext(ZVMainFrameCore& frame);

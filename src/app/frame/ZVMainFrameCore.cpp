@@ -103,8 +103,10 @@ Events ZVMainFrameCore::MessageLoop(bool mouse, bool toggle, bool keys, int snap
     int ending = 0;
     bool closeAgain = false;
     for (;;) {
-        // A quit ends every loop, innermost first; the window's own pump sees QuitRequested.
-        if (quit_) return static_cast<Events>(exitCode_);
+        // A quit ends every loop, innermost first, as the window's close does: the waiting command
+        // ends (a loop that took the exit code for an event would ask again at once, for ever). The
+        // window's own pump sees QuitRequested and takes ExitCode.
+        if (quit_) return EvClose;
         while (idle && queue_.Empty() && !quit_) {
             const bool more = window_.OnIdle(idleCount++);
             if (idleReturn) {

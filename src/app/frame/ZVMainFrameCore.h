@@ -137,7 +137,8 @@ public:
     // Waits for the next event the flags accept and returns its code: below 20 always, 20-24 with
     // `mouse`, 25 with `toggle`, 26-28 with `keys`; other events are dropped. Commands and other
     // traffic are dispatched meanwhile. With `idleReturn`, 0 at the first idle moment. A quit
-    // ends it with the exit code. `snapState` is GetSnapState() while it runs.
+    // ends it with EvClose, at once for a loop started after it (the exit code is ExitCode()).
+    // `snapState` is GetSnapState() while it runs.
     Events MessageLoop(bool mouse, bool toggle, bool keys, int snapState, bool idleReturn);
     bool InMessageLoop() const { return inLoop_; }
     int GetSnapState() const { return snapState_; }

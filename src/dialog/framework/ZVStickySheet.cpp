@@ -71,8 +71,17 @@ void ZVStickySheet::done(int result) {
 
 int ZVStickySheet::exec() {
     ZVInputScriptPlayer* player = ZVInputScriptPlayer::Current();
-    if (!player || player->Finished()) return QDialog::exec();
+    if (!player) return QDialog::exec();
     const std::string caption = windowTitle().toStdString();
+    // While a script stands in for the user nobody else can press the sheet's buttons: a sheet
+    // that opens once the script is used up or stopped (a command starting again after a part
+    // switch among them) is cancelled, never left waiting.
+    if (player->Finished()) {
+        player->SheetFailed(
+            nullptr, "the sheet \"" + caption + "\" opened after the script had ended; it was cancelled");
+        done(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
     for (;;) {
         const ZVInputStep* step = player->TakeSheet();
         if (!step) {

@@ -25,7 +25,8 @@ public:
 
     void done(int result) override;
     // Shown as a dialog; while an input script plays, its sheet steps fill and close the sheet
-    // instead (nothing is shown), and a sheet without one is cancelled.
+    // instead (nothing is shown), and a sheet without one is cancelled, as is one that opens once
+    // the script is used up or stopped.
     int exec() override;
 
 protected:

@@ -69,10 +69,11 @@ TEST_F(ZVEventLoopWait, QuitWhileLoopsAreNestedEndsEveryLoopAndTheOuterPump) {
     QTimer::singleShot(0, [&] { core.PostCommand(kNested); });
     QTimer::singleShot(5, [] { QCoreApplication::exit(4); });
     const int outer = core.MessageLoop(false, false, false, 0, false);
-    EXPECT_EQ(nested.inner, 4);  // both ended by the quit, with its exit code
-    EXPECT_EQ(outer, 4);
+    EXPECT_EQ(nested.inner, EvClose);  // both ended by the quit, as by a close
+    EXPECT_EQ(outer, EvClose);
     EXPECT_TRUE(core.QuitRequested());
+    EXPECT_EQ(core.ExitCode(), 4);
     // The application's own pump does not start again either.
-    EXPECT_EQ(core.MessageLoop(false, false, false, 0, false), core.ExitCode());
+    EXPECT_EQ(core.MessageLoop(false, false, false, 0, false), EvClose);
     core.RemoveController(&nested);
 }

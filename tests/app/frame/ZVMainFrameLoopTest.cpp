@@ -1,5 +1,6 @@
 // The frame's input loop driven as a user would: events and commands queued as views, menus and
 // the conversation bar queue them, a script standing in for what happens while a prompt waits.
+#include "app/commands/ZVCommandChain.h"
 #include "app/frame/ZVHeadlessFrame.h"
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVDatabase.h"
@@ -142,14 +143,37 @@ TEST_F(ZVMainFrameLoop, QuitWhileLoopsAreNestedEndsEveryLoop) {
     core.AddController(&nested);
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostCommand(kNested); });
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostQuit(3); });
-    EXPECT_EQ(core.MessageLoop(false, false, false, 0, false), 3);
-    EXPECT_EQ(nested.result, 3);
+    // Both end as by a close, whatever the exit code: a code of 1 to 13 would read as a menu
+    // button, an accept or a back-up, which a prompt answers by asking again.
+    EXPECT_EQ(core.MessageLoop(false, false, false, 0, false), EvClose);
+    EXPECT_EQ(nested.result, EvClose);
     EXPECT_TRUE(core.QuitRequested());
     EXPECT_EQ(core.ExitCode(), 3);
     EXPECT_FALSE(core.InMessageLoop());
     // A prompt started after the quit does not wait.
-    EXPECT_EQ(core.MessageLoop(false, false, false, 0, false), 3);
+    EXPECT_EQ(core.MessageLoop(false, false, false, 0, false), EvClose);
     core.RemoveController(&nested);
+}
+
+// A prompt asks again at anything but an ending (a menu button, an accept, a back-up it cannot
+// take): a quit, whatever its exit code, must still end it. The prompt gives up after a number of
+// asks, so that a loop that never ends fails here instead of hanging the run.
+TEST_F(ZVMainFrameLoop, AQuitEndsAPromptThatAsksAgainWhateverTheExitCode) {
+    for (const int code : {0, 1, 3, 12, 13}) {
+        SCOPED_TRACE(code);
+        ZVHeadlessFrame quitting;  // a quit is for good: a frame of its own per code
+        quitting.WhenWaiting([code](ZVMainFrameCore& f) { f.PostQuit(code); });
+        int asks = 0;
+        Events e = EvNone;
+        while (asks < 100) {
+            ++asks;
+            e = quitting.Core().MessageLoop(true, false, false, 0, false);
+            if (ZVCommandChain::Ends(e)) break;
+        }
+        EXPECT_EQ(e, EvClose);
+        EXPECT_EQ(asks, 1);
+        EXPECT_EQ(quitting.Core().ExitCode(), code);
+    }
 }
 
 TEST_F(ZVMainFrameLoop, IdleResetsTheBarOnlyOutsideALoop) {

@@ -40,7 +40,10 @@
 #include "tests/create/ZVCreateFixture.h"
 #include "tests/support/ZVQtTestApp.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -169,6 +172,115 @@ TEST_F(DetailingScripts, APartSwitchWhileACoordinateDimensionWaitsEndsTheCommand
     ASSERT_NE(there, nullptr);
     EXPECT_EQ(there->GetDisplayType(), 2);
     EXPECT_EQ(there->GetDocumentContext(), static_cast<ZVDocumentContext*>(&other));
+}
+
+// Closing the part while the coordinate dimension command waits for a point: the window cancels
+// the waiting command first and closes the part once it has ended. The command ends with what it
+// placed; the part active afterwards gets nothing from the clicks that follow.
+TEST_F(DetailingScripts, ClosingThePartWhileACoordinateDimensionWaitsEndsTheCommandThere) {
+    ZVPartDoc other;
+    ZVLevel* otherLevel = other.GetGDoc().create<ZVLevel>(nullptr, "Geometry", 1, true, true, true);
+    other.GetDatabase()->AddLevel(otherLevel);
+    ASSERT_EQ(other.SetActiveLevel(otherLevel, nullptr), 0);
+    ZVDBController otherController;
+    otherController.SetPartDoc(&other);
+    bool closed = false, waitedAfter = false;
+    wait.onWait = [&] {
+        if (closed) {
+            waitedAfter = waitedAfter || core.InMessageLoop();
+            return;
+        }
+        if (!Player() || Player()->StepsRun() != 5) return;
+        closed = true;
+        core.PostEvent(EvCancel);
+        // What the close does once the command has ended: the part goes, another is active.
+        core.Post(ZVQueuedInput::Call([&] {
+            core.RemoveController(&controller);
+            core.AddController(&otherController);
+            frame.SetActivePartDoc(&other);
+        }));
+    };
+    Run("command 41360\nsheet ok display=0 shrink=0 3d=0\n"
+        "click active 10 10 0\nclick active 12 11 0\nclick active 13 13 0\n"
+        "click active 5 5 0\nclick active 6 6 0\nclick active 7 7 0\n");
+    wait.onWait = nullptr;
+    const std::string error = Player()->Error();
+    const bool inLoop = core.InMessageLoop();
+    core.RemoveController(&otherController);
+    core.AddController(&controller);
+    frame.SetActivePartDoc(doc.get());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(waitedAfter) << "no prompt waited after the close";
+    EXPECT_FALSE(inLoop);
+    const std::vector<ZVCoordinateDim*> dims = Made<ZVCoordinateDim>();
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(dims[0]->GetDocumentContext(), static_cast<ZVDocumentContext*>(doc.get()));
+    EXPECT_TRUE(otherLevel->entities().empty());
+    EXPECT_EQ(UndoSteps(*doc), 1);
+}
+
+// A part switch just before a sheet step: the step meets the coordinate command's point prompt
+// instead of its sheet and stops the script naming its line; the command then starts again in the
+// part now active and opens its sheet with the script stopped. That sheet is cancelled: it must
+// not wait for a user who is not there (a timer that fires only inside a sheet's own wait takes
+// it down, so that the fault fails here instead of hanging the run).
+TEST_F(DetailingScripts, ASheetStepAtThePointPromptAfterAPartSwitchStopsTheScript) {
+    ZVPartDoc other;
+    ZVLevel* otherLevel = other.GetGDoc().create<ZVLevel>(nullptr, "Geometry", 1, true, true, true);
+    other.GetDatabase()->AddLevel(otherLevel);
+    ASSERT_EQ(other.SetActiveLevel(otherLevel, nullptr), 0);
+    ZVDBController otherController;
+    otherController.SetPartDoc(&other);
+    bool switched = false;
+    wait.onWait = [&] {
+        if (switched || !Player() || Player()->StepsRun() != 6) return;
+        switched = true;
+        core.RemoveController(&controller);
+        core.AddController(&otherController);
+        frame.SetActivePartDoc(&other);
+        core.PostEvent(EvDeactivate);
+    };
+    int waitedForAUser = 0;
+    QTimer guard;
+    guard.setInterval(0);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* sheet = QApplication::activeModalWidget()) {
+            ++waitedForAUser;
+            if (auto* d = qobject_cast<QDialog*>(sheet)) d->reject();
+        }
+    });
+    guard.start();
+    Run("command 41360\nsheet ok display=0 shrink=0 3d=0\n"
+        "click active 10 10 0\nclick active 12 11 0\nclick active 13 13 0\nmove active 5 5 0\n"
+        "sheet ok display=2 shrink=0 3d=0\n"
+        "click active 5 5 0\nclick active 6 6 0\nclick active 7 7 0\n");
+    guard.stop();
+    wait.onWait = nullptr;
+    const std::string error = Player()->Error();
+    core.RemoveController(&otherController);
+    core.AddController(&controller);
+    frame.SetActivePartDoc(doc.get());
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(waitedForAUser, 0);
+    EXPECT_EQ(error, "test.script:7: sheet: no sheet is open");
+    // The dimension placed before the switch stays; the other part gets nothing.
+    EXPECT_EQ(Made<ZVCoordinateDim>().size(), 1u);
+    EXPECT_TRUE(otherLevel->entities().empty());
+}
+
+// The program quitting while a prompt waits ends the run with the steps left named, not passed
+// over as a script that went well.
+TEST_F(DetailingScripts, AQuitWithStepsLeftNamesTheFirstOfThem) {
+    wait.onWait = [&] {
+        if (Player() && Player()->StepsRun() == 2 && core.InMessageLoop()) core.PostQuit(1);
+    };
+    Run("command 41360\nsheet ok display=0 shrink=0 3d=0\n"
+        "click active 10 10 0\nclick active 12 11 0\nclick active 13 13 0\n");
+    wait.onWait = nullptr;
+    EXPECT_TRUE(core.QuitRequested());
+    EXPECT_EQ(Player()->Error(), "test.script:4: the program quit before this step");
+    EXPECT_TRUE(Made<ZVCoordinateDim>().empty());
 }
 
 // The point target sheet's type and diameter reach the targets; with repeat on it comes back after
