@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -50,6 +51,30 @@ QIcon ContourPicture(int contour) {
         arc.quadTo(11, contour == WeldSymbol::Concave ? 19 : 3, 19, 11);
         painter.drawPath(arc);
     }
+    return QIcon(picture);
+}
+
+// A notch mark as the editor's buttons show it: the mark's own strokes, standing on a short line.
+QIcon NotchPicture(int notch) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVWeldSymbols::Build(db);
+    const auto strokes = ZVWeldSymbols::Strokes(db, notch == WeldSymbol::Notch1 ? "?WeldNotch1" : "?WeldNotch2");
+    double x0 = -0.05, x1 = 0.05, top = 0.05;
+    for (const auto& stroke : strokes)
+        for (const ZVGPoint& p : stroke) {
+            x0 = std::min(x0, double(p.x));
+            x1 = std::max(x1, double(p.x));
+            top = std::max(top, std::abs(double(p.y)));
+        }
+    const double half = std::max((x1 - x0) / 2, top) * 1.2, cx = (x0 + x1) / 2, scale = 22 / (2 * half);
+    QPixmap picture(22, 22);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QApplication::palette().color(QPalette::ButtonText), 1.2));
+    const auto at = [&](double x, double y) { return QPointF(11 + (x - cx) * scale, 11 - y * scale); };
+    for (const auto& stroke : strokes)
+        for (std::size_t k = 1; k < stroke.size(); ++k) painter.drawLine(at(stroke[k - 1].x, stroke[k - 1].y), at(stroke[k].x, stroke[k].y));
     return QIcon(picture);
 }
 
@@ -135,6 +160,19 @@ ZVWeldEditorDlg::ZVWeldEditorDlg(WeldRefLine& line, const WeldSymbol& symbol, in
                 Show();
             });
         }
+        for (int k = 0; k < 2; ++k) {
+            QToolButton*& b = s.notches[static_cast<std::size_t>(k)];
+            b = new QToolButton(this);
+            b->setCheckable(true);
+            b->setIcon(NotchPicture(k + 1));
+            b->setToolTip(QStringLiteral("Notch %1").arg(k + 1));
+            b->setVisible(c.notches);
+            contours->addWidget(b);
+            connect(b, &QToolButton::clicked, this, [this, arrowSide, k] {
+                model_.ClickNotch(arrowSide, static_cast<unsigned char>(k + 1));
+                Show();
+            });
+        }
         contours->addStretch(1);
         grid->addLayout(contours, 3, column);
         for (int k = 0; k < 4; ++k) {
@@ -181,6 +219,8 @@ void ZVWeldEditorDlg::Show() {
         s.melt->setChecked(arrowSide ? w.IsArrowMeltThrough() : w.IsOtherMeltThrough());
         const int contour = arrowSide ? w.GetArrowContour() : w.GetOtherContour();
         for (int k = 0; k < 3; ++k) s.contours[static_cast<std::size_t>(k)]->setChecked(contour == k + 1);
+        const int notch = arrowSide ? w.GetArrowNotch() : w.GetOtherNotch();
+        for (int k = 0; k < 2; ++k) s.notches[static_cast<std::size_t>(k)]->setChecked(notch == k + 1);
     }
     picture_->setPixmap(WeldKindPicture(w.GetSymbolType(), standard_, w.IsArrow(), w.IsOther(), 96).pixmap(96, 96));
 }

@@ -41,6 +41,9 @@ public:
     QToolButton* Contour(bool arrowSide, int contour) const {
         return side(arrowSide).contours[static_cast<std::size_t>(contour - 1)];
     }
+    QToolButton* Notch(bool arrowSide, int notch) const {
+        return side(arrowSide).notches[static_cast<std::size_t>(notch - 1)];
+    }
     QCheckBox* Backing() const { return backing_; }
 
     void accept() override;
@@ -50,6 +53,7 @@ private:
         QCheckBox* present = nullptr;
         QCheckBox* melt = nullptr;
         std::array<QToolButton*, 3> contours{};
+        std::array<QToolButton*, 2> notches{};
         std::array<QLineEdit*, 4> texts{};
     };
     const Side& side(bool arrowSide) const { return arrowSide ? arrow_ : other_; }
