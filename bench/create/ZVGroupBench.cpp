@@ -43,7 +43,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double Seconds(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 constexpr int kLines = 100'000;
 
@@ -73,7 +75,8 @@ struct LinePart {
         lines.reserve(kLines);
         for (int i = 0; i < kLines; ++i) {
             const double x = -40.0 + (i % 400) * 0.2, y = -40.0 + (i / 400) * 0.3;
-            auto* line = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(x, y, 0), ZVCoord(x + 0.1, y, 0));
+            auto* line =
+                store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(x, y, 0), ZVCoord(x + 0.1, y, 0));
             level->add_entity(line);
             lines.push_back(line);
         }
@@ -124,7 +127,8 @@ void BM_AddToGroupCommandBesideApi(benchmark::State& state) {
     ZVCreateCommands::Install();
     ZVSmartCur::EnablePos(false);
     ZVResult<ZVInputScript> script = ZVInputScript::Parse(
-        "command 41874\nanswer Bolts\nmenu 3\nmenu 1\nclick active -45 -45 0\nclick active 45 45 0\naccept\nescape\n",
+        "command 41874\nanswer Bolts\nmenu 3\nmenu 1\nclick active -45 -45 0\nclick active 45 45 "
+        "0\naccept\nescape\n",
         "group.script");
     if (!script) {
         state.SkipWithError(script.error().message.c_str());

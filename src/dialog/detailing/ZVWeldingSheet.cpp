@@ -5,6 +5,7 @@
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVFontManager.h"
 #include "display/ZVOpenSegment.h"
 #include "display/ZVWeldSymbols.h"
 #include "entities/annotations/ZVWeldingSymbol.h"
@@ -115,8 +116,9 @@ QIcon WeldKindPicture(unsigned char kind, int standard, bool arrowSide, bool oth
     return QIcon(picture);
 }
 
-ZVWeldEditorDlg::ZVWeldEditorDlg(WeldRefLine& line, const WeldSymbol& symbol, int standard, QWidget* parent)
-    : QDialog(parent), line_(line), model_(symbol, standard), standard_(standard) {
+ZVWeldEditorDlg::ZVWeldEditorDlg(WeldRefLine& line, const WeldSymbol& symbol, int standard, QWidget* parent,
+                                 const ZVWeldingSymbol* owner)
+    : QDialog(parent), line_(line), owner_(owner), model_(symbol, standard), standard_(standard) {
     setWindowTitle(QString::fromStdString(ZVWinApp::LoadString(symbol.GetSymbolName())));
     auto* layout = new QVBoxLayout(this);
     picture_ = new QLabel(this);
@@ -197,6 +199,20 @@ ZVWeldEditorDlg::ZVWeldEditorDlg(WeldRefLine& line, const WeldSymbol& symbol, in
     backing_->setChecked(line_.IsBacking());
     backing_->setVisible(model_.Symbol().IsAllowedSpacer(standard));
     layout->addWidget(backing_);
+    if (owner_) {
+        // The edited line, drawn into a segment of the editor's own on every change.
+        const std::string name =
+            "/preview geometry/weld editor " + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+        ZVOpenSegment open(name.c_str());
+        if (open.Key() != kZVGFailed) {
+            previewSegment_ = open.Key();
+            preview_ = new ZVHoopsWnd(this);
+            preview_->Create(this, QRect(0, 0, 320, 120), QStringLiteral("WeldEditorPreview"));
+            preview_->setMinimumSize(320, 120);
+            preview_->IncludeKey(previewSegment_);
+            layout->addWidget(preview_);
+        }
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -223,6 +239,32 @@ void ZVWeldEditorDlg::Show() {
         for (int k = 0; k < 2; ++k) s.notches[static_cast<std::size_t>(k)]->setChecked(notch == k + 1);
     }
     picture_->setPixmap(WeldKindPicture(w.GetSymbolType(), standard_, w.IsArrow(), w.IsOther(), 96).pixmap(96, 96));
+    DrawPreview();
+}
+
+ZVWeldEditorDlg::~ZVWeldEditorDlg() {
+    if (previewSegment_ != 0) ZVDisplayDB::Get().DeleteByKey(previewSegment_);
+}
+
+void ZVWeldEditorDlg::DrawPreview() {
+    if (!preview_ || !owner_) return;
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (db.OpenSegmentByKey(previewSegment_) == kZVGFailed) return;
+    db.FlushContents(".", "geometry,subsegments");
+    // The line as OK would leave it, with the symbol being edited in it.
+    WeldRefLine shown = line_;
+    (void)shown.AddReplaceWeldSymbol(model_.Symbol());
+    ZVTextAttrib a;
+    owner_->GetAttrib(a);
+    ZVFontManager fm;
+    (void)fm.SetAttrib(a.font.c_str(), a.height, a.aspect, a.angle, a.lineSpacing, a.justification, a.path, a.slant,
+                       a.mirrored, a.filled, a.underlined, a.strikeThrough, a.horzAlign, a.vertAlign, a.supSubScale);
+    const bool left = owner_->IsLeftArrow();
+    shown.AddToHDB(fm, a, left, ZVCoord(0, 0, 0), owner_->GetRefLineLength(), standard_,
+                   (left ? 150.0 : 30.0) * M_PI / 180.0, owner_->IsDashUp());
+    db.CloseSegment();
+    preview_->FitWorld();
+    preview_->update();
 }
 
 void ZVWeldEditorDlg::accept() {
@@ -393,7 +435,8 @@ void ZVWeldingSheet::EditKind(int button, const std::function<int(ZVWeldEditorDl
     const int kind = ZVWeldingPageModel::ButtonKind(model_.Standard(), button);
     if (kind < 0) return;
     WeldRefLine line = model_.Line();
-    ZVWeldEditorDlg editor(line, model_.SymbolOfKind(static_cast<unsigned char>(kind)), model_.Standard(), this);
+    ZVWeldEditorDlg editor(line, model_.SymbolOfKind(static_cast<unsigned char>(kind)), model_.Standard(), this,
+                           &symbol_);
     if ((run ? run(editor) : editor.exec()) != QDialog::Accepted) return;
     model_.PutLine(line);
     Show();

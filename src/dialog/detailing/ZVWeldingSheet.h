@@ -33,7 +33,11 @@ QIcon WeldKindPicture(unsigned char kind, int standard, bool arrowSide, bool oth
 // into the copy, which the caller writes back; Cancel leaves the copy as it was.
 class ZVWeldEditorDlg : public QDialog {
 public:
-    ZVWeldEditorDlg(WeldRefLine& line, const WeldSymbol& symbol, int standard, QWidget* parent = nullptr);
+    // With the owning symbol, the editor previews the edited reference line drawn as that symbol
+    // draws it (its text attributes, arrow side, line length and dash side).
+    ZVWeldEditorDlg(WeldRefLine& line, const WeldSymbol& symbol, int standard, QWidget* parent = nullptr,
+                    const ZVWeldingSymbol* owner = nullptr);
+    ~ZVWeldEditorDlg() override;
 
     ZVWeldEditorModel& Model() { return model_; }
     QCheckBox* Present(bool arrowSide) const { return side(arrowSide).present; }
@@ -45,6 +49,7 @@ public:
         return side(arrowSide).notches[static_cast<std::size_t>(notch - 1)];
     }
     QCheckBox* Backing() const { return backing_; }
+    ZVHoopsWnd* Preview() const { return preview_; }
 
     void accept() override;
 
@@ -58,8 +63,12 @@ private:
     };
     const Side& side(bool arrowSide) const { return arrowSide ? arrow_ : other_; }
     void Show();
+    void DrawPreview();
 
     WeldRefLine& line_;
+    const ZVWeldingSymbol* owner_ = nullptr;
+    ZVHoopsWnd* preview_ = nullptr;
+    long previewSegment_ = 0;
     ZVWeldEditorModel model_;
     int standard_;
     Side arrow_, other_;
