@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -99,6 +100,9 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     QImage picture;
+    // Kept from paint to paint while the size holds: a new one would allocate and clear its
+    // colour, depth and layer buffers every time.
+    std::unique_ptr<ZVGSoftwareRenderer> renderer;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -246,7 +250,9 @@ void ZVHoopsWnd::PaintSurface(QWidget& surface, bool openGL) {
         auto& picture = static_cast<PictureSurface&>(surface);
         picture.picture = QImage();
         if (IsSegment(viewKey_) && w > 0 && h > 0) {
-            ZVGSoftwareRenderer renderer(w, h);
+            if (!picture.renderer || picture.renderer->Image().size() != QSize(w, h))
+                picture.renderer = std::make_unique<ZVGSoftwareRenderer>(w, h);
+            ZVGSoftwareRenderer& renderer = *picture.renderer;
             if ((drawn = renderer.Render(db, viewKey_, camera))) {
                 picture.picture = renderer.Image();
                 picture.picture.setDevicePixelRatio(ratio);

@@ -12,6 +12,7 @@ ZVWeldEditorModel::SideControls ZVWeldEditorModel::Controls(bool arrowSide) cons
         c.concave = s.IsAllowedArrowConcave(standard_);
         c.convex = s.IsAllowedArrowConvex(standard_);
         c.meltThrough = s.IsAllowedArrowMeltThrough(standard_);
+        c.notches = standard_ == 3 && s.IsAllowedArrowNotch();
     } else {
         c.present = s.IsAllowedOther(standard_);
         c.texts = s.GetAllowedOtherStrings(standard_);
@@ -19,6 +20,7 @@ ZVWeldEditorModel::SideControls ZVWeldEditorModel::Controls(bool arrowSide) cons
         c.concave = s.IsAllowedOtherConcave(standard_);
         c.convex = s.IsAllowedOtherConvex(standard_);
         c.meltThrough = s.IsAllowedOtherMeltThrough(standard_);
+        c.notches = standard_ == 3 && s.IsAllowedOtherNotch();
     }
     if (c.texts < 0) c.texts = 0;
     if (c.texts > static_cast<int>(kTexts)) c.texts = static_cast<int>(kTexts);
@@ -74,6 +76,13 @@ void ZVWeldEditorModel::ClickContour(bool arrowSide, unsigned char contour) {
     }
     SetContour(arrowSide, contour);
     arrowSide ? symbol_.SetArrow(true) : symbol_.SetOther(true);
+}
+
+void ZVWeldEditorModel::ClickNotch(bool arrowSide, unsigned char notch) {
+    const unsigned char now = arrowSide ? symbol_.GetArrowNotch() : symbol_.GetOtherNotch();
+    const unsigned char next = now == notch ? WeldSymbol::NoNotch : notch;
+    arrowSide ? symbol_.SetArrowNotch(next) : symbol_.SetOtherNotch(next);
+    if (next != WeldSymbol::NoNotch) arrowSide ? symbol_.SetArrow(true) : symbol_.SetOther(true);
 }
 
 void ZVWeldEditorModel::SetMeltThrough(bool arrowSide, bool on) {

@@ -5,6 +5,7 @@
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "display/ZVDisplayDB.h"
+#include "display/ZVFontManager.h"
 #include "display/ZVOpenSegment.h"
 #include "display/ZVWeldSymbols.h"
 #include "entities/annotations/ZVWeldingSymbol.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -50,6 +52,30 @@ QIcon ContourPicture(int contour) {
         arc.quadTo(11, contour == WeldSymbol::Concave ? 19 : 3, 19, 11);
         painter.drawPath(arc);
     }
+    return QIcon(picture);
+}
+
+// A notch mark as the editor's buttons show it: the mark's own strokes, standing on a short line.
+QIcon NotchPicture(int notch) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVWeldSymbols::Build(db);
+    const auto strokes = ZVWeldSymbols::Strokes(db, notch == WeldSymbol::Notch1 ? "?WeldNotch1" : "?WeldNotch2");
+    double x0 = -0.05, x1 = 0.05, top = 0.05;
+    for (const auto& stroke : strokes)
+        for (const ZVGPoint& p : stroke) {
+            x0 = std::min(x0, double(p.x));
+            x1 = std::max(x1, double(p.x));
+            top = std::max(top, std::abs(double(p.y)));
+        }
+    const double half = std::max((x1 - x0) / 2, top) * 1.2, cx = (x0 + x1) / 2, scale = 22 / (2 * half);
+    QPixmap picture(22, 22);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QApplication::palette().color(QPalette::ButtonText), 1.2));
+    const auto at = [&](double x, double y) { return QPointF(11 + (x - cx) * scale, 11 - y * scale); };
+    for (const auto& stroke : strokes)
+        for (std::size_t k = 1; k < stroke.size(); ++k) painter.drawLine(at(stroke[k - 1].x, stroke[k - 1].y), at(stroke[k].x, stroke[k].y));
     return QIcon(picture);
 }
 
@@ -90,8 +116,9 @@ QIcon WeldKindPicture(unsigned char kind, int standard, bool arrowSide, bool oth
     return QIcon(picture);
 }
 
-ZVWeldEditorDlg::ZVWeldEditorDlg(WeldRefLine& line, const WeldSymbol& symbol, int standard, QWidget* parent)
-    : QDialog(parent), line_(line), model_(symbol, standard), standard_(standard) {
+ZVWeldEditorDlg::ZVWeldEditorDlg(WeldRefLine& line, const WeldSymbol& symbol, int standard, QWidget* parent,
+                                 const ZVWeldingSymbol* owner)
+    : QDialog(parent), line_(line), owner_(owner), model_(symbol, standard), standard_(standard) {
     setWindowTitle(QString::fromStdString(ZVWinApp::LoadString(symbol.GetSymbolName())));
     auto* layout = new QVBoxLayout(this);
     picture_ = new QLabel(this);
@@ -135,6 +162,19 @@ ZVWeldEditorDlg::ZVWeldEditorDlg(WeldRefLine& line, const WeldSymbol& symbol, in
                 Show();
             });
         }
+        for (int k = 0; k < 2; ++k) {
+            QToolButton*& b = s.notches[static_cast<std::size_t>(k)];
+            b = new QToolButton(this);
+            b->setCheckable(true);
+            b->setIcon(NotchPicture(k + 1));
+            b->setToolTip(QStringLiteral("Notch %1").arg(k + 1));
+            b->setVisible(c.notches);
+            contours->addWidget(b);
+            connect(b, &QToolButton::clicked, this, [this, arrowSide, k] {
+                model_.ClickNotch(arrowSide, static_cast<unsigned char>(k + 1));
+                Show();
+            });
+        }
         contours->addStretch(1);
         grid->addLayout(contours, 3, column);
         for (int k = 0; k < 4; ++k) {
@@ -159,6 +199,20 @@ ZVWeldEditorDlg::ZVWeldEditorDlg(WeldRefLine& line, const WeldSymbol& symbol, in
     backing_->setChecked(line_.IsBacking());
     backing_->setVisible(model_.Symbol().IsAllowedSpacer(standard));
     layout->addWidget(backing_);
+    if (owner_) {
+        // The edited line, drawn into a segment of the editor's own on every change.
+        const std::string name =
+            "/preview geometry/weld editor " + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+        ZVOpenSegment open(name.c_str());
+        if (open.Key() != kZVGFailed) {
+            previewSegment_ = open.Key();
+            preview_ = new ZVHoopsWnd(this);
+            preview_->Create(this, QRect(0, 0, 320, 120), QStringLiteral("WeldEditorPreview"));
+            preview_->setMinimumSize(320, 120);
+            preview_->IncludeKey(previewSegment_);
+            layout->addWidget(preview_);
+        }
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -181,8 +235,36 @@ void ZVWeldEditorDlg::Show() {
         s.melt->setChecked(arrowSide ? w.IsArrowMeltThrough() : w.IsOtherMeltThrough());
         const int contour = arrowSide ? w.GetArrowContour() : w.GetOtherContour();
         for (int k = 0; k < 3; ++k) s.contours[static_cast<std::size_t>(k)]->setChecked(contour == k + 1);
+        const int notch = arrowSide ? w.GetArrowNotch() : w.GetOtherNotch();
+        for (int k = 0; k < 2; ++k) s.notches[static_cast<std::size_t>(k)]->setChecked(notch == k + 1);
     }
     picture_->setPixmap(WeldKindPicture(w.GetSymbolType(), standard_, w.IsArrow(), w.IsOther(), 96).pixmap(96, 96));
+    DrawPreview();
+}
+
+ZVWeldEditorDlg::~ZVWeldEditorDlg() {
+    if (previewSegment_ != 0) ZVDisplayDB::Get().DeleteByKey(previewSegment_);
+}
+
+void ZVWeldEditorDlg::DrawPreview() {
+    if (!preview_ || !owner_) return;
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (db.OpenSegmentByKey(previewSegment_) == kZVGFailed) return;
+    db.FlushContents(".", "geometry,subsegments");
+    // The line as OK would leave it, with the symbol being edited in it.
+    WeldRefLine shown = line_;
+    (void)shown.AddReplaceWeldSymbol(model_.Symbol());
+    ZVTextAttrib a;
+    owner_->GetAttrib(a);
+    ZVFontManager fm;
+    (void)fm.SetAttrib(a.font.c_str(), a.height, a.aspect, a.angle, a.lineSpacing, a.justification, a.path, a.slant,
+                       a.mirrored, a.filled, a.underlined, a.strikeThrough, a.horzAlign, a.vertAlign, a.supSubScale);
+    const bool left = owner_->IsLeftArrow();
+    shown.AddToHDB(fm, a, left, ZVCoord(0, 0, 0), owner_->GetRefLineLength(), standard_,
+                   (left ? 150.0 : 30.0) * M_PI / 180.0, owner_->IsDashUp());
+    db.CloseSegment();
+    preview_->FitWorld();
+    preview_->update();
 }
 
 void ZVWeldEditorDlg::accept() {
@@ -353,7 +435,8 @@ void ZVWeldingSheet::EditKind(int button, const std::function<int(ZVWeldEditorDl
     const int kind = ZVWeldingPageModel::ButtonKind(model_.Standard(), button);
     if (kind < 0) return;
     WeldRefLine line = model_.Line();
-    ZVWeldEditorDlg editor(line, model_.SymbolOfKind(static_cast<unsigned char>(kind)), model_.Standard(), this);
+    ZVWeldEditorDlg editor(line, model_.SymbolOfKind(static_cast<unsigned char>(kind)), model_.Standard(), this,
+                           &symbol_);
     if ((run ? run(editor) : editor.exec()) != QDialog::Accepted) return;
     model_.PutLine(line);
     Show();

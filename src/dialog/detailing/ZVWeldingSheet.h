@@ -33,7 +33,11 @@ QIcon WeldKindPicture(unsigned char kind, int standard, bool arrowSide, bool oth
 // into the copy, which the caller writes back; Cancel leaves the copy as it was.
 class ZVWeldEditorDlg : public QDialog {
 public:
-    ZVWeldEditorDlg(WeldRefLine& line, const WeldSymbol& symbol, int standard, QWidget* parent = nullptr);
+    // With the owning symbol, the editor previews the edited reference line drawn as that symbol
+    // draws it (its text attributes, arrow side, line length and dash side).
+    ZVWeldEditorDlg(WeldRefLine& line, const WeldSymbol& symbol, int standard, QWidget* parent = nullptr,
+                    const ZVWeldingSymbol* owner = nullptr);
+    ~ZVWeldEditorDlg() override;
 
     ZVWeldEditorModel& Model() { return model_; }
     QCheckBox* Present(bool arrowSide) const { return side(arrowSide).present; }
@@ -41,7 +45,11 @@ public:
     QToolButton* Contour(bool arrowSide, int contour) const {
         return side(arrowSide).contours[static_cast<std::size_t>(contour - 1)];
     }
+    QToolButton* Notch(bool arrowSide, int notch) const {
+        return side(arrowSide).notches[static_cast<std::size_t>(notch - 1)];
+    }
     QCheckBox* Backing() const { return backing_; }
+    ZVHoopsWnd* Preview() const { return preview_; }
 
     void accept() override;
 
@@ -50,12 +58,17 @@ private:
         QCheckBox* present = nullptr;
         QCheckBox* melt = nullptr;
         std::array<QToolButton*, 3> contours{};
+        std::array<QToolButton*, 2> notches{};
         std::array<QLineEdit*, 4> texts{};
     };
     const Side& side(bool arrowSide) const { return arrowSide ? arrow_ : other_; }
     void Show();
+    void DrawPreview();
 
     WeldRefLine& line_;
+    const ZVWeldingSymbol* owner_ = nullptr;
+    ZVHoopsWnd* preview_ = nullptr;
+    long previewSegment_ = 0;
     ZVWeldEditorModel model_;
     int standard_;
     Side arrow_, other_;

@@ -4,6 +4,7 @@
 #include "entities/object/ZVEntity.h"
 
 #include <algorithm>
+#include <bitset>
 
 ZVGroup::ZVGroup() = default;
 ZVGroup::ZVGroup(ZVBase* parent, const char* name, unsigned number)
@@ -36,18 +37,13 @@ void ZVGroup::SetID(unsigned char number) {
 }
 
 unsigned char ZVGroup::GetNewSubGroup() const {
-    std::vector<ZVEntity*> members = members_.elements();
-    if (members.empty()) return 1;
-    std::vector<unsigned> codes;
-    for (const ZVEntity* e : members) codes.push_back(e->GetGroup());
-    std::sort(codes.begin(), codes.end());
-    unsigned c = number_ * 256u + 1;
-    for (unsigned code : codes) {
-        if (code > c) return static_cast<unsigned char>(c & 0xFF);
-        if (code == c) ++c;
-    }
-    const unsigned last = codes.back() & 0xFF;
-    return last == 255 ? 0 : static_cast<unsigned char>(last + 1);
+    // One bit per sub-group in use; members carrying another group's code take none.
+    std::bitset<256> used;
+    for (std::size_t i = 0; i < members_.size(); ++i)
+        if (const ZVEntity* e = members_.at(i); e && (e->GetGroup() >> 8) == number_) used.set(e->GetGroup() & 0xFF);
+    for (unsigned sub = 1; sub < 256; ++sub)
+        if (!used.test(sub)) return static_cast<unsigned char>(sub);
+    return 0;
 }
 
 int ZVGroup::GetSubgroup(unsigned char sub, std::vector<ZVEntity*>& out) const {

@@ -168,9 +168,18 @@ TEST_F(GeoTolSheetWindow, WeldKindButtonsOpenTheEditorOnTheCurrentLine) {
             editor.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&editor));
             EXPECT_TRUE(editor.Present(true)->isVisible());
+            // The preview draws the edited line: a contour clicked on shows in it at once.
+            EXPECT_NE(editor.Preview(), nullptr);
+            const QImage before = editor.Preview() ? editor.Preview()->GrabPicture() : QImage();
             editor.Text(true, 0)->setFocus();
             QTest::keyClicks(editor.Text(true, 0), QStringLiteral("6"));
             editor.Contour(true, WeldSymbol::Convex)->click();
+            if (editor.Preview()) {
+                editor.Preview()->repaint();
+                const QImage after = editor.Preview()->GrabPicture();
+                EXPECT_FALSE(after.isNull());
+                EXPECT_NE(before, after) << "the preview did not follow the edit";
+            }
             if (editor.Backing()->isVisible()) editor.Backing()->setChecked(true);
             editor.grab().save(Shots() + "/weld-editor.png");
             editor.accept();

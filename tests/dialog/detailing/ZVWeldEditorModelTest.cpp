@@ -68,4 +68,35 @@ TEST(WeldEditor, AContourClickedTwiceIsCleared) {
     EXPECT_TRUE(editor.Symbol().IsOtherMeltThrough());
 }
 
+// Notch marks are offered under standard 3 only, and there not for the kinds that take none; a
+// notch click follows the contour rule: it makes the side present, the same click clears it.
+TEST(WeldEditor, NotchesUnderStandardThreeOnly) {
+    struct Case {
+        int standard;
+        unsigned char type;
+        bool offered;
+    };
+    const Case cases[] = {{3, WeldSymbol::Fillet, true}, {1, WeldSymbol::Fillet, false},
+                          {2, WeldSymbol::Fillet, false}, {3, 11, false},
+                          {3, 12, false},                 {3, 14, false},
+                          {3, 17, false},                 {3, 13, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "standard " << c.standard << ", type " << int(c.type));
+        const ZVWeldEditorModel editor(WeldSymbol(c.type, true, true), c.standard);
+        EXPECT_EQ(editor.Controls(true).notches, c.offered);
+        EXPECT_EQ(editor.Controls(false).notches, c.offered);
+    }
+    ZVWeldEditorModel editor(WeldSymbol(WeldSymbol::Fillet, false, false), 3);
+    editor.ClickNotch(false, WeldSymbol::Notch2);
+    EXPECT_TRUE(editor.Symbol().IsOther());
+    EXPECT_EQ(editor.Symbol().GetOtherNotch(), WeldSymbol::Notch2);
+    EXPECT_EQ(editor.Symbol().GetArrowNotch(), WeldSymbol::NoNotch);
+    editor.ClickNotch(false, WeldSymbol::Notch1);
+    EXPECT_EQ(editor.Symbol().GetOtherNotch(), WeldSymbol::Notch1);
+    editor.ClickNotch(false, WeldSymbol::Notch1);
+    EXPECT_EQ(editor.Symbol().GetOtherNotch(), WeldSymbol::NoNotch);
+    EXPECT_TRUE(editor.Symbol().IsOther()) << "clearing the notch leaves the side";
+    EXPECT_FALSE(editor.Symbol().IsArrow());
+}
+
 }  // namespace
