@@ -6,11 +6,15 @@
 #include "services/ZVReplacingFile.h"
 
 #include "ZVDisplayFixture.h"
+#include "platform/graphics/picture/ZVGSoftwareRenderer.h"
+#include "tests/support/ZVImageCompare.h"
 #include "tests/support/ZVRunProgram.h"
 
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -444,6 +448,115 @@ TEST_F(PrintPage, PopplerReadsThePaperThePensAndThePictures) {
     ASSERT_TRUE(
         ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, Camera(), nullptr, 72).ok());
     EXPECT_EQ(images(path), 0) << "without FastPrint the faces are polygons";
+}
+
+// The bracket's drawing (examples/bracket.zml) printed to PDF and read back by poppler at the
+// PDF's own 72 dpi must look as our software renderer draws the same camera on as many pixels:
+// the same places, proportions and colours.
+TEST_F(PrintPage, PopplersPictureOfThePrintedBracketMatchesTheSoftwareRenderer) {
+    if (RunProgram("/bin/sh", "-c 'command -v pdftoppm'").status != 0)
+        GTEST_SKIP() << "poppler's tools are not installed";
+    ZVPrintDriver::Register(db());
+    const double width = 120, height = 50, corner = 8, boss = 30, bore = boss / 2, hole = 5, inset = 18,
+                 over = 4, mid = width / 2;
+    auto arc = [&](double cx, double cy, double r, double from, double to) {
+        const double a = from * M_PI / 180, m = (from + to) / 2 * M_PI / 180, b = to * M_PI / 180;
+        db().InsertCircularArc({float(cx + r * std::cos(a)), float(cy + r * std::sin(a)), 0},
+                               {float(cx + r * std::cos(m)), float(cy + r * std::sin(m)), 0},
+                               {float(cx + r * std::cos(b)), float(cy + r * std::sin(b)), 0});
+    };
+    auto circle = [&](double cx, double cy, double r) {
+        db().InsertCircle({float(cx - r), float(cy), 0}, {float(cx), float(cy + r), 0},
+                          {float(cx + r), float(cy), 0});
+    };
+    ZVGKey scene;
+    {
+        ZVGOpenSegment open(db(), "/bracket");
+        scene = open.Key();
+        db().SetColor("window = white");
+        db().SetVisibility("faces = off");  // a drawing: the circles are outlines
+    }
+    {
+        ZVGOpenSegment open(db(), "/bracket/outline");
+        db().SetColorByValue("lines", 0.2f, 0.2f, 0.2f);
+        db().InsertLine(corner, 0, 0, width - corner, 0, 0);
+        arc(width - corner, corner, corner, 270, 360);
+        db().InsertLine(width, corner, 0, width, height, 0);
+        db().InsertLine(width, height, 0, mid + boss, height, 0);
+        arc(mid, height, boss, 0, 180);
+        db().InsertLine(mid - boss, height, 0, 0, height, 0);
+        db().InsertLine(0, height, 0, 0, corner, 0);
+        arc(corner, corner, corner, 180, 270);
+        circle(mid, height, bore);
+        circle(inset, inset, hole);
+        circle(width - inset, inset, hole);
+    }
+    {
+        ZVGOpenSegment open(db(), "/bracket/marks");
+        db().SetColorByValue("lines", 1, 0, 0);
+        double reach = bore + over;
+        db().InsertLine(mid - reach, height, 0, mid + reach, height, 0);
+        db().InsertLine(mid, height - reach, 0, mid, height + reach, 0);
+        reach = hole + over;
+        db().InsertLine(inset - reach, inset, 0, width - inset + reach, inset, 0);
+        db().InsertLine(inset, inset - reach, 0, inset, inset + reach, 0);
+        db().InsertLine(width - inset, inset - reach, 0, width - inset, inset + reach, 0);
+    }
+    ZVGCamera camera;
+    camera.target = {60, 40, 0};
+    camera.position = {60, 40, 10};
+    camera.fieldWidth = 140, camera.fieldHeight = 100;
+    ZVPrintConfig c;  // A4 across, the whole page
+    c.ColorOption = 1;
+    const std::string path = dir / "bracket.pdf";
+    ASSERT_TRUE(
+        ZVPrintDriver::PrintPdf(path, QPageSize(QPageSize::A4), c, db(), scene, camera, nullptr, 72).ok());
+    const ZVProgramOutcome ppm =
+        RunProgram("pdftoppm", "-r 72 -png -singlefile " + path + " " + (dir / "bracket"));
+    ASSERT_EQ(ppm.status, 0) << ppm.output;
+    const QImage printed(QString::fromStdString(dir / "bracket.png"));
+    ASSERT_EQ(printed.size(), QSize(842, 595));
+
+    const ZVGCamera fitted = ZVPrintDriver::FitCamera(camera, {0, 0, 842, 595});
+    ZVGSoftwareRenderer renderer(842, 595);
+    ASSERT_TRUE(renderer.Render(db(), scene, fitted));
+    const QImage software = renderer.Image().convertToFormat(QImage::Format_RGB32);
+
+    const zv_test::ImageDifference d = zv_test::CompareImages(printed, software, 64);
+    EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
+    // Thin lines cover about one pixel in a hundred, so a blank page would pass the share above
+    // too: each inked pixel of either picture must also find ink within a pixel in the other
+    // (a shift of two units, twelve pixels, leaves more than half unmatched).
+    auto ink = [](const QImage& image, int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return qGray(p) < 200 || qRed(p) - qGreen(p) > 60;
+    };
+    auto unmatched = [&](const QImage& a, const QImage& b) {
+        int inked = 0, lone = 0;
+        for (int y = 1; y + 1 < a.height(); ++y)
+            for (int x = 1; x + 1 < a.width(); ++x) {
+                if (!ink(a, x, y)) continue;
+                ++inked;
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx) near = ink(b, x + dx, y + dy);
+                lone += !near;
+            }
+        return inked < 1000 ? 1.0 : double(lone) / inked;
+    };
+    EXPECT_LT(unmatched(printed, software), 0.02) << "printed ink the renderer has not";
+    EXPECT_LT(unmatched(software, printed), 0.02) << "the renderer's ink missing from the print";
+    // The centre marks print red where they lie: y = 50 is 10 units of 100 above the middle.
+    int red = 0;
+    for (int x = 421 - 60; x <= 421 + 60; ++x) {
+        bool near = false;
+        for (int y = 297 - 60 - 2; y <= 297 - 60 + 2; ++y) {
+            const QColor p = printed.pixelColor(x, y);
+            near = near || (p.red() > 200 && p.green() < 150 && p.blue() < 150);
+        }
+        red += near;
+    }
+    EXPECT_GT(red, 100) << "the bore's centre mark";
 }
 
 }  // namespace

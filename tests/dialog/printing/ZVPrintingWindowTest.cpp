@@ -14,17 +14,30 @@
 #include "services/ZVLanguageCatalog.h"
 #include "tests/support/ZVHeadlessFixture.h"
 #include "tests/support/ZVQtTestApp.h"
+#include "tests/support/ZVRunProgram.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPrintPreviewWidget>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -162,6 +175,62 @@ TEST_F(PrintingWindowTest, ThePreviewShowsThePageAsItPrints) {
     EXPECT_EQ(printed, 1);
     EXPECT_FALSE(view.isVisible());
     ZVDisplayDB::Reset();
+}
+
+// Run by CupsQueueIsListedInThePrintDialog in a process of its own, with CUPS_SERVER set before the
+// CUPS client first looks for its server (it keeps the one it found for the life of the process).
+TEST_F(PrintingWindowTest, DISABLED_ListsTheQueueNamed) {
+    const char* queue = std::getenv("ZV_EXPECTED_QUEUE");
+    ASSERT_NE(queue, nullptr);
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    EXPECT_TRUE(names.contains(QString::fromUtf8(queue))) << names.join(", ").toStdString();
+
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QStringList listed;
+    for (const QComboBox* box : dialog.findChildren<QComboBox*>())
+        for (int i = 0; i < box->count(); ++i) listed << box->itemText(i);
+    EXPECT_TRUE(listed.contains(QString::fromUtf8(queue))) << listed.join(", ").toStdString();
+    EXPECT_TRUE(dialog.grab().save(Shots() + "/print-dialog-queue.png"));
+    dialog.reject();
+}
+
+// A print server of our own stands in for the CUPS daemon and lists one queue: Qt's printer list,
+// which the print dialog shows, must have it.
+TEST_F(PrintingWindowTest, CupsQueueIsListedInThePrintDialog) {
+    if (RunProgram("/bin/sh", "-c 'command -v python3'").status != 0) GTEST_SKIP() << "no python3";
+    const std::string spool =
+        QDir::tempPath().toStdString() + "/zv-print-dialog-" + std::to_string(::getpid());
+    QDir().mkpath(QString::fromStdString(spool));
+    const ZVProgramOutcome server =
+        RunProgram("/bin/sh", "-c 'python3 " + std::string(ZV_FAKE_PRINT_SERVER) + " " + spool +
+                                  " ZVDialogQueue > " + spool + "/port 2>&1 & echo $!'");
+    const pid_t pid = static_cast<pid_t>(std::stol(server.output));
+    struct Stop {
+        pid_t pid;
+        std::string spool;
+        ~Stop() {
+            ::kill(pid, SIGTERM);
+            QDir(QString::fromStdString(spool)).removeRecursively();
+        }
+    } stop{pid, spool};
+    std::string port;
+    for (int i = 0; i < 100 && port.empty(); ++i) {
+        std::ifstream in(spool + "/port");
+        std::getline(in, port);
+        if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(port.empty()) << "the print server did not start";
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const ZVProgramOutcome child = RunProgram(
+        "/usr/bin/env", "CUPS_SERVER=127.0.0.1:" + port + " ZV_EXPECTED_QUEUE=ZVDialogQueue " + self +
+                            " --gtest_also_run_disabled_tests"
+                            " --gtest_filter=PrintingWindowTest.DISABLED_ListsTheQueueNamed");
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }
 
 }  // namespace
