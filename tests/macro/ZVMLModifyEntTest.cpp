@@ -180,6 +180,80 @@ TEST_F(ZVMLModifyEntTest, TheLineModelRefusesWhatWouldSpoilTheLine) {
     ExpectNear(line->GetWorldEnd(), {10, 0, 0}, kTol);
 }
 
+// The length and delta fields with either end fixed: a length keeps the fixed end and moves the
+// other along the line, a delta puts the other end at fixed + delta, and a refused value says why
+// and leaves every field as it was. Settle (OK without leaving the field) does the same.
+TEST_F(ZVMLModifyEntTest, LengthAndDeltaMoveOnlyTheFreeEndAndRefusalsSayWhy) {
+    const double nan = std::nan(""), inf = INFINITY;
+    struct Case {
+        const char* what;
+        int fixed;
+        ZVModLineModel::Field field;
+        double length;
+        ZVCoord delta;
+        bool taken;
+        ZVCoord start, end;   // expected when taken
+        const char* message;  // part of the refusal
+    };
+    // The line runs from (1, 2, 0) to (4, 6, 0): length 5.
+    const Case cases[] = {
+        {"longer, start fixed", 0, ZVModLineModel::kLength, 10, {}, true, {1, 2, 0}, {7, 10, 0}, ""},
+        {"shorter, end fixed", 1, ZVModLineModel::kLength, 2.5, {}, true, {2.5, 4, 0}, {4, 6, 0}, ""},
+        {"delta, start fixed", 0, ZVModLineModel::kDelta, 0, {0, 0, 3}, true, {1, 2, 0}, {1, 2, 3}, ""},
+        {"delta, end fixed", 1, ZVModLineModel::kDelta, 0, {-4, 0, 0}, true, {0, 6, 0}, {4, 6, 0}, ""},
+        {"zero length", 0, ZVModLineModel::kLength, 0, {}, false, {}, {}, "above zero"},
+        {"negative length", 1, ZVModLineModel::kLength, -5, {}, false, {}, {}, "above zero"},
+        {"no-number length", 0, ZVModLineModel::kLength, nan, {}, false, {}, {}, "finite"},
+        {"infinite length", 0, ZVModLineModel::kLength, inf, {}, false, {}, {}, "finite"},
+        {"zero delta", 0, ZVModLineModel::kDelta, 0, {0, 0, 0}, false, {}, {}, "apart"},
+        {"non-finite delta", 1, ZVModLineModel::kDelta, 0, {inf, 0, 0}, false, {}, {}, "finite"},
+    };
+    ASSERT_TRUE(Run("LINE 1, 2, 0, 4, 6, 0\n").ok()) << interp->ErrorReason();
+    auto* line = dynamic_cast<ZVLine*>(Last());
+    ASSERT_TRUE(line);
+    for (bool settle : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (settle ? ", settled" : ", left"));
+            ZVModLineModel model(*line);
+            model.Load();
+            model.SetChoice(c.fixed);
+            if (c.field == ZVModLineModel::kLength)
+                model.length = c.length;
+            else
+                model.delta = c.delta;
+            const ZVCoord startBefore = model.start, endBefore = model.end;
+            const bool taken = settle ? model.Settle() : model.Leave(c.field);
+            ASSERT_EQ(taken, c.taken) << model.message;
+            if (c.taken) {
+                EXPECT_EQ(model.message, "");
+                ExpectNear(model.start, c.start, kTol);
+                ExpectNear(model.end, c.end, kTol);
+                // The fields that follow agree with the new ends.
+                EXPECT_NEAR(model.length, (c.end - c.start).Magnitude(), kTol);
+                ExpectNear(model.delta, c.fixed == 0 ? c.end - c.start : c.start - c.end, kTol);
+            } else {
+                EXPECT_NE(model.message.find(c.message), std::string::npos) << model.message;
+                ExpectNear(model.start, startBefore, 0.0);
+                ExpectNear(model.end, endBefore, 0.0);
+            }
+            ExpectNear(line->GetWorldStart(), {1, 2, 0}, kTol);
+            ExpectNear(line->GetWorldEnd(), {4, 6, 0}, kTol);
+        }
+    }
+    // Ends typed alone win over the length and delta they left stale; a length typed with them is
+    // measured from the typed ends.
+    ZVModLineModel model(*line);
+    model.Load();
+    model.end = ZVCoord(1, 12, 0);
+    ASSERT_TRUE(model.Settle()) << model.message;
+    ExpectNear(model.end, {1, 12, 0}, kTol);
+    EXPECT_NEAR(model.length, 10, kTol);
+    model.end = ZVCoord(1, 2, 7);
+    model.length = 3;
+    ASSERT_TRUE(model.Settle()) << model.message;
+    ExpectNear(model.end, {1, 2, 3}, kTol);
+}
+
 // Equal start and end angles make a full circle; the new centre moves the arc as a whole.
 TEST_F(ZVMLModifyEntTest, AnArcWithEqualAnglesBecomesAFullCircleAndReplays) {
     const std::string make = "ARC 10, 10, 0, 5, 0, 90\n";

@@ -8,6 +8,7 @@
 #include "entities/curves/ZVPoint.h"
 #include "services/ZVMacroText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,28 +53,47 @@ void ZVModLineModel::Load() {
 void ZVModLineModel::Recompute() {
     delta = choice == 0 ? end - start : start - end;
     length = delta.Magnitude();
+    Remember();
 }
 
 bool ZVModLineModel::Leave(Field field) {
     using namespace ZVModCurves;
+    message.clear();
     ZVCoord& moving = choice == 0 ? end : start;
     const ZVCoord& fixed = choice == 0 ? start : end;
     switch (field) {
         case kStart:
         case kEnd:
-            if (!Finite(start) || !Finite(end)) return false;
+            if (!Finite(start) || !Finite(end)) {
+                message = "The line's ends must be finite numbers.";
+                return false;
+            }
             Recompute();
             return true;
         case kDelta:
-            if (!Finite(delta) || !Finite(fixed + delta)) return false;
+            if (!Finite(delta) || !Finite(fixed + delta)) {
+                message = "The delta must give a finite end.";
+                return false;
+            }
+            if (delta.Magnitude() < kMinLength) {
+                message = "The delta must keep the line's ends apart.";
+                return false;
+            }
             moving = fixed + delta;
             length = delta.Magnitude();
+            Remember();
             return true;
         case kLength: {
-            if (!std::isfinite(length) || length < kMinLength || length > kMaxLength) return false;
+            if (!std::isfinite(length) || length < kMinLength || length > kMaxLength) {
+                message = "The length must be a finite number above zero and at most 1e10.";
+                return false;
+            }
             ZVCoord direction = moving - fixed;
             // Ends that meet give no direction to measure along.
-            if (!Finite(direction) || direction.Magnitude() < kMinLength) return false;
+            if (!Finite(direction) || direction.Magnitude() < kMinLength) {
+                message = "The line's ends meet: there is no direction to measure the length along.";
+                return false;
+            }
             direction.Normalize();
             moving = fixed + direction * length;
             Recompute();
@@ -81,6 +101,34 @@ bool ZVModLineModel::Leave(Field field) {
         }
     }
     return false;
+}
+
+void ZVModLineModel::Remember() {
+    shownStart_ = start;
+    shownEnd_ = end;
+    shownDelta_ = delta;
+    shownLength_ = length;
+}
+
+static bool Same(const ZVCoord& a, const ZVCoord& b) {
+    return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+}
+
+bool ZVModLineModel::Settle() {
+    message.clear();
+    const double typedLength = length;
+    const ZVCoord typedDelta = delta;
+    const bool lengthTyped = !(typedLength == shownLength_), deltaTyped = !Same(typedDelta, shownDelta_);
+    if ((!Same(start, shownStart_) || !Same(end, shownEnd_)) && !Leave(kStart)) return false;
+    if (lengthTyped) {
+        length = typedLength;
+        return Leave(kLength);
+    }
+    if (deltaTyped) {
+        delta = typedDelta;
+        return Leave(kDelta);
+    }
+    return true;
 }
 
 void ZVModLineModel::SetChoice(int fixedEnd) {

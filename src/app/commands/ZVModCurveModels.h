@@ -35,8 +35,13 @@ public:
     // What leaving a field does to the others (the line is not changed): after the start or end,
     // delta and length follow; after delta, the moving end is the fixed end + delta; after the
     // length, the moving end lies at that distance along the current direction. False, with
-    // nothing changed, for a length out of range or non-finite values.
+    // nothing changed and `message` saying why, for a length out of range, ends that meet or
+    // non-finite values.
     bool Leave(Field field);
+    // For fields read all at once (OK without leaving one): typed ends are taken first, then a typed
+    // length, else a typed delta, moves the free end as leaving its field would have. Typed means
+    // other than what the last Load, SetChoice or taken Leave showed.
+    bool Settle();
     // Choice 0 keeps the start and moves the end (delta = end - start); 1 the other way round.
     void SetChoice(int fixedEnd);
     // The points onto the line. False, with the line unchanged, for non-finite or coincident points;
@@ -49,10 +54,15 @@ public:
     ZVCoord start, end, delta;
     double length = 0.0;
     int choice = 0;
+    // Why the last Leave or Settle refused; empty after one that was taken.
+    std::string message;
 
 private:
     void Recompute();
+    void Remember();
     zv_ptr<ZVLine> line_;
+    ZVCoord shownStart_, shownEnd_, shownDelta_;
+    double shownLength_ = 0.0;
     bool cancelled_ = false;
 };
 
