@@ -8,6 +8,7 @@
 #include "entities/object/ZVEntityEditSheet.h"
 #include "services/ZVWinApp.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -45,6 +46,19 @@ void ZVGenericEditSheet::done(int result) {
 
 bool ZVGenericEditSheet::SetScriptField(const std::string& name, const std::string& value, std::string& why) {
     QLineEdit* field = page_ ? page_->findChild<QLineEdit*>(QString::fromStdString(name)) : nullptr;
+    auto* choice = page_ && !field ? page_->findChild<QComboBox*>(QString::fromStdString(name)) : nullptr;
+    if (choice) {
+        // A choice is given by its index.
+        bool ok = false;
+        const int index = QString::fromStdString(value).trimmed().toInt(&ok);
+        if (!ok || index < 0 || index >= choice->count()) {
+            why = name + " takes 0 to " + std::to_string(choice->count() - 1);
+            return false;
+        }
+        page_->InitOnce();
+        choice->setCurrentIndex(index);
+        return true;
+    }
     if (!field) return ZVStickySheet::SetScriptField(name, value, why);
     page_->InitOnce();
     field->setText(QString::fromStdString(value));

@@ -6,11 +6,80 @@
 #include "entities/curves/ZVPoint.h"
 #include "entities/object/ZVEntityEditSheet.h"
 
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
 #include <typeindex>
 
-ZVModLinePage::ZVModLinePage(ZVLine& line) : ZVModPage("Line"), model_(line) {
+ZVModLinePage::ZVModLinePage(ZVLine& line)
+    : ZVModPage("Line"), model_(line), fixed_(new QComboBox(this)), message_(new QLabel(this)) {
     AddPoint("start", "Start", model_.start);
     AddPoint("end", "End", model_.end);
+    AddPoint("delta", "Delta", model_.delta);
+    AddNumber("length", "Length", model_.length);
+    const int row = Grid()->rowCount();
+    Grid()->addWidget(new QLabel("Fixed end", this), row, 0);
+    fixed_->setObjectName("fixed");
+    fixed_->addItems({"Start", "End"});
+    Grid()->addWidget(fixed_, row, 1, 1, 3);
+    message_->setObjectName("message");
+    message_->setWordWrap(true);
+    Grid()->addWidget(message_, row + 1, 0, 1, 4);
+
+    const struct {
+        const char* name;
+        ZVModLineModel::Field field;
+    } leaves[] = {{"start", ZVModLineModel::kStart},
+                  {"end", ZVModLineModel::kEnd},
+                  {"delta", ZVModLineModel::kDelta},
+                  {"length", ZVModLineModel::kLength}};
+    for (const auto& leave : leaves)
+        for (const char* axis : {".x", ".y", ".z", ""})
+            if (QLineEdit* edit = Field(QString(leave.name) + axis))
+                connect(edit, &QLineEdit::editingFinished, this,
+                        [this, field = leave.field] { LeaveField(field); });
+    connect(fixed_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        // The typed values count as they stand; the delta and length then measure from the new
+        // fixed end.
+        if (ReadFields() && model_.Settle()) model_.SetChoice(index);
+        ShowMessage();
+        ShowModel();
+    });
+}
+
+void ZVModLinePage::LoadModel() {
+    model_.Load();
+    const QSignalBlocker block(fixed_);
+    fixed_->setCurrentIndex(model_.choice);
+    message_->clear();
+}
+
+bool ZVModLinePage::ApplyModel() {
+    const bool taken = model_.Settle() && model_.Apply();
+    ShowMessage();
+    return taken;
+}
+
+void ZVModLinePage::LeaveField(ZVModLineModel::Field field) {
+    const ZVCoord start = model_.start, end = model_.end, delta = model_.delta;
+    const double length = model_.length;
+    if (!ReadFields()) {
+        model_.message = "Type a number.";
+    } else if (!model_.Leave(field)) {
+        model_.start = start;
+        model_.end = end;
+        model_.delta = delta;
+        model_.length = length;
+    }
+    ShowMessage();
+    ShowModel();
+}
+
+void ZVModLinePage::ShowMessage() {
+    message_->setText(QString::fromStdString(model_.message));
 }
 
 ZVModPointPage::ZVModPointPage(ZVPoint& point) : ZVModPage("Point"), model_(point) {

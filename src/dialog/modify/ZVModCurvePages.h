@@ -4,18 +4,28 @@
 #include "app/commands/ZVModCurveModels.h"
 #include "dialog/modify/ZVModPage.h"
 
+class QComboBox;
+class QLabel;
+
+// The line's ends, its delta (free end - fixed end), its length and which end stays fixed ("fixed":
+// 0 the start, 1 the end). Leaving a field moves the free end at once on the page; a value the model
+// refuses shows why under the fields and the fields return to what they were.
 class ZVModLinePage : public ZVModPage {
 public:
     explicit ZVModLinePage(ZVLine& line);
     ZVModLineModel& Model() { return model_; }
 
 protected:
-    void LoadModel() override { model_.Load(); }
-    bool ApplyModel() override { return model_.Apply(); }
+    void LoadModel() override;
+    bool ApplyModel() override;
     std::string RecordModel(const std::string& h) const override { return model_.Record(h); }
 
 private:
+    void LeaveField(ZVModLineModel::Field field);
+    void ShowMessage();
     ZVModLineModel model_;
+    QComboBox* fixed_;
+    QLabel* message_;
 };
 
 class ZVModPointPage : public ZVModPage {

@@ -49,10 +49,22 @@ void ZVModPage::AddPoint(const QString& name, const QString& label, ZVCoord& poi
 
 void ZVModPage::OnInitDialog() {
     LoadModel();
+    ShowModel();
+}
+
+void ZVModPage::ShowModel() {
     for (const Binding& b : fields_) b.edit->setText(Shown(*b.value));
 }
 
 bool ZVModPage::OnApply() {
+    if (!ReadFields() || !ApplyModel()) return false;
+    if (ZVWinApp::IsRecording())
+        (void)ZVWinApp::MacroWrite(ZVEntityEditSheet::TakePickText() +
+                                   RecordModel(ZVEntityEditSheet::kHandleName));
+    return true;
+}
+
+bool ZVModPage::ReadFields() {
     // Every field is read before the model changes, so that a refused one leaves the entity alone.
     std::vector<double> read;
     read.reserve(fields_.size());
@@ -67,9 +79,5 @@ bool ZVModPage::OnApply() {
         read.push_back(v);
     }
     for (std::size_t i = 0; i < fields_.size(); ++i) *fields_[i].value = read[i];
-    if (!ApplyModel()) return false;
-    if (ZVWinApp::IsRecording())
-        (void)ZVWinApp::MacroWrite(ZVEntityEditSheet::TakePickText() +
-                                   RecordModel(ZVEntityEditSheet::kHandleName));
     return true;
 }

@@ -31,6 +31,13 @@ protected:
 
     void OnInitDialog() override;
 
+    // Every field into its value; false, with focus on the first field that is junk or not finite and
+    // no value changed.
+    bool ReadFields();
+    // Every field shows its value again.
+    void ShowModel();
+    QGridLayout* Grid() const { return grid_; }
+
     // The model's side: its values from the entity, onto the entity (false: refused), its statement.
     virtual void LoadModel() = 0;
     virtual bool ApplyModel() = 0;

@@ -21,6 +21,10 @@
 #include "select/ZVSmartCur.h"
 #include "services/ZVWinApp.h"
 
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cmath>
 #include <functional>
 #include <string>
 #include <typeindex>
@@ -114,6 +118,63 @@ TEST_F(ModCurvePagesTest, AnEditThePageRefusesLeavesTheLineAndRecordsNothing) {
         EXPECT_EQ(Recorded().find("hEdit"), std::string::npos);
         EXPECT_FALSE(doc->Undo());
     }
+}
+
+// The delta, length and fixed-end fields typed without leaving them: OK moves only the free end, and a
+// length of 0 is refused with the sheet left open and the line as it was.
+TEST_F(ModCurvePagesTest, TheLinePageLengthAndDeltaMoveTheFreeEnd) {
+    struct Case {
+        const char* fields;
+        bool taken;
+        ZVCoord start, end;
+    };
+    const Case cases[] = {
+        {"delta.x=3 delta.y=0", true, {0, 0, 0}, {3, 0, 0}},
+        {"fixed=1 delta.x=-2 delta.y=-2", true, {2, 2, 0}, {4, 4, 0}},
+        {"length=11.313708498984761", true, {0, 0, 0}, {8, 8, 0}},
+        {"fixed=1 length=2.8284271247461903", true, {2, 2, 0}, {4, 4, 0}},
+        {"length=0", false, {0, 0, 0}, {4, 4, 0}},
+        {"fixed=1 delta.x=0 delta.y=0", false, {0, 0, 0}, {4, 4, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const std::string error = EditLineA(std::string("sheet ok ") + c.fields);
+        if (c.taken) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find("did not close with ok"), std::string::npos) << error;
+        }
+        ExpectAt(LineA(), c.start, c.end);
+        if (c.taken) EXPECT_TRUE(doc->Undo());
+        ExpectAt(LineA(), {0, 0, 0}, {4, 4, 0});
+    }
+}
+
+// Leaving a field shows the free end moved, or why the value was refused with the fields as they
+// were; the line itself waits for OK.
+TEST_F(ModCurvePagesTest, LeavingALineFieldShowsTheFreeEndOrWhyItWasRefused) {
+    ZVModLinePage page(*LineA());
+    page.InitOnce();
+    auto* message = page.findChild<QLabel*>("message");
+    ASSERT_NE(message, nullptr);
+    const auto leave = [&page](const char* name, const char* text) {
+        page.Field(name)->setText(text);
+        emit page.Field(name)->editingFinished();
+    };
+    const auto shown = [&page](const char* name) { return page.Field(name)->text().toDouble(); };
+
+    leave("length", "0");
+    EXPECT_NE(message->text().indexOf("above zero"), -1) << message->text().toStdString();
+    EXPECT_DOUBLE_EQ(shown("length"), std::sqrt(32.0));
+    EXPECT_DOUBLE_EQ(shown("end.x"), 4);
+
+    page.Field("delta.x")->setText("-1");
+    leave("delta.y", "0");
+    EXPECT_EQ(message->text(), "");
+    EXPECT_DOUBLE_EQ(shown("end.x"), -1);
+    EXPECT_DOUBLE_EQ(shown("end.y"), 0);
+    EXPECT_DOUBLE_EQ(shown("length"), 1);
+    ExpectAt(LineA(), {0, 0, 0}, {4, 4, 0});
 }
 
 // The arc's and the point's pages through the same command: equal angles make the arc a full
