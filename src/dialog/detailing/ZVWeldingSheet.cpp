@@ -188,6 +188,8 @@ ZVWeldEditorDlg::ZVWeldEditorDlg(WeldRefLine& line, const WeldSymbol& symbol, in
                 model_.SetText(arrowSide, static_cast<unsigned>(k), field->text().toStdString());
                 Show();
             });
+            // The preview shows a text while it is typed, not only once its field is left.
+            connect(field, &QLineEdit::textEdited, this, [this] { DrawPreview(); });
         }
     }
     for (int k = 0; k < 4; ++k) {
@@ -251,9 +253,20 @@ void ZVWeldEditorDlg::DrawPreview() {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     if (db.OpenSegmentByKey(previewSegment_) == kZVGFailed) return;
     db.FlushContents(".", "geometry,subsegments");
-    // The line as OK would leave it, with the symbol being edited in it.
+    // Drawn in the dialog's text colour over whatever the symbol's parts set for themselves.
+    const QColor ink = palette().color(QPalette::ButtonText);
+    db.SetColorByValue("geometry, text", static_cast<float>(ink.redF()), static_cast<float>(ink.greenF()),
+                       static_cast<float>(ink.blueF()));
+    db.SetRenderingOptions("attribute lock = color");
+    // The line as OK would leave it, with the symbol being edited in it and the texts still being typed.
+    ZVWeldEditorModel edited = model_;
+    for (const bool arrowSide : {true, false})
+        for (unsigned k = 0; k < 4; ++k) {
+            const QLineEdit* field = side(arrowSide).texts[k];
+            if (field && field->isModified()) edited.SetText(arrowSide, k, field->text().toStdString());
+        }
     WeldRefLine shown = line_;
-    (void)shown.AddReplaceWeldSymbol(model_.Symbol());
+    (void)shown.AddReplaceWeldSymbol(edited.Symbol());
     ZVTextAttrib a;
     owner_->GetAttrib(a);
     ZVFontManager fm;

@@ -26,6 +26,7 @@
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
 #include <QCheckBox>
+#include <cstdlib>
 #include <QFormLayout>
 #include <QComboBox>
 #include <QDir>
@@ -165,20 +166,62 @@ TEST_F(GeoTolSheetWindow, WeldKindButtonsOpenTheEditorOnTheCurrentLine) {
         EXPECT_FALSE(line.IsSymbolThere(WeldSymbol::Fillet)) << "Cancel changes nothing";
 
         sheet.EditKind(0, [](ZVWeldEditorDlg& editor) {
+            // A text colour of its own, which no symbol's part draws in by default.
+            QPalette palette = editor.palette();
+            palette.setColor(QPalette::ButtonText, QColor(200, 30, 120));
+            editor.setPalette(palette);
             editor.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&editor));
             EXPECT_TRUE(editor.Present(true)->isVisible());
             // The preview draws the edited line: a contour clicked on shows in it at once.
             EXPECT_NE(editor.Preview(), nullptr);
             const QImage before = editor.Preview() ? editor.Preview()->GrabPicture() : QImage();
-            editor.Text(true, 0)->setFocus();
-            QTest::keyClicks(editor.Text(true, 0), QStringLiteral("6"));
             editor.Contour(true, WeldSymbol::Convex)->click();
+            // Pixels in the dialog's text colour: the preview's ink.
+            const QColor inkColour = editor.palette().color(QPalette::ButtonText);
+            // Its ink pixels, and the runs of columns holding ink: the symbol on its line is one, a text
+            // standing clear of the line's start another.
+            const auto ink = [&inkColour](const QImage& picture, int* runs = nullptr) {
+                const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+                int n = 0;
+                int gap = 1000;  // columns without ink since the last inked one
+                if (runs) *runs = 0;
+                for (int x = 0; x < rgb.width(); ++x) {
+                    bool inked = false;
+                    for (int y = 0; y < rgb.height(); ++y) {
+                        const QColor c = rgb.pixelColor(x, y);
+                        if (std::abs(c.red() - inkColour.red()) <= 8 &&
+                            std::abs(c.green() - inkColour.green()) <= 8 &&
+                            std::abs(c.blue() - inkColour.blue()) <= 8) {
+                            ++n;
+                            inked = true;
+                        }
+                    }
+                    // A dashed line's gaps are narrower than the space before a text.
+                    if (inked && gap > 8 && runs) ++*runs;
+                    gap = inked ? 0 : gap + 1;
+                }
+                return n;
+            };
+            int contourRuns = 0;
             if (editor.Preview()) {
                 editor.Preview()->repaint();
                 const QImage after = editor.Preview()->GrabPicture();
                 EXPECT_FALSE(after.isNull());
                 EXPECT_NE(before, after) << "the preview did not follow the edit";
+                EXPECT_GT(ink(after, &contourRuns), 0) << "the preview draws in the dialog's text colour";
+            }
+            // A text shows while it is typed, before its field is left.
+            editor.Text(true, 0)->setFocus();
+            QTest::keyClicks(editor.Text(true, 0), QStringLiteral("6"));
+            if (editor.Preview()) {
+                editor.Preview()->repaint();
+                const QImage typed = editor.Preview()->GrabPicture();
+                typed.save(Shots() + "/weld-editor-preview.png");
+                int typedRuns = 0;
+                (void)ink(typed, &typedRuns);
+                EXPECT_EQ(contourRuns, 1);
+                EXPECT_EQ(typedRuns, contourRuns + 1) << "the typed 6 has no ink of its own in the preview";
             }
             if (editor.Backing()->isVisible()) editor.Backing()->setChecked(true);
             editor.grab().save(Shots() + "/weld-editor.png");
