@@ -3,6 +3,7 @@
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVPartPropertySets.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVMessageBoxes.h"
@@ -54,6 +55,19 @@ ZVUserPropertiesModel::ZVUserPropertiesModel(ZVPartDoc& doc, Mode mode)
 ZVUserPropertiesModel::ZVUserPropertiesModel(ZVDesignFileDoc& file)
     : doc_(nullptr), file_(&file), mode_(Mode::File) {}
 
+ZVUserPropertiesModel::ZVUserPropertiesModel(ZVPartRef& ref)
+    : doc_(nullptr), file_(nullptr), ref_(&ref), mode_(Mode::Reference) {}
+
+bool ZVUserPropertiesModel::Baseline(std::map<std::string, std::string>& map) const {
+    map.clear();
+    ZVPartDoc* part = ref_->GetPartRefDoc();
+    if (!part) return true;
+    const ZVStatus read = ZVPartPropertySets::GetUserProperties(*part, map);
+    if (read.ok()) return true;
+    ReportDamaged(read);
+    return false;
+}
+
 void ZVStandardPropertiesModel::Load() {
     values.assign(ZVDocProperties::kStandardCount, std::string());
     created.clear();
@@ -101,6 +115,12 @@ std::vector<std::string> ZVStandardPropertiesModel::Record() const {
 void ZVUserPropertiesModel::Load() {
     rows.clear();
     std::map<std::string, std::string> map;
+    if (mode_ == Mode::Reference) {
+        if (!Baseline(map)) return;
+        map = ref_->GetUserProperties(std::move(map));
+        rows.assign(map.begin(), map.end());
+        return;
+    }
     ZVStatus read;
     if (mode_ == Mode::File) {
         if (file_) read = ZVPartPropertySets::GetUserProperties(*file_, map);
@@ -129,6 +149,13 @@ bool ZVUserPropertiesModel::Apply() {
                                              {row.first});
         map[row.first] = row.second;
     }
+    if (mode_ == Mode::Reference) {
+        // A baseline that cannot be read would store every value as an override.
+        std::map<std::string, std::string> baseline;
+        if (!Baseline(baseline)) return false;
+        ref_->SetUserProperties(map, baseline);
+        return true;
+    }
     ZVStatus written;
     if (mode_ == Mode::File) {
         if (file_) written = ZVPartPropertySets::SetUserProperties(*file_, map);
@@ -140,6 +167,7 @@ bool ZVUserPropertiesModel::Apply() {
 }
 
 std::vector<std::string> ZVUserPropertiesModel::Record() const {
+    if (mode_ == Mode::Reference) return {};
     std::string line = mode_ == Mode::File ? "SETUSERPROPFILE" : "SETUSERPROPPART";
     for (std::size_t i = 0; i < rows.size(); ++i)
         line += (i ? ", " : " ") + Quoted(rows[i].first) + ", " + Quoted(rows[i].second);

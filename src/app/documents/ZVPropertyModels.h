@@ -15,9 +15,11 @@
 
 class ZVDesignFileDoc;
 class ZVPartDoc;
+class ZVPartRef;
 
 namespace ZVPropertyModels {
-enum class Mode { Part = 0, File = 1 };
+// Reference: the overrides of a part reference, against the referenced part's own values.
+enum class Mode { Part = 0, File = 1, Reference = 2 };
 constexpr unsigned kRepeatedName = 10883;
 constexpr unsigned kControlCharacter = 10877;
 constexpr unsigned kDamagedSet = 10878;
@@ -56,6 +58,10 @@ public:
     using Row = std::pair<std::string, std::string>;
     ZVUserPropertiesModel(ZVPartDoc& doc, Mode mode);
     explicit ZVUserPropertiesModel(ZVDesignFileDoc& file);
+    // The reference's overrides (mode Reference). The baseline both ways is the referenced part's
+    // own set while it is loaded, else empty: only values that differ from it are stored. Not
+    // recorded (the reference records its own commands).
+    explicit ZVUserPropertiesModel(ZVPartRef& ref);
 
     // One row per stored pair, in name order.
     void Load() override;
@@ -71,5 +77,7 @@ public:
 private:
     ZVPartDoc* doc_;
     ZVDesignFileDoc* file_;
+    ZVPartRef* ref_ = nullptr;
     Mode mode_;
+    bool Baseline(std::map<std::string, std::string>& map) const;
 };

@@ -7,6 +7,7 @@
 #include "dialog/controls/ZVDataExchange.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "dialog/options/ZVUserProperties.h"
 #include "entities/document/ZVPartRef.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -310,11 +311,19 @@ int ZVCreateRefSheet::DoModal() {
     attributes_->SetFillShown(false);
     attributes_->SetLevelShown(false);
     AddPage(attributes_, attributes_->Caption());
-    // Stand-ins until the part and user property pages are joined here.
-    for (const char* title : {"Part Properties", "User Properties"}) {
+    // Stand-in until the part properties page is joined here.
+    auto* standard = new QWidget;
+    standard->setObjectName(QStringLiteral("Part Properties"));
+    AddPage(standard, QStringLiteral("Part Properties"));
+    // The reference's user properties: the referenced part's values, a change overriding one.
+    // Without a reference to edit the page stays empty.
+    if (ref_) {
+        user_ = new ZVUserProperties(*ref_);
+        AddPage(user_, user_->Caption());
+    } else {
         auto* page = new QWidget;
-        page->setObjectName(QString::fromUtf8(title));
-        AddPage(page, QString::fromUtf8(title));
+        page->setObjectName(QStringLiteral("User Properties"));
+        AddPage(page, QStringLiteral("User Properties"));
     }
 
     const int result = exec();
@@ -339,6 +348,7 @@ int ZVCreateRefSheet::DoModal() {
     }
     options_ = nullptr;
     attributes_ = nullptr;
+    user_ = nullptr;
     return result;
 }
 
@@ -351,6 +361,7 @@ void ZVCreateRefSheet::accept() {
     }
     if (options_ && !options_->UpdateData(true)) return;
     if (attributes_ && attributes_->IsInitialised() && !attributes_->OnApply()) return;
+    if (user_ && user_->IsInitialised() && !user_->OnApply()) return;
     ZVStickySheet::accept();
 }
 

@@ -17,6 +17,7 @@
 
 class QAction;
 class QButtonGroup;
+class ZVUserProperties;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -139,6 +140,7 @@ public:
     ZVCreateRefChoice choice;
     ZVCreateRefOptions* Options() const { return options_; }
     ZVAttrPage* Attributes() const { return attributes_; }
+    ZVUserProperties* UserProperties() const { return user_; }  // with a reference only
 
     // The sheet of command 41837: its choices become the placement's options. False: cancelled.
     static bool Run(ZVPartDoc& shown, const std::string& full, const std::string& relative, std::string& name,
@@ -162,6 +164,7 @@ private:
     std::string absolutePath_, relativePath_;
     ZVCreateRefOptions* options_ = nullptr;
     ZVAttrPage* attributes_ = nullptr;
+    ZVUserProperties* user_ = nullptr;
     bool shown_ = false;  // the options page was set up on screen
 };
 

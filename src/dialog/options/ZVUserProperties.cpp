@@ -21,6 +21,9 @@ ZVUserProperties::ZVUserProperties(ZVPartDoc& doc, ZVPropertyModels::Mode mode, 
 ZVUserProperties::ZVUserProperties(ZVDesignFileDoc& file, QWidget* parent)
     : ZVModelPage(Text(kFileCaption), std::make_unique<ZVUserPropertiesModel>(file), parent) {}
 
+ZVUserProperties::ZVUserProperties(ZVPartRef& ref, QWidget* parent)
+    : ZVModelPage(Text(kPartCaption), std::make_unique<ZVUserPropertiesModel>(ref), parent) {}
+
 void ZVUserProperties::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     list_ = new QTreeWidget(this);

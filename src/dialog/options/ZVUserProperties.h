@@ -16,6 +16,8 @@ public:
     ZVUserProperties(ZVPartDoc& doc, ZVPropertyModels::Mode mode, QWidget* parent = nullptr);
     // The design file's own page.
     explicit ZVUserProperties(ZVDesignFileDoc& file, QWidget* parent = nullptr);
+    // A part reference's overrides (mode Reference).
+    explicit ZVUserProperties(ZVPartRef& ref, QWidget* parent = nullptr);
 
     ZVUserPropertiesModel& Properties() const { return static_cast<ZVUserPropertiesModel&>(Model()); }
     QTreeWidget* List() const { return list_; }

@@ -70,6 +70,13 @@ public:
     double GetRotation() const { return rotation_; }
     const std::vector<std::string>& StandardOverrides() const { return standardProps_; }
     const std::vector<std::string>& UserOverrides() const { return userProps_; }
+    // User properties shown through the reference, against one baseline both ways: the
+    // referenced part's own user properties while it is loaded, else none (the caller reads
+    // them). Setting stores "name=value" only for a value that differs from the baseline's or a
+    // name the baseline lacks; reading gives the baseline with those applied.
+    void SetUserProperties(const std::map<std::string, std::string>& values,
+                           const std::map<std::string, std::string>& baseline);
+    std::map<std::string, std::string> GetUserProperties(std::map<std::string, std::string> baseline) const;
     // The last known box of the referenced part, in this part's units.
     const ZVCoord& GetBoxMin() const { return boxMin_; }
     const ZVCoord& GetBoxMax() const { return boxMax_; }

@@ -39,6 +39,27 @@ void ZVPartRef::SetName(const std::string& name) {
     name_ = name;
 }
 
+void ZVPartRef::SetUserProperties(const std::map<std::string, std::string>& values,
+                                  const std::map<std::string, std::string>& baseline) {
+    backup();
+    userProps_.clear();
+    for (const auto& [name, value] : values) {
+        const auto base = baseline.find(name);
+        // A name the baseline lacks is kept even with an empty value, else it would vanish.
+        if (base == baseline.end() || value != base->second)
+            userProps_.push_back(name + "=" + value);
+    }
+}
+
+std::map<std::string, std::string> ZVPartRef::GetUserProperties(std::map<std::string, std::string> baseline) const {
+    for (const std::string& text : userProps_) {
+        const std::size_t eq = text.find('=');
+        if (eq == std::string::npos) continue;  // not an override this build wrote
+        baseline[text.substr(0, eq)] = text.substr(eq + 1);
+    }
+    return baseline;
+}
+
 void ZVPartRef::SetStoredPath(const std::string& path) {
     backup_geometry();
     path_ = path;

@@ -3,6 +3,8 @@
 #include "tests/app/DesignFileFixture.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVPartPropertySets.h"
+#include "app/documents/ZVPropertyModels.h"
+#include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 
@@ -55,6 +57,40 @@ TEST_F(ZVPartPropertySetsTest, PropertiesSavedWithThePartReadBack) {
     std::ifstream in(out);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "Bracket A Ann\n");
+}
+
+TEST_F(ZVPartPropertySetsTest, AReferencesUserPageShowsThePartsValuesAndStoresOnlyChanges) {
+    using Map = std::map<std::string, std::string>;
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+    auto holder = file->OnOpenPart("Assembly", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok() && holder.ok());
+    ASSERT_TRUE(ZVPartPropertySets::SetUserProperties(**part, {{"cost", "12"}, {"supplier", "Acme"}}).ok());
+    ASSERT_TRUE(ZVPartPropertySets::SetUserProperties(**holder, {{"cost", "999"}, {"owner", "Bo"}}).ok());
+    auto* ref = (*holder)->GetGDoc().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "#Bracket", "b");
+    ref->SetReferencedPart(*part);
+
+    // Loaded: the page shows the referenced part's values, never the holder's, and OK without a
+    // change stores nothing.
+    ZVUserPropertiesModel model(*ref);
+    model.Load();
+    EXPECT_EQ(model.rows, (std::vector<ZVUserPropertiesModel::Row>{{"cost", "12"}, {"supplier", "Acme"}}));
+    ASSERT_TRUE(model.Apply());
+    EXPECT_TRUE(ref->UserOverrides().empty());
+    model.rows[0].second = "15";
+    ASSERT_TRUE(model.Apply());
+    EXPECT_EQ(ref->UserOverrides(), std::vector<std::string>{"cost=15"});
+    EXPECT_TRUE(model.Record().empty()) << "the reference's page records no statement";
+    Map own;
+    ASSERT_TRUE(ZVPartPropertySets::GetUserProperties(**part, own).ok());
+    EXPECT_EQ(own, (Map{{"cost", "12"}, {"supplier", "Acme"}})) << "the referenced part is unchanged";
+
+    // Unloaded: the overrides alone, and OK keeps them as they are.
+    ref->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
+    model.Load();
+    EXPECT_EQ(model.rows, (std::vector<ZVUserPropertiesModel::Row>{{"cost", "15"}}));
+    ASSERT_TRUE(model.Apply());
+    EXPECT_EQ(ref->UserOverrides(), std::vector<std::string>{"cost=15"});
 }
 
 TEST_F(ZVPartPropertySetsTest, APartOutsideADesignFileHasNoPropertySets) {

@@ -2,6 +2,12 @@
 // page, the question asked when a referenced part cannot be loaded, and its path field's browse.
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/documents/ZVPartPropertySets.h"
+#include "dialog/options/ZVUserProperties.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
+
 #include "dialog/framework/ZVFileDialog.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
@@ -17,6 +23,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QToolButton>
 
 #include <filesystem>
@@ -192,6 +199,30 @@ TEST_F(ZVPartRefDlgsTest, TheSheetReopensOnItsLastPageAndKeepsTheOptions) {
     });
     EXPECT_EQ(again.DoModal(), QDialog::Rejected);
     EXPECT_EQ(ZVCreateRefSheet::LastPage(), 3);
+}
+
+TEST_F(ZVPartRefDlgsTest, TheUserPropertiesPageShowsThePartsValuesAndOKStoresOneChange) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+    auto holder = file->OnOpenPart("Assembly", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok() && holder.ok());
+    ASSERT_TRUE(ZVPartPropertySets::SetUserProperties(**part, {{"cost", "12"}, {"supplier", "Acme"}}).ok());
+    auto* ref = (*holder)->GetGDoc().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "#Bracket", "b");
+    ref->SetReferencedPart(*part);
+
+    ZVCreateRefSheet sheet(*holder, ref, "", "#Bracket");
+    QTimer::singleShot(0, [&] {
+        ZVUserProperties* page = sheet.UserProperties();
+        ASSERT_TRUE(page);
+        sheet.Pages()->setCurrentWidget(page);
+        QTreeWidget* list = page->List();
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        EXPECT_EQ(list->topLevelItem(0)->text(1), "12");
+        list->topLevelItem(1)->setText(1, "Bolt Co");
+        sheet.accept();
+    });
+    EXPECT_EQ(sheet.DoModal(), QDialog::Accepted);
+    EXPECT_EQ(ref->UserOverrides(), std::vector<std::string>{"supplier=Bolt Co"});
 }
 
 TEST_F(ZVPartRefDlgsTest, TheLoadFailedQuestionAnswersOneThreeOrFiveAndIgnoresEscape) {

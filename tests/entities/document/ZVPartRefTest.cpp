@@ -59,6 +59,48 @@ TEST_F(ZVPartRefTest, AttributeValuesOverrideAndFlagsInheritOrOverride) {
     EXPECT_EQ(r->GetPenFlags(), 2) << "3 leaves the flag as it was";
 }
 
+TEST_F(ZVPartRefTest, UserPropertyOverridesStoreOnlyWhatDiffersFromTheOneBaseline) {
+    using Map = std::map<std::string, std::string>;
+    const Map part{{"Material", "steel"}, {"Finish", "none"}};
+    struct Case {
+        const char* what;
+        Map values;
+        std::vector<std::string> stored;
+    };
+    const Case cases[] = {
+        {"equal to the part's values", part, {}},
+        {"one value changed", {{"Material", "brass"}, {"Finish", "none"}}, {"Material=brass"}},
+        {"a name the part lacks", {{"Material", "steel"}, {"Finish", "none"}, {"Lot", "7=b"}}, {"Lot=7=b"}},
+        {"an empty value the part lacks", {{"Material", "steel"}, {"Finish", "none"}, {"Lot", ""}}, {"Lot="}},
+    };
+    ZVPartRef* r = Ref();
+    for (const Case& c : cases) {
+        r->SetUserProperties(c.values, part);
+        EXPECT_EQ(r->UserOverrides(), c.stored) << c.what;
+        // Read back against the same baseline, the values come back as given.
+        Map expected = part;
+        for (const auto& [name, value] : c.values) expected[name] = value;
+        EXPECT_EQ(r->GetUserProperties(part), expected) << c.what;
+    }
+
+    // Unloaded, the baseline is empty: only the overrides show, and setting what is shown back
+    // stores the same overrides, no spurious ones.
+    r->SetUserProperties({{"Material", "brass"}, {"Finish", "none"}}, part);
+    const Map shown = r->GetUserProperties({});
+    EXPECT_EQ(shown, (Map{{"Material", "brass"}}));
+    r->SetUserProperties(shown, {});
+    EXPECT_EQ(r->UserOverrides(), std::vector<std::string>{"Material=brass"});
+
+    // The overrides survive a file.
+    const std::uint32_t id = r->GetID();
+    doc.NoteState();
+    ZVPartDoc again;
+    ASSERT_TRUE(again.Open(doc.Save(g_encoding::binary)).ok());
+    auto* read = dynamic_cast<ZVPartRef*>(again.GetDatabase()->entity_lookup(id));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetUserProperties(part), (Map{{"Material", "brass"}, {"Finish", "none"}}));
+}
+
 TEST_F(ZVPartRefTest, UndoKeepsTheLiveBoxAndAFileRestoresIt) {
     ZVPartRef* r = Ref("file:/w/a.zvd#P", "with \"quotes\" # and #");
     r->SetBox(ZVCoord(-1, -2, -3), ZVCoord(4, 5, 6));
