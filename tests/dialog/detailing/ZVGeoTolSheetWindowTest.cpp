@@ -5,6 +5,7 @@
 #include "dialog/controls/ZVHoopsWnd.h"
 #include "dialog/detailing/ZVBalloonSheet.h"
 #include "dialog/detailing/ZVCenterlineSheet.h"
+#include "dialog/detailing/ZVCoordDimSheet.h"
 #include "dialog/detailing/ZVDatumSheets.h"
 #include "dialog/detailing/ZVGeoTolSheet.h"
 #include "dialog/detailing/ZVSurfaceTextureSheet.h"
@@ -20,6 +21,7 @@
 #include "entities/annotations/ZVSurfaceTexture.h"
 #include "entities/annotations/ZVTarget.h"
 #include "entities/dimensions/ZVBalloon.h"
+#include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/annotations/ZVWeldingSymbol.h"
 #include "services/ZVWinApp.h"
@@ -414,4 +416,39 @@ TEST_F(GeoTolSheetWindow, TheCentreLineSheetPreviewsItsChoices) {
     const long after = ZVDisplayDB::Get().FindSegment("/preview geometry");
     EXPECT_EQ(after ? ZVDisplayDB::Get().ShowContents(after, "segment").size() : 0, segments)
         << "the sheet's preview segment went with it";
+}
+
+// The coordinate sheet previews the dimension it works on: another unit redraws its value.
+TEST_F(GeoTolSheetWindow, TheCoordinateSheetPreviewsItsDimension) {
+    ZVLine* line = Line({0, 0, 0}, {10, 5, 0});
+    auto* end = store().create<ZVEndEntLoc>(E(line), false, 1, nullptr, nullptr);
+    auto* dim = Add(store().create<ZVCoordinateDim>(nullptr, Attrib(), ZVMatrix(), 0, 1.0, false, 0.0, 0, nullptr,
+                                                     end, nullptr));
+    ZVCoordDimSheet sheet(*dim, false);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ZVHoopsWnd* preview = sheet.Preview();
+    ASSERT_NE(preview, nullptr);
+    const auto picture = [&] {
+        preview->repaint();
+        QTest::qWait(30);
+        return preview->GrabPicture().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage inches = picture();
+    ASSERT_FALSE(inches.isNull());
+    const QRgb background = inches.pixel(0, 0);
+    int drawn = 0;
+    for (int y = 0; y < inches.height(); ++y)
+        for (int x = 0; x < inches.width(); ++x)
+            if (inches.pixel(x, y) != background) ++drawn;
+    EXPECT_GT(drawn, 20) << "the preview shows the dimension";
+    sheet.UnitsList(false)->setCurrentIndex(1);
+    emit sheet.UnitsList(false)->activated(1);
+    const QImage millimetres = picture();
+    EXPECT_NE(inches, millimetres) << "the preview did not follow the units";
+    inches.save(Shots() + "/coordinate-preview-inches.png");
+    millimetres.save(Shots() + "/coordinate-preview-millimetres.png");
+    sheet.grab().save(Shots() + "/coordinate-sheet-preview.png");
+    sheet.reject();
 }
