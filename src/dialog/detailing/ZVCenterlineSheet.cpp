@@ -1,6 +1,12 @@
 #include "dialog/detailing/ZVCenterlineSheet.h"
 
 #include "base/ZVNumText.h"
+#include "dialog/controls/ZVHoopsWnd.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVOpenSegment.h"
+#include "entities/dimensions/ZVCenterLine.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "platform/objstore/ZVStore.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "entities/object/ZVEntity.h"
@@ -14,6 +20,7 @@
 #include <QPainter>
 #include <QRadioButton>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <QVBoxLayout>
@@ -129,6 +136,17 @@ ZVCenterlineSheet::ZVCenterlineSheet(QWidget* parent) : ZVStickySheet(kCaption, 
         });
     }
     layout->addWidget(valueBox);
+    preview_ = new ZVHoopsWnd(page_);
+    preview_->Create(page_, QRect(0, 0, 280, 140), QStringLiteral("CenterLinePreview"));
+    preview_->setMinimumSize(280, 140);
+    layout->addWidget(preview_);
+    {
+        const std::string name =
+            "/preview geometry/centre line sheet " + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+        ZVOpenSegment open(name.c_str());
+        if (open.Key() != kZVGFailed) ownSegment_ = open.Key();
+    }
+    if (ownSegment_ != 0) preview_->IncludeKey(ownSegment_);
     layout->addStretch(1);
     AddPage(page_, page_->Caption());
 
@@ -148,6 +166,53 @@ void ZVCenterlineSheet::Show() {
     const QString unit = QString::fromStdString(model_.ExtensionLabel());
     axialLabel_->setText(unit);
     radialLabel_->setText(unit);
+    RefreshPreview();
+}
+
+ZVCenterlineSheet::~ZVCenterlineSheet() {
+    DropPreviewLine();
+    if (ownSegment_ != 0) ZVDisplayDB::Get().DeleteByKey(ownSegment_);
+}
+
+void ZVCenterlineSheet::DropPreviewLine() {
+    if (!previewLine_) return;
+    previewLine_->RemoveFromHDB(false);
+    g_forget(previewLine_);
+    previewLine_ = nullptr;
+}
+
+void ZVCenterlineSheet::RefreshPreview() {
+    if (!preview_ || ownSegment_ == 0) return;
+    DropPreviewLine();
+    // A line of 40 between its ends, or a mark on a circle of radius 10, with the extension the
+    // page gives: a percentage of the length or radius, or a length as it stands (the part's units
+    // are not known here).
+    const int style = model_.Style();
+    const bool mark = style >= ZVS::CL_Cross;
+    const bool absolute = model_.ValueType() != 0;
+    const double value = mark ? model_.Radial() : model_.Axial();
+    const double extension = absolute ? value : value * 0.01;
+    const ZVCoord first(0, 0, 0);
+    const ZVCoord second = style == ZVS::CL_Vertical ? ZVCoord(0, 40, 0)
+                           : style == ZVS::CL_Aligned ? ZVCoord(32, 24, 0)
+                                                      : ZVCoord(40, 0, 0);
+    const double radius = 10.0;
+    // In the colour the attribute page gives the new centre lines, else the first of the map.
+    ZVEntityAttrib attrib;
+    attrib.basic.colour = 0;
+    attrib.basic.style = ZVCenterLine::StyleOf(static_cast<unsigned char>(style));
+    if (attributes_ && attributes_->Values().setColor && attributes_->Values().color >= 0)
+        attrib.basic.colour = static_cast<unsigned char>(attributes_->Values().color);
+    ZVOpenSegment open(ownSegment_);
+    if (open.Key() == kZVGFailed) return;
+    previewLine_ = ZVStore::scratch().create<ZVCenterLine>(nullptr, attrib, ZVMatrix(),
+                                                           static_cast<ZVS::CenterlineType>(style), absolute,
+                                                           extension, first, mark ? nullptr : &second,
+                                                           mark ? &radius : nullptr);
+    previewLine_->Draw();  // outside a document the lines are made here
+    (void)previewLine_->AddToHDB(false);
+    preview_->FitWorld();
+    preview_->update();
 }
 
 void ZVCenterlineSheet::done(int result) {

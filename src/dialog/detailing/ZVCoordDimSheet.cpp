@@ -92,6 +92,7 @@ ZVCoordDimSheet::ZVCoordDimSheet(ZVCoordinateDim& dim, bool editing, QWidget* pa
     form->addRow(point_);
     point_->setVisible(!editing);
     connect(point_, &QCheckBox::toggled, this, [this](bool on) { model_.SetPoint(on); });
+    AddPreview(page, dim);
     AddPage(page, page->Caption());
 
     attributes_ = new ZVAttrPage(0, nullptr, "");
@@ -112,6 +113,7 @@ void ZVCoordDimSheet::Show() {
     display_->setCurrentIndex(model_.DisplayType());
     (model_.ThreeD() ? threeD_ : twoD_)->setChecked(true);
     point_->setChecked(model_.Point());
+    RefreshPreview();
 }
 
 ZVLevel* ZVCoordDimSheet::GetLevel() { return attributes_->GetLevel(); }

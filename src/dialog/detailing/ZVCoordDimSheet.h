@@ -2,7 +2,8 @@
 // The coordinate dimension sheet: the coordinate page (ZVCoordDimPageModel, changes go straight into
 // the dimension) and an attribute page, on the symbol sheets' base. Placing, it works on the
 // command's template and offers Edit and Move; editing, on the placed dimension, without them and
-// without the free-position check. OK while placing keeps the choices for the next placing.
+// without the free-position check. OK while placing keeps the choices for the next placing. The
+// coordinate page previews the dimension as the choices change it.
 #include "dialog/detailing/ZVCoordDimPageModel.h"
 #include "dialog/detailing/ZVEditMoveSheet.h"
 

@@ -4,6 +4,8 @@
 // symbol. Screenshots of the three frame pages and the options page with the preview.
 #include "dialog/controls/ZVHoopsWnd.h"
 #include "dialog/detailing/ZVBalloonSheet.h"
+#include "dialog/detailing/ZVCenterlineSheet.h"
+#include "dialog/detailing/ZVCoordDimSheet.h"
 #include "dialog/detailing/ZVDatumSheets.h"
 #include "dialog/detailing/ZVGeoTolSheet.h"
 #include "dialog/detailing/ZVSurfaceTextureSheet.h"
@@ -19,6 +21,7 @@
 #include "entities/annotations/ZVSurfaceTexture.h"
 #include "entities/annotations/ZVTarget.h"
 #include "entities/dimensions/ZVBalloon.h"
+#include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/annotations/ZVWeldingSymbol.h"
 #include "services/ZVWinApp.h"
@@ -32,6 +35,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -401,5 +405,93 @@ TEST_F(GeoTolSheetWindow, TheBalloonSheetShowsTheBalloonsOwnValues) {
     auto* arrow = qobject_cast<QComboBox*>(sheet.findChild<QFormLayout*>()->itemAt(4, QFormLayout::FieldRole)->widget());
     ASSERT_NE(arrow, nullptr);
     EXPECT_EQ(arrow->currentIndex(), 2);
+    sheet.reject();
+}
+
+// The centre-line sheet previews a centre line of the chosen style and extension: a click on
+// another style or a new extension redraws the picture, and the preview's segment goes with the
+// sheet.
+TEST_F(GeoTolSheetWindow, TheCentreLineSheetPreviewsItsChoices) {
+    const long root = ZVDisplayDB::Get().FindSegment("/preview geometry");
+    const std::size_t segments = root ? ZVDisplayDB::Get().ShowContents(root, "segment").size() : 0;
+    {
+        ZVCenterlineSheet sheet;
+        sheet.Model().SetStyle(0);
+        sheet.Show();
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        ZVHoopsWnd* preview = sheet.Preview();
+        ASSERT_NE(preview, nullptr);
+        const auto picture = [&] {
+            preview->repaint();
+            QTest::qWait(30);
+            return preview->GrabPicture().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto drawn = [](const QImage& image) {
+            const QRgb background = image.pixel(0, 0);
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != background) ++n;
+            return n;
+        };
+        const QImage line = picture();
+        ASSERT_FALSE(line.isNull());
+        line.save(Shots() + "/centre-line-preview-line.png");
+        EXPECT_GT(drawn(line), 20) << "the preview shows the horizontal centre line";
+        QTest::mouseClick(sheet.StyleButton(5), Qt::LeftButton, {}, QPoint(8, sheet.StyleButton(5)->height() / 2));
+        ASSERT_EQ(sheet.Model().Style(), 5);
+        const QImage mark = picture();
+        mark.save(Shots() + "/centre-line-preview-mark.png");
+        EXPECT_GT(drawn(mark), 20) << "the preview shows the mark";
+        EXPECT_NE(line, mark) << "the preview did not follow the style";
+        QLineEdit* radial = sheet.Extension(false);
+        radial->setFocus();
+        radial->selectAll();
+        QTest::keyClicks(radial, QStringLiteral("40"));
+        QTest::keyClick(radial, Qt::Key_Tab);
+        ASSERT_EQ(sheet.Model().Radial(), 40.0);
+        EXPECT_NE(picture(), mark) << "the preview did not follow the radial extension";
+        sheet.grab().save(Shots() + "/centre-line-sheet-preview.png");
+        sheet.reject();
+    }
+    const long after = ZVDisplayDB::Get().FindSegment("/preview geometry");
+    EXPECT_EQ(after ? ZVDisplayDB::Get().ShowContents(after, "segment").size() : 0, segments)
+        << "the sheet's preview segment went with it";
+}
+
+// The coordinate sheet previews the dimension it works on: another unit redraws its value.
+TEST_F(GeoTolSheetWindow, TheCoordinateSheetPreviewsItsDimension) {
+    ZVLine* line = Line({0, 0, 0}, {10, 5, 0});
+    auto* end = store().create<ZVEndEntLoc>(E(line), false, 1, nullptr, nullptr);
+    auto* dim = Add(store().create<ZVCoordinateDim>(nullptr, Attrib(), ZVMatrix(), 0, 1.0, false, 0.0, 0, nullptr,
+                                                     end, nullptr));
+    ZVCoordDimSheet sheet(*dim, false);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    ZVHoopsWnd* preview = sheet.Preview();
+    ASSERT_NE(preview, nullptr);
+    const auto picture = [&] {
+        preview->repaint();
+        QTest::qWait(30);
+        return preview->GrabPicture().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage inches = picture();
+    ASSERT_FALSE(inches.isNull());
+    const QRgb background = inches.pixel(0, 0);
+    int drawn = 0;
+    for (int y = 0; y < inches.height(); ++y)
+        for (int x = 0; x < inches.width(); ++x)
+            if (inches.pixel(x, y) != background) ++drawn;
+    EXPECT_GT(drawn, 20) << "the preview shows the dimension";
+    sheet.UnitsList(false)->setCurrentIndex(1);
+    emit sheet.UnitsList(false)->activated(1);
+    const QImage millimetres = picture();
+    EXPECT_NE(inches, millimetres) << "the preview did not follow the units";
+    inches.save(Shots() + "/coordinate-preview-inches.png");
+    millimetres.save(Shots() + "/coordinate-preview-millimetres.png");
+    sheet.grab().save(Shots() + "/coordinate-sheet-preview.png");
     sheet.reject();
 }
