@@ -7,6 +7,8 @@
 #include "app/commands/ZVMacroInput.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/settings/ZVDimAttrib.h"
+#include "entities/variables/ZVMLEntityVar.h"
+#include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLInterpreter.h"
 #include "modify/ZVModifyCommands.h"
 #include "select/ZVSelectMacroInput.h"
@@ -103,4 +105,40 @@ TEST_F(Baseline, TheWholeSetTakesTheSpacingAndItReplays) {
     EXPECT_FALSE(doc->CanUndoRedo(true));  // one step
     Replay(recorded, answers);
     EXPECT_EQ(Offsets(), (std::vector<double>{2.5, 2.5, 2.5}));
+}
+
+// A BASEDIMSET that names a child changes its whole set; one on a set of staggered texts, or with
+// a change it does not know, stops the run with the reason and changes nothing.
+TEST_F(Baseline, BaseDimSetOnAChildAndItsRefusals) {
+    struct Case {
+        const char* what;
+        unsigned char style;
+        const char* statement;
+        const char* reason;  // null: accepted
+    };
+    const Case cases[] = {
+        {"a child", 1, "BASEDIMSET BaseDim, \"OFFSET\", 2.5\n", nullptr},
+        {"staggered texts", 2, "BASEDIMSET BaseDim, \"OFFSET\", 2.5\n", "keeps no spacing"},
+        {"an unknown change", 1, "BASEDIMSET BaseDim, \"SPACING\", 2.5\n", "is not a change"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeSet(c.style);
+        const std::vector<double> before = Offsets();
+        ZVMLInterpreter replay(*doc);
+        ASSERT_TRUE(replay.RunText("HENTITY BaseDim\n", "set.zml").ok());
+        ZVMLVar* var = nullptr;
+        ASSERT_EQ(ZVMLVars::GetVariable("BaseDim", var, doc.get(), ZVMLVars::kLookUp), 0);
+        ASSERT_NE(dynamic_cast<ZVMLEntityVar*>(var), nullptr);
+        static_cast<ZVMLEntityVar*>(var)->SetEntity(zv_ptr<ZVEntity>(children[1], 2));
+        const ZVStatus st = replay.RunText(c.statement, "set.zml");
+        if (!c.reason) {
+            EXPECT_TRUE(st.ok()) << st.error().message;
+            EXPECT_EQ(Offsets(), (std::vector<double>{2.5, 2.5, 2.5}));
+        } else {
+            ASSERT_FALSE(st.ok());
+            EXPECT_NE(st.error().message.find(c.reason), std::string::npos) << st.error().message;
+            EXPECT_EQ(Offsets(), before);
+        }
+    }
 }
