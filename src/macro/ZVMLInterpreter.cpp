@@ -432,6 +432,7 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"UPDATEDETAILENTS", &Run::DoUpdateDetailEnts},
     {"LINDIM", &Run::DoLinDim}, {"ANGDIM", &Run::DoAngDim}, {"CIRDIM", &Run::DoCirDim},
     {"CHAMFDIM", &Run::DoChamfDim}, {"BASEDIM", &Run::DoBaseDim}, {"ADDBASEDIM", &Run::DoAddBaseDim},
+    {"BASEDIMSET", &Run::DoBaseDimSet},
     {"DIMEXTRA", &Run::DoDimExtra}, {"HCOPY", &Run::DoHCopy}, {"GETAXISANGLE", &Run::DoGetAxisAngle},
     {"INTERSECT", &Run::DoIntersect}, {"GETNEXT", &Run::DoGetNext},
     {"CENTERLINE", &Run::DoCenterLine}, {"SETENTLOC", &Run::DoSetEntLoc}, {"REMOVELEADER", &Run::DoRemoveLeader},

@@ -1,5 +1,6 @@
 #include "modify/ZVModifyCommands.h"
 
+#include "modify/ZVBaselineCommands.h"
 #include "modify/ZVChainOffsetCommand.h"
 #include "modify/ZVCompositeCommands.h"
 #include "modify/ZVHatchEditCommands.h"
@@ -16,6 +17,7 @@ void ZVModifyCommands::Install() {
     ZVCompositeCommands::Install();
     ZVChainOffsetCommand::Install();
     ZVHatchEditCommands::Install();
+    ZVBaselineCommands::Install();
 }
 
 void ZVModifyCommands::Uninstall() {
@@ -26,4 +28,5 @@ void ZVModifyCommands::Uninstall() {
     ZVCompositeCommands::Uninstall();
     ZVChainOffsetCommand::Uninstall();
     ZVHatchEditCommands::Uninstall();
+    ZVBaselineCommands::Uninstall();
 }

@@ -110,6 +110,8 @@ private:
     void AddSelectionToComposite(ZVComposite& composite);
     void DoCompositeName(std::string_view args);    // COMPOSITENAME composite, "name"
     void DoRemoveComposite(std::string_view args);  // REMOVECOMPOSITE
+    // ---- the baseline set commands' changes (ZVMLInterpreterBaseline.cpp)
+    void DoBaseDimSet(std::string_view args);  // BASEDIMSET
     void DoLastEnt(std::string_view args);
     void DoNoteState(std::string_view args);
     void DoSet(std::string_view args);
