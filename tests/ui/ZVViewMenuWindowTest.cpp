@@ -225,6 +225,7 @@ TEST_F(ViewMenuWindow, EveryMenuItemIsEnabledWhenItsUpdateRuleSaysSo) {
         {43570, "nothing is being recorded"},
         {43644, "no extension was loaded from the menu"},
         {57359, "no embedded object is edited in place (none ever is here)"},
+        {43659, "no referenced part is being edited in place"},
         {43785, "threads show only in a shaded or hidden-line rendering; the view draws wireframe"},
         {43786, "threads show only in a shaded or hidden-line rendering; the view draws wireframe"},
         {43787, "threads show only in a shaded or hidden-line rendering; the view draws wireframe"},
