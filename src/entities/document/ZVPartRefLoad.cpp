@@ -81,6 +81,9 @@ int ZVPartRef::QuietLoadRefPart() {
 
 int ZVPartRef::LoadRefPart(bool abortAllowed) {
     if (suppressed_ || path_.empty() || part_ || ignored_) return 0;
+    // A reference in no part yet (the template a placing command fills) has nowhere to load its
+    // part into: that is no failure to put to the user, and it loads once it is placed.
+    if (!GetDocument()) return 0;
     while (QuietLoadRefPart() != 0) {
         if (inCycle_) {
             // No other path mends a circle: the reference stays unloaded, drawn as its box.

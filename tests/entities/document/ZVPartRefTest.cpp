@@ -390,6 +390,23 @@ TEST_F(ZVPartRefLoadTest, TheLoadFailedQuestionRetriesAbortsOrIgnores) {
 
 namespace {
 
+// A reference in no part yet, as the placing command's template is while its options are set,
+// asks nothing and gives up nothing: once placed it loads.
+TEST_F(ZVPartRefLoadTest, AReferenceInNoPartAsksNothingAndLoadsOncePlaced) {
+    loader.parts["/w/b.zvd"] = &shown;
+    auto* loose = store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "file:/w/b.zvd#P", "L");
+    EXPECT_EQ(loose->LoadRefPart(false), 0);
+    ZVEntity* out = nullptr;
+    EXPECT_EQ(loose->GetRefEnt(1, out), ZVPartReference::NotLoaded);
+    EXPECT_TRUE(loader.asked.empty());
+    EXPECT_TRUE(loader.warnings.empty());
+    Add(loose);
+    EXPECT_EQ(loose->LoadRefPart(false), 0);
+    EXPECT_EQ(loose->GetPartRefDoc(), &shown);
+    EXPECT_TRUE(loader.asked.empty());
+    loose->SetReferencedPart(nullptr);
+}
+
 TEST_F(ZVPartRefLoadTest, ALookupLoadsThePartOnceAndASuppressedReferenceLoadsNothing) {
     ZVLevel* shownLevel = AddLevel(shown, 1, "G");
     ZVLine* target =
