@@ -50,7 +50,10 @@ ZVPartRefView::ZVPartRefView(ZVPartDoc* document, QWidget* parent) : ZVTreeView(
 }
 
 ZVPartRefView::~ZVPartRefView() {
-    if (database_) {
+    // The part may be gone before its pane (the main window closing takes the parts first): only
+    // a database the part still has is told.
+    ZVPartDoc* document = GetDocument();
+    if (database_ && document && document->GetDatabase() == database_) {
         database_->remove_added_callback(ZVDatabase::RefList, &ZVPartRefView::RefAdded, this);
         database_->remove_removed_callback(ZVDatabase::RefList, &ZVPartRefView::RefRemoved, this);
     }
