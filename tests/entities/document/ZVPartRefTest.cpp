@@ -781,7 +781,8 @@ TEST_F(ZVPartRefDisplayTest, OverriddenAttributesAreHandedToTheDrawingCallback) 
     ref->SetColor(5);
     ref->SetPen(3);
     doc.NoteState();
-    const auto& indices = ZVDisplayDB::Get().NetRendition(ref->GetSegmentKey(false))->userIndices;
+    // The net rendition is a value: keep its own copy of the indices, not a reference into it.
+    const auto indices = ZVDisplayDB::Get().NetRendition(ref->GetSegmentKey(false))->userIndices;
     ASSERT_TRUE(indices);
     EXPECT_EQ(indices->at(17).AsInt(), 6) << "colour + 1";
     EXPECT_EQ(indices->at(18).AsInt(), 3);
@@ -789,7 +790,7 @@ TEST_F(ZVPartRefDisplayTest, OverriddenAttributesAreHandedToTheDrawingCallback) 
     EXPECT_FALSE(indices->contains(20));
     ref->SetColor(255);
     doc.NoteState();
-    const auto& after = ZVDisplayDB::Get().NetRendition(ref->GetSegmentKey(false))->userIndices;
+    const auto after = ZVDisplayDB::Get().NetRendition(ref->GetSegmentKey(false))->userIndices;
     EXPECT_FALSE(after && after->contains(17)) << "an inherited colour leaves the index";
 }
 
