@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -28,12 +29,11 @@ constexpr Kept kKept[] = {{"LINE ", 7},   {"POINT ", 4},    {"ARC ", 7},    {"CI
 constexpr std::string_view kNote = "NOTE ";
 constexpr std::size_t kNoteLevelMarker = 5;
 
-// The statement's line with arguments `first` and `first + 1` emptied (commas inside brackets or
-// quotes do not split).
-std::string BlankTwoArguments(std::string_view line, std::size_t first) {
+// Where the statement's arguments are separated: its commas outside brackets and quotes.
+std::vector<std::size_t> ArgumentCommas(std::string_view line) {
+    std::vector<std::size_t> commas;
     int depth = 0;
     bool quoted = false;
-    std::size_t seen = 0, from = std::string_view::npos;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (quoted) {
@@ -48,39 +48,25 @@ std::string BlankTwoArguments(std::string_view line, std::size_t first) {
         } else if (c == ')' || c == ']' || c == '}') {
             --depth;
         } else if (c == ',' && depth == 0) {
-            ++seen;
-            if (seen == first) from = i + 1;
-            if (seen == first + 2 && from != std::string_view::npos)
-                return std::string(line.substr(0, from)) + " ," + std::string(line.substr(i));
+            commas.push_back(i);
         }
     }
-    return std::string(line);
+    return commas;
 }
 
-// The statement's line with only its first `count` arguments (commas inside brackets or quotes
-// do not split).
+// The statement's line with arguments `first` and `first + 1` emptied.
+std::string BlankTwoArguments(std::string_view line, std::size_t first) {
+    const std::vector<std::size_t> commas = ArgumentCommas(line);
+    if (first == 0 || commas.size() < first + 2) return std::string(line);
+    const std::size_t from = commas[first - 1] + 1, to = commas[first + 1];
+    return std::string(line.substr(0, from)) + " ," + std::string(line.substr(to));
+}
+
+// The statement's line with only its first `count` arguments.
 std::string KeepArguments(std::string_view line, std::size_t count) {
-    int depth = 0;
-    bool quoted = false;
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == '(' || c == '[' || c == '{') {
-            ++depth;
-        } else if (c == ')' || c == ']' || c == '}') {
-            --depth;
-        } else if (c == ',' && depth == 0 && ++seen == count) {
-            return std::string(line.substr(0, i));
-        }
-    }
-    return std::string(line);
+    const std::vector<std::size_t> commas = ArgumentCommas(line);
+    if (count == 0 || commas.size() < count) return std::string(line);
+    return std::string(line.substr(0, commas[count - 1]));
 }
 
 // The export is written to a file of a private folder of our own and read back.
