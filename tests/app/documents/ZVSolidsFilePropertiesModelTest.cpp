@@ -1,8 +1,11 @@
 // The solids page's model: moving the units converts the lengths shown at once (not the modeller
 // tolerances), a refinement change re-facets and nothing else does, and a refused value leaves the
 // part as it was.
+#include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVSolidsFilePropertiesModel.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerPrimitives.h"
 
 #include "tests/app/DesignFileFixture.h"
 
@@ -156,4 +159,41 @@ TEST_F(ZVSolidsFilePropertiesModelTest, ARefinementChangeEndsANamedModellerState
     ASSERT_TRUE(model.Apply());
     EXPECT_EQ(doc.GetSolids(false).GetAcisStateName().rfind(ZVSolidsFilePropertiesModel::kRefineState, 0), 0u)
         << doc.GetSolids(false).GetAcisStateName();
+}
+
+// Through a real solid: a finer surface deviation facets the cylinder's faceted faces again, more
+// finely, and leaves a face that had no facets without them.
+TEST_F(ZVSolidsFilePropertiesModelTest, AFinerDeviationRefacetsTheFacetedFacesOfARealSolid) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("Solids", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    ZVPartDoc& doc = **part;
+    auto cylinder = ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 5, 10);
+    ASSERT_TRUE(cylinder.ok());
+    ZVSolid* solid = doc.InsertBody(*cylinder);
+    ASSERT_NE(solid, nullptr);
+    const std::vector<ZVSolidFace*> faces = solid->GetFaces();
+    ASSERT_GE(faces.size(), 3u);
+    ZVSolidFace* unfaceted = nullptr;
+    std::size_t before = 0;
+    for (ZVSolidFace* face : faces) {
+        face->ClearFacetData();
+        if (!unfaceted && face->GetFacetPoints().empty()) {
+            unfaceted = face;  // one face is left without facets
+            continue;
+        }
+        (void)face->Facet(doc.GetFacetParams());
+        before += face->GetFacetPoints().size();
+    }
+    ASSERT_GT(before, 0u);
+
+    ZVSolidsFilePropertiesModel model(doc);
+    model.Load();
+    model.surfaceDev = doc.GetSurfaceDev() / 20.0;
+    ASSERT_TRUE(model.Apply());
+    std::size_t after = 0;
+    for (ZVSolidFace* face : faces)
+        if (face != unfaceted) after += face->GetFacetPoints().size();
+    EXPECT_GT(after, before) << "the faceted faces were faceted again, more finely";
+    EXPECT_TRUE(unfaceted->NeedsToBeFacetted()) << "a face without facets waits until it is drawn";
 }
