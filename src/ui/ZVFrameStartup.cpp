@@ -12,6 +12,7 @@
 #include "dialog/dialogs/ZVEntCountDlg.h"
 #include "dialog/dialogs/ZVGenericEditSheet.h"
 #include "dialog/modify/ZVModCurvePages.h"
+#include "dialog/modify/ZVModPointListPages.h"
 #include "dialog/controls/ZVDrawItem.h"
 #include "dialog/controls/ZVImageLists.h"
 #include "dialog/framework/ZVInterfaceFonts.h"
@@ -190,6 +191,7 @@ bool ZVFrameStartup::CreateFrame() {
     ZVChangeAttrib::Register();          // the change-attributes command's chooser
     ZVGenericEditSheet::Register();      // the entities' edit sheet
     ZVModCurvePages::Register();         // the curves' modify pages on it
+    ZVModPointListPages::Register();
     ZVViewList::Register();              // the display-view list of the display-view change
     ZVPasteSpecialDlg::Register();       // the embedded-object commands' file and paste dialogs
     ZVMassPropDlg::Register();           // the mass-properties command's dialog

@@ -8,8 +8,11 @@
 #include "entities/object/ZVEntityEditSheet.h"
 #include "services/ZVWinApp.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 namespace {
@@ -58,6 +61,49 @@ bool ZVGenericEditSheet::SetScriptField(const std::string& name, const std::stri
         page_->InitOnce();
         choice->setCurrentIndex(index);
         return true;
+    }
+    if (!field && page_) {
+        const QString key = QString::fromStdString(name);
+        const QString text = QString::fromStdString(value).trimmed();
+        if (auto* spin = page_->findChild<QSpinBox*>(key)) {
+            // A number chosen with the spin control, within its range.
+            bool ok = false;
+            const int n = text.toInt(&ok);
+            if (!ok || n < spin->minimum() || n > spin->maximum()) {
+                why = name + " takes " + std::to_string(spin->minimum()) + " to " + std::to_string(spin->maximum());
+                return false;
+            }
+            page_->InitOnce();
+            spin->setValue(n);
+            return true;
+        }
+        if (auto* check = page_->findChild<QCheckBox*>(key)) {
+            if (text != "0" && text != "1") {
+                why = name + " takes 0 or 1";
+                return false;
+            }
+            page_->InitOnce();
+            if (!check->isEnabled()) {
+                why = name + " is not available now";
+                return false;
+            }
+            if (check->isChecked() != (text == "1")) check->click();
+            return true;
+        }
+        if (auto* button = page_->findChild<QPushButton*>(key)) {
+            // A button is pressed with NAME=press; what it asks in the model comes from the next steps.
+            if (text != "press") {
+                why = name + " is a button: write " + name + "=press";
+                return false;
+            }
+            page_->InitOnce();
+            if (!button->isEnabled()) {
+                why = name + " is not available now";
+                return false;
+            }
+            button->click();
+            return true;
+        }
     }
     if (!field) return ZVStickySheet::SetScriptField(name, value, why);
     page_->InitOnce();

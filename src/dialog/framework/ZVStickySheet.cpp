@@ -62,6 +62,7 @@ void ZVStickySheet::OnDestroy() {
 }
 
 void ZVStickySheet::done(int result) {
+    ended_ = true;
     if (open_) {
         open_ = false;
         OnDestroy();
@@ -72,6 +73,7 @@ void ZVStickySheet::done(int result) {
 int ZVStickySheet::exec() {
     ZVInputScriptPlayer* player = ZVInputScriptPlayer::Current();
     if (!player) return QDialog::exec();
+    ended_ = false;
     const std::string caption = windowTitle().toStdString();
     // While a script stands in for the user nobody else can press the sheet's buttons: a sheet
     // that opens once the script is used up or stopped (a command starting again after a part
@@ -90,12 +92,15 @@ int ZVStickySheet::exec() {
             return QDialog::Rejected;
         }
         std::string why;
-        for (const auto& [name, value] : step->fields)
+        for (const auto& [name, value] : step->fields) {
             if (!SetScriptField(name, value, why)) {
                 player->SheetFailed(step, "sheet: " + why);
                 done(QDialog::Rejected);
                 return QDialog::Rejected;
             }
+            // A button that asks in the model ends the sheet when the user leaves the command there.
+            if (ended_) return result();
+        }
         if (step->text == "apply") {
             if (ScriptApply(why)) continue;
             player->SheetFailed(step, "sheet: " + why);

@@ -50,4 +50,5 @@ private:
     QTabWidget* pages_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
     bool open_ = false;
+    bool ended_ = false;  // done() ran: a field step (a pick that was escaped) may end the sheet
 };

@@ -5,11 +5,16 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/object/ZVEntityEditSheet.h"
+#include "app/commands/ZVModPointListModels.h"
+#include "app/frame/ZVInputEvent.h"
+#include "services/ZVWinApp.h"
+#include "dialog/framework/ZVInterfaceFonts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 
 #include <typeindex>
@@ -28,6 +33,10 @@ ZVModLinePage::ZVModLinePage(ZVLine& line)
     message_->setObjectName("message");
     message_->setWordWrap(true);
     Grid()->addWidget(message_, row + 1, 0, 1, 4);
+    SetEntity(line);
+    const QFont monospaced = ZVInterfaceFonts::fontMonospaced();
+    AddButton("pickStart", "Pick start", [this] { PickEnd(false); })->setFont(monospaced);
+    AddButton("pickEnd", "Pick end", [this] { PickEnd(true); }, true)->setFont(monospaced);
 
     const struct {
         const char* name;
@@ -73,6 +82,34 @@ void ZVModLinePage::LeaveField(ZVModLineModel::Field field) {
         model_.end = end;
         model_.delta = delta;
         model_.length = length;
+    }
+    ShowMessage();
+    ShowModel();
+}
+
+void ZVModLinePage::PickEnd(bool end) {
+    auto* line = dynamic_cast<ZVLine*>(Entity());
+    if (!line) {
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::IconError, 10432);
+        (void)StayOn(EvEscape);
+        return;
+    }
+    // What was typed counts first, as when leaving a field.
+    if (ReadFields() && model_.Settle()) (void)model_.Apply();
+    ZVCoord position;
+    (void)line->Evaluate(false, false, 1, end ? 1.0 : 0.0, nullptr, &position);
+    int event = 0;
+    {
+        ModLineAnim anim(*line, end);
+        event = PickPosition(position, &anim, end ? 10026 : 10025);
+    }
+    if (!StayOn(event)) return;
+    if (event == 0) {
+        (end ? model_.end : model_.start) = position;
+        (void)model_.Leave(ZVModLineModel::kStart);
+    } else {
+        // The animation moved the line's end: it goes back to what the page shows.
+        (void)model_.Apply();
     }
     ShowMessage();
     ShowModel();

@@ -14,6 +14,9 @@ class ZVModLinePage : public ZVModPage {
 public:
     explicit ZVModLinePage(ZVLine& line);
     ZVModLineModel& Model() { return model_; }
+    // The pick buttons ("pickStart", "pickEnd"): that end follows the cursor until a position is
+    // given, which the end's fields then show; the line takes it at the next read of the fields.
+    void PickEnd(bool end);
 
 protected:
     void LoadModel() override;

@@ -1,11 +1,20 @@
 #include "dialog/modify/ZVModPage.h"
 
+#include "app/commands/ZVTempDisplay.h"
+#include "app/frame/ZVFrameWindow.h"
+#include "app/frame/ZVInputEvent.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "dialog/framework/ZVTempEnable.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/object/ZVEntity.h"
 #include "entities/object/ZVEntityEditSheet.h"
 #include "services/ZVWinApp.h"
 
+#include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -13,6 +22,10 @@ namespace {
 QString Shown(double value) {
     // Enough digits that a field left alone reads back the value it was given.
     return QString::number(value, 'g', 17);
+}
+QWidget* MainWindow() {
+    ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    return frame ? dynamic_cast<QWidget*>(&frame->Window()) : nullptr;
 }
 }  // namespace
 
@@ -80,4 +93,70 @@ bool ZVModPage::ReadFields() {
     }
     for (std::size_t i = 0; i < fields_.size(); ++i) *fields_[i].value = read[i];
     return true;
+}
+
+int& ZVModPage::RememberedMethod(Method which) {
+    static int methods[4] = {};
+    return methods[which];
+}
+
+int ZVModPage::StartMethod(Method which) {
+    int& method = RememberedMethod(which);
+    if (method == 7 || method == 8 || !ZVWinApp::s_bMaintainDefaults) method = 0;
+    return method;
+}
+
+void ZVModPage::SetEntity(ZVEntity& entity) {
+    entity_ = zv_ptr<ZVEntity>(&entity, kPtrStandard);
+}
+
+ZVEntity* ZVModPage::Entity() const {
+    return entity_.get();
+}
+
+ZVPartDoc* ZVModPage::Document() const {
+    const ZVEntity* entity = entity_.get();
+    return entity ? entity->GetDocument() : nullptr;
+}
+
+int ZVModPage::PickPosition(ZVCoord& position, ZVAnim* anim, unsigned prompt) {
+    ZVPartDoc* doc = Document();
+    if (!doc) return EvEscape;
+    int& method = RememberedMethod(kPickMethod);
+    (void)StartMethod(kPickMethod);
+    ZVCoord picked = position;
+    int event = 0;
+    {
+        ZVTempEnable aside(MainWindow(), window());
+        const ZVTempMarker marker(doc, position, 1);
+        const std::string text = ZVWinApp::LoadString(prompt);
+        event = doc->GetPos(text.c_str(), method, picked, nullptr, anim);
+    }
+    if (event >= EvBackup && event <= EvDeactivate) return event;
+    // The entity may have gone while the user worked in the model.
+    if (!Entity()) return EvEscape;
+    position = picked;
+    return 0;
+}
+
+bool ZVModPage::StayOn(int event) {
+    if (event == 0 || event == EvBackup) return true;
+    auto* sheet = qobject_cast<QDialog*>(window());
+    if (!sheet) return false;
+    if (event == EvEscape || event == EvClose || event == EvDeactivate)
+        return ZVTempEnable::ReturnToDialog(*sheet, event);
+    sheet->reject();
+    return false;
+}
+
+QPushButton* ZVModPage::AddButton(const QString& name, const QString& text, const std::function<void()>& action,
+                                  bool sameRow) {
+    const int row = sameRow ? grid_->rowCount() - 1 : grid_->rowCount();
+    buttonColumn_ = sameRow ? buttonColumn_ + 1 : 1;
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    grid_->addWidget(button, row, buttonColumn_);
+    connect(button, &QPushButton::clicked, this, action);
+    return button;
 }

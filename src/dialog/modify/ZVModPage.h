@@ -6,13 +6,19 @@
 // edit command's handle. The sheet's Cancel needs nothing of the page: the edit's transaction takes
 // back what was applied.
 #include "core/ZVCoord.h"
+#include "core/zv_ptr_base.h"
 #include "dialog/framework/ZVPropertyPage.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class QGridLayout;
 class QLineEdit;
+class QPushButton;
+class ZVAnim;
+class ZVEntity;
+class ZVPartDoc;
 
 class ZVModPage : public ZVPropertyPage {
 public:
@@ -23,7 +29,31 @@ public:
 
     bool OnApply() override;
 
+    // The remembered position methods of the pick buttons and of the drag and tangent requests,
+    // shared by every modify page; each starts afresh (0) after a relative method (7, 8) or when
+    // defaults are not kept between commands.
+    enum Method { kPickMethod, kMoveMethod, kDragMethod, kTangentMethod };
+    static int& RememberedMethod(Method which);
+    static int StartMethod(Method which);
+
 protected:
+    // The entity the page edits (by handle: null once it is gone) and its document.
+    void SetEntity(ZVEntity& entity);
+    ZVEntity* Entity() const;
+    ZVPartDoc* Document() const;
+
+    // A position asked in the model with the sheet out of the way, a marker at `position` and
+    // `anim` following the cursor: 0 with `position` the one given, else the event that ended the
+    // input (14 without an entity or a document).
+    int PickPosition(ZVCoord& position, ZVAnim* anim, unsigned prompt);
+    // After an interactive step that ended with `event`: true to go on on the page (0, 13); the
+    // events that leave a command (14, 16, 17) are posted again and the sheet ends with Cancel, as
+    // it does for every other ending.
+    bool StayOn(int event);
+    // A push button named `name` on its own row (or beside the last one with `sameRow`).
+    QPushButton* AddButton(const QString& name, const QString& text, const std::function<void()>& action,
+                           bool sameRow = false);
+
     // A number field named `name` under `label`, bound to `value`.
     void AddNumber(const QString& name, const QString& label, double& value);
     // Three fields on one row for a point.
@@ -50,4 +80,6 @@ private:
     };
     QGridLayout* grid_;
     std::vector<Binding> fields_;
+    zv_ptr<ZVEntity> entity_;
+    int buttonColumn_ = 0;
 };

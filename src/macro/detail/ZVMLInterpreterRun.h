@@ -307,6 +307,7 @@ private:
     // ---- the part's and the design file's properties (ZVMLInterpreterProperties.cpp)
     void DoSetStdProp(std::string_view args);
     void DoModifyEnt(std::string_view args);  // ZVMLInterpreterModify.cpp
+    void ModifyPointList(const zv_ptr<ZVEntity>& entity, const std::string& kind);
     void DoSetUserProp(std::string_view args);
 
     // ---- the application's folders, as the Paths page records them (ZVMLInterpreterPaths.cpp)

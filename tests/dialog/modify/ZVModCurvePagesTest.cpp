@@ -10,10 +10,14 @@
 #include "dialog/controls/ZVImageLists.h"
 #include "dialog/dialogs/ZVGenericEditSheet.h"
 #include "dialog/modify/ZVModCurvePages.h"
+#include "dialog/modify/ZVModPointListPages.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVNURBSpline.h"
 #include "entities/curves/ZVPoint.h"
+#include "entities/curves/ZVPolyline.h"
+#include "entities/curves/ZVSpline.h"
 #include "entities/object/ZVEntityEditSheet.h"
 #include "macro/ZVMLInterpreter.h"
 #include "select/ZVAttribCommands.h"
@@ -21,8 +25,11 @@
 #include "select/ZVSmartCur.h"
 #include "services/ZVWinApp.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include <cmath>
 #include <functional>
@@ -43,6 +50,7 @@ protected:
         ZVMacroInput::Set(&ZVSelectMacroInput::Instance());
         ZVGenericEditSheet::Register();
         ZVModCurvePages::Register();
+        ZVModPointListPages::Register();
         controller.SetPartDoc(doc.get());
         core.AddController(&controller);
         doc->PurgeUndo(true);
@@ -50,7 +58,9 @@ protected:
     void TearDown() override {
         ZVEntityEditSheet::SetRunner(nullptr);
         for (const std::type_index type : {std::type_index(typeid(ZVLine)), std::type_index(typeid(ZVPoint)),
-                                           std::type_index(typeid(ZVArc)), std::type_index(typeid(ZVConic))})
+                                           std::type_index(typeid(ZVArc)), std::type_index(typeid(ZVConic)),
+                                           std::type_index(typeid(ZVPolyline)), std::type_index(typeid(ZVNURBSpline)),
+                                           std::type_index(typeid(ZVSpline))})
             ZVEntityEditSheet::SetPageMaker(type, nullptr);
         core.RemoveController(&controller);
         ZVMacroInput::Set(nullptr);
@@ -213,6 +223,183 @@ TEST_F(ModCurvePagesTest, TheArcAndPointPagesEditThroughTheCommandAndReplay) {
         ASSERT_TRUE(run.ok()) << run.error().message;
         c.edited();
     }
+}
+
+// ---- the picks of the line page and the point-list pages
+
+ZVCoord Node(const ZVSpline& spline, int index) {
+    g_array<ZVCoord> nodes;
+    ZVCoord start, end;
+    spline.GetNodes(nodes, start, end);
+    ZVCoord p = nodes.at(static_cast<std::size_t>(index));
+    spline.ToWorld(p);
+    return p;
+}
+
+class ModPointListPagesTest : public ModCurvePagesTest {
+protected:
+    ZVNURBSpline* AddNurbs() {
+        const g_array<ZVCoor4D> controls{{20, 20, 0, 1}, {22, 24, 0, 1}, {24, 20, 0, 1}, {26, 24, 0, 1}};
+        return Add(store().create<ZVNURBSpline>(nullptr, ZVEntityAttrib(), 3, controls));
+    }
+    ZVSpline* AddSpline(const g_array<ZVCoord>& nodes, bool closed) {
+        g_array<double> coeffs;
+        EXPECT_EQ(ZVSpline::NodesToCoeffs(nodes, closed, false, false, false, {}, {}, coeffs), 0);
+        return Add(store().create<ZVSpline>(nullptr, ZVEntityAttrib(), false, closed, coeffs));
+    }
+    // Runs `recorded` again after the edit was undone, on the entity picked at `pick`.
+    void Replay(const std::string& recorded, const std::string& pick) {
+        ASSERT_TRUE(doc->Undo());
+        Play(pick);
+        ZVMLInterpreter interpreter(*doc);
+        const ZVStatus run = interpreter.RunText(recorded, "replay.zml");
+        ASSERT_TRUE(run.ok()) << run.error().message << "\n" << recorded;
+    }
+};
+
+// The line's end follows the cursor while it is picked; a position is what OK gives the line, a back
+// up puts the end back where the page shows it, and escape closes the sheet with nothing changed.
+TEST_F(ModPointListPagesTest, TheLinePagePicksAnEndThatFollowsTheCursor) {
+    std::vector<ZVCoord> seen;
+    wait.onWait = [this, &seen] {
+        if (const ZVLine* line = LineA()) seen.push_back(line->GetWorldEnd());
+    };
+    const auto followed = [&seen] {
+        for (const ZVCoord& p : seen)
+            if ((p - ZVCoord(6, 2, 0)).Magnitude() < 1e-9) return true;
+        return false;
+    };
+
+    EXPECT_EQ(EditLineA("sheet ok pickEnd=press\nmove active 6 2 0\nclick active 7 1 0"), "");
+    EXPECT_TRUE(followed()) << "the end followed the cursor";
+    ExpectAt(LineA(), {0, 0, 0}, {7, 1, 0});
+    ASSERT_TRUE(doc->Undo());
+    ExpectAt(LineA(), {0, 0, 0}, {4, 4, 0});
+
+    seen.clear();
+    EXPECT_EQ(EditLineA("sheet ok pickStart=press\nmove active 6 2 0\nbackup"), "");
+    ExpectAt(LineA(), {0, 0, 0}, {4, 4, 0});
+    (void)doc->Undo();
+
+    seen.clear();
+    Play("command " + std::to_string(ZVAttribCommands::kEditEntity) + "\n" + kPickLineA +
+         "sheet ok pickEnd=press\nmove active 6 2 0\nescape\n");
+    Player()->Play(core);
+    EXPECT_TRUE(followed());
+    ExpectAt(LineA(), {0, 0, 0}, {4, 4, 0});
+    EXPECT_FALSE(doc->Undo()) << "escape took every change of the sheet back";
+    wait.onWait = nullptr;
+}
+
+// A polyline's vertex chosen by number, typed or picked, with the closed flag: one undo step whose
+// MODIFYENT replays; a statement with a value too few stops the macro.
+TEST_F(ModPointListPagesTest, ThePolylinePageEditsAVertexByNumberAndReplays) {
+    auto* polyline = dynamic_cast<ZVPolyline*>(Entity(Role::Polyline));
+    ASSERT_NE(polyline, nullptr);
+    const std::string pick = "click active 2 -3 0\n";
+    StartRecording();
+    EXPECT_EQ(EditAt(pick, "sheet ok number=2 vertex.x=3 vertex.y=-6 closed=1"), "");
+    const std::string recorded = Recorded();
+    EXPECT_NEAR((polyline->GetWorldPoint(1) - ZVCoord(3, -6, 0)).Magnitude(), 0, 1e-9);
+    EXPECT_NEAR((polyline->GetWorldPoint(0) - ZVCoord(1, -2, 0)).Magnitude(), 0, 1e-9);
+    EXPECT_TRUE(polyline->IsClosed());
+    EXPECT_NE(recorded.find("MODIFYENT hEdit, POLYLINE, "), std::string::npos) << recorded;
+    Replay(recorded, pick);
+    EXPECT_NEAR((polyline->GetWorldPoint(1) - ZVCoord(3, -6, 0)).Magnitude(), 0, 1e-9);
+    EXPECT_TRUE(polyline->IsClosed());
+
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(EditAt(pick, "sheet ok number=3 pick=press\nclick active 6 -1 0"), "");
+    EXPECT_NEAR((polyline->GetWorldPoint(2) - ZVCoord(6, -1, 0)).Magnitude(), 0, 1e-9);
+    ASSERT_TRUE(doc->Undo());
+
+    std::string shorter = recorded;
+    const std::size_t last = shorter.rfind(", ", shorter.find('\n', shorter.find("MODIFYENT")));
+    shorter.erase(last, shorter.find('\n', last) - last);
+    Play(pick);
+    ZVMLInterpreter interpreter(*doc);
+    const ZVStatus run = interpreter.RunText(shorter, "short.zml");
+    ASSERT_FALSE(run.ok());
+    EXPECT_NE(run.error().message.find("takes 11 values"), std::string::npos) << run.error().message;
+    EXPECT_NEAR((polyline->GetWorldPoint(1) - ZVCoord(3, -4, 0)).Magnitude(), 0, 1e-9);
+}
+
+// Choosing another vertex shows it and drops what was typed; "filled" is offered only for a closed
+// polyline in one plane.
+TEST_F(ModPointListPagesTest, ThePolylinePageOffersFilledOnlyForAClosedPlanarPolyline) {
+    const std::vector<ZVCoord> bent{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}};
+    const std::vector<ZVCoord> flat{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    auto* skew = Add(store().create<ZVPolyline>(nullptr, ZVEntityAttrib(), bent, true, false));
+    auto* square = Add(store().create<ZVPolyline>(nullptr, ZVEntityAttrib(), flat, true, false));
+    ZVModPolylinePage skewPage(*skew), squarePage(*square);
+    skewPage.InitOnce();
+    squarePage.InitOnce();
+    auto* skewFilled = skewPage.findChild<QCheckBox*>("filled");
+    auto* squareFilled = squarePage.findChild<QCheckBox*>("filled");
+    ASSERT_TRUE(skewFilled && squareFilled);
+    EXPECT_FALSE(skewFilled->isEnabled());
+    EXPECT_TRUE(squareFilled->isEnabled());
+    squarePage.findChild<QCheckBox*>("closed")->click();
+    EXPECT_FALSE(squareFilled->isEnabled()) << "an open polyline is never filled";
+
+    skewPage.Field("vertex.x")->setText("99");
+    skewPage.findChild<QSpinBox*>("number")->setValue(3);
+    EXPECT_EQ(skewPage.Field("vertex.x")->text().toDouble(), 1);
+    EXPECT_EQ(skewPage.Field("vertex.z")->text().toDouble(), 1);
+    EXPECT_NEAR((skew->GetWorldPoint(0) - ZVCoord(0, 0, 0)).Magnitude(), 0, 1e-12) << "nothing typed was applied";
+}
+
+// The NURBS page's drag mode: each point picked near is placed anew, a back up leaves that point
+// where it was, accept ends the mode; the curve keeps its knots and the edit replays.
+TEST_F(ModPointListPagesTest, TheNurbsDragModeMovesPointsUntilAccept) {
+    ZVNURBSpline* curve = AddNurbs();
+    const g_array<double> knots = curve->GetKnots();
+    const std::string pick = "click active 20 20 0\n";
+    StartRecording();
+    EXPECT_EQ(EditAt(pick,
+                     "sheet ok drag=press\n"
+                     "click active 22.1 23.9 0\nclick active 22 30 0\n"
+                     "click active 24.2 20.1 0\nmove active 24 10 0\nbackup\n"
+                     "accept"),
+              "");
+    const std::string recorded = Recorded();
+    const auto moved = [curve, &knots] {
+        ASSERT_EQ(curve->GetControls().size(), 4u);
+        const ZVCoor4D second = curve->GetControl(1), third = curve->GetControl(2);
+        EXPECT_NEAR(std::hypot(second.x() - 22, second.y() - 30), 0, 1e-9);
+        EXPECT_NEAR(std::hypot(third.x() - 24, third.y() - 20), 0, 1e-9) << "backed up: left where it was";
+        EXPECT_EQ(curve->GetKnots(), knots);
+    };
+    moved();
+    EXPECT_NE(recorded.find("MODIFYENT hEdit, NURBS, "), std::string::npos) << recorded;
+    Replay(recorded, pick);
+    moved();
+}
+
+// Typing a node moves it and the curve through it; a tangent picked at the end points the curve
+// there; a closed spline stays closed; the edit replays.
+TEST_F(ModPointListPagesTest, TheSplinePageMovesANodeAndTheEndTangent) {
+    ZVSpline* open = AddSpline({{20, -10, 0}, {24, -6, 0}, {28, -10, 0}}, false);
+    const std::string pick = "click active 20 -10 0\n";
+    StartRecording();
+    EXPECT_EQ(EditAt(pick, "sheet ok number=2 node.y=-4 pickEnd=press\nclick active 32 -10 0"), "");
+    const std::string recorded = Recorded();
+    const auto edited = [open] {
+        EXPECT_NEAR((Node(*open, 1) - ZVCoord(24, -4, 0)).Magnitude(), 0, 1e-9);
+        ZVCoord d1;
+        ASSERT_EQ(open->Evaluate(false, false, 1, 1.0, nullptr, nullptr, &d1), 0);
+        EXPECT_NEAR(d1.y() / d1.Magnitude(), 0, 1e-9) << "the end runs along the picked tangent";
+        EXPECT_GT(d1.x(), 0);
+    };
+    edited();
+    EXPECT_NE(recorded.find("MODIFYENT hEdit, SPLINE, "), std::string::npos) << recorded;
+    Replay(recorded, pick);
+    edited();
+
+    ZVSpline* ring = AddSpline({{30, 0, 0}, {34, 4, 0}, {38, 0, 0}, {34, -4, 0}, {30, 0, 0}}, true);
+    EXPECT_EQ(EditAt("click active 30 0 0\n", "sheet ok number=2 node.y=6"), "");
+    EXPECT_TRUE(ring->IsClosed());
+    EXPECT_NEAR((Node(*ring, 1) - ZVCoord(34, 6, 0)).Magnitude(), 0, 1e-9);
 }
 
 }  // namespace
