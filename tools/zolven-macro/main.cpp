@@ -79,6 +79,9 @@
 #include "dialog/detailing/ZVDetailingRunners.h"
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "dialog/detailing/ZVNoteEditorSheet.h"
+#include "dialog/dialogs/ZVGenericEditSheet.h"
+#include "dialog/modify/ZVModCurvePages.h"
+#include "dialog/modify/ZVModPointListPages.h"
 #include "dialog/options/ZVExtractHLSheet.h"
 #include "modify/ZVModifyCommands.h"
 #include "doccmd/ZVDocCommands.h"
@@ -807,6 +810,10 @@ int main(int argc, char** argv) {
     // The annotation commands' sheets: never shown here, an input script's sheet steps fill them.
     ZVDetailingRunners::Register();
     ZVNoteEditorSheet::Install();
+    // The entities' edit sheet with the curves' modify pages, filled by sheet steps.
+    ZVGenericEditSheet::Register();
+    ZVModCurvePages::Register();
+    ZVModPointListPages::Register();
     ZVCreateRefSheet::Install();  // the part reference options, filled by sheet steps
     ZVXFormCommands::Install();  // the transforms and their replay
     ZVLocalOps::Install();  // the local-operation functions and their replay
