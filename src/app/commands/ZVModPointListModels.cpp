@@ -132,7 +132,8 @@ bool ZVModNURBSModel::Set() {
 }
 
 bool ZVModNURBSModel::Apply() {
-    if (controls.empty() || !ZVModCurves::Finite(point) || !std::isfinite(weight) || weight <= 0.0) return false;
+    if (controls.empty() || !ZVModCurves::Finite(point) || !std::isfinite(weight) || weight <= 0.0)
+        return false;
     controls[static_cast<std::size_t>(current - 1)] = ZVCoor4D(point, weight);
     return Set();
 }
@@ -215,8 +216,9 @@ void ZVModSplineModel::StoreNode(int index, const ZVCoord& local) {
     if (closed && index == 0) nodes.back() = p;
 }
 
-bool ZVModSplineModel::Compute(const g_array<ZVCoord>& nodes, bool closed, bool is3D, bool useStart, bool useEnd,
-                               const ZVCoord& startTangent, const ZVCoord& endTangent, g_array<double>& coeffs) {
+bool ZVModSplineModel::Compute(const g_array<ZVCoord>& nodes, bool closed, bool is3D, bool useStart,
+                               bool useEnd, const ZVCoord& startTangent, const ZVCoord& endTangent,
+                               g_array<double>& coeffs) {
     for (const ZVCoord& p : nodes)
         if (!ZVModCurves::Finite(p)) return false;
     if (!ZVModCurves::Finite(startTangent) || !ZVModCurves::Finite(endTangent)) return false;
@@ -394,6 +396,7 @@ void ModSplineAnim::Follow(const ZVCoord& world) {
         endTangent_ = local - nodes_.back();
     }
     g_array<double> coeffs;
-    if (!ZVModSplineModel::Compute(nodes_, closed_, is3D_, true, true, startTangent_, endTangent_, coeffs)) return;
+    if (!ZVModSplineModel::Compute(nodes_, closed_, is3D_, true, true, startTangent_, endTangent_, coeffs))
+        return;
     if (spline->SetCoeffs(spline->Is3D(), coeffs) == 0) spline->OnUpdate();
 }

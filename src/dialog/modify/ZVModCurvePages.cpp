@@ -36,7 +36,9 @@ ZVModLinePage::ZVModLinePage(ZVLine& line)
     SetEntity(line);
     const QFont monospaced = ZVInterfaceFonts::fontMonospaced();
     AddButton("pickStart", "Pick start", [this] { PickEnd(false); })->setFont(monospaced);
-    AddButton("pickEnd", "Pick end", [this] { PickEnd(true); }, true)->setFont(monospaced);
+    AddButton(
+        "pickEnd", "Pick end", [this] { PickEnd(true); }, true)
+        ->setFont(monospaced);
 
     const struct {
         const char* name;

@@ -149,8 +149,8 @@ bool ZVModPage::StayOn(int event) {
     return false;
 }
 
-QPushButton* ZVModPage::AddButton(const QString& name, const QString& text, const std::function<void()>& action,
-                                  bool sameRow) {
+QPushButton* ZVModPage::AddButton(const QString& name, const QString& text,
+                                  const std::function<void()>& action, bool sameRow) {
     const int row = sameRow ? grid_->rowCount() - 1 : grid_->rowCount();
     buttonColumn_ = sameRow ? buttonColumn_ + 1 : 1;
     auto* button = new QPushButton(text, this);

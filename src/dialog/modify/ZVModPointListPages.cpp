@@ -33,8 +33,8 @@ constexpr unsigned kPickPrompt = 10536;
 constexpr unsigned kDragPickPrompt = 4212, kDragPlacePrompt = 4275;
 constexpr unsigned kStartTangentPrompt = 10327, kEndTangentPrompt = 10328;
 constexpr unsigned long kDragPickMask = 8191, kDragPlaceMask = 4607;
-constexpr int kNormal = 1, kCurrent = 2;        // marker styles
-constexpr unsigned char kPolygonStyle = 67;     // the control polygon: line style 67, colour 1
+constexpr int kNormal = 1, kCurrent = 2;     // marker styles
+constexpr unsigned char kPolygonStyle = 67;  // the control polygon: line style 67, colour 1
 constexpr int kPolygonColour = 1;
 constexpr unsigned long kDefaultColour = 0xFFFFFFFFul;
 
@@ -164,7 +164,8 @@ ZVModNURBSPage::ZVModNURBSPage(ZVNURBSpline& curve) : ZVModPage("NURBS"), model_
     AddPoint("point", "Control point", model_.point);
     AddNumber("weight", "Weight", model_.weight);
     AddButton(QStringLiteral("pick"), QStringLiteral("Pick"), [this] { PickPoint(); });
-    AddButton(QStringLiteral("drag"), QStringLiteral("Drag control points"), [this] { Drag(); }, true);
+    AddButton(
+        QStringLiteral("drag"), QStringLiteral("Drag control points"), [this] { Drag(); }, true);
 
     connect(number_, &QSpinBox::valueChanged, this, [this](int n) { Choose(n); });
     OnLeave(this, {"point"}, [this] { Leave(true); });
@@ -325,10 +326,13 @@ ZVModSplinePage::ZVModSplinePage(ZVSpline& spline)
     AddPoint("startTangent", "Start tangent", model_.startTangent);
     AddPoint("endTangent", "End tangent", model_.endTangent);
     AddButton(QStringLiteral("pick"), QStringLiteral("Pick node"), [this] { Pick(0); });
-    AddButton(QStringLiteral("pickStart"), QStringLiteral("Pick start"), [this] { Pick(1); }, true);
-    AddButton(QStringLiteral("pickEnd"), QStringLiteral("Pick end"), [this] { Pick(2); }, true);
+    AddButton(
+        QStringLiteral("pickStart"), QStringLiteral("Pick start"), [this] { Pick(1); }, true);
+    AddButton(
+        QStringLiteral("pickEnd"), QStringLiteral("Pick end"), [this] { Pick(2); }, true);
     AddButton(QStringLiteral("askStart"), QStringLiteral("Start tangent..."), [this] { AskTangent(1); });
-    AddButton(QStringLiteral("askEnd"), QStringLiteral("End tangent..."), [this] { AskTangent(2); }, true);
+    AddButton(
+        QStringLiteral("askEnd"), QStringLiteral("End tangent..."), [this] { AskTangent(2); }, true);
     make3D_ = AddButton(QStringLiteral("make3D"), QStringLiteral("Make 3D"), [this] {
         model_.Make3D();
         Leave(false);
