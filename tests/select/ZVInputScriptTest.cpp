@@ -2,12 +2,14 @@
 // frame's loops against a small prompt that waits as the real ones do.
 #include "app/frame/ZVHeadlessFrame.h"
 #include "app/commands/ZVInputScript.h"
+#include "app/commands/ZVMainController.h"
 #include "tests/support/ZVFifoGuard.h"
 #include "tests/support/ZVHeadlessFixture.h"
 #include "tests/support/ZVScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,23 @@ TEST(ZVInputScript, SheetStepsNameAButtonAndFields) {
         {"sheet ok name=\"open", "t.txt:1: sheet: the quoted value of name is not closed properly"},
     };
     for (const auto& [text, message] : wrong) {
+        ZVResult<ZVInputScript> r = ZVInputScript::Parse(text, "t.txt");
+        ASSERT_FALSE(r.ok()) << text;
+        EXPECT_EQ(r.error().message, message) << text;
+    }
+}
+
+TEST(ZVInputScript, ChooseStepsNameAnEntryOrCancel) {
+    const ZVInputScript s = Read("choose HoleDemo\nCHOOSE  two words \nchoose \" x \\\"y\\\"\"\nchoose\n");
+    ASSERT_EQ(s.Steps().size(), 4u);
+    const char* texts[] = {"HoleDemo", "two words", " x \"y\"", ""};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(s.Steps()[i].kind, Kind::Choose) << i;
+        EXPECT_EQ(s.Steps()[i].text, texts[i]) << i;
+    }
+    for (const auto& [text, message] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"choose \"open", "t.txt:1: choose: the quoted text is not closed properly"},
+             {"choose \"\"", "t.txt:1: choose: the entry's text is empty (\"choose\" alone cancels)"}}) {
         ZVResult<ZVInputScript> r = ZVInputScript::Parse(text, "t.txt");
         ASSERT_FALSE(r.ok()) << text;
         EXPECT_EQ(r.error().message, message) << text;
@@ -299,3 +318,50 @@ TEST_F(ZVInputScriptPlay, APromptThatKeepsAskingAfterTheScriptEndsEndsTheRun) {
 }
 
 }  // namespace
+
+// A command that opens a list to choose from (here through the controller's list without a window,
+// as the run-function command does headless) meets the script's choose step: the entry by its text,
+// or a cancel. A list without the entry, a list no choose step answers, or a choose step with no list
+// open stops the script at that line and runs nothing more.
+TEST_F(ZVInputScriptPlay, ChooseStepsAnswerTheListACommandOpens) {
+    const std::vector<std::string> functions{"ShellDemo", "Hole Demo", "HoleDemo"};
+    struct Case {
+        const char* script;
+        std::vector<std::optional<std::size_t>> chosen;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"command 40001\nchoose HoleDemo\ncommand 40001\nchoose \"Hole Demo\"\ncommand 40001\nchoose\n",
+         {2, 1, std::nullopt},
+         ""},
+        {"command 40001\nchoose Pattern\ncommand 40001\nchoose HoleDemo\n",
+         {std::nullopt},
+         "t.txt:2: choose: the list \"Functions\" has no entry \"Pattern\""},
+        {"command 40001\naccept\ncommand 40001\nchoose HoleDemo\n",
+         {std::nullopt},
+         "t.txt:2: the list \"Functions\" opened, and the next step is no choose step"},
+        {"choose HoleDemo\ncommand 40001\n", {}, "t.txt:1: choose: no list to choose from is open"},
+        {"command 40001\n", {std::nullopt}, "t.txt:1: the list \"Functions\" opened after the script had ended; it was cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Start(c.script);
+        std::vector<std::optional<std::size_t>> chosen;
+        frame->SetRouter([&](unsigned id, ZVCmdCode code, ZVCmdUI*) {
+            if (id != 40001 || code != ZVCmdCode::Command) return false;
+            chosen.push_back(player->ChooseFromList("Functions", functions));
+            return true;
+        });
+        player->Play(Core());
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(player->Error(), c.error);
+    }
+    // The controller's list without a window is the script's while one plays, and nothing otherwise.
+    Start("choose ShellDemo\n");
+    ZVMainController::Window noWindow;
+    EXPECT_EQ(noWindow.ChooseFromList(43645, functions, 0), std::optional<std::size_t>(0));
+    EXPECT_EQ(player->Error(), "");
+    frame.reset();
+    player.reset();
+    EXPECT_EQ(noWindow.ChooseFromList(43645, functions, 0), std::nullopt);
+}

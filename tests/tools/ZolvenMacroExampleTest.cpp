@@ -268,6 +268,33 @@ TEST(ZolvenMacroExample, TheExtractionExampleDrawsTheBlockAndCylindersEdges) {
     EXPECT_GT(std::stoi(run.output.substr(from + 1, at - from - 1)), 70 + 8) << run.output;
 }
 
+// The hole example: Run Function's list answered by the script's choose step, HoleDemo narrows the
+// picked hole to radius 3 and records it; a script choosing a function the list lacks stops there,
+// naming its line, and records no LOCALOP.
+TEST(ZolvenMacroExample, TheHoleExampleRunsHoleDemoChosenFromTheFunctionList) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const auto run = [&](const std::string& script, const std::string& name) {
+        return RunProgram(ZV_ZOLVEN_MACRO, "script " + script + " --macro " ZV_EXAMPLES "/solids.zml --view iso --record " +
+                                               (dir / (name + ".zml")) + " --picture " + (dir / (name + ".png")));
+    };
+    const ZVProgramOutcome hole = run(ZV_EXAMPLES "/hole.script", "hole");
+    ASSERT_EQ(hole.status, 0) << hole.output;
+    EXPECT_NE(ZVScratchFolder::ReadFile(dir / "hole.zml").find("LOCALOP \"HoleDemo\", 3, "), std::string::npos)
+        << ZVScratchFolder::ReadFile(dir / "hole.zml");
+
+    std::string wrong = ZVScratchFolder::ReadFile(ZV_EXAMPLES "/hole.script");
+    const std::size_t at = wrong.find("choose HoleDemo");
+    ASSERT_NE(at, std::string::npos);
+    wrong.replace(at, 15, "choose HoleDemoX");
+    ZVScratchFolder::WriteFile(dir / "wrong.script", wrong);
+    const ZVProgramOutcome refused = run(dir / "wrong.script", "wrong");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.output.find("has no entry \"HoleDemoX\""), std::string::npos) << refused.output;
+    EXPECT_EQ(ZVScratchFolder::ReadFile(dir / "wrong.zml").find("LOCALOP"), std::string::npos);
+}
+
 // The module's Extrude at an L-shaped outline with two holes: the window takes the eight curves, the
 // plate replaces them (1 solid, 10 faces, 22 edges). A vector in the outline's plane is refused with a
 // message and asked again; a window that takes nothing, then escape, adds and deletes nothing.

@@ -22,8 +22,8 @@
 //
 // script: loads a part (a part of a design file, or a new part), records a macro while the input
 // script's steps are played in a main frame without a window, with the part shown in one view
-// without a window (seen from above, fitted to the part as loaded) in which the script's clicks
-// pick entities, and writes the recorded macro and a picture of the part (and, with --save, the
+// without a window (seen from above, fitted to the part as loaded; from the front right above with
+// --view iso) in which the script's clicks pick entities, and writes the recorded macro and a picture of the part (and, with --save, the
 // design file). The command 43643 runs the --macro file, in place of the macro menus; the part's
 // commands are routed to it, and the reports of the measuring commands are printed. A script that
 // cannot be read runs nothing (status 2 for the reading, with the line named); a step that cannot
@@ -32,7 +32,7 @@
 // (the part that a part reference shows) is the next answer step's path, from the current folder.
 // A new part with --save is saved there before the script plays, so that it has its path.
 //   zolven-macro script SCRIPT.txt --record OUT.zml --picture OUT.png [--open FILE.zvd] [--part NAME]
-//                [--macro FILE.zml] [--input-recording] [--save OUT.zvd]
+//                [--macro FILE.zml] [--input-recording] [--save OUT.zvd] [--view top|iso] [--render N]
 //
 // select: draws a new part with the --macro file, shows it in a view without a window (seen from
 // above, fitted), and runs the part's general selection while the input script's steps are played
@@ -48,6 +48,7 @@
 #include "app/commands/ZVHeadlessDataDisplay.h"
 #include "app/frame/ZVHeadlessFrame.h"
 #include "app/commands/ZVInputScript.h"
+#include "app/commands/ZVMainController.h"
 #include "app/extensions/ZVMacroModule.h"
 #include "app/views/ZVPartPrint.h"
 #include "app/views/ZVPartViewCore.h"
@@ -139,14 +140,16 @@ constexpr const char* kUsage =
     "                  [--view top|iso] [--render N] [--print OUT.pdf [--print-config NAME] [--paper NAME]]\n"
     "       zolven-macro script SCRIPT.txt --record OUT.zml --picture OUT.png [--open FILE.zvd] [--part "
     "NAME]\n"
-    "                  [--macro FILE.zml] [--input-recording] [--save OUT.zvd] [--print OUT.pdf ...]\n"
+    "                  [--macro FILE.zml] [--input-recording] [--save OUT.zvd] [--view top|iso] [--render N]\n"
+    "                  [--print OUT.pdf ...]\n"
     "       zolven-macro select SCRIPT.txt --macro FILE.zml --record OUT.zml --picture OUT.png [--prompt "
     "TEXT]\n"
     "  run: runs the macro in a new part, saves the design file and draws the part.\n"
     "    Answers: an input script, or one answer per line, for the macro's input statements.\n"
     "    Budgets: entities the macro may make, bytes its variables may hold, seconds it may run.\n"
     "    --show: prints these variables after the run.\n"
-    "    --view, --render: the picture seen from above or from the front right above, in render mode 1-9.\n"
+    "    --view, --render: the picture seen from above or from the front right above, in render mode 1-9;\n"
+    "    in script, --view iso also turns the view the clicks pick in.\n"
     "    --print: also prints the part into a PDF, with a stored print configuration or a .zpc file.\n"
     "  script: plays the input script at the part (of FILE.zvd, else a new one) while recording a macro;\n"
     "    writes the recording and a picture. Command 43643 runs the --macro file. --input-recording\n"
@@ -269,7 +272,7 @@ std::optional<int> Parse(int argc, char** argv, Arguments& a) {
             ? std::vector<const char*>{"--answers",     "--max-entities", "--max-variable-bytes",
                                        "--max-seconds", "--show",         "--prompt"}
             : std::vector<const char*>{"--record", "--open", "--macro", "--input-recording", "--prompt"};
-    if (a.script)
+    if (a.select)
         for (const char* option : {"--view", "--render"})
             if (line.Has(option))
                 return line.Wrong("option " + std::string(option) + " does not belong to " + words[0]);
@@ -510,7 +513,9 @@ class PickView {
 public:
     static constexpr int kPixels = 800;
 
-    PickView(ZVPartDoc& part, ZVMainFrameCore& frame) : part_(part) {
+    // From above, or with `iso` from the front right above (as --view iso draws), so that a click
+    // can reach faces a view from above sees edge on (the wall of a hole).
+    PickView(ZVPartDoc& part, ZVMainFrameCore& frame, bool iso = false) : part_(part) {
         part_.SetDisplayModel(&model_);
         {
             ZVOpenSegment open(model_.GetModelKey());
@@ -523,14 +528,22 @@ public:
         view_->SetPixelSize(kPixels, kPixels);
         view_->InitSegment();
         HPoint target(0, 0, 0), position(0, 0, 10), field(10, 10, 0);
-        const HPoint up(0, 1, 0);
+        const HPoint up = iso ? HPoint(0, 0, 1) : HPoint(0, 1, 0);
+        // The direction from the target to the eye, of unit length.
+        const double dl = std::sqrt(5.5 * 5.5 + 7.7 * 7.7 + 8.8 * 8.8);
+        const double eye[3] = {iso ? 5.5 / dl : 0.0, iso ? -7.7 / dl : 0.0, iso ? 8.8 / dl : 1.0};
+        double distance = 10;
         if (const auto box = ZVDisplayDB::Get().Extents(model_.GetModelKey()); box && !box->Empty()) {
-            const double size = std::max({box->max[0] - box->min[0], box->max[1] - box->min[1], 1e-6}) * 1.2;
-            target =
-                HPoint::FromDoubles((box->min[0] + box->max[0]) / 2, (box->min[1] + box->max[1]) / 2, 0.0);
-            position = HPoint::FromDoubles(target.x, target.y, size * 4 + std::abs(box->max[2]) + 1);
+            const double size = std::max({box->max[0] - box->min[0], box->max[1] - box->min[1],
+                                          iso ? box->max[2] - box->min[2] : 0.0, 1e-6}) *
+                                1.2;
+            target = HPoint::FromDoubles((box->min[0] + box->max[0]) / 2, (box->min[1] + box->max[1]) / 2,
+                                         iso ? (box->min[2] + box->max[2]) / 2 : 0.0);
+            distance = iso ? size * 4 : size * 4 + std::abs(box->max[2]) + 1;
             field = HPoint::FromDoubles(size, size, 0.0);
         }
+        position = HPoint::FromDoubles(target.x + eye[0] * distance, target.y + eye[1] * distance,
+                                       target.z + eye[2] * distance);
         view_->SetCamera(&target, &position, &field, &up);
         view_->Update();
         part_.AddView(view_.get());
@@ -611,7 +624,7 @@ int RunScript(const Arguments& args) {
     frame.SetActivePartDoc(&part);
     // Entity picks land in this view, fitted to the part as it was opened; the picture is drawn
     // after it is gone.
-    auto view = std::make_unique<PickView>(part, frame.Core());
+    auto view = std::make_unique<PickView>(part, frame.Core(), args.iso);
     ZVMLModuleHost::SetTarget(&part);
     ZVMLModuleHost::SetTellFailures(false);  // said below
     // The macro menus come later: this command runs the --macro file in their place.
@@ -619,6 +632,19 @@ int RunScript(const Arguments& args) {
     const std::string macro = args.macro.empty() ? std::string() : Absolute(args.macro);
     bool ranMacro = false;
     frame.SetRouter([&](unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
+        // Run Function: the script's choose step picks the module function from the list, which
+        // is never shown here.
+        if (id == ZVMainController::RunFunction) {
+            if (code == ZVCmdCode::UpdateUI) {
+                if (ui) ui->handled = true;
+                return true;
+            }
+            frame.Core().RunHandler(id, ZVPreamble::LockedLight, [] {
+                ZVMainController::Window noWindow;
+                ZVMainController::RunChosenFunction(noWindow);
+            });
+            return true;
+        }
         // The part's own commands (the measuring commands among them), as the window routes them
         // to the active part.
         if (id != kRunMacro) return part.OnCmdMsg(id, code, ui);

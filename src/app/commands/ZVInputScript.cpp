@@ -242,6 +242,14 @@ ZVResult<ZVInputScript> ZVInputScript::Parse(std::string_view text, std::string_
         } else if (keyword == "answer") {
             step.kind = Kind::Answer;
             step.text = std::string(rest);
+        } else if (keyword == "choose") {
+            step.kind = Kind::Choose;
+            if (!rest.empty() && rest.front() == '"') {
+                if (!Unquote(rest, step.text)) return wrong("choose: the quoted text is not closed properly");
+                if (step.text.empty()) return wrong("choose: the entry's text is empty (\"choose\" alone cancels)");
+            } else {
+                step.text = std::string(rest);
+            }
         } else if (keyword == "sheet") {
             step.kind = Kind::Sheet;
             std::string_view more;
@@ -351,6 +359,28 @@ const ZVInputStep* ZVInputScriptPlayer::TakeSheet() {
     if (step.kind != ZVInputStep::Kind::Sheet) return nullptr;
     ++next_;
     return &step;
+}
+
+std::optional<std::size_t> ZVInputScriptPlayer::ChooseFromList(const std::string& caption,
+                                                               const std::vector<std::string>& choices) {
+    const std::string what = caption.empty() ? std::string("a list to choose from") : "the list " + Quoted(caption);
+    if (Finished()) {
+        SheetFailed(nullptr, what + " opened after the script had ended; it was cancelled");
+        return std::nullopt;
+    }
+    const ZVInputStep& step = script_.Steps()[next_];
+    if (step.kind != ZVInputStep::Kind::Choose) {
+        SheetFailed(nullptr, what + " opened, and the next step is no choose step");
+        return std::nullopt;
+    }
+    ++next_;
+    if (step.text.empty()) return std::nullopt;
+    const auto found = std::find(choices.begin(), choices.end(), step.text);
+    if (found == choices.end()) {
+        SheetFailed(&step, "choose: " + what + " has no entry " + Quoted(step.text));
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - choices.begin());
 }
 
 void ZVInputScriptPlayer::SheetFailed(const ZVInputStep* step, const std::string& reason) {
@@ -469,6 +499,9 @@ bool ZVInputScriptPlayer::Carry(ZVMainFrameCore& frame, const ZVInputStep& step)
             return Answer(frame, step);
         case Kind::Sheet:
             Fail(step, "sheet: no sheet is open");
+            return false;
+        case Kind::Choose:
+            Fail(step, "choose: no list to choose from is open");
             return false;
     }
     return true;

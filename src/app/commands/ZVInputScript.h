@@ -33,6 +33,12 @@
 //                            sheet stays open for the next sheet step), edit or move. A sheet that
 //                            opens while the next step is no sheet step is cancelled, and the
 //                            script stops naming that step's line
+//   choose [TEXT]            for the list that opens to choose one entry from (the functions to
+//                            run, the modules to close, ...): chooses the entry whose text is TEXT
+//                            (as for type, a quoted text keeps blanks) and presses OK; "choose"
+//                            alone cancels the list. A list that opens while the next step is no
+//                            choose step is cancelled, and so is one without the entry: the
+//                            script stops naming the line
 //
 // VIEW names a view of the active part: "active" (its active view, else its first), or the view's
 // number 1, 2, ... in the part's order. Without a part or a view the record names no view.
@@ -56,6 +62,7 @@
 #include "core/ZVCoord.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,13 +105,14 @@ struct ZVInputStep {
         Key,
         Hold,
         Answer,
-        Sheet
+        Sheet,
+        Choose
     };
     Kind kind = Kind::Accept;
     int line = 0;        // 1-based line of the script
     unsigned id = 0;     // Command: the id; Key: the virtual-key code
     int number = 0;      // Command: the step; Type: the field; Menu: the button
-    std::string text;    // Type, Answer: the text; Sheet: the button (lower case)
+    std::string text;    // Type, Answer, Choose: the text; Sheet: the button (lower case)
     std::vector<std::pair<std::string, std::string>> fields;  // Sheet: the fields, in order
     int view = 0;        // mouse steps: 0 the active view, n the part's n-th view
     ZVCoord point;       // mouse steps: the world point
@@ -173,6 +181,10 @@ public:
     // For a sheet that opens: the next step, taken, when it is a sheet step; null (nothing taken)
     // otherwise.
     const ZVInputStep* TakeSheet();
+    // For a list of entries to choose one from, titled `caption`: takes the next step, which must be
+    // a choose step, and gives the index of its entry; nothing when the step cancels, or when no
+    // choose step comes next or its entry is not in the list (the script stops, naming the step).
+    std::optional<std::size_t> ChooseFromList(const std::string& caption, const std::vector<std::string>& choices);
     // A sheet met no sheet step (`what` names it), or could not carry out the step: the script
     // stops with an error naming the step's line (the next one when no step was taken).
     void SheetFailed(const ZVInputStep* step, const std::string& reason);

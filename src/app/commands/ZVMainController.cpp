@@ -7,6 +7,7 @@
 #include "app/extensions/ZVExtensionRegistry.h"
 #include "app/extensions/ZVMacroModule.h"
 #include "app/frame/ZVMainFrameCore.h"
+#include "app/commands/ZVInputScript.h"
 #include "app/commands/ZVMask.h"
 #include "services/ZVDefaultFilename.h"
 #include "services/ZVMacroRecorder.h"
@@ -58,6 +59,16 @@ ZVExtensionRegistry& ZVExtensionRegistry::Get() {
 
 void ZVExtensionRegistry::Set(ZVExtensionRegistry* registry) {
     g_registry = registry;
+}
+
+std::optional<std::size_t> ZVMainController::Window::ChooseFromList(unsigned captionId,
+                                                                    const std::vector<std::string>& choices,
+                                                                    unsigned /*helpId*/) {
+    ZVInputScriptPlayer* player = ZVInputScriptPlayer::Current();
+    if (!player) return std::nullopt;
+    std::string caption = ZVWinApp::LoadString(captionId);
+    if (const std::size_t lf = caption.find('\n'); lf != std::string::npos) caption.resize(lf);
+    return player->ChooseFromList(caption, choices);
 }
 
 bool ZVMainController::Window::BarsLocked() const {
@@ -242,14 +253,16 @@ void ZVMainController::OnCloseExtension(unsigned id) {
 }
 
 void ZVMainController::OnRunFunction(unsigned id) {
-    frame_.RunHandler(id, ZVPreamble::LockedLight, [this] {
-        ZVExtensionRegistry& registry = ZVExtensionRegistry::Get();
-        const std::vector<std::string> names = registry.ExecutableFunctions();
-        const auto chosen = window_->ChooseFromList(kRunFunctionTitle, names, RunFunction);
-        if (!chosen || *chosen >= names.size()) return;
-        if (!registry.ExecuteFunction(names[*chosen]))
-            (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kFunctionFailed, {names[*chosen]});
-    });
+    frame_.RunHandler(id, ZVPreamble::LockedLight, [this] { RunChosenFunction(*window_); });
+}
+
+void ZVMainController::RunChosenFunction(Window& window) {
+    ZVExtensionRegistry& registry = ZVExtensionRegistry::Get();
+    const std::vector<std::string> names = registry.ExecutableFunctions();
+    const auto chosen = window.ChooseFromList(kRunFunctionTitle, names, RunFunction);
+    if (!chosen || *chosen >= names.size()) return;
+    if (!registry.ExecuteFunction(names[*chosen]))
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kFunctionFailed, {names[*chosen]});
 }
 
 // ---- templates

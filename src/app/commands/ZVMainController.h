@@ -61,7 +61,7 @@ public:
     static constexpr const char* kRecentTemplateSection = "Recent Template List";
 
     // What the commands need of the screen. The defaults do what a program without a window can:
-    // no sheet, no choice, no toolbars, no windows to arrange.
+    // no sheet, no choice but a script's, no toolbars, no windows to arrange.
     class Window {
     public:
         virtual ~Window() = default;
@@ -69,11 +69,9 @@ public:
         virtual bool RunToolsOptions() { return false; }
         // A list to choose one entry from, titled by language text `captionId`; the index chosen,
         // nothing when cancelled.
-        virtual std::optional<std::size_t> ChooseFromList(unsigned /*captionId*/,
-                                                          const std::vector<std::string>& /*choices*/,
-                                                          unsigned /*helpId*/) {
-            return std::nullopt;
-        }
+        // Without a window an input script's choose step answers, if one plays.
+        virtual std::optional<std::size_t> ChooseFromList(unsigned captionId, const std::vector<std::string>& choices,
+                                                          unsigned helpId);
         // The customizable toolbars in the frame's bar order.
         virtual std::size_t ToolbarCount() const { return 0; }
         virtual bool ToolbarVisible(std::size_t /*n*/) const { return false; }
@@ -106,6 +104,9 @@ public:
     ~ZVMainController() override;
 
     void SetWindow(Window* window) { window_ = window ? window : &noWindow_; }
+    // The function to run chosen from the modules' functions in `window`'s list, then run (a
+    // message when it fails); the body of the run-function command.
+    static void RunChosenFunction(Window& window);
     ZVRecentFileList& RecentTemplates() { return recentTemplates_; }
 
     // A new design file whose first part is made from the template; false when none was made.

@@ -1,5 +1,6 @@
 #include "dialog/dialogs/ZVListDlg.h"
 
+#include "app/commands/ZVInputScript.h"
 #include "services/ZVWinApp.h"
 
 #include <QDialogButtonBox>
@@ -37,6 +38,18 @@ void ZVListDlg::Build(const std::string& caption, const std::vector<std::string>
 }
 
 int ZVListDlg::DoModal() {
+    // While an input script stands in for the user its choose step picks the entry; the list is
+    // never shown, so nothing waits for a click nobody will make.
+    if (ZVInputScriptPlayer* player = ZVInputScriptPlayer::Current()) {
+        std::vector<std::string> texts;
+        texts.reserve(std::size_t(list_->count()));
+        for (int i = 0; i < list_->count(); ++i) texts.push_back(list_->item(i)->text().toStdString());
+        const std::optional<std::size_t> chosen = player->ChooseFromList(windowTitle().toStdString(), texts);
+        if (!chosen) return IDCANCEL;
+        chosenIndex = int(*chosen);
+        chosenText = texts[*chosen];
+        return IDOK;
+    }
     if (chosenIndex >= 0 && chosenIndex < list_->count()) list_->setCurrentRow(chosenIndex);
     if (exec() != QDialog::Accepted) return IDCANCEL;
     chosenIndex = list_->currentRow();

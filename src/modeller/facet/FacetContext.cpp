@@ -593,9 +593,9 @@ int FacetContext::Try::Refine() {
 namespace {
 
 // True when some triangle of the output turns against the surface's normals at all three of its
-// corners: the mesh folds over itself there (near a cone's apex, where every generator meets, the
-// triangles fanning out from the apex's copies can), and the face is better left to the
-// modeller's mesher than drawn folded. A triangle of no extent (two copies of a pole) faces no way.
+// corners: the mesh folds over itself there (near a pole, where triangles fanning out from the
+// pole's copies can cross over one another), and the face is better left to the modeller's mesher
+// than drawn folded. A triangle of no extent (two copies of a pole) faces no way.
 bool Folded(const FacetMesh::Output& out) {
     const auto at = [&out](int v, const std::vector<float>& a, int k) {
         return static_cast<double>(a[static_cast<std::size_t>(3 * v + k)]);

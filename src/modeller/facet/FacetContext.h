@@ -4,9 +4,9 @@
 // schedule. One context serves every face of one call; it keeps the mesh between faces.
 // A face this faceter cannot facet fails its tries, and the caller facets it with the modeller's own
 // mesher. A periodic face is meshed in one period of its parameter plane, its seams bounding it
-// like any coedge (the seam's points come twice, at the same positions): cylinders, cones up to
-// but not through their apex, spheres and tori (slim ones refined on a parameter grid); the other
-// periodic faces go to the modeller's mesher.
+// like any coedge (the seam's points come twice, at the same positions): cylinders, cones (through
+// their apex on a grid of generators), spheres and tori (on a parameter grid); the other periodic
+// faces go to the modeller's mesher.
 #include <memory>
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include <BRep_Tool.hxx>
 #include <Geom_Surface.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_Torus.hxx>
 
@@ -174,6 +175,11 @@ bool AnalyseFacetSurface(const ZVModellerShape& face, FacetOptions& options, Fac
                 // u turns about the axis, v runs along the generators: squeezing v lays the
                 // triangles along the straight generators.
                 SetUniform(maps, 1, options.Has(FacetFlagConeScale) ? 10 : t);
+                // Through its apex a cone is refined on a grid of generators: each cell next to the
+                // apex is a fan triangle from the apex's copy on its own generator, where split
+                // triangles fan out from copies on other generators and fold over one another.
+                for (TopExp_Explorer e(f, TopAbs_EDGE); e.More(); e.Next())
+                    if (BRep_Tool::Degenerated(TopoDS::Edge(e.Current()))) options.gridMode = 1;
                 break;
             case GeomAbs_Torus: {
                 // Every torus is refined on a parameter grid: its curvature is even along each

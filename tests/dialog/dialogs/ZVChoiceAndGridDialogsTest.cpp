@@ -1,6 +1,7 @@
 // The list and combo choices (the entry double-clicked, typed text, an empty list, help) and the
 // grid and snap dialog: copying one set into the other, the fields' refusals and expressions, and
 // picking an origin in the model.
+#include "app/commands/ZVInputScript.h"
 #include "dialog/dialogs/ZVComboDlg.h"
 #include "dialog/dialogs/ZVGridSnapDlg.h"
 #include "dialog/dialogs/ZVListDlg.h"
@@ -68,6 +69,26 @@ TEST(ChoiceDialogs, ADoubleClickChoosesTheEntryItLandsOn) {
         EXPECT_EQ(combo.DoModal(), ZVComboDlg::IDOK);
         EXPECT_EQ(combo.chosenText, "Shaft");
     }
+}
+
+// While an input script plays, its choose steps answer the list and it is never shown: the entry by
+// its text, then a cancel; an entry the list lacks cancels and stops the script.
+TEST(ChoiceDialogs, AnInputScriptsChooseStepAnswersTheList) {
+    ZVTestHost host;
+    auto script = ZVInputScript::Parse("choose Shaft\nchoose\nchoose Lid\n", "t.txt");
+    ASSERT_TRUE(script.ok());
+    ZVInputScriptPlayer player(std::move(script).value());
+    const std::vector<std::string> parts{"Bracket", "Shaft", "Cover"};
+    ZVListDlg first("Parts", parts, 500);
+    EXPECT_EQ(first.DoModal(), ZVListDlg::IDOK);
+    EXPECT_FALSE(first.isVisible());
+    EXPECT_EQ(first.chosenIndex, 1);
+    EXPECT_EQ(first.chosenText, "Shaft");
+    ZVListDlg second("Parts", parts, 500);
+    EXPECT_EQ(second.DoModal(), ZVListDlg::IDCANCEL);
+    ZVListDlg third("Parts", parts, 500);
+    EXPECT_EQ(third.DoModal(), ZVListDlg::IDCANCEL);
+    EXPECT_EQ(player.Error(), "t.txt:3: choose: the list \"Parts\" has no entry \"Lid\"");
 }
 
 TEST(ChoiceDialogs, TheComboTakesTypedTextAnEmptyListGivesNothingAndHelpOpensItsTopic) {

@@ -182,16 +182,6 @@ TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) 
     EXPECT_EQ(context.FacetOneFace(ZVModellerShape(), &sink, options, false, &trace), 1);
     EXPECT_EQ(trace.fallbacks, 1);
     EXPECT_EQ(sink.calls, 0);
-    // A cone through its apex folds its mesh near the apex (the triangles fanning out from the
-    // apex's copies cross over one another): it goes to the modeller's mesher, not drawn folded.
-    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeCone(10, 0, 20).Shape())) {
-        if (BRepAdaptor_Surface(f).GetType() == GeomAbs_Plane) continue;
-        Fallbacks folded;
-        EXPECT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(f), &sink, options, false, &folded),
-                  FacetFolded);
-        EXPECT_EQ(folded.fallbacks, 1);
-        EXPECT_EQ(folded.flags, std::vector<int>{0}) << "a folded face is not tried again";
-    }
     EXPECT_EQ(sink.calls, 0);
 
     // No sink and no output wanted: success, and nothing stored.
@@ -200,6 +190,32 @@ TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) 
     EXPECT_TRUE(context.Output().faces.empty());
     ASSERT_NE(context.Mesh(), nullptr);
     EXPECT_GT(context.Mesh()->LiveCount(), 0) << "the mesh stays for the caller";
+}
+
+// A cone through its apex, pointing up or down, is ours: refined on a grid of its generators, the
+// triangles next to the apex fan out from it without folding (which would send it to the modeller's
+// mesher), and every triangle stays within the tolerance.
+TEST(FacetContext, AConeThroughItsApexIsFacetedWithoutFolding) {
+    FacetContext context;
+    context.KeepExactPoints(true);
+    struct Case {
+        double r1, r2, tol;
+    };
+    for (const Case& c : {Case{10, 0, 0.01}, Case{10, 0, 0.001}, Case{0, 5, 0.01}}) {
+        for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeCone(c.r1, c.r2, 20).Shape())) {
+            if (BRepAdaptor_Surface(f).GetType() != GeomAbs_Cone) continue;
+            FacetOptions options;
+            InitFacetOptions(options);
+            SetFacetSurfaceTolerance(options, c.tol);
+            Fallbacks trace;
+            ASSERT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(f), nullptr, options, true, &trace), 0)
+                << c.r1 << " to " << c.r2 << " at " << c.tol;
+            EXPECT_EQ(trace.fallbacks, 0);
+            EXPECT_EQ(options.gridMode, 0) << "the options come back as given";
+            ExpectWithin(f, context.Output(), c.tol,
+                         "a cone " + std::to_string(c.r1) + " to " + std::to_string(c.r2));
+        }
+    }
 }
 
 // A torus, slim or fat, is refined on a parameter grid alone: the grid's points are there and no
