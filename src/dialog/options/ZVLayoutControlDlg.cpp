@@ -243,11 +243,16 @@ void ZVLayoutControlDlg::accept() {
     if (QWidget* focused = focusWidget()) {
         if (auto* edit = qobject_cast<QLineEdit*>(focused)) emit edit->editingFinished();
     }
-    if (!model_.Ok()) {
+    ZVStickyDialog::accept();
+}
+
+void ZVLayoutControlDlg::done(int result) {
+    // OK applies what is pending; values it cannot apply keep the dialog open.
+    if (result == QDialog::Accepted && !model_.Ok()) {
         ShowFields();
         return;
     }
-    ZVStickyDialog::accept();
+    ZVStickyDialog::done(result);
 }
 
 int ZVLayoutControlDlg::DoModal() {

@@ -37,6 +37,7 @@ public:
     int exec() override;
     ZVLayoutControlModel& Model() { return model_; }
     void accept() override;
+    void done(int result) override;
 
     // The window shows the model's state again (after a change made to the model directly).
     void ShowFields();
