@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,6 +186,12 @@ Events Pass(Command& cmd, bool lineCommand) {
             break;
         }
     }
+
+    // In a layout the line is drawn on the sheet and tagged to the picked view, and the section is
+    // placed on the sheet: positions are sheet points even while a view is active (a view just
+    // placed is), which would otherwise turn them into that view's model points.
+    std::optional<ZVSuspendActiveInstance> onSheet;
+    if (doc.InLayoutMode()) onSheet.emplace(doc.GetActiveLayout());
 
     // Step 2: the section view the sheet sets up, and the template line it edits: both outside the
     // part, so that a pass that ends early leaves nothing. The part's view is made when it is cut

@@ -30,7 +30,9 @@
 // be carried out or a script that runs out while a prompt waits is named with its line, the prompt
 // is escaped, the outputs are still written and the exit status is 1. A file a command asks for
 // (the part that a part reference shows) is the next answer step's path, from the current folder.
-// A new part with --save is saved there before the script plays, so that it has its path.
+// A new part with --save is saved there before the script plays, so that it has its path. A
+// command that shows a drawing sheet (the layouts dialog's OK) puts a view of the sheet in place of
+// the model's, in which the clicks then land; a script that ends on a sheet draws the sheet.
 //   zolven-macro script SCRIPT.txt --record OUT.zml --picture OUT.png [--open FILE.zvd] [--part NAME]
 //                [--macro FILE.zml] [--input-recording] [--save OUT.zvd] [--view top|iso] [--render N]
 //
@@ -51,6 +53,7 @@
 #include "app/commands/ZVMainController.h"
 #include "app/extensions/ZVMacroModule.h"
 #include "app/views/ZVPartPrint.h"
+#include "app/views/ZVLayoutViewCore.h"
 #include "app/views/ZVPartViewCore.h"
 #include "base/ZVNumText.h"
 #include "display/HBaseModel.h"
@@ -61,6 +64,8 @@
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVHiddenLineService.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/variables/ZVMLVars.h"
 #include "extension/ZVXRegistry.h"
@@ -84,6 +89,8 @@
 #include "dialog/modify/ZVModCurvePages.h"
 #include "dialog/modify/ZVModPointListPages.h"
 #include "dialog/options/ZVExtractHLSheet.h"
+#include "dialog/options/ZVInstSheet.h"
+#include "dialog/options/ZVLayoutControlDlg.h"
 #include "modify/ZVModifyCommands.h"
 #include "doccmd/ZVDocCommands.h"
 #include "verify/ZVVerifyCommands.h"
@@ -152,8 +159,8 @@ constexpr const char* kUsage =
     "    in script, --view iso also turns the view the clicks pick in.\n"
     "    --print: also prints the part into a PDF, with a stored print configuration or a .zpc file.\n"
     "  script: plays the input script at the part (of FILE.zvd, else a new one) while recording a macro;\n"
-    "    writes the recording and a picture. Command 43643 runs the --macro file. --input-recording\n"
-    "    records the prompts as input statements.\n"
+    "    writes the recording and a picture (of the sheet shown, when it ends on one). Command 43643\n"
+    "    runs the --macro file. --input-recording records the prompts as input statements.\n"
     "  select: draws the part with the --macro file and runs its general selection in a view while the\n"
     "    script picks; prints the recorded GENSEL statement and the count, then replays the recording.\n"
     "  Every command takes --setting SECTION/KEY=VALUE, repeatable: the run reads a scratch copy of\n"
@@ -482,7 +489,7 @@ bool PrintPart(ZVPartDoc& part, const std::string& partName, const Arguments& ar
 
 // Saves the design file (when asked) and draws the part; false after telling why not.
 bool WriteOutputs(ZVDesignFileDoc& file, ZVPartDoc& part, const std::string& partName,
-                  const Arguments& args) {
+                  const Arguments& args, bool sheetDrawn = false) {
     if (!args.save.empty()) {
         std::size_t entities = 0;
         for (ZVDatabaseIterator it(part.GetDatabase()); it.valid(); ++it) ++entities;
@@ -493,6 +500,10 @@ bool WriteOutputs(ZVDesignFileDoc& file, ZVPartDoc& part, const std::string& par
             return false;
         }
         std::printf("saved part %s (%zu entities) in %s\n", partName.c_str(), entities, save.c_str());
+    }
+    if (sheetDrawn) {
+        std::printf("drew the sheet into %s\n", Absolute(args.picture).c_str());
+        return args.print.empty() || PrintPart(part, partName, args);
     }
     const std::string picture = Absolute(args.picture);
     if (!MakeParentFolder(picture)) return false;
@@ -560,11 +571,105 @@ public:
     PickView(const PickView&) = delete;
     PickView& operator=(const PickView&) = delete;
 
+    HBaseModel& Model() { return model_; }
+    ZVPartViewCore* View() const { return view_.get(); }
+
 private:
     ZVPartDoc& part_;
     HBaseModel model_;
     std::unique_ptr<HBaseView> hview_;
     std::unique_ptr<ZVPartViewCore> view_;
+};
+
+// The sheet a command shows in the script's part (the layouts command's OK, the switch to a
+// layout): a view without a window on the paper, in which input scripts pick while it shows, and
+// of which the picture is drawn when the script ends on it.
+class SheetPickView {
+public:
+    static constexpr int kPixels = 800;
+
+    SheetPickView(ZVPartDoc& part, ZVMainFrameCore& frame, HBaseModel& model, ZVLayout& sheet) : part_(part) {
+        hview_ = std::make_unique<HBaseView>(&model, 0);
+        hview_->Init(false, false);
+        view_ = std::make_unique<ZVLayoutViewCore>(&part_, &frame);
+        view_->SetHView(hview_.get());
+        view_->SetPixelSize(kPixels, kPixels);
+        view_->SetLayout(&sheet);
+        view_->InitialUpdate();
+        // The paper, from its lower left corner at the origin, with a margin.
+        const double w = sheet.GetPaperXSize(), h = sheet.GetPaperYSize();
+        const double size = std::max({w, h, 1e-6}) * 1.1;
+        const HPoint target = HPoint::FromDoubles(w / 2, h / 2, 0.0);
+        const HPoint position = HPoint::FromDoubles(w / 2, h / 2, 10.0);
+        const HPoint field = HPoint::FromDoubles(size, size, 0.0);
+        const HPoint up(0, 1, 0);
+        view_->SetCamera(&target, &position, &field, &up);
+        view_->Update();
+        part_.AddView(view_.get());
+        part_.SetActiveView(view_.get());
+    }
+    ~SheetPickView() {
+        part_.RemoveView(view_.get());
+        view_.reset();
+        hview_.reset();
+    }
+    SheetPickView(const SheetPickView&) = delete;
+    SheetPickView& operator=(const SheetPickView&) = delete;
+
+    // The sheet as the view shows it, its colours on white, the paper fitted.
+    bool Draw(const std::string& path) {
+        (void)ZVHiddenLineService::Get().WaitWithProgress(&part_.GetGDoc());
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        {
+            ZVGOpenSegment open(db, view_->GetViewKey());
+            db.SetColor("window = white, lines = black, edges = black, markers = black");
+            std::vector<ZVGRgb> map(75, ZVGRgb{0, 0, 0});
+            for (std::size_t i = 0; i < part_.Record().palette.size() && i < map.size(); ++i) {
+                const uint32_t c = part_.Record().palette[i];
+                map[i] = ZVGRgb{(c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f};
+            }
+            db.SetColorMap(map);
+        }
+        view_->Update();
+        const std::optional<ZVGCamera> camera = db.NetCamera(view_->GetSceneKey());
+        return camera && ZVGPictureWriter::WritePng(db, view_->GetViewKey(), *camera, 1000, 750,
+                                                    QString::fromStdString(path));
+    }
+
+private:
+    ZVPartDoc& part_;
+    std::unique_ptr<HBaseView> hview_;
+    std::unique_ptr<ZVLayoutViewCore> view_;
+};
+
+// The layout window of the script's part: showing a sheet puts a sheet view in place of the model's
+// pick view; hiding it brings the model's back.
+class ScriptSheetFrame : public ZVPartFrameLink, public ZVDocFrameMaker {
+public:
+    ScriptSheetFrame(ZVPartDoc& part, ZVMainFrameCore& frame, PickView& model)
+        : part_(part), frame_(frame), model_(model) {}
+    ~ScriptSheetFrame() override { sheet_.reset(); }
+
+    bool IsLayoutFrame() const override { return true; }
+    void SerializeFrame(ZVArchive&) override {}
+    void SetFrameTitle(const std::string&) override {}
+    void SetLayout(ZVLayout* layout) override {
+        sheet_.reset();
+        if (layout) sheet_ = std::make_unique<SheetPickView>(part_, frame_, model_.Model(), *layout);
+        else part_.SetActiveView(model_.View());
+    }
+    void HideFrame() override { SetLayout(nullptr); }
+
+    void OpenPartFrame(ZVPartDoc&) override {}
+    ZVPartFrameLink* CreateLayoutFrame(ZVPartDoc& part) override { return &part == &part_ ? this : nullptr; }
+
+    SheetPickView* Sheet() const { return sheet_.get(); }
+
+private:
+    ZVPartDoc& part_;
+    ZVMainFrameCore& frame_;
+    PickView& model_;
+    std::unique_ptr<SheetPickView> sheet_;
 };
 
 // The script command: plays the input script at the part in a main frame without a window while
@@ -625,6 +730,9 @@ int RunScript(const Arguments& args) {
     // Entity picks land in this view, fitted to the part as it was opened; the picture is drawn
     // after it is gone.
     auto view = std::make_unique<PickView>(part, frame.Core(), args.iso);
+    // A sheet shown meanwhile gets a view of its own; the picture is then the sheet's.
+    auto sheets = std::make_unique<ScriptSheetFrame>(part, frame.Core(), *view);
+    ZVPartDoc::SetFrameMaker(sheets.get());
     ZVMLModuleHost::SetTarget(&part);
     ZVMLModuleHost::SetTellFailures(false);  // said below
     // The macro menus come later: this command runs the --macro file in their place.
@@ -669,6 +777,17 @@ int RunScript(const Arguments& args) {
     if (args.inputRecording) recorder->TogglePause();
     player.Play(frame.Core());
     recorder->Stop();
+    bool sheetDrawn = false;
+    if (sheets->Sheet() && part.InLayoutMode()) {
+        const std::string picture = Absolute(args.picture);
+        sheetDrawn = MakeParentFolder(picture) && sheets->Sheet()->Draw(picture);
+        if (!sheetDrawn) std::fprintf(stderr, "zolven-macro: the picture %s could not be written\n", picture.c_str());
+    }
+    // The part keeps its active sheet for the file; its windows go.
+    const bool showingSheet = part.InLayoutMode();
+    if (showingSheet) part.SetLayoutFrame(nullptr);
+    ZVPartDoc::SetFrameMaker(nullptr);
+    sheets.reset();
     view.reset();
     ZVMLModuleHost::SetTarget(nullptr);
 
@@ -683,9 +802,9 @@ int RunScript(const Arguments& args) {
         std::fprintf(stderr, "zolven-macro: %s\n", ZVMLModuleHost::LastError().error().message.c_str());
     }
     std::printf("recorded the macro into %s\n", record.c_str());
-    const bool written = WriteOutputs(*file, part, partName, args);
+    const bool written = WriteOutputs(*file, part, partName, args, showingSheet);
     ZVMacroModule::Get().Free();
-    return failed || !written ? 1 : 0;
+    return failed || !written || (showingSheet && !sheetDrawn) ? 1 : 0;
 }
 
 // The waits of the frame's loops, played by whichever script plays now.
@@ -845,6 +964,8 @@ int main(int argc, char** argv) {
     ZVLocalOps::Install();  // the local-operation functions and their replay
     ZVExtractHLCommand::Install();  // the hidden-line extraction commands and their replay
     ZVExtractHLSheet::Register();   // their sheet, filled by an input script's sheet steps
+    ZVLayoutControlDlg::Register();  // the layouts dialog and the drawing-view sheet, filled likewise
+    ZVInstSheet::Register();
     ZVModifyCommands::Install();  // the level commands, and the replay of their LEVELS
     ZVVerifyCommands::Install();
     // The parts' document commands: undo and redo.

@@ -3,6 +3,7 @@
 #include "dialog/detailing/ZVNoteEditorSheet.h"
 #include "dialog/dialogs/ZVListDlg.h"
 #include "dialog/options/ZVInstSheet.h"
+#include "dialog/options/ZVLayoutControlDlg.h"
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
 #include "dialog/options/VectorClipDlg.h"
@@ -49,20 +50,12 @@ std::optional<std::string> ChooseFromList(unsigned caption, unsigned id,
     return dialog.chosenText;
 }
 
-std::optional<ZVDrawInst*> NewView(ZVPartDoc& doc, ZVDrawInstCommands::NewViewDefaults& defaults,
-                                   double scale) {
-    ZVInstSheet sheet(&doc, defaults);
-    sheet.SetScale(scale);
-    if (sheet.DoModal() != ZVInstSheet::IDOK) return std::nullopt;
-    sheet.WriteDefaults(defaults);
-    return sheet.CreateDrawInst();
-}
-
 }  // namespace
 
 void ZVDocDialogRunners::Install() {
     ZVDocDialogs::SetFileRunner(&AskFile);
     ZVDocDialogs::SetListRunner(ZVLayoutCommands::kSwitch, &ChooseLayout);
+    ZVLayoutControlDlg::Register();
     ZVDocDialogs::SetListRunner(
         ZVDrawInstCommands::kRendering,
         [](ZVPartDoc&, unsigned id, const std::vector<std::string>& items, int preselected) {
@@ -73,11 +66,7 @@ void ZVDocDialogRunners::Install() {
         [](ZVPartDoc&, unsigned id, const std::vector<std::string>& items, int preselected) {
             return ChooseFromList(10881, id, items, preselected);
         });
-    ZVDrawInstCommands::SetNewViewSheet(&NewView);
-    ZVDrawInst::SetEditSheet([](ZVDrawInst& inst) {
-        ZVInstSheet sheet(&inst);
-        return sheet.DoModal() == ZVInstSheet::IDOK;
-    });
+    ZVInstSheet::Register();
     ZVDocDialogs::SetSheetRunner(ZVReportCommands::kProperties, &ZVFilePropertiesSheet::Run);
     ZVUnitsMismatch::SetRunner(&ZVUnitsMismatchDlg::Ask);
     ZVPictureCommands::SetVectorOptionsAsker(&VectorClipDlg::Ask);

@@ -1,7 +1,6 @@
 #include "dialog/framework/ZVStickySheet.h"
 
-#include "app/commands/ZVInputScript.h"
-
+#include "dialog/framework/ZVScriptedDialog.h"
 #include "dialog/framework/ZVStickyPosition.h"
 #include "services/ZVWinApp.h"
 
@@ -71,56 +70,17 @@ void ZVStickySheet::done(int result) {
 }
 
 int ZVStickySheet::exec() {
-    ZVInputScriptPlayer* player = ZVInputScriptPlayer::Current();
-    if (!player) return QDialog::exec();
     ended_ = false;
-    const std::string caption = windowTitle().toStdString();
-    // While a script stands in for the user nobody else can press the sheet's buttons: a sheet
-    // that opens once the script is used up or stopped (a command starting again after a part
-    // switch among them) is cancelled, never left waiting.
-    if (player->Finished()) {
-        player->SheetFailed(
-            nullptr, "the sheet \"" + caption + "\" opened after the script had ended; it was cancelled");
-        done(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-    for (;;) {
-        const ZVInputStep* step = player->TakeSheet();
-        if (!step) {
-            player->SheetFailed(nullptr, "the sheet \"" + caption + "\" opened, and the next step is no sheet step");
-            done(QDialog::Rejected);
-            return QDialog::Rejected;
-        }
-        std::string why;
-        for (const auto& [name, value] : step->fields) {
-            if (!SetScriptField(name, value, why)) {
-                player->SheetFailed(step, "sheet: " + why);
-                done(QDialog::Rejected);
-                return QDialog::Rejected;
-            }
-            // A button that asks in the model ends the sheet when the user leaves the command there.
-            if (ended_) return result();
-        }
-        if (step->text == "apply") {
-            if (ScriptApply(why)) continue;
-            player->SheetFailed(step, "sheet: " + why);
-            done(QDialog::Rejected);
-            return QDialog::Rejected;
-        }
-        const int wanted = ScriptButton(step->text);
-        if (wanted < 0) {
-            player->SheetFailed(step, "sheet: the sheet \"" + caption + "\" has no " + step->text + " button");
-            done(QDialog::Rejected);
-            return QDialog::Rejected;
-        }
-        // A sheet that refuses OK (a field it cannot take) stays open: the script stops there.
-        setResult(-1);
-        done(wanted);
-        if (result() == wanted) return wanted;
-        player->SheetFailed(step, "sheet: the sheet \"" + caption + "\" did not close with " + step->text);
-        done(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
+    ZVScriptedDialog scripted;
+    scripted.setField = [this](const std::string& name, const std::string& value, std::string& why) {
+        return SetScriptField(name, value, why);
+    };
+    scripted.apply = [this](std::string& why) { return ScriptApply(why); };
+    scripted.button = [this](const std::string& button) { return ScriptButton(button); };
+    // A button that asks in the model ends the sheet when the user leaves the command there.
+    scripted.ended = [this] { return ended_; };
+    if (const std::optional<int> played = scripted.Play(*this)) return *played;
+    return QDialog::exec();
 }
 
 bool ZVStickySheet::SetScriptField(const std::string& name, const std::string&, std::string& why) {

@@ -1,6 +1,9 @@
 // ZVInstSheet: the drawing-view sheet's window.
 #include "dialog/options/ZVInstSheet.h"
 
+#include "base/ZVNumText.h"
+#include "dialog/framework/ZVScriptedDialog.h"
+
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "services/ZVMessageBoxes.h"
@@ -257,6 +260,69 @@ bool ZVInstSheet::OnOk() {
     if (!ZVInstSheetRules::Apply(*inst_, v, agreed)) return false;
     ApplyLinePages(*inst_);
     return true;
+}
+
+void ZVInstSheet::Register() {
+    ZVDrawInstCommands::SetNewViewSheet(
+        [](ZVPartDoc& doc, ZVDrawInstCommands::NewViewDefaults& defaults, double scale) -> std::optional<ZVDrawInst*> {
+            ZVInstSheet sheet(&doc, defaults);
+            sheet.SetScale(scale);
+            if (sheet.DoModal() != IDOK) return std::nullopt;
+            sheet.WriteDefaults(defaults);
+            return sheet.CreateDrawInst();
+        });
+    ZVDrawInst::SetEditSheet([](ZVDrawInst& inst) {
+        ZVInstSheet sheet(&inst);
+        return sheet.DoModal() == IDOK;
+    });
+}
+
+int ZVInstSheet::exec() {
+    ZVScriptedDialog scripted;
+    scripted.setField = [this](const std::string& name, const std::string& value, std::string& why) {
+        return SetScriptField(name, value, why);
+    };
+    scripted.button = [this](const std::string& button) {
+        if (button == "cancel") return static_cast<int>(QDialog::Rejected);
+        if (button != "ok") return -1;
+        // Refused values keep the sheet from closing with OK, as for the user.
+        return OnOk() ? static_cast<int>(QDialog::Accepted) : static_cast<int>(QDialog::Rejected);
+    };
+    if (const std::optional<int> played = scripted.Play(*this)) return *played;
+    return QDialog::exec();
+}
+
+bool ZVInstSheet::SetScriptField(const std::string& name, const std::string& value, std::string& why) {
+    const std::optional<double> number = zv::ParseDouble(value);
+    const bool whole = number && *number == std::floor(*number);
+    if (name == "view") {
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i].name == value || (whole && rows_[i].number == static_cast<unsigned>(*number))) {
+                views_->setCurrentRow(static_cast<int>(i));
+                return true;
+            }
+    } else if (name == "name") {
+        name_->setText(QString::fromStdString(value));
+        return true;
+    } else if (name == "scale" && number && *number >= scale_->minimum() && *number <= scale_->maximum()) {
+        scale_->setValue(*number);
+        return true;
+    } else if (name == "rotation" && number && *number >= rotation_->minimum() && *number <= rotation_->maximum()) {
+        rotation_->setValue(*number);
+        return true;
+    } else if (name == "rendering" && whole && *number >= 0 && *number < rendering_->count()) {
+        rendering_->setCurrentIndex(static_cast<int>(*number));
+        return true;
+    } else if (name == "border" && whole && (*number == 0 || *number == 1)) {
+        drawBorder_->setChecked(*number == 1);
+        return true;
+    } else if (name != "view" && name != "name" && name != "scale" && name != "rotation" && name != "rendering" &&
+               name != "border") {
+        why = "the drawing-view sheet has no field " + name;
+        return false;
+    }
+    why = "the drawing-view sheet refused " + name + "=" + value;
+    return false;
 }
 
 int ZVInstSheet::DoModal() {

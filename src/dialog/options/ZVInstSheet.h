@@ -33,6 +33,9 @@ public:
                          kDisplayOff = 5291, kDisplayOn = 5292, kPrecise = 5147, kOther = 5148,
                          kCurveRes = 5151;
 
+    // Makes this the sheet of the new-view command (41746) and of a view's Edit.
+    static void Register();
+
     // Editing an existing view.
     explicit ZVInstSheet(ZVDrawInst* inst, QWidget* parent = nullptr);
     // A new view of `doc` from the remembered defaults.
@@ -43,6 +46,9 @@ public:
     // IDOK or IDCANCEL; editing, OK applies the values to the view (asking 10697 before a chosen
     // view costs its tagged entities; No keeps the sheet open).
     int DoModal();
+    // While an input script plays, its sheet steps answer the sheet: fields view (a view's number
+    // or name), name, scale, rotation, rendering (its index), border (0 or 1); buttons ok, cancel.
+    int exec() override;
     // The values as the controls hold them.
     ZVInstSheetRules::Values Values() const;
     // The new view, or null without a chosen view.
@@ -66,6 +72,7 @@ private:
     void Fill(const ZVInstSheetRules::Values& values, bool creating);
     void ApplyMethodRule();
     bool OnOk();
+    bool SetScriptField(const std::string& name, const std::string& value, std::string& why);
     void BuildLinePages(bool creating);
     // The five pages' attributes and level texts into the view.
     void ApplyLinePages(ZVDrawInst& inst) const;
