@@ -27,7 +27,7 @@ constexpr PageLook kPages[] = {
     {E::kVisibleTangent, "PHLVisTan", "Visible Tangent"},
     {E::kHiddenTangent, "PHLHidTan", "Hidden Tangent"},
 };
-constexpr unsigned char kHiddenStyle = 1;
+constexpr unsigned char kHiddenStyle = 2;  // broken lines, as a drawing view's
 constexpr const char* kStyleChosen = "StyleChosen";
 
 bool IsHiddenGroup(E::Group group) {
@@ -46,7 +46,7 @@ ZVExtractHLSheet::ZVExtractHLSheet(bool hidden, ZVPartDoc* document, QWidget* pa
         auto* page = new ZVAttrPage(0, document, "");
         page->SetFillShown(false);
         page->SetRegistryName(look.name);
-        // The hidden pages start from line style 1 until a choice of their own is stored (which
+        // The hidden pages start from line style 2 until a choice of their own is stored (which
         // done() stores even where it is the attribute pages' own default, "not set").
         const std::string section = ZVAttrRules::SettingsSection(look.name);
         if (IsHiddenGroup(look.group) && ZVWinApp::GetSetting(section.c_str(), kStyleChosen, -1) == -1) {

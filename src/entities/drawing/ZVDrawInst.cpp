@@ -54,6 +54,7 @@ bool ValidCurveRes(int r) {
 
 // The attribute pages whose remembered choices a version-1 record's line settings take.
 constexpr const char* kPages[5] = {"PHLVis", "PHLHid", "PHLExt", "PHLVisTan", "PHLHidTan"};
+constexpr unsigned char kHiddenLineStyle = 2;
 
 }  // namespace
 
@@ -78,6 +79,10 @@ void ZVDrawInst::Defaults() {
     occluded_ = true;
     curveRes_ = 24;
     for (ZVAttrib& a : lineAttribs_) a = ZVAttrib();
+    // Hidden lines are broken lines (style 2), as the sheet that makes a view offers them; solid
+    // they could not be told from the lines in front.
+    (void)lineAttribs_[Hidden].SetStyle(kHiddenLineStyle);
+    (void)lineAttribs_[HiddenTangent].SetStyle(kHiddenLineStyle);
     for (std::string& t : lineLevels_) t.clear();
     hlrVersion_ = 0;
 }
@@ -182,8 +187,13 @@ void ZVDrawInst::PageDefaults(LineKind kind, ZVAttrib& attrib, std::string& leve
     if (!ZVWinApp::GetSetting(s, "SetColor", false) ||
         attrib.SetColor(static_cast<unsigned char>(ZVWinApp::GetSetting(s, "Color", 0))) != 0)
         attrib.SetColorFlags(ZVAttrib::kInherit);
-    if (!ZVWinApp::GetSetting(s, "SetStyle", false) ||
-        attrib.SetStyle(static_cast<unsigned char>(ZVWinApp::GetSetting(s, "Style", 0) + 1)) != 0)
+    // The hidden pages set style 2 until the user's own choice is remembered.
+    const bool hiddenPage = kind == Hidden || kind == HiddenTangent;
+    const int setStyle = ZVWinApp::GetSetting(s, "SetStyle", hiddenPage ? -1 : 0);
+    if (setStyle == -1)
+        (void)attrib.SetStyle(kHiddenLineStyle);
+    else if (setStyle == 0 ||
+             attrib.SetStyle(static_cast<unsigned char>(ZVWinApp::GetSetting(s, "Style", 0) + 1)) != 0)
         attrib.SetStyleFlags(ZVAttrib::kInherit);
     if (!ZVWinApp::GetSetting(s, "SetWidth", false) ||
         attrib.SetWidth(static_cast<unsigned char>(2 * ZVWinApp::GetSetting(s, "Width", 0) + 1)) != 0)

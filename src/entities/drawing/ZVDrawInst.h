@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <deque>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -365,10 +366,22 @@ public:
     // Replaces the results by a computed one: one record per entity, the records of entities that
     // belong to another entity as its record's children; then stamps them.
     void InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines);
-    // Whether the stored results can be shown as they are: always outside hidden-line rendering;
-    // never while the view's geometry or content changed or without results; else, in a document,
-    // when their stamp is the database's state, and outside one always.
+    // Whether the stored results can be shown as they are: always outside hidden-line rendering.
+    // Results computed in this run hold exactly while what they were made from is unchanged: the
+    // view's settings, levels, blanked entities and trims, each shown entity and its change stamp, and
+    // the view's placement. Results read from a file, whose inputs are not known, hold as their
+    // stamp says: never while the view's geometry or content changed or without results; else, in a
+    // document, when their stamp is the database's state, and outside one always.
     bool IsHLRCacheVersionCorrect() const;
+    // Makes the held results stand for what the view shows now without computing, where that can be
+    // done: results that hold are stamped with the current state; results made for the same inputs
+    // at another scale, centre or turn of the view (it still looks the same way) are moved into
+    // place; else a result the view remembers for these inputs (it remembers its last four, so that
+    // undo finds what it brings back) is taken again. False when a computation is needed.
+    bool ReuseHiddenLines();
+    // How many results the view remembers besides the one it holds.
+    static constexpr std::size_t kRememberedResults = 4;
+    std::size_t RememberedResults() const { return remembered_.size(); }
     // Stamps the results with the state the running command will note, so that they hold until the next.
     void UpdateHLRCacheVersion();
     // Brings the results up to date on this thread: with `useCache` results that are still correct
@@ -383,13 +396,14 @@ public:
     std::uint64_t QueueHiddenLine(ZVHiddenLinePool& pool);
     // Whether a queued job has not come back yet.
     bool IsHiddenLinePending() const { return pendingTicket_ != 0; }
-    // Whether the queued job was made from what the view shows now (it need not be queued again).
+    // Whether the queued job was made from what the view shows now, up to a scale, centre or turn of
+    // the view that its lines can be moved by (it need not be queued again).
     bool IsHiddenLineQueuedForItsInputs() const {
-        return pendingTicket_ != 0 && pendingInputs_ == HiddenLineInputs();
+        return pendingTicket_ != 0 && LinesFit(pendingInputs_, pendingMatrix_);
     }
     // Whether the view's last job came back for what it no longer shows (its result was dropped).
     bool IsHiddenLineJobOutdated() const {
-        return pendingTicket_ == 0 && pendingInputs_ != 0 && pendingInputs_ != HiddenLineInputs();
+        return pendingTicket_ == 0 && pendingInputs_ != 0 && !LinesFit(pendingInputs_, pendingMatrix_);
     }
     // The view's name among the pool's jobs: its store's number and its serial, so that views of two
     // parts never take each other's jobs.
@@ -439,9 +453,17 @@ private:
     // Draws the results into "HoopsHLR" by kind of line, each polyline's key naming its entity for
     // picks, and hides the "HLR" copies while results are shown.
     void DrawHLRData();
-    // A digest of what the results depend on besides the model: placement, rendering, tangent lines,
-    // precise display, curve resolution, thread rendering, displayed levels and blanked entities.
+    // A digest of what the results depend on besides the view's placement: rendering, tangent lines,
+    // precise display, curve resolution, thread rendering, displayed levels, blanked entities, and
+    // each shown entity with its change stamp and trim.
     std::uint64_t HiddenLineInputs() const;
+    // Whether lines made from `inputs` with the view at `toInst` can show what the view shows now.
+    bool LinesFit(std::uint64_t inputs, const ZVMatrix& toInst) const;
+    // Installs a result made from `inputs` with the view at `toInst`, moved to where the view is now,
+    // and remembers it.
+    void InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines, std::uint64_t inputs,
+                            const ZVMatrix& toInst);
+    void Remember(const std::vector<ZVHiddenLineSets>& lines, std::uint64_t inputs, const ZVMatrix& toInst);
     // Moves the view so that the point of instance space shows at the instance origin.
     void CentreOn(const ZVCoord& instancePoint);
     bool IsActiveInstance() const;
@@ -490,6 +512,17 @@ private:
     std::uint64_t hlrInputs_ = 0;  // HiddenLineInputs of the results held; 0 unknown (never stored)
     std::uint64_t pendingTicket_ = 0;  // the queued job's, 0 for none (never stored)
     std::uint64_t pendingInputs_ = 0;  // HiddenLineInputs when it was queued
+    ZVMatrix hlrMatrix_;               // the placement the held results were made at (never stored)
+    ZVMatrix pendingMatrix_;           // the placement the queued job was made at
+    // Results made in this run, newest first, by their inputs and placement; each line set's entity
+    // with its serial, so that one gone meanwhile is never shown again.
+    struct RememberedResult {
+        std::uint64_t inputs = 0;
+        ZVMatrix toInst;
+        std::vector<ZVHiddenLineSets> lines;
+        std::vector<std::uint64_t> serials;
+    };
+    std::deque<RememberedResult> remembered_;
 
     // Display state, never stored.
     long modelKey_ = 0;

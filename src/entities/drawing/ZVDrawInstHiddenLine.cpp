@@ -1,5 +1,8 @@
 // ZVDrawInst: computing, stamping and keeping a drawing view's hidden-line results.
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVDocumentContext.h"
@@ -30,13 +33,63 @@ private:
     std::uint64_t hash_ = 14695981039346656037ull;
 };
 
+// A strong mix of one number, for digests whose parts may come in any order.
+std::uint64_t Mix(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return x;
+}
+
+// How lines made with the view at one placement reach the view at another that looks the same way:
+// a scale, a turn about the view's z axis and a move.
+struct LineMap {
+    ZVCoord origin, x, y, z;
+    bool identity = true;
+
+    void operator()(ZVHiddenLinePoint& p) const {
+        const ZVCoord q = origin + x * p.x + y * p.y + z * p.z;
+        p = {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z())};
+    }
+};
+
+std::optional<LineMap> MapBetween(const ZVMatrix& from, const ZVMatrix& to) {
+    ZVMatrix back = from;
+    back.Invert();
+    const auto image = [&](const ZVCoord& p) {
+        ZVCoord q = p;
+        back.Multiply(q);
+        to.Multiply(q);
+        return q;
+    };
+    LineMap map;
+    map.origin = image(ZVCoord(0, 0, 0));
+    map.x = image(ZVCoord(1, 0, 0)) - map.origin;
+    map.y = image(ZVCoord(0, 1, 0)) - map.origin;
+    map.z = image(ZVCoord(0, 0, 1)) - map.origin;
+    const double s = map.z.Magnitude();
+    if (!std::isfinite(s) || !(s > 0.0)) return std::nullopt;
+    const double tol = 1e-9 * std::max(1.0, s);
+    const auto near = [&](double a, double b) { return std::fabs(a - b) <= tol; };
+    // The view's z axis stays its z axis (same sense); x and y stay square to it, to each other and
+    // as long as it, without a mirror.
+    if (!near(map.z.x(), 0) || !near(map.z.y(), 0) || !(map.z.z() > 0)) return std::nullopt;
+    if (!near(map.x.z(), 0) || !near(map.y.z(), 0)) return std::nullopt;
+    if (!near(map.x.Magnitude(), s) || !near(map.y.Magnitude(), s)) return std::nullopt;
+    if (!near(map.x.Dot(map.y) / s, 0) || !(map.x.Cross(map.y).Dot(map.z) > 0)) return std::nullopt;
+    const double exact = 1e-12;
+    map.identity = map.origin.Magnitude() <= exact && (map.x - ZVCoord(1, 0, 0)).Magnitude() <= exact &&
+                   (map.y - ZVCoord(0, 1, 0)).Magnitude() <= exact &&
+                   (map.z - ZVCoord(0, 0, 1)).Magnitude() <= exact;
+    return map;
+}
+
 }  // namespace
 
 std::uint64_t ZVDrawInst::HiddenLineInputs() const {
     Digest d;
-    double m[16];
-    ModelToInst().GetValues(m);
-    for (double v : m) d.Add(v);
     d.Add(rendering_);
     d.Add(tangentLines_);
     d.Add(preciseDisplay_);
@@ -45,7 +98,36 @@ std::uint64_t ZVDrawInst::HiddenLineInputs() const {
     for (const ZVLevel* level : levels_.elements()) d.Add(level->serial());
     d.Add(std::uint64_t{0});
     for (const ZVEntity* e : blanked_.elements()) d.Add(e->serial());
+    d.Add(std::uint64_t{0});
+    // What is shown, in whatever order the levels keep it.
+    std::uint64_t sum = 0, mixed = 0, count = 0;
+    for (ZVLevel* level : GetDisplayedLevels()) {
+        if (!ShownWithItsParents(*this, level)) continue;
+        for (const ZVEntity* e : level->entities()) {
+            std::uint64_t h = Mix(e->serial() ^ Mix(e->ChangeStamp() + level->serial()));
+            if (const std::optional<ZVDrawInstTrim> trim = FindTrim(e)) {
+                Digest t;
+                t.Add(trim->trimStart);
+                t.Add(trim->startSegment);
+                t.Add(trim->startT);
+                t.Add(trim->trimEnd);
+                t.Add(trim->endSegment);
+                t.Add(trim->endT);
+                h = Mix(h ^ t.Value());
+            }
+            sum += h;
+            mixed ^= Mix(h + 0x9e3779b97f4a7c15ull);
+            ++count;
+        }
+    }
+    d.Add(sum);
+    d.Add(mixed);
+    d.Add(count);
     return d.Value();
+}
+
+bool ZVDrawInst::LinesFit(std::uint64_t inputs, const ZVMatrix& toInst) const {
+    return inputs != 0 && inputs == HiddenLineInputs() && MapBetween(toInst, ModelToInst()).has_value();
 }
 
 ZVHiddenLineJob ZVDrawInst::MakeHiddenLineJob() const {
@@ -86,8 +168,16 @@ ZVEntityHLR* ZVDrawInst::FindHLR(const ZVEntity* e) const {
 }
 
 void ZVDrawInst::InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines) {
+    InstallHiddenLines(lines, HiddenLineInputs(), ModelToInst());
+}
+
+void ZVDrawInst::InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines, std::uint64_t inputs,
+                                    const ZVMatrix& toInst) {
     ZVStore* store = molecule();
     ClearHiddenLines();
+    Remember(lines, inputs, toInst);
+    // Lines made before the view was last scaled, moved or turned are moved along.
+    const std::optional<LineMap> map = MapBetween(toInst, ModelToInst());
     ZVStore::Unrecorded quiet(store);
     std::map<const ZVEntity*, ZVEntityHLR*> records;
     if (store != nullptr)
@@ -96,6 +186,7 @@ void ZVDrawInst::InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines) 
             if (e == nullptr || records.count(e)) continue;
             ZVEntityHLR* r = store->create<ZVEntityHLR>(e);
             r->SetLines(sets);
+            if (map && !map->identity) r->MapPoints(*map);
             hlr_.insert(r);
             records.emplace(e, r);
         }
@@ -107,17 +198,80 @@ void ZVDrawInst::InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines) 
                 break;
             }
     UpdateHLRCacheVersion();
-    hlrInputs_ = HiddenLineInputs();
+    hlrInputs_ = inputs;
+    hlrMatrix_ = map ? ModelToInst() : toInst;
     DrawHLRData();
+}
+
+void ZVDrawInst::Remember(const std::vector<ZVHiddenLineSets>& lines, std::uint64_t inputs,
+                          const ZVMatrix& toInst) {
+    if (inputs == 0) return;
+    std::erase_if(remembered_, [&](const RememberedResult& r) { return r.inputs == inputs; });
+    RememberedResult r;
+    r.inputs = inputs;
+    r.toInst = toInst;
+    r.lines = lines;
+    for (const ZVHiddenLineSets& sets : lines) {
+        const auto* e = static_cast<const ZVEntity*>(sets.source.entity);
+        r.serials.push_back(e != nullptr ? e->serial() : 0);
+    }
+    remembered_.push_front(std::move(r));
+    while (remembered_.size() > kRememberedResults) remembered_.pop_back();
 }
 
 bool ZVDrawInst::IsHLRCacheVersionCorrect() const {
     if (!IsHiddenLineRendering()) return true;
+    if (hlrInputs_ != 0) {
+        if (hlrInputs_ != HiddenLineInputs()) return false;
+        const std::optional<LineMap> map = MapBetween(hlrMatrix_, ModelToInst());
+        return map && map->identity;
+    }
     if (geometryChanged_ || contentChanged_ || hlr_.empty()) return false;
-    if (hlrInputs_ != 0 && hlrInputs_ != HiddenLineInputs()) return false;
     const ZVDocumentContext* doc = GetDocumentContext();
     if (doc == nullptr) return true;
     return hlrVersion_ == doc->GetStateNumber();
+}
+
+bool ZVDrawInst::ReuseHiddenLines() {
+    if (!IsHiddenLineRendering()) return true;
+    const std::uint64_t inputs = HiddenLineInputs();
+    const ZVMatrix toInst = ModelToInst();
+    if (hlrInputs_ == 0 && IsHLRCacheVersionCorrect()) {
+        // Results read from a file that hold: from now on their inputs are known.
+        hlrInputs_ = inputs;
+        hlrMatrix_ = toInst;
+        return true;
+    }
+    if (hlrInputs_ != 0 && hlrInputs_ == inputs) {
+        if (const std::optional<LineMap> map = MapBetween(hlrMatrix_, toInst)) {
+            if (!map->identity) {
+                for (GAtom* a : hlr_.elements())
+                    if (ZVEntityHLR* r = ZVEntityHLR::downcast(a)) r->MapPoints(*map);
+                hlrMatrix_ = toInst;
+                DrawHLRData();
+            }
+            UpdateHLRCacheVersion();
+            return true;
+        }
+    }
+    const ZVStore* store = molecule();
+    for (std::size_t i = 0; i < remembered_.size(); ++i) {
+        const RememberedResult& r = remembered_[i];
+        if (r.inputs != inputs || !MapBetween(r.toInst, toInst)) continue;
+        // Every entity the lines name must still be the one they were made from.
+        bool live = true;
+        for (std::size_t k = 0; live && k < r.lines.size(); ++k) {
+            const auto* e = static_cast<const ZVEntity*>(r.lines[k].source.entity);
+            if (e == nullptr) continue;
+            const GAtom* atom = store != nullptr ? store->live_atom(r.serials[k]) : nullptr;
+            live = atom != nullptr && dynamic_cast<const ZVEntity*>(atom) == e;
+        }
+        if (!live) continue;
+        const RememberedResult taken = r;  // installing remembers it again, first
+        InstallHiddenLines(taken.lines, taken.inputs, taken.toInst);
+        return true;
+    }
+    return false;
 }
 
 void ZVDrawInst::UpdateHLRCacheVersion() {
@@ -135,7 +289,9 @@ bool ZVDrawInst::ComputeHiddenLine(bool useCache) {
         if (!useCache) ClearHiddenLines();
         return true;
     }
-    if (useCache && IsHLRCacheVersionCorrect()) return true;
+    if (useCache && ReuseHiddenLines()) return true;
+    const std::uint64_t inputs = HiddenLineInputs();
+    const ZVMatrix toInst = ModelToInst();
     const ZVHiddenLineJob job = MakeHiddenLineJob();
     ZVModellerResult<std::vector<ZVHiddenLineSets>> lines = job.Run();
     if (!lines.ok()) {
@@ -143,7 +299,7 @@ bool ZVDrawInst::ComputeHiddenLine(bool useCache) {
         ClearHiddenLines();
         return false;
     }
-    InstallHiddenLines(lines.value());
+    InstallHiddenLines(lines.value(), inputs, toInst);
     return true;
 }
 
@@ -167,6 +323,7 @@ std::uint64_t ZVDrawInst::QueueHiddenLine(ZVHiddenLinePool& pool) {
     if (molecule() == nullptr || !IsHiddenLineRendering()) return 0;
     const bool wasPending = pendingTicket_ != 0;
     pendingInputs_ = HiddenLineInputs();
+    pendingMatrix_ = ModelToInst();
     pendingTicket_ = pool.Submit(HiddenLineJobKey(), MakeHiddenLineJob());
     if (!wasPending) DrawBorder();  // the computing border
     return pendingTicket_;
@@ -196,12 +353,14 @@ bool ZVDrawInst::TakeFinishedHiddenLines(ZVHiddenLinePool::Finished& f) {
     if (pendingTicket_ != f.ticket) return false;
     pendingTicket_ = 0;
     DrawBorder();  // computing no more
-    if (pendingInputs_ != HiddenLineInputs()) return false;
+    // A result for what the view no longer shows is dropped; one made before the view was only
+    // scaled, moved or turned is moved into place.
+    if (!LinesFit(pendingInputs_, pendingMatrix_)) return false;
     if (!f.lines.ok()) {
         ErrorMessage(f.lines.outcome(), nullptr, GetDocument());
         ClearHiddenLines();
         return false;
     }
-    InstallHiddenLines(f.lines.value());
+    InstallHiddenLines(f.lines.value(), pendingInputs_, pendingMatrix_);
     return true;
 }

@@ -44,6 +44,14 @@ public:
     }
     // Takes all five sets of a computed result at once.
     void SetLines(const ZVHiddenLineSets& sets);
+    // Moves every point (the view was scaled, moved or turned about its own z axis), without an undo
+    // record: results are never named in undo steps.
+    template <typename Map>
+    void MapPoints(const Map& map) {
+        for (std::vector<ZVHiddenPolyline>& set : lines_)
+            for (ZVHiddenPolyline& line : set)
+                for (ZVHiddenLinePoint& p : line) map(p);
+    }
     std::size_t LineCount() const;
 
     // The results of the entities whose parent is this record's entity.

@@ -25,7 +25,7 @@ ZVHiddenLinePool& ZVHiddenLineService::Pool() {
 }
 
 bool ZVHiddenLineService::Request(ZVDrawInst& view) {
-    if (view.IsHLRCacheVersionCorrect()) return view.IsHiddenLinePending();
+    if (view.ReuseHiddenLines()) return view.IsHiddenLinePending();
     if (!view.IsHiddenLineQueuedForItsInputs()) {
         if (view.QueueHiddenLine(Pool()) == 0) return false;
         if (queuedHook_) queuedHook_();

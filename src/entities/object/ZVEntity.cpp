@@ -5,6 +5,9 @@
 #include "entities/object/ZVCopious.h"
 #include "platform/objstore/g_stream.h"
 
+#include <atomic>
+#include <unordered_map>
+
 ZVEntity::ZVEntity() = default;
 
 ZVEntity::ZVEntity(ZVBase* parent) : zv_stored(parent) {}
@@ -48,6 +51,7 @@ ZVEntity& ZVEntity::operator=(const ZVEntity& other) {
     ZVBase::operator=(other);
     geometryCounted_ = other.geometryCounted_;
     geometryChanges_ = other.geometryChanges_;
+    SetChangeStamp(other.ChangeStamp());
     matrixCounted_ = other.matrixCounted_;
     matrixChanges_ = other.matrixChanges_;
     id_ = other.id_;
@@ -69,6 +73,7 @@ ZVEntity& ZVEntity::operator=(const ZVEntity& other) {
 }
 
 ZVEntity::~ZVEntity() {
+    SetChangeStamp(0);
     if (highlighted_) SetHighlightStack({});
 }
 
@@ -86,11 +91,13 @@ void ZVEntity::stream(g_stream& s) {
     if (s.kind() == g_stream::undo) {
         const std::uint16_t geometryBefore = geometryChanges_;
         const std::uint16_t matrixBefore = matrixChanges_;
-        s << geometryChanges_ << matrixChanges_;
+        std::uint64_t stamp = ChangeStamp();
+        s << geometryChanges_ << matrixChanges_ << stamp;
         // A restored counter that differs marks the change, so that OnUpdate redraws after undo.
         if (s.is_reading()) {
             if (geometryChanges_ != geometryBefore) geometryCounted_ = true;
             if (matrixChanges_ != matrixBefore) matrixCounted_ = true;
+            SetChangeStamp(stamp);
         }
     }
     s << id_;
@@ -132,8 +139,46 @@ ZVEntity* ZVEntity::GetParentEntity() const {
 
 // ---- change counting
 
+namespace {
+
+// The change stamps of the entities that changed in this run (the thread that owns the parts only).
+// Never freed: entities of parts still open at exit leave it last.
+std::unordered_map<const ZVEntity*, std::uint64_t>& ChangeStamps() {
+    static auto* stamps = new std::unordered_map<const ZVEntity*, std::uint64_t>();
+    return *stamps;
+}
+
+std::uint64_t NewChangeStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
+std::uint64_t ZVEntity::ChangeStamp() const {
+    const auto& stamps = ChangeStamps();
+    if (stamps.empty()) return 0;
+    const auto it = stamps.find(this);
+    return it == stamps.end() ? 0 : it->second;
+}
+
+void ZVEntity::SetChangeStamp(std::uint64_t stamp) {
+    auto& stamps = ChangeStamps();
+    if (stamp != 0)
+        stamps[this] = stamp;
+    else if (!stamps.empty())
+        stamps.erase(this);
+}
+
+// What an entity shows includes what its parts show: the entities it belongs to change with it.
+void ZVEntity::RenewChangeStamp() {
+    const std::uint64_t stamp = NewChangeStamp();
+    for (ZVEntity* e = this; e != nullptr; e = e->GetParentEntity()) e->SetChangeStamp(stamp);
+}
+
 void ZVEntity::backup_geometry() {
     backup();
+    RenewChangeStamp();
     if (!geometryCounted_) {
         ++geometryChanges_;
         geometryCounted_ = true;
@@ -142,6 +187,7 @@ void ZVEntity::backup_geometry() {
 
 void ZVEntity::backup_matrix() {
     backup();
+    RenewChangeStamp();
     if (!matrixCounted_) {
         ++matrixChanges_;
         matrixCounted_ = true;

@@ -394,6 +394,13 @@ public:
     ZVEntity* GetParentEntity() const;
     std::uint16_t GeometryChanges() const { return geometryChanges_; }
     std::uint16_t MatrixChanges() const { return matrixChanges_; }
+    // A number that changes whenever the entity's shape or placement does (or that of an entity it
+    // belongs to), from one counter of the whole program: an entity read from a file or made anew has
+    // one no other entity had. Undo and redo bring back the number of the state they restore, so a
+    // result computed from the entity can tell whether it still holds.
+    // (Kept beside the entity: few entities of a part change in one run.) 0 for one unchanged since
+    // it was made or read, whose serial is new then.
+    std::uint64_t ChangeStamp() const;
     // A level that undo or redo brought back drew this entity's display (`ref`: the reference
     // display), which it had not, from the restored state: the entity's own update in that replay
     // leaves it where it is.
@@ -477,6 +484,9 @@ protected:
 private:
     int SetOne(int which, unsigned char value);
     void SetOneFlags(int which, unsigned char flags);
+
+    void RenewChangeStamp();
+    void SetChangeStamp(std::uint64_t stamp);
 
     // Small fields first and together: a part holds millions of entities.
     std::uint32_t id_ = 0;

@@ -159,7 +159,10 @@ TEST_F(ZVDrawInstTest, ConstructorsStartFromTheirOwnDefaults) {
     EXPECT_FALSE(view->ShowTangentLines());
     EXPECT_EQ(view->GetViewMatrix().GetScale(), 0.5) << "the view matrix carries the scale";
     for (int k = 0; k < 5; ++k) {
-        EXPECT_EQ(view->GetLineAttrib(static_cast<ZVDrawInst::LineKind>(k)), ZVAttrib());
+        // Hidden lines are broken (style 2), the rest as a plain attribute.
+        ZVAttrib want;
+        if (k == ZVDrawInst::Hidden || k == ZVDrawInst::HiddenTangent) ASSERT_EQ(want.SetStyle(2), 0);
+        EXPECT_EQ(view->GetLineAttrib(static_cast<ZVDrawInst::LineKind>(k)), want) << k;
         EXPECT_EQ(view->GetLineLevel(static_cast<ZVDrawInst::LineKind>(k)), "");
     }
     EXPECT_TRUE(view->GetPHLOccluded());
@@ -1822,12 +1825,14 @@ TEST_F(ZVDrawInstTest, TheServiceQueuesStaleViewsOnceAndTakesTheirResultsIn) {
     EXPECT_EQ(queued, 1);
 
     // A job whose view changed while it ran is dropped and asked again, and the wait ends with the new lines.
-    ASSERT_TRUE(view->SetScale(2.0));
+    ASSERT_EQ(view->SetRendering(2), 0);
     EXPECT_TRUE(service.Request(*view));
-    ASSERT_TRUE(view->SetScale(3.0));
+    ASSERT_EQ(view->SetPHLCurveRes(40), 0);
     EXPECT_TRUE(service.WaitAll(&store()));
     EXPECT_FALSE(view->IsHiddenLinePending());
-    EXPECT_NEAR(Lengths(*view).first, 300.0, 1e-4);
+    EXPECT_EQ(queued, 3);
+    EXPECT_NEAR(Lengths(*view).first, 100.0, 1e-4);
+    EXPECT_NEAR(Lengths(*view).second, 0.0, 1e-9);
 }
 
 // A shown view with results draws them in "HoopsHLR", one polyline per line in the segment of its kind,
@@ -2007,4 +2012,183 @@ TEST_F(ZVDrawInstTest, UndoingTheStepThatComputedHiddenLinesLeavesNoDeadRecords)
     for (GAtom* r : view->hlr_list()) EXPECT_NE(store().live_atom(r->serial()), nullptr) << "a dead record";
     ASSERT_TRUE(store().redo());
     for (GAtom* r : view->hlr_list()) EXPECT_NE(store().live_atom(r->serial()), nullptr) << "a dead record";
+}
+
+namespace {
+
+// The visible and hidden lengths of a fresh view of the same levels and placement, computed on the spot.
+std::pair<double, double> FreshLengths(ZVStore& store, const ZVDrawInst& like) {
+    ZVDrawInst* fresh = store.create<ZVDrawInst>(like.GetRotation(), like.GetViewMatrix(), 1.0, 1, "Fresh");
+    for (ZVLevel* level : like.GetDisplayedLevels()) (void)fresh->add_level(level);
+    (void)fresh->SetRendering(like.GetRendering());
+    EXPECT_TRUE(fresh->ComputeHiddenLine(false));
+    const std::pair<double, double> lengths = Lengths(*fresh);
+    g_forget(fresh);
+    return lengths;
+}
+
+}  // namespace
+
+// Four views of a block, the fourth also of a line on a level of its own: moving the line makes only
+// the fourth compute again; undoing the move computes nothing, the fourth taking its earlier lines from
+// what it remembers. Every view then shows what a computation on the spot gives.
+TEST_F(ZVDrawInstTest, OnlyViewsShowingAChangedEntityComputeAndUndoComputesNothing) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc().InsertBody(*box), nullptr);
+    ZVLevel* extra = TopLevel(2, "Extra");
+    auto* moved = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 30, 20), ZVCoord(10, 30, 20));
+    extra->add_entity(moved);
+    std::vector<ZVDrawInst*> views;
+    for (int i = 0; i < 4; ++i) {
+        ZVDrawInst* view = View();
+        ASSERT_TRUE(view->add_level(model));
+        if (i == 3) ASSERT_TRUE(view->add_level(extra));
+        ASSERT_EQ(view->SetRendering(3), 0);
+        view->ClearChangeFlags();
+        views.push_back(view);
+    }
+    store().set_undo(true);
+    (void)store().note_state();
+    doc().NoteState(true);
+    ZVHiddenLineService service;
+    service.SetThreadCount(2);
+    int queued = 0;
+    service.SetQueuedHook([&] { ++queued; });
+    const auto requestAll = [&] {
+        int computing = 0;
+        for (ZVDrawInst* view : views) computing += service.Request(*view) ? 1 : 0;
+        EXPECT_TRUE(service.WaitAll(&store()));
+        return computing;
+    };
+    EXPECT_EQ(requestAll(), 4);
+    EXPECT_EQ(queued, 4);
+    const std::pair<double, double> before = Lengths(*views[3]);
+    EXPECT_NEAR(before.first, Lengths(*views[0]).first + 10.0, 1e-4) << "the line is seen";
+
+    moved->SetEnd(ZVCoord(25, 30, 20));
+    ASSERT_TRUE(store().note_state());
+    doc().NoteState(true);
+    EXPECT_TRUE(views[0]->IsHLRCacheVersionCorrect()) << "an edit elsewhere leaves the results alone";
+    EXPECT_FALSE(views[3]->IsHLRCacheVersionCorrect());
+    EXPECT_EQ(requestAll(), 1);
+    EXPECT_EQ(queued, 5) << "one job, for the view that shows the line";
+    EXPECT_NEAR(Lengths(*views[3]).first, before.first + 15.0, 1e-4);
+
+    ASSERT_TRUE(store().undo());
+    doc().NoteState(true);
+    EXPECT_EQ(requestAll(), 0);
+    EXPECT_EQ(queued, 5) << "undo brought back lines the view remembers";
+    EXPECT_NEAR(Lengths(*views[3]).first, before.first, 1e-4);
+    for (ZVDrawInst* view : views) {
+        EXPECT_TRUE(view->IsHLRCacheVersionCorrect());
+        const std::pair<double, double> fresh = FreshLengths(store(), *view);
+        EXPECT_NEAR(Lengths(*view).first, fresh.first, 1e-4);
+        EXPECT_NEAR(Lengths(*view).second, fresh.second, 1e-4);
+    }
+}
+
+// Scaling, centring or turning a view keeps the way it looks: its lines are moved into place, not
+// computed again, and equal a computation at the new placement. Looking another way computes again.
+TEST_F(ZVDrawInstTest, ScalingOrTurningAViewMovesItsLinesAndLookingAnotherWayComputes) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc().InsertBody(*box), nullptr);
+    ZVMatrix tilted;
+    tilted.Rotate(0.3, ZVCoord(1, 0, 0));
+    ZVDrawInst* view = store().create<ZVDrawInst>(0.0, tilted, 1.0, 1, "Tilted");
+    ASSERT_TRUE(view->add_level(model));
+    ASSERT_EQ(view->SetRendering(3), 0);
+    ASSERT_TRUE(view->ComputeHiddenLine(false));
+    const std::vector<GAtom*> records = view->hlr_list();
+    const std::pair<double, double> at1 = Lengths(*view);
+    ASSERT_GT(at1.second, 0.0);
+
+    const auto expectMapped = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(view->IsHLRCacheVersionCorrect()) << "the lines are where the view was";
+        EXPECT_TRUE(view->ReuseHiddenLines());
+        EXPECT_TRUE(view->IsHLRCacheVersionCorrect());
+        EXPECT_EQ(view->hlr_list(), records) << "moved, not computed again";
+        // Point by point as a computation at the new placement.
+        ZVDrawInst* fresh = store().create<ZVDrawInst>(*view);
+        ASSERT_TRUE(fresh->ComputeHiddenLine(false));
+        ASSERT_EQ(fresh->hlr_list_size(), records.size());
+        for (GAtom* a : fresh->hlr_list()) {
+            const ZVEntityHLR* want = ZVEntityHLR::downcast(a);
+            const ZVEntityHLR* got = view->FindHLR(want->GetEntity());
+            ASSERT_NE(got, nullptr);
+            for (int k = 0; k < 5; ++k) {
+                const auto kind = static_cast<ZVHiddenLineKind>(k);
+                ASSERT_EQ(got->GetLineSet(kind).size(), want->GetLineSet(kind).size());
+                for (std::size_t i = 0; i < got->GetLineSet(kind).size(); ++i) {
+                    const ZVHiddenPolyline& g = got->GetLineSet(kind)[i];
+                    const ZVHiddenPolyline& w = want->GetLineSet(kind)[i];
+                    ASSERT_EQ(g.size(), w.size());
+                    for (std::size_t p = 0; p < g.size(); ++p) {
+                        EXPECT_NEAR(g[p].x, w[p].x, 1e-4);
+                        EXPECT_NEAR(g[p].y, w[p].y, 1e-4);
+                        EXPECT_NEAR(g[p].z, w[p].z, 1e-4);
+                    }
+                }
+            }
+        }
+        g_forget(fresh);
+    };
+    ASSERT_TRUE(view->SetScale(2.5));
+    expectMapped("scaled");
+    EXPECT_NEAR(Lengths(*view).first, 2.5 * at1.first, 1e-3);
+    EXPECT_NEAR(Lengths(*view).second, 2.5 * at1.second, 1e-3);
+    ASSERT_EQ(view->SetRotation(0.7), 0);
+    expectMapped("turned");
+    view->SetViewCenter(ZVCoord(3, -4, 1));
+    expectMapped("centred elsewhere");
+
+    ZVMatrix other;
+    other.Rotate(0.9, ZVCoord(0, 1, 0));
+    ASSERT_TRUE(view->SetViewMatrix(other));
+    EXPECT_FALSE(view->ReuseHiddenLines()) << "looking another way";
+    ASSERT_TRUE(view->ComputeHiddenLine(true));
+    EXPECT_NE(view->hlr_list(), records);
+}
+
+// A view remembers its last four results: an edit gives a new stamp and a new result, and undo, of an
+// edit or of a deletion, brings back a stamp whose lines are taken again.
+TEST_F(ZVDrawInstTest, AViewRemembersItsLastFourResultsThroughUndo) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto* wire = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
+    model->add_entity(wire);
+    ZVDrawInst* view = View();
+    ASSERT_TRUE(view->add_level(model));
+    ASSERT_EQ(view->SetRendering(2), 0);
+    for (int length = 1; length <= 6; ++length) {
+        wire->SetEnd(ZVCoord(length, 0, 0));
+        ASSERT_TRUE(view->ComputeHiddenLine(true));
+        EXPECT_NEAR(Lengths(*view).first, length, 1e-5);
+    }
+    EXPECT_EQ(view->RememberedResults(), ZVDrawInst::kRememberedResults);
+    // The stamps of lengths 3-6 are gone with the edits; a new edit is computed.
+    wire->SetEnd(ZVCoord(3, 0, 0));
+    EXPECT_FALSE(view->ReuseHiddenLines()) << "a new stamp is a new result";
+    ASSERT_TRUE(view->ComputeHiddenLine(true));
+
+    // Undo brings the stamp back; with the line deleted and made again the result is not taken.
+    store().set_undo(true);
+    (void)store().note_state();
+    wire->SetEnd(ZVCoord(8, 0, 0));
+    ASSERT_TRUE(view->ComputeHiddenLine(true));
+    ASSERT_TRUE(store().note_state());
+    ASSERT_TRUE(store().undo());
+    EXPECT_TRUE(view->ReuseHiddenLines()) << "the length-3 lines are remembered";
+    EXPECT_NEAR(Lengths(*view).first, 3.0, 1e-5);
+    g_forget(wire);
+    ASSERT_TRUE(store().note_state());
+    view->ClearChangeFlags();
+    ASSERT_TRUE(view->ComputeHiddenLine(true));
+    EXPECT_EQ(view->hlr_list_size(), 0u) << "nothing shown any more";
+    ASSERT_TRUE(store().undo());
+    EXPECT_TRUE(view->ReuseHiddenLines()) << "the line came back as it was";
+    EXPECT_NEAR(Lengths(*view).first, 3.0, 1e-5);
 }
