@@ -9,8 +9,12 @@
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_set.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVNURBSpline.h"
+#include "entities/curves/ZVPoint.h"
 #include "entities/curves/ZVPolyline.h"
+#include "entities/curves/ZVSpline.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "macro/ZVMLExportStatement.h"
@@ -19,6 +23,7 @@
 #include "services/ZVDefaultBool.h"
 #include "services/ZVDefaultDouble.h"
 #include "services/ZVDefaultInt.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
@@ -29,6 +34,7 @@
 namespace {
 
 using C = ZVChainOffsetCommand;
+constexpr unsigned kSplineFailed = 11049;
 namespace co = zv_chain_offset;
 
 const std::vector<ZVMaskTypes> kChainKinds = {ZVMask_Line,     ZVMask_Arc,    ZVMask_Conic,
@@ -54,6 +60,21 @@ ZVMatrix PlaneRotation(const ZVPartDoc& doc) {
     if (doc.GetActiveCPlaneMatrix(r) != 0) return ZVMatrix();
     r.RemoveTranslation();
     return r;
+}
+
+// How finely a free-form curve is sampled to begin with: by its pieces (an ellipse running over
+// more than half a turn counts two), 0 for a curve that is not free-form.
+int SamplePieces(ZVEntity& e) {
+    if (auto* conic = dynamic_cast<ZVConic*>(&e)) {
+        constexpr unsigned char kEllipse = 3;
+        const bool wide = conic->GetType() == kEllipse &&
+                          (conic->Closed() || std::fabs(conic->GetEnd() - conic->GetStart()) > 0.5);
+        return wide ? 2 : 1;
+    }
+    if (auto* spline = dynamic_cast<ZVSpline*>(&e)) return std::max(spline->LocalSegmentCount(), 1);
+    if (auto* nurbs = dynamic_cast<ZVNURBSpline*>(&e))
+        return std::max(static_cast<int>(nurbs->GetControls().size()) - 1, 1);
+    return 0;
 }
 
 void Dispatch(ZVDBController& controller, unsigned id) {
@@ -109,7 +130,7 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
 
     // The straight pieces: a line, or each segment of a polyline in the order the chain meets them.
     std::vector<Piece> pieces;
-    std::vector<ZVEntity*> arcs;
+    std::vector<ZVEntity*> arcs, sampled;
     ZVStore& store = doc->GetGDoc();
     bool gap = false;
     for (std::size_t i = 0; i < entities.size(); ++i) {
@@ -149,6 +170,38 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
             arcs.push_back(store.create<ZVArc>(nullptr, ZVEntityAttrib(), frame, radius, start, sweep));
             continue;
         }
+        if (const int n = SamplePieces(*e); n > 0) {
+            gap = true;  // corners next to a sampled offset are left open
+            const co::CurveEval curve = [e, &r](double t) {
+                co::CurvePoint c;
+                (void)e->Evaluate(true, true, 1, t, nullptr, &c.point, &c.first, &c.second);
+                r.Divide(c.point);
+                r.VectorDivide(c.first);
+                r.VectorDivide(c.second);
+                c.second = ZVCoord(c.second.x(), c.second.y(), 0);
+                return c;
+            };
+            const bool closed = e->Closed();
+            const std::vector<ZVCoord> samples =
+                co::SampleOffset(curve, signedDistance, n, options.chordTolerance, closed);
+            if (options.representation == 0) {
+                for (const ZVCoord& q : samples) sampled.push_back(store.create<ZVPoint>(nullptr, ZVEntityAttrib(), toWorld(q)));
+            } else if (options.representation == 1) {
+                for (const co::Segment& l : co::SampleLines(samples, closed))
+                    sampled.push_back(store.create<ZVLine>(nullptr, ZVEntityAttrib(), toWorld(l.from), toWorld(l.to)));
+            } else if (options.representation == 2) {
+                g_array<ZVCoord> nodes;
+                for (const ZVCoord& q : samples) nodes.push_back(toWorld(q));
+                g_array<double> coeffs;
+                if (nodes.size() < 2 ||
+                    ZVSpline::NodesToCoeffs(nodes, closed, true, false, false, ZVCoord(), ZVCoord(), coeffs) != 0) {
+                    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kSplineFailed);
+                    continue;
+                }
+                sampled.push_back(store.create<ZVSpline>(nullptr, ZVEntityAttrib(), true, closed, coeffs));
+            }
+            continue;
+        }
         if (dynamic_cast<ZVLine*>(e)) {
             spans.push_back(ends[i]);
         } else if (dynamic_cast<ZVPolyline*>(e)) {
@@ -181,6 +234,7 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
         made.push_back(e);
     };
     for (ZVEntity* a : arcs) add(a);
+    for (ZVEntity* x : sampled) add(x);
     if (pieces.empty()) return made;
 
     // The corners, then the closing one when the chain returns to its start.

@@ -8,8 +8,11 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPoint.h"
 #include "entities/curves/ZVPolyline.h"
+#include "entities/curves/ZVSpline.h"
 #include "macro/ZVMLInterpreter.h"
 #include "modify/ZVModifyCommands.h"
 #include "select/ZVSelectMacroInput.h"
@@ -145,6 +148,59 @@ TEST_F(ChainOffset, AnArcKeepsItsCentreAndAnglesAndVanishesWhenTheOffsetReachesT
         EXPECT_TRUE(Near(s, {2 + c.radius, 3, 0}));
         EXPECT_TRUE(Near(e, {2, 3 + c.radius, 0}));
         EXPECT_TRUE(Near(m.arcs[0]->GetWorldCenter(), {2, 3, 0}));
+    }
+}
+
+TEST_F(ChainOffset, AnEllipseIsOffsetAsPointsLinesOrOneSplineByTheRepresentation) {
+    // An ellipse of semi-axes 4 and 2 about the origin, offset by 0.5 with a chord tolerance of 0.01.
+    const double stretch[4][4] = {{2, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    ZVConic* ellipse =
+        ZVConic::FromCircle(store(), nullptr, ZVEntityAttrib(), ZVMatrix(stretch), 2.0, 0.0, 2 * ZVMath::PI, true);
+    ASSERT_NE(ellipse, nullptr);
+    Add(ellipse);
+    auto away = [ellipse](const ZVCoord& p) {
+        ZVCoord on;
+        int segment = 1;
+        double t = 0, d = -1;
+        (void)ellipse->NearPt(p, true, on, segment, t, d, false, false, nullptr, nullptr);
+        return d;
+    };
+    ZVChainOffsetCommand::Options options;
+    options.chordTolerance = 0.01;
+    for (const int representation : {0, 1, 2}) {
+        SCOPED_TRACE("representation " + std::to_string(representation));
+        options.representation = representation;
+        const std::vector<ZVEntity*> made = ZVChainOffsetCommand::Build(controller, {ellipse}, 0.5, options);
+        std::vector<ZVCoord> on;  // points the offset passes through
+        int points = 0, lines = 0, splines = 0;
+        for (ZVEntity* e : made) {
+            ZVCoord a, b;
+            if (auto* p = dynamic_cast<ZVPoint*>(e)) {
+                ++points;
+                on.push_back(p->GetWorldCoord());
+            } else if (dynamic_cast<ZVLine*>(e)) {
+                ++lines;
+                ASSERT_EQ(e->EndPts(a, b, nullptr), 0);
+                on.push_back(a);
+                // The chord departs from the offset curve by about the tolerance (the sampling
+                // measures the source curve's bend, and the offset bends more on its inner side).
+                EXPECT_NEAR(away((a + b) * 0.5), 0.5, 0.02);
+            } else if (dynamic_cast<ZVSpline*>(e)) {
+                ++splines;
+                EXPECT_TRUE(e->Closed());
+                for (int k = 0; k <= 200; ++k) {
+                    ZVCoord q;
+                    ASSERT_EQ(e->Evaluate(false, false, 1, k / 200.0, nullptr, &q), 0);
+                    EXPECT_NEAR(away(q), 0.5, 0.02) << k;
+                }
+            }
+        }
+        EXPECT_EQ(points > 0, representation == 0);
+        EXPECT_EQ(lines > 0, representation == 1);
+        EXPECT_EQ(splines, representation == 2 ? 1 : 0);
+        EXPECT_EQ(static_cast<int>(made.size()), points + lines + splines);
+        if (representation < 2) EXPECT_GT(on.size(), 16u);
+        for (const ZVCoord& p : on) EXPECT_NEAR(away(p), 0.5, 1e-6);
     }
 }
 
