@@ -51,7 +51,14 @@ C::DialogRunner& Runner() {
 struct Piece {
     ZVCoord entry, exit;
     co::Segment offset;
-    bool afterGap = false;  // something other than a straight piece comes before it
+    bool afterGap = false;  // a sampled offset or a closed arc comes before it
+    // An arc: its circle in the plane frame, which way the chain runs round it, whether the chain
+    // runs through the source arc backwards, and the offset arc's frame in the world.
+    bool arc = false;
+    ZVCoord centre;
+    double radius = 0;
+    bool ccw = true, back = false;
+    ZVMatrix frame;
 };
 
 // The plane frame: the active construction plane without its translation.
@@ -139,7 +146,6 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
         const double signedDistance = back == reversed[0] ? distance : -distance;
         std::vector<std::pair<ZVCoord, ZVCoord>> spans;  // (start, end) of each straight span, plane frame
         if (auto* arc = dynamic_cast<ZVArc*>(e)) {
-            gap = true;  // corners next to arcs are left open
             ZVCoord s, x, ts, tx;
             if (arc->EndPts(s, x, ts, tx, nullptr) != 0) continue;
             r.VectorDivide(ts);
@@ -158,16 +164,27 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
             const ZVCoord cw = toWorld(centre);
             ZVMatrix frame;
             if (ZVMath::MatrixThreePoints(cw, cw + ax, cw + ay, frame) != 0) continue;
-            double start = 0.0, sweep = 2 * ZVMath::PI;
-            if (!arc->Closed()) {
-                ZVCoord a = toWorld(os), b = toWorld(ox);
-                frame.Divide(a);
-                frame.Divide(b);
-                start = std::atan2(a.y(), a.x());
-                sweep = std::atan2(b.y(), b.x()) - start;
-                if (sweep < 0) sweep += 2 * ZVMath::PI;
+            if (arc->Closed()) {
+                gap = true;  // a whole circle has no corners
+                arcs.push_back(store.create<ZVArc>(nullptr, ZVEntityAttrib(), frame, radius, 0.0, 2 * ZVMath::PI));
+                continue;
             }
-            arcs.push_back(store.create<ZVArc>(nullptr, ZVEntityAttrib(), frame, radius, start, sweep));
+            // The offset arc runs like its source: counter-clockwise about its frame's normal.
+            ZVCoord normal = ax.Cross(ay);
+            r.VectorDivide(normal);
+            Piece p;
+            p.arc = true;
+            p.centre = centre;
+            p.radius = radius;
+            p.back = back;
+            p.ccw = (normal.z() > 0) != back;
+            p.frame = frame;
+            p.entry = back ? toPlane(x) : ps;
+            p.exit = back ? ps : toPlane(x);
+            p.offset = back ? co::Segment{ox, os} : co::Segment{os, ox};
+            p.afterGap = gap;
+            gap = false;
+            pieces.push_back(p);
             continue;
         }
         if (const int n = SamplePieces(*e); n > 0) {
@@ -243,9 +260,17 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
         co::LineCorner corner;
     };
     std::vector<Extra> extras;
+    auto shape = [](const Piece& p) {
+        co::CornerShape out;
+        out.ends = p.offset;
+        out.arc = p.arc;
+        out.centre = p.centre;
+        out.radius = p.radius;
+        out.ccw = p.ccw;
+        return out;
+    };
     auto join = [&](Piece& previous, Piece& next) {
-        const co::LineCorner c =
-            co::JoinLineCorner(previous.offset, next.offset, next.entry, options.cornering);
+        const co::LineCorner c = co::JoinCorner(shape(previous), shape(next), next.entry, options.cornering);
         if (c.trimmed) {
             previous.offset.to = c.point;
             next.offset.from = c.point;
@@ -259,8 +284,20 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
         pieces.size() > 1 && (pieces.front().entry - pieces.back().exit).Magnitude() < co::kTiny;
     if (closed) join(pieces.back(), pieces.front());
 
-    for (const Piece& p : pieces)
-        add(store.create<ZVLine>(nullptr, none, toWorld(p.offset.from), toWorld(p.offset.to)));
+    for (const Piece& p : pieces) {
+        if (!p.arc) {
+            add(store.create<ZVLine>(nullptr, none, toWorld(p.offset.from), toWorld(p.offset.to)));
+            continue;
+        }
+        // The arc from its own start to its own end, counter-clockwise in its frame.
+        ZVCoord a = toWorld(p.back ? p.offset.to : p.offset.from), b = toWorld(p.back ? p.offset.from : p.offset.to);
+        p.frame.Divide(a);
+        p.frame.Divide(b);
+        const double start = std::atan2(a.y(), a.x());
+        double sweep = std::atan2(b.y(), b.x()) - start;
+        if (sweep <= 0) sweep += 2 * ZVMath::PI;
+        add(store.create<ZVArc>(nullptr, none, p.frame, p.radius, start, sweep));
+    }
     for (const Extra& x : extras) {
         const co::LineCorner& c = x.corner;
         if (!x.arc) {

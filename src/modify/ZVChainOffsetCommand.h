@@ -39,7 +39,8 @@ public:
     // the first element's direction, and returns the entities made, each already in the model. Lines,
     // polylines (each segment a line) and arcs are offset; conics and splines are sampled within the
     // chord tolerance and given as points, lines or one cubic spline by the representation. Corners
-    // next to an arc or a sampled offset stay open.
+    // between lines and arcs are joined as the cornering says; corners next to a sampled offset or a
+    // whole circle stay open.
     static std::vector<ZVEntity*> Build(ZVDBController& controller, const std::vector<ZVEntity*>& chain,
                                         double distance, const Options& options);
 };
