@@ -9,8 +9,12 @@
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_set.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVNURBSpline.h"
+#include "entities/curves/ZVPoint.h"
 #include "entities/curves/ZVPolyline.h"
+#include "entities/curves/ZVSpline.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "macro/ZVMLExportStatement.h"
@@ -19,6 +23,7 @@
 #include "services/ZVDefaultBool.h"
 #include "services/ZVDefaultDouble.h"
 #include "services/ZVDefaultInt.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
@@ -29,6 +34,7 @@
 namespace {
 
 using C = ZVChainOffsetCommand;
+constexpr unsigned kSplineFailed = 11049;
 namespace co = zv_chain_offset;
 
 const std::vector<ZVMaskTypes> kChainKinds = {ZVMask_Line,     ZVMask_Arc,    ZVMask_Conic,
@@ -45,7 +51,14 @@ C::DialogRunner& Runner() {
 struct Piece {
     ZVCoord entry, exit;
     co::Segment offset;
-    bool afterGap = false;  // something other than a straight piece comes before it
+    bool afterGap = false;  // a sampled offset or a closed arc comes before it
+    // An arc: its circle in the plane frame, which way the chain runs round it, whether the chain
+    // runs through the source arc backwards, and the offset arc's frame in the world.
+    bool arc = false;
+    ZVCoord centre;
+    double radius = 0;
+    bool ccw = true, back = false;
+    ZVMatrix frame;
 };
 
 // The plane frame: the active construction plane without its translation.
@@ -54,6 +67,21 @@ ZVMatrix PlaneRotation(const ZVPartDoc& doc) {
     if (doc.GetActiveCPlaneMatrix(r) != 0) return ZVMatrix();
     r.RemoveTranslation();
     return r;
+}
+
+// How finely a free-form curve is sampled to begin with: by its pieces (an ellipse running over
+// more than half a turn counts two), 0 for a curve that is not free-form.
+int SamplePieces(ZVEntity& e) {
+    if (auto* conic = dynamic_cast<ZVConic*>(&e)) {
+        constexpr unsigned char kEllipse = 3;
+        const bool wide = conic->GetType() == kEllipse &&
+                          (conic->Closed() || std::fabs(conic->GetEnd() - conic->GetStart()) > 0.5);
+        return wide ? 2 : 1;
+    }
+    if (auto* spline = dynamic_cast<ZVSpline*>(&e)) return std::max(spline->LocalSegmentCount(), 1);
+    if (auto* nurbs = dynamic_cast<ZVNURBSpline*>(&e))
+        return std::max(static_cast<int>(nurbs->GetControls().size()) - 1, 1);
+    return 0;
 }
 
 void Dispatch(ZVDBController& controller, unsigned id) {
@@ -109,7 +137,7 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
 
     // The straight pieces: a line, or each segment of a polyline in the order the chain meets them.
     std::vector<Piece> pieces;
-    std::vector<ZVEntity*> arcs;
+    std::vector<ZVEntity*> arcs, sampled;
     ZVStore& store = doc->GetGDoc();
     bool gap = false;
     for (std::size_t i = 0; i < entities.size(); ++i) {
@@ -118,7 +146,6 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
         const double signedDistance = back == reversed[0] ? distance : -distance;
         std::vector<std::pair<ZVCoord, ZVCoord>> spans;  // (start, end) of each straight span, plane frame
         if (auto* arc = dynamic_cast<ZVArc*>(e)) {
-            gap = true;  // corners next to arcs are left open
             ZVCoord s, x, ts, tx;
             if (arc->EndPts(s, x, ts, tx, nullptr) != 0) continue;
             r.VectorDivide(ts);
@@ -137,16 +164,59 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
             const ZVCoord cw = toWorld(centre);
             ZVMatrix frame;
             if (ZVMath::MatrixThreePoints(cw, cw + ax, cw + ay, frame) != 0) continue;
-            double start = 0.0, sweep = 2 * ZVMath::PI;
-            if (!arc->Closed()) {
-                ZVCoord a = toWorld(os), b = toWorld(ox);
-                frame.Divide(a);
-                frame.Divide(b);
-                start = std::atan2(a.y(), a.x());
-                sweep = std::atan2(b.y(), b.x()) - start;
-                if (sweep < 0) sweep += 2 * ZVMath::PI;
+            if (arc->Closed()) {
+                gap = true;  // a whole circle has no corners
+                arcs.push_back(store.create<ZVArc>(nullptr, ZVEntityAttrib(), frame, radius, 0.0, 2 * ZVMath::PI));
+                continue;
             }
-            arcs.push_back(store.create<ZVArc>(nullptr, ZVEntityAttrib(), frame, radius, start, sweep));
+            // The offset arc runs like its source: counter-clockwise about its frame's normal.
+            ZVCoord normal = ax.Cross(ay);
+            r.VectorDivide(normal);
+            Piece p;
+            p.arc = true;
+            p.centre = centre;
+            p.radius = radius;
+            p.back = back;
+            p.ccw = (normal.z() > 0) != back;
+            p.frame = frame;
+            p.entry = back ? toPlane(x) : ps;
+            p.exit = back ? ps : toPlane(x);
+            p.offset = back ? co::Segment{ox, os} : co::Segment{os, ox};
+            p.afterGap = gap;
+            gap = false;
+            pieces.push_back(p);
+            continue;
+        }
+        if (const int n = SamplePieces(*e); n > 0) {
+            gap = true;  // corners next to a sampled offset are left open
+            const co::CurveEval curve = [e, &r](double t) {
+                co::CurvePoint c;
+                (void)e->Evaluate(true, true, 1, t, nullptr, &c.point, &c.first, &c.second);
+                r.Divide(c.point);
+                r.VectorDivide(c.first);
+                r.VectorDivide(c.second);
+                c.second = ZVCoord(c.second.x(), c.second.y(), 0);
+                return c;
+            };
+            const bool closed = e->Closed();
+            const std::vector<ZVCoord> samples =
+                co::SampleOffset(curve, signedDistance, n, options.chordTolerance, closed);
+            if (options.representation == 0) {
+                for (const ZVCoord& q : samples) sampled.push_back(store.create<ZVPoint>(nullptr, ZVEntityAttrib(), toWorld(q)));
+            } else if (options.representation == 1) {
+                for (const co::Segment& l : co::SampleLines(samples, closed))
+                    sampled.push_back(store.create<ZVLine>(nullptr, ZVEntityAttrib(), toWorld(l.from), toWorld(l.to)));
+            } else if (options.representation == 2) {
+                g_array<ZVCoord> nodes;
+                for (const ZVCoord& q : samples) nodes.push_back(toWorld(q));
+                g_array<double> coeffs;
+                if (nodes.size() < 2 ||
+                    ZVSpline::NodesToCoeffs(nodes, closed, true, false, false, ZVCoord(), ZVCoord(), coeffs) != 0) {
+                    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kSplineFailed);
+                    continue;
+                }
+                sampled.push_back(store.create<ZVSpline>(nullptr, ZVEntityAttrib(), true, closed, coeffs));
+            }
             continue;
         }
         if (dynamic_cast<ZVLine*>(e)) {
@@ -181,6 +251,7 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
         made.push_back(e);
     };
     for (ZVEntity* a : arcs) add(a);
+    for (ZVEntity* x : sampled) add(x);
     if (pieces.empty()) return made;
 
     // The corners, then the closing one when the chain returns to its start.
@@ -189,9 +260,17 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
         co::LineCorner corner;
     };
     std::vector<Extra> extras;
+    auto shape = [](const Piece& p) {
+        co::CornerShape out;
+        out.ends = p.offset;
+        out.arc = p.arc;
+        out.centre = p.centre;
+        out.radius = p.radius;
+        out.ccw = p.ccw;
+        return out;
+    };
     auto join = [&](Piece& previous, Piece& next) {
-        const co::LineCorner c =
-            co::JoinLineCorner(previous.offset, next.offset, next.entry, options.cornering);
+        const co::LineCorner c = co::JoinCorner(shape(previous), shape(next), next.entry, options.cornering);
         if (c.trimmed) {
             previous.offset.to = c.point;
             next.offset.from = c.point;
@@ -205,8 +284,20 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
         pieces.size() > 1 && (pieces.front().entry - pieces.back().exit).Magnitude() < co::kTiny;
     if (closed) join(pieces.back(), pieces.front());
 
-    for (const Piece& p : pieces)
-        add(store.create<ZVLine>(nullptr, none, toWorld(p.offset.from), toWorld(p.offset.to)));
+    for (const Piece& p : pieces) {
+        if (!p.arc) {
+            add(store.create<ZVLine>(nullptr, none, toWorld(p.offset.from), toWorld(p.offset.to)));
+            continue;
+        }
+        // The arc from its own start to its own end, counter-clockwise in its frame.
+        ZVCoord a = toWorld(p.back ? p.offset.to : p.offset.from), b = toWorld(p.back ? p.offset.from : p.offset.to);
+        p.frame.Divide(a);
+        p.frame.Divide(b);
+        const double start = std::atan2(a.y(), a.x());
+        double sweep = std::atan2(b.y(), b.x()) - start;
+        if (sweep <= 0) sweep += 2 * ZVMath::PI;
+        add(store.create<ZVArc>(nullptr, none, p.frame, p.radius, start, sweep));
+    }
     for (const Extra& x : extras) {
         const co::LineCorner& c = x.corner;
         if (!x.arc) {

@@ -37,8 +37,10 @@ public:
 
     // Makes the offset of `chain` (in chain order) by the signed distance `distance` to the right of
     // the first element's direction, and returns the entities made, each already in the model. Lines,
-    // polylines (each segment a line) and arcs are offset; corners next to an arc stay open, and
-    // conics and splines give nothing yet.
+    // polylines (each segment a line) and arcs are offset; conics and splines are sampled within the
+    // chord tolerance and given as points, lines or one cubic spline by the representation. Corners
+    // between lines and arcs are joined as the cornering says; corners next to a sampled offset or a
+    // whole circle stay open.
     static std::vector<ZVEntity*> Build(ZVDBController& controller, const std::vector<ZVEntity*>& chain,
                                         double distance, const Options& options);
 };

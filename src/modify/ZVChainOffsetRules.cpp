@@ -145,7 +145,11 @@ LineCorner JoinLineCorner(const Segment& previous, const Segment& next, const ZV
         }
         return out;
     }
-    const ZVCoord a = previous.to, b = next.from;
+    return RoundOrChamfer(previous.to, next.from, corner, cornering);
+}
+
+LineCorner RoundOrChamfer(const ZVCoord& a, const ZVCoord& b, const ZVCoord& corner, int cornering) {
+    LineCorner out;
     if (cornering == CornerArc) {
         const ZVCoord toA = a - corner, toB = b - corner;
         const double radius = toA.Magnitude();
@@ -176,6 +180,91 @@ LineCorner JoinLineCorner(const Segment& previous, const Segment& next, const ZV
         out.chamferTo = b;
     }
     return out;
+}
+
+namespace {
+
+double Wrap(double a) {
+    constexpr double kTurn = 2 * 3.14159265358979323846;
+    a = std::fmod(a, kTurn);
+    return a < 0 ? a + kTurn : a;
+}
+
+// Where p lies along a shape, 0 at its start and 1 at its end in chain direction.
+double Along(const CornerShape& shape, const ZVCoord& p) {
+    if (!shape.arc) {
+        const ZVCoord d = shape.ends.to - shape.ends.from;
+        const double lengthSq = d.x() * d.x() + d.y() * d.y();
+        return lengthSq > 0 ? ((p.x() - shape.ends.from.x()) * d.x() + (p.y() - shape.ends.from.y()) * d.y()) / lengthSq
+                            : 0.0;
+    }
+    auto angle = [&shape](const ZVCoord& q) {
+        return std::atan2(q.y() - shape.centre.y(), q.x() - shape.centre.x());
+    };
+    const double sign = shape.ccw ? 1.0 : -1.0;
+    const double total = Wrap(sign * (angle(shape.ends.to) - angle(shape.ends.from)));
+    if (!(total > 0)) return 0.0;
+    const double at = Wrap(sign * (angle(p) - angle(shape.ends.from)));
+    // Just before the start reads as a little below 0, not as nearly a full turn on.
+    return at > total && at > 0.5 * (total + 2 * 3.14159265358979323846) ? (at - 2 * 3.14159265358979323846) / total
+                                                                          : at / total;
+}
+
+// The points where the whole line or circle of a and of b meet, in the plane.
+std::vector<ZVCoord> Meetings(const CornerShape& a, const CornerShape& b, double z) {
+    std::vector<ZVCoord> out;
+    if (!a.arc && !b.arc) return out;
+    if (a.arc && b.arc) {
+        const double dx = b.centre.x() - a.centre.x(), dy = b.centre.y() - a.centre.y();
+        const double d = std::hypot(dx, dy);
+        if (d < kTiny || d > a.radius + b.radius + kTiny || d < std::abs(a.radius - b.radius) - kTiny) return out;
+        const double along = (d * d + a.radius * a.radius - b.radius * b.radius) / (2 * d);
+        const double h = std::sqrt(std::max(a.radius * a.radius - along * along, 0.0));
+        const double ux = dx / d, uy = dy / d;
+        const double mx = a.centre.x() + ux * along, my = a.centre.y() + uy * along;
+        out.emplace_back(mx - uy * h, my + ux * h, z);
+        if (h > kTiny) out.emplace_back(mx + uy * h, my - ux * h, z);
+        return out;
+    }
+    const CornerShape& line = a.arc ? b : a;
+    const CornerShape& circle = a.arc ? a : b;
+    const double lx = line.ends.to.x() - line.ends.from.x(), ly = line.ends.to.y() - line.ends.from.y();
+    const double length = std::hypot(lx, ly);
+    if (length < kTiny) return out;
+    const double ux = lx / length, uy = ly / length;
+    const double along = (circle.centre.x() - line.ends.from.x()) * ux + (circle.centre.y() - line.ends.from.y()) * uy;
+    const double fx = line.ends.from.x() + ux * along, fy = line.ends.from.y() + uy * along;
+    const double gap = std::hypot(fx - circle.centre.x(), fy - circle.centre.y());
+    if (gap > circle.radius + kTiny) return out;
+    const double h = std::sqrt(std::max(circle.radius * circle.radius - gap * gap, 0.0));
+    out.emplace_back(fx - ux * h, fy - uy * h, z);
+    if (h > kTiny) out.emplace_back(fx + ux * h, fy + uy * h, z);
+    return out;
+}
+
+}  // namespace
+
+LineCorner JoinCorner(const CornerShape& previous, const CornerShape& next, const ZVCoord& corner, int cornering) {
+    if (!previous.arc && !next.arc) return JoinLineCorner(previous.ends, next.ends, corner, cornering);
+    const std::vector<ZVCoord> meetings = Meetings(previous, next, previous.ends.to.z());
+    // Of two meetings, the one nearer the source corner.
+    const ZVCoord* best = nullptr;
+    for (const ZVCoord& m : meetings)
+        if (!best || std::hypot(m.x() - corner.x(), m.y() - corner.y()) <
+                         std::hypot(best->x() - corner.x(), best->y() - corner.y()))
+            best = &m;
+    constexpr double kSlack = 1e-9;
+    const bool within = best && Along(previous, *best) >= -kSlack && Along(previous, *best) <= 1 + kSlack &&
+                        Along(next, *best) >= -kSlack && Along(next, *best) <= 1 + kSlack;
+    if (cornering == TrimExtend || within) {
+        LineCorner out;
+        if (best) {
+            out.trimmed = true;
+            out.point = *best;
+        }
+        return out;
+    }
+    return RoundOrChamfer(previous.ends.to, next.ends.from, corner, cornering);
 }
 
 }  // namespace zv_chain_offset

@@ -86,4 +86,25 @@ enum Cornering : int { TrimExtend = 0, CornerArc = 1, Chamfer = 2 };
 // within both of them.
 LineCorner JoinLineCorner(const Segment& previous, const Segment& next, const ZVCoord& corner, int cornering);
 
+// The corner arc or chamfer from a (the previous offset's exit) to b (the next one's entry) about the
+// source corner, as JoinLineCorner makes them where its lines do not cross within both.
+LineCorner RoundOrChamfer(const ZVCoord& a, const ZVCoord& b, const ZVCoord& corner, int cornering);
+
+// One offset element as its corners see it, in chain direction in the plane frame: a segment, or an
+// arc from ends.from to ends.to of the circle about `centre` with `radius`, running counter-clockwise
+// (seen along z) when `ccw`.
+struct CornerShape {
+    Segment ends;
+    bool arc = false;
+    ZVCoord centre;
+    double radius = 0;
+    bool ccw = true;
+};
+
+// The corner between two offset elements of which one or both may be arcs (two segments go to
+// JoinLineCorner): where the whole line or circle of one meets the other's, the meeting nearer the
+// source corner is the trim point, in trim and extend mode, or in every mode when it lies within
+// both elements; otherwise RoundOrChamfer. Elements that never meet stay open in trim mode.
+LineCorner JoinCorner(const CornerShape& previous, const CornerShape& next, const ZVCoord& corner, int cornering);
+
 }  // namespace zv_chain_offset

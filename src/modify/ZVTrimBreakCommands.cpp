@@ -2,6 +2,7 @@
 
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMask.h"
 #include "app/commands/ZVSelectionSet.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMatrix.h"
@@ -11,6 +12,7 @@
 #include "entities/object/ZVAtomSet.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/zv_experiment.h"
+#include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
 #include "macro/ZVMLTrimBreak.h"
 #include "base/ZVNumText.h"
@@ -18,6 +20,7 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,9 +86,34 @@ void TellClosed(bool trim) {
     Tell(trim ? ZVTrimBreakCommands::kClosedTrim : ZVTrimBreakCommands::kClosedBreak);
 }
 
-// Asks one pick; the event as the prompt returned it.
-Events Ask(ZVPartDoc& doc, const std::string& prompt, Pick& pick, unsigned long options, const char* name) {
+// What a pick may take besides curves: a solid body (the entity to cut; never on a sheet), or the
+// edges of solid bodies (a boundary; the multiple variants take no flow lines).
+enum class Takes { Curves, Bodies, Edges, EdgesNoFlowLines };
+
+std::vector<ZVMaskTypes> PickKinds(const ZVPartDoc& doc, Takes takes) {
+    std::vector<ZVMaskTypes> kinds = {ZVMask_Line,  ZVMask_Arc,    ZVMask_Polyline,
+                                      ZVMask_Conic, ZVMask_Spline, ZVMask_NURBS};
+    auto add = [&kinds](std::initializer_list<int> more) {
+        for (const int k : more) kinds.push_back(static_cast<ZVMaskTypes>(k));
+    };
+    switch (takes) {
+        case Takes::Curves: break;
+        case Takes::Bodies:
+            if (!doc.InLayoutMode()) add({32, 33, 50, 52});
+            break;
+        case Takes::Edges: add({42, 45, 46}); break;
+        case Takes::EdgesNoFlowLines: add({42, 46}); break;
+    }
+    return kinds;
+}
+
+// Asks one pick under the command's kinds for it; the event as the prompt returned it.
+Events Ask(ZVPartDoc& doc, const std::string& prompt, Pick& pick, unsigned long options, const char* name,
+           Takes takes) {
     pick = Pick{};
+    ZVSystemMask mask;  // puts the edge-selection switch back when the pick is over
+    (void)mask.SetEntitiesQuietly(PickKinds(doc, takes));
+    if (takes == Takes::Edges || takes == Takes::EdgesNoFlowLines) g_bSelectingEdges = true;
     return doc.GetOneEntity(prompt.c_str(), pick.entity, pick.inst, options, &pick.segment, &pick.t, nullptr,
                             &pick.at, name);
 }
@@ -346,6 +374,8 @@ bool ZVTrimBreakCommands::OnTrimBreak(ZVDBController& controller, unsigned id) {
                 Events r;
                 if (quick) {
                     entity = first = Pick{};
+                    ZVSystemMask mask;
+                    (void)mask.SetEntitiesQuietly(PickKinds(*doc, Takes::Curves));
                     r = doc->GetTwoEntities(true, Text(kQuickTrimPrompt).c_str(), nullptr, nullptr,
                                             entity.entity, entity.inst, first.entity, first.inst, kEntityPick,
                                             &entity.segment, &entity.t, &first.segment, &first.t, nullptr,
@@ -355,7 +385,8 @@ bool ZVTrimBreakCommands::OnTrimBreak(ZVDBController& controller, unsigned id) {
                             (void)e->Evaluate(false, false, p->segment, p->t, nullptr, &p->at);
                     pickedBoth = true;
                 } else {
-                    r = Ask(*doc, Prompt(trim, variant, 0), entity, kEntityPick, "TrimEnt");
+                    r = Ask(*doc, Prompt(trim, variant, 0), entity, kEntityPick, "TrimEnt",
+                            variant == 0 ? Takes::Bodies : Takes::Curves);
                 }
                 if (r == EvBackup) return;
                 if (ZVCommandChain::Ends(r)) return leave(r);
@@ -376,8 +407,8 @@ bool ZVTrimBreakCommands::OnTrimBreak(ZVDBController& controller, unsigned id) {
             }
             if (step == 2) {
                 if (ZVEntity* old = first.entity.get()) shown.DeSelect(old, true);
-                const Events r = Ask(*doc, Prompt(trim, variant, 1), first,
-                                     both ? kEntityPick : kBoundaryPick, "TrimBnd1");
+                const Events r = Ask(*doc, Prompt(trim, variant, 1), first, both ? kEntityPick : kBoundaryPick,
+                                     "TrimBnd1", both ? Takes::Curves : Takes::Edges);
                 if (r == EvBackup) {
                     step = 1;
                     continue;
@@ -416,7 +447,8 @@ bool ZVTrimBreakCommands::OnTrimBreak(ZVDBController& controller, unsigned id) {
             }
             // The second boundary may be the first one again.
             b1->SetSelectability(true);
-            const Events r = Ask(*doc, Prompt(trim, variant, 2), second, kSecondBoundaryPick, "TrimBnd2");
+            const Events r =
+                Ask(*doc, Prompt(trim, variant, 2), second, kSecondBoundaryPick, "TrimBnd2", Takes::Edges);
             if (ZVEntity* again = first.entity.get()) again->SetSelectability(false);
             if (r == EvBackup) {
                 step = 2;
@@ -453,7 +485,8 @@ bool ZVTrimBreakCommands::OnTrimBreakMultiple(ZVDBController& controller, unsign
         for (;;) {
             if (!haveBoundary) {
                 shown.DeSelectAll(true);
-                const Events r = Ask(*doc, Prompt(trim, 3, 0), boundary, kBoundaryPick, "TrimBnd1");
+                const Events r =
+                    Ask(*doc, Prompt(trim, 3, 0), boundary, kBoundaryPick, "TrimBnd1", Takes::EdgesNoFlowLines);
                 if (r == EvBackup) return;
                 if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(*frame, id, r);
                 if (!boundary.entity.get()) continue;
@@ -461,7 +494,7 @@ bool ZVTrimBreakCommands::OnTrimBreakMultiple(ZVDBController& controller, unsign
                 haveBoundary = true;
                 continue;
             }
-            const Events r = Ask(*doc, Prompt(trim, 3, 1), entity, kEntityPick, "TrimEnt");
+            const Events r = Ask(*doc, Prompt(trim, 3, 1), entity, kEntityPick, "TrimEnt", Takes::Bodies);
             if (r == EvBackup) {
                 haveBoundary = false;
                 continue;
@@ -504,7 +537,7 @@ bool ZVTrimBreakCommands::OnTrimBreakPosition(ZVDBController& controller, unsign
         ZVDBController::ResetPositionMethod(method);
         Pick entity;
         for (;;) {
-            const Events r = Ask(*doc, Prompt(trim, 4, 0), entity, kPositionPick, "TrimEnt");
+            const Events r = Ask(*doc, Prompt(trim, 4, 0), entity, kPositionPick, "TrimEnt", Takes::Curves);
             if (r == EvBackup) return;
             if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(*frame, id, r);
             ZVEntity* e = entity.entity.get();

@@ -3,6 +3,7 @@
 // stretch. The command repeats with a new boundary until the user leaves.
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMask.h"
 #include "app/commands/ZVSelectionSet.h"
 #include "app/commands/ZVTempDisplay.h"
 #include "app/frame/ZVMainFrameCore.h"
@@ -67,6 +68,8 @@ bool ZVXFormCommands::OnXFormBoxMove(ZVDBController& controller, unsigned id) {
         const ZVDefaultInt rememberOption("XFormBoxMoveOption", option);
         static int method = 1;  // the positions' method is kept between uses
         ZVDBController::ResetPositionMethod(method);
+        ZVSystemMask mask;
+        (void)mask.SetEntitiesQuietly(MovableKinds());
         ZVSelectionSet shown(true, false, ZVSelectionSet::kSelectedColour);
         ZVTempMarkerArray markers(doc);
         std::vector<ZVEntity*> inside, crossing;

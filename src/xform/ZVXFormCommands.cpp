@@ -2,6 +2,7 @@
 
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMask.h"
 #include "app/commands/ZVTempDisplay.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
@@ -144,12 +145,42 @@ Events Select(ZVPartDoc& doc, std::vector<ZVEntity*>& selection) {
     SelectionShown::Clear(selection);
     selection.clear();
     zv_ptr_set<ZVEntity> chosen;
+    ZVSystemMask mask;
+    (void)mask.SetEntitiesQuietly(ZVXFormCommands::MovableKinds());
     const Events r = doc.GenSel(Text(ZVXFormCommands::kSelectPrompt).c_str(), chosen, kSelectFlags);
     selection.clear();
     for (auto it = chosen.begin(); it.valid(); ++it)
         if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it); e && !e->is_ghost()) selection.push_back(e);
     return r;
 }
+
+// The points a command was given, each shown by a temporary marker while the command runs. A marker
+// belongs to the step that asked its point: going back to that step or before it takes it away, so
+// a point asked again never leaves its old marker behind.
+class StepMarkers {
+public:
+    explicit StepMarkers(const ZVPartDoc* doc) : markers_(doc) {}
+    // Takes away the markers of `step` and the steps after it.
+    void DropFrom(int step) {
+        while (!steps_.empty() && steps_.back() >= step) {
+            (void)markers_.Pop();
+            steps_.pop_back();
+        }
+    }
+    // The prompt's event; a point given marks it for `step`.
+    Events Mark(int step, Events r, const ZVCoord& p) {
+        if (r != EvNone) return r;
+        DropFrom(step);
+        markers_.Push(p);
+        steps_.push_back(step);
+        return r;
+    }
+    int Count() const { return markers_.Count(); }
+
+private:
+    ZVTempMarkerArray markers_;
+    std::vector<int> steps_;
+};
 
 // The count of copies, at least 1.
 Events AskCopies(int& copies) {
@@ -159,6 +190,14 @@ Events AskCopies(int& copies) {
 }
 
 }  // namespace
+
+std::vector<ZVMaskTypes> ZVXFormCommands::MovableKinds() {
+    constexpr int kDrawingInstance = 22, kLastKind = 62;
+    std::vector<ZVMaskTypes> kinds;
+    for (int k = 1; k <= kLastKind; ++k)
+        if (k != kDrawingInstance) kinds.push_back(static_cast<ZVMaskTypes>(k));
+    return kinds;
+}
 
 void ZVXFormCommands::Install() {
     ZVMLXForm::Set(&TheReplay());
@@ -280,8 +319,10 @@ bool ZVXFormCommands::OnXFormRotate(ZVDBController& controller, unsigned id) {
         int method = 1;
         ZVCoord p0, p1;
         ZVMatrix axis;
+        StepMarkers markers(doc);
         ZVCommandChain chain;
         while (chain.Running()) {
+            markers.DropFrom(chain.Step());
             switch (chain.Step()) {
                 case 1: {
                     const Events r = Select(*doc, selection);
@@ -302,11 +343,13 @@ bool ZVXFormCommands::OnXFormRotate(ZVDBController& controller, unsigned id) {
                     chain.Take(AskCopies(copies));
                     break;
                 case 3:
-                    chain.Take(doc->GetPos(Text(kFirstAxisPrompt).c_str(), method, p0));
+                    chain.Take(markers.Mark(3, doc->GetPos(Text(kFirstAxisPrompt).c_str(), method, p0), p0));
                     break;
                 case 4: {
-                    const Events r = doc->GetPos(Text(kSecondAxisPrompt).c_str(), method, p1, nullptr,
-                                                 nullptr, 0, nullptr, 0, nullptr, kAxisButtons);
+                    const Events r = markers.Mark(4,
+                                                  doc->GetPos(Text(kSecondAxisPrompt).c_str(), method, p1, nullptr,
+                                                              nullptr, 0, nullptr, 0, nullptr, kAxisButtons),
+                                                  p1);
                     if (r == 11) {
                         // The construction plane's normal through the first axis point.
                         ZVMatrix cplane;
@@ -390,10 +433,11 @@ bool SelectAndCount(ZVCommandChain& chain, ZVPartDoc& doc, ZVS::XFormCmd command
 // The second axis point: the axis frame from the first point towards it, or with menu button 11
 // the construction plane's frame moved to the first point. 0 with the frame; the event that ended
 // the prompt; or 29 after the message of coinciding points.
-int AskAxis(ZVPartDoc& doc, int& method, const ZVCoord& p0, ZVMatrix& axis) {
+int AskAxis(ZVPartDoc& doc, int& method, const ZVCoord& p0, ZVMatrix& axis, StepMarkers& markers, int step) {
     ZVCoord p1;
-    const Events r = doc.GetPos(Text(ZVXFormCommands::kSecondAxisPrompt).c_str(), method, p1, nullptr,
-                                nullptr, 0, nullptr, 0, nullptr, kAxisButtons);
+    const Events r = markers.Mark(step, doc.GetPos(Text(ZVXFormCommands::kSecondAxisPrompt).c_str(), method, p1,
+                                                   nullptr, nullptr, 0, nullptr, 0, nullptr, kAxisButtons),
+                                  p1);
     if (r == 11) {
         if (doc.GetActiveCPlaneMatrix(axis) != 0) return 29;
         axis.RemoveTranslation();
@@ -422,19 +466,21 @@ bool ZVXFormCommands::OnXFormArcPath(ZVDBController& controller, unsigned id) {
         const SelectionShown shown(selection);
         ZVCoord p0, q;
         ZVMatrix axis;
+        StepMarkers markers(doc);
         ZVCommandChain chain;
         bool quit = false;
         while (chain.Running()) {
+            markers.DropFrom(chain.Step());
             if (!SelectAndCount(chain, *doc, command, selection, copies, quit)) {
                 if (quit) return;
                 continue;
             }
             switch (chain.Step()) {
                 case 3:
-                    chain.Take(doc->GetPos(Text(kFirstAxisPrompt).c_str(), method, p0));
+                    chain.Take(markers.Mark(3, doc->GetPos(Text(kFirstAxisPrompt).c_str(), method, p0), p0));
                     break;
                 case 4: {
-                    const int r = AskAxis(*doc, method, p0, axis);
+                    const int r = AskAxis(*doc, method, p0, axis, markers, 4);
                     if (r == 0)
                         chain.GoTo(5);
                     else if (r != 29)
@@ -442,7 +488,7 @@ bool ZVXFormCommands::OnXFormArcPath(ZVDBController& controller, unsigned id) {
                     break;
                 }
                 case 5:
-                    chain.Take(doc->GetPos(Text(kReferencePrompt).c_str(), method, q));
+                    chain.Take(markers.Mark(5, doc->GetPos(Text(kReferencePrompt).c_str(), method, q), q));
                     break;
                 default: {
                     if (chain.Take(ZVPrompts::GetInput(Text(kAnglePrompt).c_str(), degrees, nullptr,
@@ -480,15 +526,17 @@ bool ZVXFormCommands::OnXFormScale(ZVDBController& controller, unsigned id) {
         std::vector<ZVEntity*> selection;
         const SelectionShown shown(selection);
         ZVCoord base, direction(0, 0, 1), factors(factor, factor, factor);
+        StepMarkers markers(doc);
         ZVCommandChain chain;
         bool quit = false;
         while (chain.Running()) {
+            markers.DropFrom(chain.Step());
             if (!SelectAndCount(chain, *doc, command, selection, copies, quit)) {
                 if (quit) return;
                 continue;
             }
             if (chain.Step() == 3) {
-                chain.Take(doc->GetPos(Text(kBasePrompt).c_str(), method, base));
+                chain.Take(markers.Mark(3, doc->GetPos(Text(kBasePrompt).c_str(), method, base), base));
                 if (chain.Step() == 4 && mode != kAlongDirection) chain.GoTo(5);
                 continue;
             }
@@ -558,8 +606,10 @@ bool ZVXFormCommands::OnXFormMirror(ZVDBController& controller, unsigned id) {
         const SelectionShown shown(selection);
         int mirrorMethod = 1, method = 1;
         ZVCoord a, b;
+        StepMarkers markers(doc);
         ZVCommandChain chain;
         while (chain.Running()) {
+            markers.DropFrom(chain.Step());
             switch (chain.Step()) {
                 case 1: {
                     const Events r = Select(*doc, selection);
@@ -591,15 +641,18 @@ bool ZVXFormCommands::OnXFormMirror(ZVDBController& controller, unsigned id) {
                     break;
                 }
                 case 3:
-                    chain.Take(
+                    chain.Take(markers.Mark(
+                        3,
                         doc->GetPos(Text(mirrorMethod == 3 ? kMirrorFirstPrompt : kMirrorPointPrompt).c_str(),
-                                    method, a));
+                                    method, a),
+                        a));
                     break;
                 default: {
                     ZVMatrix cplane;
                     if (doc->GetActiveCPlaneMatrix(cplane) != 0) cplane = ZVMatrix();
                     if (mirrorMethod == 3) {
-                        if (chain.Take(doc->GetPos(Text(kMirrorSecondPrompt).c_str(), method, b)) != 5) break;
+                        if (chain.Take(markers.Mark(4, doc->GetPos(Text(kMirrorSecondPrompt).c_str(), method, b), b)) != 5)
+                            break;
                     } else {
                         ZVCoord along = mirrorMethod == 1 ? ZVCoord(1, 0, 0) : ZVCoord(0, 1, 0);
                         cplane.VectorMultiply(along);
@@ -785,19 +838,21 @@ bool ZVXFormCommands::OnXFormHelix(ZVDBController& controller, unsigned id) {
         const SelectionShown shown(selection);
         ZVCoord p0;
         ZVMatrix axis;
+        StepMarkers markers(doc);
         ZVCommandChain chain;
         bool quit = false;
         while (chain.Running()) {
+            markers.DropFrom(chain.Step());
             if (!SelectAndCount(chain, *doc, command, selection, copies, quit)) {
                 if (quit) return;
                 continue;
             }
             switch (chain.Step()) {
                 case 3:
-                    chain.Take(doc->GetPos(Text(kFirstAxisPrompt).c_str(), method, p0));
+                    chain.Take(markers.Mark(3, doc->GetPos(Text(kFirstAxisPrompt).c_str(), method, p0), p0));
                     break;
                 case 4: {
-                    const int r = AskAxis(*doc, method, p0, axis);
+                    const int r = AskAxis(*doc, method, p0, axis, markers, 4);
                     if (r == 0)
                         chain.GoTo(5);
                     else if (r != 29)

@@ -5,6 +5,10 @@
 // the same selection; each run is one undo step and records GENSEL (by the selection prompt), the settings of
 // a copy or join run, the matrices and XFORM. The box stretch repeats with a new boundary and records
 // BOXMOVE.
+#include "entities/object/ZVS.h"
+
+#include <vector>
+
 class ZVDBController;
 
 class ZVXFormCommands {
@@ -35,6 +39,10 @@ public:
     static constexpr unsigned kBoxOptionPrompt = 10186, kBoxOptionMenu = 15024, kManualDimMessage = 12055;
     // The document's world-coordinate flag (SET WORLD_COORD).
     static constexpr int kWorldCoordinates = 158;
+
+    // The kinds a transform or a box stretch may take: every kind but drawing instances, which keep
+    // their place on the sheet through their own commands.
+    static std::vector<ZVMaskTypes> MovableKinds();
 
     static void Install();
     static void Uninstall();

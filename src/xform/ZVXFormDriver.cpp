@@ -12,6 +12,7 @@
 #include "entities/object/ZVAtomSet.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/object/zv_experiment.h"
+#include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
@@ -342,16 +343,24 @@ int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, Z
         settings.joinOption = 0;
         settings.joinUseCopyOption = true;
     }
-    bool dims = false;
-    for (const ZVEntity* e : selection) {
-        if (dynamic_cast<const ZVDimension*>(e)) {
+    // Dimensions among the sources (and their members) are told about; solids change the modeller's
+    // bodies, so the whole run becomes one modeller state, "Copy", taken back with the run when it
+    // fails.
+    bool dims = false, solids = false;
+    auto scan = [&dims, &solids](const ZVEntity* e) {
+        if (dynamic_cast<const ZVDimension*>(e))
             dims = true;
-        } else if (const auto* c = dynamic_cast<const ZVCollection*>(e)) {
+        else if (dynamic_cast<const ZVSolid*>(e))
+            solids = true;
+    };
+    for (const ZVEntity* e : selection) {
+        scan(e);
+        if (const auto* c = dynamic_cast<const ZVCollection*>(e)) {
             std::unordered_set<const ZVEntity*> owned;
             CollectMembers(*c, owned);
-            for (const ZVEntity* o : owned) dims = dims || dynamic_cast<const ZVDimension*>(o);
+            for (const ZVEntity* o : owned) scan(o);
         }
-        if (dims) break;
+        if (dims && solids) break;
     }
     if (dims && ZVWinApp::s_nDimAssociativity != 2)
         (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconInformation, kDimCopyMessage);
@@ -364,6 +373,19 @@ int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, Z
             if (ZVGroup* g = db->GetGroupByNumber(e->GetGroup() >> 8);
                 g && std::find(groups.begin(), groups.end(), g) == groups.end())
                 groups.push_back(g);
+
+    // Left open only by a failure or an exception: then its end takes the bodies back.
+    struct SolidsState {
+        ZVPartDoc* doc = nullptr;
+        ~SolidsState() {
+            if (doc) (void)doc->AbortSolidsState();
+        }
+        void End() {
+            if (doc) (void)doc->EndSolidsState("Copy", false);
+            doc = nullptr;
+        }
+    } state;
+    if (solids && doc->BeginSolidsState() == 0) state.doc = doc;
 
     ZVProgressCtrl progress(kCopyProgress, static_cast<unsigned>(matrices.size()));
     std::vector<std::vector<ZVCoord>> before(command == ZVS::CopyJoinCmd ? selection.size() : 0);
@@ -413,7 +435,8 @@ int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, Z
         all.insert(all.end(), copies.begin(), copies.end());
         progress.Step();
     }
-    if (result != 0) return 29;  // the scope's end takes back every copy of the run
+    if (result != 0) return 29;  // the scopes' ends take back every copy of the run and its bodies
+    state.End();
     if (made) *made = all;
     step.note_state();
     return 0;

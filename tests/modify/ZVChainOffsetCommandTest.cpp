@@ -8,8 +8,11 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPoint.h"
 #include "entities/curves/ZVPolyline.h"
+#include "entities/curves/ZVSpline.h"
 #include "macro/ZVMLInterpreter.h"
 #include "modify/ZVModifyCommands.h"
 #include "select/ZVSelectMacroInput.h"
@@ -106,6 +109,57 @@ TEST_F(ChainOffset, TwoLinesAtARightAngleOutsideAreExtendedRoundedOrChamferedAnd
     }
 }
 
+TEST_F(ChainOffset, ALineTurningIntoAnArcIsExtendedRoundedOrChamferedOutsideAndTrimmedInside) {
+    // (0,0) -> (10,0), then the arc about (15, 0) of radius 5 from (10, 0) up to (15, 5), stored the
+    // other way round: a left turn. Outside (+1) the line y = -1 meets the offset circle of radius 4
+    // at x = 15 - sqrt(15), beyond both; inside (-1) y = 1 meets the circle of radius 6 at
+    // x = 15 - sqrt(35), within both.
+    const ZVCoord outside(15 - std::sqrt(15.0), -1, 0), inside(15 - std::sqrt(35.0), 1, 0);
+    struct Case {
+        double distance;
+        int cornering;
+        ZVCoord lineEnd, arcEntry;
+        int cornerArcs;
+        bool chamfer;
+    };
+    const Case cases[] = {
+        {1, 0, outside, outside, 0, false},           {1, 1, {10, -1, 0}, {11, 0, 0}, 1, false},
+        {1, 2, {10, -1, 0}, {11, 0, 0}, 0, true},     {-1, 0, inside, inside, 0, false},
+        {-1, 1, inside, inside, 0, false},            {-1, 2, inside, inside, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("distance " + std::to_string(c.distance) + " cornering " + std::to_string(c.cornering));
+        ZVEntity* line = AddLine({0, 0, 0}, {10, 0, 0});
+        ZVMatrix at;
+        at.Translate(ZVCoord(15, 0, 0));
+        ZVEntity* arc = Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), at, 5.0, ZVMath::PI / 2, ZVMath::PI / 2));
+        ZVChainOffsetCommand::Options options;
+        options.cornering = c.cornering;
+        const Made m = Sort(ZVChainOffsetCommand::Build(controller, {line, arc}, c.distance, options));
+        EXPECT_TRUE(HasLine(m, {0, -c.distance, 0}, c.lineEnd));
+        EXPECT_EQ(m.lines.size(), c.chamfer ? 2u : 1u);
+        if (c.chamfer) EXPECT_TRUE(HasLine(m, {10, -1, 0}, {11, 0, 0}));
+        ASSERT_EQ(static_cast<int>(m.arcs.size()), 1 + c.cornerArcs);
+        ZVArc* offset = nullptr;
+        for (ZVArc* a : m.arcs)
+            if ((a->GetWorldCenter() - ZVCoord(15, 0, 0)).Magnitude() < 1e-9) offset = a;
+        ASSERT_NE(offset, nullptr);
+        EXPECT_NEAR(offset->GetRadius(), 5 - c.distance, 1e-9);
+        ZVCoord s, e;
+        ASSERT_EQ(offset->EndPts(s, e, nullptr), 0);
+        EXPECT_TRUE(Near(e, c.arcEntry)) << e.x() << ", " << e.y();  // the chain enters at the arc's end
+        EXPECT_TRUE(Near(s, {15, 5 - c.distance, 0})) << s.x() << ", " << s.y();
+        for (ZVArc* a : m.arcs) {
+            if (a == offset) continue;
+            ZVCoord mid;
+            ASSERT_EQ(a->Evaluate(false, false, 1, 0.5, nullptr, &mid), 0);
+            EXPECT_NEAR((mid - ZVCoord(10, 0, 0)).Magnitude(), 1.0, 1e-9);
+            EXPECT_GT(mid.x(), 10.0);
+            EXPECT_LT(mid.y(), 0.0);
+        }
+    }
+}
+
 TEST_F(ChainOffset, AClosedPolylineGetsItsClosingCornerAndTheDepthAndJoinLines) {
     // A square as one closed polyline of four segments, offset inside by 1 at a depth of 2.
     auto* square = Add(store().create<ZVPolyline>(
@@ -145,6 +199,59 @@ TEST_F(ChainOffset, AnArcKeepsItsCentreAndAnglesAndVanishesWhenTheOffsetReachesT
         EXPECT_TRUE(Near(s, {2 + c.radius, 3, 0}));
         EXPECT_TRUE(Near(e, {2, 3 + c.radius, 0}));
         EXPECT_TRUE(Near(m.arcs[0]->GetWorldCenter(), {2, 3, 0}));
+    }
+}
+
+TEST_F(ChainOffset, AnEllipseIsOffsetAsPointsLinesOrOneSplineByTheRepresentation) {
+    // An ellipse of semi-axes 4 and 2 about the origin, offset by 0.5 with a chord tolerance of 0.01.
+    const double stretch[4][4] = {{2, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    ZVConic* ellipse =
+        ZVConic::FromCircle(store(), nullptr, ZVEntityAttrib(), ZVMatrix(stretch), 2.0, 0.0, 2 * ZVMath::PI, true);
+    ASSERT_NE(ellipse, nullptr);
+    Add(ellipse);
+    auto away = [ellipse](const ZVCoord& p) {
+        ZVCoord on;
+        int segment = 1;
+        double t = 0, d = -1;
+        (void)ellipse->NearPt(p, true, on, segment, t, d, false, false, nullptr, nullptr);
+        return d;
+    };
+    ZVChainOffsetCommand::Options options;
+    options.chordTolerance = 0.01;
+    for (const int representation : {0, 1, 2}) {
+        SCOPED_TRACE("representation " + std::to_string(representation));
+        options.representation = representation;
+        const std::vector<ZVEntity*> made = ZVChainOffsetCommand::Build(controller, {ellipse}, 0.5, options);
+        std::vector<ZVCoord> on;  // points the offset passes through
+        int points = 0, lines = 0, splines = 0;
+        for (ZVEntity* e : made) {
+            ZVCoord a, b;
+            if (auto* p = dynamic_cast<ZVPoint*>(e)) {
+                ++points;
+                on.push_back(p->GetWorldCoord());
+            } else if (dynamic_cast<ZVLine*>(e)) {
+                ++lines;
+                ASSERT_EQ(e->EndPts(a, b, nullptr), 0);
+                on.push_back(a);
+                // The chord departs from the offset curve by about the tolerance (the sampling
+                // measures the source curve's bend, and the offset bends more on its inner side).
+                EXPECT_NEAR(away((a + b) * 0.5), 0.5, 0.02);
+            } else if (dynamic_cast<ZVSpline*>(e)) {
+                ++splines;
+                EXPECT_TRUE(e->Closed());
+                for (int k = 0; k <= 200; ++k) {
+                    ZVCoord q;
+                    ASSERT_EQ(e->Evaluate(false, false, 1, k / 200.0, nullptr, &q), 0);
+                    EXPECT_NEAR(away(q), 0.5, 0.02) << k;
+                }
+            }
+        }
+        EXPECT_EQ(points > 0, representation == 0);
+        EXPECT_EQ(lines > 0, representation == 1);
+        EXPECT_EQ(splines, representation == 2 ? 1 : 0);
+        EXPECT_EQ(static_cast<int>(made.size()), points + lines + splines);
+        if (representation < 2) EXPECT_GT(on.size(), 16u);
+        for (const ZVCoord& p : on) EXPECT_NEAR(away(p), 0.5, 1e-6);
     }
 }
 

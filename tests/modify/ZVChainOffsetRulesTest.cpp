@@ -232,4 +232,34 @@ TEST(ChainOffsetRules, ParallelOffsetLinesStayOpenUnderTrimAndExtend) {
     EXPECT_TRUE(JoinLineCorner(a, b, ZVCoord(10, 0, 0), 2).chamfer);
 }
 
+// Two arcs: a quarter about the origin from (5, 0) to (0, 5), then one about (5, 5) of the same radius
+// from (0, 5) clockwise; the circles meet at (0, 5) and (5, 0), and the corner takes the meeting at
+// the source corner. Arcs whose circles never meet stay open in trim mode and are chamfered in mode 2.
+TEST(ChainOffsetRules, CornersWithArcsMeetOnTheirCirclesOrStayOpen) {
+    zv_chain_offset::CornerShape first, meeting, apart;
+    first.ends = {ZVCoord(5, 0, 0), ZVCoord(0, 5, 0)};
+    first.arc = true;
+    first.centre = ZVCoord(0, 0, 0);
+    first.radius = 5;
+    first.ccw = true;
+    meeting.ends = {ZVCoord(0, 5, 0), ZVCoord(5, 10, 0)};
+    meeting.arc = true;
+    meeting.centre = ZVCoord(5, 5, 0);
+    meeting.radius = 5;
+    meeting.ccw = false;
+    const LineCorner met = zv_chain_offset::JoinCorner(first, meeting, ZVCoord(0, 5, 0), 1);
+    EXPECT_TRUE(met.trimmed);
+    EXPECT_LT((met.point - ZVCoord(0, 5, 0)).Magnitude(), 1e-9);
+
+    apart = meeting;
+    apart.centre = ZVCoord(0, 20, 0);
+    apart.ends = {ZVCoord(0, 15, 0), ZVCoord(5, 20, 0)};
+    const LineCorner open = zv_chain_offset::JoinCorner(first, apart, ZVCoord(0, 10, 0), 0);
+    EXPECT_FALSE(open.trimmed || open.arc || open.chamfer);
+    const LineCorner chamfered = zv_chain_offset::JoinCorner(first, apart, ZVCoord(0, 10, 0), 2);
+    ASSERT_TRUE(chamfered.chamfer);
+    EXPECT_LT((chamfered.chamferFrom - ZVCoord(0, 5, 0)).Magnitude(), 1e-12);
+    EXPECT_LT((chamfered.chamferTo - ZVCoord(0, 15, 0)).Magnitude(), 1e-12);
+}
+
 }  // namespace

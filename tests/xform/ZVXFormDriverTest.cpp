@@ -495,6 +495,8 @@ TEST_F(XFormDriverTest, CopiesOfASolidMoveWithoutTheirOriginal) {
                                       {Move(20, 0, 0), Move(40, 0, 0)}, 0, nullptr, &made),
               0);
     ASSERT_EQ(made.size(), 2u);
+    // Both copies are one modeller state of the run's name.
+    EXPECT_EQ(doc->GetSolids().GetAcisStateName().rfind("Copy", 0), 0u) << doc->GetSolids().GetAcisStateName();
     for (ZVEntity* e : made) {
         auto* copy = dynamic_cast<ZVSolid*>(e);
         ASSERT_NE(copy, nullptr);
@@ -548,4 +550,23 @@ TEST_F(XFormDriverTest, ACompositesSolidIsCopiedIntoTheCompositesCopyOnly) {
     ExpectNear(centre, ZVCoord(5, 55, 5));
     ExpectNear(ZVModellerSolidOps::Centre(solid->GetBody(true)), ZVCoord(5, 5, 5));
     EXPECT_TRUE(All<ZVSolid>().empty()) << "the copy is no loose solid of the level";
+}
+
+// A copy run of a solid that the user stops takes its modeller state back with it: no "Copy" state
+// stays recorded and the part keeps its one solid.
+TEST_F(XFormDriverTest, AStoppedCopyOfASolidLeavesNoModellerState) {
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 10, 10);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc->InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    doc->PurgeUndo(true);
+    const std::string stateBefore = doc->GetSolids().GetAcisStateName();
+    const ZVInterruptChecker::Question former = ZVInterruptChecker::Install([](const char*) { return true; });
+    std::vector<ZVEntity*> selection{solid};
+    EXPECT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::CopyCmd, ZVS::Rigid, selection, {Move(20, 0, 0)}, 0, nullptr),
+              29);
+    (void)ZVInterruptChecker::Install(former);
+    EXPECT_EQ(doc->GetSolids().GetAcisStateName().rfind("Copy", 0), std::string::npos);
+    EXPECT_EQ(All<ZVSolid>().size(), 1u);
+    EXPECT_EQ(UndoSteps(*doc), 0);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -64,6 +65,236 @@ void Record(std::vector<ZVCoord>& points, std::vector<double>& pa, std::vector<d
 ZVCoord ToCaller(ZVCoord p, const ZVMatrix* plane) {
     if (plane) plane->Multiply(p);
     return p;
+}
+
+// ---- crossings without the general search: lines and arcs met analytically, any other curve
+// against a line by the roots of its side of that line. Each candidate point is then placed on both
+// curves by their own nearest-point rules, which keep it within their ends; it counts when both lie
+// within kCoincident of it, as the general search's crossings do.
+
+bool IsLine(const ZVEntity& e) { return e.GetMaskType() == ZVMask_Line; }
+bool IsArc(const ZVEntity& e) { return e.GetMaskType() == ZVMask_Arc; }
+
+struct LineGeom {
+    ZVCoord from, dir;  // dir: end - start
+};
+
+struct CircleGeom {
+    ZVCoord centre, normal;  // normal of unit length
+    double radius;
+};
+
+bool LineOf(const ZVEntity& e, LineGeom& g) {
+    ZVCoord s, t;
+    if (!Ok(e.Evaluate(false, false, 1, 0.0, nullptr, &s)) || !Ok(e.Evaluate(false, false, 1, 1.0, nullptr, &t)))
+        return false;
+    g = {s, t - s};
+    return g.dir.MagnitudeSq() > kTiny * kTiny;
+}
+
+// The circle an arc lies on; false when its frame does not carry a true circle into the world.
+bool CircleOf(const ZVEntity& e, CircleGeom& g) {
+    ZVMatrix net;
+    e.GetNetMatrix(net);
+    ZVCoord centre(0, 0, 0), normal(0, 0, 1), p0, p1;
+    net.Multiply(centre);
+    net.VectorMultiply(normal);
+    normal = Unit(normal);
+    if (normal.MagnitudeSq() == 0.0) return false;
+    if (!Ok(e.Evaluate(false, false, 1, 0.0, nullptr, &p0)) || !Ok(e.Evaluate(false, false, 1, 0.5, nullptr, &p1)))
+        return false;
+    const double r0 = (p0 - centre).Magnitude(), r1 = (p1 - centre).Magnitude();
+    if (!(r0 > kTiny) || std::fabs(r0 - r1) > kCoincident * 1e-2 * std::max(1.0, r0)) return false;
+    if (std::fabs((p0 - centre).Dot(normal)) > kCoincident || std::fabs((p1 - centre).Dot(normal)) > kCoincident)
+        return false;
+    g = {centre, normal, r0};
+    return true;
+}
+
+// Candidate points of two infinite lines; false for parallel lines (left to the general search).
+bool LineLine(const LineGeom& a, const LineGeom& b, std::vector<ZVCoord>& out) {
+    const ZVCoord w = a.from - b.from;
+    const double aa = a.dir.Dot(a.dir), ab = a.dir.Dot(b.dir), bb = b.dir.Dot(b.dir);
+    const double den = aa * bb - ab * ab;
+    if (!(den > kNearlyParallel * aa * bb)) return false;
+    const double ad = a.dir.Dot(w), bd = b.dir.Dot(w);
+    const double s = (ab * bd - bb * ad) / den, t = (aa * bd - ab * ad) / den;
+    const ZVCoord pa = a.from + a.dir * s, pb = b.from + b.dir * t;
+    if ((pa - pb).Magnitude() <= kCoincident) out.push_back((pa + pb) * 0.5);
+    return true;
+}
+
+// Candidate points of an infinite line and a circle.
+void LineCircle(const LineGeom& l, const CircleGeom& c, std::vector<ZVCoord>& out) {
+    const double len = l.dir.Magnitude();
+    const ZVCoord u = l.dir * (1.0 / len);
+    const double across = u.Dot(c.normal), height = (l.from - c.centre).Dot(c.normal);
+    if (std::fabs(across) > 1e-12) {
+        // Through the circle's plane at one point.
+        const ZVCoord p = l.from - u * (height / across);
+        if (std::fabs((p - c.centre).Magnitude() - c.radius) <= kCoincident) out.push_back(p);
+        return;
+    }
+    if (std::fabs(height) > kCoincident) return;  // parallel to the plane, off it
+    // In the plane: the foot of the centre on the line, then both ways along it.
+    const ZVCoord foot = l.from + u * (c.centre - l.from).Dot(u);
+    const double gap = (foot - c.centre).Magnitude();
+    if (gap > c.radius + kCoincident) return;
+    if (gap >= c.radius - kCoincident * 1e-2) {
+        out.push_back(foot);  // touching
+        return;
+    }
+    const double half = std::sqrt(c.radius * c.radius - gap * gap);
+    out.push_back(foot - u * half);
+    out.push_back(foot + u * half);
+}
+
+// Candidate points of two circles; false for circles in different planes or on one circle.
+bool CircleCircle(const CircleGeom& a, const CircleGeom& b, std::vector<ZVCoord>& out) {
+    if (a.normal.Cross(b.normal).Magnitude() > 1e-12) return false;
+    if (std::fabs((b.centre - a.centre).Dot(a.normal)) > kCoincident) return true;  // parallel planes apart
+    const ZVCoord between = b.centre - a.centre;
+    const double d = between.Magnitude();
+    if (d <= kCoincident) return std::fabs(a.radius - b.radius) > kCoincident;  // concentric
+    if (d > a.radius + b.radius + kCoincident || d < std::fabs(a.radius - b.radius) - kCoincident) return true;
+    const ZVCoord x = between * (1.0 / d), y = a.normal.Cross(x);
+    const double along = (d * d + a.radius * a.radius - b.radius * b.radius) / (2.0 * d);
+    const double h2 = a.radius * a.radius - along * along;
+    if (h2 <= (kCoincident * 1e-2) * (kCoincident * 1e-2) * 4.0 * a.radius * a.radius ||
+        h2 <= 0.0) {
+        out.push_back(a.centre + x * along);  // touching
+        return true;
+    }
+    const double h = std::sqrt(h2);
+    out.push_back(a.centre + x * along - y * h);
+    out.push_back(a.centre + x * along + y * h);
+    return true;
+}
+
+// Candidate points of a one-segment curve and an infinite line: the curve is sampled like the
+// general search (20 samples) for changes of side, each refined on the curve alone; samples on the
+// line count as found.
+void CurveLine(const ZVEntity& curve, const LineGeom& l, std::vector<ZVCoord>& out, std::vector<double>& params) {
+    const ZVCoord u = Unit(l.dir);
+    constexpr int kSteps = 19;
+    ZVCoord pts[kSteps + 1];
+    for (int k = 0; k <= kSteps; ++k) {
+        const double t = k == kSteps ? 1.0 : static_cast<double>(k) / kSteps;
+        if (!Ok(curve.Evaluate(false, false, 1, t, nullptr, &pts[k]))) return;
+    }
+    // Sides are read across the line in the plane it spans with the curve's farthest sample.
+    ZVCoord normal(0, 0, 0);
+    double widest = 0.0;
+    for (const ZVCoord& p : pts) {
+        const ZVCoord c = u.Cross(p - l.from);
+        if (c.MagnitudeSq() > widest) {
+            widest = c.MagnitudeSq();
+            normal = c;
+        }
+    }
+    if (!(widest > kCoincident * kCoincident)) return;  // the curve lies on the line
+    normal = Unit(normal);
+    auto side = [&](const ZVCoord& p) { return u.Cross(p - l.from).Dot(normal); };
+    auto gap = [&](const ZVCoord& p) {
+        const ZVCoord w = p - l.from;
+        return (w - u * w.Dot(u)).Magnitude();
+    };
+    auto param = [](int k) { return k == kSteps ? 1.0 : static_cast<double>(k) / kSteps; };
+    for (int k = 0; k <= kSteps; ++k)
+        if (gap(pts[k]) <= kCoincident) {
+            out.push_back(pts[k]);
+            params.push_back(param(k));
+        }
+    for (int k = 0; k < kSteps; ++k) {
+        if (gap(pts[k]) <= kCoincident || gap(pts[k + 1]) <= kCoincident) continue;
+        double lo = param(k), hi = param(k + 1);
+        double flo = side(pts[k]), fhi = side(pts[k + 1]);
+        if (!(flo * fhi < 0.0)) continue;
+        // Regula falsi with the Illinois halving, bisecting when a step makes no headway.
+        ZVCoord p = pts[k];
+        double t = lo;
+        int keptSide = 0;
+        for (int round = 0; round < 100 && hi - lo > 1e-16; ++round) {
+            t = (lo * fhi - hi * flo) / (fhi - flo);
+            if (!(t > lo && t < hi)) t = 0.5 * (lo + hi);
+            if (!Ok(curve.Evaluate(false, false, 1, t, nullptr, &p))) return;
+            const double f = side(p);
+            if (f == 0.0 || gap(p) <= kCoincident * 1e-3) break;
+            if ((f < 0.0) == (flo < 0.0)) {
+                lo = t;
+                flo = f;
+                if (keptSide == -1) fhi *= 0.5;
+                keptSide = -1;
+            } else {
+                hi = t;
+                fhi = f;
+                if (keptSide == 1) flo *= 0.5;
+                keptSide = 1;
+            }
+        }
+        if (gap(p) <= kCoincident) {
+            out.push_back(p);
+            params.push_back(t);
+        }
+    }
+}
+
+// Every crossing of a and b without the general search, or null when the pair needs it.
+std::optional<int> DirectCrossings(const ZVEntity& a, const ZVEntity& b, std::vector<ZVCoord>& points,
+                                   std::vector<double>& paramsA, std::vector<double>& paramsB) {
+    if (a.SegmentCount() != 1 || b.SegmentCount() != 1) return std::nullopt;
+    const bool lineA = IsLine(a), lineB = IsLine(b), arcA = IsArc(a), arcB = IsArc(b);
+    if (!lineA && !lineB && !(arcA && arcB)) return std::nullopt;
+    std::vector<ZVCoord> candidates;
+    std::vector<double> curveParams;  // a sampled curve's own parameters of the candidates
+    LineGeom la{}, lb{};
+    CircleGeom ca{}, cb{};
+    if (lineA && !LineOf(a, la)) return std::nullopt;
+    if (lineB && !LineOf(b, lb)) return std::nullopt;
+    if (arcA && !CircleOf(a, ca)) return std::nullopt;
+    if (arcB && !CircleOf(b, cb)) return std::nullopt;
+    if (lineA && lineB) {
+        if (!LineLine(la, lb, candidates)) return std::nullopt;
+    } else if (lineA && arcB) {
+        LineCircle(la, cb, candidates);
+    } else if (arcA && lineB) {
+        LineCircle(lb, ca, candidates);
+    } else if (arcA && arcB) {
+        if (!CircleCircle(ca, cb, candidates)) return std::nullopt;
+    } else if (lineB) {
+        CurveLine(a, lb, candidates, curveParams);
+    } else {
+        CurveLine(b, la, candidates, curveParams);
+    }
+    // The sampled curve's parameters are known: only the line's is looked for.
+    const bool knownA = !curveParams.empty() && lineB && !lineA, knownB = !curveParams.empty() && lineA && !lineB;
+    struct Found {
+        ZVCoord p;
+        double ta, tb;
+    };
+    std::vector<Found> found;
+    // A candidate's place on a curve: its own parameter when known, else the curve's nearest point.
+    auto place = [](const ZVEntity& e, const ZVCoord& c, bool known, double given, ZVCoord& on, double& t) {
+        if (known) {
+            t = given;
+            return Ok(e.Evaluate(false, false, 1, t, nullptr, &on)) && (on - c).Magnitude() <= kCoincident;
+        }
+        int segment = 1;
+        double d = 0.0;
+        return Ok(e.NearPt(c, true, on, segment, t, d, false, false, nullptr, nullptr)) && d <= kCoincident;
+    };
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const ZVCoord& c = candidates[i];
+        const double given = i < curveParams.size() ? curveParams[i] : 0.0;
+        ZVCoord onA, onB;
+        double ta = 0.0, tb = 0.0;
+        if (!place(a, c, knownA, given, onA, ta) || !place(b, c, knownB, given, onB, tb)) continue;
+        if ((onA - onB).Magnitude() > kCoincident) continue;
+        found.push_back({onA, ta, tb});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.ta < y.ta; });
+    for (const Found& f : found) Record(points, paramsA, paramsB, f.p, f.ta, f.tb);
+    return 0;
 }
 
 }  // namespace
@@ -224,6 +455,9 @@ int ZVCurvePair::IntersectCurves(const ZVEntity& a, const ZVEntity& b, std::vect
     ZVCoord pa, pb;
     double ta = 0.0, tb = 0.0, dist = 0.0;
     const std::size_t before = points.size();
+    if (options == 0 && !plane && !ma && !mb)
+        if (const std::optional<int> direct = DirectCrossings(a, b, points, paramsA, paramsB))
+            return *direct != 0 ? *direct : (points.size() > before ? 0 : 65);
     const int r = FindCurveIntersections(a, b, points, paramsA, paramsB, options, true, 0.0, pa, pb, ta, tb, dist,
                                          plane, ma, mb);
     if (r != 0) return r;

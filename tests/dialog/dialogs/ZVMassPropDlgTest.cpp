@@ -276,6 +276,14 @@ std::vector<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
+// A report file that cannot be written is a failure with a reason (the dialog shows it and stays).
+TEST_F(ZVMassPropDlgTest, AReportThatCannotBeWrittenSaysWhy) {
+    std::vector<ZVMassProperties> records = {Box("Block", ZVCoord(1, 1, 1), 2, 2, 2, 2.5), Total()};
+    const ZVStatus printed = R::PrintReport(records, dir / "no such folder/mass.txt");
+    ASSERT_FALSE(printed.ok());
+    EXPECT_FALSE(printed.error().message.empty());
+}
+
 TEST_F(ZVMassPropDlgTest, TheReportWritesEveryRecordWithTheRecomputedTotalLast) {
     ZVMassProperties open = Box("Sheet", ZVCoord(0, 0, 0), 2, 3, 0);
     open.hasVolume = open.hasPrincipalAxes = false;  // an open body: its area alone

@@ -3,6 +3,8 @@
 #include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVNURBSpline.h"
 #include "entities/curves/ZVPolyline.h"
 #include "platform/objstore/ZVStore.h"
 
@@ -187,4 +189,151 @@ TEST_F(ZVCurvePairTest, ALineCrossesACircleTwiceOrNotAtAll) {
     std::vector<double> params;
     EXPECT_EQ(ZVCurvePair::IntersectLineCurve(ZVCoord(1, 1, 1), ZVCoord(1, 1, 1), *circle, params, nullptr, nullptr),
               29);
+}
+
+namespace {
+
+// The crossings of a and b by the general search alone (all of them, sorted along a).
+std::vector<std::pair<double, double>> BySearch(const ZVEntity& a, const ZVEntity& b) {
+    std::vector<ZVCoord> points;
+    std::vector<double> ta, tb;
+    ZVCoord pa, pb;
+    double sa = 0, sb = 0, d = 0;
+    (void)ZVCurvePair::FindCurveIntersections(a, b, points, ta, tb, 0, true, 0.0, pa, pb, sa, sb, d, nullptr, nullptr,
+                                              nullptr);
+    std::vector<std::pair<double, double>> out;
+    for (std::size_t i = 0; i < ta.size(); ++i) out.emplace_back(ta[i], tb[i]);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::pair<double, double>> ByIntersect(const ZVEntity& a, const ZVEntity& b, int* rc = nullptr) {
+    std::vector<ZVCoord> points;
+    std::vector<double> ta, tb;
+    const int r = ZVCurvePair::IntersectCurves(a, b, points, ta, tb, 0, nullptr, nullptr, nullptr);
+    if (rc) *rc = r;
+    std::vector<std::pair<double, double>> out;
+    for (std::size_t i = 0; i < ta.size(); ++i) {
+        ZVCoord on;
+        EXPECT_EQ(a.Evaluate(false, false, 1, ta[i], nullptr, &on), 0);
+        EXPECT_LT((on - points[i]).Magnitude(), 1e-8);
+        EXPECT_EQ(b.Evaluate(false, false, 1, tb[i], nullptr, &on), 0);
+        EXPECT_LT((on - points[i]).Magnitude(), 1e-8);
+        out.emplace_back(ta[i], tb[i]);
+    }
+    return out;
+}
+
+ZVNURBSpline* Cubic(ZVStore& store, const ZVMatrix& m, const double (&x)[4], const double (&y)[4]) {
+    g_array<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    g_array<ZVCoor4D> controls;
+    for (int k = 0; k < 4; ++k) controls.push_back(ZVCoor4D(x[k], y[k], 0, 1));
+    return store.create<ZVNURBSpline>(nullptr, ZVEntityAttrib(), m, 3, false, false, knots, controls);
+}
+
+}  // namespace
+
+// Lines, arcs and a line against another curve are crossed without the general search; in any plane
+// of space, both ways round, they find what the search finds.
+TEST_F(ZVCurvePairTest, DirectCrossingsAgreeWithTheGeneralSearch) {
+    std::mt19937 rng(6161);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    ZVStore store;
+    int crossings = 0;
+    for (int i = 0; i < 300; ++i) {
+        ZVMatrix tilt;
+        tilt.Rotate(3 * u(rng), 3 * u(rng), 3 * u(rng));
+        tilt.Translate(ZVCoord(5 * u(rng), 5 * u(rng), 5 * u(rng)));
+        auto point = [&](double x, double y) {
+            ZVCoord p(x, y, 0);
+            tilt.Multiply(p);
+            return p;
+        };
+        auto line = [&]() {
+            return store.create<ZVLine>(nullptr, ZVEntityAttrib(), point(3 * u(rng), 3 * u(rng)),
+                                        point(3 * u(rng), 3 * u(rng)));
+        };
+        auto arc = [&]() {
+            ZVMatrix m;
+            m.Translate(ZVCoord(u(rng), u(rng), 0));
+            m *= tilt;
+            const double sweep = i % 3 == 0 ? 0.0 : PI * (1.2 + 0.7 * u(rng));
+            return store.create<ZVArc>(nullptr, ZVEntityAttrib(), m, 1.0 + std::fabs(u(rng)), PI * (1 + u(rng)), sweep);
+        };
+        ZVEntity *a = nullptr, *b = nullptr;
+        switch (i % 4) {
+            case 0: a = line(); b = line(); break;
+            case 1: a = line(); b = arc(); break;
+            case 2: a = arc(); b = arc(); break;
+            case 3: {
+                const double x[4] = {-2, -1, 1, 2}, y[4] = {2 * u(rng), 3 * u(rng), 3 * u(rng), 2 * u(rng)};
+                a = Cubic(store, tilt, x, y);
+                b = line();
+                break;
+            }
+        }
+        if (i % 8 >= 4) std::swap(a, b);
+        SCOPED_TRACE("pair " + std::to_string(i));
+        const auto search = BySearch(*a, *b);
+        const auto direct = ByIntersect(*a, *b);
+        // Sampling may miss a glancing crossing the direct forms find; what it finds they find too.
+        ASSERT_GE(direct.size(), search.size());
+        for (const auto& [ta, tb] : search) {
+            bool matched = false;
+            for (const auto& [da, db] : direct) matched = matched || (std::fabs(da - ta) < 1e-7 && std::fabs(db - tb) < 1e-7);
+            EXPECT_TRUE(matched) << ta << ", " << tb;
+        }
+        crossings += static_cast<int>(direct.size());
+    }
+    EXPECT_GT(crossings, 150);
+}
+
+TEST_F(ZVCurvePairTest, DirectCrossingsAtEndsAcrossPlanesAndTouching) {
+    ZVStore store;
+    ZVMatrix tilted;
+    tilted.Rotate(0.0, PI / 2, 0.0);  // the XY plane turned onto YZ
+    struct Case {
+        const char* what;
+        ZVEntity *a, *b;
+        std::vector<std::pair<double, double>> want;
+    };
+    auto L = [&](ZVCoord s, ZVCoord e) { return store.create<ZVLine>(nullptr, ZVEntityAttrib(), s, e); };
+    auto A = [&](const ZVMatrix& m, double r, double start, double sweep) {
+        return store.create<ZVArc>(nullptr, ZVEntityAttrib(), m, r, start, sweep);
+    };
+    ZVCoord onTilted(0, 0, 2);  // on the turned circle of radius 2 about the origin
+    const double x[4] = {0, 1, 3, 4}, y[4] = {0, 2, -2, 0};
+    const Case cases[] = {
+        {"a T at the line's end", L(ZVCoord(0, 0, 0), ZVCoord(2, 0, 0)), L(ZVCoord(2, -1, 0), ZVCoord(2, 1, 0)),
+         {{1.0, 0.5}}},
+        {"lines that miss within their ends", L(ZVCoord(0, 0, 0), ZVCoord(1, 0, 0)),
+         L(ZVCoord(2, -1, 0), ZVCoord(2, 1, 0)), {}},
+        {"skew lines", L(ZVCoord(0, 0, 0), ZVCoord(2, 0, 0)), L(ZVCoord(1, -1, 1), ZVCoord(1, 1, 1)), {}},
+        {"a line piercing a turned circle on it", L(ZVCoord(-1, 0, 2), ZVCoord(1, 0, 2)), A(tilted, 2.0, 0.0, 0.0),
+         {{0.5, -1.0}}},
+        {"a line piercing the plane off the circle", L(ZVCoord(-1, 0, 1), ZVCoord(1, 0, 1)),
+         A(tilted, 2.0, 0.0, 0.0), {}},
+        {"a line touching a circle", L(ZVCoord(-3, 2, 0), ZVCoord(3, 2, 0)), A(ZVMatrix(), 2.0, 0.0, 0.0),
+         {{0.5, 0.25}}},
+        {"a line missing the open part of an arc", L(ZVCoord(-3, -1, 0), ZVCoord(3, -1, 0)),
+         A(ZVMatrix(), 2.0, 0.0, PI), {}},
+        {"arcs meeting end to end", A(At(-1, 0, 0), 1.0, 0.0, PI), A(At(1, 0, 0), 1.0, PI, PI), {{0.0, 0.0}}},
+        {"a spline by a line through its start", Cubic(store, ZVMatrix(), x, y), L(ZVCoord(0, -1, 0), ZVCoord(0, 1, 0)),
+         {{0.0, 0.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int rc = 0;
+        const auto got = ByIntersect(*c.a, *c.b, &rc);
+        EXPECT_EQ(rc, c.want.empty() ? 65 : 0);
+        ASSERT_EQ(got.size(), c.want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            if (c.want[i].second < 0) {  // B's parameter left to the check that the point lies on it
+                EXPECT_NEAR(got[i].first, c.want[i].first, 1e-9);
+                continue;
+            }
+            EXPECT_NEAR(got[i].first, c.want[i].first, 1e-9);
+            EXPECT_NEAR(got[i].second, c.want[i].second, 1e-9);
+        }
+    }
 }
