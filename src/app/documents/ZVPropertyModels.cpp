@@ -49,6 +49,25 @@ ZVStandardPropertiesModel::ZVStandardPropertiesModel(ZVPartDoc& doc, Mode mode)
 ZVStandardPropertiesModel::ZVStandardPropertiesModel(ZVDesignFileDoc& file)
     : doc_(nullptr), file_(&file), mode_(Mode::File) {}
 
+ZVStandardPropertiesModel::ZVStandardPropertiesModel(ZVPartRef& ref)
+    : doc_(nullptr), file_(nullptr), ref_(&ref), mode_(Mode::Reference) {}
+
+bool ZVStandardPropertiesModel::Baseline(std::vector<std::string>& texts, std::string& createdAt,
+                                         std::string& savedAt) const {
+    texts.assign(ZVDocProperties::kStandardCount, std::string());
+    createdAt.clear();
+    savedAt.clear();
+    ZVPartDoc* part = ref_->GetPartRefDoc();
+    if (!part) return true;
+    const ZVStatus read = ZVPartPropertySets::GetStandardProperties(*part, texts, createdAt, savedAt);
+    if (read.ok()) return true;
+    ReportDamaged(read);
+    texts.assign(ZVDocProperties::kStandardCount, std::string());
+    createdAt.clear();
+    savedAt.clear();
+    return false;
+}
+
 ZVUserPropertiesModel::ZVUserPropertiesModel(ZVPartDoc& doc, Mode mode)
     : doc_(&doc), file_(doc.GetParentDoc()), mode_(mode) {}
 
@@ -72,6 +91,11 @@ void ZVStandardPropertiesModel::Load() {
     values.assign(ZVDocProperties::kStandardCount, std::string());
     created.clear();
     saved.clear();
+    if (mode_ == Mode::Reference) {
+        if (!Baseline(values, created, saved)) return;
+        values = ref_->GetStandardProperties(std::move(values));
+        return;
+    }
     ZVStatus read;
     if (mode_ == Mode::File) {
         if (file_) read = ZVPartPropertySets::GetStandardProperties(*file_, values, created, saved);
@@ -89,6 +113,15 @@ void ZVStandardPropertiesModel::Load() {
 bool ZVStandardPropertiesModel::Apply() {
     if (values.size() > ZVDocProperties::kStandardCount) values.resize(ZVDocProperties::kStandardCount);
     if (!Acceptable(values)) return false;
+    if (mode_ == Mode::Reference) {
+        values.resize(ZVDocProperties::kStandardCount);
+        // A baseline that cannot be read would store every text as an override.
+        std::vector<std::string> baseline;
+        std::string createdAt, savedAt;
+        if (!Baseline(baseline, createdAt, savedAt)) return false;
+        ref_->SetStandardProperties(values, baseline);
+        return true;
+    }
     ZVStatus written;
     if (mode_ == Mode::File) {
         if (file_) written = ZVPartPropertySets::SetStandardProperties(*file_, values);
@@ -104,6 +137,7 @@ bool ZVStandardPropertiesModel::Apply() {
 }
 
 std::vector<std::string> ZVStandardPropertiesModel::Record() const {
+    if (mode_ == Mode::Reference) return {};
     std::string line = mode_ == Mode::File ? "SETSTDPROPFILE " : "SETSTDPROPPART ";
     for (std::size_t i = 0; i < ZVDocProperties::kStandardCount; ++i) {
         if (i) line += ", ";

@@ -33,6 +33,10 @@ public:
     // The part's texts, or (mode File) those of the design file that holds it.
     ZVStandardPropertiesModel(ZVPartDoc& doc, Mode mode);
     explicit ZVStandardPropertiesModel(ZVDesignFileDoc& file);
+    // The reference's overrides (mode Reference): the referenced part's own texts while it is
+    // loaded, else empty, are the baseline both ways, and only slots that differ are stored. The
+    // two times are the referenced part's. Not recorded.
+    explicit ZVStandardPropertiesModel(ZVPartRef& ref);
 
     // The nine texts, and the two times shown beside them (never written). A set that cannot be
     // read is reported and the page starts empty.
@@ -49,7 +53,9 @@ public:
 private:
     ZVPartDoc* doc_;
     ZVDesignFileDoc* file_;
+    ZVPartRef* ref_ = nullptr;
     Mode mode_;
+    bool Baseline(std::vector<std::string>& texts, std::string& createdAt, std::string& savedAt) const;
 };
 
 class ZVUserPropertiesModel : public ZVPageModel {

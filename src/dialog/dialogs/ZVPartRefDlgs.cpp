@@ -7,6 +7,7 @@
 #include "dialog/controls/ZVDataExchange.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVFileDialog.h"
+#include "dialog/options/ZVPartProperties.h"
 #include "dialog/options/ZVUserProperties.h"
 #include "entities/document/ZVPartRef.h"
 #include "services/ZVMessageBoxes.h"
@@ -311,19 +312,19 @@ int ZVCreateRefSheet::DoModal() {
     attributes_->SetFillShown(false);
     attributes_->SetLevelShown(false);
     AddPage(attributes_, attributes_->Caption());
-    // Stand-in until the part properties page is joined here.
-    auto* standard = new QWidget;
-    standard->setObjectName(QStringLiteral("Part Properties"));
-    AddPage(standard, QStringLiteral("Part Properties"));
-    // The reference's user properties: the referenced part's values, a change overriding one.
-    // Without a reference to edit the page stays empty.
+    // The reference's standard and user properties: the referenced part's values, a change
+    // overriding one. Without a reference to edit both pages stay empty.
     if (ref_) {
+        standard_ = new ZVPartProperties(*ref_);
+        AddPage(standard_, standard_->Caption());
         user_ = new ZVUserProperties(*ref_);
         AddPage(user_, user_->Caption());
     } else {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("User Properties"));
-        AddPage(page, QStringLiteral("User Properties"));
+        for (const char* name : {"Part Properties", "User Properties"}) {
+            auto* page = new QWidget;
+            page->setObjectName(QString::fromLatin1(name));
+            AddPage(page, QString::fromLatin1(name));
+        }
     }
 
     const int result = exec();
@@ -348,6 +349,7 @@ int ZVCreateRefSheet::DoModal() {
     }
     options_ = nullptr;
     attributes_ = nullptr;
+    standard_ = nullptr;
     user_ = nullptr;
     return result;
 }
@@ -361,6 +363,7 @@ void ZVCreateRefSheet::accept() {
     }
     if (options_ && !options_->UpdateData(true)) return;
     if (attributes_ && attributes_->IsInitialised() && !attributes_->OnApply()) return;
+    if (standard_ && standard_->IsInitialised() && !standard_->OnApply()) return;
     if (user_ && user_->IsInitialised() && !user_->OnApply()) return;
     ZVStickySheet::accept();
 }

@@ -17,6 +17,7 @@
 
 class QAction;
 class QButtonGroup;
+class ZVPartProperties;
 class ZVUserProperties;
 class QCheckBox;
 class QLineEdit;
@@ -140,6 +141,7 @@ public:
     ZVCreateRefChoice choice;
     ZVCreateRefOptions* Options() const { return options_; }
     ZVAttrPage* Attributes() const { return attributes_; }
+    ZVPartProperties* StandardProperties() const { return standard_; }  // with a reference only
     ZVUserProperties* UserProperties() const { return user_; }  // with a reference only
 
     // The sheet of command 41837: its choices become the placement's options. False: cancelled.
@@ -164,6 +166,7 @@ private:
     std::string absolutePath_, relativePath_;
     ZVCreateRefOptions* options_ = nullptr;
     ZVAttrPage* attributes_ = nullptr;
+    ZVPartProperties* standard_ = nullptr;
     ZVUserProperties* user_ = nullptr;
     bool shown_ = false;  // the options page was set up on screen
 };

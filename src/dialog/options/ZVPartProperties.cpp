@@ -22,6 +22,10 @@ ZVPartProperties::ZVPartProperties(ZVPartDoc& doc, ZVPropertyModels::Mode mode, 
 ZVPartProperties::ZVPartProperties(ZVDesignFileDoc& file, QWidget* parent)
     : ZVModelPage(PageCaption(ZVPropertyModels::Mode::File), std::make_unique<ZVStandardPropertiesModel>(file), parent) {}
 
+ZVPartProperties::ZVPartProperties(ZVPartRef& ref, QWidget* parent)
+    : ZVModelPage(PageCaption(ZVPropertyModels::Mode::Reference), std::make_unique<ZVStandardPropertiesModel>(ref),
+                  parent) {}
+
 void ZVPartProperties::BuildControls() {
     auto* form = new QFormLayout(this);
     static const char* const kLabels[] = {"Title", "Subject", "Author", "Keywords", "Last saved by", "Revision"};

@@ -22,6 +22,8 @@ public:
     ZVPartProperties(ZVPartDoc& doc, ZVPropertyModels::Mode mode, QWidget* parent = nullptr);
     // The design file's own page.
     explicit ZVPartProperties(ZVDesignFileDoc& file, QWidget* parent = nullptr);
+    // A part reference's overrides (mode Reference).
+    explicit ZVPartProperties(ZVPartRef& ref, QWidget* parent = nullptr);
 
     ZVStandardPropertiesModel& Properties() const { return static_cast<ZVStandardPropertiesModel&>(Model()); }
     // The field of slot `index` (0-8) as text, and set.

@@ -70,6 +70,11 @@ public:
     double GetRotation() const { return rotation_; }
     const std::vector<std::string>& StandardOverrides() const { return standardProps_; }
     const std::vector<std::string>& UserOverrides() const { return userProps_; }
+    // Standard properties (the nine summary texts by slot) shown through the reference, against
+    // a baseline as the user properties are: a slot whose value differs from the baseline's is
+    // stored as its digit followed by the value; reading gives the baseline with those applied.
+    void SetStandardProperties(const std::vector<std::string>& values, const std::vector<std::string>& baseline);
+    std::vector<std::string> GetStandardProperties(std::vector<std::string> baseline) const;
     // User properties shown through the reference, against one baseline both ways: the
     // referenced part's own user properties while it is loaded, else none (the caller reads
     // them). Setting stores "name=value" only for a value that differs from the baseline's or a

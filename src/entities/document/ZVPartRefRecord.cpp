@@ -60,6 +60,25 @@ std::map<std::string, std::string> ZVPartRef::GetUserProperties(std::map<std::st
     return baseline;
 }
 
+void ZVPartRef::SetStandardProperties(const std::vector<std::string>& values,
+                                      const std::vector<std::string>& baseline) {
+    backup();
+    standardProps_.clear();
+    for (std::size_t slot = 0; slot < values.size() && slot < 9; ++slot) {
+        const std::string base = slot < baseline.size() ? baseline[slot] : std::string();
+        if (values[slot] != base) standardProps_.push_back(std::to_string(slot) + values[slot]);
+    }
+}
+
+std::vector<std::string> ZVPartRef::GetStandardProperties(std::vector<std::string> baseline) const {
+    if (baseline.size() < 9) baseline.resize(9);
+    for (const std::string& text : standardProps_) {
+        if (text.empty() || text[0] < '0' || text[0] > '8') continue;  // not an override this build wrote
+        baseline[static_cast<std::size_t>(text[0] - '0')] = text.substr(1);
+    }
+    return baseline;
+}
+
 void ZVPartRef::SetStoredPath(const std::string& path) {
     backup_geometry();
     path_ = path;

@@ -93,6 +93,55 @@ TEST_F(ZVPartPropertySetsTest, AReferencesUserPageShowsThePartsValuesAndStoresOn
     EXPECT_EQ(ref->UserOverrides(), std::vector<std::string>{"cost=15"});
 }
 
+TEST_F(ZVPartPropertySetsTest, AReferencesStandardPageShowsThePartsTextsAndStoresOnlyChangedSlots) {
+    using Texts = std::vector<std::string>;
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+    auto holder = file->OnOpenPart("Assembly", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok() && holder.ok());
+    const Texts own = {"Bracket", "", "Ann", "", "", "3", "steel", "Acme", "two\nlines"};
+    Texts written = own, holderTexts(9, "holder");
+    ASSERT_TRUE(ZVPartPropertySets::SetStandardProperties(**part, written).ok());
+    ASSERT_TRUE(ZVPartPropertySets::SetStandardProperties(**holder, holderTexts).ok());
+    auto* ref = (*holder)->GetGDoc().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "#Bracket", "b");
+    ref->SetReferencedPart(*part);
+
+    // Loaded: the referenced part's texts, never the holder's; OK without a change stores nothing.
+    ZVStandardPropertiesModel model(*ref);
+    model.Load();
+    EXPECT_EQ(model.values, own);
+    ASSERT_TRUE(model.Apply());
+    EXPECT_TRUE(ref->StandardOverrides().empty());
+
+    // A changed slot is stored as its digit and the text; one set back to the part's text goes.
+    model.values[6] = "brass";
+    model.values[8] = "";
+    ASSERT_TRUE(model.Apply());
+    EXPECT_EQ(ref->StandardOverrides(), (Texts{"6brass", "8"}));
+    EXPECT_TRUE(model.Record().empty()) << "the reference's page records no statement";
+    model.Load();
+    EXPECT_EQ(model.values, (Texts{"Bracket", "", "Ann", "", "", "3", "brass", "Acme", ""}));
+    model.values[8] = own[8];
+    ASSERT_TRUE(model.Apply());
+    EXPECT_EQ(ref->StandardOverrides(), Texts{"6brass"});
+    Texts stored;
+    std::string created, saved;
+    ASSERT_TRUE(ZVPartPropertySets::GetStandardProperties(**part, stored, created, saved).ok());
+    EXPECT_EQ(stored, own) << "the referenced part is unchanged";
+
+    // A text with a control character is refused and the overrides stay.
+    model.values[0] = std::string("bad\x01");
+    EXPECT_FALSE(model.Apply());
+    EXPECT_EQ(ref->StandardOverrides(), Texts{"6brass"});
+
+    // Unloaded: the overrides alone over empty texts, and OK keeps them as they are.
+    ref->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
+    model.Load();
+    EXPECT_EQ(model.values, (Texts{"", "", "", "", "", "", "brass", "", ""}));
+    ASSERT_TRUE(model.Apply());
+    EXPECT_EQ(ref->StandardOverrides(), Texts{"6brass"});
+}
+
 TEST_F(ZVPartPropertySetsTest, APartOutsideADesignFileHasNoPropertySets) {
     ZVPartDoc loose;
     std::vector<std::string> values = {"kept"};

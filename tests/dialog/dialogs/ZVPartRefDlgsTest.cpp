@@ -4,6 +4,7 @@
 
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVPartPropertySets.h"
+#include "dialog/options/ZVPartProperties.h"
 #include "dialog/options/ZVUserProperties.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
@@ -223,6 +224,35 @@ TEST_F(ZVPartRefDlgsTest, TheUserPropertiesPageShowsThePartsValuesAndOKStoresOne
     });
     EXPECT_EQ(sheet.DoModal(), QDialog::Accepted);
     EXPECT_EQ(ref->UserOverrides(), std::vector<std::string>{"supplier=Bolt Co"});
+}
+
+TEST_F(ZVPartRefDlgsTest, TheStandardPropertiesPageShowsThePartsTextsAndOKStoresOneChange) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+    auto holder = file->OnOpenPart("Assembly", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok() && holder.ok());
+    std::vector<std::string> texts = {"Bracket", "", "Ann", "", "", "", "steel"};
+    ASSERT_TRUE(ZVPartPropertySets::SetStandardProperties(**part, texts).ok());
+    auto* ref = (*holder)->GetGDoc().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "#Bracket", "b");
+    ref->SetReferencedPart(*part);
+
+    ZVCreateRefSheet sheet(*holder, ref, "", "#Bracket");
+    QTimer::singleShot(0, [&] {
+        ZVPartProperties* page = sheet.StandardProperties();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(sheet.Pages()->indexOf(page), 2) << "third page, before the user properties";
+        sheet.Pages()->setCurrentWidget(page);
+        EXPECT_EQ(page->FieldText(0), "Bracket");
+        EXPECT_EQ(page->FieldText(6), "steel");
+        page->SetFieldText(6, "brass");
+        sheet.accept();
+    });
+    EXPECT_EQ(sheet.DoModal(), QDialog::Accepted);
+    EXPECT_EQ(ref->StandardOverrides(), std::vector<std::string>{"6brass"});
+    std::vector<std::string> own;
+    std::string created, saved;
+    ASSERT_TRUE(ZVPartPropertySets::GetStandardProperties(**part, own, created, saved).ok());
+    EXPECT_EQ(own[6], "steel");
 }
 
 TEST_F(ZVPartRefDlgsTest, TheLoadFailedQuestionAnswersOneThreeOrFiveAndIgnoresEscape) {
