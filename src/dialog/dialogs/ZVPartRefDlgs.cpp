@@ -316,9 +316,9 @@ int ZVCreateRefSheet::DoModal() {
     standard->setObjectName(QStringLiteral("Part Properties"));
     AddPage(standard, QStringLiteral("Part Properties"));
     // The reference's user properties: the referenced part's values, a change overriding one.
-    // Without a reference to edit the page stays empty.
-    if (ref_) {
-        user_ = new ZVUserProperties(*ref_);
+    // Placing, the part's values are those the new references start from.
+    if (ref_ || doc_) {
+        user_ = ref_ ? new ZVUserProperties(*ref_) : new ZVUserProperties(*doc_, placedProperties);
         AddPage(user_, user_->Caption());
     } else {
         auto* page = new QWidget;
@@ -442,6 +442,7 @@ bool ZVCreateRefSheet::Run(ZVPartDoc& shown, const std::string& full, const std:
     options.relativePath = c.relativePath;
     options.rotation = c.rotation;
     options.attrib.basic = c.attrib;
+    options.userProperties = sheet.placedProperties;
     return true;
 }
 
