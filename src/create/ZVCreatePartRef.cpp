@@ -6,6 +6,7 @@
 #include "app/commands/ZVPartRefAnim.h"
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
+#include "app/documents/ZVPartPropertySets.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
 #include "create/detail/ZVCreateFrame.h"
@@ -131,6 +132,12 @@ Events ZVCreatePartRef::CreatePartReference(ZVPartDoc& doc, const std::string& f
         if (over.style != ZVBasicAttrib::kUnset) (void)ref->SetStyle(over.style);
         if (over.width != ZVBasicAttrib::kUnset) (void)ref->SetWidth(over.width);
         (void)ref->QuietLoadRefPart();
+        if (options.userProperties) {
+            // Against the part's own set, so that only the values changed on the sheet are kept.
+            std::map<std::string, std::string> baseline;
+            if (ZVPartPropertySets::GetUserProperties(*shown, baseline).ok())
+                ref->SetUserProperties(*options.userProperties, baseline);
+        }
         if (!options.selectRotation) ref->SetRotation(angle);
         Events r = static_cast<Events>(0);
         while (step >= 2 && step <= 5) {

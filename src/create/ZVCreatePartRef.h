@@ -10,6 +10,8 @@
 #include "entities/object/ZVEntityAttrib.h"
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 class ZVDBController;
@@ -24,6 +26,9 @@ struct ZVPartRefPlacement {
     double rotation = 0.0;          // degrees about the plane normal, used without selectRotation
     ZVEntityAttrib attrib;          // what every placed reference starts with
     ZVLevel* level = nullptr;       // where they go; null: the active level
+    // The user properties every placed reference shows (unset: the part's own); only those that
+    // differ from the part's are stored with the reference.
+    std::optional<std::map<std::string, std::string>> userProperties;
 };
 
 class ZVCreatePartRef {

@@ -235,10 +235,15 @@ Events ZVClipboardCommands::PastePart(ZVPartController& controller, ZVPartDoc& s
 
 void ZVClipboardCommands::RecordBuilt(ZVPartController& controller, const std::vector<ZVEntity*>& built) {
     if (!controller.Recording() || built.empty()) return;
+    controller.Record(BuiltText(built));
+}
+
+std::string ZVClipboardCommands::BuiltText(const std::vector<ZVEntity*>& built) {
+    if (built.empty()) return {};
     // The exports are written into a file of a private folder and read back.
     std::error_code ec;
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "zv-paste-XXXXXX").string();
-    if (ec || !::mkdtemp(pattern.data())) return;
+    if (ec || !::mkdtemp(pattern.data())) return {};
     const std::filesystem::path folder = pattern;
     const std::filesystem::path file = folder / "built.zml";
     std::string text;
@@ -251,5 +256,5 @@ void ZVClipboardCommands::RecordBuilt(ZVPartController& controller, const std::v
     const std::string own = "NoteState\n";
     if (text.size() >= own.size() && text.compare(text.size() - own.size(), own.size(), own) == 0)
         text.erase(text.size() - own.size());
-    controller.Record(text);
+    return text;
 }

@@ -8,6 +8,7 @@
 // replay needs no clipboard. Paste is offered once copy or cut ran in this run of the program.
 #include "entities/object/ZVS.h"
 
+#include <string>
 #include <vector>
 
 class ZVEntity;
@@ -36,6 +37,9 @@ public:
     // The export statements of `built` with the levels that hold them, recorded as one placement
     // (nothing while the recorder is off).
     static void RecordBuilt(ZVPartController& controller, const std::vector<ZVEntity*>& built);
+    // The export text that rebuilds `built` with the levels holding them, without the closing
+    // "NoteState" (the command notes its own state); empty when it cannot be written.
+    static std::string BuiltText(const std::vector<ZVEntity*>& built);
 
     // The position methods last used at the base point and the paste point, for the run.
     static int s_copyMethod, s_pasteMethod;

@@ -386,6 +386,16 @@ TEST_F(PlacePartRef, WithoutPlaneAndRotationPicksEachPositionPlacesOneOnTheConst
     EXPECT_EQ(UndoSteps(*doc), 2) << "one step per reference";
 }
 
+TEST_F(PlacePartRef, TheSheetsUserPropertiesGoWithEveryReferencePlaced) {
+    choice.selectPlane = choice.selectRotation = choice.animatePlacement = false;
+    choice.userProperties = std::map<std::string, std::string>{{"supplier", "Bolt Co"}};
+    Run("command 41837\nclick active 40 40 0\nclick active 50 40 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVPartRef*> placed = Placed();
+    ASSERT_EQ(placed.size(), 2u);
+    for (const ZVPartRef* r : placed) EXPECT_EQ(r->UserOverrides(), std::vector<std::string>{"supplier=Bolt Co"});
+}
+
 TEST_F(PlacePartRef, CancelEndsBackUpAtThePlaneShowsTheSheetAgainAndAPartCannotShowItself) {
     accepted = 0;
     Run("command 41837\n");

@@ -9,6 +9,7 @@
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "tests/support/ZVImageCompare.h"
 #include "tests/ui/ZVPartWindowFixture.h"
+#include "dialog/controls/ZVImageLists.h"
 #include "ui/panes/ZVPartRefView.h"
 
 #include <QAction>
@@ -38,6 +39,7 @@ protected:
         ZVStandardViews::Build();
         ZVCallbackLists::RegisterCallbacks();
         ZVSelectInput::Install();
+        ZVImageLists::Create();  // as start-up makes them before any window
         ZVPartDoc::SetDatabaseControllerClass(&ZVDBController::Create);
         const std::string path = dir / "assembly.zvd";
         const ZVProgramOutcome base = RunProgram(ZV_ZOLVEN_MACRO, "run " + (dir / "base.zml") + " --save " +
@@ -127,6 +129,9 @@ TEST_F(ZVPartRefWindowTest, RedHiddenAndSuppressedBracketsInTheViewAndThePane) {
         EXPECT_EQ(row->GetLabel().toStdString(), "Bracket " + std::to_string(i + 1));
         EXPECT_EQ(row->GetSafeTreeItem()->text(ZVPartRefView::kPath).toStdString(),
                   (dir / "bracket.zvd") + "#Bracket");
+        // Shown, hidden and suppressed, each by its picture.
+        EXPECT_EQ(row->GetImage(), i) << i;
+        EXPECT_FALSE(row->GetSafeTreeItem()->icon(0).isNull()) << i;
     }
     model->SetTabWidth(560);
     QTest::qWait(50);
@@ -160,8 +165,9 @@ TEST_F(ZVPartRefWindowTest, RedHiddenAndSuppressedBracketsInTheViewAndThePane) {
         std::vector<QAction*> refItems;
         for (QAction* action : menu->actions())
             if (!action->isSeparator()) refItems.push_back(action);
-        ASSERT_EQ(refItems.size(), 8u);
+        ASSERT_EQ(refItems.size(), 9u);
         EXPECT_TRUE(refItems[0]->isEnabled());
+        EXPECT_TRUE(refItems[8]->isEnabled()) << "Burst, for one reference of the part";
         EXPECT_FALSE(refItems[1]->isEnabled());
         refItems[2]->trigger();
         EXPECT_TRUE(refs[0]->IsHidden());

@@ -3,7 +3,8 @@
 // files opened one after another by the design-file reader; and a part with 100 references to one
 // file beside one open of that file. Update: after one of the 100 files changed on disk, the
 // reference update rereading it beside reading that file alone; and the update with nothing
-// changed. Entity counts are checked equal on both sides; a mismatch stops the run.
+// changed. Entity counts are checked equal on both sides; a mismatch stops the run. Closing is
+// timed on neither side of the loads, and on both sides of the update (which replaces the file).
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/startup/ZVHeadlessHost.h"
@@ -106,9 +107,12 @@ std::size_t OpenAssembly(ZVDFDocTemplate& docs, const std::string& path) {
     return n;
 }
 
-std::size_t OpenPlain(const std::string& path) {
+// The design file stays open in `open` when given, so that its closing is timed on neither side.
+std::size_t OpenPlain(const std::string& path, std::vector<std::unique_ptr<ZVDesignFileDoc>>* open = nullptr) {
     auto file = ZVDesignFileDoc::OnOpenDocument(path, false).value();
-    return CountEntities(file->OnOpenPart("P").value());
+    const std::size_t n = CountEntities(file->OnOpenPart("P").value());
+    if (open) open->push_back(std::move(file));
+    return n;
 }
 
 void BM_LoadHundredReferencesToHundredFiles(benchmark::State& state) {
@@ -127,8 +131,12 @@ void BM_OpenHundredFilesOneAfterAnother(benchmark::State& state) {
     Files& f = Data();
     for (auto _ : state) {
         std::size_t n = 0;
-        for (const std::string& p : f.parts) n += OpenPlain(p);
+        std::vector<std::unique_ptr<ZVDesignFileDoc>> open;
+        for (const std::string& p : f.parts) n += OpenPlain(p, &open);
         if (n != static_cast<std::size_t>(kFiles) * kLines) std::abort();
+        state.PauseTiming();
+        open.clear();
+        state.ResumeTiming();
     }
 }
 
@@ -147,8 +155,13 @@ void BM_LoadHundredReferencesToOneFile(benchmark::State& state) {
 
 void BM_OpenOneFile(benchmark::State& state) {
     Files& f = Data();
-    for (auto _ : state)
-        if (OpenPlain(f.parts.front()) != static_cast<std::size_t>(kLines)) std::abort();
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<ZVDesignFileDoc>> open;
+        if (OpenPlain(f.parts.front(), &open) != static_cast<std::size_t>(kLines)) std::abort();
+        state.PauseTiming();
+        open.clear();
+        state.ResumeTiming();
+    }
 }
 
 void BM_UpdateAfterOneFileChanged(benchmark::State& state) {

@@ -77,9 +77,12 @@ ZVUserPropertiesModel::ZVUserPropertiesModel(ZVDesignFileDoc& file)
 ZVUserPropertiesModel::ZVUserPropertiesModel(ZVPartRef& ref)
     : doc_(nullptr), file_(nullptr), ref_(&ref), mode_(Mode::Reference) {}
 
+ZVUserPropertiesModel::ZVUserPropertiesModel(ZVPartDoc& shown, Placed& placed)
+    : doc_(&shown), file_(nullptr), placed_(&placed), mode_(Mode::Reference) {}
+
 bool ZVUserPropertiesModel::Baseline(std::map<std::string, std::string>& map) const {
     map.clear();
-    ZVPartDoc* part = ref_->GetPartRefDoc();
+    ZVPartDoc* part = ref_ ? ref_->GetPartRefDoc() : doc_;
     if (!part) return true;
     const ZVStatus read = ZVPartPropertySets::GetUserProperties(*part, map);
     if (read.ok()) return true;
@@ -151,7 +154,7 @@ void ZVUserPropertiesModel::Load() {
     std::map<std::string, std::string> map;
     if (mode_ == Mode::Reference) {
         if (!Baseline(map)) return;
-        map = ref_->GetUserProperties(std::move(map));
+        if (ref_) map = ref_->GetUserProperties(std::move(map));
         rows.assign(map.begin(), map.end());
         return;
     }
@@ -182,6 +185,10 @@ bool ZVUserPropertiesModel::Apply() {
             (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, ZVPropertyModels::kRepeatedName,
                                              {row.first});
         map[row.first] = row.second;
+    }
+    if (mode_ == Mode::Reference && placed_) {
+        *placed_ = std::move(map);
+        return true;
     }
     if (mode_ == Mode::Reference) {
         // A baseline that cannot be read would store every value as an override.

@@ -9,6 +9,7 @@
 #include "app/frame/ZVPageModel.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,10 @@ public:
     // own set while it is loaded, else empty: only values that differ from it are stored. Not
     // recorded (the reference records its own commands).
     explicit ZVUserPropertiesModel(ZVPartRef& ref);
+    // The overrides references about to be placed start with (mode Reference): the rows start as
+    // `shown`'s own set, and Apply writes every row into `placed` instead of storing anything.
+    using Placed = std::optional<std::map<std::string, std::string>>;
+    ZVUserPropertiesModel(ZVPartDoc& shown, Placed& placed);
 
     // One row per stored pair, in name order.
     void Load() override;
@@ -84,6 +89,7 @@ private:
     ZVPartDoc* doc_;
     ZVDesignFileDoc* file_;
     ZVPartRef* ref_ = nullptr;
+    Placed* placed_ = nullptr;
     Mode mode_;
     bool Baseline(std::map<std::string, std::string>& map) const;
 };

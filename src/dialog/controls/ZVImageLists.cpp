@@ -13,6 +13,10 @@ ZVImageLists::List& Marks() {
     static ZVImageLists::List list;
     return list;
 }
+ZVImageLists::List& RefStates() {
+    static ZVImageLists::List list;
+    return list;
+}
 
 // A picture of the list's size drawn by `draw`, on a transparent ground.
 template <class Draw>
@@ -89,16 +93,63 @@ QPixmap Arrow() {
     });
 }
 
+// A part reference: the part's block with a link arrow. 0 shown (filled), 1 hidden (its box
+// only, dashed), 2 suppressed (faint, struck through), 3 gone (a red cross).
+QPixmap Reference(int state) {
+    return Picture([state](QPainter& p) {
+        const QPolygonF block({{2.5, 6.5}, {6.5, 2.5}, {13.5, 2.5}, {13.5, 9.5}, {9.5, 13.5}, {2.5, 13.5}});
+        switch (state) {
+            case 0:
+                p.setPen(QPen(QColor(60, 60, 60), 1.0));
+                p.setBrush(QColor(110, 160, 210));
+                p.drawPolygon(block);
+                break;
+            case 1:
+                p.setPen(QPen(QColor(60, 60, 60), 1.0, Qt::DashLine));
+                p.setBrush(Qt::transparent);
+                p.drawPolygon(block);
+                break;
+            case 2:
+                p.setPen(QPen(QColor(170, 170, 170), 1.0));
+                p.setBrush(QColor(225, 225, 225));
+                p.drawPolygon(block);
+                p.setPen(QPen(QColor(150, 40, 40), 1.5));
+                p.drawLine(QPointF(2.0, 14.0), QPointF(14.0, 2.0));
+                return;
+            default:
+                p.setPen(QPen(QColor(200, 30, 30), 2.0, Qt::SolidLine, Qt::RoundCap));
+                p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+                p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+                return;
+        }
+        // The link: a small curved arrow in the lower left corner.
+        p.setPen(QPen(state == 0 ? QColor(255, 255, 255) : QColor(60, 60, 60), 1.5));
+        p.drawLine(QPointF(4.5, 11.5), QPointF(8.5, 7.5));
+        p.drawPolyline(QPolygonF({{6.0, 7.5}, {8.5, 7.5}, {8.5, 10.0}}));
+    });
+}
+
+// The in-context mark: a pencil over the lower right corner.
+QPixmap Pencil() {
+    return Picture([](QPainter& p) {
+        p.setPen(QPen(QColor(40, 40, 40), 1.0));
+        p.setBrush(QColor(250, 200, 60));
+        p.drawPolygon(QPolygonF({{8.0, 15.0}, {9.0, 12.0}, {14.0, 7.0}, {16.0, 9.0}, {11.0, 14.0}}));
+    });
+}
+
 }  // namespace
 
 void ZVImageLists::Create() {
     Levels() = {{Sheet(0), Sheet(1), Sheet(2), Tick()}, 3};
     Marks() = {{Node(0), Node(1), Node(2), Node(3), Arrow()}, 4};
+    RefStates() = {{Reference(0), Reference(1), Reference(2), Reference(3), Pencil(), Node(1)}, 4};
 }
 
 void ZVImageLists::Release() {
     Levels() = {};
     Marks() = {};
+    RefStates() = {};
 }
 
 const ZVImageLists::List& ZVImageLists::LevelStates() {
@@ -107,6 +158,10 @@ const ZVImageLists::List& ZVImageLists::LevelStates() {
 
 const ZVImageLists::List& ZVImageLists::NodeMarks() {
     return Marks();
+}
+
+const ZVImageLists::List& ZVImageLists::PartRefStates() {
+    return RefStates();
 }
 
 QPixmap ZVImageLists::WithOverlay(const List& list, int image) {

@@ -312,19 +312,24 @@ int ZVCreateRefSheet::DoModal() {
     attributes_->SetFillShown(false);
     attributes_->SetLevelShown(false);
     AddPage(attributes_, attributes_->Caption());
-    // The reference's standard and user properties: the referenced part's values, a change
-    // overriding one. Without a reference to edit both pages stay empty.
+    // The reference's standard properties: the referenced part's texts, a change overriding one.
     if (ref_) {
         standard_ = new ZVPartProperties(*ref_);
         AddPage(standard_, standard_->Caption());
-        user_ = new ZVUserProperties(*ref_);
+    } else {
+        auto* standard = new QWidget;
+        standard->setObjectName(QStringLiteral("Part Properties"));
+        AddPage(standard, QStringLiteral("Part Properties"));
+    }
+    // The reference's user properties: the referenced part's values, a change overriding one.
+    // Placing, the part's values are those the new references start from.
+    if (ref_ || doc_) {
+        user_ = ref_ ? new ZVUserProperties(*ref_) : new ZVUserProperties(*doc_, placedProperties);
         AddPage(user_, user_->Caption());
     } else {
-        for (const char* name : {"Part Properties", "User Properties"}) {
-            auto* page = new QWidget;
-            page->setObjectName(QString::fromLatin1(name));
-            AddPage(page, QString::fromLatin1(name));
-        }
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("User Properties"));
+        AddPage(page, QStringLiteral("User Properties"));
     }
 
     const int result = exec();
@@ -445,6 +450,7 @@ bool ZVCreateRefSheet::Run(ZVPartDoc& shown, const std::string& full, const std:
     options.relativePath = c.relativePath;
     options.rotation = c.rotation;
     options.attrib.basic = c.attrib;
+    options.userProperties = sheet.placedProperties;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -142,7 +143,10 @@ public:
     ZVCreateRefOptions* Options() const { return options_; }
     ZVAttrPage* Attributes() const { return attributes_; }
     ZVPartProperties* StandardProperties() const { return standard_; }  // with a reference only
-    ZVUserProperties* UserProperties() const { return user_; }  // with a reference only
+    // The user-properties page: a reference's overrides, or with none, those the references placed
+    // to the sheet's part start with (placedProperties after OK; unset: the part's own).
+    ZVUserProperties* UserProperties() const { return user_; }
+    std::optional<std::map<std::string, std::string>> placedProperties;
 
     // The sheet of command 41837: its choices become the placement's options. False: cancelled.
     static bool Run(ZVPartDoc& shown, const std::string& full, const std::string& relative, std::string& name,

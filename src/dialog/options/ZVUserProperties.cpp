@@ -24,6 +24,9 @@ ZVUserProperties::ZVUserProperties(ZVDesignFileDoc& file, QWidget* parent)
 ZVUserProperties::ZVUserProperties(ZVPartRef& ref, QWidget* parent)
     : ZVModelPage(Text(kPartCaption), std::make_unique<ZVUserPropertiesModel>(ref), parent) {}
 
+ZVUserProperties::ZVUserProperties(ZVPartDoc& shown, ZVUserPropertiesModel::Placed& placed, QWidget* parent)
+    : ZVModelPage(Text(kPartCaption), std::make_unique<ZVUserPropertiesModel>(shown, placed), parent) {}
+
 void ZVUserProperties::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     list_ = new QTreeWidget(this);

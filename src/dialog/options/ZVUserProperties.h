@@ -18,6 +18,8 @@ public:
     explicit ZVUserProperties(ZVDesignFileDoc& file, QWidget* parent = nullptr);
     // A part reference's overrides (mode Reference).
     explicit ZVUserProperties(ZVPartRef& ref, QWidget* parent = nullptr);
+    // The overrides of the references about to be placed to `shown`: OK writes the rows to `placed`.
+    ZVUserProperties(ZVPartDoc& shown, ZVUserPropertiesModel::Placed& placed, QWidget* parent = nullptr);
 
     ZVUserPropertiesModel& Properties() const { return static_cast<ZVUserPropertiesModel&>(Model()); }
     QTreeWidget* List() const { return list_; }

@@ -9,8 +9,8 @@
 //
 // Files by concern: the record and overrides (ZVPartRefRecord.cpp), the paths
 // (ZVPartRefPaths.cpp), loading (ZVPartRefLoad.cpp), registration and state (ZVPartRefState.cpp),
-// placement (ZVPartRefPlace.cpp), display (ZVPartRefDisplay.cpp), lookups and the net matrix
-// (ZVPartRef.cpp).
+// placement (ZVPartRefPlace.cpp), display (ZVPartRefDisplay.cpp), burst (ZVPartRefBurst.cpp),
+// lookups and the net matrix (ZVPartRef.cpp).
 //
 // A loaded part can also be given directly (SetReferencedPart(ZVPartDoc*)), as the loader and
 // the tests do.
@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+class ZVLevel;
 class ZVPlane;
 
 class ZVPartRef : public zv_stored<ZVPartRef, ZVEntity>, public ZVPartReference {
@@ -213,6 +214,17 @@ public:
     using Mover = Events (*)(ZVPartRef& ref);
     static void SetMover(Mover mover);
 
+    // ---- burst (ZVPartRefBurst.cpp). The levels of the referenced part that show through
+    // references, with the entities they show, are copied as child levels of the reference's
+    // level, the reference's attribute overrides set on them and moved by its net matrix (unit
+    // scale and exploded offset included). Solids take copies of their bodies. The referenced part
+    // does not change. Burst deletes the reference, BurstTo keeps it and adds every entity made to
+    // `pieces`: 0 done, 1 the reference is on no level, 2 its part cannot be loaded.
+    int Burst() override;
+    int BurstTo(ZVAtomSet<ZVEntity>& pieces) override;
+    // A reference inside a referenced part is shown through the outer reference.
+    bool DisplayThroughPartRef() override { return true; }
+
     // ---- display (ZVPartRefDisplay.cpp). Each display segment holds "PartRef" (the include of
     // the referenced part's reference display), "HiddenBoundingBox" (that part's box, shown by
     // its hard edges while hidden) and "SuppressedBoundingBox" (the stored box, shown while
@@ -261,6 +273,8 @@ private:
     bool inCycle_ = false;     // the last load failed because the part shows this one; not stored
     mutable std::unordered_map<std::uint32_t, std::uint64_t> cache_;  // IDs looked up, to serials
 
+    // The copy Burst and BurstTo share: the new levels, already below `into`, in `made`.
+    int BurstCommon(ZVLevel& into, std::vector<ZVLevel*>& made);
     ZVMatrix PlacementMatrix() const;  // unit scale and exploded offset only
     ZVMatrix PlaneMatrix() const;      // the plane's world matrix; identity without a plane
     ZVMatrix SegmentMatrix() const;    // the entity matrix moved by the exploded offset when exploded
@@ -271,6 +285,10 @@ private:
     void SetOverrideIndices() const;  // user indices 17-20 on the open segment
     long GetPartRefKey();             // the referenced part's reference display, loading it
     long GetPartBoxKey();             // a segment holding that display's box
+    // The stored box becomes the box of the part as it is drawn (`shown`, its reference display),
+    // so that a save, a suppression or a part missing later shows where it was. The box is no
+    // undo change: undo keeps the live box.
+    void KeepPartBox(long shown);
     void UpdateSuppressState();
     void ReportCycle() const;
     std::map<long, long> boxKeys_;  // reference display -> box segment; not stored

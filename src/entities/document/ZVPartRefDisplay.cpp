@@ -180,8 +180,17 @@ int ZVPartRef::AddToHDB(bool ref) {
         SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
     }
     ZVGraphicsErrorHandler::s_bCircularReference = false;
+    if (!cycle && part_ && partKey != 0) KeepPartBox(partKey);
     UpdateScale();
     return 0;
+}
+
+void ZVPartRef::KeepPartBox(long shown) {
+    const std::optional<ZVGBox> box = gfx::DB().Extents(shown);
+    if (!box || box->Empty()) return;
+    const double s = GetScale();
+    boxMin_ = ZVCoord(box->min[0] * s, box->min[1] * s, box->min[2] * s);
+    boxMax_ = ZVCoord(box->max[0] * s, box->max[1] * s, box->max[2] * s);
 }
 
 void ZVPartRef::OnUpdate() {

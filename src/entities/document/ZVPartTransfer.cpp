@@ -68,7 +68,8 @@ int Depth(const ZVLevel* level) {
 // the target's modeller part, with the original's attributes carried onto it, in one solids state:
 // every copy then has a body of its own that undo and saving know. A solid whose body cannot be
 // copied is reported by name and forgotten; the others join the target's solids.
-void CopyBodies(ZVPartDoc& target, const std::vector<GAtom*>& roots, const std::vector<GAtom*>& copies) {
+void CopyBodies(ZVPartDoc& target, const std::vector<GAtom*>& roots, const std::vector<GAtom*>& copies,
+                const char* stateName = "Copy") {
     std::vector<GAtom*> given;
     for (GAtom* a : roots)
         if (a && !a->is_internal()) given.push_back(a);
@@ -103,7 +104,7 @@ void CopyBodies(ZVPartDoc& target, const std::vector<GAtom*>& roots, const std::
         copy->SetDirty(true);
         if (db) db->add_solid(copy);
     }
-    if (inState) (void)target.EndSolidsState("Copy", false);
+    if (inState) (void)target.EndSolidsState(stateName, false);
 }
 
 // The embedded objects among `copies` take copies of their originals' items into the target's
@@ -140,6 +141,11 @@ bool Below(const ZVBase* object, const ZVLevel* level) {
 }
 
 }  // namespace
+
+void ZVPartTransfer::CopySolidBodies(ZVPartDoc& target, const std::vector<GAtom*>& roots,
+                                     const std::vector<GAtom*>& copies, const char* stateName) {
+    CopyBodies(target, roots, copies, stateName);
+}
 
 double ZVPartTransfer::UnitsFactor(const ZVPartDoc& target, unsigned char units, double customScale) {
     const ZVDatabase* db = target.GetDatabase();

@@ -10,6 +10,7 @@
 // commands that call them do both.
 #include <vector>
 
+class GAtom;
 class ZVComposite;
 class ZVEntity;
 class ZVLevel;
@@ -45,6 +46,13 @@ public:
     // are skipped. 0 done; 29 the target is the source.
     static int CopySelection(ZVPartDoc& source, ZVPartDoc& target, const std::vector<ZVEntity*>& entities,
                              const std::vector<ZVLevel*>& levels, const ZVMatrix& matrix);
+
+    // The solids among `copies` (made by a deep copy of `roots` into `target`'s store, in the
+    // copy's order) take copies of their originals' bodies, in one solids state named
+    // `stateName`; a copy whose body cannot be copied is reported and forgotten, and copies already
+    // forgotten are skipped.
+    static void CopySolidBodies(ZVPartDoc& target, const std::vector<GAtom*>& roots,
+                                const std::vector<GAtom*>& copies, const char* stateName);
 
     // The factor that turns lengths of a part in `units` (9: custom, `customScale` per inch) into
     // the target's units, exactly as the two units define them; 1.0 when either is not a length.

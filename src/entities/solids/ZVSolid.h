@@ -221,6 +221,8 @@ public:
     ZVMaskTypes GetMaskType() const override;
     std::string GetTypeString() const override;
     bool IsVelmoraEntity() const override;
+    // Solids show through part references (and burst with them).
+    bool DisplayThroughPartRef() override { return true; }
     // Marks that the body changed under a command, so its curves and faces are to be made again.
     void SetDirty(bool dirty) { dirty_ = dirty; }
     bool IsDirty() const { return dirty_; }

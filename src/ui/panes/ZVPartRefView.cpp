@@ -3,6 +3,7 @@
 #include "app/commands/ZVSelectionSet.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "create/ZVCreatePartRef.h"
+#include "doccmd/ZVClipboardCommands.h"
 #include "dialog/controls/ZVDrawItem.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -47,6 +48,8 @@ public:
 ZVPartRefView::ZVPartRefView(ZVPartDoc* document, QWidget* parent) : ZVTreeView(kColumns, parent) {
     SetDocument(document);
     database_ = document ? document->GetDatabase() : nullptr;
+    images_ = ZVImageLists::PartRefStates();
+    SetImageList(&images_);
 }
 
 ZVPartRefView::~ZVPartRefView() {
@@ -182,6 +185,21 @@ bool ZVPartRefView::Rename(ZVPartRefNode* node, const QString& text) {
     return RunEdit([&] { ref->SetName(name.toStdString()); });
 }
 
+bool ZVPartRefView::Burst(ZVPartRefNode* node) {
+    ZVPartRef* ref = node && node->IsTopLevel() ? node->GetRef() : nullptr;
+    if (!ref) return false;
+    return RunEdit([&] {
+        const std::string name = ref->GetName();
+        ZVAtomSet<ZVEntity> pieces(2);
+        if (ref->BurstTo(pieces) != 0) {
+            (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kBurstFailed, {name});
+            return;
+        }
+        g_forget(ref);
+        if (ZVWinApp::IsRecording()) (void)ZVWinApp::MacroWrite(ZVClipboardCommands::BuiltText(pieces.elements()));
+    });
+}
+
 void ZVPartRefView::EditInContext(ZVPartRefNode* node) {
     ZVPartDoc* doc = GetDocument();
     if (!doc || !node || doc->InContextEditing()) return;
@@ -218,6 +236,7 @@ bool ZVPartRefView::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
         case kCmdSuppress:
         case kCmdRename:
         case kCmdMove:
+        case kCmdBurst:
             break;
         default:
             return ZVTreeView::OnCmdMsg(id, code, ui);
@@ -242,6 +261,10 @@ bool ZVPartRefView::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
             break;
         case kCmdMove:
             enabled = enabled && one && !ZVWinApp::DBLocked();
+            break;
+        case kCmdBurst:
+            // A nested reference belongs to the part that holds it, which is not edited here.
+            enabled = enabled && one && rows.front()->IsTopLevel();
             break;
         case kCmdHide:
             enabled = enabled && !first->IsSuppressed();
@@ -287,6 +310,9 @@ bool ZVPartRefView::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
             break;
         case kCmdRename:
             if (!ZVWinApp::DBLocked()) editItem(rows.front()->GetSafeTreeItem(), kName);
+            break;
+        case kCmdBurst:
+            (void)Burst(rows.front());
             break;
         case kCmdMove: {
             // Dragged, the reference cannot be picked by the cursor's snapping; it can again after.

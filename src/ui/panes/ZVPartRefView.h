@@ -25,7 +25,7 @@ class ZVPartRefView : public ZVTreeView {
     Q_OBJECT
 public:
     enum Column { kName = 0, kPath, kColor, kPen, kStyle, kWidth, kColumns };
-    static constexpr unsigned kRootLabel = 10511, kStillSuppressed = 10509;
+    static constexpr unsigned kRootLabel = 10511, kStillSuppressed = 10509, kBurstFailed = 10530;
     // Images: shown, hidden, suppressed, gone, root; overlay 1 marks the in-context row.
     enum Image { kShown = 0, kHidden = 1, kSuppressed = 2, kGone = 3, kRoot = 5 };
 
@@ -48,6 +48,10 @@ public:
     // removes the override.
     bool SetAttribute(ZVPartRefNode* node, int column, int value);
     bool Rename(ZVPartRefNode* node, const QString& text);
+    // Bursts the row's reference (one of this part's own) into its part's levels and entities,
+    // one undo step; a reference whose part cannot be loaded stays, and the user is told. The
+    // new levels and entities are recorded by their export statements. False when refused.
+    bool Burst(ZVPartRefNode* node);
     // Begins the in-context edit of the part the row shows, through the chain of rows above it.
     void EditInContext(ZVPartRefNode* node);
     void UpdateInContextMarks();
@@ -59,7 +63,7 @@ public:
     // The pane's commands on the selection (the first reference decides the toggles' state).
     static constexpr unsigned kCmdEditInContext = 43654, kCmdEndInContext = 43659, kCmdInsertCopy = 43677,
                               kCmdExplode = 43678, kCmdHide = 43679, kCmdSuppress = 43684, kCmdRename = 43689,
-                              kCmdMove = 43681;
+                              kCmdMove = 43681, kCmdBurst = 43675;
     // The pane's menus: a reference of the part, a reference nested in one, the part's row.
     static constexpr unsigned kMenu = 498, kRefMenu = 0, kNestedMenu = 1, kRootMenu = 2;
     bool OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) override;

@@ -29,6 +29,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -253,6 +254,37 @@ TEST_F(ZVPartRefDlgsTest, TheStandardPropertiesPageShowsThePartsTextsAndOKStores
     std::string created, saved;
     ASSERT_TRUE(ZVPartPropertySets::GetStandardProperties(**part, own, created, saved).ok());
     EXPECT_EQ(own[6], "steel");
+}
+
+TEST_F(ZVPartRefDlgsTest, PlacingTheUserPropertiesPageStartsFromThePartsValues) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    ASSERT_TRUE(ZVPartPropertySets::SetUserProperties(**part, {{"cost", "12"}, {"supplier", "Acme"}}).ok());
+
+    ZVCreateRefSheet cancelled(*part, nullptr, "/parts/a.zvd#Bracket", "");
+    QTimer::singleShot(0, [&] { cancelled.reject(); });
+    EXPECT_EQ(cancelled.DoModal(), QDialog::Rejected);
+    EXPECT_FALSE(cancelled.placedProperties) << "cancelled, the references would show the part's own";
+
+    ZVCreateRefSheet sheet(*part, nullptr, "/parts/a.zvd#Bracket", "");
+    QTimer::singleShot(0, [&] {
+        ZVUserProperties* page = sheet.UserProperties();
+        ASSERT_TRUE(page) << "the sheet that places references shows the part's user properties";
+        sheet.Pages()->setCurrentWidget(page);
+        QTreeWidget* list = page->List();
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        EXPECT_EQ(list->topLevelItem(0)->text(1), "12");
+        list->topLevelItem(1)->setText(1, "Bolt Co");
+        sheet.accept();
+    });
+    EXPECT_EQ(sheet.DoModal(), QDialog::Accepted);
+    ASSERT_TRUE(sheet.placedProperties);
+    EXPECT_EQ(*sheet.placedProperties,
+              (std::map<std::string, std::string>{{"cost", "12"}, {"supplier", "Bolt Co"}}));
+    std::map<std::string, std::string> own;
+    ASSERT_TRUE(ZVPartPropertySets::GetUserProperties(**part, own).ok());
+    EXPECT_EQ(own.at("supplier"), "Acme") << "the part itself keeps its values";
 }
 
 TEST_F(ZVPartRefDlgsTest, TheLoadFailedQuestionAnswersOneThreeOrFiveAndIgnoresEscape) {

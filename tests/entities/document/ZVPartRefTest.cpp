@@ -736,6 +736,18 @@ TEST_F(ZVPartRefDisplayTest, TheIncludedPartIsDrawnInTheHoldersUnits) {
     EXPECT_EQ(Visible("HiddenBoundingBox") & zvg::kGeometryBits, 0u);
     EXPECT_EQ(Visible("SuppressedBoundingBox") & zvg::kGeometryBits, 0u);
 
+    // The stored box is the part's as soon as it is drawn, so that a save keeps where it was.
+    EXPECT_EQ(ref->GetBoxMin(), ZVCoord(0, 0, 0));
+    EXPECT_NEAR(ref->GetBoxMax().x(), 25.4, 1e-4);
+    EXPECT_NEAR(ref->GetBoxMax().y(), 50.8, 1e-4);
+    {
+        ZVPartDoc again;
+        ASSERT_TRUE(again.Open(doc.Save(g_encoding::binary)).ok());
+        auto* read = dynamic_cast<ZVPartRef*>(again.GetDatabase()->entity_lookup(ref->GetID()));
+        ASSERT_TRUE(read);
+        EXPECT_NEAR(read->GetBoxMax().y(), 50.8, 1e-4);
+    }
+
     // Either part's units changing redraws the part at the new scale.
     struct Case {
         ZVPartDoc* part;

@@ -2,6 +2,7 @@
 // selection by the first reference's state, a new name is trimmed, an empty chooser entry removes
 // an override, a row of an unloaded reference loses its expand button, and the in-context mark
 // goes only to the row whose whole chain matches.
+#include "dialog/controls/ZVImageLists.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -191,4 +192,60 @@ TEST_F(PartRefViewTest, ThePanesCommandsShowTheFirstReferencesStateAndActOnTheSe
     EXPECT_TRUE(state(ZVPartRefView::kCmdEndInContext).first);
     EXPECT_TRUE(view->OnCmdMsg(ZVPartRefView::kCmdEndInContext, ZVCmdCode::Command, nullptr));
     EXPECT_FALSE(doc.InContextEditing());
+}
+
+TEST_F(PartRefViewTest, BurstTurnsARowsReferenceIntoItsPartsGeometryAndKeepsOneThatCannotLoad) {
+    inner.GetDatabase()->GetLevelByNumber("1", nullptr, false)->add_entity(
+        inner.GetGDoc(false).create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0)));
+    inner.NoteState();
+    ZVImageLists::Create();  // as start-up makes them
+    Open();
+    // Every row shows its state's picture: shown, hidden, suppressed.
+    ASSERT_TRUE(view->ImageList());
+    EXPECT_EQ(view->ImageList()->images.size(), 6u);
+    second->Hide(true);
+    doc.NoteState();
+    EXPECT_EQ(view->FindNode(second)->GetImage(), ZVPartRefView::kHidden);
+    for (ZVPartRef* r : {first, second})
+        EXPECT_FALSE(view->FindNode(r)->GetSafeTreeItem()->icon(0).isNull()) << r->GetName();
+
+    const auto enabled = [&](unsigned id) {
+        ZVCmdUI ui;
+        ui.id = id;
+        EXPECT_TRUE(view->OnCmdMsg(id, ZVCmdCode::UpdateUI, &ui));
+        return ui.enabled;
+    };
+    Select({view->FindNode(first), view->FindNode(second)});
+    EXPECT_FALSE(enabled(ZVPartRefView::kCmdBurst)) << "one row at a time";
+    Select({Nested(view->FindNode(first))});
+    EXPECT_FALSE(enabled(ZVPartRefView::kCmdBurst)) << "a nested reference belongs to its own part";
+
+    Select({view->FindNode(unloaded)});
+    host.boxes.Clear();
+    EXPECT_TRUE(view->OnCmdMsg(ZVPartRefView::kCmdBurst, ZVCmdCode::Command, nullptr));
+    EXPECT_FALSE(unloaded->is_ghost());
+    ASSERT_EQ(host.boxes.Shown().size(), 1u);
+    EXPECT_NE(host.boxes.Shown()[0].text.find("missing"), std::string::npos) << host.boxes.Shown()[0].text;
+
+    StartRecording();
+    Select({view->FindNode(first)});
+    EXPECT_TRUE(enabled(ZVPartRefView::kCmdBurst));
+    EXPECT_TRUE(view->OnCmdMsg(ZVPartRefView::kCmdBurst, ZVCmdCode::Command, nullptr));
+    EXPECT_TRUE(first->is_ghost());
+    EXPECT_EQ(view->FindNode(first), nullptr) << "its row goes with it";
+    int lines = 0;
+    ZVPartRef* copied = nullptr;
+    for (ZVLevel* l : level->GetChildLevels())
+        for (ZVEntity* e : l->entities()) {
+            lines += dynamic_cast<ZVLine*>(e) != nullptr;
+            if (auto* r = dynamic_cast<ZVPartRef*>(e)) copied = r;
+        }
+    EXPECT_EQ(lines, 1);
+    ASSERT_TRUE(copied) << "the part's own reference comes along";
+    EXPECT_NE(view->FindNode(copied), nullptr) << "and gets a row of this part";
+    const std::string recorded = Recorded();
+    EXPECT_NE(recorded.find("LINE"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("NoteState"), std::string::npos) << recorded;
+    // The copied reference shows `leaf` as the original does; it lets go of it with the test.
+    copied->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
 }
