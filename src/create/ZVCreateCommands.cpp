@@ -25,6 +25,7 @@
 #include "create/ZVCircularDimCommands.h"
 #include "create/ZVEdgeDimCommands.h"
 #include "create/ZVAngularDimCommands.h"
+#include "create/ZVReattachCommand.h"
 #include "create/ZVCenterLineMoves.h"
 #include "create/ZVCenterLineCommand.h"
 #include "create/ZVCoordDimCommand.h"
@@ -70,6 +71,7 @@ void ZVCreateCommands::Install() {
     ZVCircularDimCommands::Install();
     ZVEdgeDimCommands::Install();
     ZVAngularDimCommands::Install();
+    ZVReattachCommand::Install();
     ZVCenterLineMoves::Install();
     ZVCenterLineCommand::Install();
     ZVCoordDimCommand::Install();
@@ -115,6 +117,7 @@ void ZVCreateCommands::Uninstall() {
     ZVCircularDimCommands::Uninstall();
     ZVEdgeDimCommands::Uninstall();
     ZVAngularDimCommands::Uninstall();
+    ZVReattachCommand::Uninstall();
     ZVCenterLineMoves::Uninstall();
     ZVCenterLineCommand::Uninstall();
     ZVCoordDimCommand::Uninstall();

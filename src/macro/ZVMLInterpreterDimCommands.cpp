@@ -257,7 +257,9 @@ void ZVMLInterpreter::Run::DoAddBaseDimAt() {
     if (args_.size() > 7) Fail(Which(7) + ": nothing is read after the text location");
     ZVLocation* point = LocationArg(1);
     auto* set = ZVBaseLinearDim::downcast(zv_ptr<ZVEntity>(handle->GetEntity()).get());
-    if (!set || set->IsChildDim()) Fail(Which(0) + ": " + args_[0].text + " refers to no baseline set");
+    if (!set || set->is_ghost()) Fail(Which(0) + ": " + args_[0].text + " refers to no baseline set");
+    // A child names the set it belongs to.
+    if (ZVBaseLinearDim* parent = set->GetParentDim()) set = parent;
     const int style = set->GetDimStyle();
     ZVLocation* text = style == 0 || style == 2 ? TextLocationArg(3) : nullptr;
     std::string prefix, suffix;

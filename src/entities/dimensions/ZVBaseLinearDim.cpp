@@ -14,6 +14,7 @@
 #include "services/ZVWinApp.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -287,6 +288,80 @@ void ZVBaseLinearDim::OffsetPositions(const ZVCoord& d) {
     coord_ -= d;
     UpdateTextBox();
     CalculateValue();
+}
+
+void ZVBaseLinearDim::RealignTexts() {
+    if (IsChildDim()) return;
+    const g_life_preserver keep(this);
+    (void)AlignText();
+    (void)SetBaseLoc(nullptr);
+    for (ZVBaseLinearDim* child : children_.elements()) (void)child->SetBaseLoc(nullptr);
+    RefreshDisplay();
+}
+
+int ZVBaseLinearDim::MakeBase() {
+    ZVBaseLinearDim* root = GetParentDim();
+    ZVStore* store = molecule();
+    if (!root || !store) return kZVInvalid;
+    const g_life_preserver keepRoot(root);
+    const g_life_preserver keep(this);
+    const auto world = [](const ZVBaseLinearDim* d, ZVCoord p) {
+        d->ToWorld(p);
+        return p;
+    };
+    const ZVCoord p = world(this, coord_);
+    const ZVCoord r = world(root, root->coord_);
+    // Where each text is to be in the world afterwards: the two exchanged, the others kept.
+    std::vector<std::pair<ZVBaseLinearDim*, ZVCoord>> texts{{root, world(this, textPosition_)},
+                                                            {this, world(root, root->textPosition_)}};
+    for (ZVBaseLinearDim* child : root->children_.elements())
+        if (child != this) texts.emplace_back(child, world(child, child->textPosition_));
+    // Both new locations are made before either dimension changes: setting one gives up the old.
+    const auto locationFor = [store](ZVLocation* from, const ZVCoord& at) -> ZVLocation* {
+        if (!from) return store->create<ZVLocation>(at, nullptr, nullptr);
+        if (!from->molecule()) return nullptr;
+        const std::vector<GAtom*> copies = g_partial_deep_copy({from}, {});
+        return copies.empty() ? nullptr : dynamic_cast<ZVLocation*>(copies.front());
+    };
+    ZVLocation* const rootLoc = root->location_.get();
+    ZVLocation* const ownLoc = location_.get();
+    ZVLocation* forRoot = rootLoc ? locationFor(ownLoc, p) : nullptr;
+    ZVLocation* forThis = ownLoc ? locationFor(rootLoc, r) : nullptr;
+    if ((rootLoc && !forRoot) || (ownLoc && !forThis)) {
+        for (ZVLocation* made : {forRoot, forThis})
+            if (made) g_forget(made);
+        return kZVInvalid;
+    }
+    if (forRoot) {
+        if (root->SetLocation(forRoot) != 0 || root->is_ghost()) return kZVInvalid;
+    } else {
+        ZVCoord q = p;
+        root->FromWorld(q);
+        root->backup_geometry();
+        root->coord_ = ZVCoord(q.x(), q.y(), 0);
+    }
+    if (is_ghost()) return kZVInvalid;
+    if (forThis) {
+        if (SetLocation(forThis) != 0 || is_ghost()) return kZVInvalid;
+    } else {
+        ZVCoord q = r;
+        FromWorld(q);
+        backup_geometry();
+        coord_ = ZVCoord(q.x(), q.y(), 0);
+    }
+    for (auto& [dim, at] : texts) {
+        if (dim->is_ghost()) continue;
+        if (dim == root || dim == this) (void)dim->SetBaseLoc(nullptr);
+        ZVCoord q = at;
+        dim->FromWorld(q);
+        dim->SetTextPosition(ZVCoord(q.x(), q.y(), 0));
+    }
+    for (ZVBaseLinearDim* child : root->children_.elements()) {
+        child->CalculateValue();
+        root->SortChild(child);
+    }
+    root->Update(nullptr);
+    return is_ghost() || root->is_ghost() ? kZVInvalid : 0;
 }
 
 // ---- following the points

@@ -110,6 +110,17 @@ public:
 
     // Realigns the texts of the whole set; 0.
     int AlignText();
+    // Realigns the texts of the set this base dimension carries, after which no text of the set
+    // stays held to a location.
+    void RealignTexts();
+    // The measured point (a child) or the base point (a base dimension) on `location`: 0, or 29
+    // outside mode 2 when no associative point could be kept.
+    int SetLocation(ZVLocation* location) { return SetLocationPtr(location, location_); }
+    // A child becomes the base of its set, and the base a child measuring the child's old point:
+    // the two exchange their points (copies of their locations; a free point stays free) and the
+    // places of their texts, which drop their base locations; the other members' texts stay where
+    // they are in the world. 0; 29 on a base dimension, or when a point could not be kept.
+    int MakeBase();
 
 protected:
     bool IsLocationPointer(const g_ptr_base* pointer) const override { return pointer == &location_; }

@@ -24,6 +24,8 @@
 #include <vector>
 
 class ZVDrawInst;
+class ZVAngularDim;
+class ZVBaseLinearDim;
 class ZVComposite;
 class ZVEntity;
 class ZVGeoTol;
@@ -111,7 +113,11 @@ private:
     void DoCompositeName(std::string_view args);    // COMPOSITENAME composite, "name"
     void DoRemoveComposite(std::string_view args);  // REMOVECOMPOSITE
     // ---- the baseline set commands' changes (ZVMLInterpreterBaseline.cpp)
-    void DoBaseDimSet(std::string_view args);  // BASEDIMSET
+    void DoBaseDimSet(std::string_view args);   // BASEDIMSET
+    void DoMoveBaseDim(std::string_view args);  // MOVEBASEDIM
+    ZVBaseLinearDim* BaselineArg(std::size_t i);
+    void DoDimReattach(std::string_view args);  // DIMREATTACH (ZVMLInterpreterReattach.cpp)
+    void ReattachAngular(ZVAngularDim& dim, int form);
     void DoLastEnt(std::string_view args);
     void DoNoteState(std::string_view args);
     void DoSet(std::string_view args);

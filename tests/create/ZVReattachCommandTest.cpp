@@ -1,0 +1,189 @@
+// Attaching dimensions again (41424), played by input scripts in the small input part: what each
+// kind takes, how back-up walks the selection, and the recordings replayed with the same answers
+// after the changes were undone giving the same dimensions.
+#include "create/ZVLinearDimCommands.h"
+#include "create/ZVReattachCommand.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVCircularDim.h"
+#include "entities/dimensions/ZVLinearDim.h"
+#include "entities/locations/ZVLocation.h"
+#include "entities/structure/ZVLevel.h"
+#include "platform/objstore/ZVStore.h"
+#include "services/ZVWinApp.h"
+#include "tests/create/ZVCreateFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kTol = 1e-9;
+
+ZVCoord PointOf(const ZVLocation* loc) {
+    ZVCoord p(1e300, 1e300, 1e300);
+    if (loc) (void)loc->GetCoord(p);
+    return p;
+}
+
+// A window around the dimensions the tests place below the part's entities.
+const char* const kWindow = "menu 3\nmenu 1\nclick active 5 -11.5 0\nclick active 15 -7 0\naccept\n";
+
+class Reattach : public ZVCreateFixture {
+protected:
+    void SetUp() override {
+        ZVCreateFixture::SetUp();
+        ZVLinearDimCommands::s_locationMethod = ZVLinearDimCommands::s_textMethod = 0;
+    }
+    void TearDown() override {
+        ZVWinApp::s_nDimAssociativity = 0;
+        ZVCreateFixture::TearDown();
+    }
+    // Two horizontal dimensions on free points, (6, -8)-(8, -8) and (10, -8)-(13, -8), their texts
+    // below; the part keeps them when the tests' changes are undone.
+    void MakeDims() {
+        ZVWinApp::s_nDimAssociativity = 2;
+        Run("command 41266\nclick active 6 -8 0\nclick active 8 -8 0\nclick active 7 -10 0\nescape\n");
+        Run("command 41266\nclick active 10 -8 0\nclick active 13 -8 0\nclick active 11.5 -10 0\nescape\n");
+        ZVWinApp::s_nDimAssociativity = 0;
+        for (ZVEntity* e : Built())
+            if (auto* d = dynamic_cast<ZVLinearDim*>(e)) dims.push_back(d);
+        ASSERT_EQ(dims.size(), 2u);
+        doc->PurgeUndo(true);
+    }
+    std::vector<ZVCoord> Points() const {
+        std::vector<ZVCoord> out;
+        for (const ZVLinearDim* d : dims) {
+            out.push_back(PointOf(d->GetLocation(0)));
+            out.push_back(PointOf(d->GetLocation(1)));
+        }
+        return out;
+    }
+    static void ExpectPoints(const std::vector<ZVCoord>& want, const std::vector<ZVCoord>& got) {
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_LT((got[i] - want[i]).Magnitude(), kTol) << "point " << i;
+    }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> out;
+        for (const ZVMessageBoxRequest& r : boxes->Shown()) out.push_back(r.text);
+        return out;
+    }
+
+    std::vector<ZVLinearDim*> dims;
+};
+
+}  // namespace
+
+// Back-up from the first position of the second dimension returns to the first dimension's second
+// position; each position given is one undo step, and the recording replays to the same points.
+TEST_F(Reattach, BackUpReturnsToThePreviousDimensionAndTheChangesReplay) {
+    MakeDims();
+    const std::vector<ZVCoord> before = Points();
+    StartRecording();
+    Run(std::string("command 41424\n") + kWindow +
+        "menu 3\nclick active 0.1 0.1 0\nclick active 3.9 3.9 0\nbackup\nclick active 0.1 3.9 0\n"
+        "click active 0.1 0.1 0\nclick active 3.9 3.9 0\nbackup\n");
+    const std::string recorded = Recorded();
+    SCOPED_TRACE(recorded);
+    const std::vector<ZVCoord> after = Points();
+    // The selection's first dimension took its second position again after the back-up.
+    const int first = (PointOf(dims[0]->GetLocation(1)) - ZVCoord(0, 4, 0)).Magnitude() < kTol ? 0 : 1;
+    ZVLinearDim* firstDim = dims[static_cast<std::size_t>(first)];
+    ZVLinearDim* secondDim = dims[static_cast<std::size_t>(1 - first)];
+    ExpectPoints({ZVCoord(0, 0, 0), ZVCoord(0, 4, 0), ZVCoord(0, 0, 0), ZVCoord(4, 4, 0)},
+                 {PointOf(firstDim->GetLocation(0)), PointOf(firstDim->GetLocation(1)),
+                  PointOf(secondDim->GetLocation(0)), PointOf(secondDim->GetLocation(1))});
+    EXPECT_NEAR(firstDim->GetMeasuredValue(), 0.0, kTol);
+    EXPECT_NEAR(std::fabs(secondDim->GetMeasuredValue()), 4.0, kTol);
+    const std::string again = "DIMREATTACH " + std::to_string(firstDim->GetID()) + ", 1, locAttach\n";
+    const std::size_t once = recorded.find(again);
+    ASSERT_NE(once, std::string::npos);
+    EXPECT_NE(recorded.find(again, once + 1), std::string::npos);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(UndoSteps(*doc), 5);
+    ExpectPoints(before, Points());
+    ReplayHere(recorded,
+               std::string("menu 3\nmenu 1\nclick active 5 -11.5 0\nclick active 15 -7 0\naccept\n") +
+                   "click active 0.1 0.1 0\nclick active 3.9 3.9 0\nclick active 0.1 3.9 0\n"
+                   "click active 0.1 0.1 0\nclick active 3.9 3.9 0\n");
+    ExpectPoints(after, Points());
+}
+
+// A radius dimension takes another arc, and the change replays; a DIMREATTACH naming a dimension
+// of another kind, or a location index it does not have, stops the run with the reason.
+TEST_F(Reattach, ARadiusDimensionTakesAnotherArcAndBadStatementsAreRefused) {
+    // A half circle of radius 1 about (10, -9), apart from everything else.
+    auto* other = Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVCoord(10, -9, 0), 1.0,
+                                            0.0, 3.141592653589793));
+    Run("command 41282\nclick active -5 4 0\nclick active -1 6 0\nescape\n");
+    ZVCircularDim* dim = nullptr;
+    for (ZVEntity* e : Built())
+        if (auto* d = dynamic_cast<ZVCircularDim*>(e)) dim = d;
+    ASSERT_NE(dim, nullptr);
+    doc->PurgeUndo(true);
+    StartRecording();
+    Run("command 41424\nmenu 3\nmenu 1\nclick active -8 1.5 0\nclick active 0 7 0\naccept\n"
+        "click active 10 -8 0\nbackup\n");
+    const std::string recorded = Recorded();
+    SCOPED_TRACE(recorded);
+    EXPECT_EQ(dim->GetArc().get(), other);
+    EXPECT_NEAR(dim->GetMeasuredValue(), 1.0, kTol);
+    EXPECT_NE(recorded.find("DIMREATTACH " + std::to_string(dim->GetID()) + ", 0, entAttach\n"),
+              std::string::npos);
+    EXPECT_EQ(UndoSteps(*doc), 1);
+    EXPECT_NE(dim->GetArc().get(), other);
+    ReplayHere(recorded,
+               "menu 3\nmenu 1\nclick active -8 1.5 0\nclick active 0 7 0\naccept\nclick active 10 -8 0\n");
+    EXPECT_EQ(dim->GetArc().get(), other);
+
+    struct Case {
+        std::string statement;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"DIMREATTACH " + std::to_string(dim->GetID()) + ", 1, entAttach\n", "0 expected"},
+        {"DIMREATTACH " + std::to_string(other->GetID()) + ", 0, entAttach\n", "no dimension"},
+        {"DIMREATTACH 999999, 0, entAttach\n", "no entity with ID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        ZVMLInterpreter replay(*doc);
+        const ZVStatus st = replay.RunText("HENTITY entAttach\n" + c.statement, "bad.zml");
+        ASSERT_FALSE(st.ok());
+        EXPECT_NE(st.error().message.find(c.reason), std::string::npos) << st.error().message;
+    }
+}
+
+// An angular dimension of the part's crossing lines, attached to two other lines meeting at 60
+// degrees: it measures the sector picked between them, and the change replays.
+TEST_F(Reattach, AnAngularDimensionTakesTwoOtherLinesAndReplays) {
+    const double h = 3 * std::sqrt(3.0);
+    (void)AddLine({10, -6, 0}, {16, -6, 0});
+    (void)AddLine({10, -6, 0}, {13, -6 + h, 0});
+    Run("command 41298\nclick active 1 1 0\nclick active 1 3 0\nclick active 3 2 0\nmenu 1\n"
+        "click active 3.5 2 0\nescape\n");
+    ZVAngularDim* dim = nullptr;
+    for (ZVEntity* e : Built())
+        if (auto* d = dynamic_cast<ZVAngularDim*>(e)) dim = d;
+    ASSERT_NE(dim, nullptr);
+    EXPECT_NEAR(dim->GetMeasuredValue(), M_PI / 2, 1e-9);
+    doc->PurgeUndo(true);
+    const std::string select = "menu 3\nmenu 1\nclick active 0.3 0.3 0\nclick active 5.5 3.7 0\naccept\n";
+    const std::string picks = "click active 12 -6 0\nclick active 11.5 " + std::to_string(-6 + h / 2) +
+                              " 0\nclick active 11.732 -5 0\n";
+    StartRecording();
+    Run("command 41424\n" + select + "menu 1\n" + picks + "backup\n");
+    const std::string recorded = Recorded();
+    SCOPED_TRACE(recorded);
+    EXPECT_NEAR(dim->GetMeasuredValue(), M_PI / 3, 1e-6);
+    EXPECT_NE(recorded.find("DIMREATTACH " + std::to_string(dim->GetID()) + ", 4, "), std::string::npos);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(UndoSteps(*doc), 1);
+    EXPECT_NEAR(dim->GetMeasuredValue(), M_PI / 2, 1e-9);
+    ReplayHere(recorded, select + picks);
+    EXPECT_NEAR(dim->GetMeasuredValue(), M_PI / 3, 1e-6);
+}
