@@ -44,6 +44,15 @@ int Add(QStringList& list, QString text, int maximum, bool keepBlanks) {
     return 0;
 }
 
+int ShowEntry(QStringList& list, const QString& text, int full, int drop) {
+    if (text.isEmpty()) return -1;
+    const qsizetype found = list.indexOf(text);
+    if (found >= 0) return static_cast<int>(found);
+    if (drop >= 0 && list.size() >= full && drop < list.size()) list.removeAt(drop);
+    list.prepend(text);
+    return 0;
+}
+
 std::optional<Completion> Complete(const QStringList& list, const QString& text, int selectionEnd) {
     if (selectionEnd < 0 || selectionEnd > text.size()) return std::nullopt;
     const QString typed = text.left(selectionEnd);
@@ -116,6 +125,19 @@ int ZVHistoryCombo::AddToHistory(const QString& text) {
     SetEntries(list);
     setCurrentIndex(0);
     return result;
+}
+
+void ZVHistoryCombo::ShowText(const QString& text, int full, int drop) {
+    QStringList list = Entries();
+    const int entry = ZVHistoryRules::ShowEntry(list, text, full, drop);
+    if (entry < 0) {
+        setCurrentIndex(-1);
+        setEditText(QString());
+        return;
+    }
+    if (list != Entries()) SetEntries(list);
+    setCurrentIndex(entry);
+    setEditText(text);
 }
 
 bool ZVHistoryCombo::eventFilter(QObject* watched, QEvent* event) {

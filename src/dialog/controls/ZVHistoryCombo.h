@@ -23,6 +23,11 @@ QStringList Loaded(const QStringList& stored, int maximum);
 // trailing white space is removed first.
 int Add(QStringList& list, QString text, int maximum, bool keepBlanks);
 
+// Shows `text` in a list filled from its history: unless the list holds it exactly, it goes on top,
+// and when the list already holds `full` entries, entry `drop` (counted from 0; none when
+// negative) is removed first. Answers the text's entry; -1 for an empty text, which changes nothing.
+int ShowEntry(QStringList& list, const QString& text, int full, int drop);
+
 struct Completion {
     QString text;        // the edit text completed
     int selectionStart;  // the inserted part, selected so that typing on replaces it
@@ -49,6 +54,8 @@ public:
     void SaveHistory(bool reload = true);
     // Adds a text at the top as SaveHistory does, without storing: -1 for an empty text, else 0.
     int AddToHistory(const QString& text);
+    // Shows `text` as ShowEntry does and selects its entry (an empty text only empties the field).
+    void ShowText(const QString& text, int full, int drop);
 
     QString HistoryName() const { return name_; }
     int MaxEntries() const { return maximum_; }

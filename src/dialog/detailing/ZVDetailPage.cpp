@@ -2,6 +2,7 @@
 
 #include "dialog/controls/DDX_Calc_Text.h"
 #include "dialog/controls/ZVDataExchange.h"
+#include "dialog/controls/ZVHistoryCombo.h"
 #include "entities/settings/ZVDetailSettings.h"
 #include "dialog/detailing/ZVCalcLeave.h"
 #include "select/ZVCalcText.h"
@@ -44,7 +45,13 @@ void ZVDetailPage::OnInitDialog() {
     model_.Load();
     BuildControls();
     column_->addStretch(1);
+    Reload();
+}
+
+void ZVDetailPage::Reload() {
+    loading_ = true;
     Refresh();
+    loading_ = false;
 }
 
 void ZVDetailPage::Refresh() {
@@ -133,6 +140,47 @@ QComboBox* ZVDetailPage::AddEditList(QFormLayout* group, int id, const QString& 
         Changed();
     });
     return list;
+}
+
+ZVHistoryCombo* ZVDetailPage::AddHistoryList(QFormLayout* group, int id, const QString& label,
+                                             const QString& history, int full, int drop,
+                                             std::function<QString()> get,
+                                             std::function<bool(ZVHistoryCombo&)> take) {
+    auto* list = new ZVHistoryCombo(this);
+    group->addRow(label, list);
+    list->LoadHistory(history, false);
+    histories_.push_back(list);
+    AddControl(id, list, [this, list, full, drop, get] {
+        const QString text = get();
+        if (loading_) {
+            list->ShowText(text, full, drop);
+            return;
+        }
+        const int entry = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        list->setCurrentIndex(entry);
+        list->setEditText(text);
+    });
+    auto taken = [this, list, take] {
+        if (!take(*list)) {
+            list->setFocus();
+            list->lineEdit()->selectAll();
+            return;
+        }
+        list->lineEdit()->setModified(false);
+        Changed();
+    };
+    connect(list->lineEdit(), &QLineEdit::editingFinished, this, [this, list, taken] {
+        if (Refreshing() || !list->lineEdit()->isModified()) return;
+        taken();
+    });
+    connect(list, &QComboBox::activated, this, [this, taken](int) {
+        if (!Refreshing()) taken();
+    });
+    return list;
+}
+
+void ZVDetailPage::SaveHistories() {
+    for (ZVHistoryCombo* list : histories_) list->SaveHistory(false);
 }
 
 QLineEdit* ZVDetailPage::AddNumber(QFormLayout* group, int id, const QString& label, std::function<double()> get,

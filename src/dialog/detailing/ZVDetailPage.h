@@ -20,6 +20,7 @@ class QFormLayout;
 class QGroupBox;
 class QLineEdit;
 class QVBoxLayout;
+class ZVHistoryCombo;
 
 class ZVDetailPage : public ZVPropertyPage {
 public:
@@ -29,8 +30,12 @@ public:
     QWidget* Control(int id) const;
     // The model's values and enabling into the controls.
     void Refresh();
+    // The same after the model loaded its values again (the sheet's Load, Restore, Defaults).
+    void Reload();
     // The sheet applies the models; the page itself keeps nothing.
     bool OnApply() override { return true; }
+    // Before a modified page is applied: every history list stores its text in its history.
+    void SaveHistories();
 
 protected:
     virtual void BuildControls() = 0;
@@ -45,6 +50,15 @@ protected:
     // An editable list: the text is handed over when the field is left (or an entry chosen).
     QComboBox* AddEditList(QFormLayout* group, int id, const QString& label, std::function<QStringList()> items,
                            std::function<std::string()> get, std::function<void(const std::string&)> set);
+    // An editable list that remembers what was typed in it under `history` (ZVHistoryCombo): the
+    // history is read when the page is built. When the page loads, the model's text (`get`) is put
+    // on top of the list unless the list holds it, entry `drop` removed first from a list of
+    // `full` entries (ZVHistoryCombo::ShowText); other refreshes only show it. `take` hands the
+    // text over when the field is left or an entry is chosen and answers false when it refused
+    // the text (the field then keeps the focus).
+    ZVHistoryCombo* AddHistoryList(QFormLayout* group, int id, const QString& label, const QString& history,
+                                   int full, int drop, std::function<QString()> get,
+                                   std::function<bool(ZVHistoryCombo&)> take);
     QLineEdit* AddNumber(QFormLayout* group, int id, const QString& label, std::function<double()> get,
                          std::function<void(double)> set, int digits = 6);
     QLineEdit* AddText(QFormLayout* group, int id, const QString& label, std::function<std::string()> get,
@@ -60,6 +74,8 @@ private:
     ZVDetailPageModel& model_;
     std::map<int, QWidget*> controls_;
     std::vector<std::function<void()>> shows_;
+    std::vector<ZVHistoryCombo*> histories_;
     QVBoxLayout* column_ = nullptr;
     bool refreshing_ = false;
+    bool loading_ = false;
 };

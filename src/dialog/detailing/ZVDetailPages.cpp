@@ -1,13 +1,17 @@
 #include "dialog/detailing/ZVDetailPages.h"
 
+#include "dialog/controls/DDX_Calc_Text.h"
 #include "dialog/controls/ZVAttrPickers.h"
 #include "dialog/controls/ZVAttrControls.h"
 #include "dialog/controls/ZVDrawItem.h"
+#include "dialog/controls/ZVHistoryCombo.h"
+#include "dialog/detailing/ZVCalcLeave.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVStickySheet.h"
 #include "display/ZVBasicAttrib.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/settings/ZVDetailSettings.h"
+#include "select/ZVCalcText.h"
 #include "services/ZVWinApp.h"
 
 #include <QCheckBox>
@@ -136,18 +140,37 @@ void DimRepresentPage::BuildControls() {
     auto byteEntry = [](std::uint8_t v) { return v == DS::kByteNotSet || v == DS::kByteMixed ? -1 : int{v}; };
     AddList(tolerance, M::kLinearTolMode, QStringLiteral("Linear"), modes,
             [this, byteEntry] { return byteEntry(m_.LinearTolMode()); }, [this](int i) { m_.SetLinearTolMode(i); });
-    AddNumber(tolerance, M::kLinearUpper, QStringLiteral("Upper"), [this] { return m_.LinearUpper(); },
-              [this](double v) { m_.SetTolerance(M::kLinearUpper, v); });
-    AddNumber(tolerance, M::kLinearLower, QStringLiteral("Lower"), [this] { return m_.LinearLower(); },
-              [this](double v) { m_.SetTolerance(M::kLinearLower, v); });
+    // The tolerance fields remember the last eight values typed, without completing what is typed.
+    auto toleranceList = [this](QFormLayout* group, int id, const QString& label, const char* history,
+                                std::function<double()> get) {
+        ZVHistoryCombo* list = AddHistoryList(
+            group, id, label, QString::fromLatin1(history), 8, 7,
+            [get] { return QString::fromStdString(M::ToleranceText(get())); },
+            [this, id](ZVHistoryCombo& field) {
+                // A typed text that is no entry gets its leading zero; the calculator then reads it.
+                std::string text = field.currentText().toStdString();
+                if (field.findText(field.currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+                    text = M::NormaliseToleranceText(text);
+                double value = ZVCalcField::kUndefined;
+                if (!ZVCalcTrim(text).empty()) {
+                    if (!ZVCalcLeaveField(text, value, 6)) return false;
+                    field.ShowText(QString::fromStdString(M::ToleranceText(value)), 8, 7);
+                }
+                m_.SetTolerance(id, value);
+                return true;
+            });
+        list->SetMaxEntries(8);
+        list->SetAutoComplete(false);
+        list->LoadHistory(QString::fromLatin1(history), false);
+    };
+    toleranceList(tolerance, M::kLinearUpper, QStringLiteral("Upper"), "DetailLinUpTol", [this] { return m_.LinearUpper(); });
+    toleranceList(tolerance, M::kLinearLower, QStringLiteral("Lower"), "DetailLinLowTol", [this] { return m_.LinearLower(); });
     AddCheck(tolerance, M::kLinearZeroRep, QStringLiteral("Zero as 0"), [this] { return m_.LinearZeroRep(); },
              [this](TriState s) { m_.ClickCheck(M::kLinearZeroRep, s); });
     AddList(tolerance, M::kAngularTolMode, QStringLiteral("Angular"), modes,
             [this, byteEntry] { return byteEntry(m_.AngularTolMode()); }, [this](int i) { m_.SetAngularTolMode(i); });
-    AddNumber(tolerance, M::kAngularUpper, QStringLiteral("Upper"), [this] { return m_.AngularUpper(); },
-              [this](double v) { m_.SetTolerance(M::kAngularUpper, v); });
-    AddNumber(tolerance, M::kAngularLower, QStringLiteral("Lower"), [this] { return m_.AngularLower(); },
-              [this](double v) { m_.SetTolerance(M::kAngularLower, v); });
+    toleranceList(tolerance, M::kAngularUpper, QStringLiteral("Upper"), "DetailAngUpTol", [this] { return m_.AngularUpper(); });
+    toleranceList(tolerance, M::kAngularLower, QStringLiteral("Lower"), "DetailAngLowTol", [this] { return m_.AngularLower(); });
     AddCheck(tolerance, M::kAngularZeroRep, QStringLiteral("Zero as 0"), [this] { return m_.AngularZeroRep(); },
              [this](TriState s) { m_.ClickCheck(M::kAngularZeroRep, s); });
     AddNumber(tolerance, M::kTolScale, QStringLiteral("Text scale"), [this] { return m_.TolScale(); },
@@ -445,10 +468,23 @@ DimTextPage::DimTextPage(DimTextPageModel& model, QWidget* parent)
 void DimTextPage::BuildControls() {
     using M = DimTextPageModel;
     QFormLayout* g = Group(QStringLiteral("Dimension text"));
-    auto* prefix = AddEditList(g, M::kPrefix, QStringLiteral("Prefix"), [this] { return QStringList{QString::fromStdString(m_.ShownPrefix())}; },
-                               [this] { return m_.ShownPrefix(); }, [this](const std::string& t) { m_.SetPrefixText(t); });
-    auto* suffix = AddEditList(g, M::kSuffix, QStringLiteral("Suffix"), [this] { return QStringList{QString::fromStdString(m_.ShownSuffix())}; },
-                               [this] { return m_.ShownSuffix(); }, [this](const std::string& t) { m_.SetSuffixText(t); });
+    // Prefix and suffix remember what was typed, trailing blanks and all (a prefix may end in a
+    // space). A prefix shown on loading that is new to a full list takes the eighth entry's place.
+    auto* prefix = AddHistoryList(
+        g, M::kPrefix, QStringLiteral("Prefix"), QStringLiteral("DetailPrefix"), 10, 7,
+        [this] { return QString::fromStdString(m_.ShownPrefix()); },
+        [this](ZVHistoryCombo& list) {
+            m_.SetPrefixText(list.currentText().toStdString());
+            return true;
+        });
+    auto* suffix = AddHistoryList(
+        g, M::kSuffix, QStringLiteral("Suffix"), QStringLiteral("DetailSuffix"), 10, -1,
+        [this] { return QString::fromStdString(m_.ShownSuffix()); },
+        [this](ZVHistoryCombo& list) {
+            m_.SetSuffixText(list.currentText().toStdString());
+            return true;
+        });
+    for (ZVHistoryCombo* list : {prefix, suffix}) list->SetKeepTrailingBlanks(true);
     QStringList modifiers;
     for (int i = 0; i <= 16; ++i) modifiers << QString::number(i);
     AddList(g, M::kModifier, QStringLiteral("Modifier"), modifiers,

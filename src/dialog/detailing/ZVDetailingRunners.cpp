@@ -25,6 +25,11 @@
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVDatumTarget.h"
 #include "dialog/detailing/ZVSurfaceTextureSheet.h"
+#include "dialog/detailing/ZVSetFontDlg.h"
+#include "doccmd/ZVAttributeCommands.h"
+#include "doccmd/ZVDocDialogs.h"
+#include "doccmd/ZVLayoutCommands.h"
+#include "doccmd/ZVTextSettingCommands.h"
 #include "entities/annotations/ZVSurfaceTexture.h"
 #include "entities/settings/ZVDetailSettings.h"
 #include "dialog/detailing/ZVTargetSheet.h"
@@ -44,7 +49,10 @@
 #include <QDialog>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -313,6 +321,53 @@ int RunColourPicker(ZVPartDoc* doc, int& colour) {
     return ZVRunColourPicker(steps, colour);
 }
 
+// The active-attribute commands' pickers: the value chosen on OK (the colour picker with its
+// set-from-entity loop), nothing when cancelled or when nothing was chosen.
+std::optional<int> RunAttributePicker(ZVPartDoc& doc, unsigned id, int current) {
+    using C = ZVAttributeCommands;
+    if (id == C::kColourDialog) {
+        int colour = current;
+        if (RunColourPicker(&doc, colour) != 1 || colour < 0) return std::nullopt;
+        return colour;
+    }
+    ZVAttrPickerModel::Kind kind = ZVAttrPickerModel::kStyle;
+    switch (id) {
+        case C::kLeaderDialog: kind = ZVAttrPickerModel::kLeader; break;
+        case C::kStyleDialog: kind = ZVAttrPickerModel::kStyle; break;
+        case C::kWidthDialog: kind = ZVAttrPickerModel::kWidth; break;
+        case C::kWitnessDialog: kind = ZVAttrPickerModel::kWitness; break;
+        default: return std::nullopt;
+    }
+    ZVAttrPickerDlg picker(kind, &doc, MainWindow());
+    if (picker.exec() != QDialog::Accepted) return std::nullopt;
+    const int value = picker.Model().Value();
+    if (value < 0) return std::nullopt;
+    return value;
+}
+
+// The dimension-font and note-font commands' picker, titled for the font it sets.
+std::optional<std::string> RunFontPicker(ZVPartDoc&, unsigned id, const std::string& current) {
+    using T = ZVTextSettingCommands;
+    const unsigned title = id == T::kDimFontDialog ? 2566 : 2567;
+    ZVSetFontDlg picker(QString::fromStdString(current), QString::fromStdString(ZVWinApp::LoadString(title)),
+                        MainWindow());
+    if (picker.exec() != QDialog::Accepted || picker.Font().isEmpty()) return std::nullopt;
+    return picker.Font().toStdString();
+}
+
+// The Detail Settings command's sheet on the part's active settings, inside the command's
+// transaction: it opens on the page the last OK left, from the part's current settings.
+ZVDocDialogs::Transacted RunActiveSettings(ZVPartDoc& doc, unsigned, g_experiment& transaction, int firstPage) {
+    ZVDimSettingsSheet sheet(MainWindow(), &doc, static_cast<unsigned>(std::max(0, firstPage)), true, nullptr);
+    doc.GetCurrentDetailSettings(sheet.Model().Working(), true);
+    doc.GetCurrentDetailSettings(sheet.Model().Initial(), true);
+    sheet.Model().SetTransaction(&transaction);
+    ZVDocDialogs::Transacted answer;
+    answer.ok = sheet.exec() == QDialog::Accepted;
+    answer.activePage = sheet.Pages()->currentIndex();
+    return answer;
+}
+
 // The detail settings sheet on a selection, opened on the page the last one ended on.
 bool RunSelectionSettings(ZVPartDoc& doc, const std::vector<ZVEntity*>& selected) {
     static unsigned lastPage = 0;
@@ -323,6 +378,12 @@ bool RunSelectionSettings(ZVPartDoc& doc, const std::vector<ZVEntity*>& selected
 }
 
 void Register() {
+    using A = ZVAttributeCommands;
+    for (unsigned id : {A::kColourDialog, A::kLeaderDialog, A::kStyleDialog, A::kWidthDialog, A::kWitnessDialog})
+        ZVDocDialogs::SetRunner(id, &RunAttributePicker);
+    for (unsigned id : {ZVTextSettingCommands::kDimFontDialog, ZVTextSettingCommands::kNoteFontDialog})
+        ZVDocDialogs::SetTextRunner(id, &RunFontPicker);
+    ZVDocDialogs::SetTransactedRunner(ZVLayoutCommands::kDetailSettings, &RunActiveSettings);
     ZVCenterLineCommand::SetSheetRunner(&RunCenterLine);
     ZVHatchEditCommands::SetSettingsRunner(&RunSelectionSettings);
     ZVCoordDimCommand::SetSheetFactory([](ZVPartDoc&, ZVCoordinateDim& templ) {

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,17 +132,29 @@ bool ZVDimSettingsSheet::OnInitDialog() {
     for (int i = 0; i < Pages()->count(); ++i)
         if (auto* page = dynamic_cast<ZVPropertyPage*>(Pages()->widget(i))) page->InitOnce();
     RefreshPages();
+    // The window was sized before the pages had their controls: it grows to hold the largest.
+    if (layout()) layout()->activate();
+    resize(size().expandedTo(sizeHint()));
     return ZVStickySheet::OnInitDialog();
 }
 
-void ZVDimSettingsSheet::RefreshPages() {
+void ZVDimSettingsSheet::RefreshPages(bool reload) {
     for (ZVDetailPage* page : pages_)
-        if (page != nullptr && page->IsInitialised()) page->Refresh();
+        if (page != nullptr && page->IsInitialised()) reload ? page->Reload() : page->Refresh();
 }
 
-bool ZVDimSettingsSheet::OnOk() { return model_.Ok(Pages()->currentIndex()); }
+void ZVDimSettingsSheet::SaveHistories() {
+    for (ZVDetailPage* page : pages_)
+        if (page != nullptr && page->IsInitialised() && page->Model().IsModified()) page->SaveHistories();
+}
+
+bool ZVDimSettingsSheet::OnOk() {
+    SaveHistories();
+    return model_.Ok(Pages()->currentIndex());
+}
 
 bool ZVDimSettingsSheet::OnApplyButton() {
+    SaveHistories();
     const bool applied = model_.Apply(Pages()->currentIndex());
     applied_ = applied_ || applied;
     RefreshPages();
@@ -150,24 +163,27 @@ bool ZVDimSettingsSheet::OnApplyButton() {
 
 void ZVDimSettingsSheet::OnSave() {
     const std::string path = chooser_ ? chooser_(true) : std::string();
-    if (!path.empty()) (void)model_.Save(path);
+    if (!path.empty()) {
+        SaveHistories();
+        (void)model_.Save(path);
+    }
     RefreshPages();
 }
 
 void ZVDimSettingsSheet::OnLoad() {
     const std::string path = chooser_ ? chooser_(false) : std::string();
     if (!path.empty()) (void)model_.Load(path);
-    RefreshPages();
+    RefreshPages(true);
 }
 
 void ZVDimSettingsSheet::OnRestore() {
     model_.Restore();
-    RefreshPages();
+    RefreshPages(true);
 }
 
 void ZVDimSettingsSheet::OnDefaults() {
     model_.Defaults();
-    RefreshPages();
+    RefreshPages(true);
 }
 
 void ZVDimSettingsSheet::done(int result) {

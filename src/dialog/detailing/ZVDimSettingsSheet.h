@@ -62,7 +62,10 @@ protected:
     bool OnInitDialog() override;
 
 private:
-    void RefreshPages();
+    // Every shown page shows its model again; `reload` after the models loaded their values anew.
+    void RefreshPages(bool reload = false);
+    // The history lists of the modified pages store their texts (before the pages are applied).
+    void SaveHistories();
 
     ZVDimSettingsSheetModel model_;
     DimRepresentPageModel represent_;

@@ -222,6 +222,10 @@ bool ZVDimSettingsSheetModel::Apply(int activePage) {
     if (transaction_ != nullptr) {
         transaction_->note_state();
         transaction_->resume();
+    } else if (plain_ != nullptr) {
+        plain_->accept();
+        if (doc_ != nullptr) doc_->NoteState(true);
+        plain_->resume();
     } else if (doc_ != nullptr) {
         doc_->NoteState(true);
     }

@@ -22,6 +22,7 @@
 class ZVDimension;
 class ZVEntity;
 class ZVPartDoc;
+class g_experiment;
 class zv_experiment;
 class ZVDimSettingsSheetModel;
 
@@ -97,6 +98,9 @@ public:
 
     // The caller's transaction, which Apply closes as one undo step and opens again.
     void SetTransaction(zv_experiment* transaction) { transaction_ = transaction; }
+    // A plain transaction on the part's store (the Detail Settings command's): Apply keeps what it
+    // holds, notes one undo state of the part and opens it again.
+    void SetTransaction(g_experiment* transaction) { plain_ = transaction; }
     // The sheet's pages (not owned), in any order; the sheet applies them in page order.
     void SetPage(Page page, ZVDetailPageModel* model);
     ZVDetailPageModel* GetPage(Page page) const { return models_[page]; }
@@ -133,6 +137,7 @@ private:
     ZVDetailSettings initial_;
     ZVDetailSettings working_;
     zv_experiment* transaction_ = nullptr;
+    g_experiment* plain_ = nullptr;
     ZVDetailPageModel* models_[kPageCount] = {};
     std::function<bool()> attributeApply_;
     int activePage_ = 0;

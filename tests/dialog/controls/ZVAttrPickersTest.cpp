@@ -10,6 +10,7 @@
 #include "dialog/trees/ZVInPlaceEditOwner.h"
 #include "dialog/trees/ZVInPlaceLists.h"
 #include "dialog/controls/ZVToolbarButtonClass.h"
+#include "dialog/detailing/ZVSetFontDlg.h"
 #include "display/ZVFontManager.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVRes.h"
@@ -160,6 +161,31 @@ TEST_F(ZVFontPickerTest, APickerWithoutStrokeFontsOffersTheTrueTypeFontsOnly) {
     EXPECT_EQ(all.currentIndex(), 0);
     all.Init("Roman");
     EXPECT_EQ(all.currentIndex(), 5);
+}
+
+// The dimension-font and note-font picker: all fonts, stroke fonts first, the part's font chosen;
+// OK answers the entry chosen, or the part's own font when the list lacks it (never an empty name).
+TEST_F(ZVFontPickerTest, TheFontPickerAnswersTheChosenFontOrKeepsTheGivenOne) {
+    ZVSetFontDlg picker("DejaVu Sans", "Dimension Font");
+    EXPECT_EQ(picker.windowTitle(), "Dimension Font");
+    ASSERT_EQ(picker.FontList()->count(), 6);
+    EXPECT_EQ(picker.FontList()->currentIndex(), 2);
+    picker.FontList()->setCurrentIndex(0);
+    picker.accept();
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_EQ(picker.Font(), "Standard");
+
+    ZVSetFontDlg unknown("Gone Font", "");
+    EXPECT_FALSE(unknown.windowTitle() == "Dimension Font");
+    EXPECT_EQ(unknown.FontList()->currentIndex(), -1);
+    unknown.accept();
+    EXPECT_EQ(unknown.Font(), "Gone Font");
+
+    ZVSetFontDlg cancelled("Roman", "Note Font");
+    EXPECT_EQ(cancelled.FontList()->currentIndex(), 5);
+    cancelled.FontList()->setCurrentIndex(4);
+    cancelled.reject();
+    EXPECT_EQ(cancelled.Font(), "Roman");
 }
 
 TEST_F(ZVFontPickerTest, FontNamesAreWrittenInTheirOwnFaceAndTheListIsAsWideAsTheWidest) {

@@ -58,6 +58,43 @@ TEST(ZVHistoryRules, AddingPutsTheTextOnTopOnce) {
 
 // A damaged value never stops the combo: 10,000 entries give the first ones, entries that are no
 // typed text are left out.
+// A value shown in a list filled from its history: the detail pages' prefix (a full list of ten
+// gives up its eighth entry), suffix (nothing given up) and tolerances (eight at most).
+TEST(ZVHistoryRules, AShownValueNewToTheListGoesOnTop) {
+    QStringList ten;
+    for (int i = 0; i < 10; ++i) ten.push_back(QString::number(i));
+    QStringList tenWithout8th = ten;
+    tenWithout8th.removeAt(7);
+    tenWithout8th.prepend("new");
+    QStringList tenWithNew = ten;
+    tenWithNew.prepend("new");
+    QStringList eight = ten.mid(0, 8);
+    QStringList eightAfter = ten.mid(0, 7);
+    eightAfter.prepend("new");
+    struct Case {
+        const char* what;
+        QStringList list;
+        QString text;
+        int full, drop;
+        int entry;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"a listed value is only chosen", {"0.002", "0.005"}, "0.005", 8, 7, 1, {"0.002", "0.005"}},
+        {"listed means exactly", {"A "}, "A", 10, 7, 0, {"A", "A "}},
+        {"a new value goes on top", {"0.002"}, "0.1", 8, 7, 0, {"0.1", "0.002"}},
+        {"a full prefix list gives up its eighth", ten, "new", 10, 7, 0, tenWithout8th},
+        {"a full suffix list gives up none", ten, "new", 10, -1, 0, tenWithNew},
+        {"a full tolerance list gives up its last", eight, "new", 8, 7, 0, eightAfter},
+        {"an empty value changes nothing", {"1"}, "", 8, 7, -1, {"1"}},
+    };
+    for (const Case& c : cases) {
+        QStringList list = c.list;
+        EXPECT_EQ(rules::ShowEntry(list, c.text, c.full, c.drop), c.entry) << c.what;
+        EXPECT_EQ(list, c.after) << c.what;
+    }
+}
+
 TEST(ZVHistoryRules, LoadingTakesTheFirstTextEntries) {
     QStringList huge;
     for (int i = 0; i < 10000; ++i) huge.push_back(QString::number(i));

@@ -10,6 +10,7 @@
 #include "entities/dimensions/ZVCoordinateDim.h"
 
 #include "dialog/detailing/ZVDetailPage.h"
+#include "dialog/controls/ZVHistoryCombo.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 #include "tests/support/ZVQtTestApp.h"
@@ -151,6 +152,64 @@ TEST_F(DimSettingsSheetWindow, TheActiveSettingsSheetHasTheFiveDetailPages) {
         EXPECT_NE(sheet.Button(id), nullptr) << id;
     EXPECT_TRUE(sheet.grab().save(Shots() + "/detail-sheet-active.png"));
     sheet.reject();
+}
+
+// The tolerance, prefix and suffix fields offer what was typed before and remember what is typed
+// now once the sheet applies it: a tolerance typed without its leading zero is stored with it, a
+// suffix keeps its trailing blank, and a tolerance list keeps eight values.
+TEST_F(DimSettingsSheetWindow, ToleranceAndAffixFieldsRememberWhatWasTyped) {
+    std::vector<std::string> nine;
+    for (int i = 1; i <= 9; ++i) nine.push_back("0.0" + std::to_string(i));
+    ASSERT_EQ(ZVWinApp::PutSetting(ZVHistoryCombo::kSection, "DetailLinUpTol", nine), 1);
+    ASSERT_EQ(ZVWinApp::PutSetting(ZVHistoryCombo::kSection, "DetailSuffix", std::vector<std::string>{" REF"}), 1);
+    ZVDimSettingsSheet sheet(nullptr, &doc, Sheet::kRepresent, true, nullptr);
+    doc.GetCurrentDetailSettings(sheet.Model().Working(), true);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto* model = static_cast<DimRepresentPageModel*>(sheet.Model().GetPage(Sheet::kRepresent));
+    auto* upper = qobject_cast<ZVHistoryCombo*>(
+        sheet.Page(Sheet::kRepresent)->Control(DimRepresentPageModel::kLinearUpper));
+    ASSERT_NE(upper, nullptr);
+    const QString shown = QString::fromStdString(DimRepresentPageModel::ToleranceText(model->LinearUpper()));
+    EXPECT_EQ(upper->currentText(), shown);
+    EXPECT_EQ(upper->itemText(0), shown) << "the part's tolerance heads the list";
+    EXPECT_LE(upper->count(), 9);
+    EXPECT_EQ(upper->itemText(1), "0.01");
+    EXPECT_FALSE(upper->AutoComplete());
+
+    // Plus-and-minus tolerances, which take an upper value.
+    auto* mode = qobject_cast<QComboBox*>(
+        sheet.Page(Sheet::kRepresent)->Control(DimRepresentPageModel::kLinearTolMode));
+    ASSERT_NE(mode, nullptr);
+    mode->setCurrentIndex(2);
+    emit mode->activated(2);
+    ASSERT_TRUE(upper->isEnabled());
+    Type(upper->lineEdit(), QStringLiteral(".005"));
+    EXPECT_EQ(upper->currentText(), "0.005");
+    EXPECT_EQ(upper->itemText(0), "0.005");
+    EXPECT_DOUBLE_EQ(model->LinearUpper(), 0.005);
+    EXPECT_TRUE(sheet.grab().save(Shots() + "/detail-sheet-tolerance-history.png"));
+
+    sheet.Pages()->setCurrentIndex(Sheet::kText);
+    auto* suffix = qobject_cast<ZVHistoryCombo*>(sheet.Page(Sheet::kText)->Control(DimTextPageModel::kSuffix));
+    ASSERT_NE(suffix, nullptr);
+    EXPECT_NE(suffix->findText(" REF"), -1);
+    Type(suffix->lineEdit(), QStringLiteral("X "));
+    QTest::mouseClick(sheet.Button(1), Qt::LeftButton);
+    ASSERT_EQ(sheet.result(), QDialog::Accepted);
+
+    std::vector<std::string> stored;
+    ASSERT_EQ(ZVWinApp::GetSetting(ZVHistoryCombo::kSection, "DetailLinUpTol", stored), 1);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.front(), "0.005");
+    EXPECT_EQ(stored.size(), 8u);
+    ASSERT_EQ(ZVWinApp::GetSetting(ZVHistoryCombo::kSection, "DetailSuffix", stored), 1);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.front(), "X ") << "the trailing blank is kept";
+    std::string partSuffix;
+    ASSERT_EQ(doc.Get(37, partSuffix, true), 0);
+    EXPECT_EQ(partSuffix, "X ");
 }
 
 TEST_F(DimSettingsSheetWindow, ThePickersShowThePartsValueAndAnswerIt) {
