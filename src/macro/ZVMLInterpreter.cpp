@@ -6,6 +6,8 @@
 #include "app/commands/ZVMask.h"
 #include "base/ZVResultCode.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"
+#include "entities/variables/ZVMLLocationVar.h"
+#include "entities/object/ZVBase.h"
 #include "entities/variables/ZVMLVars.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/zv_experiment.h"
@@ -232,6 +234,11 @@ bool ZVMLInterpreter::Run::Execute(std::string_view text) {
         owner_.errorReason_ = "internal error of an unknown kind";
     }
     try {
+        ForgetHandleLocations();
+    } catch (...) {
+        // A location that could not go stays in the part as it was: nothing refers to it.
+    }
+    try {
         step.note_state();
     } catch (const std::bad_alloc&) {
         // Closing the step needs memory too; the changes stay in the open step the part closes.
@@ -243,6 +250,28 @@ bool ZVMLInterpreter::Run::Execute(std::string_view text) {
         }
     }
     return ok;
+}
+
+void ZVMLInterpreter::Run::GiveHandle(ZVMLLocationVar* handle, GAtom* location) {
+    ZVStore& store = doc_.GetGDoc();
+    if (location && location->molecule() == &store) handleLocations_.push_back(location->serial());
+    handle->SetLocation(location);
+}
+
+// The locations made for handles are the macro's working points: a statement that builds an
+// entity on one takes it in (it gets a parent) or copies it. One that no entity took in would
+// stay in the part for ever, saved with it and never shown.
+void ZVMLInterpreter::Run::ForgetHandleLocations() {
+    ZVStore& store = doc_.GetGDoc();
+    std::vector<std::uint64_t> serials;
+    serials.swap(handleLocations_);
+    for (const std::uint64_t serial : serials) {
+        GAtom* atom = store.live_atom(serial);
+        if (!atom) continue;  // gone already (taken back with its statement, undone, forgotten)
+        const auto* base = dynamic_cast<const ZVBase*>(atom);
+        if (base && base->Parent()) continue;
+        g_forget(atom);
+    }
 }
 
 // A statement as one change: kept when it ends, taken back when an error or an exception stops it

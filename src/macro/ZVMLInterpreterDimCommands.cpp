@@ -188,8 +188,8 @@ void ZVMLInterpreter::Run::DoLocationOnArc(std::string_view text, int kind) {
         auto* arc = dynamic_cast<ZVArc*>(EntityArg(5).get());
         if (!arc) Fail(Which(5) + ": " + args_[5].text + " refers to no arc");
         ZVDrawInst* instance = InstanceArg(6);
-        handle->SetLocation(
-            doc_.GetGDoc().create<ZVCenterLoc>(zv_ptr<ZVArc>(arc, kPtrStandard), instance, nullptr));
+        GiveHandle(handle,
+                   doc_.GetGDoc().create<ZVCenterLoc>(zv_ptr<ZVArc>(arc, kPtrStandard), instance, nullptr));
         return;
     }
     ReadArgs(text, 9, 9);
@@ -215,7 +215,7 @@ void ZVMLInterpreter::Run::DoLocationOnArc(std::string_view text, int kind) {
         kind == 2
             ? static_cast<ZVLocation*>(store.create<ZVDiametralLoc>(arcPtr, flag == 1, at, instance, nullptr))
             : store.create<ZVRadialLoc>(arcPtr, flag == 1, at, instance, nullptr);
-    handle->SetLocation(loc);
+    GiveHandle(handle, loc);
 }
 
 // BASEDIM set, angle, style, , base location, , text location [, x, y, z, 9, level]: a baseline set
@@ -595,7 +595,7 @@ void ZVMLInterpreter::Run::DoHCopy(std::string_view text) {
     if (!source) Fail(Which(1) + ": " + args_[1].text + " refers to no location");
     ZVLocation* copy = CopyOf(source);
     if (!copy) Fail(std::string(keyword_) + ": the location could not be copied");
-    target->SetLocation(copy);
+    GiveHandle(target, copy);
 }
 
 // GetAxisAngle x1, y1, z1, x2, y2, z2, frame, result: the angle in degrees, in the active

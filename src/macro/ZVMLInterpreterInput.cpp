@@ -364,7 +364,7 @@ void ZVMLInterpreter::Run::DoGetPos(std::string_view text) {
     const double v[3] = {point.x(), point.y(), point.z()};
     ZVMLSystemVars::SetDblDat(3, v);
     ZVMLSystemVars::SetNumRead(3);
-    if (target) target->SetLocation(loc.get());
+    if (target) GiveHandle(target, loc.get());
 }
 
 // GETPLANE "prompt", variable: a plane by the program's plane input, its matrix stored as the 16

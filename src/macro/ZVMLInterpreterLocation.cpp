@@ -22,5 +22,5 @@ void ZVMLInterpreter::Run::DoLocation(std::string_view text) {
     const ZVCoord point(Number(2), Number(3), Number(4));
     for (int k = 0; k < 3; ++k)
         if (!std::isfinite(point[k])) Fail(Which(2 + static_cast<std::size_t>(k)) + ": a coordinate must be a number");
-    handle->SetLocation(doc_.GetGDoc().create<ZVLocation>(point, nullptr, nullptr));
+    GiveHandle(handle, doc_.GetGDoc().create<ZVLocation>(point, nullptr, nullptr));
 }

@@ -31,6 +31,14 @@ namespace {
 
 class DimRoundTripTest : public ZVHeadlessFixture {
 protected:
+    // Live locations of the part that no entity holds.
+    static std::size_t ParentlessLocations(ZVPartDoc& part) {
+        std::size_t n = 0;
+        for (GAtom* atom : part.GetGDoc().live_atoms())
+            if (auto* loc = dynamic_cast<ZVLocation*>(atom); loc && !loc->Parent()) ++n;
+        return n;
+    }
+
     void SetUp() override {
         ZVMLVars::ClearAllVariables(nullptr);
         ZVWinApp::s_nDimAssociativity = 2;
@@ -286,6 +294,29 @@ TEST_F(DimRoundTripTest, TheCommandsRecordedFormsBuildOnTheirLocationsAndRefuseB
         EXPECT_LT((start - ZVCoord(3, 4, 0)).Magnitude(), 1e-9);
         EXPECT_NE(second->GetLocation(0), first->GetLocation(1));
         EXPECT_NEAR(std::fabs(second->GetMeasuredValue()), 6.0 * 4.0 / 5.0, 1e-9);
+        // The handles' own locations went with the run: the part keeps only what its dimensions
+        // own, and a handle that referred to one reads as no location.
+        EXPECT_EQ(ParentlessLocations(part), 0u);
+        EXPECT_EQ(level->entities().size(), 2u);
+        const ZVStatus later = interpreter.RunText("LOCATIONCOORD loc2, degAngle, degAngle, degAngle\n", "later.zml");
+        ASSERT_FALSE(later.ok());
+        EXPECT_NE(later.error().message.find("no location"), std::string::npos) << later.error().message;
+        // Undo of the run takes the dimensions and the locations away; redo brings the
+        // dimensions back on their locations and no handle location with them.
+        ZVStore& store = part.GetGDoc();
+        std::size_t undone = 0;
+        while (!level->entities().empty() && store.undo()) ++undone;
+        ASSERT_TRUE(level->entities().empty());
+        EXPECT_EQ(ParentlessLocations(part), 0u);
+        for (std::size_t k = 0; k < undone; ++k) ASSERT_TRUE(store.redo());
+        ASSERT_EQ(level->entities().size(), 2u);
+        EXPECT_EQ(ParentlessLocations(part), 0u);
+        auto* redone = dynamic_cast<ZVLinearDim*>(level->entities()[1]);
+        ASSERT_TRUE(redone);
+        EXPECT_NEAR(std::fabs(redone->GetMeasuredValue()), 6.0 * 4.0 / 5.0, 1e-9);
+        ZVCoord again;
+        ASSERT_EQ(redone->GetLocation(0)->GetCoord(again), ZVLocation::Valid);
+        EXPECT_LT((again - ZVCoord(3, 4, 0)).Magnitude(), 1e-9);
     }
     struct Case {
         const char* what;

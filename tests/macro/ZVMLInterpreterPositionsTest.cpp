@@ -58,22 +58,21 @@ TEST_F(ZVMLInterpreterPositionsTest, TheDepthLinesSetTheDepthFromTheReferenceAnd
     doc.SetActiveCPlane(store.create<ZVCPlane>(nullptr, "Work", store.create<ZVPlane>(tilted)));
     ASSERT_TRUE(Run("SET DEPTH, 0.5").ok()) << interp->ErrorReason();
 
-    ASSERT_TRUE(RunAnswered(kDepthMacro, {"4, -2, 7.5", "1, 1, 1"}).ok()) << interp->ErrorReason();
+    // Both handles hold plain locations at the answered points while the run lasts; the run
+    // takes them away when it ends, since no entity was built on them.
+    const std::string readBack =
+        "DOUBLE tx, ty, tz, rx, ry, rz\nLOCATIONCOORD locText, tx, ty, tz\nLOCATIONCOORD locRef, rx, ry, rz\n";
+    ASSERT_TRUE(RunAnswered(kDepthMacro + readBack, {"4, -2, 7.5", "1, 1, 1"}).ok()) << interp->ErrorReason();
     ZVCoord inPlane(4, -2, 7.5);
     doc.WorldToCPlane(inPlane);
     EXPECT_DOUBLE_EQ(Number("depthZ"), inPlane.z() + 0.5);
     EXPECT_DOUBLE_EQ(Number("during"), inPlane.z() + 0.5);
     ASSERT_TRUE(Run("DOUBLE after = @depth\n").ok());
     EXPECT_DOUBLE_EQ(Number("after"), 0.5);
-    // Both handles hold plain locations at the answered points.
-    ZVLocation* ref = Location("locRef");
-    ZVLocation* text = Location("locText");
-    ASSERT_TRUE(ref && text);
-    ZVCoord p;
-    ASSERT_EQ(text->GetCoord(p), ZVLocation::Valid);
-    EXPECT_EQ(p, ZVCoord(1, 1, 1));
-    ASSERT_EQ(ref->GetCoord(p), ZVLocation::Valid);
-    EXPECT_EQ(p, ZVCoord(4, -2, 7.5));
+    EXPECT_EQ(ZVCoord(Number("tx"), Number("ty"), Number("tz")), ZVCoord(1, 1, 1));
+    EXPECT_EQ(ZVCoord(Number("rx"), Number("ry"), Number("rz")), ZVCoord(4, -2, 7.5));
+    EXPECT_EQ(Location("locRef"), nullptr);
+    EXPECT_EQ(Location("locText"), nullptr);
 }
 
 // The coordinate form in input-recording mode reads the position back from @xworld, @yworld,

@@ -106,7 +106,12 @@ TEST_F(MovesReplay, RecordedPositionsAndPicksRebuildTheSameLocationsAndEntities)
         << recorded;
 
     Play(kScript);
-    Replay(recorded);
+    // The run lets the handle's location go when it ends, in its last undo step, since no entity
+    // was built on it: a step closed before that end keeps it, and undoing the last step brings
+    // it back to be looked at.
+    Replay(recorded + "NoteState\n");
+    EXPECT_EQ(LocationVar("hEnd"), nullptr);
+    ASSERT_TRUE(doc->GetGDoc().undo());
     // The same kind of location on the same entity, at the same point.
     ZVLocation* again = LocationVar("hEnd");
     ASSERT_TRUE(again);

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ class ZVLevel;
 class ZVLocation;
 class ZVText;
 class ZVMacroInput;
+class ZVMLLocationVar;
+class GAtom;
 class ZVPartView;
 struct ZVDimAttrib;
 struct ZVEntityAttrib;
@@ -133,6 +136,12 @@ private:
     // stops the run.
     template <class Var>
     Var* HandleVar(std::size_t i, const char* kind);
+    // Points a location handle at a location the run made for it. The run remembers it: a
+    // location no entity took in (it has no parent) goes when the run ends (ForgetHandleLocations).
+    void GiveHandle(ZVMLLocationVar* handle, GAtom* location);
+    // At the end of the run, inside its last undo step: forgets the locations made for handles
+    // that are still alive and have no parent. A handle that refers to one reads null afterwards.
+    void ForgetHandleLocations();
     void DoGenSel(std::string_view args);
     // ---- positions, locations and moves (ZVMLInterpreterPositions.cpp)
     void DoLocationCoord(std::string_view args);
@@ -374,6 +383,7 @@ private:
     bool closeStep_ = false;  // NOTESTATE ran: the undo step closes after its statement
     ZVMatrix placement_;      // the frame MATRIXA set, used by frame code 9
     zv_ptr<ZVEntity> last_;
+    std::vector<std::uint64_t> handleLocations_;  // serials of the locations made for handles
     std::size_t started_ = 0;  // statements begun, for the statement budget
     std::size_t made_ = 0;     // entities made, for the entity budget
     bool timed_ = false;       // whether the run has a time budget
