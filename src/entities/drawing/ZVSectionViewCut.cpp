@@ -629,7 +629,8 @@ void ZVSectionView::CloseGaps(std::vector<ZVEntity*>* made) {
                 combined.insert(combined.end(), open.begin(), open.end());
                 combinedOwners.insert(combinedOwners.end(), openOwners.begin(), openOwners.end());
                 for (const auto& m :
-                     ZVSectionViewRules::MatchAcrossPlanes(combined, p1, p2, 0.01 * inch, kCoincident))
+                     ZVSectionViewRules::MatchAcrossPlanes(combined, first, p1, p2, 0.01 * inch,
+                                                           ZVModellerTolerance::SPAresabs()))
                     closeLine(combined[m.first].point, combined[m.second].point,
                               combinedOwners[m.first].entity, combinedOwners[m.first].plane);
                 for (std::size_t k = first; k < combined.size(); ++k)

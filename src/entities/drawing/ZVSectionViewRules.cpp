@@ -199,10 +199,11 @@ std::vector<GapMatch> MatchPlaneEnds(std::vector<GapEnd>& ends, double resolutio
     return matches;
 }
 
-std::vector<GapMatch> MatchAcrossPlanes(std::vector<GapEnd>& ends, const ZVCoord& p1, const ZVCoord& p2,
-                                        double start, double coincident) {
+std::vector<GapMatch> MatchAcrossPlanes(std::vector<GapEnd>& ends, std::size_t later, const ZVCoord& p1,
+                                        const ZVCoord& p2, double start, double coincident) {
     std::vector<GapMatch> matches;
-    if (!(start > 0.0) || !std::isfinite(start)) return matches;
+    if (!(start > 0.0) || !std::isfinite(start) || !(coincident >= 0.0) || !std::isfinite(coincident))
+        return matches;
     const std::size_t half = static_cast<std::size_t>(std::count_if(
                                  ends.begin(), ends.end(), [](const GapEnd& e) { return !e.matched; })) /
                              2;
@@ -218,11 +219,14 @@ std::vector<GapMatch> MatchAcrossPlanes(std::vector<GapEnd>& ends, const ZVCoord
             if (ends[j].matched) continue;
             foundOpen = true;
             for (std::size_t k = 0; k < ends.size(); ++k) {
-                if (k == j || ends[k].matched || ends[k].solid != ends[j].solid) continue;
+                // Ends of one plane had their chance within that plane's own limit: here an end of
+                // the earlier plane pairs only with one of the later plane.
+                if ((j < later) == (k < later)) continue;
+                if (ends[k].matched || ends[k].solid != ends[j].solid) continue;
                 const double d = (ends[j].point - ends[k].point).Magnitude();
                 if (!(d < tolerance)) continue;
                 // Ends that do not meet join only across the later segment, square to it.
-                if (d > kCoincident &&
+                if (!(d < coincident) &&
                     (!canProject || (foot(ends[j].point) - foot(ends[k].point)).Magnitude() > coincident))
                     continue;
                 matches.push_back({d, j, k});

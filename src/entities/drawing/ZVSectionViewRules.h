@@ -80,12 +80,15 @@ struct GapMatch {
 // while it stays within `limit` (0.1 inch in document units); each end takes the first later or
 // earlier unmatched end of its solid closer than the tolerance. Matched ends get their flag set.
 std::vector<GapMatch> MatchPlaneEnds(std::vector<GapEnd>& ends, double resolution, double limit);
-// Pairs the open ends of two neighbouring planes: ends of one solid closer than the tolerance
-// (`start`, 0.01 inch in document units, ten times larger after every pass up to 100000) are joined
-// when they are the same point or lie on one perpendicular to the later segment p1-p2, their feet on
-// it closer than `coincident`. Ends already matched are left out.
-std::vector<GapMatch> MatchAcrossPlanes(std::vector<GapEnd>& ends, const ZVCoord& p1, const ZVCoord& p2,
-                                        double start, double coincident);
+// Pairs the open ends of two neighbouring planes: `ends` holds the earlier plane's ends, then from
+// position `later` on the later plane's; only an end of one plane pairs with an end of the other.
+// Ends of one solid closer than the tolerance (`start`, 0.01 inch in document units, ten times
+// larger after every pass up to 100000) are joined when they are the same point (closer than
+// `coincident`, the modeller's resolution: the cut rounds the two planes' copies of one point apart)
+// or lie on one perpendicular to the later segment p1-p2, their feet on it closer than `coincident`.
+// Ends already matched are left out.
+std::vector<GapMatch> MatchAcrossPlanes(std::vector<GapEnd>& ends, std::size_t later, const ZVCoord& p1,
+                                        const ZVCoord& p2, double start, double coincident);
 
 // ---- Hatch cycles ----
 // The pattern (1 to 18) and the angle offset in degrees (45, 135, 30, 60, 120, 150) of the

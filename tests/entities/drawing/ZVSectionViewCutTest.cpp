@@ -130,6 +130,7 @@ TEST_F(ZVSectionViewCutTest, TheAlignedLinesSecondArmIsTurnedIntoTheFirstPlane) 
     struct Borders {
         std::vector<double> lengths;
         double offPlane = 0;
+        int alongCentre = 0;  // lines lying along the centre line of the view
     };
     const auto borders = [&](double turn) {
         ZVSectionView* view = View(aligned(turn), {solid});
@@ -140,7 +141,10 @@ TEST_F(ZVSectionViewCutTest, TheAlignedLinesSecondArmIsTurnedIntoTheFirstPlane) 
             if (l == nullptr) continue;
             const ZVCoord a = l->GetWorldStart(), b = l->GetWorldEnd();
             out.offPlane = std::max({out.offPlane, std::fabs(a[2]), std::fabs(b[2])});
-            if (std::fabs(a[1]) < 1e-9 && std::fabs(b[1]) < 1e-9) continue;
+            if (std::fabs(a[1]) < 1e-9 && std::fabs(b[1]) < 1e-9) {
+                ++out.alongCentre;
+                continue;
+            }
             out.lengths.push_back(std::round(l->Length() * 1e6) / 1e6);
         }
         std::sort(out.lengths.begin(), out.lengths.end());
@@ -148,9 +152,11 @@ TEST_F(ZVSectionViewCutTest, TheAlignedLinesSecondArmIsTurnedIntoTheFirstPlane) 
     };
     const Borders straight = borders(0.0);
     ASSERT_EQ(straight.lengths.size(), 6u);
+    EXPECT_EQ(straight.alongCentre, 0);
     for (double turn : {0.5, -0.3}) {
         const Borders turned = borders(turn);
         EXPECT_EQ(turned.lengths, straight.lengths) << turn;
+        EXPECT_EQ(turned.alongCentre, straight.alongCentre) << turn << ": no gap is closed across the centre";
         EXPECT_LT(turned.offPlane, 1e-9) << turn << ": turned back about the centre into the first plane";
     }
     EXPECT_GT(borders(0.00005).offPlane, 1e-4) << "too small a turn is left as it is";

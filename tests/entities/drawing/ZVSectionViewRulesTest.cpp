@@ -183,7 +183,7 @@ TEST(ZVSectionViewRules, EndsOfTwoPlanesJoinSquareToTheLaterSegment) {
                           {ZVCoord(0, 5, 0), kA, true},    {ZVCoord(2e5, 5, 0), kA, false}};
     for (const Case& c : cases) {
         std::vector<R::GapEnd> ends = {{ZVCoord(0, 5, 0), kA}, {c.other, c.solid}};
-        EXPECT_EQ(R::MatchAcrossPlanes(ends, p1, p2, start, coincident).size(), c.joined ? 1u : 0u)
+        EXPECT_EQ(R::MatchAcrossPlanes(ends, 1, p1, p2, start, coincident).size(), c.joined ? 1u : 0u)
             << c.other.x() << " " << c.other.y();
     }
     // A nearer end off the perpendicular does not keep an end from its partner on it; an end matched
@@ -192,14 +192,31 @@ TEST(ZVSectionViewRules, EndsOfTwoPlanesJoinSquareToTheLaterSegment) {
                                    {ZVCoord(0.5, 5.3, 0), kA},
                                    {ZVCoord(0.2, 5, 0), kA, true},
                                    {ZVCoord(1, 5, 0), kA}};
-    const auto matches = R::MatchAcrossPlanes(ends, p1, p2, start, coincident);
+    const auto matches = R::MatchAcrossPlanes(ends, 1, p1, p2, start, coincident);
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_EQ(matches[0].first, 0u);
     EXPECT_EQ(matches[0].second, 3u);
     EXPECT_FALSE(ends[1].matched);
     // Points that meet join even when the segment has no direction.
     std::vector<R::GapEnd> meeting = {{ZVCoord(1, 1, 0), kA}, {ZVCoord(1, 1, 0), kA}};
-    EXPECT_EQ(R::MatchAcrossPlanes(meeting, p1, p1, start, coincident).size(), 1u);
+    EXPECT_EQ(R::MatchAcrossPlanes(meeting, 1, p1, p1, start, coincident).size(), 1u);
+    // Two planes meeting at the centre, each with its two ends there, the later plane's a rounding
+    // off the earlier's: each end joins its own copy, never the other end of its plane on the same
+    // perpendicular.
+    std::vector<R::GapEnd> centre = {{ZVCoord(-5, -1.8e-15, 0), kA},
+                                     {ZVCoord(5, -1.8e-15, 0), kA},
+                                     {ZVCoord(-5, 0, -1.8e-15), kA},
+                                     {ZVCoord(5, 0, -2.4e-15), kA}};
+    const auto joined = R::MatchAcrossPlanes(centre, 2, p1, p2, start, coincident);
+    ASSERT_EQ(joined.size(), 2u);
+    for (const auto& m : joined) EXPECT_LT(m.distance, coincident) << m.first << " " << m.second;
+    // Ends of one plane are never joined here, however far the tolerance grows.
+    for (const std::size_t later : {std::size_t{0}, std::size_t{2}}) {
+        std::vector<R::GapEnd> one = {{ZVCoord(-5, 0, 0), kA}, {ZVCoord(5, 0, 0), kA}};
+        EXPECT_TRUE(R::MatchAcrossPlanes(one, later, p1, p2, start, coincident).empty()) << later;
+    }
+    std::vector<R::GapEnd> bad = {{ZVCoord(0, 5, 0), kA}, {ZVCoord(1, 5, 0), kA}};
+    EXPECT_TRUE(R::MatchAcrossPlanes(bad, 1, p1, p2, start, kNaN).empty());
 }
 
 TEST(ZVSectionViewRules, HatchPatternsAndAnglesCycle) {
