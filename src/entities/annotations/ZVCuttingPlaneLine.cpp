@@ -508,8 +508,15 @@ int ZVCuttingPlaneLine::GetPlaneData(int a, unsigned char& firstUse, ZVCoord& fi
     ToWorld(A), ToWorld(B), ToWorld(C);
     firstUse = uses_[i1];
     secondUse = uses_[i2];
-    first = Foot(A, B, B + d);
-    second = Foot(C, B, B + d);
+    // The feet are taken in the line's plane: w is a point, so on a line placed away from the
+    // origin (one drawn in a view on a sheet) d leans out of that plane, and only its part in the
+    // plane gives the plane's trace.
+    ZVCoord up(0, 0, 1);
+    GetMatrix().VectorMultiply(up);
+    ZVCoord inPlane = d;
+    if (const double u2 = up.MagnitudeSq(); u2 > 0) inPlane = d - Scaled(up, d.Dot(up) / u2);
+    first = Foot(A, B, B + inPlane);
+    second = Foot(C, B, B + inPlane);
     return 0;
 }
 

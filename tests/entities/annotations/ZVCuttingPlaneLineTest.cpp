@@ -185,6 +185,37 @@ TEST_F(ZVCuttingPlaneLineTest, PlanesAndViewingDirectionByType) {
     EXPECT_NEAR(std::fabs(axis.Dot(h->GetPlaneNormal())), 1, 1e-12);
 }
 
+// A line drawn in a view on a sheet is placed away from the origin: its planes' ends are the same
+// feet, moved with it (they once leaned towards the origin by the placement's size).
+TEST_F(ZVCuttingPlaneLineTest, PlaneDataOfAPlacedLine) {
+    for (const ZVCoord& at : {ZVCoord(6, 6, 0), ZVCoord(-3, 40, 2)}) {
+        SCOPED_TRACE(at.x());
+        ZVMatrix placed;
+        placed.TranslateTo(at);
+        auto* l = Add(store().create<ZVCuttingPlaneLine>(nullptr, 0, Use::Horizontal, "A", 0, ZVTextAttrib(),
+                                                         ZVEntityAttrib(), ZVEntityAttrib(), ZVEntityAttrib(),
+                                                         ZVEntityAttrib(), true, 0.3, 0.2,
+                                                         placed, nullptr));
+        for (const Pos& p : std::vector<Pos>{{-4.5, -5.75, Use::ArrowHead},
+                                             {-4.5, -5.5, Use::CuttingLine},
+                                             {-4, 0, Use::Offset},
+                                             {-3.5, 5.25, Use::CuttingLine},
+                                             {-3.5, 5.6, Use::ArrowHead}}) {
+            l->AddPosition(p.use);
+            l->SetCoord(l->GetNumPositions() - 1, ZVCoord(p.x, p.y, 0));
+        }
+        unsigned char u1 = 9, u2 = 9;
+        ZVCoord first, second, normal;
+        double rotation = 0;
+        ASSERT_EQ(l->GetPlaneData(0, u1, first, u2, second, normal, rotation), 0);
+        ExpectNear(first, at + ZVCoord(-4.5, -5.75, 0));
+        ExpectNear(second, at + ZVCoord(-4.5, 0, 0));
+        ASSERT_EQ(l->GetPlaneData(1, u1, first, u2, second, normal, rotation), 0);
+        ExpectNear(first, at + ZVCoord(-3.5, 0, 0));
+        ExpectNear(second, at + ZVCoord(-3.5, 5.6, 0));
+    }
+}
+
 TEST_F(ZVCuttingPlaneLineTest, VerticesAndArrowsOfTheChains) {
     struct Case {
         const char* name;
