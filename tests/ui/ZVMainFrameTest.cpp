@@ -81,7 +81,7 @@ TEST_F(ZVMainFrameTest, MenusQueueTheirCommandsAndShowTheBarsState) {
 
     QStringList titles;
     for (QAction* menu : frame->menuBar()->actions()) titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Create", "&Detail", "M&odify", "&View", "&Measure", "&Tools", "&Window", "&Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Create", "&Detail", "La&yout", "M&odify", "&View", "&Measure", "&Tools", "&Window", "&Help"}));
 }
 
 TEST_F(ZVMainFrameTest, ViewCommandsToggleTheirPanes) {

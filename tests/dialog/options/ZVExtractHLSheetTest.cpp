@@ -42,8 +42,8 @@ TEST_F(ZVExtractHLSheetTest, TheVisibleOnlySheetHasNoHiddenGroups) {
         const auto targets = sheet.Targets(none);
         EXPECT_EQ(targets[E::kVisible].attrib.style, ZVBasicAttrib::kUnset);
         if (c.hidden) {
-            EXPECT_EQ(targets[E::kHidden].attrib.style, 1) << "hidden lines start in line style 1";
-            EXPECT_EQ(targets[E::kHiddenTangent].attrib.style, 1);
+            EXPECT_EQ(targets[E::kHidden].attrib.style, 2) << "hidden lines start dotted, in line style 2";
+            EXPECT_EQ(targets[E::kHiddenTangent].attrib.style, 2);
         }
         EXPECT_EQ(sheet.ExtractionOptions().hidden, c.hidden);
     }
