@@ -13,6 +13,7 @@
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/locations/ZVUnusedLocations.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/settings/ZVDimAttrib.h"
 #include "platform/objstore/ZVStore.h"
@@ -106,24 +107,6 @@ ZVLocation* CopyOf(ZVLocation* loc) {
     return copies.empty() ? nullptr : dynamic_cast<ZVLocation*>(copies.front());
 }
 
-// Locations the prompts made that no dimension took: forgotten when the command ends.
-class Unused {
-public:
-    Unused() = default;
-    Unused(const Unused&) = delete;
-    Unused& operator=(const Unused&) = delete;
-    ~Unused() {
-        for (const g_ptr<ZVLocation>& made : made_)
-            if (ZVLocation* loc = made.get(); loc && !loc->Parent()) g_forget(loc);
-    }
-    void Note(ZVLocation* loc) {
-        if (loc) made_.emplace_back(loc, kPtrStandard);
-    }
-
-private:
-    std::vector<g_ptr<ZVLocation>> made_;
-};
-
 // One run of the handler.
 class Placement {
 public:
@@ -204,7 +187,7 @@ private:
     ZVPartDoc& doc_;
     const Kind& kind_;
     zv_create::StepMarkers markers_;
-    Unused unused_;
+    ZVUnusedLocations unused_;
     bool threeD_ = false;
     ZVMatrix cplane_;
     int step_ = 1;

@@ -11,6 +11,7 @@
 #include "entities/curves/ZVPoint.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/locations/ZVUnusedLocations.h"
 #include "entities/planes/ZVPlane.h"
 #include "entities/planes/ZVPlane2Ent.h"
 #include "entities/planes/ZVPlane2LinePt.h"
@@ -47,24 +48,6 @@ double DisplaySize(const ZVPartDoc& doc) {
     if (doc.Get(117, size, true) != 0 || !std::isfinite(size)) size = 1.0;
     return size;
 }
-
-// Locations the prompts made that no plane took: forgotten when the command ends.
-class Unused {
-public:
-    Unused() = default;
-    Unused(const Unused&) = delete;
-    Unused& operator=(const Unused&) = delete;
-    ~Unused() {
-        for (const g_ptr<ZVLocation>& made : made_)
-            if (ZVLocation* loc = made.get(); loc && !loc->Parent()) g_forget(loc);
-    }
-    void Note(ZVLocation* loc) {
-        if (loc) made_.emplace_back(loc, kPtrStandard);
-    }
-
-private:
-    std::vector<g_ptr<ZVLocation>> made_;
-};
 
 bool IsPosition(Events e) {
     return e >= 1 && e <= 11;
@@ -118,7 +101,7 @@ bool ZVPlaneCommands::OnPlaneEntities(ZVDBController& controller, unsigned id) {
         const ZVDefaultDouble distanceDefault("PlaneOffset", distance);
         const ZVDefaultInt countDefault("PlaneOffsets", count);
         if (!std::isfinite(distance)) distance = 1.0;
-        Unused unused;
+        ZVUnusedLocations unused;
         zv_ptr<ZVEntity> e1, e2, e3;
         ZVDrawInst *i1 = nullptr, *i2 = nullptr, *i3 = nullptr;
         int s1 = 1, s2 = 1;
@@ -308,7 +291,7 @@ bool ZVPlaneCommands::OnPlaneThreePositions(ZVDBController& controller, unsigned
         zv_create::ResetPositionMethod(method);
         const bool associative = cmd.id == kThreePositions;
         const unsigned prompts[3] = {kPos1, kPos2, kPos3};
-        Unused unused;
+        ZVUnusedLocations unused;
         g_ptr<ZVLocation> locs[3];
         ZVCoord points[3];
         ZVCommandChain chain;

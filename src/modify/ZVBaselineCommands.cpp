@@ -10,6 +10,7 @@
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/locations/ZVUnusedLocations.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/zv_experiment.h"
 #include "platform/objstore/ZVStore.h"
@@ -78,24 +79,6 @@ void Say(unsigned id) {
     (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, id);
 }
 
-// Locations the prompts made that no dimension took: forgotten when the command ends.
-class Unused {
-public:
-    Unused() = default;
-    Unused(const Unused&) = delete;
-    Unused& operator=(const Unused&) = delete;
-    ~Unused() {
-        for (const g_ptr<ZVLocation>& made : made_)
-            if (ZVLocation* loc = made.get(); loc && !loc->Parent()) g_forget(loc);
-    }
-    void Note(ZVLocation* loc) {
-        if (loc) made_.emplace_back(loc, kPtrStandard);
-    }
-
-private:
-    std::vector<g_ptr<ZVLocation>> made_;
-};
-
 // One run of 41318 or 41332, from the pick of the dimension on.
 class PointRun {
 public:
@@ -119,7 +102,7 @@ private:
     ZVDBController& controller_;
     ZVPartDoc& doc_;
     const unsigned id_;
-    Unused unused_;  // outlives the prompts' locations below
+    ZVUnusedLocations unused_;  // outlives the prompts' locations below
     g_ptr<ZVLocation> point_;
     g_ptr<ZVLocation> text_;
 };
