@@ -18,11 +18,25 @@ export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$sc
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_DIRS" "$XDG_CACHE_HOME"
 ctest --test-dir "${ZV_BUILD_DIR:-$root/build}" --label-exclude '^window$' --output-on-failure \
       --parallel "$(nproc)" --timeout 600
-# The window tests on a display of their own: Xvfb, drawn by Mesa's software OpenGL. One at a
-# time: they share the display's pointer and keyboard focus, and a test that moves the pointer
-# over a popup must not have another test's window take it away.
-LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
-    ctest --test-dir "${ZV_BUILD_DIR:-$root/build}" --label-regex '^window$' --output-on-failure \
-          --parallel 1 --timeout 600
+# The window tests, each shard of them on an Xvfb display of its own, drawn by Mesa's software
+# OpenGL. Within a shard one test at a time: the tests of one display share its pointer and keyboard
+# focus, and a test that moves the pointer over a popup must not have another test's window take it
+# away. Each shard searches for a free display number from a range of its own, so that shards
+# starting together never take the same one.
+shards=$(( $(nproc) < 4 ? $(nproc) : 4 ))
+pids=()
+for i in $(seq 1 "$shards"); do
+    LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -n $((100 + 20 * i)) -s "-screen 0 1600x1200x24 -nolisten tcp" \
+        ctest --test-dir "${ZV_BUILD_DIR:-$root/build}" --label-regex '^window$' --output-on-failure \
+              --parallel 1 --timeout 600 -I "$i,,$shards" >"$scratch/window-$i.log" 2>&1 &
+    pids+=($!)
+done
+failed=0
+for i in $(seq 1 "$shards"); do
+    wait "${pids[$((i - 1))]}" || failed=1
+    echo "---- window tests, shard $i of $shards"
+    cat "$scratch/window-$i.log"
+done
+[ "$failed" -eq 0 ] || { echo "window tests failed" >&2; exit 1; }
 ctest --test-dir "${ZV_SANITIZE_BUILD_DIR:-$root/build-asan}" --label-regex '^sanitized$' \
       --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -462,7 +462,8 @@ TEST_F(ApplicationTest, PrintingFromTheShellOnAQueueGivesOnePagePerPartInFileOrd
         ~Stop() { ::kill(pid, SIGTERM); }
     } stop{pid};
     std::string port;
-    for (int i = 0; i < 100 && port.empty(); ++i) {
+    // Up to half a minute: on a busy machine the interpreter alone can take seconds to start.
+    for (int i = 0; i < 600 && port.empty(); ++i) {
         std::ifstream in(spool + "/port");
         std::getline(in, port);
         if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));

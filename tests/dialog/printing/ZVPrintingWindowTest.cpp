@@ -217,7 +217,7 @@ TEST_F(PrintingWindowTest, CupsQueueIsListedInThePrintDialog) {
         }
     } stop{pid, spool};
     std::string port;
-    for (int i = 0; i < 100 && port.empty(); ++i) {
+    for (int i = 0; i < 600 && port.empty(); ++i) {
         std::ifstream in(spool + "/port");
         std::getline(in, port);
         if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
