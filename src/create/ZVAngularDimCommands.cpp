@@ -17,6 +17,7 @@
 #include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/locations/ZVUnusedLocations.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/settings/ZVDimAttrib.h"
 #include "entities/text/ZVText.h"
@@ -163,17 +164,9 @@ bool ZVAngularDimCommands::OnAngularDimension(ZVDBController& controller, unsign
         const bool lines = id == kTwoLines;
         zv_create::StepMarkers markers(&doc);
         g_ptr<ZVLocation> l0, l1, l2, l3;  // the first line's start and end, the second's
-        std::vector<g_ptr<ZVLocation>> made;
-        struct Forget {
-            std::vector<g_ptr<ZVLocation>>& made;
-            ~Forget() {
-                for (const g_ptr<ZVLocation>& p : made)
-                    if (ZVLocation* loc = p.get(); loc && !loc->Parent()) g_forget(loc);
-            }
-        } forget{made};
-        const auto note = [&](ZVLocation* loc) {
-            if (loc) made.emplace_back(loc, kPtrStandard);
-        };
+        // The picks and their copies: those no dimension took in go with the step that placed it.
+        ZVUnusedLocations unused;
+        const auto note = [&unused](ZVLocation* loc) { (void)unused.Note(loc); };
         zv_ptr<ZVEntity> line1, line2;
         ZVDrawInst* inst1 = nullptr;
         ZVDrawInst* inst2 = nullptr;
@@ -381,10 +374,10 @@ bool ZVAngularDimCommands::OnAngularDimension(ZVDBController& controller, unsign
             if (doc.GetActiveCPlaneMatrix(m) != 0) m = ZVMatrix();
             ZVPartView* view = ZVDBController::GetActiveChildView();
             zv_experiment change(&doc);
-            auto* dim = doc.GetGDoc().create<ZVAngularDim>(nullptr, attrib, m, prefix.c_str(), suffix.c_str(),
-                                                           nullptr, CopyOf(l0.get()), CopyOf(l1.get()),
-                                                           CopyOf(l2.get()), CopyOf(l3.get()), s_inner == 1,
-                                                           view ? view->GetDispView() : nullptr);
+            auto* dim = doc.GetGDoc().create<ZVAngularDim>(
+                nullptr, attrib, m, prefix.c_str(), suffix.c_str(), nullptr, unused.Note(CopyOf(l0.get())),
+                unused.Note(CopyOf(l1.get())), unused.Note(CopyOf(l2.get())), unused.Note(CopyOf(l3.get())),
+                s_inner == 1, view ? view->GetDispView() : nullptr);
             const zv_ptr<ZVEntity> held(zv_ptr_base(dim, 6));
             ZVCoord depth = vertex;
             doc.WorldToCPlane(depth);
@@ -439,6 +432,7 @@ bool ZVAngularDimCommands::OnAngularDimension(ZVDBController& controller, unsign
                                         : "ANGDIM 1, nInner, , TextLoc, , , ,VertLoc, FirstLoc, SecondLoc, , "
                                           "AnglePos, ") +
                       std::to_string(units) + ", , , 9\n\n");
+            unused.Forget();
             cmd.NoteState();
             markers.Clear();
             step = 1;

@@ -13,6 +13,7 @@
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/locations/ZVUnusedLocations.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/settings/ZVDimAttrib.h"
 #include "platform/objstore/ZVStore.h"
@@ -83,14 +84,9 @@ bool ZVCircularDimCommands::OnCircularDimension(ZVDBController& controller, unsi
         zv_ptr<ZVEntity> picked;
         ZVDrawInst* inst = nullptr;
         g_ptr<ZVLocation> centre;
-        std::vector<g_ptr<ZVLocation>> made;  // what the centre prompt made, forgotten at the end
-        struct Forget {
-            std::vector<g_ptr<ZVLocation>>& made;
-            ~Forget() {
-                for (const g_ptr<ZVLocation>& p : made)
-                    if (ZVLocation* loc = p.get(); loc && !loc->Parent()) g_forget(loc);
-            }
-        } forget{made};
+        // What the centre prompt made, and the copies: what no dimension took in goes with the step
+        // that placed it.
+        ZVUnusedLocations unused;
         ZVCoord elbow1, elbow2;
         int step = 1;
         bool back = false;
@@ -131,7 +127,7 @@ bool ZVCircularDimCommands::OnCircularDimension(ZVDBController& controller, unsi
                 centre.set_null();
                 const Events r = zv_create::PositionAnswer(doc.GetPos(
                     Command::Text(kCentrePrompt).c_str(), s_positionMethod, centre, "RefCenterLoc"));
-                made.emplace_back(centre.get(), kPtrStandard);
+                (void)unused.Note(centre.get());
                 if (r == EvBackup) {
                     back = true;
                     step = 1;
@@ -198,7 +194,7 @@ bool ZVCircularDimCommands::OnCircularDimension(ZVDBController& controller, unsi
             zv_experiment change(&doc);
             auto* dim = doc.GetGDoc().create<ZVCircularDim>(
                 inst, attrib, m, prefix.c_str(), suffix.c_str(), nullptr, zv_ptr<ZVArc>(arc, kPtrStandard),
-                style, units, scale, bent, bent ? CopyOf(centre.get()) : nullptr, elbow1, elbow2,
+                style, units, scale, bent, bent ? unused.Note(CopyOf(centre.get())) : nullptr, elbow1, elbow2,
                 view ? view->GetDispView() : nullptr);
             const zv_ptr<ZVEntity> held(zv_ptr_base(dim, 6));
             ZVCirDimAnim anim(dim);
@@ -231,6 +227,8 @@ bool ZVCircularDimCommands::OnCircularDimension(ZVDBController& controller, unsi
             else
                 cmd.Write("CIRDIM " + std::to_string(type) +
                           ", , locText, , , , hArc, , , , 9\n\nSET DEPTH, dCPlaneDepth\n\nNoteState\n");
+            centre.set_null();
+            unused.Forget();
             cmd.NoteState();
             markers.Clear();
             step = 1;

@@ -180,6 +180,13 @@ private:
     Events NextDimension();
     // The text prompt with `dim` following the cursor; 0 with the text location taken.
     Events AskText(ZVDimension* dim, const ZVCoord* fixedText);
+    // A copy of a picked location for one dimension, noted with the picks.
+    ZVLocation* CopyFor(const g_ptr<ZVLocation>& loc) { return unused_.Note(CopyOf(loc.get())); }
+    // The step of a placed dimension: the picks no entity took in are forgotten inside it.
+    void NoteStep() {
+        unused_.Forget();
+        cmd_.NoteState();
+    }
     // A dimension made: on the active level, or on the drawing instance its locations see.
     void Place(ZVEntity* dim);
 
@@ -445,9 +452,11 @@ Events Placement::FirstDimension() {
 
     zv_experiment change(&doc_);
     if (!kind_.baseline) {
+        // The copies one after the other, first to second, as a replay of the statement makes them.
+        ZVLocation* const first = CopyFor(loc1_);
+        ZVLocation* const second = CopyFor(loc2_);
         auto* dim = store.create<ZVLinearDim>(nullptr, attrib, m, prefix.c_str(), suffix.c_str(), nullptr,
-                                              CopyOf(loc1_.get()), CopyOf(loc2_.get()), units, scale, -angle_,
-                                              dispView, threeD_, 0);
+                                              first, second, units, scale, -angle_, dispView, threeD_, 0);
         const zv_ptr<ZVEntity> held(zv_ptr_base(dim, 6));
         const Events r = AskText(dim, nullptr);
         if (r == EvBackup) {
@@ -468,9 +477,10 @@ Events Placement::FirstDimension() {
         Place(dim);
         change.note_state();
         Record("LINDIM degAngle, " + std::to_string(kind_.type) + ", , locText, , , , loc1, loc2\n\n");
-        cmd_.NoteState();
         if (kind_.chained) {
-            loc1_ = loc2_.get();
+            // The next dimension starts where this one ends: at its own second location, which
+            // stays when the picks go.
+            loc1_ = dim->GetLocation(1);
             p1_ = p2_;
             Record("HCOPY loc1, loc2\n");
             loc2_.set_null();
@@ -479,11 +489,12 @@ Events Placement::FirstDimension() {
         } else {
             Restart();
         }
+        NoteStep();
         return EvNone;
     }
 
     const auto style = static_cast<unsigned char>(kind_.style);
-    auto* set = store.create<ZVBaseLinearDim>(nullptr, attrib, m, nullptr, CopyOf(loc1_.get()), style, units,
+    auto* set = store.create<ZVBaseLinearDim>(nullptr, attrib, m, nullptr, CopyFor(loc1_), style, units,
                                               scale, -angle_, dispView);
     const zv_ptr<ZVEntity> held(zv_ptr_base(set, 6));
     set->Set3DConstMode(threeD_);
@@ -522,7 +533,7 @@ Events Placement::FirstDimension() {
     Place(set);
     locText_.set_null();
     ZVBaseLinearDim* child =
-        set->AddDimension(nullptr, prefix.c_str(), suffix.c_str(), CopyOf(loc2_.get()), nullptr);
+        set->AddDimension(nullptr, prefix.c_str(), suffix.c_str(), CopyFor(loc2_), nullptr);
     if (!child) {
         Restart();
         return EvNone;
@@ -541,11 +552,13 @@ Events Placement::FirstDimension() {
     }
     change.note_state();
     Record(setBlock + "ADDBASEDIM hBaseDim, loc2, , locText\n\n");
-    cmd_.NoteState();
     parent_ = set;
+    // Further dimensions of the set measure from its own base location.
+    loc1_ = set->GetLocation();
     loc2_.set_null();
     locText_.set_null();
     step_ = 6;
+    NoteStep();
     return EvNone;
 }
 
@@ -599,7 +612,7 @@ Events Placement::NextDimension() {
     if (kind_.baseline) {
         ZVBaseLinearDim* set = parent_.get();
         ZVBaseLinearDim* child =
-            set ? set->AddDimension(nullptr, prefix.c_str(), suffix.c_str(), CopyOf(loc2_.get()), nullptr)
+            set ? set->AddDimension(nullptr, prefix.c_str(), suffix.c_str(), CopyFor(loc2_), nullptr)
                 : nullptr;
         if (!child) {
             Say(L::kNotMade);
@@ -621,10 +634,10 @@ Events Placement::NextDimension() {
         }
         change.note_state();
         Record("ADDBASEDIM hBaseDim, loc2, , locText\n\n");
-        cmd_.NoteState();
         loc2_.set_null();
         locText_.set_null();
         step_ = 6;
+        NoteStep();
         return EvNone;
     }
 
@@ -633,10 +646,12 @@ Events Placement::NextDimension() {
     if (kind_.modifier >= 0) attrib.modifier = static_cast<unsigned char>(kind_.modifier);
     const ZVDatabase* db = doc_.GetDatabase();
     ZVPartView* view = ZVDBController::GetActiveChildView();
-    auto* dim = doc_.GetGDoc().create<ZVLinearDim>(
-        nullptr, attrib, Turned(nullptr), prefix.c_str(), suffix.c_str(), nullptr, CopyOf(loc1_.get()),
-        CopyOf(loc2_.get()), db ? db->GetUnits() : 0, db ? db->GetUnitScale() : 1.0, -angle_,
-        view ? view->GetDispView() : nullptr, threeD_, 0);
+    ZVLocation* const first = CopyFor(loc1_);
+    ZVLocation* const second = CopyFor(loc2_);
+    auto* dim = doc_.GetGDoc().create<ZVLinearDim>(nullptr, attrib, Turned(nullptr), prefix.c_str(),
+                                                   suffix.c_str(), nullptr, first, second,
+                                                   db ? db->GetUnits() : 0, db ? db->GetUnitScale() : 1.0,
+                                                   -angle_, view ? view->GetDispView() : nullptr, threeD_, 0);
     const zv_ptr<ZVEntity> held(zv_ptr_base(dim, 6));
     const Events r = AskText(dim, &lastText_);
     if (r == EvBackup) {
@@ -661,19 +676,19 @@ Events Placement::NextDimension() {
     m.Divide(previous);
     at = ZVCoord(at.x(), previous.y(), at.z());
     m.Multiply(at);
-    (void)dim->SetBaseLoc(doc_.GetGDoc().create<ZVLocation>(at, nullptr, nullptr));
+    (void)dim->SetBaseLoc(unused_.Note(doc_.GetGDoc().create<ZVLocation>(at, nullptr, nullptr)));
     Place(dim);
     change.note_state();
     Record("LOCATION locText, 0, " + zv_create::Short(at.x()) + ", " + zv_create::Short(at.y()) + ", " +
            zv_create::Short(at.z()) + "\n");
     Record("LINDIM degAngle, 1, , locText, , , , loc1, loc2, , , , 9\n\n");
-    loc1_ = loc2_.get();
     p1_ = p2_;
     Record("HCOPY loc1, loc2\n");
-    cmd_.NoteState();
+    loc1_ = dim->GetLocation(1);
     loc2_.set_null();
     locText_.set_null();
     step_ = 6;
+    NoteStep();
     return EvNone;
 }
 

@@ -262,7 +262,11 @@ bool ZVPlaneCommands::OnPlaneEntities(ZVDBController& controller, unsigned id) {
                     level->add_entity(made);
                 }
                 if (notPoint) Command::Message(kNotAPoint, ZVMB::OK);
-                if (level && !notPoint) cmd.NoteState();
+                if (level && !notPoint) {
+                    position.set_null();
+                    unused.Forget();
+                    cmd.NoteState();
+                }
                 step = 1;
                 back = false;
                 continue;
@@ -331,8 +335,9 @@ bool ZVPlaneCommands::OnPlaneThreePositions(ZVDBController& controller, unsigned
                 made = store.create<ZVPlane>(nullptr, attrib, m, size);
             }
             level->add_entity(made);
-            cmd.NoteState();
             for (g_ptr<ZVLocation>& l : locs) l = g_ptr<ZVLocation>();
+            unused.Forget();
+            cmd.NoteState();
             chain.GoTo(1);
         }
         chain.Leave(cmd.frame, cmd.id);

@@ -8,6 +8,7 @@
 #include "app/commands/ZVSelectionSet.h"
 #include "app/commands/ZVTempDisplay.h"
 #include "app/frame/ZVMainFrameCore.h"
+#include "base/ZVNumText.h"
 #include "core/ZVMath.h"
 #include "core/zv_ptr_set.h"
 #include "entities/curves/ZVArc.h"
@@ -21,6 +22,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/locations/ZVUnusedLocations.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/zv_experiment.h"
 #include "platform/objstore/ZVStore.h"
@@ -28,6 +30,7 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
+#include <cmath>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -55,10 +58,21 @@ void WrongKind(int line) {
                                      {"ZVReattachCommand.cpp", line});
 }
 
+// The locations the running command's prompts and copies made: each change forgets, inside its
+// own undo step, those that no dimension took in.
+ZVUnusedLocations*& Picks() {
+    static ZVUnusedLocations* picks = nullptr;
+    return picks;
+}
+
+ZVLocation* Noted(ZVLocation* loc) {
+    return Picks() ? Picks()->Note(loc) : loc;
+}
+
 ZVLocation* CopyOf(ZVLocation* loc) {
     if (!loc || !loc->molecule()) return nullptr;
     const std::vector<GAtom*> copies = g_partial_deep_copy({loc}, {});
-    return copies.empty() ? nullptr : dynamic_cast<ZVLocation*>(copies.front());
+    return Noted(copies.empty() ? nullptr : dynamic_cast<ZVLocation*>(copies.front()));
 }
 
 // The point a dimension measures now: its location's (marker style 3), or the stored one in the
@@ -95,6 +109,7 @@ public:
             if (done) step.note_state();
         }
         if (!done) return false;
+        if (Picks()) Picks()->Forget();
         if (controller_.Recording())
             (void)ZVWinApp::MacroWrite("DIMREATTACH " + std::to_string(id) + ", " + std::to_string(index) +
                                        ", " + handle + extra + "\n\n");
@@ -116,6 +131,7 @@ Events AskPosition(ZVDBController& controller, ZVPartDoc& doc, ZVEntity& dim, un
     for (;;) {
         g_ptr<ZVLocation> loc(kPtrOwning);
         const Events r = doc.GetPosAssociated(Text(R::kPositionPrompt).c_str(), loc, false, kLocationName);
+        (void)Noted(loc.get());
         if (Ending(r)) return r;
         if (r != EvNone || !loc.get()) return static_cast<Events>(11);
         const zv_ptr<ZVEntity> held(&dim, kPtrStandard);
@@ -128,7 +144,8 @@ Events AskPosition(ZVDBController& controller, ZVPartDoc& doc, ZVEntity& dim, un
 
 // An entity of one mask type for `dim`: the picked entity, null when the user gave none; `r` the
 // result.
-zv_ptr<ZVEntity> AskEntity(ZVPartDoc& doc, ZVMaskTypes kind, unsigned prompt, const Marked& mark, Events& r) {
+zv_ptr<ZVEntity> AskEntity(ZVPartDoc& doc, ZVMaskTypes kind, unsigned prompt, const Marked& mark, Events& r,
+                           ZVDrawInst** instance = nullptr) {
     const ZVTempMarker marker(&doc, mark.point, mark.style);
     ZVSystemMask mask;
     (void)mask.SetEntitiesQuietly({kind});
@@ -138,6 +155,7 @@ zv_ptr<ZVEntity> AskEntity(ZVPartDoc& doc, ZVMaskTypes kind, unsigned prompt, co
     r = doc.GetOneEntity(Text(prompt).c_str(), picked, inst, 2, nullptr, nullptr, nullptr, nullptr,
                          kEntityName, nullptr, nullptr, nullptr, menu.c_str(), kPickButtons);
     if (r != EvNone) picked = zv_ptr<ZVEntity>();
+    if (instance) *instance = inst;
     return picked;
 }
 
@@ -228,6 +246,12 @@ bool ZVReattachCommand::OnReattachDimensions(ZVDBController& controller) {
             ZVPartDoc* doc = controller.GetPartDoc();
             ZVMainFrameCore* frame = ZVMainFrameCore::Get();
             if (!doc || !frame) return;
+            ZVUnusedLocations picks;
+            struct Listed {
+                ZVUnusedLocations* saved = Picks();
+                ~Listed() { Picks() = saved; }
+            } listed;
+            Picks() = &picks;
             for (;;) {
                 std::vector<zv_ptr<ZVEntity>> dims;
                 {
@@ -279,9 +303,89 @@ bool ZVReattachCommand::OnReattachDimensions(ZVDBController& controller) {
         });
 }
 
+namespace {
+
+// A linear dimension measured on an arc: the arc, then the direction it is measured in (the
+// dimension's own shown, a typed angle, or two positions along it). Back-up at the angle asks
+// for the arc again, at the second position for the first, at the first for the angle.
+Events ReattachOnArc(ZVDBController& controller, ZVPartDoc& doc, ZVLinearDim& dim) {
+    const zv_ptr<ZVEntity> held(&dim, kPtrStandard);
+    for (;;) {
+        if (!held.get()) return static_cast<Events>(11);
+        Events r = EvNone;
+        ZVDrawInst* inst = nullptr;
+        const zv_ptr<ZVEntity> picked = AskEntity(
+            doc, ZVMask_Arc, R::kArcPrompt, MarkOf(dim, dim.GetLocation(0), dim.GetRefLine()[0]), r, &inst);
+        if (r == EvMenu11 || Ending(r)) return r;
+        auto* arc = dynamic_cast<ZVArc*>(picked.get());
+        if (r != EvNone || !arc || typeid(*arc) != typeid(ZVArc)) continue;
+        const zv_ptr<ZVEntity> arcHeld(arc, kPtrStandard);
+        // The plane the dimension lies in, where its angles are measured.
+        ZVMatrix plane;
+        dim.GetNetMatrix(plane);
+        plane.RotateLocal(0.0, 0.0, dim.GetAxisAngle());
+        double angle = dim.GetPlaneAngle();
+        double recorded = angle * ZVMath::RadToDeg;  // a typed angle is recorded as typed
+        bool again = false;                          // back to the arc
+        for (bool decided = false; !decided;) {
+            double degrees = angle * ZVMath::RadToDeg;
+            const std::string menu = Text(R::kAngleMenu);
+            const Events a = ZVPrompts::GetInput(Text(R::kAnglePrompt).c_str(), degrees, "degAngle", 0x1FFF,
+                                                 menu.c_str(), 0);
+            if (a == EvBackup) {
+                again = true;
+                break;
+            }
+            if (Ending(a)) return a;
+            if (a == EvNone) {
+                if (!std::isfinite(degrees)) continue;  // asked again
+                angle = ZVMath::Normalize(degrees * ZVMath::DegToRad);
+                recorded = degrees;
+                decided = true;
+            } else if (a == EvMenu1) {
+                ZVCoord ends[2];
+                int k = 0;
+                while (k >= 0 && k < 2) {
+                    const Events p =
+                        doc.GetPos(Text(k == 0 ? R::kAxisFirstPrompt : R::kAxisSecondPrompt).c_str(),
+                                   R::s_axisMethod, ends[k], k == 0 ? "AxisS" : "AxisE");
+                    if (p == EvBackup) {
+                        --k;
+                        continue;
+                    }
+                    if (Ending(p)) return p;
+                    if (p < EvMenu1 || p > EvMenu9) continue;
+                    if (k == 1 && ZVMath::Distance(ends[0], ends[1], nullptr) <= 1e-8) continue;
+                    ++k;
+                }
+                if (k < 0) continue;  // the angle prompt again
+                angle = ZVMath::Normalize(ZVMath::ComputeAxisAngle(ends[0], ends[1], plane));
+                recorded = angle * ZVMath::RadToDeg;
+                decided = true;
+            } else {
+                decided = true;  // the angle stays
+            }
+        }
+        if (again) continue;
+        if (!held.get() || !arcHeld.get()) return static_cast<Events>(11);
+        Change change(controller, doc);
+        // The arc's drawing instance (if any) comes with the pick, under its name and an "i".
+        const std::string extra = ", " + zv::FormatShortest(recorded) + ", " + std::string(kEntityName) + "i";
+        const bool done = change.Run(dim, 2, kEntityName, extra, [&] {
+            return dim.AttachToArc(zv_ptr<ZVArc>(arc, kPtrStandard), inst, angle);
+        });
+        return done ? EvNone : static_cast<Events>(11);
+    }
+}
+
+}  // namespace
+
 Events ZVReattachCommand::ReattachLinearDim(ZVDBController& controller, bool backingUp, ZVLinearDim& dim) {
     ZVPartDoc* doc = controller.GetPartDoc();
     if (!doc) return static_cast<Events>(11);
+    // Measured on an arc: across it or along a radius.
+    if (dim.GetCreationStyle() == 1 || dim.GetCreationStyle() == 2)
+        return ReattachOnArc(controller, *doc, dim);
     const zv_ptr<ZVEntity> held(&dim, kPtrStandard);
     // Positions one after the other; back-up at the second asks the first again.
     for (unsigned index = backingUp ? 1 : 0; index < 2;) {
@@ -323,18 +427,7 @@ Events ZVReattachCommand::ReattachAngularDim(ZVDBController& controller, ZVAngul
 
         g_ptr<ZVLocation> locs[4];
         std::vector<std::string> handles;  // what each pick was recorded under (empty: not given)
-        std::vector<g_ptr<ZVLocation>> made;
-        struct Forget {
-            std::vector<g_ptr<ZVLocation>>& made;
-            ~Forget() {
-                for (const g_ptr<ZVLocation>& p : made)
-                    if (ZVLocation* loc = p.get(); loc && !loc->Parent()) g_forget(loc);
-            }
-        } forget{made};
-        const auto note = [&](ZVLocation* loc) {
-            if (loc) made.emplace_back(loc, kPtrStandard);
-            return loc;
-        };
+        const auto note = [](ZVLocation* loc) { return Noted(loc); };
         bool any = false;
         if (method == 1) {
             for (int which = 0; which < 2; ++which) {

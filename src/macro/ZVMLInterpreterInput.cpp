@@ -364,7 +364,12 @@ void ZVMLInterpreter::Run::DoGetPos(std::string_view text) {
     const double v[3] = {point.x(), point.y(), point.z()};
     ZVMLSystemVars::SetDblDat(3, v);
     ZVMLSystemVars::SetNumRead(3);
-    if (target) GiveHandle(target, loc.get());
+    if (target) {
+        GiveHandle(target, loc.get());
+    } else if (ZVLocation* made = loc.get(); made && made->molecule() == &doc_.GetGDoc()) {
+        // Only its point was wanted: the location the prompt made goes with the run's others.
+        handleLocations_.push_back(made->serial());
+    }
 }
 
 // GETPLANE "prompt", variable: a plane by the program's plane input, its matrix stored as the 16

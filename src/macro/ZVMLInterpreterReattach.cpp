@@ -3,8 +3,12 @@
 // location `index` (a baseline or coordinate dimension 0, a linear one 0 or 1), or the handle's
 // entity (a radius or diameter dimension an arc, a chamfer dimension a line). The dimension gets a
 // copy of the location, so the run's variable keeps its own. An angular dimension's forms follow
-// below. Every field is checked before the dimension changes.
+// below. DIMREATTACH id, 2, arc, angle: a linear dimension measured on an arc (across it or along a
+// radius) measures the handle's arc (seen through the drawing instance `inst`, when given) in the
+// direction at `angle` degrees in the dimension's plane: DIMREATTACH id, 2, arc, angle[, inst].
+// Every field is checked before the dimension changes.
 #include "base/ZVNumText.h"
+#include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/dimensions/ZVAngularDim.h"
@@ -39,6 +43,10 @@ void ZVMLInterpreter::Run::DoDimReattach(std::string_view text) {
     const int index = Int(1);
     const std::type_info& kind = typeid(*entity);
 
+    if (kind == typeid(ZVLinearDim) && index == 2) {
+        ReattachOnArc(static_cast<ZVLinearDim&>(*entity));
+        return;
+    }
     if (kind != typeid(ZVAngularDim) && args_.size() > 3)
         Fail(Which(3) + ": nothing is read after the handle");
     if (kind == typeid(ZVCircularDim) || kind == typeid(ZVChamferDim)) {
@@ -84,6 +92,21 @@ void ZVMLInterpreter::Run::DoDimReattach(std::string_view text) {
     else
         result = static_cast<ZVCoordinateDim*>(entity)->SetDimensionLoc(copy);
     if (result != 0) Fail(Which(2) + ": the dimension cannot measure this location");
+}
+
+void ZVMLInterpreter::Run::ReattachOnArc(ZVLinearDim& dim) {
+    if (dim.GetCreationStyle() != 1 && dim.GetCreationStyle() != 2)
+        Fail(Which(1) + ": 0 or 1 expected (the dimension is not measured on an arc)");
+    if (args_.size() < 4 || args_.size() > 5)
+        Fail(std::string(keyword_) + ": an arc, an angle and the arc's drawing instance, if any, expected");
+    auto* arc = dynamic_cast<ZVArc*>(EntityArg(2).get());
+    if (!arc || typeid(*arc) != typeid(ZVArc)) Fail(Which(2) + ": " + args_[2].text + " refers to no arc");
+    const double degrees = Number(3);
+    if (!std::isfinite(degrees)) Fail(Which(3) + ": a finite angle expected");
+    ZVDrawInst* instance = args_.size() > 4 ? InstanceArg(4) : nullptr;
+    if (dim.AttachToArc(zv_ptr<ZVArc>(arc, kPtrStandard), instance, degrees * ZVMath::DegToRad) != 0 ||
+        dim.is_ghost())
+        Fail(Which(2) + ": the dimension cannot measure this arc");
 }
 
 // DIMREATTACH id, 4, r1, r2, line1, line2 or DIMREATTACH id, 5, r1, r2, vertex, first, second: an

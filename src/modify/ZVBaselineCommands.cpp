@@ -169,13 +169,13 @@ PointRun::Next PointRun::Point(ZVBaseLinearDim& picked) {
                 std::string prefix, suffix;
                 (void)doc_.Get(36, prefix, true);
                 (void)doc_.Get(37, suffix, true);
-                placed = root->AddDimension(nullptr, prefix.c_str(), suffix.c_str(), CopyOf(point_.get()),
-                                            nullptr);
+                placed = root->AddDimension(nullptr, prefix.c_str(), suffix.c_str(),
+                                            unused_.Note(CopyOf(point_.get())), nullptr);
                 if (placed) {
                     placed->Set3DConstMode(root->Is3DConstMode());
                     placed->Update(nullptr);
                 }
-            } else if (dim->SetLocation(CopyOf(point_.get())) == 0 && !dim->is_ghost()) {
+            } else if (dim->SetLocation(unused_.Note(CopyOf(point_.get()))) == 0 && !dim->is_ghost()) {
                 placed = dim;
             }
             if (!placed || placed->is_ghost()) {
@@ -191,7 +191,7 @@ PointRun::Next PointRun::Point(ZVBaseLinearDim& picked) {
                     return Next::End;
                 } else {
                     placed->Update(nullptr);
-                    (void)placed->SetBaseLoc(CopyOf(text_.get()));
+                    (void)placed->SetBaseLoc(unused_.Note(CopyOf(text_.get())));
                 }
             }
             if (!backedUp) change.note_state();
@@ -201,6 +201,9 @@ PointRun::Next PointRun::Point(ZVBaseLinearDim& picked) {
             (void)ZVWinApp::MacroWrite(id_ == B::kAdd
                                            ? std::string("ADDBASEDIM BaseDim, P, , locText\n\n")
                                            : "MOVEBASEDIM " + std::to_string(movedId) + ", P, locText\n\n");
+        point_.set_null();
+        text_.set_null();
+        unused_.Forget();
         controller_.NoteState();
         // An addition asks for the next point of the same set; a move for the next dimension.
         if (id_ == B::kMove) return Next::Pick;

@@ -51,7 +51,11 @@ C::DialogRunner& Runner() {
 struct Piece {
     ZVCoord entry, exit;
     co::Segment offset;
-    bool afterGap = false;  // a sampled offset or a closed arc comes before it
+    bool afterGap = false;  // a closed arc or closed sampled curve comes before it
+    // A free-form curve's sampled offset: its points in chain order; offset runs from the first to
+    // the last.
+    bool sampled = false;
+    std::vector<ZVCoord> samples;
     // An arc: its circle in the plane frame, which way the chain runs round it, whether the chain
     // runs through the source arc backwards, and the offset arc's frame in the world.
     bool arc = false;
@@ -82,6 +86,65 @@ int SamplePieces(ZVEntity& e) {
     if (auto* nurbs = dynamic_cast<ZVNURBSpline*>(&e))
         return std::max(static_cast<int>(nurbs->GetControls().size()) - 1, 1);
     return 0;
+}
+
+// Whether a cubic spline can be fitted through the samples (plane frame) once they are in the world.
+template <class ToWorld>
+bool FitsSpline(const std::vector<ZVCoord>& samples, const ToWorld& toWorld) {
+    g_array<ZVCoord> nodes;
+    for (const ZVCoord& q : samples) nodes.push_back(toWorld(q));
+    g_array<double> coeffs;
+    return nodes.size() >= 2 &&
+           ZVSpline::NodesToCoeffs(nodes, false, true, false, false, ZVCoord(), ZVCoord(), coeffs) == 0;
+}
+
+// How far from a corner a sampled offset is searched for a crossing with its neighbour, in chords.
+constexpr std::size_t kCornerReach = 256;
+
+// One chord of a sampled offset near a corner (or a whole piece that is not sampled): its shape
+// as the corner rules take it, and which chord it is (k: from sample k - 1 to sample k).
+struct Chord {
+    co::CornerShape shape;
+    std::size_t index = 0;
+};
+
+// The chords of `p` next to its exit (`atExit`) or its entry, the nearest first; a piece that is
+// not sampled is its own one chord.
+template <class Shape>
+std::vector<Chord> CornerChords(const Piece& p, bool atExit, const Shape& shape) {
+    std::vector<Chord> out;
+    if (!p.sampled) {
+        out.push_back({shape(p), 0});
+        return out;
+    }
+    const std::size_t n = p.samples.size();
+    for (std::size_t k = 0; k + 1 < n && k < kCornerReach; ++k) {
+        const std::size_t to = atExit ? n - 1 - k : k + 1;
+        Chord c;
+        c.shape.ends = co::Segment{p.samples[to - 1], p.samples[to]};
+        c.index = to;
+        out.push_back(c);
+    }
+    return out;
+}
+
+// Cuts `p` at `point` on chord `index` (see Chord): at its exit, the samples after the chord's
+// start give way to the point; at its entry, those before the chord's end. A piece that is not
+// sampled moves its end to the point.
+void CutAt(Piece& p, std::size_t index, bool atExit, const ZVCoord& point) {
+    if (!p.sampled) {
+        (atExit ? p.offset.to : p.offset.from) = point;
+        return;
+    }
+    std::vector<ZVCoord>& s = p.samples;
+    if (atExit) {
+        s.resize(index);
+        s.push_back(point);
+    } else {
+        s.erase(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(index));
+        s.insert(s.begin(), point);
+    }
+    p.offset = co::Segment{s.front(), s.back()};
 }
 
 void Dispatch(ZVDBController& controller, unsigned id) {
@@ -188,7 +251,6 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
             continue;
         }
         if (const int n = SamplePieces(*e); n > 0) {
-            gap = true;  // corners next to a sampled offset are left open
             const co::CurveEval curve = [e, &r](double t) {
                 co::CurvePoint c;
                 (void)e->Evaluate(true, true, 1, t, nullptr, &c.point, &c.first, &c.second);
@@ -199,8 +261,29 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
                 return c;
             };
             const bool closed = e->Closed();
-            const std::vector<ZVCoord> samples =
+            std::vector<ZVCoord> samples =
                 co::SampleOffset(curve, signedDistance, n, options.chordTolerance, closed);
+            if (options.representation < 0 || options.representation > 2) continue;
+            if (!closed && samples.size() >= 2) {
+                // An open curve's offset meets its neighbours at its corners, as a line does.
+                if (options.representation == 2 && !FitsSpline(samples, toWorld)) {
+                    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kSplineFailed);
+                    continue;
+                }
+                if (back) std::reverse(samples.begin(), samples.end());
+                Piece p;
+                p.sampled = true;
+                p.back = back;
+                p.entry = back ? ends[i].second : ends[i].first;
+                p.exit = back ? ends[i].first : ends[i].second;
+                p.offset = co::Segment{samples.front(), samples.back()};
+                p.samples = std::move(samples);
+                p.afterGap = gap;
+                gap = false;
+                pieces.push_back(std::move(p));
+                continue;
+            }
+            gap = true;  // a closed curve has no corners
             if (options.representation == 0) {
                 for (const ZVCoord& q : samples) sampled.push_back(store.create<ZVPoint>(nullptr, ZVEntityAttrib(), toWorld(q)));
             } else if (options.representation == 1) {
@@ -270,10 +353,35 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
         return out;
     };
     auto join = [&](Piece& previous, Piece& next) {
-        const co::LineCorner c = co::JoinCorner(shape(previous), shape(next), next.entry, options.cornering);
+        if (!previous.sampled && !next.sampled) {
+            const co::LineCorner c =
+                co::JoinCorner(shape(previous), shape(next), next.entry, options.cornering);
+            if (c.trimmed) {
+                previous.offset.to = c.point;
+                next.offset.from = c.point;
+            } else if (c.arc || c.chamfer) {
+                extras.push_back({c.arc, c});
+            }
+            return;
+        }
+        // A sampled offset meets its neighbour with its chords: the first crossing within both,
+        // from the corner inwards, cuts both there; without one, the end chords meet as the
+        // cornering says (a trim extends them to where their lines cross).
+        const std::vector<Chord> before = CornerChords(previous, true, shape);
+        const std::vector<Chord> after = CornerChords(next, false, shape);
+        for (const Chord& a : before)
+            for (const Chord& b : after) {
+                const co::LineCorner c = co::JoinCorner(a.shape, b.shape, next.entry, co::CornerArc);
+                if (!c.trimmed) continue;
+                CutAt(previous, a.index, true, c.point);
+                CutAt(next, b.index, false, c.point);
+                return;
+            }
+        const co::LineCorner c =
+            co::JoinCorner(before.front().shape, after.front().shape, next.entry, options.cornering);
         if (c.trimmed) {
-            previous.offset.to = c.point;
-            next.offset.from = c.point;
+            CutAt(previous, before.front().index, true, c.point);
+            CutAt(next, after.front().index, false, c.point);
         } else if (c.arc || c.chamfer) {
             extras.push_back({c.arc, c});
         }
@@ -285,6 +393,28 @@ std::vector<ZVEntity*> ZVChainOffsetCommand::Build(ZVDBController& controller,
     if (closed) join(pieces.back(), pieces.front());
 
     for (const Piece& p : pieces) {
+        if (p.sampled) {
+            // In the curve's own direction again, as the representation asks.
+            std::vector<ZVCoord> samples = p.samples;
+            if (p.back) std::reverse(samples.begin(), samples.end());
+            if (options.representation == 0) {
+                for (const ZVCoord& q : samples) add(store.create<ZVPoint>(nullptr, none, toWorld(q)));
+            } else if (options.representation == 1) {
+                for (const co::Segment& l : co::SampleLines(samples, false))
+                    add(store.create<ZVLine>(nullptr, none, toWorld(l.from), toWorld(l.to)));
+            } else {
+                g_array<ZVCoord> nodes;
+                for (const ZVCoord& q : samples) nodes.push_back(toWorld(q));
+                g_array<double> coeffs;
+                if (nodes.size() < 2 || ZVSpline::NodesToCoeffs(nodes, false, true, false, false, ZVCoord(),
+                                                                ZVCoord(), coeffs) != 0) {
+                    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kSplineFailed);
+                    continue;
+                }
+                add(store.create<ZVSpline>(nullptr, none, true, false, coeffs));
+            }
+            continue;
+        }
         if (!p.arc) {
             add(store.create<ZVLine>(nullptr, none, toWorld(p.offset.from), toWorld(p.offset.to)));
             continue;

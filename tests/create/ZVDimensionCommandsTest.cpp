@@ -131,6 +131,13 @@ protected:
         return out;
     }
     static std::string Text(unsigned id) { return ZVWinApp::LoadString(id); }
+    // Live locations of the part that no entity holds: a command's picks must not stay behind.
+    std::size_t ParentlessLocations() const {
+        std::size_t n = 0;
+        for (GAtom* atom : doc->GetGDoc().live_atoms())
+            if (auto* loc = dynamic_cast<ZVLocation*>(atom); loc && !loc->Parent()) ++n;
+        return n;
+    }
     // Undoes the commands' steps until no dimension is left (what the test set up stays).
     void UndoDimensions() {
         while (!Shapes(Built()).empty() && doc->Undo()) {
@@ -149,7 +156,9 @@ protected:
         SCOPED_TRACE(recorded);
         const std::vector<Shape> made = Shapes(Built());
         EXPECT_FALSE(made.empty());
+        EXPECT_EQ(ParentlessLocations(), 0u) << "the command's picks stayed in the part";
         UndoDimensions();
+        EXPECT_EQ(ParentlessLocations(), 0u) << "undo brought picks back";
         // A recording holds no back-up: its replay takes the clicks without them.
         std::string plain;
         for (std::size_t at = 0; at < clicks.size();) {
@@ -160,6 +169,7 @@ protected:
         const std::string& replay = inputMode ? inputReplay : literalReplay;
         ReplayHere(recorded, replay.empty() ? plain : replay);
         ExpectSameShapes(made, Shapes(Built()));
+        EXPECT_EQ(ParentlessLocations(), 0u) << "the replay's picks stayed in the part";
         return recorded;
     }
 };
@@ -331,6 +341,41 @@ TEST_F(DimensionCommands, ChainedTextsLieOnTheFirstTextsLine) {
               kTol);
     EXPECT_LT((PointOf(static_cast<ZVLinearDim*>(dims[2])->GetLocation(0)) - ZVCoord(5, 0, 0)).Magnitude(),
               kTol);
+}
+
+// A chain and a baseline set ended by Escape with a pick already given for the next dimension:
+// the picks go with the steps that placed the dimensions, so neither the ending nor undo and redo
+// of those steps leaves a location of the command's own in the part.
+TEST_F(DimensionCommands, PicksGoWithTheirStepsWhenEscapeEndsTheCommand) {
+    const struct {
+        unsigned id;
+        const char* clicks;
+        std::size_t dims;
+    } cases[] = {
+        {41267,
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\n"
+         "click active 3 4 0\nclick active 6 0 0\nescape\n",
+         2},
+        {41315,
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 2 3 0\n"
+         "click active 5 0 0\nclick active 3 4 0\nclick active 7 0 0\nescape\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        Run("command " + std::to_string(c.id) + "\n" + c.clicks);
+        ASSERT_EQ(Dims().size(), c.dims);
+        EXPECT_EQ(ParentlessLocations(), 0u);
+        // The last step: its dimension goes and comes back, its picks stay gone.
+        const std::vector<Shape> made = Shapes(Built());
+        ASSERT_TRUE(doc->Undo());
+        EXPECT_EQ(ParentlessLocations(), 0u);
+        ASSERT_TRUE(doc->Redo());
+        EXPECT_EQ(ParentlessLocations(), 0u);
+        ExpectSameShapes(made, Shapes(Built()));
+        UndoDimensions();
+        EXPECT_EQ(ParentlessLocations(), 0u);
+    }
 }
 
 // The axes of the table: vertical dimensions turn by +pi/2, vertical baseline sets by -pi/2 except

@@ -8,6 +8,7 @@
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/locations/ZVRadialLoc.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVWinApp.h"
@@ -186,4 +187,108 @@ TEST_F(Reattach, AnAngularDimensionTakesTwoOtherLinesAndReplays) {
     EXPECT_NEAR(dim->GetMeasuredValue(), M_PI / 2, 1e-9);
     ReplayHere(recorded, select + picks);
     EXPECT_NEAR(dim->GetMeasuredValue(), M_PI / 3, 1e-6);
+}
+
+// A radius dimension measured along an axis on the part's arc takes another arc and a direction:
+// typed, by two positions, or (back-up at the angle, the arc again, then accept) the one it had.
+// Its point on the circle lies on that direction from the centre, on the side of the text (which
+// stays where it was); the new arc is a circle seen from the back, so that point's angle in the
+// circle's own frame is 180 degrees less the point's direction. On the part's half arc a direction
+// off the arc turns over to the opposite point. Each change is one undo step and replays.
+TEST_F(Reattach, ADimensionMeasuredOnAnArcTakesAnotherArcAtTheDirectionGiven) {
+    ZVWinApp::s_nDimAssociativity = 2;
+    Run("command 41284\nclick active -5 4 0\nclick active -2 5 0\nescape\n");
+    ZVWinApp::s_nDimAssociativity = 0;
+    ZVLinearDim* dim = nullptr;
+    for (ZVEntity* e : Built())
+        if (auto* d = dynamic_cast<ZVLinearDim*>(e)) dim = d;
+    ASSERT_NE(dim, nullptr);
+    ASSERT_EQ(dim->GetCreationStyle(), 2);
+    ZVCoord text = dim->GetTextPosition();
+    dim->ToWorld(text);
+    ZVMatrix back;
+    back.RotateLocal(0.0, M_PI, 0.0);
+    back.TranslateTo(ZVCoord(10, -9, 0));
+    (void)Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), back, 1.0, 0.0, 0.0));
+    doc->PurgeUndo(true);
+    const ZVCoord before[2] = {PointOf(dim->GetLocation(0)), PointOf(dim->GetLocation(1))};
+    const std::string select = "menu 3\nmenu 1\nclick active -5.5 1.5 0\nclick active -1 6 0\naccept\n";
+    const std::string partArc = "click active -6.41421356 3.41421356 0\n";
+
+    struct Case {
+        std::string answers;  // after the selection
+        std::string replay;   // the answers a literal recording asks for
+        ZVCoord centre;
+        double degrees;  // the direction measured, in the plane
+        double value;
+        bool fromBack;  // the circle seen from the back
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {"click active 11 -9 0\ntype 0 30\naccept\nbackup\n", "click active 11 -9 0\n", ZVCoord(10, -9, 0),
+         30, 1, true, ", 2, entAttach, 30, entAttachi\n"},
+        {"click active 11 -9 0\nmenu 1\nclick active 0 0 0\nclick active 1 1 0\nbackup\n",
+         "click active 11 -9 0\n", ZVCoord(10, -9, 0), 45, 1, true, ", 2, entAttach, 45, entAttachi\n"},
+        {"click active 11 -9 0\nbackup\nclick active 9 -9 0\naccept\nbackup\n",
+         "click active 11 -9 0\nclick active 9 -9 0\n", ZVCoord(10, -9, 0), 0, 1, true,
+         ", 2, entAttach, 0, entAttachi\n"},
+        // Straight down from the part's arc's centre is off that half arc: the top is taken.
+        {partArc + "type 0 270\naccept\nbackup\n", partArc, ZVCoord(-5, 2, 0), 270, 2, false,
+         ", 2, entAttach, 270, entAttachi\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        StartRecording();
+        Run("command 41424\n" + select + c.answers);
+        const std::string recorded = Recorded();
+        SCOPED_TRACE(recorded);
+        EXPECT_EQ(Messages(), std::vector<std::string>{});
+        const auto check = [&] {
+            const double a = c.degrees * M_PI / 180;
+            ZVCoord along(std::cos(a), std::sin(a), 0);
+            const ZVCoord toText = text - c.centre;
+            if (along.x() * toText.x() + along.y() * toText.y() < 0) along = along * -1.0;
+            const ZVCoord onCircle = c.centre + along * c.value;
+            EXPECT_LT((PointOf(dim->GetLocation(0)) - c.centre).Magnitude(), kTol);
+            const ZVCoord got = PointOf(dim->GetLocation(1));
+            EXPECT_LT((got - onCircle).Magnitude(), kTol) << got.x() << ", " << got.y();
+            EXPECT_NEAR(std::fabs(dim->GetMeasuredValue()), c.value, kTol);
+            EXPECT_NEAR(std::remainder(dim->GetAxisAngle() + a, M_PI), 0.0, kTol);
+            auto* radial = dynamic_cast<ZVRadialLoc*>(dim->GetLocation(1));
+            ASSERT_NE(radial, nullptr);
+            const double pointAngle = std::atan2(along.y(), along.x());
+            EXPECT_NEAR(
+                std::remainder(radial->GetAngle() - (c.fromBack ? M_PI - pointAngle : pointAngle), 2 * M_PI),
+                0.0, kTol);
+        };
+        check();
+        EXPECT_NE(recorded.find("DIMREATTACH " + std::to_string(dim->GetID()) + c.recorded),
+                  std::string::npos);
+        EXPECT_EQ(UndoSteps(*doc), 1);
+        EXPECT_LT((PointOf(dim->GetLocation(0)) - before[0]).Magnitude(), kTol);
+        EXPECT_LT((PointOf(dim->GetLocation(1)) - before[1]).Magnitude(), kTol);
+        ReplayHere(recorded, select + c.replay);
+        check();
+        EXPECT_EQ(UndoSteps(*doc), 1);
+    }
+    // A statement for a dimension not measured on an arc, or without its angle, is refused.
+    ZVWinApp::s_nDimAssociativity = 2;
+    Run("command 41266\nclick active 6 -8 0\nclick active 8 -8 0\nclick active 7 -10 0\nescape\n");
+    ZVWinApp::s_nDimAssociativity = 0;
+    ZVLinearDim* plain = dynamic_cast<ZVLinearDim*>(Built().back());
+    ASSERT_NE(plain, nullptr);
+    const struct {
+        std::string statement;
+        const char* reason;
+    } bad[] = {
+        {"DIMREATTACH " + std::to_string(plain->GetID()) + ", 2, entAttach, 30\n", "not measured on an arc"},
+        {"DIMREATTACH " + std::to_string(dim->GetID()) + ", 2, entAttach\n", "an arc, an angle"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.statement);
+        ZVMLInterpreter replay(*doc);
+        const ZVStatus st = replay.RunText("HENTITY entAttach\n" + b.statement, "bad.zml");
+        ASSERT_FALSE(st.ok());
+        EXPECT_NE(st.error().message.find(b.reason), std::string::npos) << st.error().message;
+    }
 }

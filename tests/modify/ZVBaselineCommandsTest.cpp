@@ -111,15 +111,14 @@ protected:
     // replays the recording with the same answers: the set comes out as the command left it.
     // `replayAnswers` when the replay's picks differ (empty: the same answers).
     std::string RunUndoReplay(unsigned id, const std::string& answers, const std::vector<Member>& before,
-                              const std::string& replayAnswers = std::string(), bool textPlaced = false) {
+                              const std::string& replayAnswers = std::string()) {
         StartRecording();
         Run("command " + std::to_string(id) + "\n" + answers + "backup\n");
         const std::string recorded = Recorded();
         const std::vector<Member> after = Snapshot();
-        // One undo step takes the change back; a text placed on the way leaves the prompt's
-        // depth setting as a step of its own after it.
+        // One undo step takes the change back: the positions given on the way went with it, and
+        // leave no step of their own.
         EXPECT_TRUE(doc->Undo());
-        if (textPlaced) EXPECT_TRUE(doc->Undo());
         ExpectSame(before, Snapshot());
         EXPECT_FALSE(doc->CanUndoRedo(true));
         Redraw();
@@ -223,7 +222,7 @@ TEST_F(Baseline, AddingToASetReplaysAndBackUpAtTheTextKeepsIt) {
 
     const std::string answers =
         Click(ZVCoord(5, -10.5, 0)) + Click(ZVCoord(17, -9, 0)) + Click(ZVCoord(17, -13, 0)) + "backup\n";
-    const std::string recorded = RunUndoReplay(B::kAdd, answers, before, std::string(), true);
+    const std::string recorded = RunUndoReplay(B::kAdd, answers, before);
     SCOPED_TRACE(recorded);
     EXPECT_NE(recorded.find("ADDBASEDIM BaseDim, P, , locText\n"), std::string::npos);
     const std::vector<Member> after = Snapshot();
@@ -247,8 +246,7 @@ TEST_F(Baseline, MovingAChildReplaysAndTheBaseIsRefused) {
     // The replay's second pick names the set; the move names its member by ID.
     const std::string recorded = RunUndoReplay(B::kMove, answers, before,
                                                Click(ZVCoord(5, -10.5, 0)) + Click(ZVCoord(5, -10.5, 0)) +
-                                                   Click(ZVCoord(11, -9, 0)) + Click(ZVCoord(11, -13, 0)),
-                                               true);
+                                                   Click(ZVCoord(11, -9, 0)) + Click(ZVCoord(11, -13, 0)));
     SCOPED_TRACE(recorded);
     EXPECT_NE(recorded.find("MOVEBASEDIM " + std::to_string(children[0]->GetID()) + ", P, locText\n"),
               std::string::npos);

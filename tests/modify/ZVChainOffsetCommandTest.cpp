@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -252,6 +253,87 @@ TEST_F(ChainOffset, AnEllipseIsOffsetAsPointsLinesOrOneSplineByTheRepresentation
         EXPECT_EQ(static_cast<int>(made.size()), points + lines + splines);
         if (representation < 2) EXPECT_GT(on.size(), 16u);
         for (const ZVCoord& p : on) EXPECT_NEAR(away(p), 0.5, 1e-6);
+    }
+}
+
+// A line up to (0, -3), then a conic quarter of the circle of radius 3 about the origin, leaving the
+// line along +x: a right turn. Offset by +1 (inside the turn) every mode cuts both where they cross;
+// by -1 (outside) trim and extend meets them where the line and the offset's first chord, both
+// extended, cross (the chord rises a little, so just below y = -2), a corner arc rounds the corner
+// about (0, -3) and a chamfer joins the two ends; in every representation of the sampled offset.
+TEST_F(ChainOffset, CornersNextToASampledOffsetAreTrimmedExtendedRoundedOrChamfered) {
+    struct Case {
+        double distance;
+        int cornering;
+        int representation;
+        bool joined;         // arc (1) or chamfer (2) added; otherwise the two meet at one point
+        double yLow, yHigh;  // where the trimmed or extended line ends, on x = distance
+    };
+    const Case cases[] = {
+        {1, 0, 1, false, -4.0, -3.0},  {1, 1, 0, false, -4.0, -3.0},  {1, 2, 2, false, -4.0, -3.0},
+        {-1, 0, 1, false, -2.1, -2.0}, {-1, 0, 0, false, -2.1, -2.0}, {-1, 0, 2, false, -2.1, -2.0},
+        {-1, 1, 1, true, 0.0, 0.0},    {-1, 2, 1, true, 0.0, 0.0},    {-1, 2, 2, true, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "distance " << c.distance << " cornering " << c.cornering
+                                        << " representation " << c.representation);
+        ZVEntity* line = AddLine({0, -13, 0}, {0, -3, 0});
+        ZVConic* quarter = ZVConic::FromCircle(store(), nullptr, ZVEntityAttrib(), ZVMatrix(), 3.0,
+                                               1.5 * ZVMath::PI, 0.5 * ZVMath::PI, false);
+        ASSERT_NE(quarter, nullptr);
+        Add(quarter);
+        ZVCoord from, to;
+        ASSERT_EQ(quarter->EndPts(from, to, nullptr), 0);
+        ASSERT_TRUE(Near(from, {0, -3, 0}) && Near(to, {3, 0, 0}));
+        ZVChainOffsetCommand::Options options;
+        options.cornering = c.cornering;
+        options.representation = c.representation;
+        options.chordTolerance = 0.001;
+        const std::vector<ZVEntity*> made =
+            ZVChainOffsetCommand::Build(controller, {line, quarter}, c.distance, options);
+        // The line's offset, and where the sampled offset begins (its first point, line or spline end).
+        const double x = c.distance;
+        ZVCoord lineEnd;
+        bool haveLine = false;
+        std::vector<ZVCoord> others;  // the other entities' end points
+        std::vector<ZVArc*> arcs;
+        for (ZVEntity* e : made) {
+            ZVCoord a, b;
+            if (auto* p = dynamic_cast<ZVPoint*>(e)) {
+                others.push_back(p->GetWorldCoord());
+                continue;
+            }
+            ASSERT_EQ(e->EndPts(a, b, nullptr), 0);
+            if (auto* arc = dynamic_cast<ZVArc*>(e)) arcs.push_back(arc);
+            if (dynamic_cast<ZVLine*>(e) && Near(a, {x, -13, 0})) {
+                lineEnd = b;
+                haveLine = true;
+                continue;
+            }
+            others.push_back(a);
+            others.push_back(b);
+        }
+        ASSERT_TRUE(haveLine);
+        EXPECT_NEAR(lineEnd.x(), x, 1e-9);
+        const auto count = [&others](const ZVCoord& p) {
+            return std::count_if(others.begin(), others.end(), [&p](const ZVCoord& q) { return Near(p, q); });
+        };
+        if (!c.joined) {
+            EXPECT_GT(lineEnd.y(), c.yLow);
+            EXPECT_LT(lineEnd.y(), c.yHigh);
+            EXPECT_EQ(count(lineEnd), 1) << "the sampled offset starts where the line ends: " << lineEnd.y();
+            EXPECT_TRUE(arcs.empty());
+            continue;
+        }
+        // Rounded or chamfered from the line's end (-1, -3) to the sampled offset's start (0, -2).
+        EXPECT_TRUE(Near(lineEnd, {-1, -3, 0}));
+        EXPECT_EQ(count({-1, -3, 0}), 1);
+        EXPECT_EQ(count({0, -2, 0}), 2) << "the corner piece and the sampled offset";
+        ASSERT_EQ(arcs.size(), c.cornering == 1 ? 1u : 0u);
+        if (!arcs.empty()) {
+            EXPECT_TRUE(Near(arcs[0]->GetWorldCenter(), {0, -3, 0}));
+            EXPECT_NEAR(arcs[0]->GetRadius(), 1.0, 1e-9);
+        }
     }
 }
 

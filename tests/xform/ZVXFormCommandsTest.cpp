@@ -4,6 +4,9 @@
 
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMacroInput.h"
+#include "core/zv_ptr_set.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "app/commands/ZVMask.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -97,6 +101,28 @@ protected:
     ZVDBController controller;
     std::size_t before = 0;
 };
+
+// The mask the transforms and the box stretch select with: every kind of the part passes it, a
+// drawing instance alone does not, so neither a pick nor a window can hand one to a move.
+TEST_F(XFormCommandsTest, TheMoveMaskKeepsOutDrawingInstancesAlone) {
+    auto* instance = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
+    ASSERT_EQ(static_cast<int>(instance->GetMaskType()), 22);
+    const std::vector<ZVMaskTypes> kinds = ZVXFormCommands::MovableKinds();
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), static_cast<ZVMaskTypes>(22)), 0);
+    ZVSystemMask mask;
+    (void)mask.SetEntitiesQuietly(kinds);
+    EXPECT_FALSE(ZVUserMask::Allows(instance));
+    zv_ptr_set<ZVEntity> chosen;
+    (void)chosen.add(zv_ptr_base(instance, kPtrStandard));
+    for (const Role role :
+         {Role::LineA, Role::Arc, Role::Point, Role::Polyline, Role::Plane, Role::Composite}) {
+        EXPECT_TRUE(ZVUserMask::Allows(Entity(role))) << static_cast<int>(role);
+        (void)chosen.add(zv_ptr_base(Entity(role), kPtrStandard));
+    }
+    ZVUserMask::Filter(chosen);
+    EXPECT_EQ(chosen.size(), 6u);
+    EXPECT_FALSE(chosen.contains(zv_ptr_base(instance, kPtrStandard)));
+}
 
 TEST_F(XFormCommandsTest, TranslateCopyMakesEachRunOneStepAndReplaysFromItsRecording) {
     StartRecording();

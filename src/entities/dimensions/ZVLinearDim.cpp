@@ -3,6 +3,10 @@
 #include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
+#include "entities/construct/ZVMathEntity.h"
+#include "entities/curves/ZVArc.h"
+#include "entities/locations/ZVDiametralLoc.h"
+#include "entities/locations/ZVRadialLoc.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/structure/ZVLevel.h"
@@ -154,6 +158,82 @@ int ZVLinearDim::SetLocation(unsigned index, ZVLocation* location) {
     if (!is_ghost() && IsAttached() && ZVWinApp::GetSetting("Dimension", "CorrectOrphans", 1) != 0)
         SetUsedValueType(0);
     return 0;
+}
+
+int ZVLinearDim::AttachToArc(const zv_ptr<ZVArc>& arc, ZVDrawInst* instance, double angle) {
+    const ZVArc* circle = arc.get();
+    if (!circle || !molecule() || (creationStyle_ != 1 && creationStyle_ != 2) || !std::isfinite(angle))
+        return 29;
+    // Where the arc is seen: its placement through a reference or drawing instance, then its frame.
+    const zv_ptr<ZVEntity> entity(const_cast<ZVArc*>(circle), kPtrStandard);
+    ZVMatrix placement;
+    if (ZVMathEntity::BuildWorldMatrix(entity, instance, placement) != 0) return 29;
+    // The plane the dimension lies in: its frame turned back by its own axis angle.
+    ZVMatrix net;
+    GetNetMatrix(net);
+    ZVMatrix plane = net;
+    plane.RotateLocal(0.0, 0.0, axisAngle_);
+    const double a = ZVMath::Normalize(angle);
+    ZVCoord along(std::cos(a), std::sin(a), 0.0);
+    plane.VectorMultiply(along);
+    // The same direction in the arc's own frame (an arc seen from the back mirrors it).
+    ZVCoord inArc = along;
+    placement.VectorDivide(inArc);
+    circle->VectorFromWorld(inArc);
+    inArc.z(0.0);
+    if (inArc.MagnitudeSq() <= kTiny) return 29;  // the arc's plane is seen edge-on
+    const double at = ZVMath::atan3(inArc.y(), inArc.x());
+    ZVStore* store = molecule();
+    ZVLocation* first = nullptr;
+    ZVLocation* second = nullptr;
+    if (creationStyle_ == 1) {
+        first = store->create<ZVDiametralLoc>(arc, true, at, instance, nullptr);
+        second = store->create<ZVDiametralLoc>(arc, false, at, instance, nullptr);
+    } else {
+        first = store->create<ZVRadialLoc>(arc, true, at, instance, nullptr);
+        second = store->create<ZVRadialLoc>(arc, false, at, instance, nullptr);
+    }
+    backup();
+    const g_life_preserver keep(this);
+    ZVMatrix turned = plane;
+    turned.RotateLocal(0.0, 0.0, a);
+    (void)SetNetMatrix(turned, false);
+    SetAxisAngle(-a);
+    if (const int r = SetLocations(first, second); r != 0 || is_ghost()) return r != 0 ? r : 29;
+    CorrectRadialLocation();
+    if (!is_ghost()) Update(nullptr);
+    return 0;
+}
+
+void ZVLinearDim::CorrectRadialLocation() {
+    auto* r1 = dynamic_cast<ZVRadialLoc*>(loc1_.get());
+    auto* r2 = dynamic_cast<ZVRadialLoc*>(loc2_.get());
+    if (!r1 || !r2 || !r1->GetArc().get() || r1->GetArc().get() != r2->GetArc().get()) return;
+    if (r1->IsCenter() && r2->IsCenter()) return;
+    ZVRadialLoc* loc = r2->IsCenter() ? r1 : r2;
+    const ZVArc* arc = loc->GetArc().get();
+    ZVMatrix placement;
+    if (ZVMathEntity::BuildWorldMatrix(zv_ptr<ZVEntity>(const_cast<ZVArc*>(arc), kPtrStandard),
+                                       loc->GetDrawInst(), placement) != 0)
+        return;
+    ZVCoord p;
+    if (loc->GetCoord(p) != ZVLocation::Valid) return;
+    const double start = arc->GetSAngle();
+    const double end = start + arc->GetDeltaAngle();
+    const bool closed = arc->Closed();
+    ZVCoord local = p;
+    placement.Divide(local);
+    arc->FromWorld(local);
+    const double theta = ZVMath::atan3(local.y(), local.x());
+    const bool inArc = closed || ZVMath::IsAngleBetween(theta, start, end);
+    ZVCoord own = p;
+    FromWorld(own);
+    const double textX = GetTextPosition().x();
+    const bool sameSide = (own.x() >= 0.0 && textX >= 0.0) || (own.x() <= 0.0 && textX <= 0.0);
+    if (inArc && sameSide) return;
+    const double opposite = ZVMath::Normalize(theta + ZVMath::PI);
+    const bool onArc = closed || ZVMath::IsAngleBetween(opposite, start, end);
+    if (sameSide ? onArc : (onArc || onArc == inArc)) loc->SetAngle(opposite);
 }
 
 ZVLocation* ZVLinearDim::GetLocation(int index) const {

@@ -4,9 +4,13 @@
 // to the second point; witness lines are vertical in the frame. RefreshDisplay lays it out: text
 // angle, arrows inside or outside, the text fitted between or beside the ends, and the two leader
 // halves of the dimension line with their arrowheads.
+#include "core/ZVMath.h"
 #include "entities/dimensions/ZVDimension.h"
 #include "entities/text/ZVRefLine.h"
 #include "entities/text/ZVWitness.h"
+
+class ZVArc;
+class ZVDrawInst;
 
 class ZVLinearDim : public zv_stored<ZVLinearDim, ZVDimension> {
 public:
@@ -62,6 +66,22 @@ public:
     void SetRefLine(const ZVRefLine& line);
     void SetAxisAngle(double angle);
     unsigned char GetCreationStyle() const { return creationStyle_; }
+    // A dimension measured on an arc (creation style 1 across it, 2 along a radius) measures
+    // `arc` instead, in the direction at `angle` (radians, counter-clockwise from the x axis of
+    // the plane the dimension lies in): style 1 between the two points of the circle on that
+    // direction, style 2 from the centre to the point of the circle on it. The dimension turns to
+    // that direction, then its radial location takes the side of the arc its text is on
+    // (CorrectRadialLocation). 0; 29, with nothing changed, for another style or an arc that
+    // cannot be placed; else what SetLocations answers.
+    int AttachToArc(const zv_ptr<ZVArc>& arc, ZVDrawInst* instance, double angle);
+    // The angle (radians, normalised) of the dimension's axis in the plane it lies in.
+    double GetPlaneAngle() const { return ZVMath::Normalize(-axisAngle_); }
+    // When both locations are radial ones on the same arc and not both its centre: the one on the
+    // circle (the second, or the first when the second is the centre) goes over to the opposite
+    // point of the circle when it lies off the arc or on the other side of the text, as long as
+    // that point is on the arc (or, for a location on the text's other side, off it as the
+    // location was).
+    void CorrectRadialLocation();
 
     // Fits the text box {left, centre, right} between or beside the ends x1 <= x2 (inside arrows
     // take `allowance` off each end): 1 the text lies between them, 0 before the first, 2 beyond

@@ -26,6 +26,7 @@
 
 class ZVDrawInst;
 class ZVAngularDim;
+class ZVLinearDim;
 class ZVBaseLinearDim;
 class ZVComposite;
 class ZVEntity;
@@ -121,6 +122,7 @@ private:
     ZVBaseLinearDim* BaselineArg(std::size_t i);
     void DoDimReattach(std::string_view args);  // DIMREATTACH (ZVMLInterpreterReattach.cpp)
     void ReattachAngular(ZVAngularDim& dim, int form);
+    void ReattachOnArc(ZVLinearDim& dim);
     void DoLastEnt(std::string_view args);
     void DoNoteState(std::string_view args);
     void DoSet(std::string_view args);
