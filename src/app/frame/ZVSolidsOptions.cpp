@@ -108,7 +108,10 @@ void ZVSolidsOptions::RefreshOpenParts(const ZVDFDocTemplate* docs) const {
             if (!db) continue;
             part->OnMDIActivate();
             ZVPartSolids& solids = part->GetSolids(false);
-            if (refresh.reload && solids.BeginState() == 0) {
+            // A part whose solids are all loaded has nothing postponed: it is left as it was (a
+            // state would make it a modeller part of its own).
+            const std::size_t solidCount = db->solid_list().size();
+            if (refresh.reload && LoadedSolids(*db) < solidCount && solids.BeginState() == 0) {
                 const std::size_t before = LoadedSolids(*db);
                 db->LoadAllSolids();
                 if (LoadedSolids(*db) == before)
