@@ -420,7 +420,10 @@ TEST_F(ModPointListPagesTest, MoveTakesTheWholeEntityByTheOffsetAndReplays) {
     ZVSpline* spline = AddSpline({{20, -10, 0}, {24, -6, 0}, {28, -10, 0}}, false);
     auto* arc = dynamic_cast<ZVArc*>(Entity(Role::Arc));
     auto* polyline = dynamic_cast<ZVPolyline*>(Entity(Role::Polyline));
-    ASSERT_TRUE(curve && spline && arc && polyline);
+    g_array<double> coeffs;
+    ASSERT_EQ(ZVConic::GenEllipse(0.0, 3.0, 1.5, ZVCoord(30, -20, 0), coeffs), 0);
+    ZVConic* ellipse = Add(store().create<ZVConic>(nullptr, ZVEntityAttrib(), ZVConic::Ellipse, 0.0, 1.0, coeffs));
+    ASSERT_TRUE(curve && spline && arc && polyline && ellipse);
     doc->PurgeUndo(true);  // each edit below is then the one step there is to undo
     struct Case {
         const char* name;
@@ -431,6 +434,13 @@ TEST_F(ModPointListPagesTest, MoveTakesTheWholeEntityByTheOffsetAndReplays) {
     const Case cases[] = {
         {"line", kPickLineA, [this] { return LineA()->GetWorldEnd(); }, "MODIFYENT hEdit, LINE, "},
         {"arc", "click active -5 4 0\n", [arc] { return arc->GetWorldCenter(); }, "MODIFYENT hEdit, ARC, "},
+        {"ellipse", "click active 33 -20 0\n",
+         [ellipse] {
+             ZVCoord p;
+             (void)ellipse->Evaluate(false, false, 1, 0.25, nullptr, &p);
+             return p;
+         },
+         "MODIFYENT hEdit, ELLIPSE, "},
         {"polyline", "click active 2 -3 0\n", [polyline] { return polyline->GetWorldPoint(2); },
          "MODIFYENT hEdit, POLYLINE, "},
         {"nurbs", "click active 20 20 0\n", [curve] { return NurbsControl(*curve, 1); }, "MODIFYENT hEdit, NURBS, "},
