@@ -10,6 +10,7 @@
 #include "entities/curves/ZVPoint.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/curves/ZVSpline.h"
+#include "entities/object/ZVEntityMoves.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 
 #include <cmath>
@@ -94,12 +95,23 @@ void ZVMLInterpreter::Run::DoModifyEnt(std::string_view args) {
     closeStep_ = true;  // one undo step, as OK of the sheet made
 }
 
-// MODIFYENT h, POLYLINE | NURBS | SPLINE, values: the count must be the entity's own.
+// MODIFYENT h, POLYLINE | NURBS | SPLINE, values: the count must be the entity's own. A NURBS curve
+// and a spline may end with the world offset the page's Move took the whole curve by: it is applied
+// before the points, which are the curve's own coordinates.
 void ZVMLInterpreter::Run::ModifyPointList(const zv_ptr<ZVEntity>& entity, const std::string& kind) {
     const std::size_t values = args_.size() - 2;
     const auto wrongCount = [&](std::size_t points, std::size_t per, std::size_t after) {
         Fail(std::string(keyword_) + ": " + kind + " of " + std::to_string(points) + " points takes " +
-             std::to_string(points * per + after) + " values, not " + std::to_string(values));
+             std::to_string(points * per + after) + " values" + (kind == "POLYLINE" ? "" : " (3 more after a move)") +
+             ", not " + std::to_string(values));
+    };
+    // The offset at `first` onto the curve, as the page's Move made it.
+    const auto move = [&](std::size_t first) {
+        const ZVCoord offset(Number(first), Number(first + 1), Number(first + 2));
+        if (!std::isfinite(offset.x()) || !std::isfinite(offset.y()) || !std::isfinite(offset.z()))
+            Fail(std::string(keyword_) + ": the offset of the move must be finite");
+        if (const int rc = ZVEntityMoves::Translate(*entity.get(), offset); rc != 0)
+            Fail(std::string(keyword_) + ": the curve refused the move (code " + std::to_string(rc) + ")");
     };
     if (kind == "POLYLINE") {
         auto* polyline = dynamic_cast<ZVPolyline*>(entity.get());
@@ -125,7 +137,7 @@ void ZVMLInterpreter::Run::ModifyPointList(const zv_ptr<ZVEntity>& entity, const
         ZVModNURBSModel model(*curve);
         model.Load();
         const std::size_t n = model.controls.size();
-        if (values != 4 * n) wrongCount(n, 4, 0);
+        if (values != 4 * n && values != 4 * n + 3) wrongCount(n, 4, 0);
         for (std::size_t i = 0; i < n; ++i) {
             const double w = Number(5 + 4 * i);
             if (!std::isfinite(w) || w <= 0.0)
@@ -133,6 +145,9 @@ void ZVMLInterpreter::Run::ModifyPointList(const zv_ptr<ZVEntity>& entity, const
                      " must be above zero");
             model.controls[i] = ZVCoor4D(Number(2 + 4 * i), Number(3 + 4 * i), Number(4 + 4 * i), w);
         }
+        for (std::size_t i = 0; i < 4 * n; ++i)
+            if (!std::isfinite(Number(2 + i))) Fail(std::string(keyword_) + ": the control points must be finite");
+        if (values == 4 * n + 3) move(2 + 4 * n);
         model.SetCurrent(1);
         if (!model.Apply()) Fail(std::string(keyword_) + ": the control points must be finite");
     } else {
@@ -141,7 +156,7 @@ void ZVMLInterpreter::Run::ModifyPointList(const zv_ptr<ZVEntity>& entity, const
         ZVModSplineModel model(*spline);
         model.Load();
         const auto n = static_cast<std::size_t>(model.Count());
-        if (values != 3 * n + 7) wrongCount(n, 3, 7);
+        if (values != 3 * n + 7 && values != 3 * n + 10) wrongCount(n, 3, 7);
         model.is3D = model.is3D || Number(8 + 3 * n) != 0.0;
         for (std::size_t i = 0; i < n; ++i) {
             ZVCoord p(Number(2 + 3 * i), Number(3 + 3 * i), Number(4 + 3 * i));
@@ -151,6 +166,14 @@ void ZVMLInterpreter::Run::ModifyPointList(const zv_ptr<ZVEntity>& entity, const
         if (model.closed) model.nodes.back() = model.nodes.front();
         model.startTangent = ZVCoord(Number(2 + 3 * n), Number(3 + 3 * n), Number(4 + 3 * n));
         model.endTangent = ZVCoord(Number(5 + 3 * n), Number(6 + 3 * n), Number(7 + 3 * n));
+        if (values == 3 * n + 10) {
+            // Refused before anything moves: the spline through these nodes must be possible.
+            g_array<double> coeffs;
+            if (!ZVModSplineModel::Compute(model.nodes, model.closed, model.is3D, true, true, model.startTangent,
+                                           model.endTangent, coeffs))
+                Fail(std::string(keyword_) + ": the spline cannot pass through these nodes with these tangents");
+            move(2 + 3 * n + 7);
+        }
         model.SetCurrent(1);
         if (!model.Apply()) Fail(std::string(keyword_) + ": " + model.message);
     }

@@ -136,6 +136,12 @@ void ZVModLineModel::SetChoice(int fixedEnd) {
     Recompute();
 }
 
+void ZVModLineModel::Moved(const ZVCoord& displacement) {
+    start = start + displacement;
+    end = end + displacement;
+    Remember();
+}
+
 bool ZVModLineModel::Apply() {
     if (cancelled_) return true;
     ZVLine* line = line_.get();
@@ -197,6 +203,19 @@ bool ZVModArcModel::Apply() {
     arc->SetDelta(ZVMath::Normalize((end - start) * ZVMath::DegToRad));
     if (!Shift(*arc, centre - arc->GetWorldCenter())) return false;
     arc->OnUpdate();
+    return true;
+}
+
+void ZVModArcModel::Moved() {
+    if (const ZVArc* arc = arc_.get()) centre = arc->GetWorldCenter();
+}
+
+bool ZVModArcModel::PickCentre(const ZVCoord& world) {
+    ZVArc* arc = arc_.get();
+    if (!arc || !ZVModCurves::Finite(world)) return false;
+    if (!Shift(*arc, world - arc->GetWorldCenter())) return false;
+    arc->OnUpdate();
+    centre = world;
     return true;
 }
 

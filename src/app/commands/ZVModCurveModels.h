@@ -44,6 +44,9 @@ public:
     bool Settle();
     // Choice 0 keeps the start and moves the end (delta = end - start); 1 the other way round.
     void SetChoice(int fixedEnd);
+    // After the page's Move took the whole line by `displacement`: both ends follow, the delta and
+    // length stay.
+    void Moved(const ZVCoord& displacement);
     // The points onto the line. False, with the line unchanged, for non-finite or coincident points;
     // ignored (true) once the sheet was cancelled.
     bool Apply();
@@ -70,7 +73,7 @@ class ZVModPointModel {
 public:
     explicit ZVModPointModel(ZVPoint& point);
     void Load();
-    // Moves the point to `position`: false, unchanged, for a non-finite one.
+    // Moves the point to `position` (a pick does the same): false, unchanged, for a non-finite one.
     bool Apply();
     std::string Record(const std::string& handle) const;
 
@@ -88,6 +91,10 @@ public:
     // Radius, start, sweep (equal angles make a full circle), then the centre. False, with the arc
     // unchanged, for a radius that is not positive and finite or a non-finite value.
     bool Apply();
+    // After the page's Move: the centre is where the arc now has it.
+    void Moved();
+    // A picked world position becomes the centre; the arc moves there as a whole, at once.
+    bool PickCentre(const ZVCoord& world);
     std::string Record(const std::string& handle) const;
 
     double start = 0.0, end = 0.0, radius = 0.0;
@@ -107,6 +114,8 @@ public:
     // ellipse). False, with the ellipse unchanged, for a conic that is no ellipse, a semi-axis that is
     // not positive and finite or a non-finite value.
     bool Apply();
+    // After the page's Move took the whole ellipse by `displacement`: the centre follows.
+    void Moved(const ZVCoord& displacement) { centre = centre + displacement; }
     std::string Record(const std::string& handle) const;
 
     double start = 0.0, end = 0.0, rotation = 0.0, a = 0.0, b = 0.0;

@@ -19,6 +19,11 @@ std::string Triple(const ZVCoord& p) {
            FormatMacroNumber(p.z(), 0);
 }
 
+// The offset of the page's moves, when there were any.
+std::string MovedBy(const ZVCoord& moved) {
+    return moved.MagnitudeSq() == 0.0 ? std::string() : Triple(moved);
+}
+
 int Clamp(int number, int count) {
     return count < 1 ? 1 : std::clamp(number, 1, count);
 }
@@ -92,6 +97,7 @@ void ZVModNURBSModel::Load() {
     controls = curve->GetControls();
     knots_ = curve->GetKnots();
     closed_ = curve->Closed();
+    moved = ZVCoord();
     SetCurrent(1);
 }
 
@@ -174,7 +180,7 @@ std::string ZVModNURBSModel::Record(const std::string& handle) const {
     std::string out = "MODIFYENT " + handle + ", NURBS";
     for (const ZVCoor4D& c : controls)
         out += Triple(ZVCoord(c.x(), c.y(), c.z())) + ", " + FormatMacroNumber(c.w(), 0);
-    return out + "\n";
+    return out + MovedBy(moved) + "\n";
 }
 
 // ---- cubic spline
@@ -188,6 +194,7 @@ void ZVModSplineModel::Load() {
     is3D = spline->Is3D();
     closed = spline->IsClosed() && nodes.size() > 2;
     message.clear();
+    moved = ZVCoord();
     SetCurrent(1);
 }
 
@@ -289,7 +296,7 @@ bool ZVModSplineModel::SetTangent(int mode, const ZVCoord& vector, bool given) {
 std::string ZVModSplineModel::Record(const std::string& handle) const {
     std::string out = "MODIFYENT " + handle + ", SPLINE";
     for (int i = 0; i < Count(); ++i) out += Triple(nodes[static_cast<std::size_t>(i)]);
-    return out + Triple(startTangent) + Triple(endTangent) + ", " + (is3D ? "1" : "0") + "\n";
+    return out + Triple(startTangent) + Triple(endTangent) + ", " + (is3D ? "1" : "0") + MovedBy(moved) + "\n";
 }
 
 // ---- animations

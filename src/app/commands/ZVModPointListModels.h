@@ -6,9 +6,11 @@
 // the live entity inside the edit sheet's transaction. Record gives the statement that replays an
 // accepted edit on the entity the edit command picked:
 //   MODIFYENT h, POLYLINE, x1, y1, z1, ..., xn, yn, zn, closed, filled     (world coordinates)
-//   MODIFYENT h, NURBS, x1, y1, z1, w1, ..., xn, yn, zn, wn                (the curve's coordinates)
-//   MODIFYENT h, SPLINE, x1, y1, z1, ..., xn, yn, zn, start tangent, end tangent, 3D
+//   MODIFYENT h, NURBS, x1, y1, z1, w1, ..., xn, yn, zn, wn [, dx, dy, dz]  (the curve's coordinates)
+//   MODIFYENT h, SPLINE, x1, y1, z1, ..., xn, yn, zn, start tangent, end tangent, 3D [, dx, dy, dz]
 //                                                                        (the spline's coordinates)
+// The NURBS curve's and the spline's points are their own coordinates, which a Move of the whole
+// curve leaves as they are: the world offset it moved by then follows, and is applied first.
 //
 // The drag feedback of the pick buttons lives here too: while a point is picked, the point (or a
 // line's end) follows the cursor on every mouse move and toggle key.
@@ -79,12 +81,16 @@ public:
     bool MoveControl(int index, const ZVCoord& world);
     // The curve set back from the copy (after a backed-up pick).
     void Restore();
+    // After the page's Move took the whole curve by `displacement` (its points stay as they are in
+    // its own coordinates).
+    void Moved(const ZVCoord& displacement) { moved = moved + displacement; }
     std::string Record(const std::string& handle) const;
 
     g_array<ZVCoor4D> controls;
     int current = 1;
     ZVCoord point;
     double weight = 1.0;
+    ZVCoord moved;  // the world offset of the page's moves
 
 private:
     bool Set();
@@ -114,6 +120,8 @@ public:
     bool SetTangent(int mode, const ZVCoord& vector, bool given);
     // Makes a 2D spline 3D (recomputed at the next Apply).
     void Make3D() { is3D = true; }
+    // After the page's Move took the whole spline by `displacement`.
+    void Moved(const ZVCoord& displacement) { moved = moved + displacement; }
     std::string Record(const std::string& handle) const;
 
     g_array<ZVCoord> nodes;
@@ -122,6 +130,7 @@ public:
     int current = 1;
     ZVCoord node;
     std::string message;
+    ZVCoord moved;  // the world offset of the page's moves
 
     // The coefficients through `nodes` with the given tangent conditions; false (no change) when
     // the solver refuses them.

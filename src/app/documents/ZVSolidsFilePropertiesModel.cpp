@@ -3,6 +3,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerInterrupt.h"
 
 #include <cmath>
 #include <exception>
@@ -16,8 +17,7 @@ bool Positive(double value) {
     return std::isfinite(value) && value > 0.0;
 }
 
-// Every face that carries facets is faceted again with the part's new refinement, in one modeller
-// state; faces without facets get the new values when they are first faceted.
+// Every solid of the part is faceted again with the part's new refinement, in one modeller state.
 bool RefineSolids(ZVPartDoc& doc) {
     ZVDatabase* db = doc.GetDatabase();
     if (!db) return true;
@@ -25,16 +25,9 @@ bool RefineSolids(ZVPartDoc& doc) {
     if (solids.BeginState() != 0) return false;
     bool ok = true;
     try {
-        const ZVModellerMeshParams params = doc.GetFacetParams();
-        for (GAtom* atom : db->solid_list().elements()) {
-            ZVSolid* solid = ZVSolid::downcast(atom);
-            if (!solid) continue;
-            for (ZVSolidFace* face : solid->GetFaces()) {
-                if (face->NeedsToBeFacetted()) continue;
-                face->ClearFacetData();
-                (void)face->Facet(params);
-            }
-        }
+        ZVBlockAcisUserInterrupt block;
+        for (GAtom* atom : db->solid_list().elements())
+            if (ZVSolid* solid = ZVSolid::downcast(atom)) ok = solid->OnRefinementChanged() && ok;
     } catch (const std::exception&) {
         ok = false;
     }

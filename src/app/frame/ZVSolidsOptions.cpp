@@ -1,6 +1,16 @@
 #include "app/frame/ZVSolidsOptions.h"
 
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVDesignFileDoc.h"
+#include "app/frame/ZVMainFrameCore.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVLayout.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerInterrupt.h"
 #include "services/ZVWinApp.h"
+
+#include <exception>
 
 using C = ZVSolidsCfgVars;
 
@@ -72,5 +82,64 @@ bool ZVSolidsOptions::Apply() {
     refresh.promptChanged = cfg.RenderPromptToSelect != live.RenderPromptToSelect;
     refresh.reload = cfg.bLateLoading != live.bLateLoading && cfg.bLateLoading == 0;
     live = cfg;
-    return ZVSolidsSettings::SaveCfgVars() == 0;
+    if (ZVSolidsSettings::SaveCfgVars() != 0) return false;
+    const ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    RefreshOpenParts(frame ? frame->DesignFiles() : nullptr);
+    return true;
+}
+
+namespace {
+
+std::size_t LoadedSolids(const ZVDatabase& db) {
+    std::size_t loaded = 0;
+    for (GAtom* atom : db.solid_list().elements())
+        if (const ZVSolid* solid = ZVSolid::downcast(atom); solid && solid->WasLoaded()) ++loaded;
+    return loaded;
+}
+
+}  // namespace
+
+void ZVSolidsOptions::RefreshOpenParts(const ZVDFDocTemplate* docs) const {
+    if (!docs || !(refresh.reload || refresh.refacet || refresh.bothSidesChanged)) return;
+    ZVPartDoc* active = GetActivePartDoc();
+    for (const auto& file : docs->GetDesignFiles()) {
+        for (ZVPartDoc* part : file->GetOpenParts()) {
+            ZVDatabase* db = part ? part->GetDatabase() : nullptr;
+            if (!db) continue;
+            part->OnMDIActivate();
+            ZVPartSolids& solids = part->GetSolids(false);
+            // A part whose solids are all loaded has nothing postponed: it is left as it was (a
+            // state would make it a modeller part of its own).
+            const std::size_t solidCount = db->solid_list().size();
+            if (refresh.reload && LoadedSolids(*db) < solidCount && solids.BeginState() == 0) {
+                const std::size_t before = LoadedSolids(*db);
+                db->LoadAllSolids();
+                if (LoadedSolids(*db) == before)
+                    (void)solids.AbortState();  // nothing was postponed: nothing remains of the state
+                else
+                    (void)solids.EndState(kReloadState, false, true);
+            }
+            if (part->GetAllBodies().empty()) continue;
+            bool faceted = false, begun = false;
+            if (refresh.refacet && solids.BeginState() == 0) {
+                begun = true;
+                try {
+                    ZVBlockAcisUserInterrupt block;
+                    faceted = db->FacetAllUnfacettedSolids(true, false);
+                } catch (const std::exception&) {
+                    faceted = false;  // the modeller failed: this part's state goes, the next part is done
+                }
+            }
+            if (refresh.bothSidesChanged) db->OnRenderBothSidesChanged();
+            if (!begun) continue;
+            if (!faceted) {
+                (void)solids.AbortState();
+                continue;
+            }
+            (void)solids.EndState(kFacetState, false, true);
+            if (ZVLayout* layout = part->GetActiveLayout()) layout->UpdateDrawingInstances();
+            part->NoteState(true);
+        }
+    }
+    if (active) active->OnMDIActivate();
 }

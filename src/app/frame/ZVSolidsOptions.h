@@ -8,6 +8,8 @@
 #include "app/frame/ZVPageModel.h"
 #include "services/ZVSolidsSettings.h"
 
+class ZVDFDocTemplate;
+
 class ZVSolidsOptions : public ZVPageModel {
 public:
     enum Control {
@@ -73,6 +75,16 @@ public:
 
     void Load() override;
     bool IsEnabled(int controlId) const override;
-    // False, storing nothing, for a count or beep time out of range.
+    // False, storing nothing, for a count or beep time out of range. Once stored, the parts open in
+    // the main frame are brought up to date (RefreshOpenParts).
     bool Apply() override;
+
+    // What the last Apply asks, done to every part of every open design file in turn, each made
+    // active for it (the part active before is active again at the end): postponed solids loaded
+    // (a part that had none is left as it was); every solid of a part with bodies faceted again in
+    // one modeller state "Facetting" and one undo step, or the state aborted when the part faceted
+    // nothing or the modeller failed, and the loop goes on; the both-sides rendering set again.
+    static constexpr const char* kReloadState = "PostponeACISLoad";
+    static constexpr const char* kFacetState = "Facetting";
+    void RefreshOpenParts(const ZVDFDocTemplate* docs) const;
 };

@@ -4,6 +4,7 @@
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
+#include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntityEditSheet.h"
 #include "app/commands/ZVModPointListModels.h"
 #include "app/frame/ZVInputEvent.h"
@@ -39,6 +40,7 @@ ZVModLinePage::ZVModLinePage(ZVLine& line)
     AddButton(
         "pickEnd", "Pick end", [this] { PickEnd(true); }, true)
         ->setFont(monospaced);
+    AddMoveButton([this](const ZVCoord& displacement) { model_.Moved(displacement); }, true);
 
     const struct {
         const char* name;
@@ -123,6 +125,22 @@ void ZVModLinePage::ShowMessage() {
 
 ZVModPointPage::ZVModPointPage(ZVPoint& point) : ZVModPage("Point"), model_(point) {
     AddPoint("position", "Position", model_.position);
+    SetEntity(point);
+    AddButton("pick", "Pick position", [this] { Pick(); });
+}
+
+void ZVModPointPage::Pick() {
+    if (!Entity() || !Document()) return (void)StayOn(EvEscape);
+    // What was typed counts first, as when the field is left for the button.
+    if (!ReadFields() || !model_.Apply()) return;
+    ZVCoord position = model_.position;
+    const int event = PickWhole(position, 10027);
+    if (event == 0) {
+        model_.position = position;
+        (void)model_.Apply();
+    }
+    if (!StayOn(event)) return;
+    ShowModel();
 }
 
 ZVModArcPage::ZVModArcPage(ZVArc& arc) : ZVModPage("Arc"), model_(arc) {
@@ -130,6 +148,19 @@ ZVModArcPage::ZVModArcPage(ZVArc& arc) : ZVModPage("Arc"), model_(arc) {
     AddNumber("end", "End angle", model_.end);
     AddNumber("radius", "Radius", model_.radius);
     AddPoint("centre", "Centre", model_.centre);
+    SetEntity(arc);
+    AddMoveButton([this](const ZVCoord&) { model_.Moved(); });
+    AddButton("pickCentre", "Pick centre", [this] { PickCentre(); }, true);
+}
+
+void ZVModArcPage::PickCentre() {
+    if (!Entity() || !Document()) return (void)StayOn(EvEscape);
+    if (!ReadFields() || !model_.Apply()) return;
+    ZVCoord position = model_.centre;
+    const int event = PickWhole(position, 10032);
+    if (event == 0) (void)model_.PickCentre(position);
+    if (!StayOn(event)) return;
+    ShowModel();
 }
 
 ZVModEllipsePage::ZVModEllipsePage(ZVConic& ellipse) : ZVModPage("Ellipse"), model_(ellipse) {
@@ -139,6 +170,8 @@ ZVModEllipsePage::ZVModEllipsePage(ZVConic& ellipse) : ZVModPage("Ellipse"), mod
     AddNumber("a", "Semi-axis A", model_.a);
     AddNumber("b", "Semi-axis B", model_.b);
     AddPoint("centre", "Centre", model_.centre);
+    SetEntity(ellipse);
+    AddMoveButton([this](const ZVCoord& displacement) { model_.Moved(displacement); });
 }
 
 namespace {

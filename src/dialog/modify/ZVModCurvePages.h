@@ -31,9 +31,12 @@ private:
     QLabel* message_;
 };
 
+// The pick button ("pick"): the point follows the cursor until a position is given, where it then
+// stands.
 class ZVModPointPage : public ZVModPage {
 public:
     explicit ZVModPointPage(ZVPoint& point);
+    void Pick();
 
 protected:
     void LoadModel() override { model_.Load(); }
@@ -44,9 +47,12 @@ private:
     ZVModPointModel model_;
 };
 
+// Move ("move") takes the whole arc; the pick button ("pickCentre") lets the arc follow the cursor
+// by its centre until a position is given, where the centre then stands.
 class ZVModArcPage : public ZVModPage {
 public:
     explicit ZVModArcPage(ZVArc& arc);
+    void PickCentre();
 
 protected:
     void LoadModel() override { model_.Load(); }

@@ -8,6 +8,9 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVEntityEditSheet.h"
+#include "entities/object/ZVEntityMoves.h"
+#include "entities/object/zv_experiment.h"
+#include "select/ZVEntityAnim.h"
 #include "services/ZVWinApp.h"
 
 #include <QDialog>
@@ -159,4 +162,69 @@ QPushButton* ZVModPage::AddButton(const QString& name, const QString& text,
     grid_->addWidget(button, row, buttonColumn_);
     connect(button, &QPushButton::clicked, this, action);
     return button;
+}
+
+int ZVModPage::PickWhole(ZVCoord& position, unsigned prompt) {
+    ZVPartDoc* doc = Document();
+    ZVEntity* entity = Entity();
+    if (!doc || !entity) return EvEscape;
+    zv_experiment drag(doc);
+    ZVEntityAnim anim(entity);
+    anim.SetBasePt(position);
+    return PickPosition(position, &anim, prompt);
+}
+
+int ZVModPage::Move(ZVCoord& displacement) {
+    ZVPartDoc* doc = Document();
+    if (!doc || !Entity()) return EvEscape;
+    int& method = RememberedMethod(kMoveMethod);
+    (void)StartMethod(kMoveMethod);
+    const std::string basePrompt = ZVWinApp::LoadString(10626), toPrompt = ZVWinApp::LoadString(10627);
+    ZVTempEnable aside(MainWindow(), window());
+    for (;;) {
+        // The base may be a point of the entity itself; while it follows the cursor it cannot be.
+        ZVEntity* entity = Entity();
+        if (!entity) return EvEscape;
+        const bool selectable = entity->IsSelectableFlagSet();
+        entity->SetSelectability(true);
+        ZVCoord base;
+        int event = doc->GetPos(basePrompt.c_str(), method, base);
+        if (ZVEntity* still = Entity()) still->SetSelectability(selectable);
+        if (event >= EvBackup && event <= EvDeactivate) return event;
+        if (!(entity = Entity())) return EvEscape;
+
+        ZVCoord to = base;
+        {
+            // The drag's live moves are taken back when the prompt ends, whatever its end; a
+            // destination then moves the entity once from where it was.
+            zv_experiment drag(doc);
+            entity->SetSelectability(false);
+            ZVEntityAnim anim(entity);
+            anim.SetBasePt(base);
+            event = doc->GetPos(toPrompt.c_str(), method, to, nullptr, &anim);
+        }
+        if (!(entity = Entity())) return EvEscape;
+        entity->SetSelectability(selectable);
+        if (event == EvBackup) continue;
+        if (event > EvBackup && event <= EvDeactivate) return event;
+        const ZVCoord offset = to - base;
+        if (ZVEntityMoves::Translate(*entity, offset) != 0) return EvBackup;
+        entity->OnUpdate();
+        displacement = offset;
+        return 0;
+    }
+}
+
+QPushButton* ZVModPage::AddMoveButton(const std::function<void(const ZVCoord&)>& moved, bool sameRow) {
+    return AddButton(
+        QStringLiteral("move"), QStringLiteral("Move"),
+        [this, moved] {
+            if (!ReadFields() || !ApplyModel()) return;
+            ZVCoord displacement;
+            const int event = Move(displacement);
+            if (!StayOn(event)) return;
+            if (event == 0) moved(displacement);
+            ShowModel();
+        },
+        sameRow);
 }

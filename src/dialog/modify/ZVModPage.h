@@ -46,6 +46,19 @@ protected:
     // `anim` following the cursor: 0 with `position` the one given, else the event that ended the
     // input (14 without an entity or a document).
     int PickPosition(ZVCoord& position, ZVAnim* anim, unsigned prompt);
+    // PickPosition with the whole entity following the cursor from `position`: the drag's live moves
+    // are taken back when the input ends, whatever its end, so that the page then moves it once.
+    int PickWhole(ZVCoord& position, unsigned prompt);
+    // The whole entity moved in the model with the sheet out of the way: a base position (10626, the
+    // entity can be snapped to), then the destination (10627) while the entity follows the cursor;
+    // back up there asks for the base again. 0 with the entity moved once, from where it was, by
+    // `displacement`; else the event that ended it (14 without an entity or a document), the entity
+    // as it was.
+    int Move(ZVCoord& displacement);
+    // Adds the Move button ("move"): the fields are read and applied first (a refused one keeps the
+    // page as it is), then Move; after a move `moved` brings the page's values along and the fields
+    // show them.
+    QPushButton* AddMoveButton(const std::function<void(const ZVCoord&)>& moved, bool sameRow = false);
     // After an interactive step that ended with `event`: true to go on on the page (0, 13); the
     // events that leave a command (14, 16, 17) are posted again and the sheet ends with Cancel, as
     // it does for every other ending.

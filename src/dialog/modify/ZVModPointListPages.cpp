@@ -87,6 +87,12 @@ ZVModPolylinePage::ZVModPolylinePage(ZVPolyline& polyline)
     Grid()->addWidget(closed_, row, 1);
     Grid()->addWidget(filled_, row, 2);
     AddButton(QStringLiteral("pick"), QStringLiteral("Pick"), [this] { PickVertex(); });
+    AddMoveButton(
+        [this](const ZVCoord& displacement) {
+            model_.Moved(displacement);
+            Refresh();
+        },
+        true);
 
     connect(number_, &QSpinBox::valueChanged, this, [this](int n) { Choose(n); });
     OnLeave(this, {"vertex"}, [this] { Leave(); });
@@ -166,6 +172,14 @@ ZVModNURBSPage::ZVModNURBSPage(ZVNURBSpline& curve) : ZVModPage("NURBS"), model_
     AddButton(QStringLiteral("pick"), QStringLiteral("Pick"), [this] { PickPoint(); });
     AddButton(
         QStringLiteral("drag"), QStringLiteral("Drag control points"), [this] { Drag(); }, true);
+    AddMoveButton(
+        [this](const ZVCoord& displacement) {
+            // The points stay as they are in the curve's coordinates; their places follow its matrix.
+            model_.Moved(displacement);
+            model_.SetCurrent(model_.current);
+            Rebuild();
+        },
+        true);
 
     connect(number_, &QSpinBox::valueChanged, this, [this](int n) { Choose(n); });
     OnLeave(this, {"point"}, [this] { Leave(true); });
@@ -338,6 +352,12 @@ ZVModSplinePage::ZVModSplinePage(ZVSpline& spline)
         Leave(false);
         EnableZ();
     });
+    AddMoveButton(
+        [this](const ZVCoord& displacement) {
+            model_.Moved(displacement);
+            Rebuild();
+        },
+        true);
     message_->setObjectName(QStringLiteral("message"));
     message_->setWordWrap(true);
     Grid()->addWidget(message_, Grid()->rowCount(), 0, 1, 4);

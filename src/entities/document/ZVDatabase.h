@@ -163,6 +163,14 @@ public:
     void solid_list_clear() { WeakClear(solids_, SolidList); }
     // The "RenderBothSides" setting changed: every solid sets its back-face culling again.
     void OnRenderBothSidesChanged() const;
+    // Facets the faces of the part's solids that have none, under a progress indicator: with `force`
+    // every face of every solid again, else only solids not completely faceted; with
+    // `displayedOnly` only the solids on show. True when some solid faceted a face; false at once
+    // without solids.
+    bool FacetAllUnfacettedSolids(bool force, bool displayedOnly);
+    // Reads the bodies that late loading left in the part file (ZVPartSolids::LoadAllSolids);
+    // nothing without solids.
+    void LoadAllSolids();
     // The pictures of the part's textures, one a file name (GetTexture).
     const ZVAtomSet<ZVTextureImage>& textureimage_list() const { return textures_; }
     void add_textureimage(ZVTextureImage* image) { WeakAdd(textures_, TextureImageList, image); }

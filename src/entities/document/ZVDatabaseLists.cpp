@@ -9,6 +9,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/detail/ZVListReplay.h"
 #include "entities/solids/ZVSolid.h"
+#include "services/ZVProgressCtrl.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
@@ -444,6 +445,33 @@ void ZVDatabase::DeleteAllObjects() {
         backup();
         copiousNames_.entries().clear();
     }
+}
+
+namespace {
+constexpr unsigned kFacetingProgress = 10609;
+}  // namespace
+
+bool ZVDatabase::FacetAllUnfacettedSolids(bool force, bool displayedOnly) {
+    std::vector<ZVSolid*> solids;
+    for (GAtom* atom : solids_.elements())
+        if (ZVSolid* solid = ZVSolid::downcast(atom); solid && (!displayedOnly || solid->IsDisplayed()))
+            solids.push_back(solid);
+    if (solids.empty()) return false;
+    ZVProgressCtrl progress(kFacetingProgress, static_cast<unsigned>(solids.size()));
+    bool faceted = false;
+    for (ZVSolid* solid : solids) {
+        if (force)
+            faceted = solid->FacetUnfacettedFaces(true) || faceted;
+        else if (!solid->IsCompletelyFacetted(true))
+            faceted = solid->FacetUnfacettedFaces(false) || faceted;
+        progress.Step();
+    }
+    return faceted;
+}
+
+void ZVDatabase::LoadAllSolids() {
+    if (solids_.empty()) return;
+    if (ZVPartDoc* doc = GetDocument()) (void)doc->GetSolids(false).LoadAllSolids();
 }
 
 void ZVDatabase::OnRenderBothSidesChanged() const {

@@ -207,8 +207,13 @@ public:
     int DrawFaces(bool facet);
     // Makes the facets of every face that has none (and has not failed).
     void FacetFaces();
-    // The same for a loaded body: true when some face was faceted.
-    bool FacetUnfacettedFaces();
+    // The same, the body loaded first when late loading left it in the file: true when some face was
+    // faceted. With `force` every face is faceted again, with the part's refinement as it is now.
+    bool FacetUnfacettedFaces(bool force = false);
+    // Every face has its facets, or (with `countFailed`) is marked as one the mesher makes nothing of.
+    bool IsCompletelyFacetted(bool countFailed) const;
+    // The part's faceting refinement changed: every face is faceted again. True.
+    bool OnRefinementChanged();
     // Tells the section views of the part's drawing sheets that this solid changed; the number told.
     int TellAllSectionViewsIveChanged();
     bool IsClosed() const { return closed_; }

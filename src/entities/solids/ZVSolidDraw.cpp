@@ -260,12 +260,28 @@ int ZVSolid::DrawFaces(bool facet) {
     return 0;
 }
 
-bool ZVSolid::FacetUnfacettedFaces() {
+bool ZVSolid::FacetUnfacettedFaces(bool force) {
+    if (GetBody(true).IsNull()) return false;
     std::size_t before = 0, after = 0;
-    for (const ZVSolidFace* face : GetFaces()) before += face->NeedsToBeFacetted() ? 0 : 1;
+    if (force) {
+        for (ZVSolidFace* face : GetFaces()) face->ClearFacetData();
+    } else {
+        for (const ZVSolidFace* face : GetFaces()) before += face->NeedsToBeFacetted() ? 0 : 1;
+    }
     FacetFaces();
     for (const ZVSolidFace* face : GetFaces()) after += face->NeedsToBeFacetted() ? 0 : 1;
     return after > before;
+}
+
+bool ZVSolid::IsCompletelyFacetted(bool countFailed) const {
+    for (const ZVSolidFace* face : GetFaces())
+        if (face->NeedsToBeFacetted() && !(countFailed && face->GetFacettingFailed())) return false;
+    return true;
+}
+
+bool ZVSolid::OnRefinementChanged() {
+    (void)FacetUnfacettedFaces(true);
+    return true;
 }
 
 void ZVSolid::FacetFaces() {

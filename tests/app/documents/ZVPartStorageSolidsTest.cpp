@@ -2,7 +2,9 @@
 // without bodies, one warning says how many could not be read, and the stored data survives the
 // next save unchanged.
 #include "tests/app/DesignFileFixture.h"
+#include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
+#include "app/frame/ZVSolidsOptions.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
@@ -290,6 +292,43 @@ TEST_F(ZVPartStorageBodiesTest, ALevelLoadsTheBodiesOfItsOwnSolids) {
     EXPECT_TRUE(mine->WasLoaded());
     EXPECT_FALSE(theirs->WasLoaded());
     EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// Late loading turned off in the Solids options loads the bodies the open parts had postponed, in a
+// modeller state of its own; a part without postponed solids is left as it was.
+TEST_F(ZVPartStorageBodiesTest, LateLoadingTurnedOffLoadsThePostponedBodiesOfOpenParts) {
+    const SavedSolids saved = SaveBoxAndCylinder();
+    ASSERT_TRUE(settings->PutInt("Solids", "bSaveFacets", 1, 0));
+    ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", 1, 0));
+    (void)ZVSolidsSettings::LoadCfgVars();
+    ZVDFDocTemplate docs;
+    ZVDesignFileDoc* file = docs.AddNewDesignFile(OpenFile(saved.path));
+    ASSERT_NE(file, nullptr);
+    auto part = file->OnOpenPart("Solids");
+    ASSERT_TRUE(part.ok()) << part.error().message;
+    auto bare = file->OnOpenPart("Bare", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(bare.ok());
+    std::vector<ZVSolid*> solids;
+    for (std::uint32_t id : saved.solids) {
+        solids.push_back(ZVSolid::downcast((*part)->GetDatabase()->entity_lookup(id)));
+        ASSERT_NE(solids.back(), nullptr);
+        ASSERT_FALSE(solids.back()->WasLoaded());
+    }
+    (*part)->PurgeUndo(true);
+    (*bare)->PurgeUndo(true);
+    const std::string bareState = (*bare)->GetSolids(false).GetAcisStateName();
+
+    ZVSolidsOptions options;
+    options.Load();
+    options.cfg.bLateLoading = 0;
+    ASSERT_TRUE(options.Apply());
+    ASSERT_TRUE(options.refresh.reload);
+    options.RefreshOpenParts(&docs);
+    for (const ZVSolid* solid : solids) EXPECT_TRUE(solid->WasLoaded());
+    EXPECT_EQ((*part)->GetSolids(false).GetAcisStateName().rfind(ZVSolidsOptions::kReloadState, 0), 0u)
+        << (*part)->GetSolids(false).GetAcisStateName();
+    EXPECT_EQ((*bare)->GetSolids(false).GetAcisStateName(), bareState);
+    EXPECT_FALSE((*bare)->Undo());
 }
 
 // A stored shell is saved and reopens with its points, normals and faces; a session shell is left out

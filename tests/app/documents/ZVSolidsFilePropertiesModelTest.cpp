@@ -162,7 +162,7 @@ TEST_F(ZVSolidsFilePropertiesModelTest, ARefinementChangeEndsANamedModellerState
 }
 
 // Through a real solid: a finer surface deviation facets the cylinder's faceted faces again, more
-// finely, and leaves a face that had no facets without them.
+// finely, and a face that had no facets gets them too.
 TEST_F(ZVSolidsFilePropertiesModelTest, AFinerDeviationRefacetsTheFacetedFacesOfARealSolid) {
     auto file = ZVDesignFileDoc::OnNewDocument();
     auto part = file->OnOpenPart("Solids", ZVDesignFileDoc::OpenOrCreate);
@@ -186,6 +186,7 @@ TEST_F(ZVSolidsFilePropertiesModelTest, AFinerDeviationRefacetsTheFacetedFacesOf
         before += face->GetFacetPoints().size();
     }
     ASSERT_GT(before, 0u);
+    doc.NoteState(true);
 
     ZVSolidsFilePropertiesModel model(doc);
     model.Load();
@@ -195,5 +196,11 @@ TEST_F(ZVSolidsFilePropertiesModelTest, AFinerDeviationRefacetsTheFacetedFacesOf
     for (ZVSolidFace* face : faces)
         if (face != unfaceted) after += face->GetFacetPoints().size();
     EXPECT_GT(after, before) << "the faceted faces were faceted again, more finely";
-    EXPECT_TRUE(unfaceted->NeedsToBeFacetted()) << "a face without facets waits until it is drawn";
+    EXPECT_FALSE(unfaceted->NeedsToBeFacetted()) << "every face is faceted with the new refinement";
+    ASSERT_TRUE(doc.Undo());
+    std::size_t undone = 0;
+    for (ZVSolidFace* face : faces)
+        if (face != unfaceted) undone += face->GetFacetPoints().size();
+    EXPECT_EQ(undone, before) << "undo brings the old facets back";
+    EXPECT_TRUE(unfaceted->NeedsToBeFacetted());
 }

@@ -2,13 +2,20 @@
 // fields offered by their switches (the faceting choice not while a transaction is open), the
 // coarse and default counts, counts out of range refused, and what applying asks of the open
 // parts.
+#include "app/documents/ZVDFDocTemplate.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "app/frame/ZVSolidsOptions.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerPrimitives.h"
 
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 using ZVSolidsOptionsTest = ZVHeadlessFixture;
@@ -99,4 +106,75 @@ TEST_F(ZVSolidsOptionsTest, ApplyingSaysWhatTheOpenPartsMustDo) {
         ZVSolidsSettings::CfgVars().RenderPromptToSelect = 0;
         ASSERT_EQ(ZVSolidsSettings::SaveCfgVars(), 0);
     }
+}
+
+namespace {
+std::size_t FacetPoints(const ZVSolid& solid) {
+    std::size_t points = 0;
+    for (const ZVSolidFace* face : solid.GetFaces()) points += face->GetFacetPoints().size();
+    return points;
+}
+}  // namespace
+
+// Through real solids in the parts of two open design files: turning faceting on facets the solids
+// of every part, each part one undo step (undo takes its facets away again); a part without bodies
+// gets no step. The geodesic switch while faceting on demand facets nothing.
+TEST_F(ZVSolidsOptionsTest, FacetingTurnedOnFacetsTheSolidsOfEveryOpenPart) {
+    ZVSolidsCfgVars& live = ZVSolidsSettings::CfgVars();
+    live.bAlwaysFacet = 0;
+    ASSERT_EQ(ZVSolidsSettings::SaveCfgVars(), 0);
+    ZVDFDocTemplate docs;
+    std::vector<ZVPartDoc*> parts;
+    std::vector<ZVSolid*> solids;
+    ZVPartDoc* empty = nullptr;
+    for (const double radius : {5.0, 2.0}) {
+        ZVDesignFileDoc* file = docs.AddNewDesignFile(ZVDesignFileDoc::OnNewDocument());
+        ASSERT_NE(file, nullptr);
+        auto part = file->OnOpenPart(radius > 4 ? "Wide" : "Narrow", ZVDesignFileDoc::OpenOrCreate);
+        ASSERT_TRUE(part.ok());
+        auto cylinder = ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, radius, 10);
+        ASSERT_TRUE(cylinder.ok());
+        ZVSolid* solid = (*part)->InsertBody(*cylinder);
+        ASSERT_NE(solid, nullptr);
+        for (ZVSolidFace* face : solid->GetFaces()) face->ClearFacetData();
+        (*part)->PurgeUndo(true);
+        parts.push_back(*part);
+        solids.push_back(solid);
+        if (!empty) {
+            auto bare = file->OnOpenPart("Bare", ZVDesignFileDoc::OpenOrCreate);
+            ASSERT_TRUE(bare.ok());
+            empty = *bare;
+            empty->PurgeUndo(true);
+        }
+    }
+
+    S geodesic;
+    geodesic.Load();
+    geodesic.cfg.bGeodesic = 1;
+    ASSERT_TRUE(geodesic.Apply());
+    geodesic.RefreshOpenParts(&docs);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(FacetPoints(*solids[i]), 0u) << "faceting on demand: nothing faceted";
+        EXPECT_FALSE(parts[i]->Undo());
+    }
+
+    S m;
+    m.Load();
+    m.SetAlwaysFacet(true);
+    ASSERT_TRUE(m.Apply());
+    m.RefreshOpenParts(&docs);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(solids[i]->IsCompletelyFacetted(false));
+        EXPECT_GT(FacetPoints(*solids[i]), 0u);
+        EXPECT_EQ(parts[i]->GetSolids(false).GetAcisStateName().rfind(S::kFacetState, 0), 0u)
+            << parts[i]->GetSolids(false).GetAcisStateName();
+        ASSERT_TRUE(parts[i]->Undo()) << "one undo step per part";
+        EXPECT_EQ(FacetPoints(*solids[i]), 0u);
+        EXPECT_FALSE(parts[i]->Undo());
+    }
+    EXPECT_FALSE(empty->Undo()) << "a part without bodies is left alone";
+    live.bAlwaysFacet = 1;
+    live.bGeodesic = 0;
+    ASSERT_EQ(ZVSolidsSettings::SaveCfgVars(), 0);
 }

@@ -402,4 +402,139 @@ TEST_F(ModPointListPagesTest, TheSplinePageMovesANodeAndTheEndTangent) {
     EXPECT_NEAR((Node(*ring, 1) - ZVCoord(34, 6, 0)).Magnitude(), 0, 1e-9);
 }
 
+// ---- Move, and the picks that take the whole entity
+
+ZVCoord NurbsControl(const ZVNURBSpline& curve, int index) {
+    const ZVCoor4D c = curve.GetControl(index);
+    ZVCoord p(c.x(), c.y(), c.z());
+    curve.ToWorld(p);
+    return p;
+}
+
+// Move on each page that has it: the entity follows the cursor while the destination is asked, then
+// stands moved once by destination - base (not by the drag's steps as well); the fields follow (OK
+// reads them again and keeps the move), OK is one undo step, and the recording replays to the same
+// place, also for the curves whose points are their own coordinates.
+TEST_F(ModPointListPagesTest, MoveTakesTheWholeEntityByTheOffsetAndReplays) {
+    ZVNURBSpline* curve = AddNurbs();
+    ZVSpline* spline = AddSpline({{20, -10, 0}, {24, -6, 0}, {28, -10, 0}}, false);
+    auto* arc = dynamic_cast<ZVArc*>(Entity(Role::Arc));
+    auto* polyline = dynamic_cast<ZVPolyline*>(Entity(Role::Polyline));
+    g_array<double> coeffs;
+    ASSERT_EQ(ZVConic::GenEllipse(0.0, 3.0, 1.5, ZVCoord(30, -20, 0), coeffs), 0);
+    ZVConic* ellipse = Add(store().create<ZVConic>(nullptr, ZVEntityAttrib(), ZVConic::Ellipse, 0.0, 1.0, coeffs));
+    ASSERT_TRUE(curve && spline && arc && polyline && ellipse);
+    doc->PurgeUndo(true);  // each edit below is then the one step there is to undo
+    struct Case {
+        const char* name;
+        std::string pick;
+        std::function<ZVCoord()> where;  // a world point the move takes along
+        std::string statement;
+    };
+    const Case cases[] = {
+        {"line", kPickLineA, [this] { return LineA()->GetWorldEnd(); }, "MODIFYENT hEdit, LINE, "},
+        {"arc", "click active -5 4 0\n", [arc] { return arc->GetWorldCenter(); }, "MODIFYENT hEdit, ARC, "},
+        {"ellipse", "click active 33 -20 0\n",
+         [ellipse] {
+             ZVCoord p;
+             (void)ellipse->Evaluate(false, false, 1, 0.25, nullptr, &p);
+             return p;
+         },
+         "MODIFYENT hEdit, ELLIPSE, "},
+        {"polyline", "click active 2 -3 0\n", [polyline] { return polyline->GetWorldPoint(2); },
+         "MODIFYENT hEdit, POLYLINE, "},
+        {"nurbs", "click active 20 20 0\n", [curve] { return NurbsControl(*curve, 1); }, "MODIFYENT hEdit, NURBS, "},
+        {"spline", "click active 20 -10 0\n", [spline] { return Node(*spline, 2); }, "MODIFYENT hEdit, SPLINE, "},
+    };
+    const ZVCoord offset(3, -1, 0), dragged(1, 1, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZVCoord before = c.where();
+        std::vector<ZVCoord> seen;
+        wait.onWait = [&] { seen.push_back(c.where()); };
+        StartRecording();
+        EXPECT_EQ(EditAt(c.pick, "sheet ok move=press\nclick active 10 10 0\nmove active 11 11 0\n"
+                                 "click active 13 9 0"),
+                  "");
+        wait.onWait = nullptr;
+        const std::string recorded = Recorded();
+        EXPECT_NEAR((c.where() - (before + offset)).Magnitude(), 0, 1e-9);
+        bool followed = false;
+        for (const ZVCoord& p : seen) followed = followed || (p - (before + dragged)).Magnitude() < 1e-9;
+        EXPECT_TRUE(followed) << "the entity followed the cursor";
+        EXPECT_NE(recorded.find(c.statement), std::string::npos) << recorded;
+
+        ASSERT_TRUE(doc->Undo());
+        EXPECT_NEAR((c.where() - before).Magnitude(), 0, 1e-9);
+        EXPECT_FALSE(doc->Undo()) << "the edit was one step";
+        Play(c.pick);
+        ZVMLInterpreter interpreter(*doc);
+        const ZVStatus run = interpreter.RunText(recorded, "replay.zml");
+        ASSERT_TRUE(run.ok()) << run.error().message << "\n" << recorded;
+        EXPECT_NEAR((c.where() - (before + offset)).Magnitude(), 0, 1e-9) << recorded;
+        ASSERT_TRUE(doc->Undo());
+    }
+}
+
+// Back up at the destination asks for the base again; escape closes the sheet with every change of
+// it taken back (the end typed before as well) and ends the command.
+TEST_F(ModPointListPagesTest, MoveBacksUpToTheBaseAndEscapeTakesTheWholeSheetBack) {
+    EXPECT_EQ(EditLineA("sheet ok move=press\nclick active 0 0 0\nbackup\nclick active 1 0 0\n"
+                        "click active 2 0 0"),
+              "");
+    ExpectAt(LineA(), {1, 0, 0}, {5, 4, 0});
+    ASSERT_TRUE(doc->Undo());
+
+    Play("command " + std::to_string(ZVAttribCommands::kEditEntity) + "\n" + kPickLineA +
+         "sheet ok end.x=9 move=press\nclick active 0 0 0\nmove active 2 2 0\nescape\n");
+    Player()->Play(core);
+    ExpectAt(LineA(), {0, 0, 0}, {4, 4, 0});
+    EXPECT_FALSE(doc->Undo()) << "escape took every change of the sheet back";
+    EXPECT_EQ(core.RunningCommands(), 0u) << "the escape went on and ended the command";
+}
+
+// The arc's centre and the point are picked with the whole entity following the cursor; the pick
+// places it once, a back up leaves it, and the edits replay.
+TEST_F(ModPointListPagesTest, TheArcCentreAndThePointArePickedWhole) {
+    auto* arc = dynamic_cast<ZVArc*>(Entity(Role::Arc));
+    auto* point = dynamic_cast<ZVPoint*>(Entity(Role::Point));
+    ASSERT_TRUE(arc && point);
+    struct Case {
+        const char *pick, *button;
+        std::function<ZVCoord()> where;
+        ZVCoord before;
+    };
+    const Case cases[] = {
+        {"click active -5 4 0\n", "pickCentre", [arc] { return arc->GetWorldCenter(); }, {-5, 2, 0}},
+        {"click active -5 -3 0\n", "pick", [point] { return point->GetWorldCoord(); }, {-5, -3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        std::vector<ZVCoord> seen;
+        wait.onWait = [&] { seen.push_back(c.where()); };
+        StartRecording();
+        EXPECT_EQ(EditAt(c.pick, std::string("sheet ok ") + c.button + "=press\nmove active 0 9 0\nclick active 2 8 0"),
+                  "");
+        wait.onWait = nullptr;
+        const std::string recorded = Recorded();
+        EXPECT_NEAR((c.where() - ZVCoord(2, 8, 0)).Magnitude(), 0, 1e-9);
+        bool followed = false;
+        for (const ZVCoord& p : seen) followed = followed || (p - ZVCoord(0, 9, 0)).Magnitude() < 1e-9;
+        EXPECT_TRUE(followed) << "the entity followed the cursor";
+        EXPECT_DOUBLE_EQ(arc->GetRadius(), 2.0);
+        ASSERT_TRUE(doc->Undo());
+        EXPECT_NEAR((c.where() - c.before).Magnitude(), 0, 1e-9);
+        Play(c.pick);
+        ZVMLInterpreter interpreter(*doc);
+        const ZVStatus run = interpreter.RunText(recorded, "replay.zml");
+        ASSERT_TRUE(run.ok()) << run.error().message;
+        EXPECT_NEAR((c.where() - ZVCoord(2, 8, 0)).Magnitude(), 0, 1e-9) << recorded;
+        ASSERT_TRUE(doc->Undo());
+
+        EXPECT_EQ(EditAt(c.pick, std::string("sheet ok ") + c.button + "=press\nmove active 0 9 0\nbackup"), "");
+        EXPECT_NEAR((c.where() - c.before).Magnitude(), 0, 1e-9) << "backed up: where it was";
+        (void)doc->Undo();
+    }
+}
+
 }  // namespace
