@@ -243,7 +243,8 @@ private:
                         VisitItem(s, it, r, vm, path, depth);
                     }
         } else {
-            for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i) VisitItem(s, 2, i, r, vm, path, depth);
+            for (size_t i = 0; i < s->geometry.Slots(); ++i)
+                if (s->geometry.At(i)) VisitItem(s, 2, static_cast<int>(i), r, vm, path, depth);
             for (int i = 0; i < static_cast<int>(s->children.size()); ++i) VisitItem(s, 0, i, r, vm, path, depth);
             for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) VisitItem(s, 1, i, r, vm, path, depth);
         }
@@ -283,7 +284,7 @@ private:
     {
         ZVGSegment::Item it{kind, position, {}, kZVGNoKey, {}};
         if (kind == 2) {
-            it.geometry = s->geometry[position].get();
+            it.geometry = s->geometry.At(static_cast<size_t>(position));
             it.key = it.geometry->key, it.geometryKind = it.geometry->kind;
         }
         return it;
@@ -297,7 +298,8 @@ private:
             s->items.clear();
             for (int i = 0; i < static_cast<int>(s->children.size()); ++i) s->items.push_back(MakeItem(s, 0, i));
             for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) s->items.push_back(MakeItem(s, 1, i));
-            for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i) s->items.push_back(MakeItem(s, 2, i));
+            for (size_t i = 0; i < s->geometry.Slots(); ++i)
+                if (s->geometry.At(i)) s->items.push_back(MakeItem(s, 2, static_cast<int>(i)));
             for (int i = 0; i < static_cast<int>(s->items.size()); ++i) {
                 ZVGSegment::Item& it = s->items[i];
                 it.box = ItemBox(s, it);
@@ -315,6 +317,11 @@ private:
             const std::vector<std::pair<int, int>> pending = std::move(s->pendingItems);
             s->pendingItems.clear();
             for (const auto& [kind, position] : pending) {
+                // Appended geometry that has left again, or that an earlier slot took in already.
+                if (kind == 2) {
+                    const ZVGGeometry* g = s->geometry.At(static_cast<size_t>(position));
+                    if (!g || zvg::IndexedAlready(*s, *g)) continue;
+                }
                 s->items.push_back(MakeItem(s, kind, position));
                 s->items.back().box = ItemBox(s, s->items.back());
                 if (const ZVGGeometry* g = s->items.back().geometry)
@@ -526,7 +533,7 @@ private:
             Visit(s->includes[position]->target, r, path, depth + 1);
             path.pop_back();
         } else {
-            Test(*s->geometry[position], r, vm, path);
+            Test(*s->geometry.At(static_cast<size_t>(position)), r, vm, path);
         }
     }
 
