@@ -219,6 +219,10 @@ struct ZVGSegment {
     // out when its box lies outside the view.
     bool ownStatic = true;
     bool subtreeStatic = true;
+    // Refreshed with the box: whether an include at or below this segment reaches something drawn
+    // by the camera (a text). Its box was measured with the attributes of its own owners, while
+    // the include draws it with the includer's: boxes above such an include may miss it.
+    bool includesCameraPlaced = false;
     // The bounds of this segment's own geometry alone, kept apart so that geometry moved in or out
     // (a line highlighted, then not) is taken in or left out without measuring every other item
     // again; with them, whether that geometry holds a light, a text or a grid. Exact from the
