@@ -8,6 +8,7 @@
 //  - ZVGroup::GetNewSubGroup on a group of 100,000 members spread over 254 sub-groups (128 left
 //    free), beside a bare loop over the same members marking a 256-bit set. Both must answer 128.
 //    Counters: ratio, group_us, bare_us.
+//  - Erasing the members one after another and all at once, beside adding them (see below).
 // Run with the load average in view: the machine is shared and the figures move with it.
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVInputScript.h"
@@ -242,5 +243,55 @@ void BM_GetNewSubGroupBesideBitSet(benchmark::State& state) {
     state.counters["bare_us"] = loop / calls * 1e6;
 }
 BENCHMARK(BM_GetNewSubGroupBesideBitSet)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Erasing a group's members: the 100,000 lines added to a group in one transaction (add_ms), then
+// taken out one after another in another (remove_ms, the order of the list from the back, as a
+// selection may give them), undone, and all taken out at once as deleting the group does
+// (remove_all_ms). Each must leave every line in no group and the group empty.
+void BM_GroupEraseBesideAdd(benchmark::State& state) {
+    ZVHeadlessHost host;
+    ZVDisplayDB::Reset();
+    HBaseView::ResetStatics();
+    ZVGraphicsStartup::InitHoops();
+    ZVStandardViews::Build();
+    PlayerWait wait;
+    ZVHeadlessFrame frame(&wait);
+    double add = 0, remove = 0, removeAll = 0;
+    for (auto _ : state) {
+        LinePart part(frame);
+        auto t0 = Clock::now();
+        ZVGroup* group = nullptr;
+        {
+            zv_experiment step(part.doc.get());
+            group = part.doc->GetDatabase()->GetGroupByName("Bolts", true);
+            for (ZVEntity* e : part.lines) (void)e->AddToGroup(1, 1);
+            step.note_state();
+        }
+        add += Seconds(t0);
+        if (!part.AllCarry(kBolts1)) state.SkipWithError("AddToGroup left lines out of sub-group 1");
+        t0 = Clock::now();
+        {
+            zv_experiment step(part.doc.get());
+            for (auto it = part.lines.rbegin(); it != part.lines.rend(); ++it) (void)(*it)->RemoveFromGroup();
+            step.note_state();
+        }
+        remove += Seconds(t0);
+        if (!part.AllCarry(0) || group->entity_list_size() != 0) state.SkipWithError("lines stayed in the group");
+        if (!part.doc->Undo() || !part.AllCarry(kBolts1)) state.SkipWithError("the undo lost members");
+        t0 = Clock::now();
+        {
+            zv_experiment step(part.doc.get());
+            (void)group->RemoveAllFromGroup();
+            step.note_state();
+        }
+        removeAll += Seconds(t0);
+        if (!part.AllCarry(0) || group->entity_list_size() != 0) state.SkipWithError("lines stayed in the group");
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["add_ms"] = add / n * 1e3;
+    state.counters["remove_ms"] = remove / n * 1e3;
+    state.counters["remove_all_ms"] = removeAll / n * 1e3;
+}
+BENCHMARK(BM_GroupEraseBesideAdd)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

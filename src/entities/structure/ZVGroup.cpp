@@ -54,12 +54,12 @@ int ZVGroup::GetSubgroup(unsigned char sub, std::vector<ZVEntity*>& out) const {
 }
 
 int ZVGroup::RemoveAllFromGroup() {
-    for (std::vector<ZVEntity*> m = members_.elements(); !m.empty(); m = members_.elements()) {
-        const std::size_t before = m.size();
-        m.front()->RemoveFromGroup();
-        if (members_.contains(m.front())) members_.erase(m.front());  // the entity had another code
-        if (members_.elements().size() >= before) break;
-    }
+    // The list is emptied first, so that each member's leaving finds nothing left to take out of
+    // it (one at a time, each would be a search and a shift of the rest); a member carrying
+    // another group's code leaves that group too, as it always did.
+    const std::vector<ZVEntity*> members = members_.elements();
+    members_.clear();
+    for (ZVEntity* e : members) e->RemoveFromGroup();
     return 0;
 }
 

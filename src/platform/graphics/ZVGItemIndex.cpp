@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 using zvg::GeomKind;
 
@@ -298,15 +300,12 @@ void NoteItemAppended(ZVGSegment& s, int kind, int position) {
 
 void NoteItemRemoved(ZVGSegment& s, int kind, int position, bool shift) {
     if (s.indexState == ZVGSegment::IndexState::Missing) return;
-    auto& pending = s.pendingItems;
-    pending.erase(std::remove(pending.begin(), pending.end(), std::pair<int, int>{kind, position}),
-                  pending.end());
-    if (shift)
-        for (auto& p : pending)
-            if (p.first == kind && p.second > position) --p.second;
     if (kind == 2) {
-        // Geometry items hold their records, not positions: only this one changes.
-        const ZVGGeometry* g = s.geometry[static_cast<size_t>(position)].get();
+        // Geometry items hold their records, not positions: only this one changes. Its slot may
+        // still wait among the appended items: the index passes over it there once the slot is
+        // empty (or holds a piece taken in already), and the other slots do not move.
+        const ZVGGeometry* g = s.geometry.At(static_cast<size_t>(position));
+        if (!g) return;
         const int i = g->pickItem;
         if (i >= 0 && i < static_cast<int>(s.items.size()) && s.items[static_cast<size_t>(i)].geometry == g &&
             !s.items[static_cast<size_t>(i)].removed) {
@@ -315,6 +314,12 @@ void NoteItemRemoved(ZVGSegment& s, int kind, int position, bool shift) {
         }
         return;
     }
+    auto& pending = s.pendingItems;
+    pending.erase(std::remove(pending.begin(), pending.end(), std::pair<int, int>{kind, position}),
+                  pending.end());
+    if (shift)
+        for (auto& p : pending)
+            if (p.first == kind && p.second > position) --p.second;
     for (ZVGSegment::Item& it : s.items) {
         if (it.kind != kind || it.removed) continue;
         if (it.position == position) {
@@ -324,6 +329,45 @@ void NoteItemRemoved(ZVGSegment& s, int kind, int position, bool shift) {
             --it.position;
         }
     }
+}
+
+bool IndexedAlready(const ZVGSegment& s, const ZVGGeometry& g) {
+    const int i = g.pickItem;
+    return i >= 0 && i < static_cast<int>(s.items.size()) && s.items[static_cast<size_t>(i)].geometry == &g &&
+           !s.items[static_cast<size_t>(i)].removed;
+}
+
+void CloseGeometryGaps(ZVGSegment& s) {
+    ZVGGeometryList& list = s.geometry;
+    if (list.Gaps() <= std::max<size_t>(32, list.size())) return;
+    // The appended geometry waiting for the index names slots: each follows its piece to the
+    // piece's new slot, and a slot left empty meanwhile drops out.
+    std::vector<int> moved;
+    try {
+        bool waiting = false;
+        for (const auto& p : s.pendingItems) waiting = waiting || p.first == 2;
+        if (waiting) {
+            moved.assign(list.Slots(), -1);
+            int next = 0;
+            for (size_t i = 0; i < list.Slots(); ++i)
+                if (list.At(i)) moved[i] = next++;
+        }
+    } catch (const std::bad_alloc&) {
+        // Without room to follow them, the index is built anew at the next pick.
+        s.indexState = ZVGSegment::IndexState::Missing;
+        s.pendingItems.clear();
+    }
+    list.CloseGaps();
+    size_t kept = 0;
+    for (auto& p : s.pendingItems) {
+        if (p.first == 2) {
+            const size_t old = static_cast<size_t>(p.second);
+            if (old >= moved.size() || moved[old] < 0) continue;
+            p.second = moved[old];
+        }
+        s.pendingItems[kept++] = p;
+    }
+    s.pendingItems.resize(kept);
 }
 
 }  // namespace zvg

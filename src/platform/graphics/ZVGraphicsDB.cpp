@@ -428,11 +428,12 @@ void ZVGraphicsDB::DeleteByKey(ZVGKey key)
         registry_.erase(item.geometry->key);
         for (auto it = owner->localKeys.begin(); it != owner->localKeys.end();)
             it = (it->second == key) ? owner->localKeys.erase(it) : std::next(it);
-        auto& g = owner->geometry;
-        const auto at = std::find_if(g.begin(), g.end(), [&](const auto& p) { return p.get() == item.geometry; });
-        const bool kept = KeepsGeometryBox(*owner, **at);
-        zvg::NoteItemRemoved(*owner, 2, static_cast<int>(at - g.begin()), true);
-        g.erase(at);
+        const bool kept = KeepsGeometryBox(*owner, *item.geometry);
+        if (owner->geometry.Holds(item.geometry)) {
+            zvg::NoteItemRemoved(*owner, 2, static_cast<int>(owner->geometry.SlotOf(item.geometry)), true);
+            owner->geometry.Take(item.geometry).reset();
+            zvg::CloseGeometryGaps(*owner);
+        }
         Invalidate(owner, true, true);
         owner->geometryBoxValid = kept;
         zvg::ForgetDrawn(*owner);
@@ -620,11 +621,7 @@ ZVGKey ZVGraphicsDB::MoveByKey(ZVGKey key, ZVGKey newOwner)
     ZVGSegment* to = SegmentOf(newOwner, "MoveByKey");
     if (!to) return kZVGFailed;
     ZVGSegment* from = item.segment;
-    const auto it = !from || !item.geometry
-                        ? decltype(from->geometry.begin())()
-                        : std::find_if(from->geometry.begin(), from->geometry.end(),
-                                       [&](const auto& p) { return p.get() == item.geometry; });
-    if (!from || !item.geometry || it == from->geometry.end()) {
+    if (!from || !from->geometry.Holds(item.geometry)) {
         Report(zvg::kCatSegment, zvg::kUnknownKey, zvg::kError, "MoveByKey",
                "Key " + std::to_string(key) + " names a geometry that its segment does not hold");
         return kZVGFailed;
@@ -639,16 +636,15 @@ ZVGKey ZVGraphicsDB::MoveByKey(ZVGKey key, ZVGKey newOwner)
     const bool toKept = to->geometryBoxValid && geometry.kind != zvg::GeomKind::Text;
     const ZVGBox moved = toKept ? geometry.Bounds() : ZVGBox();
     // Room first: the geometry then leaves one segment and joins the other without a failure between.
-    zvg::RoomForOne(to->geometry);
+    to->geometry.RoomForOne();
     zvg::RoomForItem(*to);
-    zvg::NoteItemRemoved(*from, 2, static_cast<int>(it - from->geometry.begin()), true);
-    std::unique_ptr<ZVGGeometry> g = std::move(*it);
-    from->geometry.erase(it);
+    zvg::NoteItemRemoved(*from, 2, static_cast<int>(from->geometry.SlotOf(item.geometry)), true);
+    std::unique_ptr<ZVGGeometry> g = from->geometry.Take(item.geometry);
     for (auto lk = from->localKeys.begin(); lk != from->localKeys.end();)
         lk = (lk->second == g->key) ? from->localKeys.erase(lk) : std::next(lk);
     registry_.Find(g->key)->segment = to;
-    to->geometry.push_back(std::move(g));
-    zvg::NoteItemAppended(*to, 2, static_cast<int>(to->geometry.size()) - 1);
+    zvg::NoteItemAppended(*to, 2, static_cast<int>(to->geometry.Append(std::move(g))));
+    zvg::CloseGeometryGaps(*from);
     Invalidate(from, true, true);
     Invalidate(to, true, true);
     from->geometryBoxValid = fromKept;

@@ -37,7 +37,7 @@ ZVGKey ZVGraphicsDB::AddGeometry(std::unique_ptr<ZVGGeometry> g, std::string_vie
         }
     }
     g->key = NewKey();
-    zvg::RoomForOne(s->geometry);
+    s->geometry.RoomForOne();
     zvg::RoomForItem(*s);
     registry_[g->key] = {ZVGKeyKind::Geometry, s, g.get(), nullptr};
     const ZVGKey key = g->key;
@@ -48,9 +48,9 @@ ZVGKey ZVGraphicsDB::AddGeometry(std::unique_ptr<ZVGGeometry> g, std::string_vie
     // laid out here for a geometry box that will not be read.
     const bool geometryBoxWasValid = s->geometryBoxValid && !dynamic;
     const ZVGBox itemBox = boxWasValid || geometryBoxWasValid ? ItemBounds(s, *g) : ZVGBox();
-    s->geometry.push_back(std::move(g));
-    zvg::NoteItemAppended(*s, 2, static_cast<int>(s->geometry.size()) - 1);
-    zvg::NoteDrawnAdded(*s, *s->geometry.back());
+    const ZVGGeometry& added = *g;
+    zvg::NoteItemAppended(*s, 2, static_cast<int>(s->geometry.Append(std::move(g))));
+    zvg::NoteDrawnAdded(*s, added);
     Invalidate(s, true, true);
     if (geometryBoxWasValid) {
         s->geometryBox.Add(itemBox);
@@ -360,8 +360,7 @@ bool ZVGraphicsDB::EditGeometryPoints(ZVGKey key, const std::vector<ZVGPoint>& p
     g->edgeTable.reset();
     // The pick index drops the old entries and takes the item in again as new.
     ZVGSegment* s = i->segment;
-    const int position = static_cast<int>(
-        std::find_if(s->geometry.begin(), s->geometry.end(), [&](const auto& p) { return p.get() == g; }) - s->geometry.begin());
+    const int position = static_cast<int>(s->geometry.SlotOf(g));
     zvg::NoteItemRemoved(*s, 2, position, false);
     zvg::NoteItemAppended(*s, 2, position);
     Invalidate(s, true, true);

@@ -94,11 +94,16 @@ const ZVGBox& ZVGraphicsDB::BoxOf(ZVGSegment* s) const
     s->dirtySlots.clear();
     for (const ZVGBox& cb : s->childBoxes) b.Add(cb);
     s->subtreeStatic = s->ownStatic;
-    for (const auto& c : s->children) s->subtreeStatic = s->subtreeStatic && c->subtreeStatic;
+    s->includesCameraPlaced = false;
+    for (const auto& c : s->children) {
+        s->subtreeStatic = s->subtreeStatic && c->subtreeStatic;
+        s->includesCameraPlaced = s->includesCameraPlaced || c->includesCameraPlaced;
+    }
     for (const auto& r : s->includes) {
         const ZVGBox& tb = BoxOf(r->target);
         b.Add(r->target->attrs.modelling ? tb.Transformed(*r->target->attrs.modelling) : tb);
         s->subtreeStatic = s->subtreeStatic && r->target->subtreeStatic;
+        s->includesCameraPlaced = s->includesCameraPlaced || !r->target->subtreeStatic;
     }
     s->box = b;
     s->boxValid = true;
@@ -233,17 +238,34 @@ private:
             static uint64_t passes = 0;
             const uint64_t pass = ++passes;
             if (!s->index.nodes.empty()) Descend(s, 0, pass, r, vm, path, depth);
-            // A "select 3d text" callback may take a text anywhere, also where its box lies
-            // away from the region: texts the index left out are asked too.
-            if (r.callbacks && r.callbacks->count("select 3d text"))
-                for (ZVGSegment::Item& it : s->items)
-                    if (it.kind == 2 && it.geometryKind == GeomKind::Text && !it.removed &&
-                        it.seen != pass) {
-                        it.seen = pass;
-                        VisitItem(s, it, r, vm, path, depth);
+            // Texts the index left out are asked too where their boxes may be wrong or do not
+            // matter: a "select 3d text" callback may take a text anywhere, also where its box lies
+            // away from the region; and the index measures a text with the size and font its own
+            // owners give it, while a visit through an include (a note shown in a drawing view)
+            // draws it with those of the includer. Includes of texts are followed for the same
+            // reason (their boxes hold the texts as measured there).
+            db_.BoxOf(s);  // the flags below come with the box
+            const bool included = throughIncludes_ > 0;
+            const bool allTexts =
+                (r.callbacks && r.callbacks->count("select 3d text")) || (included && !s->geometryStatic);
+            if (allTexts || s->includesCameraPlaced || (included && !s->subtreeStatic))
+                for (ZVGSegment::Item& it : s->items) {
+                    if (it.removed || it.seen == pass) continue;
+                    bool follow = false;
+                    if (it.kind == 2) {
+                        follow = allTexts && it.geometryKind == GeomKind::Text;
+                    } else {
+                        const ZVGSegment* t =
+                            it.kind == 0 ? s->children[it.position].get() : s->includes[it.position]->target;
+                        follow = (it.kind == 1 || included) ? !t->subtreeStatic : t->includesCameraPlaced;
                     }
+                    if (!follow) continue;
+                    it.seen = pass;
+                    VisitItem(s, it, r, vm, path, depth);
+                }
         } else {
-            for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i) VisitItem(s, 2, i, r, vm, path, depth);
+            for (size_t i = 0; i < s->geometry.Slots(); ++i)
+                if (s->geometry.At(i)) VisitItem(s, 2, static_cast<int>(i), r, vm, path, depth);
             for (int i = 0; i < static_cast<int>(s->children.size()); ++i) VisitItem(s, 0, i, r, vm, path, depth);
             for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) VisitItem(s, 1, i, r, vm, path, depth);
         }
@@ -283,7 +305,7 @@ private:
     {
         ZVGSegment::Item it{kind, position, {}, kZVGNoKey, {}};
         if (kind == 2) {
-            it.geometry = s->geometry[position].get();
+            it.geometry = s->geometry.At(static_cast<size_t>(position));
             it.key = it.geometry->key, it.geometryKind = it.geometry->kind;
         }
         return it;
@@ -297,7 +319,8 @@ private:
             s->items.clear();
             for (int i = 0; i < static_cast<int>(s->children.size()); ++i) s->items.push_back(MakeItem(s, 0, i));
             for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) s->items.push_back(MakeItem(s, 1, i));
-            for (int i = 0; i < static_cast<int>(s->geometry.size()); ++i) s->items.push_back(MakeItem(s, 2, i));
+            for (size_t i = 0; i < s->geometry.Slots(); ++i)
+                if (s->geometry.At(i)) s->items.push_back(MakeItem(s, 2, static_cast<int>(i)));
             for (int i = 0; i < static_cast<int>(s->items.size()); ++i) {
                 ZVGSegment::Item& it = s->items[i];
                 it.box = ItemBox(s, it);
@@ -315,6 +338,11 @@ private:
             const std::vector<std::pair<int, int>> pending = std::move(s->pendingItems);
             s->pendingItems.clear();
             for (const auto& [kind, position] : pending) {
+                // Appended geometry that has left again, or that an earlier slot took in already.
+                if (kind == 2) {
+                    const ZVGGeometry* g = s->geometry.At(static_cast<size_t>(position));
+                    if (!g || zvg::IndexedAlready(*s, *g)) continue;
+                }
                 s->items.push_back(MakeItem(s, kind, position));
                 s->items.back().box = ItemBox(s, s->items.back());
                 if (const ZVGGeometry* g = s->items.back().geometry)
@@ -523,10 +551,12 @@ private:
             Visit(s->children[position].get(), r, path, depth + 1);
         } else if (kind == 1) {
             path.push_back(s->includes[position]->key);
+            ++throughIncludes_;
             Visit(s->includes[position]->target, r, path, depth + 1);
+            --throughIncludes_;
             path.pop_back();
         } else {
-            Test(*s->geometry[position], r, vm, path);
+            Test(*s->geometry.At(static_cast<size_t>(position)), r, vm, path);
         }
     }
 
@@ -817,6 +847,7 @@ private:
     double lo_[2], hi_[2];
     std::vector<ZVGPickHit> hits_;
     uint64_t visit_ = 0;  // of the segment being visited
+    int throughIncludes_ = 0;  // includes on the way to it
     ZVGPickPath visitPath_;  // its path once it has a hit
 };
 

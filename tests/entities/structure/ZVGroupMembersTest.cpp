@@ -5,6 +5,7 @@
 
 #include "entities/structure/ZVGroup.h"
 
+#include <algorithm>
 #include <vector>
 
 using Members = std::vector<ZVEntity*>;
@@ -83,4 +84,58 @@ TEST_F(EntityDb, AReloadedGroupTakesNoDuplicateAndAdmitsNewcomers) {
     EXPECT_EQ(read->entity_list().size(), 3u);
     EXPECT_EQ(read->entity_list()[0], members[0]);
     EXPECT_EQ(read->entity_list()[1], members[1]);
+}
+
+// Members taken out one after another from the back and the front leave the others in their
+// order (in the list, a save and the free sub-group), a member taken out and in again comes back
+// at the end, undo brings the list back in its order, and taking every member out at once (as
+// deleting the group does) leaves each in no group and the list empty, until undone.
+TEST_F(EntityDb, MembersErasedOneAfterAnotherKeepTheOrderOfTheRest) {
+    ZVLevel* l = TopLevel(1);
+    ZVGroup* g = db()->GetGroupByName("G", true);
+    const unsigned char number = g->GetID();
+    Members all;
+    for (int i = 0; i < 40; ++i) {
+        all.push_back(Entity(l));
+        ASSERT_EQ(all.back()->AddToGroup(number, 1 + i % 3), 0);
+    }
+    doc().NoteState();
+    Members want = all;
+    auto erase = [&](ZVEntity* e) {
+        EXPECT_EQ(e->RemoveFromGroup(), 0);
+        want.erase(std::find(want.begin(), want.end(), e));
+        EXPECT_FALSE(g->contains_entity(e));
+    };
+    for (int i = 39; i >= 0; i -= 3) erase(all[static_cast<std::size_t>(i)]);  // from the back
+    for (int i = 1; i < 40; i += 6) erase(all[static_cast<std::size_t>(i)]);   // and from the front
+    EXPECT_EQ(g->entity_list_size(), want.size());
+    EXPECT_EQ(g->entity_list(), want);
+    // Erased and taken again without a reading between: it comes back at the end.
+    erase(all[4]);
+    ASSERT_EQ(all[4]->AddToGroup(number, 2), 0);
+    want.push_back(all[4]);
+    erase(all[5]);
+    EXPECT_EQ(g->GetNewSubGroup(), 1) << "only sub-groups 2 and 3 are in use among those left";
+    EXPECT_EQ(g->entity_list(), want);
+    {
+        ZVPartDoc back;
+        erase(all[8]);
+        ASSERT_TRUE(back.Open(doc().Save(g_encoding::binary)).ok());
+        const ZVGroup* read = back.GetDatabase()->GetGroupByName("G", false);
+        ASSERT_NE(read, nullptr);
+        Members ids;
+        for (ZVEntity* e : read->entity_list()) ids.push_back(db()->entity_lookup(e->GetID()));
+        EXPECT_EQ(ids, want);
+    }
+    doc().NoteState();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(g->entity_list(), all);
+    for (ZVEntity* e : all) EXPECT_EQ(e->GetGroup() >> 8, number);
+
+    EXPECT_EQ(g->RemoveAllFromGroup(), 0);
+    EXPECT_TRUE(g->entity_list().empty());
+    for (ZVEntity* e : all) EXPECT_EQ(e->GetGroup(), 0);
+    doc().NoteState();
+    ASSERT_TRUE(doc().Undo());
+    EXPECT_EQ(g->entity_list(), all);
 }

@@ -1008,3 +1008,62 @@ TEST(ZVGraphicsDBPick, DrawnExtentsThroughAxesInAnyOrder)
         }
     }
 }
+
+// A text shown through an include takes its size from the includer, not from the owners of the
+// segment that holds it, which is what the pick index measured it with: a note drawn large by a
+// drawing view is picked on all its letters, however deep the include lies below the picked
+// segment and whatever else lies beside it; and only on them.
+TEST(ZVGraphicsDBPick, TextsThroughAnIncludeArePickedAtTheIncludersSize)
+{
+    ZVGraphicsDB db;
+    ZVGKey text = kZVGNoKey, include = kZVGNoKey;
+    {
+        ZVGOpenSegment note(db, "?Include Library/note");
+        ZVGOpenSegment letters(db, "letters");
+        text = db.InsertText({3, 3, 0}, "ABCD");  // 2.4 by 1 as its owners draw it, 7.2 by 3 below
+    }
+    {
+        ZVGOpenSegment lines(db, "/sheet/lines");  // beside the view, so that the indexes cull
+        for (int i = 0; i < 50; ++i) db.InsertLine(-20.0f + float(i) * 0.1f, -20, 0, -20.0f + float(i) * 0.1f, -19, 0);
+    }
+    {
+        ZVGOpenSegment view(db, "/sheet/views/front");
+        db.SetTextFont("size = 3 oru");
+        ZVGOpenSegment shown(db, "");
+        include = db.IncludeSegment("?Include Library/note");
+    }
+    // Looking down at (6, 4) over a field of 20: window unit 1 = 10 world.
+    auto query = [](ZVGPickQuery::Kind kind, std::vector<std::pair<double, double>> at) {
+        ZVGPickQuery q;
+        q.kind = kind;
+        q.camera.position = {6, 4, 10};
+        q.camera.target = {6, 4, 0};
+        q.camera.fieldWidth = q.camera.fieldHeight = 20;
+        for (auto& [x, y] : at) q.region.push_back({(x - 6) / 10, (y - 4) / 10});
+        q.proximity = 0.0001;
+        return q;
+    };
+    struct Case {
+        const char* what;
+        double x, y;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"by the anchor", 3.5, 3.5, true},
+        {"on the last letter", 9.5, 5.5, true},
+        {"above the letters", 9.5, 6.5, false},
+        {"past the end", 10.8, 4, false},
+    };
+    for (int pass = 0; pass < 2; ++pass)  // the second pick uses the indexes the first one built
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (pass ? ", again" : ""));
+            const std::vector<ZVGPickHit> hits =
+                db.Pick(db.FindSegment("/sheet"), query(ZVGPickQuery::Kind::Point, {{c.x, c.y}}));
+            ASSERT_EQ(hits.size(), c.hit ? 1u : 0u);
+            if (!c.hit) continue;
+            EXPECT_EQ(hits[0].geometry, text);
+            EXPECT_NE(std::find(hits[0].path.begin(), hits[0].path.end(), include), hits[0].path.end());
+        }
+    EXPECT_EQ(HitKeys(db.Pick(db.FindSegment("/sheet"), query(ZVGPickQuery::Kind::Window, {{9, 5}, {9.8, 5.8}}))),
+              std::vector<ZVGKey>{text});
+}

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <new>
 #include <random>
 
@@ -431,6 +433,98 @@ TEST(ZVGraphicsDB, MoveByKeyKeepsKeysAndMovesGeometry)
     EXPECT_EQ(db.Extents(to)->max[0], 1.0);
     EXPECT_FALSE(db.Extents(from));
     EXPECT_EQ(db.MoveByKey(987654, to), kZVGFailed);
+}
+
+// Geometry moved out of a segment and back (a line highlighted, then not), deleted and added in
+// any order keeps the drawing order of a list that closes up behind what leaves and appends what
+// comes: the order the listing, the walk and the picks see. Runs long enough for the lists' gaps
+// to be closed many times, with picks between the moves so that the pick index follows them.
+TEST(ZVGraphicsDB, MovedGeometryKeepsTheDrawingOrder)
+{
+    ZVGraphicsDB db;
+    const ZVGKey seg[2] = {db.CreateSegment("/level/plain"), db.CreateSegment("/level/highlight")};
+    std::vector<ZVGKey> want[2];  // the order each segment must list
+    std::map<ZVGKey, float> x;    // each line stands at its own x in -1.5..1.5
+    int made = 0;
+    auto add = [&](int s) {
+        ZVGOpenSegment o(db, seg[s]);
+        const float at = -1.5f + 0.003f * float(made++ % 1000);
+        const ZVGKey k = db.InsertLine({at, -0.5f, 0}, {at, 0.5f, 0});
+        x[k] = at;
+        want[s].push_back(k);
+    };
+    auto listed = [&](int s) {
+        std::vector<ZVGKey> keys;
+        for (const ZVGContent& c : db.ShowContents(seg[s], "geometry")) keys.push_back(c.key);
+        return keys;
+    };
+    auto picked = [&](int s, double from, double to) {
+        ZVGPickQuery q;
+        q.kind = ZVGPickQuery::Kind::Window;
+        q.camera.fieldWidth = q.camera.fieldHeight = 4;
+        q.region = {{from / 2, -0.5}, {to / 2, 0.5}};
+        std::vector<ZVGKey> keys;
+        for (const ZVGPickHit& h : db.Pick(seg[s], q)) keys.push_back(h.geometry);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    auto expectPicks = [&](int s, double from, double to) {
+        std::vector<ZVGKey> inside;
+        for (ZVGKey k : want[s])
+            if (x[k] > from && x[k] < to) inside.push_back(k);
+        std::sort(inside.begin(), inside.end());
+        EXPECT_EQ(picked(s, from, to), inside);
+    };
+    auto move = [&](int s, size_t i) {
+        const ZVGKey k = want[s][i];
+        ASSERT_EQ(db.MoveByKey(k, seg[1 - s]), k);
+        want[s].erase(want[s].begin() + static_cast<std::ptrdiff_t>(i));
+        want[1 - s].push_back(k);
+    };
+    for (int i = 0; i < 300; ++i) add(0);
+    expectPicks(0, -2, 2);  // the plain segment has its pick index from here on
+    // Highlighted one by one from the front, then taken back from the back, then from the front.
+    for (int i = 0; i < 200; ++i) move(0, 0);
+    for (int i = 0; i < 100; ++i) move(1, want[1].size() - 1);
+    EXPECT_EQ(listed(0), want[0]);
+    EXPECT_EQ(listed(1), want[1]);
+    expectPicks(1, -2, 2);
+    while (!want[1].empty()) move(1, 0);
+    EXPECT_EQ(listed(0), want[0]);
+    expectPicks(0, -2, 2);
+    // Then anything, with deletions, new lines and picks between.
+    std::mt19937 rng(7);
+    for (int step = 0; step < 4000; ++step) {
+        const int s = static_cast<int>(rng() % 2);
+        const unsigned what = rng() % 20;
+        if (want[s].empty() || what == 0) {
+            add(s);
+        } else if (what == 1) {
+            const size_t i = rng() % want[s].size();
+            db.DeleteByKey(want[s][i]);
+            want[s].erase(want[s].begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (what == 2) {
+            const double from = -1.5985 + 0.1 * (rng() % 20);  // never on a line
+            expectPicks(s, from, from + 0.7);
+        } else {
+            move(s, rng() % want[s].size());
+        }
+        if (HasFailure()) return;
+    }
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(listed(s), want[s]);
+        expectPicks(s, -2, 2);
+    }
+    // The walk draws in the listed order.
+    struct Order : ZVGDrawSink {
+        std::vector<ZVGKey> keys;
+        void Draw(const ZVGGeometry& g, const ZVGRendition&, const std::vector<ZVGPoint>*, ZVGDrawPart) override
+        {
+            keys.push_back(g.key);
+        }
+    } order;
+    db.Walk(seg[0], nullptr, order);
+    EXPECT_EQ(order.keys, want[0]);
 }
 
 // Memory running out while an item joins a segment (geometry, a child, an include, a style, each

@@ -22,8 +22,12 @@ bool ItemIndexWorn(const ZVGSegment& s);
 // Edits of the item set, called by the database as they happen, a removed geometry while its
 // segment still holds it. An appended item is inserted at the next pick; a removed one is marked
 // at once (with `shift`, the later children or includes move down one position, as the segment's
-// list closed the gap; geometry items hold their records and need no shift).
+// list closed the gap; geometry keeps its slots and needs no shift).
 void NoteItemAppended(ZVGSegment& s, int kind, int position);
+
+// Whether a piece of geometry holds a live item in its segment's index (an appended slot that
+// waits for the index may name a piece taken in already).
+bool IndexedAlready(const ZVGSegment& s, const ZVGGeometry& g);
 void NoteItemRemoved(ZVGSegment& s, int kind, int position, bool shift);
 
 }  // namespace zvg

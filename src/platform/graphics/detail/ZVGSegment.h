@@ -6,7 +6,9 @@
 #include "platform/graphics/ZVGGeometry.h"
 #include "platform/graphics/ZVGKey.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -14,6 +16,123 @@
 #include <vector>
 
 struct ZVGSegment;
+
+// A segment's geometry in drawing order. A piece taken out leaves a gap rather than moving every
+// later piece down, and the slots of the pieces are looked up rather than searched for, so that
+// taking one out of a long list (a line highlighted, then not) costs the same wherever it lies.
+// The gaps are closed once they outnumber the pieces (zvg::CloseGeometryGaps), keeping the order.
+// The slots are known from the first piece taken out of a long list on, until the gaps are
+// closed: a list that only grows keeps no table. Walking the list passes over the gaps: `size` counts pieces, `Slots`
+// and `At` see the gaps.
+class ZVGGeometryList {
+public:
+    using Piece = std::unique_ptr<ZVGGeometry>;
+
+    template <typename Slot>
+    class Walker {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Piece;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Slot*;
+        using reference = Slot&;
+        Walker(Slot* at, Slot* end) : at_(at), end_(end) { Skip(); }
+        reference operator*() const { return *at_; }
+        pointer operator->() const { return at_; }
+        Walker& operator++() {
+            ++at_;
+            Skip();
+            return *this;
+        }
+        bool operator==(const Walker& o) const { return at_ == o.at_; }
+        bool operator!=(const Walker& o) const { return at_ != o.at_; }
+
+    private:
+        void Skip() {
+            while (at_ != end_ && !*at_) ++at_;
+        }
+        Slot* at_;
+        Slot* end_;
+    };
+    using iterator = Walker<Piece>;
+    using const_iterator = Walker<const Piece>;
+
+    iterator begin() { return {slots_.data(), slots_.data() + slots_.size()}; }
+    iterator end() { return {slots_.data() + slots_.size(), slots_.data() + slots_.size()}; }
+    const_iterator begin() const { return {slots_.data(), slots_.data() + slots_.size()}; }
+    const_iterator end() const { return {slots_.data() + slots_.size(), slots_.data() + slots_.size()}; }
+
+    size_t size() const { return pieces_; }
+    bool empty() const { return pieces_ == 0; }
+    size_t Slots() const { return slots_.size(); }
+    size_t Gaps() const { return slots_.size() - pieces_; }
+    // The piece in a slot; null for a gap or a slot past the end.
+    ZVGGeometry* At(size_t slot) const { return slot < slots_.size() ? slots_[slot].get() : nullptr; }
+    // The slot of a piece; Slots() for one the list does not hold.
+    size_t SlotOf(const ZVGGeometry* g) const {
+        if (!g) return slots_.size();
+        if (!slotsKnown_ && slots_.size() <= kFewSlots) {
+            size_t i = 0;
+            while (i < slots_.size() && slots_[i].get() != g) ++i;
+            return i;
+        }
+        if (!slotsKnown_) {
+            slotOf_.clear();
+            slotOf_.reserve(slots_.size());
+            for (size_t i = 0; i < slots_.size(); ++i)
+                if (slots_[i]) slotOf_.emplace(slots_[i].get(), i);
+            slotsKnown_ = true;
+        }
+        const auto it = slotOf_.find(g);
+        return it == slotOf_.end() ? slots_.size() : it->second;
+    }
+    bool Holds(const ZVGGeometry* g) const { return SlotOf(g) < slots_.size(); }
+
+    // Room for one more piece, so that the Append that follows cannot throw.
+    void RoomForOne() {
+        if (slots_.size() == slots_.capacity()) slots_.reserve(slots_.size() < 4 ? 4 : 2 * slots_.size());
+    }
+    // Adds a piece at the end; returns its slot.
+    size_t Append(Piece g) {
+        const ZVGGeometry* added = g.get();
+        slots_.push_back(std::move(g));
+        ++pieces_;
+        if (slotsKnown_) {
+            try {
+                slotOf_.emplace(added, slots_.size() - 1);
+            } catch (...) {
+                Forget();  // looked up afresh at the next need
+            }
+        }
+        return slots_.size() - 1;
+    }
+    // Takes out a piece the list holds (Holds). Gaps at the end are dropped at once.
+    Piece Take(const ZVGGeometry* g) {
+        Piece out = std::move(slots_[SlotOf(g)]);
+        slotOf_.erase(g);
+        --pieces_;
+        while (!slots_.empty() && !slots_.back()) slots_.pop_back();
+        return out;
+    }
+    // Closes the gaps, keeping the order.
+    void CloseGaps() {
+        std::erase_if(slots_, [](const Piece& p) { return !p; });
+        Forget();
+    }
+
+private:
+    static constexpr size_t kFewSlots = 16;  // searched rather than looked up
+
+    void Forget() noexcept {
+        slotOf_.clear();
+        slotsKnown_ = false;
+    }
+
+    std::vector<Piece> slots_;
+    size_t pieces_ = 0;
+    mutable bool slotsKnown_ = false;
+    mutable std::unordered_map<const ZVGGeometry*, size_t> slotOf_;
+};
 
 // The points a picture draws of a segment's own geometry, side by side by what shows them, so
 // that fitting a view runs over arrays rather than over every record; made at the first fit of
@@ -77,7 +196,7 @@ struct ZVGSegment {
     std::string name;  // empty: nameless
     ZVGSegment* owner = nullptr;
     std::vector<std::unique_ptr<ZVGSegment>> children;
-    std::vector<std::unique_ptr<ZVGGeometry>> geometry;
+    ZVGGeometryList geometry;
     std::vector<std::unique_ptr<ZVGReference>> includes;
     std::vector<std::unique_ptr<ZVGReference>> styles;
     std::vector<ZVGReference*> referencedBy;  // includes and styles that name this segment
@@ -100,6 +219,10 @@ struct ZVGSegment {
     // out when its box lies outside the view.
     bool ownStatic = true;
     bool subtreeStatic = true;
+    // Refreshed with the box: whether an include at or below this segment reaches something drawn
+    // by the camera (a text). Its box was measured with the attributes of its own owners, while
+    // the include draws it with the includer's: boxes above such an include may miss it.
+    bool includesCameraPlaced = false;
     // The bounds of this segment's own geometry alone, kept apart so that geometry moved in or out
     // (a line highlighted, then not) is taken in or left out without measuring every other item
     // again; with them, whether that geometry holds a light, a text or a grid. Exact from the
@@ -179,6 +302,11 @@ template <typename V>
 void RoomForOne(V& v) {
     if (v.size() == v.capacity()) v.reserve(v.size() < 4 ? 4 : 2 * v.size());
 }
+
+// Closes the gaps of a segment's geometry list once they outnumber its pieces, so that a list
+// that pieces leave one by one is walked and kept in time and room in step with what it holds;
+// geometry appended and not yet in the pick index keeps its place there.
+void CloseGeometryGaps(ZVGSegment& s);
 
 // Room for a child, geometry or include appended to `s` and noted for its pick index.
 inline void RoomForItem(ZVGSegment& s) {
