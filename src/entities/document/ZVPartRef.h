@@ -170,7 +170,6 @@ public:
     using ZVEntity::VectorToWorld;
     // Base-point offset and scale, then the net entity matrix, composed onto `m`.
     void GetNetMatrix(ZVMatrix& m) const override { ToWorld(m); }
-    void SetRefusesLookups(bool refuses) { refuses_ = refuses; }
     // Told when an entity of the referenced part moved to another attribute segment; the real
     // reference moves its own display of it, the stand-in keeps the entities it was told of.
     void EntityMovedToNewSegment(const ZVEntity* e) override { moved_.push_back(e); }
@@ -332,6 +331,5 @@ private:
     std::map<long, long> boxKeys_;  // reference display -> box segment; not stored
 
     ZVPartDoc* part_ = nullptr;
-    bool refuses_ = false;
     std::vector<const ZVEntity*> moved_;
 };
