@@ -170,10 +170,11 @@ public:
     using ZVEntity::VectorToWorld;
     // Base-point offset and scale, then the net entity matrix, composed onto `m`.
     void GetNetMatrix(ZVMatrix& m) const override { ToWorld(m); }
-    // Told when an entity of the referenced part moved to another attribute segment; the real
-    // reference moves its own display of it, the stand-in keeps the entities it was told of.
-    void EntityMovedToNewSegment(const ZVEntity* e) override { moved_.push_back(e); }
-    const std::vector<const ZVEntity*>& MovedEntities() const { return moved_; }
+    // Told when an entity of the referenced part moved to another attribute segment. The part is
+    // drawn through an include, which follows by itself; what shows the part holding this reference
+    // (its own references) is told in turn, and the drawing views of its active layout refresh the
+    // entity. Nothing for a reference drawn on a layout sheet.
+    void EntityMovedToNewSegment(const ZVEntity* e) override;
 
     // ---- registration and display state (ZVPartRefState.cpp). Hidden: not drawn. Suppressed:
     // neither drawn nor holding its part (a part that closes suppresses the references that show
@@ -331,5 +332,4 @@ private:
     std::map<long, long> boxKeys_;  // reference display -> box segment; not stored
 
     ZVPartDoc* part_ = nullptr;
-    std::vector<const ZVEntity*> moved_;
 };
