@@ -138,6 +138,12 @@ Events ZVCreatePartRef::CreatePartReference(ZVPartDoc& doc, const std::string& f
             if (ZVPartPropertySets::GetUserProperties(*shown, baseline).ok())
                 ref->SetUserProperties(*options.userProperties, baseline);
         }
+        if (options.standardProperties) {
+            std::vector<std::string> baseline;
+            std::string created, saved;
+            if (ZVPartPropertySets::GetStandardProperties(*shown, baseline, created, saved).ok())
+                ref->SetStandardProperties(*options.standardProperties, baseline);
+        }
         if (!options.selectRotation) ref->SetRotation(angle);
         Events r = static_cast<Events>(0);
         while (step >= 2 && step <= 5) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ZVDBController;
 class ZVLevel;
@@ -29,6 +30,9 @@ struct ZVPartRefPlacement {
     // The user properties every placed reference shows (unset: the part's own); only those that
     // differ from the part's are stored with the reference.
     std::optional<std::map<std::string, std::string>> userProperties;
+    // The nine standard texts every placed reference shows (unset: the part's own); only the slots
+    // that differ from the part's are stored with the reference.
+    std::optional<std::vector<std::string>> standardProperties;
 };
 
 class ZVCreatePartRef {

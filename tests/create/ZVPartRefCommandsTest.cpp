@@ -7,6 +7,7 @@
 
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
+#include "app/documents/ZVPartPropertySets.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVPartRefLoader.h"
@@ -394,6 +395,27 @@ TEST_F(PlacePartRef, TheSheetsUserPropertiesGoWithEveryReferencePlaced) {
     const std::vector<ZVPartRef*> placed = Placed();
     ASSERT_EQ(placed.size(), 2u);
     for (const ZVPartRef* r : placed) EXPECT_EQ(r->UserOverrides(), std::vector<std::string>{"supplier=Bolt Co"});
+}
+
+TEST_F(PlacePartRef, TheSheetsStandardTextsAreStoredAsOverridesWhereTheyDifferFromThePart) {
+    std::vector<std::string> own;
+    std::string created, saved;
+    ASSERT_TRUE(ZVPartPropertySets::GetStandardProperties(shown, own, created, saved).ok());
+    own.resize(9);
+    choice.selectPlane = choice.selectRotation = choice.animatePlacement = false;
+    std::vector<std::string> texts = own;
+    texts[6] = "brass";
+    choice.standardProperties = texts;
+    Run("command 41837\nclick active 40 40 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVPartRef*> placed = Placed();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0]->StandardOverrides(), std::vector<std::string>{"6brass"}) << "only the slot changed";
+    EXPECT_EQ(placed[0]->GetStandardProperties(own)[6], "brass");
+    std::vector<std::string> after;
+    ASSERT_TRUE(ZVPartPropertySets::GetStandardProperties(shown, after, created, saved).ok());
+    after.resize(9);
+    EXPECT_EQ(after, own) << "the part keeps its own";
 }
 
 TEST_F(PlacePartRef, CancelEndsBackUpAtThePlaneShowsTheSheetAgainAndAPartCannotShowItself) {

@@ -5,6 +5,8 @@
 // reference update rereading it beside reading that file alone; and the update with nothing
 // changed. Entity counts are checked equal on both sides; a mismatch stops the run. Closing is
 // timed on neither side of the loads, and on both sides of the update (which replaces the file).
+// Each load runs once untimed before it is timed: the first of them in a process would otherwise
+// pay alone for the memory the process takes from the system, which the later ones reuse.
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/startup/ZVHeadlessHost.h"
@@ -117,6 +119,11 @@ std::size_t OpenPlain(const std::string& path, std::vector<std::unique_ptr<ZVDes
 
 void BM_LoadHundredReferencesToHundredFiles(benchmark::State& state) {
     Files& f = Data();
+    {
+        ZVDFDocTemplate warm;
+        (void)OpenAssembly(warm, f.many);
+        warm.CloseAllDocuments();
+    }
     for (auto _ : state) {
         ZVDFDocTemplate docs;
         const std::size_t n = OpenAssembly(docs, f.many);
@@ -129,6 +136,10 @@ void BM_LoadHundredReferencesToHundredFiles(benchmark::State& state) {
 
 void BM_OpenHundredFilesOneAfterAnother(benchmark::State& state) {
     Files& f = Data();
+    {
+        std::vector<std::unique_ptr<ZVDesignFileDoc>> warm;
+        for (const std::string& p : f.parts) (void)OpenPlain(p, &warm);
+    }
     for (auto _ : state) {
         std::size_t n = 0;
         std::vector<std::unique_ptr<ZVDesignFileDoc>> open;
@@ -142,6 +153,11 @@ void BM_OpenHundredFilesOneAfterAnother(benchmark::State& state) {
 
 void BM_LoadHundredReferencesToOneFile(benchmark::State& state) {
     Files& f = Data();
+    {
+        ZVDFDocTemplate warm;
+        (void)OpenAssembly(warm, f.one);
+        warm.CloseAllDocuments();
+    }
     for (auto _ : state) {
         ZVDFDocTemplate docs;
         const std::size_t n = OpenAssembly(docs, f.one);
@@ -155,6 +171,10 @@ void BM_LoadHundredReferencesToOneFile(benchmark::State& state) {
 
 void BM_OpenOneFile(benchmark::State& state) {
     Files& f = Data();
+    {
+        std::vector<std::unique_ptr<ZVDesignFileDoc>> warm;
+        (void)OpenPlain(f.parts.front(), &warm);
+    }
     for (auto _ : state) {
         std::vector<std::unique_ptr<ZVDesignFileDoc>> open;
         if (OpenPlain(f.parts.front(), &open) != static_cast<std::size_t>(kLines)) std::abort();

@@ -52,12 +52,15 @@ ZVStandardPropertiesModel::ZVStandardPropertiesModel(ZVDesignFileDoc& file)
 ZVStandardPropertiesModel::ZVStandardPropertiesModel(ZVPartRef& ref)
     : doc_(nullptr), file_(nullptr), ref_(&ref), mode_(Mode::Reference) {}
 
+ZVStandardPropertiesModel::ZVStandardPropertiesModel(ZVPartDoc& shown, Placed& placed)
+    : doc_(&shown), file_(nullptr), placed_(&placed), mode_(Mode::Reference) {}
+
 bool ZVStandardPropertiesModel::Baseline(std::vector<std::string>& texts, std::string& createdAt,
                                          std::string& savedAt) const {
     texts.assign(ZVDocProperties::kStandardCount, std::string());
     createdAt.clear();
     savedAt.clear();
-    ZVPartDoc* part = ref_->GetPartRefDoc();
+    ZVPartDoc* part = ref_ ? ref_->GetPartRefDoc() : doc_;
     if (!part) return true;
     const ZVStatus read = ZVPartPropertySets::GetStandardProperties(*part, texts, createdAt, savedAt);
     if (read.ok()) return true;
@@ -96,7 +99,7 @@ void ZVStandardPropertiesModel::Load() {
     saved.clear();
     if (mode_ == Mode::Reference) {
         if (!Baseline(values, created, saved)) return;
-        values = ref_->GetStandardProperties(std::move(values));
+        if (ref_) values = ref_->GetStandardProperties(std::move(values));
         return;
     }
     ZVStatus read;
@@ -116,6 +119,11 @@ void ZVStandardPropertiesModel::Load() {
 bool ZVStandardPropertiesModel::Apply() {
     if (values.size() > ZVDocProperties::kStandardCount) values.resize(ZVDocProperties::kStandardCount);
     if (!Acceptable(values)) return false;
+    if (mode_ == Mode::Reference && placed_) {
+        values.resize(ZVDocProperties::kStandardCount);
+        *placed_ = values;
+        return true;
+    }
     if (mode_ == Mode::Reference) {
         values.resize(ZVDocProperties::kStandardCount);
         // A baseline that cannot be read would store every text as an override.

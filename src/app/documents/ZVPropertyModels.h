@@ -38,6 +38,10 @@ public:
     // loaded, else empty, are the baseline both ways, and only slots that differ are stored. The
     // two times are the referenced part's. Not recorded.
     explicit ZVStandardPropertiesModel(ZVPartRef& ref);
+    // The overrides references about to be placed start with (mode Reference): the texts start as
+    // `shown`'s own, and Apply writes all nine into `placed` instead of storing anything.
+    using Placed = std::optional<std::vector<std::string>>;
+    ZVStandardPropertiesModel(ZVPartDoc& shown, Placed& placed);
 
     // The nine texts, and the two times shown beside them (never written). A set that cannot be
     // read is reported and the page starts empty.
@@ -55,6 +59,7 @@ private:
     ZVPartDoc* doc_;
     ZVDesignFileDoc* file_;
     ZVPartRef* ref_ = nullptr;
+    Placed* placed_ = nullptr;
     Mode mode_;
     bool Baseline(std::vector<std::string>& texts, std::string& createdAt, std::string& savedAt) const;
 };

@@ -313,8 +313,9 @@ int ZVCreateRefSheet::DoModal() {
     attributes_->SetLevelShown(false);
     AddPage(attributes_, attributes_->Caption());
     // The reference's standard properties: the referenced part's texts, a change overriding one.
-    if (ref_) {
-        standard_ = new ZVPartProperties(*ref_);
+    // Placing, the part's texts are those the new references start from.
+    if (ref_ || doc_) {
+        standard_ = ref_ ? new ZVPartProperties(*ref_) : new ZVPartProperties(*doc_, placedStandard);
         AddPage(standard_, standard_->Caption());
     } else {
         auto* standard = new QWidget;
@@ -451,6 +452,7 @@ bool ZVCreateRefSheet::Run(ZVPartDoc& shown, const std::string& full, const std:
     options.rotation = c.rotation;
     options.attrib.basic = c.attrib;
     options.userProperties = sheet.placedProperties;
+    options.standardProperties = sheet.placedStandard;
     return true;
 }
 

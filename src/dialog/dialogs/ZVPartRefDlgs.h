@@ -142,7 +142,10 @@ public:
     ZVCreateRefChoice choice;
     ZVCreateRefOptions* Options() const { return options_; }
     ZVAttrPage* Attributes() const { return attributes_; }
-    ZVPartProperties* StandardProperties() const { return standard_; }  // with a reference only
+    // The standard-properties page: a reference's overrides, or with none, the texts the
+    // references placed to the sheet's part start with (placedStandard after OK; unset: the part's).
+    ZVPartProperties* StandardProperties() const { return standard_; }
+    std::optional<std::vector<std::string>> placedStandard;
     // The user-properties page: a reference's overrides, or with none, those the references placed
     // to the sheet's part start with (placedProperties after OK; unset: the part's own).
     ZVUserProperties* UserProperties() const { return user_; }

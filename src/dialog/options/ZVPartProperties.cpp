@@ -26,6 +26,10 @@ ZVPartProperties::ZVPartProperties(ZVPartRef& ref, QWidget* parent)
     : ZVModelPage(PageCaption(ZVPropertyModels::Mode::Reference), std::make_unique<ZVStandardPropertiesModel>(ref),
                   parent) {}
 
+ZVPartProperties::ZVPartProperties(ZVPartDoc& shown, ZVStandardPropertiesModel::Placed& placed, QWidget* parent)
+    : ZVModelPage(PageCaption(ZVPropertyModels::Mode::Reference),
+                  std::make_unique<ZVStandardPropertiesModel>(shown, placed), parent) {}
+
 void ZVPartProperties::BuildControls() {
     auto* form = new QFormLayout(this);
     static const char* const kLabels[] = {"Title", "Subject", "Author", "Keywords", "Last saved by", "Revision"};

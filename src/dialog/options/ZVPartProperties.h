@@ -24,6 +24,8 @@ public:
     explicit ZVPartProperties(ZVDesignFileDoc& file, QWidget* parent = nullptr);
     // A part reference's overrides (mode Reference).
     explicit ZVPartProperties(ZVPartRef& ref, QWidget* parent = nullptr);
+    // The overrides of the references about to be placed to `shown`: OK writes the texts to `placed`.
+    ZVPartProperties(ZVPartDoc& shown, ZVStandardPropertiesModel::Placed& placed, QWidget* parent = nullptr);
 
     ZVStandardPropertiesModel& Properties() const { return static_cast<ZVStandardPropertiesModel&>(Model()); }
     // The field of slot `index` (0-8) as text, and set.

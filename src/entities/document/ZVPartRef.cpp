@@ -7,7 +7,7 @@
 
 int ZVPartRef::GetRefEnt(unsigned long id, ZVEntity*& out) const {
     out = nullptr;
-    if (refuses_ || suppressed_) return Refused;
+    if (suppressed_) return Refused;
     // A lookup through a reference that is not loaded yet loads it (which may ask the user).
     if (!part_) (void)const_cast<ZVPartRef*>(this)->LoadRefPart(false);
     ZVDatabase* db = part_ ? part_->GetDatabase() : nullptr;

@@ -18,6 +18,7 @@
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVPartReference.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -169,11 +170,11 @@ public:
     using ZVEntity::VectorToWorld;
     // Base-point offset and scale, then the net entity matrix, composed onto `m`.
     void GetNetMatrix(ZVMatrix& m) const override { ToWorld(m); }
-    void SetRefusesLookups(bool refuses) { refuses_ = refuses; }
-    // Told when an entity of the referenced part moved to another attribute segment; the real
-    // reference moves its own display of it, the stand-in keeps the entities it was told of.
-    void EntityMovedToNewSegment(const ZVEntity* e) override { moved_.push_back(e); }
-    const std::vector<const ZVEntity*>& MovedEntities() const { return moved_; }
+    // Told when an entity of the referenced part moved to another attribute segment. The part is
+    // drawn through an include, which follows by itself; what shows the part holding this reference
+    // (its own references) is told in turn, and the drawing views of its active layout refresh the
+    // entity. Nothing for a reference drawn on a layout sheet.
+    void EntityMovedToNewSegment(const ZVEntity* e) override;
 
     // ---- registration and display state (ZVPartRefState.cpp). Hidden: not drawn. Suppressed:
     // neither drawn nor holding its part (a part that closes suppresses the references that show
@@ -225,6 +226,38 @@ public:
     // A reference inside a referenced part is shown through the outer reference.
     bool DisplayThroughPartRef() override { return true; }
 
+    // ---- drawing instances and modeller shapes (ZVPartRefBurst.cpp), over what the part shows
+    // through references (levels with their reference display on, entities that show through
+    // references), with the reference's placement, unit scale, exploded offset and overrides.
+    // Draws the reference inside a drawing instance: nothing in the hidden-line pass (`passFlag`)
+    // with `hlrPass` or `force` set, for a reference the instance blanks, or one without a parent.
+    // Else a subsegment of the parent's segment for the instance, keyed locally by the reference's
+    // own user key and in the instance's display map, holds in the hidden-line pass the copies
+    // BurstForDrawInstHiddenLineDisplay makes (nothing without a set and a table to keep them),
+    // otherwise an include of the reference's display.
+    void AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force,
+                       ZVAtomSet<ZVEntity>* set = nullptr, ZVLiveRefTable* table = nullptr) const override;
+    // Into the open segment (marked as reference display): copies of the entities the part shows
+    // through references, placed as the reference shows them and carrying its own attributes, each
+    // drawn there and added to `set`, which owns them from then on (they belong to no level and no
+    // undo step: the caller forgets them). For each copy the table gets, under the copy's display
+    // key, a live reference headed by this reference with the IDs of the nested references passed
+    // and the entity's ID. Nested references are drawn the same way inside. Nothing while the
+    // reference is suppressed or its part cannot be loaded; the referenced part is left as it was.
+    void BurstForDrawInstHiddenLineDisplay(ZVAtomSet<ZVEntity>& set, ZVLiveRefTable& table);
+    // The edges (MakeEdges) or bodies (MakeBodies) of what the part shows through references, moved
+    // by the net matrix into this part. With `withAttribs` each shape carries its entity's
+    // attributes with the reference's overrides in place of theirs; with `withLiveRef` and a table,
+    // the live reference by which the entity is reached from `ref` (a chain ending in this
+    // reference) or, without one, from this reference. Nothing while the reference is suppressed
+    // or its part cannot be loaded.
+    void MakeEdges(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs = false,
+                   bool withLiveRef = false, const ZVIndirectEntRef* ref = nullptr,
+                   ZVLiveRefTable* table = nullptr) const override;
+    void MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs, bool plain,
+                    bool features, bool deepCopy, bool withLiveRef, const ZVIndirectEntRef* ref,
+                    ZVLiveRefTable* table, bool skip) const override;
+
     // ---- display (ZVPartRefDisplay.cpp). Each display segment holds "PartRef" (the include of
     // the referenced part's reference display), "HiddenBoundingBox" (that part's box, shown by
     // its hard edges while hidden) and "SuppressedBoundingBox" (the stored box, shown while
@@ -275,6 +308,11 @@ private:
 
     // The copy Burst and BurstTo share: the new levels, already below `into`, in `made`.
     int BurstCommon(ZVLevel& into, std::vector<ZVLevel*>& made);
+    void BurstForDrawInstHiddenLineDisplay(ZVAtomSet<ZVEntity>& set, ZVLiveRefTable& table, const ZVPartRef& top,
+                                           const std::vector<std::uint32_t>& chain);
+    void MakeCommon(bool bodies, std::vector<ZVModellerShape>& list, const ZVDrawInst* inst, bool withAttribs,
+                    bool plain, bool withLiveRef, const ZVIndirectEntRef* ref, ZVLiveRefTable* table,
+                    bool skip) const;
     ZVMatrix PlacementMatrix() const;  // unit scale and exploded offset only
     ZVMatrix PlaneMatrix() const;      // the plane's world matrix; identity without a plane
     ZVMatrix SegmentMatrix() const;    // the entity matrix moved by the exploded offset when exploded
@@ -294,6 +332,4 @@ private:
     std::map<long, long> boxKeys_;  // reference display -> box segment; not stored
 
     ZVPartDoc* part_ = nullptr;
-    bool refuses_ = false;
-    std::vector<const ZVEntity*> moved_;
 };

@@ -9,6 +9,7 @@
 #include "display/ZVGraphicsErrorHandler.h"
 #include "display/ZVOpenSegment.h"
 #include "display/ZVUserIndex.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "entities/planes/ZVPlane.h"
 #include "platform/graphics/ZVGUtility.h"
@@ -289,6 +290,23 @@ void ZVPartRef::UpdateSuppressState() {
         db.CloseSegment();
     }
     UpdateScale();
+}
+
+void ZVPartRef::EntityMovedToNewSegment(const ZVEntity* e) {
+    ZVPartDoc* holder = GetDocument();
+    if (!e || !holder || GetLayout()) return;
+    // Parts never show themselves through any chain (loading refuses a cycle), so this ends; the
+    // bound only keeps damaged registrations from running away.
+    static int depth = 0;
+    if (depth > 64) return;
+    ++depth;
+    const std::vector<ZVPartRef*> outer = holder->GetRegisteredPartRefs();
+    for (ZVPartRef* ref : outer)
+        if (ref != this) ref->EntityMovedToNewSegment(e);
+    --depth;
+    std::vector<ZVDrawInst*> instances;
+    holder->GetActiveLayoutInstances(instances);
+    for (ZVDrawInst* instance : instances) ZVDrawInstView::Of(instance)->UpdateModelGeometry(e);
 }
 
 void ZVPartRef::UpdateScale() {

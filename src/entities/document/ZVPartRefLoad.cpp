@@ -118,7 +118,11 @@ int ZVPartRef::LoadPartRefs(ZVPartDoc& part, bool abortAllowed) {
     if (!db) return 0;
     std::vector<ZVPartRef*> refs;
     for (ZVEntity* e = db->GetNextEntity(nullptr); e; e = db->GetNextEntity(e))
-        if (auto* ref = dynamic_cast<ZVPartRef*>(e)) refs.push_back(ref);
+        if (e->GetMaskType() == ZVMask_PartRef)  // cheaper than a cast of every entity
+            if (auto* ref = dynamic_cast<ZVPartRef*>(e)) refs.push_back(ref);
+    // Without a part reference no reference to an entity of another part can resolve: there is
+    // nothing to load and nothing to take off hold.
+    if (refs.empty()) return 0;
     g_loading.push_back(&part);
     int result = 0;
     for (ZVPartRef* ref : refs)

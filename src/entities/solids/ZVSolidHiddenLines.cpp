@@ -5,6 +5,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
 #include "entities/object/ZVDrawInstView.h"
+#include "entities/object/ZVPartReference.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerEdgeQuery.h"
@@ -65,6 +66,19 @@ int ZVSolidHiddenLines::CollectBodiesAndEdges(const std::vector<const ZVEntity*>
             continue;
         }
         if (!withCurves || !e->IsHLREnt()) continue;
+        if (dynamic_cast<const ZVPartReference*>(e) != nullptr) {
+            // A part reference hands over what its part shows, placed: the bodies of its solids and
+            // its curves as wires, all standing for the reference.
+            std::vector<ZVModellerShape> shapes;
+            e->MakeBodies(shapes, nullptr, false, false, true, false, false, nullptr, nullptr, false);
+            for (const ZVModellerShape& shape : shapes) {
+                ZVHiddenLineJob::Body body;
+                body.shape = shape;
+                body.whole.entity = e;
+                if (job.Add(body).ok()) ++added;
+            }
+            continue;
+        }
         std::vector<ZVModellerShape> edges;
         e->MakeEdges(edges, nullptr);
         for (const ZVModellerShape& edge : edges) {

@@ -25,7 +25,8 @@ public:
 
     // Hands the job what the view shows of the entities: nothing of an entity the view leaves out or
     // blanks; a solid's body; with `withCurves`, each other entity that takes part in hidden-line
-    // removal as wire bodies of its edges (each edge its own body, so that a failure loses only it).
+    // removal as wire bodies of its edges (each edge its own body, so that a failure loses only it); a part
+    // reference the bodies and wires of what its part shows, placed, with the reference as their source.
     // Returns how many bodies went in; a body the job refuses is left out.
     static int CollectBodiesAndEdges(const std::vector<const ZVEntity*>& entities, const ZVDrawInstView* view,
                                      ZVHiddenLineJob& job, bool withCurves);

@@ -287,6 +287,39 @@ TEST_F(ZVPartRefDlgsTest, PlacingTheUserPropertiesPageStartsFromThePartsValues) 
     EXPECT_EQ(own.at("supplier"), "Acme") << "the part itself keeps its values";
 }
 
+TEST_F(ZVPartRefDlgsTest, PlacingTheStandardPropertiesPageStartsFromThePartsTexts) {
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(part.ok());
+    std::vector<std::string> own{"Bracket", "", "", "", "", "", "steel", "", ""};
+    ASSERT_TRUE(ZVPartPropertySets::SetStandardProperties(**part, own).ok());
+
+    ZVCreateRefSheet cancelled(*part, nullptr, "/parts/a.zvd#Bracket", "");
+    QTimer::singleShot(0, [&] { cancelled.reject(); });
+    EXPECT_EQ(cancelled.DoModal(), QDialog::Rejected);
+    EXPECT_FALSE(cancelled.placedStandard);
+
+    ZVCreateRefSheet sheet(*part, nullptr, "/parts/a.zvd#Bracket", "");
+    QTimer::singleShot(0, [&] {
+        ZVPartProperties* page = sheet.StandardProperties();
+        ASSERT_TRUE(page) << "the sheet that places references shows the part's texts";
+        EXPECT_EQ(sheet.Pages()->indexOf(page), 2);
+        sheet.Pages()->setCurrentWidget(page);
+        EXPECT_EQ(page->FieldText(0), "Bracket");
+        page->SetFieldText(6, "brass");
+        sheet.accept();
+    });
+    EXPECT_EQ(sheet.DoModal(), QDialog::Accepted);
+    ASSERT_TRUE(sheet.placedStandard);
+    ASSERT_EQ(sheet.placedStandard->size(), 9u);
+    EXPECT_EQ((*sheet.placedStandard)[0], "Bracket");
+    EXPECT_EQ((*sheet.placedStandard)[6], "brass");
+    std::vector<std::string> after;
+    std::string created, saved;
+    ASSERT_TRUE(ZVPartPropertySets::GetStandardProperties(**part, after, created, saved).ok());
+    EXPECT_EQ(after[6], "steel") << "the part itself keeps its texts";
+}
+
 TEST_F(ZVPartRefDlgsTest, TheLoadFailedQuestionAnswersOneThreeOrFiveAndIgnoresEscape) {
     struct Case {
         const char* button;

@@ -2,12 +2,22 @@
 // coloured as the reference shows it, and the referenced part left as it was.
 #include "tests/support/ZVPartFixture.h"
 
+#include "display/ZVUserIndex.h"
 #include "entities/document/ZVPartRef.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/object/ZVIndirectEntRef.h"
+#include "entities/object/ZVLiveRefTable.h"
+#include "entities/object/ZVModellerEntityAttribs.h"
+#include "entities/solids/ZVSolidHiddenLines.h"
+#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -164,6 +174,206 @@ TEST_F(ZVPartRefBurstTest, CopiesArePlacedScaledAndTakeOnlyTheOverriddenAttribut
         ref->Explode(false);
         doc.NoteState();
     }
+}
+
+// The same reference drawn into drawing views and handed to hidden-line work: a part of its own
+// shown by the nested reference, and the edges or copies read back.
+class ZVPartRefDrawInstTest : public ZVPartRefBurstTest {
+protected:
+    void SetUp() override {
+        ZVPartRefBurstTest::SetUp();
+        (void)inner.GetDatabase()->SetUnits(0);
+        ZVLevel* l = AddLevel(inner, 1, "Inner");
+        innerLine = inner.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(0, 0, 1));
+        l->add_entity(innerLine);
+        nested->SetReferencedPart(&inner);
+    }
+    void TearDown() override {
+        nested->SetReferencedPart(nullptr);
+        ZVPartRefBurstTest::TearDown();
+    }
+    // The ends of an edge, in this part's millimetres.
+    static std::pair<ZVCoord, ZVCoord> Ends(const ZVModellerShape& edge) {
+        const auto a = ZVModellerEdgeQuery::StartPoint(edge);
+        const auto b = ZVModellerEdgeQuery::EndPoint(edge);
+        return {a.value_or(ZVCoord(-1, -1, -1)), b.value_or(ZVCoord(-1, -1, -1))};
+    }
+    static bool Near(const ZVCoord& a, const ZVCoord& b) { return (a - b).Magnitude() < 1e-9; }
+    static void Flush(long segment) {
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        ASSERT_NE(db.OpenSegmentByKey(segment), kZVGFailed);
+        db.FlushContents(".", "everything");
+        db.CloseSegment();
+    }
+
+    ZVPartDoc inner;
+    ZVLine* innerLine = nullptr;
+};
+
+TEST_F(ZVPartRefDrawInstTest, EdgesComeFromWhatReferencesShowPlacedWithTheOverridesAndTheirWayIn) {
+    (void)ref->SetColor(5);
+    ZVLiveRefTable table;
+    std::vector<ZVModellerShape> edges;
+    ref->MakeEdges(edges, nullptr, true, true, nullptr, &table);
+    // The two shown lines and the nested part's line; nothing of the level references do not show.
+    ASSERT_EQ(edges.size(), 3u);
+    ZVLine* childLine = dynamic_cast<ZVLine*>(shownLevel->GetChildLevels().front()->entities().front());
+    ASSERT_NE(childLine, nullptr);
+    struct Expected {
+        const char* what;
+        ZVCoord start, end;
+        std::vector<std::uint32_t> ids;
+        int pen;  // -1: inherited, not checked
+    };
+    const Expected expected[] = {
+        {"the shown level's line, scaled from inches and moved", {10, 0, 0}, {10 + 25.4, 50.8, 0}, {shownLine->GetID()}, 2},
+        {"its child level's line", {10, 0, 0}, {10, 76.2, 0}, {childLine->GetID()}, 2},
+        {"the nested part's line, through the nested reference", {10, 0, 0}, {10, 0, 25.4},
+         {nested->GetID(), innerLine->GetID()}, -1},
+    };
+    for (const Expected& x : expected) {
+        SCOPED_TRACE(x.what);
+        const auto it = std::find_if(edges.begin(), edges.end(), [&](const ZVModellerShape& e) {
+            const auto [a, b] = Ends(e);
+            return Near(a, x.start) && Near(b, x.end);
+        });
+        ASSERT_NE(it, edges.end());
+        ZVBasicAttrib attrib, mod;
+        ZVModellerEntityAttribs::GetAttribAndModFromENTITY(*it, attrib, mod);
+        EXPECT_EQ(attrib.colour, 5) << "the reference's colour";
+        if (x.pen >= 0) EXPECT_EQ(attrib.pen, x.pen) << "the entity's own pen";
+        ZVIndirectEntRef* live = ZVModellerEntityAttribs::GetLiveRef(*it);
+        ASSERT_NE(live, nullptr);
+        EXPECT_EQ(live->GetPartRef(), static_cast<ZVPartReference*>(ref));
+        EXPECT_EQ(live->GetIDs(), x.ids);
+        const ZVEntity* found = nullptr;
+        EXPECT_EQ(live->GetEntity(found), 0);
+        EXPECT_TRUE(found == shownLine || found == childLine || found == innerLine);
+    }
+    EXPECT_EQ(table.size(), 3u);
+
+    std::vector<ZVModellerShape> bodies;
+    ref->MakeBodies(bodies, nullptr, false, false, false, false, false, nullptr, nullptr, false);
+    EXPECT_EQ(bodies.size(), 3u) << "one wire body per line";
+    bodies.clear();
+    ref->MakeBodies(bodies, nullptr, false, false, false, false, false, nullptr, nullptr, true);
+    EXPECT_TRUE(bodies.empty()) << "wire entities make no bodies when told to skip";
+
+    ref->Suppress(true);
+    edges.clear();
+    ref->MakeEdges(edges, nullptr);
+    EXPECT_TRUE(edges.empty()) << "a suppressed reference hands over nothing";
+}
+
+TEST_F(ZVPartRefDrawInstTest, TheHiddenLineDisplayDrawsCopiesTracedBackThroughTheReferences) {
+    const std::string before = Contents(inches);
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    OpenRoot();
+    const long open = db.OpenSegment("view");
+    ZVAtomSet<ZVEntity> copies(2);
+    ZVLiveRefTable table;
+    ref->BurstForDrawInstHiddenLineDisplay(copies, table);
+    db.CloseSegment();
+    db.CloseSegment();
+
+    ASSERT_NE(db.OpenSegmentByKey(open), kZVGFailed);
+    const auto index = db.ShowUserIndex(ZVUserIndex::kReferenceDisplay);
+    db.CloseSegment();
+    ASSERT_TRUE(index.has_value());
+    EXPECT_EQ(*index, ZVGUserValue::Int(1)) << "the segment draws a reference display";
+    // Two lines and the nested reference of the part, the nested part's line.
+    ASSERT_EQ(copies.size(), 4u);
+    int drawn = 0;
+    for (ZVEntity* e : copies.elements()) {
+        EXPECT_EQ(e->Parent(), nullptr) << "the copies belong to no level";
+        EXPECT_NE(e, shownLine);
+        if (dynamic_cast<ZVPartRef*>(e)) continue;
+        const long key = e->GetEitherKey(false);
+        ASSERT_NE(key, 0);
+        ++drawn;
+        const std::vector<ZVIndirectEntRef*> found = table.Find(key);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->GetPartRef(), static_cast<ZVPartReference*>(ref));
+        // IDs repeat between parts: the nested part's line is told by its end.
+        const auto* line = dynamic_cast<ZVLine*>(e);
+        ASSERT_NE(line, nullptr);
+        const std::vector<std::uint32_t> expected = line->GetEnd() == innerLine->GetEnd()
+                                                        ? std::vector<std::uint32_t>{nested->GetID(), innerLine->GetID()}
+                                                        : std::vector<std::uint32_t>{e->GetID()};
+        EXPECT_EQ(found[0]->GetIDs(), expected);
+        // The copy is drawn inside the view's segment.
+        long k = db.ShowOwner(key);
+        while (k != 0 && k != kZVGFailed && k != open) k = db.ShowOwner(k);
+        EXPECT_EQ(k, open);
+    }
+    EXPECT_EQ(drawn, 3);
+    EXPECT_EQ(Contents(inches), before) << "the referenced part, relative flags included, is unchanged";
+    EXPECT_EQ(inches.GetDatabase()->entity_lookup(shownLine->GetID()), shownLine)
+        << "the part's IDs still name its own entities";
+    EXPECT_TRUE(level->GetChildLevels().empty()) << "nothing was added to this part";
+    EXPECT_TRUE(store().open_step_empty()) << "and no undo step holds the copies";
+    {
+        ZVStore::Unrecorded quiet(&store());
+        for (ZVEntity* e : copies.elements()) g_forget(e);
+    }
+}
+
+TEST_F(ZVPartRefDrawInstTest, ADrawingViewIncludesTheReferenceOrLeavesItToTheHiddenLinePass) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    OpenRoot();
+    (void)level->AddToHDB(false);
+    ZVDrawInst& inst = *store().create<ZVDrawInst>(nullptr, ZVEntityAttrib());
+    const long segment = db.OpenSegment("instance");
+    inst.SetModelKeys(segment, segment);
+    db.CloseSegment();
+    db.CloseSegment();
+    ASSERT_NE(ref->GetSegmentKey(false), 0);
+
+    struct Case {
+        const char* what;
+        bool passFlag, hlrPass, force, withSet, drawn, includes;
+    };
+    const Case cases[] = {
+        {"no hidden lines: its display is included", false, true, false, false, true, true},
+        {"the hidden-line pass with its own flag: nothing", true, true, false, true, false, false},
+        {"the hidden-line pass, forced: nothing", true, false, true, true, false, false},
+        {"the hidden-line pass proper: copies", true, false, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Flush(segment);
+        ZVAtomSet<ZVEntity> copies(2);
+        ZVLiveRefTable table;
+        ref->AddToDrawInst(&inst, c.passFlag, c.hlrPass, c.force, c.withSet ? &copies : nullptr,
+                           c.withSet ? &table : nullptr);
+        long drawnKey = 0;
+        for (const ZVGContent& content : db.ShowContents(segment, "segments", true))
+            if (inst.DisplayedEntity(content.key) == ref) drawnKey = content.key;
+        EXPECT_EQ(drawnKey != 0, c.drawn);
+        if (drawnKey != 0) {
+            bool includes = false;
+            for (const ZVGContent& content : db.ShowContents(drawnKey, "includes"))
+                includes = includes || content.kind == ZVGKeyKind::Include;
+            EXPECT_EQ(includes, c.includes);
+            EXPECT_EQ(table.size(), c.includes ? 0u : 3u);
+        }
+        ZVStore::Unrecorded quiet(&store());
+        for (ZVEntity* e : copies.elements()) g_forget(e);
+    }
+    ASSERT_TRUE(inst.add_blanked(ref));
+    Flush(segment);
+    ref->AddToDrawInst(&inst, false, false, false);
+    EXPECT_TRUE(db.ShowContents(segment, "segments", true).empty()) << "a blanked reference draws nothing";
+}
+
+TEST_F(ZVPartRefDrawInstTest, AViewsHiddenLineWorkTakesWhatTheReferenceShows) {
+    ZVHiddenLineJob job(ZVMatrix(), ZVHiddenLineOptions{});
+    EXPECT_EQ(ZVSolidHiddenLines::CollectBodiesAndEdges({ref}, nullptr, job, true), 3)
+        << "a wire body for each line shown, the nested part's included";
+    EXPECT_EQ(job.BodyCount(), 3);
+    ref->Suppress(true);
+    ZVHiddenLineJob none(ZVMatrix(), ZVHiddenLineOptions{});
+    EXPECT_EQ(ZVSolidHiddenLines::CollectBodiesAndEdges({ref}, nullptr, none, true), 0);
 }
 
 TEST_F(ZVPartRefBurstTest, AReferenceWithoutItsPartOrLevelStays) {

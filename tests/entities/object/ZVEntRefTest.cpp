@@ -70,7 +70,7 @@ TEST_F(ZVEntRefTest, ChainsThatCannotBeFollowedGiveTheirResult) {
     struct Case {
         const char* what;
         std::vector<std::uint32_t> ids;
-        bool loaded, refuses;
+        bool loaded, suppressed;
         int want;
     };
     const Case cases[] = {
@@ -78,12 +78,12 @@ TEST_F(ZVEntRefTest, ChainsThatCannotBeFollowedGiveTheirResult) {
         {"no such ID", {999999}, true, false, ZVEntRef::CannotFollow},
         {"middle ID is no part reference", {other->GetID(), target->GetID()}, true, false, ZVEntRef::CannotFollow},
         {"part not loaded", {target->GetID()}, false, false, ZVEntRef::Lost},
-        {"part reference refuses", {target->GetID()}, true, true, ZVEntRef::Refused},
+        {"part reference suppressed", {target->GetID()}, true, true, ZVEntRef::Refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         head->SetReferencedPart(c.loaded ? &b : nullptr);
-        head->SetRefusesLookups(c.refuses);
+        head->Suppress(c.suppressed);
         ZVIndirectEntRef* r = Ref(c.ids);
         ZVEntity* e = target;
         EXPECT_EQ(r->GetEntity(e), c.want);

@@ -235,8 +235,18 @@ TEST_F(ZVEntityDrawInstTest, ReferencesAndInstancesOfTheActiveLayoutFollowAMoved
     ZVPartDoc doc;
     ZVLine* line = doc.GetGDoc().create<ZVLine>(doc.GetDatabase(), ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
     ASSERT_EQ(line->GetDocument(), &doc);
-    ZVPartRef* shownElsewhere = store.create<ZVPartRef>(nullptr, ZVMatrix());
+    // The part is shown by a reference in another part, whose active layout has a view of its own.
+    ZVPartDoc holderPart;
+    ZVPartRef* shownElsewhere =
+        holderPart.GetGDoc().create<ZVPartRef>(holderPart.GetDatabase(), ZVEntityAttrib(), ZVMatrix(), "", "R");
+    ASSERT_EQ(shownElsewhere->GetDocument(), &holderPart);
     doc.RegisterPartRef(shownElsewhere);
+    ZVDrawInst& outerView = *holderPart.GetGDoc().create<ZVDrawInst>(nullptr, ZVEntityAttrib());
+    ZVLayout& outerLayout = *AddLayout(holderPart);
+    outerLayout.AddInstance(&outerView);
+    holderPart.SetLayoutMode(true);
+    holderPart.SetActiveLayout(&outerLayout);
+    outerLayout.SetSegmentKey(root);
     ZVLayout& layout = *AddLayout(doc);
     layout.AddInstance(&inst);
     doc.SetLayoutMode(true);  // the active layout counts only while the part shows layouts
@@ -244,22 +254,23 @@ TEST_F(ZVEntityDrawInstTest, ReferencesAndInstancesOfTheActiveLayoutFollowAMoved
 
     line->MoveToProperSegment(nullptr);
     EXPECT_EQ(inst.ModelGeometryUpdates(line), 0);  // the layout is not displayed
-    // Only the reference display is what a part reference shows.
-    EXPECT_EQ(shownElsewhere->MovedEntities(), std::vector<const ZVEntity*>{line});
+    // Only the reference display is what a part reference shows: the other part's view is told once.
+    EXPECT_EQ(outerView.ModelGeometryUpdates(line), 1);
 
     layout.SetSegmentKey(root);
     line->MoveToProperSegment(nullptr);
     EXPECT_EQ(inst.ModelGeometryUpdates(line), 2);  // once per display variant
     line->MoveToProperSegment(&inst);                // a move within an instance tells no one
     EXPECT_EQ(inst.ModelGeometryUpdates(line), 2);
-    EXPECT_EQ(shownElsewhere->MovedEntities().size(), 2u);
+    EXPECT_EQ(outerView.ModelGeometryUpdates(line), 2);
 
     // An entity drawn on the layout sheet itself is no model geometry of its instances.
     ZVSheetHolder* sheet = doc.GetGDoc().create<ZVSheetHolder>(doc.GetDatabase(), &layout);
     ZVLine* onSheet = doc.GetGDoc().create<ZVLine>(sheet, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 0, 0));
     onSheet->MoveToProperSegment(nullptr);
     EXPECT_EQ(inst.ModelGeometryUpdates(onSheet), 0);
-    EXPECT_EQ(shownElsewhere->MovedEntities().size(), 3u);
+    EXPECT_EQ(outerView.ModelGeometryUpdates(onSheet), 1) << "the reference shows the whole part";
+    doc.UnregisterPartRef(shownElsewhere);
 }
 
 TEST_F(ZVEntityDrawInstTest, EdgesForAnInstanceFollowItsTrim) {
