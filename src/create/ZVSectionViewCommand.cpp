@@ -4,6 +4,7 @@
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMask.h"
 #include "app/commands/ZVSectionViewAnims.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "create/detail/ZVCreateExport.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
@@ -53,7 +54,9 @@ void RecordContents(const Command& cmd, const std::vector<zv_ptr<ZVEntity>>& con
 }
 using T = ZVSectionViewCommand;
 
-constexpr ZVMaskTypes kSolidMask = static_cast<ZVMaskTypes>(32);
+// Solids of both kinds (32 and 52) and their faces (33).
+constexpr ZVMaskTypes kSolidMasks[] = {static_cast<ZVMaskTypes>(32), static_cast<ZVMaskTypes>(33),
+                                       static_cast<ZVMaskTypes>(52)};
 constexpr ZVMaskTypes kDrawInstMask = static_cast<ZVMaskTypes>(22);
 constexpr unsigned long kPositionMenu = 0x11FF, kElbowMenu = 0x31FF;
 
@@ -67,15 +70,20 @@ void Dispatch(ZVDBController& controller, unsigned id) {
 }
 
 // The solids of a selection prompt: 0 with at least one, the ending event, or 13. A selection
-// without solids says so (4516) and asks again.
-Events SelectSolids(ZVPartDoc& doc, unsigned prompt, std::vector<ZVSolid*>& solids,
+// without solids says so (4516) and asks again. In a layout the drawing view the line was drawn in
+// becomes the sheet's active view first, so that the solids are picked through it. The solids in
+// `locked` (those already chosen for cutting) show highlighted meanwhile and cannot be picked.
+Events SelectSolids(ZVPartDoc& doc, ZVDrawInst* inst, unsigned prompt, std::vector<ZVSolid*>& solids,
                     const std::vector<ZVSolid*>& locked) {
+    if (ZVLayout* layout = inst ? doc.GetActiveLayout() : nullptr) layout->SetActiveInstance(inst);
+    ZVSelectionSet shown(true, true, ZVSelectionSet::kSelectedColour);
+    for (ZVSolid* s : locked) shown.Select(s, false);
     for (;;) {
         zv_ptr_set<ZVEntity> chosen;
         Events r;
         {
             ZVSystemMask mask;
-            (void)mask.AddEntity(kSolidMask);
+            for (ZVMaskTypes type : kSolidMasks) (void)mask.AddEntity(type);
             r = doc.GenSel(Command::Text(prompt).c_str(), chosen);
         }
         if (r == EvBackup || ZVCommandChain::Ends(r)) return r;
@@ -429,8 +437,16 @@ Events Pass(Command& cmd, bool lineCommand) {
         // Steps 12 and 13 (41488): the solids to cut, then those shown whole.
         std::vector<ZVSolid*> sectioned, others;
         if (step == 12) {
-            const Events r = SelectSolids(doc, T::kSolidsPrompt, sectioned, {});
+            // The solids are picked through the view the line was drawn in: the view is active
+            // for the prompts (and stays so, as a view just placed does); the section is placed
+            // on the sheet again.
+            onSheet.reset();
+            const auto backOnSheet = [&] {
+                if (doc.InLayoutMode()) onSheet.emplace(doc.GetActiveLayout());
+            };
+            const Events r = SelectSolids(doc, inst, T::kSolidsPrompt, sectioned, {});
             if (r == EvBackup) {
+                backOnSheet();
                 line->PopBack(1);
                 taken.pop_back();
                 step = 10;
@@ -438,10 +454,14 @@ Events Pass(Command& cmd, bool lineCommand) {
             }
             if (ZVCommandChain::Ends(r)) return r;
             if (choice.selectOthers) {
-                const Events o = SelectSolids(doc, T::kOtherSolidsPrompt, others, sectioned);
-                if (o == EvBackup) continue;  // the solids to cut again
+                const Events o = SelectSolids(doc, inst, T::kOtherSolidsPrompt, others, sectioned);
+                if (o == EvBackup) {
+                    backOnSheet();
+                    continue;  // the solids to cut again
+                }
                 if (ZVCommandChain::Ends(o)) return o;
             }
+            backOnSheet();
         }
 
         // Step 14: the cut and the placement, one undo step with the view.
@@ -516,7 +536,7 @@ Events Pass(Command& cmd, bool lineCommand) {
 
 int ZVSectionViewCommand::PickSolids(ZVPartDoc& doc, bool others, std::vector<ZVSolid*>& solids,
                                      const std::vector<ZVSolid*>& locked) {
-    return SelectSolids(doc, others ? kOtherSolidsPrompt : kSolidsPrompt, solids, locked);
+    return SelectSolids(doc, nullptr, others ? kOtherSolidsPrompt : kSolidsPrompt, solids, locked);
 }
 
 ZVSectionViewChoices& ZVSectionViewCommand::Offered() {

@@ -963,6 +963,10 @@ void ZVDrawInstCommands::OnNewView(ZVPartController& controller, unsigned id) {
                 if (fitted) {
                     (void)inst->SetRendering(d.rendering);
                     const ZVSuspendActiveInstance suspended(sheet);
+                    // The view follows the cursor: shown picked and never a snap target itself,
+                    // or a click would take one of its own points for the place.
+                    ZVSelectionSet placing(true, true, ZVSelectionSet::kSelectedColour);
+                    placing.Select(inst, false);
                     do {
                         e = doc->GetPos(prompt.c_str(), method, at, nullptr, &anim);
                     } while (!PositionTaken(e) && e < EvBackup);

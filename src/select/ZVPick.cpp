@@ -51,6 +51,17 @@ ZVDrawInst* ActivePickDrawInst(ZVPartDoc& doc, unsigned long flags) {
     return layout ? layout->GetActiveInstance() : nullptr;
 }
 
+ZVDrawInst* SheetViewOf(const ZVPartDoc& doc, const ZVEntity* entity, ZVDrawInst* inst, ZVMatrix* modelToSheet) {
+    if (!inst || !entity || !doc.InLayoutMode() || entity->GetLayout() != nullptr) return nullptr;
+    const ZVLayout* layout = doc.GetActiveLayout();
+    if (!layout || layout->GetActiveInstance() == inst) return nullptr;
+    if (modelToSheet) {
+        *modelToSheet = inst->ModelToInst();
+        inst->ToWorld(*modelToSheet);
+    }
+    return inst;
+}
+
 namespace {
 
 // The smart cursor's search radius (inches of screen) in the window units of a view `height`

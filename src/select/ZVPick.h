@@ -13,6 +13,7 @@
 class ZVDrawInst;
 class ZVEntity;
 class ZVMask;
+class ZVMatrix;
 class ZVPartDoc;
 class ZVPartView;
 class ZVGraphicsDB;
@@ -67,6 +68,12 @@ private:
 // The active drawing instance for the flags: in a layout without 0x0002, the active layout's
 // active drawing instance; otherwise none.
 ZVDrawInst* ActivePickDrawInst(ZVPartDoc& doc, unsigned long flags);
+
+// A model entity seen through a drawing view of the shown sheet while that view is not the active
+// one: a command then works on the sheet, and the entity's points are wanted where the view shows
+// them. Answers the view, with the matrix from model to sheet coordinates; null for anything else
+// (the model shown, sheet geometry, or the active view, through which commands work in the model).
+ZVDrawInst* SheetViewOf(const ZVPartDoc& doc, const ZVEntity* entity, ZVDrawInst* inst, ZVMatrix* modelToSheet);
 
 // Turns a converted hit into the entity to select (replacing `entity`): the owner walk, the
 // layout rules and the acceptance test. False when nothing of the walk may be taken. A drawing

@@ -3,6 +3,7 @@
 #include "select/ZVPosInput.h"
 
 #include "app/frame/ZVConvBarInterface.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "select/ZVPosInputParts.h"
@@ -10,6 +11,7 @@
 #include "services/ZVMessageBoxes.h"
 
 #include <cctype>
+#include <optional>
 #include <typeinfo>
 
 extern bool g_bSelectingEdges;
@@ -110,6 +112,30 @@ int s_associatedMethod = 0;
 
 namespace zvpos {
 
+namespace {
+struct SheetViewNote {
+    const ZVLocation* loc = nullptr;
+    zv_ptr<ZVEntity> view;
+};
+SheetViewNote& LastSheetView() {
+    static SheetViewNote note;
+    return note;
+}
+}  // namespace
+
+void NoteSheetView(const ZVLocation* loc, ZVDrawInst* view) {
+    SheetViewNote& note = LastSheetView();
+    note.loc = view ? loc : nullptr;
+    note.view = zv_ptr<ZVEntity>(zv_ptr_base(view, kPtrStandard));
+}
+
+ZVDrawInst* TakeSheetView(const ZVLocation* loc) {
+    SheetViewNote& note = LastSheetView();
+    ZVDrawInst* view = loc && note.loc == loc ? ZVDrawInst::downcast(note.view.get()) : nullptr;
+    note = SheetViewNote{};
+    return view && !view->is_ghost() ? view : nullptr;
+}
+
 Events RunMethod(ZVPartDoc& doc, int method, int caller, g_ptr<ZVLocation>& loc, ZVPartView** view,
                  bool smart, ZVAnim* anim, unsigned long mask) {
     switch (method) {
@@ -136,9 +162,14 @@ Events RunMethod(ZVPartDoc& doc, int method, int caller, g_ptr<ZVLocation>& loc,
 
 }  // namespace zvpos
 
-Events ZVPosInput::GetPos(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLocation>& loc,
-                          const char* name, ZVAnim* anim, int rbType, const std::vector<ZVCoord>* rbPoints,
-                          int rbValue, ZVPartView** view, unsigned long mask, const char* menu, bool smart) {
+namespace {
+
+// The location form; `taken`, when given, receives the sheet point of a location seen through a
+// view on the sheet (and is left alone otherwise).
+Events GetPosTaking(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLocation>& loc, const char* name,
+                    ZVAnim* anim, int rbType, const std::vector<ZVCoord>* rbPoints, int rbValue,
+                    ZVPartView** view, unsigned long mask, const char* menu, bool smart,
+                    std::optional<ZVCoord>* taken) {
     ZVMainFrameCore* frame = ZVMainFrameCore::Get();
     if (frame == nullptr || GetActivePartDoc() != &doc) return EvDeactivate;
     if (mask == 0) mask = kDefaultMask;
@@ -172,6 +203,7 @@ Events ZVPosInput::GetPos(ZVPartDoc& doc, const char* prompt, int& method, g_ptr
         if (current == 10 || current == 11) {
             return static_cast<Events>(current);
         } else if (current >= GPSmart && current <= GPKeyIn) {
+            zvpos::NoteSheetView(nullptr, nullptr);
             result = zvpos::RunMethod(doc, current, current, loc, view, smart, anim, mask);
             if ((current == GPPolar || current == GPDelta) && result == EvBackup) result = EvMenu1;
         } else {
@@ -185,6 +217,11 @@ Events ZVPosInput::GetPos(ZVPartDoc& doc, const char* prompt, int& method, g_ptr
             method = current;
             ZVCoord point;
             (void)loc->GetCoord(point);
+            // A point of the model seen through a view, taken on the sheet: where the view shows it.
+            if (ZVDrawInst* through = zvpos::TakeSheetView(loc.get())) {
+                through->ModelToLayout(point);
+                if (taken) *taken = point;
+            }
             if (PlainMacroName(name) && ZVWinApp::IsRecording()) RecordLocation(prompt, current, name);
             // The last position, which @xworld ... and @xinput ... report.
             frame->SetLastWorldPick(frame->GetLastView(), point);
@@ -204,15 +241,26 @@ Events ZVPosInput::GetPos(ZVPartDoc& doc, const char* prompt, int& method, g_ptr
     }
 }
 
+}  // namespace
+
+Events ZVPosInput::GetPos(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLocation>& loc,
+                          const char* name, ZVAnim* anim, int rbType, const std::vector<ZVCoord>* rbPoints,
+                          int rbValue, ZVPartView** view, unsigned long mask, const char* menu, bool smart) {
+    return GetPosTaking(doc, prompt, method, loc, name, anim, rbType, rbPoints, rbValue, view, mask, menu, smart,
+                        nullptr);
+}
+
 Events ZVPosInput::GetPos(ZVPartDoc& doc, const char* prompt, int& method, ZVCoord& point, const char* name,
                           ZVAnim* anim, int rbType, const std::vector<ZVCoord>* rbPoints, int rbValue,
                           ZVPartView** view, unsigned long mask, const char* menu, bool smart) {
     g_ptr<ZVLocation> loc(kPtrOwning);
-    const Events result =
-        GetPos(doc, prompt, method, loc, nullptr, anim, rbType, rbPoints, rbValue, view, mask, menu, smart);
+    std::optional<ZVCoord> onSheet;
+    const Events result = GetPosTaking(doc, prompt, method, loc, nullptr, anim, rbType, rbPoints, rbValue, view,
+                                       mask, menu, smart, &onSheet);
     if (loc) {
         ZVCoord p;
         (void)loc->GetCoord(p);
+        if (onSheet) p = *onSheet;
         doc.Handle2D(p, true);
         point = p;
         if (PlainMacroName(name) && ZVWinApp::IsRecording()) RecordPoint(prompt, result, p, name);

@@ -94,4 +94,10 @@ inline Events NextEvent(ZVMainFrameCore& frame, const ZVPartDocPtr& alive, bool 
 Events RunMethod(ZVPartDoc& doc, int method, int caller, g_ptr<ZVLocation>& loc, ZVPartView** view,
                  bool smart, ZVAnim* anim, unsigned long mask);
 
+// A location made on model geometry seen through a drawing view while the command works on the
+// sheet holds the model point: the method that made it names the view here, and the prompt takes
+// the point to the sheet with it. Taking the note clears it; a note for another location is none.
+void NoteSheetView(const ZVLocation* loc, ZVDrawInst* view);
+ZVDrawInst* TakeSheetView(const ZVLocation* loc);
+
 }  // namespace zvpos

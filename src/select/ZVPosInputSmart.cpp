@@ -169,8 +169,10 @@ Events ZVPosInput::GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVL
             if (view) *view = under;
             ZVLocation* made = nullptr;
             ZVEntity* flash = nullptr;
+            ZVDrawInst* sheetView = nullptr;
             ZVCoord snap;
             if (smart && cursor.GetSnapPoint(snap)) {
+                sheetView = cursor.GetSnapSheetView();
                 made = cursor.MakeLocation();
             } else if (method == GPSmart) {
                 // A free point, unless the cursor has no place (a camera that sees nothing).
@@ -183,6 +185,7 @@ Events ZVPosInput::GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVL
                 if (doc.FindEnt(under, point, entity, inst, ZVSel::kAnyDrawInst, &segment, &parameter) == 0) {
                     made = EntityLocation(doc, method, entity, inst, segment, parameter);
                     flash = entity.get();
+                    sheetView = SheetViewOf(doc, entity.get(), inst, nullptr);
                 }
                 if (made == nullptr) {
                     WarnNoEntityFound();
@@ -191,6 +194,7 @@ Events ZVPosInput::GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVL
             }
             if (made == nullptr) continue;
             loc = made;
+            zvpos::NoteSheetView(made, sheetView);
             if (flash) flash->Flash(kFlashColour, kFlashMs);
             return EvNone;
         }

@@ -165,6 +165,14 @@ bool AddCandidate(ZVSmartCur::State& s, const zv_ptr<ZVEntity>& entity, ZVDrawIn
     c.maskType = maskType;
     c.hitKey = hitKey;
     (void)ZVMathEntity::BuildWorldMatrix(entity, inst, c.world);
+    c.model = c.world;
+    if (const ZVPartDoc* doc = s.doc.Get()) {
+        ZVMatrix toSheet;
+        if (SheetViewOf(*doc, e, inst, &toSheet)) {
+            c.world *= toSheet;
+            c.onSheet = true;
+        }
+    }
     if (s.mode != ZVSmartCur::Position) c.priority = Priority(maskType, flags, inst != nullptr);
     ++s.count;
     return true;
@@ -479,6 +487,13 @@ void ZVSmartCur::Erase(bool update) {
 
 // ---- results --------------------------------------------------------------------------------------
 
+ZVDrawInst* ZVSmartCur::GetSnapSheetView() const {
+    const State& s = *state_;
+    if (s.count == 0 || s.first < 0 || s.first >= s.count) return nullptr;
+    const Candidate& c = s.candidates[s.first];
+    return c.onSheet ? c.inst.Get() : nullptr;
+}
+
 bool ZVSmartCur::GetSnapPoint(ZVCoord& point) const {
     const State& s = *state_;
     if (s.count == 0 || s.first < 0 || s.first >= s.count || s.kind < 0 || s.kind > 7) return false;
@@ -499,7 +514,10 @@ ZVLocation* ZVSmartCur::MakeLocation() {
     ZVStore& store = doc->GetGDoc();
     const int kind = s.kind;
     if (kind < 0 || kind > 7) return nullptr;
-    const ZVCoord& point = c.points[kind];
+    // Locations hold model points for what is seen through a view: the snap found on the sheet
+    // goes back into the model.
+    ZVCoord point = c.points[kind];
+    if (c.onSheet && inst) inst->LayoutToModel(point);
     switch (kind) {
         case 0:
             return store.create<ZVAlongEntLoc>(point, c.entity, c.nearLength, true, true, inst, nullptr);
@@ -522,7 +540,7 @@ ZVLocation* ZVSmartCur::MakeLocation() {
             if (!x.other.get() || (x.otherInst.key != 0 && !x.otherInst.Get())) return nullptr;
             ZVIntersectLoc* loc = store.create<ZVIntersectLoc>(point, c.entity, x.other, x.segment1,
                                                                x.segment2, x.t1, x.t2, inst, nullptr);
-            if (loc && kind == 7) loc->Set2DIntersection(s.viewMatrix);
+            if (loc && kind == 7) loc->Set2DIntersection(c.onSheet && inst ? ModelPlane(s, *inst) : s.viewMatrix);
             return loc;
         }
     }

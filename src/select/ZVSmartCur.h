@@ -111,8 +111,11 @@ public:
     void Evaluate(unsigned long flags, zv_ptr_set<ZVEntity>* taken);
     void Toggle();
     bool GetSnapPoint(ZVCoord& point) const;
-    // A new location for the current snap (the caller owns it), null when none fits.
+    // A new location for the current snap (the caller owns it), null when none fits. Seen through
+    // a drawing view while the command works on the sheet, the snap point is a sheet point and
+    // the location holds the model point it shows (GetSnapSheetView names that view).
     ZVLocation* MakeLocation();
+    ZVDrawInst* GetSnapSheetView() const;
     bool GetEntity(int which, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, int* segment, double* parameter,
                    bool keepHighlight);
     void Erase(bool update);

@@ -11,6 +11,7 @@
 #include "entities/curves/ZVPoint.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVEntity.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "select/ZVPick.h"
@@ -170,6 +171,15 @@ double ViewDistance(const ZVSmartCur::State& s, const ZVCoord& p) {
     return std::hypot(q.x() - s.cursorView.x(), q.y() - s.cursorView.y());
 }
 
+ZVMatrix ModelPlane(const ZVSmartCur::State& s, const ZVDrawInst& inst) {
+    ZVMatrix toModel = inst.ModelToInst();
+    inst.ToWorld(toModel);
+    toModel.Invert();
+    ZVMatrix plane = s.viewMatrix;
+    plane *= toModel;
+    return plane;
+}
+
 void FindSnaps(ZVSmartCur::State& s, int i, int snaps) {
     Candidate& c = s.candidates[static_cast<std::size_t>(i)];
     ZVEntity* e = c.entity.get();
@@ -177,8 +187,9 @@ void FindSnaps(ZVSmartCur::State& s, int i, int snaps) {
     if (snaps & ZVSmartCur::kNearest) {
         ZVCoord p;
         double length = 0.0;
+        // The length along the entity is the model's, also where the entity is seen on a sheet.
         if (FindNearest(s, c, *e, &p) &&
-            e->Length(1, 0.0, c.nearSegment, c.nearT, length, nullptr, &c.world) == 0) {
+            e->Length(1, 0.0, c.nearSegment, c.nearT, length, nullptr, &c.model) == 0) {
             c.points[0] = p;
             c.nearLength = length;
             c.found |= ZVSmartCur::kNearest;
@@ -216,12 +227,19 @@ void IntersectPair(ZVSmartCur::State& s, int i, int j, bool apparent) {
         if (c->nearKnown) continue;
         if (!FindNearest(s, *c, *e, nullptr)) c->nearKnown = true, c->nearSegment = 1, c->nearT = 0.0;
     }
+    // The crossing is found in the model. Curves seen on the sheet through a view cross there
+    // only with curves of the same view, and the crossing is then taken to the sheet.
+    if (a.onSheet != b.onSheet || (a.onSheet && !(a.inst == b.inst))) return;
+    ZVDrawInst* sheetView = a.onSheet ? a.inst.Get() : nullptr;
+    if (a.onSheet && !sheetView) return;
+    const ZVMatrix plane = sheetView ? ModelPlane(s, *sheetView) : s.viewMatrix;
     ZVCoord p;
     int s1 = a.nearSegment, s2 = b.nearSegment;
     double t1 = a.nearT, t2 = b.nearT;
     if (ZVMathEntity::Intersect(a.entity, a.inst.Get(), b.entity, b.inst.Get(), p, s1, t1, s2, t2, true,
-                                apparent ? &s.viewMatrix : nullptr) != 0)
+                                apparent ? &plane : nullptr) != 0)
         return;
+    if (sheetView) sheetView->ModelToLayout(p);
     const int kind = apparent ? 7 : 6;
     const int bit = KindBit(kind);
     if ((a.found & bit) && !(ViewDistance(s, p) < ViewDistance(s, a.points[kind]))) return;

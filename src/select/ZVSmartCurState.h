@@ -45,6 +45,10 @@ struct Candidate {
     zv_ptr<ZVEntity> entity;
     InstRef inst;
     ZVMatrix world;  // the placement beyond the entity's own world matrix
+    // A model entity seen through a view while the command works on the sheet: `world` takes it
+    // on to the sheet, where the cursor is, and `model` is its placement in the model.
+    bool onSheet = false;
+    ZVMatrix model;
     int found = 0;   // snap bits of the kinds found, 0x80 for kind 0
     std::array<ZVCoord, 8> points;
     // Kind 0, and the nearest-point position the pair intersection starts from.
@@ -114,5 +118,7 @@ void IntersectPair(ZVSmartCur::State& s, int i, int j, bool apparent);
 bool ToPixels(const ZVSmartCur::State& s, const ZVCoord& p, double& x, double& y);
 // Distance in the view's X and Y from the cursor.
 double ViewDistance(const ZVSmartCur::State& s, const ZVCoord& p);
+// The view's plane as the model seen through `inst` lies under it on the sheet.
+ZVMatrix ModelPlane(const ZVSmartCur::State& s, const ZVDrawInst& inst);
 
 }  // namespace zv_smartcur

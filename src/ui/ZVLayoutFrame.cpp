@@ -1,12 +1,16 @@
 #include "ui/ZVLayoutFrame.h"
 
 #include "app/frame/ZVMainFrameCore.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVLayout.h"
 #include "platform/storage/ZVArchive.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVRes.h"
 #include "services/ZVWinApp.h"
+#include "dialog/trees/ZVInstLevelView.h"
 #include "ui/ZVLayoutView.h"
+#include "ui/panes/ZVLevelView.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -37,9 +41,14 @@ ZVLayoutFrame::ZVLayoutFrame(ZVPartDoc* document, QWidget* parent) : ZVPartFrame
     // The user may narrow the pane below its tabs' width (they scroll then).
     tabs_->setMinimumWidth(16);
     tabs_->setUsesScrollButtons(true);
-    // The level trees come with their panes; the tabs hold empty pages until then.
-    tabs_->addTab(new QWidget, Text(kLevelsText));
-    tabs_->addTab(new QWidget, Text(kInstanceLevelsText));
+    // Tab 0 holds the sheet's levels, tab 1 the levels each drawing view shows; both follow the
+    // layout the frame shows.
+    levelView_ = new ZVLevelView(document);
+    tabs_->addTab(levelView_, Text(kLevelsText));
+    levelView_->OnInitialUpdate();
+    instLevelView_ = new ZVInstLevelView;
+    tabs_->addTab(instLevelView_, Text(kInstanceLevelsText));
+    if (document && document->GetDatabase()) document->GetDatabase()->RegisterInstLevelView(instLevelView_);
     tabs_->setCurrentIndex(0);
     view_ = new ZVLayoutView(document, splitter);
     splitter->addWidget(tabs_);
@@ -52,6 +61,13 @@ ZVLayoutFrame::ZVLayoutFrame(ZVPartDoc* document, QWidget* parent) : ZVPartFrame
 }
 
 ZVLayoutFrame::~ZVLayoutFrame() {
+    // The panes leave the part's database before the part may go.
+    if (ZVPartDoc* part = document_.Get(); part && part->GetDatabase())
+        part->GetDatabase()->UnRegisterInstLevelView(instLevelView_);
+    delete levelView_;
+    levelView_ = nullptr;
+    delete instLevelView_;
+    instLevelView_ = nullptr;
     if (ZVPartDoc* part = document_.Get()) {
         part->RemoveLayoutRemovedCallback(&ZVLayoutFrame::LayoutRemovedCallback, this);
         if (part->GetLayoutFrame() == this) part->SetLayoutFrame(nullptr);
@@ -119,6 +135,10 @@ void ZVLayoutFrame::SetLayout(ZVLayout* layout) {
     setUpdatesEnabled(false);
     layout_ = layout;
     view_->SetLayout(layout);
+    // Only a sheet of the part's store has levels the pane can follow.
+    if (levelView_ && levelView_->GetLayout() != layout && (!layout || layout->molecule()))
+        levelView_->SetLayout(layout);
+    if (instLevelView_) instLevelView_->SetLayout(document_.Get(), layout);
     setUpdatesEnabled(updates);
 }
 

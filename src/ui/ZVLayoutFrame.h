@@ -11,6 +11,8 @@ class QTabWidget;
 class ZVArchive;
 class ZVLayout;
 class ZVLayoutView;
+class ZVInstLevelView;
+class ZVLevelView;
 
 class ZVLayoutFrame : public ZVPartFrame {
 public:
@@ -32,6 +34,8 @@ public:
     ZVLayoutView* GetLayoutView() const { return view_; }
     QTabWidget* GetTabWindow() const { return tabs_; }
     QSplitter* GetTabSplitter() const { return splitter_; }
+    ZVLevelView* GetLevelView() const { return levelView_; }
+    ZVInstLevelView* GetInstLevelView() const { return instLevelView_; }
 
     // The frame's record in the part's frame arrangement: the layout view's (written or read by
     // the archive's direction). A damaged record changes nothing.
@@ -58,6 +62,8 @@ private:
     ZVLayoutView* view_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QTabWidget* tabs_ = nullptr;
+    ZVLevelView* levelView_ = nullptr;          // tab 0, deleted first as the frame goes
+    ZVInstLevelView* instLevelView_ = nullptr;  // tab 1, likewise
     ZVLayout* layout_ = nullptr;
     int closeStep_ = 0;
     int collapsedWidth_ = 250;  // the pane's width to open it at again while collapsed

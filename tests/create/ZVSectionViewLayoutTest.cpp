@@ -141,11 +141,22 @@ TEST_F(SectionViewLayout, ASectionViewIsRefusedAsTheDrawingViewAndADrawingViewIs
 }
 
 // 41488 through a front view at scale 2: the line is drawn on the sheet, the plate picked through
-// the view, and the projected section takes the front view's scale and stays linked to its line.
+// the view (the view made active for the solids prompt), and the projected section takes the front
+// view's scale and stays linked to its line.
 TEST_F(SectionViewLayout, AProjectedSectionTakesTheScaleOfItsDrawingView) {
+    // The plate is made in the model, as a user makes it: back in the model, then on the sheet
+    // again. The views were drawn before the plate was made: the front view draws what it shows
+    // again, so that the plate can be picked through it.
+    doc->LoadLayout(nullptr);
     auto box = ZVModellerPrimitives::Box(ZVCoord(0, 0, 0), 1, 1, 1);
     ASSERT_TRUE(box.ok());
-    ASSERT_NE(doc->InsertBody(*box), nullptr);
+    ZVSolid* plate = doc->InsertBody(*box);
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(plate->Parent(), level) << "a model solid";
+    doc->LoadLayout(sheet);
+    ASSERT_EQ(sheet->SetActiveLevel(views), 0);
+    front->backup_view_geometry();
+    front->OnUpdate();
     front->SetScale(2.0);
     ZVSectionViewChoices chosen;
     chosen.showTitle = false;
@@ -177,4 +188,5 @@ TEST_F(SectionViewLayout, AProjectedSectionTakesTheScaleOfItsDrawingView) {
     EXPECT_EQ(made[0]->GetPrimaryInstance(), front);
     ASSERT_NE(made[0]->GetCuttingPlaneLine(), nullptr);
     EXPECT_EQ(made[0]->GetCuttingPlaneLine()->GetSectionView(), made[0]) << "linked in a layout";
+    EXPECT_EQ(sheet->GetActiveInstance(), front) << "the solids were picked through the front view";
 }

@@ -6,6 +6,7 @@
 #include "app/views/ZVLayoutViewCore.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVDrawInstCommands.h"
+#include "entities/curves/ZVArc.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
@@ -103,6 +104,18 @@ protected:
         EXPECT_TRUE(inst->add_level(level));
         views->add_entity(inst);
         return inst;
+    }
+    // A level of its own: two lines crossing at (2, 2) and a circle of radius 1 about (3, 2).
+    ZVLevel* CrossLevel() {
+        ZVLevel* cross = store().create<ZVLevel>(nullptr, "Cross", 2, true, true, true);
+        EXPECT_EQ(doc->GetDatabase()->AddLevel(cross), 0);
+        for (auto [a, b] :
+             {std::pair{ZVCoord(0, 0, 0), ZVCoord(4, 4, 0)}, std::pair{ZVCoord(0, 4, 0), ZVCoord(4, 0, 0)}})
+            cross->add_entity(store().create<ZVLine>(nullptr, ZVEntityAttrib(), a, b));
+        ZVMatrix at;
+        at.Translate(ZVCoord(3, 2, 0));
+        cross->add_entity(store().create<ZVArc>(nullptr, ZVEntityAttrib(), at, 1.0, 0.0, 2 * std::numbers::pi));
+        return cross;
     }
     // A click on the right edge of a view's border.
     static std::string ClickOn(const ZVDrawInst* inst) {
@@ -336,6 +349,69 @@ TEST_F(DrawInstCommands, ANewViewIsPlacedWhereClickedAndACancelledPlacementLeave
     made->ToWorld(origin);
     EXPECT_LT((origin - ZVCoord(-6, 6, 0)).Magnitude(), 1e-9);
     EXPECT_GT(made->GetHalfWidth(), 1.0) << "the border fits the model";
+}
+
+// As a user places a view: the cursor moves onto the paper, the view follows it, and the click
+// lands on the view's own geometry (the view is centred on the crossing of two lines, and a circle
+// about (3, 2) passes through it). The click gives the view's place on the sheet, never a point of
+// the geometry the view drags along (a circle's centre is offered wherever its curve is hit).
+TEST_F(DrawInstCommands, ANewViewGoesWhereClickedEvenOverItsOwnGeometry) {
+    ZVLevel* cross = CrossLevel();
+    int opened = 0;
+    C::SetNewViewSheet([&](ZVPartDoc&, C::NewViewDefaults&, double) -> std::optional<ZVDrawInst*> {
+        if (++opened > 1) return std::nullopt;
+        ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Top");
+        EXPECT_TRUE(inst->add_level(cross));
+        return inst;
+    });
+    ASSERT_EQ(sheet->SetActiveLevel(views), 0);
+    ZVSmartCur::EnablePos(true);
+    Command(C::kNewView, "move active -6 3 0\nmove active -6 6 0\nclick active -6 6 0\n");
+    ZVSmartCur::EnablePos(false);
+    C::SetNewViewSheet({});
+    ZVDrawInst* made = sheet->GetActiveInstance();
+    ASSERT_NE(made, nullptr) << Player()->Error();
+    ZVCoord origin(0, 0, 0), crossing(2, 2, 0);
+    made->ToWorld(origin);
+    EXPECT_LT((origin - ZVCoord(-6, 6, 0)).Magnitude(), 1e-9) << origin.x() << " " << origin.y();
+    made->ModelToLayout(crossing);
+    EXPECT_LT((crossing - ZVCoord(-6, 6, 0)).Magnitude(), 1e-9) << "the crossing shows under the click";
+}
+
+// A click that snaps to a circle seen through another view gives the point where that view shows
+// it on the sheet: the new view goes there, not to the model point of the circle.
+TEST_F(DrawInstCommands, ASnapThroughAViewGivesItsPointOnTheSheet) {
+    ZVLevel* cross = CrossLevel();
+    // A view at half scale showing the model's origin at (0, -6): the circle's centre at (1.5, -5).
+    ZVDrawInst* probe = store().create<ZVDrawInst>(0.0, ZVMatrix(), 0.5, 1, "Probe");
+    ASSERT_EQ(probe->SetHalfSizes(3, 3), 0);
+    const ZVCoord place(0, -6, 0);
+    probe->SetPosition(&place, nullptr, false);
+    ASSERT_TRUE(probe->add_level(cross));
+    views->add_entity(probe);
+    int opened = 0;
+    C::SetNewViewSheet([&](ZVPartDoc&, C::NewViewDefaults&, double) -> std::optional<ZVDrawInst*> {
+        if (++opened > 1) return std::nullopt;
+        ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Top");
+        EXPECT_TRUE(inst->add_level(level));
+        return inst;
+    });
+    ASSERT_EQ(sheet->SetActiveLevel(views), 0);
+    ASSERT_EQ(sheet->GetActiveInstance(), nullptr);
+    std::vector<ZVCoord> snaps = {{3, 2, 0}, {4, 2, 0}};  // the circle's centre and right quadrant
+    for (ZVCoord& p : snaps) probe->ModelToLayout(p);
+    ASSERT_LT((snaps[1] - ZVCoord(2, -5, 0)).Magnitude(), 1e-9);
+    // Just beside the circle's right quadrant.
+    ZVSmartCur::EnablePos(true);
+    Command(C::kNewView, "move active 2.02 -5 0\nclick active 2.02 -5 0\n");
+    ZVSmartCur::EnablePos(false);
+    C::SetNewViewSheet({});
+    ZVDrawInst* made = sheet->GetActiveInstance();
+    ASSERT_NE(made, nullptr) << Player()->Error();
+    ZVCoord placed(0, 0, 0);
+    made->ToWorld(placed);
+    EXPECT_TRUE((placed - snaps[0]).Magnitude() < 1e-9 || (placed - snaps[1]).Magnitude() < 1e-9)
+        << "a point of the circle as the view shows it: " << placed.x() << " " << placed.y();
 }
 
 TEST_F(DrawInstCommands, AViewMovesByADragAndAnEscapedDragChangesNothing) {

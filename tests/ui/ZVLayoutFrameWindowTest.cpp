@@ -7,7 +7,12 @@
 #include "display/ZVGraphicsErrorHandler.h"
 #include "display/ZVGraphicsStartup.h"
 #include "display/ZVOpenSegment.h"
+#include "dialog/trees/ZVInstLevelView.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/structure/ZVLevel.h"
+#include "ui/panes/ZVLevelDBLayoutNode.h"
+#include "ui/panes/ZVLevelView.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
@@ -32,7 +37,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -211,4 +218,54 @@ TEST_F(LayoutWindow, ClosingAModifiedPartsLayoutWindowAsksOnceAndClosesThePart) 
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetModelFrame(), nullptr);
     EXPECT_EQ(doc.GetLayoutFrame(), nullptr);
+}
+
+// A new sheet of the part, with its level and one drawing view: its window's Levels tab lists the
+// sheet's levels under the sheet, and the Instance Levels tab the view with the model's levels it
+// shows; a view placed later appears there once its step is noted.
+TEST_F(LayoutWindow, TheTabsOfANewSheetListItsLevelsAndItsViews) {
+    OpenModel(QRect(10, 10, 700, 500), 220);
+    auto* made = store().create<ZVLayout>(1.0, "Layout 1", "", true, 11.0, 8.5, true);
+    doc.GetDatabase()->add_layout(made);
+    ZVLevel* sheetLevel = store().create<ZVLevel>(nullptr, "Sheet Level", 1, true, true, true);
+    ASSERT_EQ(made->AddLevel(sheetLevel), 0);
+    auto view = [&](const char* name, double x) {
+        auto* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, name);
+        EXPECT_EQ(inst->SetHalfSizes(1, 1), 0);
+        const ZVCoord at(x, 4, 0);
+        inst->SetPosition(&at, nullptr, false);
+        EXPECT_TRUE(inst->add_level(level));
+        sheetLevel->add_entity(inst);
+        return inst;
+    };
+    view("Front", 3);
+    doc.LoadLayout(made);
+    ZVLayoutFrame* frame = maker->layout;
+    ASSERT_NE(frame, nullptr);
+    ZVLevelView* levels = frame->GetLevelView();
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(frame->GetTabWindow()->widget(0), levels);
+    EXPECT_EQ(levels->GetLayout(), made);
+    ASSERT_NE(levels->RootNode(), nullptr);
+    const std::vector<ZVLevel*> tops = levels->RootNode()->TopLevels();
+    EXPECT_EQ(tops, made->GetLevels()) << "the sheet's own levels, not the model's";
+    EXPECT_NE(std::find(tops.begin(), tops.end(), sheetLevel), tops.end());
+    for (ZVLevel* top : tops) EXPECT_NE(levels->FindNode(top), nullptr) << "each level has its row";
+
+    ZVInstLevelView* instances = frame->GetInstLevelView();
+    ASSERT_NE(instances, nullptr);
+    EXPECT_EQ(frame->GetTabWindow()->widget(1), instances);
+    ASSERT_EQ(instances->topLevelItemCount(), 1);
+    EXPECT_EQ(instances->topLevelItem(0)->text(0).toStdString().find("Front"), 0u);
+    EXPECT_GE(instances->topLevelItem(0)->childCount(), 1) << "the model's level under the view";
+
+    view("Right", 7);
+    doc.NoteState(true);
+    ASSERT_TRUE(ZVWaitFor([&] { return instances->topLevelItemCount() == 2; })) << "the new view listed";
+    QTest::qWait(100);
+    Screenshot("layout-frame-levels.png");
+    frame->GetTabWindow()->setCurrentIndex(1);
+    QTest::qWait(100);
+    Screenshot("layout-frame-instance-levels.png");
+    doc.LoadLayout(nullptr);
 }

@@ -1,13 +1,15 @@
-// The plate on a drawing sheet with a cutting-plane line through its view, as the section sheet
-// example makes it through the layout dialog, the drawing-view sheet and the section command
-// (played by the macro tool at the plate the build saves), opened in the main window's layout
-// frame on a real display: the view's picture agrees with the software renderer's picture of the
-// same camera within the share the other window tests allow and ink for ink within a pixel.
+// The plate on a drawing sheet with a cutting-plane line through its view and the section A-A it
+// cuts, as the section sheet example makes it through the layout dialog, the drawing-view sheet
+// and the section command (played by the macro tool at the plate the build saves), opened in the
+// main window's layout frame on a real display: the view's picture agrees with the software
+// renderer's picture of the same camera within the share the other window tests allow and ink for
+// ink within a pixel.
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVSectionView.h"
 #include "entities/structure/ZVLevel.h"
 #include "tests/ui/ZVPartWindowFixture.h"
 #include "tests/ui/ZVSheetWindowChecks.h"
@@ -56,7 +58,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ZVSectionSheetWindowTest, TheSheetShowsThePlatesViewAndTheLineThroughIt) {
+TEST_F(ZVSectionSheetWindowTest, TheSheetShowsThePlatesViewTheLineThroughItAndItsSection) {
     const std::vector<ZVLayout*> sheets = part->GetDatabase()->GetLayouts();
     ASSERT_EQ(sheets.size(), 1u) << output;
     ZVLayout* sheet = sheets.front();
@@ -64,14 +66,33 @@ TEST_F(ZVSectionSheetWindowTest, TheSheetShowsThePlatesViewAndTheLineThroughIt) 
     EXPECT_EQ(sheet->GetPaperSize(), ZVS::PaperSize(7)) << "ISO A3";
     std::vector<ZVDrawInst*> views;
     sheet->GetInstances(views, true);
-    ASSERT_EQ(views.size(), 1u);
-    EXPECT_DOUBLE_EQ(views[0]->GetScale(), 0.05);
+    ZVDrawInst* top = nullptr;
+    ZVSectionView* section = nullptr;
+    for (ZVDrawInst* v : views)
+        if (auto* s = ZVSectionView::downcast(v))
+            section = s;
+        else
+            top = v;
+    ASSERT_EQ(views.size(), 2u) << "the plate's view and its section";
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(section, nullptr) << output;
+    EXPECT_DOUBLE_EQ(top->GetScale(), 0.05);
     // Tagged to the view it was drawn through: the view holds it.
     ZVCuttingPlaneLine* line = nullptr;
-    for (ZVEntity* e : views[0]->GetTaggedEntities())
+    for (ZVEntity* e : top->GetTaggedEntities())
         if (auto* l = ZVCuttingPlaneLine::downcast(e)) line = l;
     ASSERT_NE(line, nullptr) << "the cutting-plane line, tagged to the view";
     ASSERT_EQ(line->GetNumPositions(), 5u);
+    // The section cut the plate through the view: linked to its line, at the view's scale, with a
+    // hatch for the plate's cut faces and the title notes.
+    EXPECT_EQ(section->GetCuttingPlaneLine(), line);
+    EXPECT_EQ(line->GetSectionView(), section);
+    EXPECT_EQ(section->GetPrimaryInstance(), top);
+    EXPECT_DOUBLE_EQ(section->GetScale(), 0.05);
+    EXPECT_EQ(section->GetNumHatches(), 1u);
+    EXPECT_FALSE(section->entities().empty()) << "the cut's edges";
+    EXPECT_EQ(section->GetText1(), "SECTION");
+    EXPECT_EQ(section->GetText2(), "A-A");
 
     part->LoadLayout(sheet);
     ASSERT_TRUE(part->InLayoutMode());

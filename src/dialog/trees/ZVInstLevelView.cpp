@@ -21,7 +21,10 @@ ZVInstLevelView::ZVInstLevelView(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(3);
     setHeaderLabels({tr("View / Level"), tr("Number"), tr("Entities")});
     header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The names keep their width in a narrow pane (it scrolls sideways instead).
+    setColumnWidth(0, 160);
+    setColumnWidth(1, 100);
+    setColumnWidth(2, 50);
     connect(this, &QTreeWidget::itemChanged, this, &ZVInstLevelView::OnItemChanged);
 }
 
@@ -86,6 +89,17 @@ void ZVInstLevelView::OnItemChanged(QTreeWidgetItem* item, int column) {
     const bool wanted = item->checkState(0) == Qt::Checked;
     if (wanted != row.checked) (void)ZVInstLevelRows::Toggle(*doc_, *row.inst, *row.level);
     // Rows below may have turned grey or back: fill again once Qt is done with this item.
+    InstancesChanged();
+}
+
+void ZVInstLevelView::InstancesChanged() {
+    if (refillQueued_) return;
+    refillQueued_ = true;
     QMetaObject::invokeMethod(
-        this, [this] { Refill(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            refillQueued_ = false;
+            Refill();
+        },
+        Qt::QueuedConnection);
 }

@@ -26,7 +26,7 @@ class ZVCopious;
 class ZVCPlane;
 class ZVDispView;
 class ZVGroup;
-class ZVInstLevelView;
+class ZVInstLevelViewLink;
 class ZVLevelViewLink;
 class ZVMatrix;
 class ZVLevelDiscrim;
@@ -94,8 +94,11 @@ public:
     void backup_acis_state();
     void backup_units();
     bool UnitsFlag() const { return unitsFlag_; }
-    void RegisterInstLevelView(ZVInstLevelView* view) const { instLevelView_ = view; }
-    void UnRegisterInstLevelView(ZVInstLevelView*) const { instLevelView_ = nullptr; }
+    // The one pane of drawing-view levels (kept, not owned): registering replaces, unregistering
+    // clears whatever is registered.
+    void RegisterInstLevelView(ZVInstLevelViewLink* view) const { instLevelView_ = view; }
+    void UnRegisterInstLevelView(ZVInstLevelViewLink*) const { instLevelView_ = nullptr; }
+    ZVInstLevelViewLink* GetInstLevelView() const { return instLevelView_; }
     // The level panes told when SetActiveLevel changes the active level (kept, not owned).
     void RegisterLevelView(ZVLevelViewLink* view) const;
     void UnRegisterLevelView(ZVLevelViewLink* view) const;
@@ -331,7 +334,7 @@ private:
     mutable unsigned long minimumID_ = 0;
     std::size_t renumbered_ = 0;
     long refBoxKey_ = 0;
-    mutable ZVInstLevelView* instLevelView_ = nullptr;
+    mutable ZVInstLevelViewLink* instLevelView_ = nullptr;
     mutable std::vector<ZVLevelViewLink*> levelViews_;
     g_callback_group callbacks_[ListCount];
 };

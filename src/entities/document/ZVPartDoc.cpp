@@ -3,6 +3,7 @@
 #include "base/ZVResultCode.h"
 #include "entities/dimensions/ZVDimension.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVInstLevelViewLink.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVCallbackLists.h"
@@ -155,6 +156,7 @@ void ZVPartDoc::NoteState(bool) {
     SetModifiedFlag(true);
     ForEachExtDoc([](ZVXDocument& x) { x.NoteState(); });
     ZVCallbackLists::CallCallbackList("ovl_note_state", zv::callback::Doc{this});
+    if (ZVInstLevelViewLink* pane = database_->GetInstLevelView()) pane->InstancesChanged();
     // A replayed recording makes the same undo steps as the commands that wrote it.
     if (ZVWinApp::IsRecording()) ZVWinApp::MacroWrite("NoteState\n");
 }
@@ -165,6 +167,7 @@ void ZVPartDoc::TellUndoRedo(bool undo, int count) {
     SetModifiedFlag(true);
     ForEachExtDoc([&](ZVXDocument& x) { undo ? x.Undo(count) : x.Redo(count); });
     ZVCallbackLists::CallCallbackList("ovl_undo_redo", zv::callback::DocInt{this, undo ? -count : count});
+    if (ZVInstLevelViewLink* pane = database_ ? database_->GetInstLevelView() : nullptr) pane->InstancesChanged();
 }
 
 bool ZVPartDoc::Undo() {

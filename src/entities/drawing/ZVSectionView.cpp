@@ -464,6 +464,22 @@ void ZVSectionView::SetNoteText(g_ptr<ZVNote>& note, const std::string& text, co
     a.horzAlign = 1;
     a.vertAlign = 1;
     note = store->create<ZVNote>(this, a, NoteFrame(), zv_string(text), nullptr, nullptr);
+    // A view on show shows its new note at once.
+    if (GetSegmentKey(false) != 0) DisplayObject(false, note.get());
+}
+
+int ZVSectionView::AddToHDB(bool ref) {
+    if (ref) return 0;
+    const int rc = ZVDrawInst::AddToHDB(false);
+    for (ZVNote* n : {note1_.get(), note2_.get()})
+        if (n) DisplayObject(false, n);
+    return rc;
+}
+
+void ZVSectionView::RemovedFromHDB(bool ref) {
+    for (ZVNote* n : {note1_.get(), note2_.get()})
+        if (n) RemoveChildFromHDB(n, ref);
+    ZVDrawInst::RemovedFromHDB(ref);
 }
 
 void ZVSectionView::SetText1(const std::string& text, const ZVNoteAttrib* attrib) {

@@ -117,6 +117,10 @@ public:
     // Tells the dependents, unless a view is being dragged; a failure is reported (10960) and the
     // view stays as it is.
     void UpdateAll() const override;
+    // The instance's display (the cut's members and the border; no model levels), then the title
+    // notes, which are the view's own children below its border.
+    int AddToHDB(bool ref) override;
+    void RemovedFromHDB(bool ref) override;
     // Hatches are the view's own: they are never listed as its references.
     void GetReferences(std::vector<std::pair<ZVBase*, const ZVEntity*>>& pairs) const override;
 

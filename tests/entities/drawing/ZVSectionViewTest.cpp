@@ -2,6 +2,7 @@
 // the stream of the current version, older records laid out by hand and records naming wrong kinds.
 #include "entities/drawing/ZVSectionView.h"
 
+#include "display/ZVOpenSegment.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVHatch.h"
 #include "entities/curves/ZVArc.h"
@@ -475,6 +476,36 @@ TEST_F(ZVSectionViewTest, NotesTakeTheActiveAttributesTheSecondTwiceAsHigh) {
     view->SetText1("");
     view->SetText2("");
     EXPECT_FALSE(view->HasNotes());
+}
+
+// The title notes are drawn with the view on its sheet: those it had when the sheet was drawn, and
+// one made while the sheet is shown; a sheet drawn again draws them again.
+TEST_F(ZVSectionViewTest, TheTitleNotesAreDrawnWithTheViewOnItsSheet) {
+    ZVLayout* sheet = store().create<ZVLayout>(1.0, 0L, "Sheet", "", true, 11.0, 8.5, true);
+    db()->add_layout(sheet);
+    ZVLevel* views = store().create<ZVLevel>(nullptr, "Views", 1, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(views), 0);
+    auto* view = store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    views->add_entity(view);
+    view->SetText1("SECTION");
+    {
+        ZVOpenSegment sheets("/sheets");
+        ASSERT_EQ(sheet->AddToHDB(false), 0);
+    }
+    ASSERT_NE(view->GetSegmentKey(false), 0);
+    ASSERT_NE(view->GetFirstNote(), nullptr);
+    EXPECT_NE(view->GetFirstNote()->GetEitherKey(false), 0) << "drawn with the sheet";
+    view->SetText2("A-A");
+    ASSERT_NE(view->GetSecondNote(), nullptr);
+    EXPECT_NE(view->GetSecondNote()->GetEitherKey(false), 0) << "made while the sheet shows";
+    sheet->RemoveFromHDB(false);
+    {
+        ZVOpenSegment sheets("/sheets");
+        ASSERT_EQ(sheet->AddToHDB(false), 0);
+    }
+    EXPECT_NE(view->GetFirstNote()->GetEitherKey(false), 0);
+    EXPECT_NE(view->GetSecondNote()->GetEitherKey(false), 0);
+    sheet->RemoveFromHDB(false);
 }
 
 TEST_F(ZVSectionViewTest, ADraggedNoteKeepsItsOffsetWhenTheBorderChanges) {
