@@ -47,10 +47,12 @@ function(zv_stored_types target main)
     target_compile_definitions(${target} PRIVATE ZV_REGISTERS_${types}_TYPES)
 endfunction()
 
-# The test folders (under tests/) that also run in the sanitized build: the layers that read files
-# and macros and keep the object store. Their tests carry the CTest label "sanitized", and the target
-# zv_sanitized_tests builds their programs (and what those programs run) and nothing else.
-set(ZV_SANITIZED_TEST_FOLDERS platform core entities macro)
+# The test folders (under tests/) that also run in the sanitized build: the model core, from the
+# base types up to the object store, the compound files and the graphics segments. Their tests carry
+# the CTest label "sanitized", and the target zv_sanitized_tests builds their programs (and what those
+# programs run) and nothing else: no library above src/core is compiled with the sanitizers, which
+# keeps the CI run's second build short.
+set(ZV_SANITIZED_TEST_FOLDERS base services platform core)
 
 # zv_test(NAME SOURCES... DEPS ... [TYPES FUNCTION] [WINDOW]): one GoogleTest executable registered
 # with CTest. Its main (tests/ZVTestMain.cpp) registers the stored types of the libraries it links, as
@@ -75,6 +77,9 @@ function(zv_test name)
         target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
     else()
         target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g0>)
+    endif()
+    if(ZV_UNITY_TESTS)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     endif()
     # Shared test support is included from the tree's root: "tests/support/ZVPartFixture.h".
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
