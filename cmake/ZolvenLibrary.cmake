@@ -78,8 +78,13 @@ function(zv_test name)
     else()
         target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g0>)
     endif()
+    # Eight test files compile together in well under half the time they take one by one: each
+    # batch parses the shared headers once. Every file must also compile alone (ZV_UNITY_TESTS=OFF).
     if(ZV_UNITY_TESTS)
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        # Included into a batch, a test file looks like a header to GCC, which then warns about every
+        # test whose fixture sits in the file's anonymous namespace; alone it would not.
+        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
     # Shared test support is included from the tree's root: "tests/support/ZVPartFixture.h".
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})

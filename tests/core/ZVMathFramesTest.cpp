@@ -10,8 +10,8 @@
 #include "tests/support/ZVTestSupport.h"
 
 namespace {
-constexpr double kTol = 1e-12;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kFramesTol = 1e-12;
+const double kFramesNaN = std::numeric_limits<double>::quiet_NaN();
 
 ZVCoord Axis(const ZVMatrix& m, ZVCoord axis) {
     m.VectorMultiply(axis);
@@ -61,7 +61,7 @@ TEST(ZVMathFrames, MatrixThreePoints) {
     };
     const Bad bad[] = {{"collinear", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}},
                        {"origin on x", {1, 1, 1}, {1, 1, 1}, {0, 1, 0}},
-                       {"not finite", {kNaN, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+                       {"not finite", {kFramesNaN, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
     for (const Bad& c : bad) {
         SCOPED_TRACE(c.what);
         ZVMatrix untouched;
@@ -130,7 +130,7 @@ TEST(ZVMathFrames, CircleCentresThroughTwoPoints) {
     ASSERT_EQ(ZVMath::GenerateArc2P(ZVCoord(0, 0, 0), ZVCoord(2, 0, 0), std::sqrt(2.0), c1, c2), 0);
     ExpectNear(c1, {1, -1, 0}, kCoordTol);
     ExpectNear(c2, {1, 1, 0}, kCoordTol);
-    EXPECT_EQ(ZVMath::GenerateArc2P(ZVCoord(0, 0, 0), ZVCoord(2, 0, 0), kNaN, c1, c2), 29);
+    EXPECT_EQ(ZVMath::GenerateArc2P(ZVCoord(0, 0, 0), ZVCoord(2, 0, 0), kFramesNaN, c1, c2), 29);
 }
 
 TEST(ZVMathFrames, CircleThroughThreePoints) {
@@ -150,7 +150,7 @@ TEST(ZVMathFrames, CircleThroughThreePoints) {
         double r = 0;
         ZVMatrix m;
         ASSERT_EQ(ZVMath::CircleThreePoints(c.p1, c.p2, c.p3, r, m), 0);
-        EXPECT_NEAR(r, c.r, kTol);
+        EXPECT_NEAR(r, c.r, kFramesTol);
         ExpectNear(Origin(m), c.centre, kCoordTol);
         ExpectNear(Axis(m, {1, 0, 0}), c.xAxis, kCoordTol);
         ExpectNear(Axis(m, {0, 0, 1}), c.zAxis, kCoordTol);
@@ -159,7 +159,8 @@ TEST(ZVMathFrames, CircleThroughThreePoints) {
     ZVMatrix m;
     EXPECT_EQ(ZVMath::CircleThreePoints(ZVCoord(1, 0, 0), ZVCoord(1, 0, 0), ZVCoord(0, 1, 0), r, m), 1);
     EXPECT_EQ(ZVMath::CircleThreePoints(ZVCoord(0, 0, 0), ZVCoord(1, 1, 1), ZVCoord(2, 2, 2), r, m), 2);
-    EXPECT_EQ(ZVMath::CircleThreePoints(ZVCoord(kNaN, 0, 0), ZVCoord(1, 1, 1), ZVCoord(2, 0, 2), r, m), 29);
+    EXPECT_EQ(ZVMath::CircleThreePoints(ZVCoord(kFramesNaN, 0, 0), ZVCoord(1, 1, 1), ZVCoord(2, 0, 2), r, m),
+              29);
 }
 
 TEST(ZVMathFrames, ArcThroughThreePointsEndsAtTheThird) {
@@ -168,10 +169,10 @@ TEST(ZVMathFrames, ArcThroughThreePointsEndsAtTheThird) {
     ASSERT_EQ(ZVMath::ArcThreePoints(ZVCoord(1, 0, 0), ZVCoord(0, 1, 0), ZVCoord(-1, 0, 0), r, start, end, m),
               0);
     EXPECT_EQ(start, 0.0);
-    EXPECT_NEAR(end, M_PI, kTol);
+    EXPECT_NEAR(end, M_PI, kFramesTol);
     ASSERT_EQ(
         ZVMath::ArcThreePoints(ZVCoord(1, 0, 0), ZVCoord(-1, 0, 0), ZVCoord(0, -1, 0), r, start, end, m), 0);
-    EXPECT_NEAR(end, 1.5 * M_PI, kTol);
+    EXPECT_NEAR(end, 1.5 * M_PI, kFramesTol);
     EXPECT_EQ(ZVMath::ArcThreePoints(ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), ZVCoord(2, 0, 0), r, start, end, m),
               2);
 }
@@ -189,7 +190,7 @@ TEST(ZVMathFrames, PlanarityUsesTheModellerTolerance) {
     EXPECT_FALSE(ZVMath::IsPlanar(square));
     ASSERT_TRUE(ZVModellerTolerance::SetCoincidenceTolerance(old));
     EXPECT_FALSE(ZVModellerTolerance::SetCoincidenceTolerance(-1));
-    EXPECT_FALSE(ZVModellerTolerance::SetCoincidenceTolerance(kNaN));
+    EXPECT_FALSE(ZVModellerTolerance::SetCoincidenceTolerance(kFramesNaN));
     EXPECT_EQ(ZVModellerTolerance::SPAresabs(), old);
 
     const std::vector<ZVCoord> line = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
@@ -219,7 +220,7 @@ TEST(ZVMathFrames, GenArcTanPosLeavesAlongTheTangentAndEndsAtTheEnd) {
         ZVMatrix plane;
         double r = 0, start = 0, sweep = 0;
         ASSERT_EQ(ZVMath::GenArcTanPos(c.threeD, c.p, c.e, c.t, plane, r, start, sweep), 0);
-        EXPECT_NEAR(r, c.radius, kTol);
+        EXPECT_NEAR(r, c.radius, kFramesTol);
         const auto at = [&](double a) {
             ZVCoord q(r * std::cos(a), r * std::sin(a), 0);
             plane.Multiply(q);
@@ -248,5 +249,5 @@ TEST(ZVMathFrames, GenArcTanPosRefusesAnEndOnTheTangentLine) {
     // In the plane the end falls on the tangent's line (it differs only in depth).
     ZVMatrix flat;
     EXPECT_EQ(ZVMath::GenArcTanPos(false, {0, 0, 0}, {3, 0, 2}, {1, 0, 0}, flat, r, s, w), 10522);
-    EXPECT_EQ(ZVMath::GenArcTanPos(false, {0, 0, 0}, {kNaN, 0, 0}, {1, 0, 0}, flat, r, s, w), 3116);
+    EXPECT_EQ(ZVMath::GenArcTanPos(false, {0, 0, 0}, {kFramesNaN, 0, 0}, {1, 0, 0}, flat, r, s, w), 3116);
 }

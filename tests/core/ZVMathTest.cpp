@@ -6,8 +6,8 @@
 #include <limits>
 
 namespace {
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+const double kMathNaN = std::numeric_limits<double>::quiet_NaN();
+const double kMathInf = std::numeric_limits<double>::infinity();
 constexpr double kAngleTol = 1e-12;
 }  // namespace
 
@@ -49,7 +49,7 @@ TEST(ZVMath, ComparisonsUseTheirTolerances) {
     EXPECT_EQ(ZVMath::CompareToZero(4.440892098500626e-16), 0);
     EXPECT_EQ(ZVMath::CompareToZero(-4.440892098500626e-16), 0);
     EXPECT_EQ(ZVMath::CompareToZero(5e-16), 1);
-    EXPECT_EQ(ZVMath::CompareToZero(kNaN), -1);
+    EXPECT_EQ(ZVMath::CompareToZero(kMathNaN), -1);
     EXPECT_EQ(ZVMath::CompareToZero(-0.2, 0.1), -1);
     EXPECT_EQ(ZVMath::CompareToZero(0.1, 0.1), 0);
 }
@@ -59,8 +59,9 @@ TEST(ZVMath, DivideDoublesRefusesQuotientsThatOverflowOrDivideByZero) {
         double a, b;
         int want;
     };
-    const Case cases[] = {{1, 0, 1},    {1e300, 1e-300, 1}, {6, 3, 0},      {1, 2.2250738585072014e-308, 1},
-                          {kInf, 1, 1}, {1, kNaN, 1},       {-1e10, -2, 0}, {1e-200, 1e200, 1}};
+    const Case cases[] = {
+        {1, 0, 1},        {1e300, 1e-300, 1}, {6, 3, 0},      {1, 2.2250738585072014e-308, 1},
+        {kMathInf, 1, 1}, {1, kMathNaN, 1},   {-1e10, -2, 0}, {1e-200, 1e200, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " / " << c.b);
         EXPECT_EQ(ZVMath::DivideDoubles(c.a, c.b), c.want);
@@ -91,7 +92,7 @@ TEST(ZVMath, GreatestCommonFactorEndsForAnyInput) {
     EXPECT_EQ(ZVMath::GetGCF(0.5, 3), 3.0);
     EXPECT_EQ(ZVMath::GetGCF(-12, 18), 6.0);
     EXPECT_EQ(ZVMath::GetGCF(0.5, 0.25), 0.0);
-    EXPECT_EQ(ZVMath::GetGCF(kInf, 3), 0.0);
+    EXPECT_EQ(ZVMath::GetGCF(kMathInf, 3), 0.0);
 }
 
 TEST(ZVMath, NormalizeBringsAnglesIntoOneTurn) {
@@ -107,8 +108,8 @@ TEST(ZVMath, NormalizeBringsAnglesIntoOneTurn) {
         {"beyond 1e10", 1e11, 0.0},
         {"large positive", 250, std::fmod(250.0, twoPi)},
         {"large negative", -250, twoPi - std::fmod(250.0, twoPi)},
-        {"not a number", kNaN, 0.0},
-        {"infinite", -kInf, 0.0},
+        {"not a number", kMathNaN, 0.0},
+        {"infinite", -kMathInf, 0.0},
         {"in range", 1.0, 1.0},
     };
     for (const Case& c : cases) {
@@ -151,7 +152,7 @@ TEST(ZVMath, DegreesMinutesSecondsRoundAndCarry) {
         int deg, min, sec;
     };
     const Case cases[] = {{10.5, 10, 30, 0},    {10.99999999, 11, 0, 0}, {45, 45, 0, 0},
-                          {12.345, 12, 20, 42}, {kNaN, 0, 0, 0},         {1e20, 0, 0, 0}};
+                          {12.345, 12, 20, 42}, {kMathNaN, 0, 0, 0},     {1e20, 0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
         int d = -1, m = -1, s = -1;

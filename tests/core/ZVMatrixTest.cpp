@@ -10,8 +10,8 @@
 #include "tests/support/ZVTestSupport.h"
 
 namespace {
-constexpr double kTol = 1e-12;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMatrixTol = 1e-12;
+const double kMatrixNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::vector<double> Stored(const ZVMatrix& m) {
     return {m.StoredValues().begin(), m.StoredValues().end()};
@@ -321,7 +321,7 @@ TEST(ZVMatrix, InvertOfAScaledRotationUsesTheUniformDivisor) {
     m.SetScale(3);
     ZVMatrix inv = m;
     inv.Invert();
-    EXPECT_NEAR(inv.GetScale(), 3.0, kTol);  // 1 / (1/3)
+    EXPECT_NEAR(inv.GetScale(), 3.0, kMatrixTol);  // 1 / (1/3)
     ZVCoord p(1, 2, 3);
     m.Multiply(p);
     inv.Multiply(p);
@@ -372,7 +372,7 @@ TEST(ZVMatrix, PlaneMatrixFromNormalAndOrigin) {
     ZVMatrix m = View(3);
     EXPECT_EQ(m.PlaneMatrix(ZVCoord(0, 0, 0), ZVCoord(1, 2, 3)), -1);
     EXPECT_TRUE(m.IsIdentity());
-    EXPECT_EQ(m.PlaneMatrix(ZVCoord(kNaN, 0, 1), ZVCoord()), -1);
+    EXPECT_EQ(m.PlaneMatrix(ZVCoord(kMatrixNaN, 0, 1), ZVCoord()), -1);
 
     ASSERT_EQ(m.PlaneMatrix(ZVCoord(0, 0, 5), ZVCoord(1, 2, 3)), 0);
     EXPECT_EQ(Stored(m), (std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}));  // not optimised
@@ -451,19 +451,19 @@ TEST(ZVMatrix, CleanRepairsDamagedStoredValues) {
         {"identity untouched", {}, {}},
         {"good view kept", {5}, {5}},
         {"view code out of range", {9}, {}},
-        {"view code not a number", {kNaN}, {}},
-        {"offset repaired", {kNaN, 2e10, -3e10}, {0, 1e8, -1e8}},
-        {"offset repaired to nothing", {kNaN, 0, 0}, {}},
+        {"view code not a number", {kMatrixNaN}, {}},
+        {"offset repaired", {kMatrixNaN, 2e10, -3e10}, {0, 1e8, -1e8}},
+        {"offset repaired to nothing", {kMatrixNaN, 0, 0}, {}},
         {"view and offset with bad code", {9, 1, 2, 3}, {1, 2, 3}},
         {"view and offset repaired", {3, inf, 2, 3}, {3, 0, 2, 3}},
         {"3x3 with absurd value", {2e10, 0, 0, 0, 1, 0, 0, 0, 1}, {}},
         {"3x3 at the limit", {1e10, 0, 0, 0, 1, 0, 0, 0, 1}, {}},
         {"3x3 fine", {0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1}, {0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1}},
-        {"12 with bad linear part", {kNaN, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}, {1, 2, 3}},
-        {"12 with bad translation", {0, 1, 0, 0, 0, 1, 1, 0, 0, kNaN, 0, 0}, {5}},
-        {"16 with bad divisor", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, kNaN}, {4, 5, 6}},
+        {"12 with bad linear part", {kMatrixNaN, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}, {1, 2, 3}},
+        {"12 with bad translation", {0, 1, 0, 0, 0, 1, 1, 0, 0, kMatrixNaN, 0, 0}, {5}},
+        {"16 with bad divisor", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, kMatrixNaN}, {4, 5, 6}},
         {"16 with bad projective column",
-         {1, 0, 0, kNaN, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2},
+         {1, 0, 0, kMatrixNaN, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2},
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2}},
         {"no form", {1, 2}, {}},
     };

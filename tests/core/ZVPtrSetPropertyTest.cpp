@@ -40,13 +40,15 @@ Id IdOf(const zv_ptr_base& p) { return {p.library_ptr().target_store(), p.librar
 // Shows an element when it hears it added, hides it when it hears it is leaving (pre-remove) or
 // removed. (A removal redone after its element was forgotten elsewhere is heard only as a
 // pre-remove: the element reaches nothing by the time it is gone.)
-struct Display {
+struct PropertyDisplay {
     std::set<Id> shown;
     static void Added(void*, void* data, GAtom*, void* context) {
-        static_cast<Display*>(context)->shown.insert(IdOf(static_cast<zv_ptr_call_data*>(data)->element));
+        static_cast<PropertyDisplay*>(context)->shown.insert(
+            IdOf(static_cast<zv_ptr_call_data*>(data)->element));
     }
     static void Removed(void*, void* data, GAtom*, void* context) {
-        static_cast<Display*>(context)->shown.erase(IdOf(static_cast<zv_ptr_call_data*>(data)->element));
+        static_cast<PropertyDisplay*>(context)->shown.erase(
+            IdOf(static_cast<zv_ptr_call_data*>(data)->element));
     }
 };
 
@@ -67,9 +69,10 @@ public:
             displays_.emplace_back();
         }
         for (int i = 0; i < 2; ++i) {
-            holders_[i]->set.add_element_added_callback(&Display::Added, &displays_[i], nullptr);
-            holders_[i]->set.add_element_pre_remove_callback(&Display::Removed, &displays_[i], nullptr);
-            holders_[i]->set.add_element_removed_callback(&Display::Removed, &displays_[i], nullptr);
+            holders_[i]->set.add_element_added_callback(&PropertyDisplay::Added, &displays_[i], nullptr);
+            holders_[i]->set.add_element_pre_remove_callback(&PropertyDisplay::Removed, &displays_[i],
+                                                             nullptr);
+            holders_[i]->set.add_element_removed_callback(&PropertyDisplay::Removed, &displays_[i], nullptr);
         }
         for (int i = 0; i < kEntities; ++i) entities_.push_back(store_.create<TestEntity>()->serial());
     }
@@ -169,7 +172,7 @@ private:
     ZVStore& store_;
     std::mt19937 rng_;
     std::vector<TestHolder*> holders_;
-    std::vector<Display> displays_;
+    std::vector<PropertyDisplay> displays_;
     std::vector<std::uint64_t> entities_;  // by serial
 };
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 namespace {
-constexpr double kTol = 1e-12;
+constexpr double kOpsTol = 1e-12;
 const double kPi = std::acos(-1.0);
 
-std::vector<double> Stored(const ZVMatrix& m) {
+std::vector<double> StoredOps(const ZVMatrix& m) {
     return {m.StoredValues().begin(), m.StoredValues().end()};
 }
 
@@ -58,9 +58,9 @@ std::vector<Form> Forms() {
 const ZVCoord kSamples[] = {ZVCoord(0, 0, 0), ZVCoord(1, 2, 3), ZVCoord(-4.5, 0.25, 10)};
 
 void ExpectNear(const ZVSCoord& got, const ZVCoord& want) {
-    EXPECT_NEAR(got.x, want.x(), kTol);
-    EXPECT_NEAR(got.y, want.y(), kTol);
-    EXPECT_NEAR(got.z, want.z(), kTol);
+    EXPECT_NEAR(got.x, want.x(), kOpsTol);
+    EXPECT_NEAR(got.y, want.y(), kOpsTol);
+    EXPECT_NEAR(got.z, want.z(), kOpsTol);
 }
 
 ZVCoord Applied(const ZVMatrix& m, ZVCoord p) {
@@ -74,8 +74,8 @@ TEST(ZVSMatrixOps, EveryStoredFormCrossesBothWaysUnchanged) {
     for (const Form& f : Forms()) {
         SCOPED_TRACE(f.what);
         const ZVSMatrix s = ZVSMatrixOps::FromMatrix(f.matrix);
-        EXPECT_EQ(s.StoredValues(), Stored(f.matrix));
-        EXPECT_EQ(Stored(ZVSMatrixOps::ToMatrix(s)), Stored(f.matrix));
+        EXPECT_EQ(s.StoredValues(), StoredOps(f.matrix));
+        EXPECT_EQ(StoredOps(ZVSMatrixOps::ToMatrix(s)), StoredOps(f.matrix));
     }
 }
 
@@ -130,8 +130,8 @@ TEST(ZVSMatrixOps, ProductAndQuotientTransformAsTheMatricesOneAfterTheOther) {
             modelProduct *= b.matrix;
             ZVMatrix modelQuotient = modelProduct;
             modelQuotient /= b.matrix;
-            EXPECT_EQ(product.StoredValues(), Stored(modelProduct));
-            EXPECT_EQ(quotient.StoredValues(), Stored(modelQuotient));
+            EXPECT_EQ(product.StoredValues(), StoredOps(modelProduct));
+            EXPECT_EQ(quotient.StoredValues(), StoredOps(modelQuotient));
             if (a.projective || b.projective) continue;
             for (const ZVCoord& p : kSamples) {
                 ExpectNear(product * ZVSMatrixOps::FromCoord(p), Applied(b.matrix, Applied(a.matrix, p)));
@@ -148,7 +148,7 @@ TEST(ZVSMatrixOps, InverseAndDivideTakePointsBack) {
         ZVSMatrixOps::Invert(inverse);
         ZVMatrix modelInverse = f.matrix;
         modelInverse.Invert();
-        EXPECT_EQ(inverse.StoredValues(), Stored(modelInverse));
+        EXPECT_EQ(inverse.StoredValues(), StoredOps(modelInverse));
         for (const ZVCoord& p : kSamples) {
             const ZVSCoord world = m * ZVSMatrixOps::FromCoord(p);
             ExpectNear(world / m, p);
@@ -170,7 +170,7 @@ TEST(ZVSMatrixOps, DirectionsIgnoreTheOffsetAndComeBack) {
     ZVCoord want(1, 0, 0);
     rigid.VectorMultiply(want);
     ExpectNear(v, want);
-    EXPECT_NEAR(std::fabs(v.y), 1.0, kTol);
+    EXPECT_NEAR(std::fabs(v.y), 1.0, kOpsTol);
     // cos(pi/2) is about 6e-17: the value type stores it as exactly 0.
     EXPECT_EQ(v.x, 0.0);
     ZVSMatrixOps::VectorDivide(m, v);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kAutoSegTol = 1e-9;
 
 class AutoSegment : public ZVCreateFixture {
 protected:
@@ -54,10 +54,10 @@ TEST_F(AutoSegment, AFullCircleGivesFourQuarterArcs) {
     ASSERT_EQ(arcs.size(), 4u) << Player()->Error();
     const double pi = std::acos(-1.0);
     for (std::size_t k = 0; k < 4; ++k) {
-        EXPECT_NEAR(arcs[k]->GetRadius(), 2, kTol);
-        EXPECT_NEAR(arcs[k]->GetDeltaAngle(), pi / 2, kTol);
-        EXPECT_NEAR(ZVMath::Normalize(arcs[k]->GetSAngle()), ZVMath::Normalize(k * pi / 2), kTol);
-        EXPECT_LT((arcs[k]->GetWorldCenter() - ZVCoord(20, 0, 0)).Magnitude(), kTol);
+        EXPECT_NEAR(arcs[k]->GetRadius(), 2, kAutoSegTol);
+        EXPECT_NEAR(arcs[k]->GetDeltaAngle(), pi / 2, kAutoSegTol);
+        EXPECT_NEAR(ZVMath::Normalize(arcs[k]->GetSAngle()), ZVMath::Normalize(k * pi / 2), kAutoSegTol);
+        EXPECT_LT((arcs[k]->GetWorldCenter() - ZVCoord(20, 0, 0)).Magnitude(), kAutoSegTol);
     }
 }
 
@@ -70,14 +70,14 @@ TEST_F(AutoSegment, LinesChordsAndTheCountBelowOne) {
     std::vector<ZVLine*> lines = BuiltOf<ZVLine>();
     ASSERT_EQ(lines.size(), 4u) << Player()->Error();
     for (ZVLine* l : lines)
-        EXPECT_NEAR((l->GetWorldEnd() - l->GetWorldStart()).Magnitude(), std::sqrt(2.0), kTol);
-    EXPECT_LT((lines.back()->GetWorldEnd() - ZVCoord(4, 4, 0)).Magnitude(), kTol);
+        EXPECT_NEAR((l->GetWorldEnd() - l->GetWorldStart()).Magnitude(), std::sqrt(2.0), kAutoSegTol);
+    EXPECT_LT((lines.back()->GetWorldEnd() - ZVCoord(4, 4, 0)).Magnitude(), kAutoSegTol);
 
     Run("command 41171\nanswer 3\nclick active -5 4 0\nanswer\nanswer\naccept\nescape\n");
     lines = BuiltOf<ZVLine>();
     ASSERT_EQ(lines.size(), 7u) << Player()->Error();
-    EXPECT_LT((lines[4]->GetWorldStart() - ZVCoord(-3, 2, 0)).Magnitude(), kTol);
-    EXPECT_LT((lines[6]->GetWorldEnd() - ZVCoord(-7, 2, 0)).Magnitude(), kTol);
+    EXPECT_LT((lines[4]->GetWorldStart() - ZVCoord(-3, 2, 0)).Magnitude(), kAutoSegTol);
+    EXPECT_LT((lines[6]->GetWorldEnd() - ZVCoord(-7, 2, 0)).Magnitude(), kAutoSegTol);
     EXPECT_TRUE(BuiltOf<ZVArc>().empty());
 }
 
@@ -92,8 +92,8 @@ TEST_F(AutoSegment, ASplineOfSeveralPiecesGivesItsChords) {
     Run("command 41171\nanswer 2\nclick active 12 -6 0\naccept\nescape\n");
     const std::vector<ZVLine*> lines = BuiltOf<ZVLine>();
     ASSERT_EQ(lines.size(), 2u) << Player()->Error();
-    EXPECT_LT((lines[0]->GetWorldStart() - ZVCoord(8, -6, 0)).Magnitude(), kTol);
-    EXPECT_LT((lines[1]->GetWorldEnd() - ZVCoord(14, -4, 0)).Magnitude(), kTol);
+    EXPECT_LT((lines[0]->GetWorldStart() - ZVCoord(8, -6, 0)).Magnitude(), kAutoSegTol);
+    EXPECT_LT((lines[1]->GetWorldEnd() - ZVCoord(14, -4, 0)).Magnitude(), kAutoSegTol);
     EXPECT_EQ(MessagesOf(ZVAutoSegmentCommands::kCannotDivide), 0u);
 }
 

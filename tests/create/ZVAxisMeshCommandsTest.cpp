@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kAxisMeshTol = 1e-9;
 
 class AxisMeshCommands : public ZVCreateFixture {
 protected:
@@ -66,7 +66,7 @@ TEST_F(AxisMeshCommands, AStraightSweepByTwoPositionsAndItsLength) {
         "click active 0 0 10\nanswer\nanswer 4\nescape\n");
     EXPECT_EQ(MessagesOf(ZVAxisMeshCommands::kCoincide), 1u);
     ASSERT_EQ(Points().size(), 10u) << Player()->Error();
-    EXPECT_NEAR(Highest(), 10, kTol);
+    EXPECT_NEAR(Highest(), 10, kAxisMeshTol);
     boxes->QueueAnswer(ZVID::Yes);
     Run("command 41158\nmenu 2\nclick active 1 1 0\nanswer 1\nmenu 1\nclick active 0 0 0\nclick active 0 0 "
         "10\n"
@@ -74,7 +74,7 @@ TEST_F(AxisMeshCommands, AStraightSweepByTwoPositionsAndItsLength) {
     ASSERT_EQ(Points().size(), 20u) << Player()->Error();
     std::vector<double> heights;
     for (std::size_t k = 10; k < 20; ++k) heights.push_back(Points()[k]->GetWorldCoord().z());
-    EXPECT_NEAR(*std::max_element(heights.begin(), heights.end()), 5, kTol);
+    EXPECT_NEAR(*std::max_element(heights.begin(), heights.end()), 5, kAxisMeshTol);
 }
 
 // A NURBS revolution needs four divisions: the stored two become four, and three is refused with
@@ -90,5 +90,6 @@ TEST_F(AxisMeshCommands, ASphereGrid) {
     Run("command 41156\nmenu 2\nmenu 1\nclick active 3 -3 0\nanswer 1\nanswer 2\nanswer 2\nescape\n");
     const std::vector<ZVPoint*> points = Points();
     ASSERT_EQ(points.size(), 20u) << Player()->Error();
-    for (ZVPoint* p : points) EXPECT_NEAR((p->GetWorldCoord() - ZVCoord(3, -3, 0)).Magnitude(), 1, kTol);
+    for (ZVPoint* p : points)
+        EXPECT_NEAR((p->GetWorldCoord() - ZVCoord(3, -3, 0)).Magnitude(), 1, kAxisMeshTol);
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kDimTol = 1e-9;
 constexpr double kHalfPi = 1.5707963267948966;
 
 // What a replay must give again of one dimension (a baseline child included).
@@ -85,19 +85,19 @@ void ExpectSameShapes(const std::vector<Shape>& want, const std::vector<Shape>& 
         const Shape& a = want[i];
         const Shape& b = got[i];
         EXPECT_EQ(a.kind, b.kind);
-        EXPECT_NEAR(a.value, b.value, kTol);
-        EXPECT_NEAR(std::remainder(a.axis - b.axis, 2 * M_PI), 0.0, kTol);
+        EXPECT_NEAR(a.value, b.value, kDimTol);
+        EXPECT_NEAR(std::remainder(a.axis - b.axis, 2 * M_PI), 0.0, kDimTol);
         EXPECT_EQ(a.modifier, b.modifier);
         EXPECT_EQ(a.threeD, b.threeD);
-        EXPECT_LT((a.text - b.text).Magnitude(), kTol);
+        EXPECT_LT((a.text - b.text).Magnitude(), kDimTol);
         ASSERT_EQ(a.points.size(), b.points.size());
         for (std::size_t k = 0; k < a.points.size(); ++k)
-            EXPECT_LT((a.points[k] - b.points[k]).Magnitude(), kTol);
+            EXPECT_LT((a.points[k] - b.points[k]).Magnitude(), kDimTol);
         for (const ZVCoord& p : {ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), ZVCoord(0, 1, 0), ZVCoord(0, 0, 1)}) {
             ZVCoord pa = p, pb = p;
             a.net.Multiply(pa);
             b.net.Multiply(pb);
-            EXPECT_LT((pa - pb).Magnitude(), kTol);
+            EXPECT_LT((pa - pb).Magnitude(), kDimTol);
         }
     }
 }
@@ -285,7 +285,7 @@ TEST_F(DimensionCommands, EachCommandsRecordingReplaysToTheSameDimensions) {
             for (const Shape& g : got) sizes.push_back(std::fabs(g.value));
             std::sort(sizes.begin(), sizes.end());
             std::sort(want.begin(), want.end());
-            for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(sizes[i], want[i], kTol);
+            for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(sizes[i], want[i], kDimTol);
             for (const char* fragment : c.recorded)
                 EXPECT_NE(recorded.find(fragment), std::string::npos) << fragment;
             EXPECT_EQ(Messages(), std::vector<std::string>{});
@@ -312,12 +312,12 @@ TEST_F(DimensionCommands, CoincidingPositionsAreRefusedAndBackUpFromTheTextAsksT
         "click active 3 2 0\nescape\n");
     EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVLinearDimCommands::kCoincide)});
     ASSERT_EQ(Dims().size(), 1u);
-    EXPECT_NEAR(Dims()[0]->GetMeasuredValue(), 0.0, kTol);
+    EXPECT_NEAR(Dims()[0]->GetMeasuredValue(), 0.0, kDimTol);
 
     Run("command 41266\nclick active 0 -5 0\nclick active 4 -5 0\nbackup\nclick active 6 -5 0\n"
         "click active 2 -7 0\nescape\n");
     ASSERT_EQ(Dims().size(), 2u);
-    EXPECT_NEAR(std::fabs(Dims()[1]->GetMeasuredValue()), 6.0, kTol);
+    EXPECT_NEAR(std::fabs(Dims()[1]->GetMeasuredValue()), 6.0, kDimTol);
 }
 
 // A chain: the second position becomes the first of the next dimension, every text lies on the
@@ -331,16 +331,16 @@ TEST_F(DimensionCommands, ChainedTextsLieOnTheFirstTextsLine) {
     const double sizes[] = {2, 3, 1, 1};
     for (std::size_t i = 0; i < dims.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "dimension " << i);
-        EXPECT_NEAR(std::fabs(dims[i]->GetMeasuredValue()), sizes[i], kTol);
+        EXPECT_NEAR(std::fabs(dims[i]->GetMeasuredValue()), sizes[i], kDimTol);
         ZVCoord text = dims[i]->GetTextPosition();
         dims[i]->ToWorld(text);
-        EXPECT_NEAR(text.y(), i < 3 ? 2.0 : -8.0, kTol);
+        EXPECT_NEAR(text.y(), i < 3 ? 2.0 : -8.0, kDimTol);
     }
     // Each starts where the one before ended.
     EXPECT_LT((PointOf(static_cast<ZVLinearDim*>(dims[1])->GetLocation(0)) - ZVCoord(2, 0, 0)).Magnitude(),
-              kTol);
+              kDimTol);
     EXPECT_LT((PointOf(static_cast<ZVLinearDim*>(dims[2])->GetLocation(0)) - ZVCoord(5, 0, 0)).Magnitude(),
-              kTol);
+              kDimTol);
 }
 
 // A chain and a baseline set ended by Escape with a pick already given for the next dimension:
@@ -399,7 +399,7 @@ TEST_F(DimensionCommands, EachIdBuildsOnItsAxisWithItsSymbol) {
             "click active -2 5 0\nescape\n");
         ASSERT_GT(Dims().size(), before);
         ZVDimension* d = Dims()[before];
-        EXPECT_NEAR(std::remainder(d->GetAxisAngle() + c.placement, 2 * M_PI), 0.0, kTol);
+        EXPECT_NEAR(std::remainder(d->GetAxisAngle() + c.placement, 2 * M_PI), 0.0, kDimTol);
         if (c.modifier >= 0) EXPECT_EQ(d->GetModifier(), c.modifier);
     }
     EXPECT_EQ(Messages(), std::vector<std::string>{});
@@ -425,8 +425,8 @@ TEST_F(DimensionCommands, ChamferDimensionsTakeTheirDepthFromTheModeAndReplay) {
         dims[0]->GetNetMatrix(m);
         ZVCoord origin(0, 0, 0);
         m.Multiply(origin);
-        EXPECT_NEAR(origin.z(), threeD ? 2.0 : 0.0, kTol);
-        EXPECT_NEAR(dims[0]->GetMeasuredValue(), 3.0, kTol) << "the leg of the chamfer";
+        EXPECT_NEAR(origin.z(), threeD ? 2.0 : 0.0, kDimTol);
+        EXPECT_NEAR(dims[0]->GetMeasuredValue(), 3.0, kDimTol) << "the leg of the chamfer";
         UndoDimensions();
     }
 }
@@ -460,7 +460,7 @@ TEST_F(DimensionCommands, RadiusAndDiameterDimensionsReplayAndKeepTheirElbowsIns
                                               : "");
             EXPECT_NE(recorded.find(c.recorded), std::string::npos) << recorded;
             ASSERT_EQ(Dims().size(), 1u);
-            EXPECT_NEAR(Dims()[0]->GetMeasuredValue(), c.value, kTol);
+            EXPECT_NEAR(Dims()[0]->GetMeasuredValue(), c.value, kDimTol);
             UndoDimensions();
         }
     }
@@ -503,7 +503,7 @@ TEST_F(DimensionCommands, ArcDimensionsAlongAnAxisReplayAndRememberTheTypedAngle
                 RecordAndReplay(c.id, c.clicks, inputMode, c.literalReplay, c.inputReplay);
             EXPECT_NE(recorded.find(c.recorded), std::string::npos) << recorded;
             ASSERT_EQ(Dims().size(), 1u);
-            EXPECT_NEAR(std::fabs(Dims()[0]->GetMeasuredValue()), c.value, kTol);
+            EXPECT_NEAR(std::fabs(Dims()[0]->GetMeasuredValue()), c.value, kDimTol);
             EXPECT_NEAR(std::remainder(Dims()[0]->GetAxisAngle() + c.degrees * M_PI / 180, 2 * M_PI), 0.0,
                         1e-9);
             UndoDimensions();
@@ -570,7 +570,7 @@ TEST_F(DimensionCommands, WithoutFreeDimensionsOnlyPositionsOnEntitiesAreTaken) 
     const std::string recorded = Recorded();
     EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVLinearDimCommands::kUnusable)});
     ASSERT_EQ(Dims().size(), 1u);
-    EXPECT_NEAR(std::fabs(Dims()[0]->GetMeasuredValue()), 4.0, kTol);
+    EXPECT_NEAR(std::fabs(Dims()[0]->GetMeasuredValue()), 4.0, kDimTol);
     const std::vector<Shape> made = Shapes(Built());
     UndoDimensions();
     // The refused position was asked too; the ends are asked with the end method.
@@ -612,13 +612,13 @@ TEST_F(DimensionCommands, ACentreLinePickedHalfwayMovesItsEndAndTheMoveReplays) 
     EXPECT_NE(recorded.find("SETENTLOC " + std::to_string(line->GetID()) + ", 2, locMove\n"),
               std::string::npos)
         << recorded;
-    EXPECT_LT((line->GetFirstPoint() - ZVCoord(0, -8, 0)).Magnitude(), kTol);
-    EXPECT_LT((line->GetSecondPoint() - ZVCoord(5, -7, 0)).Magnitude(), kTol);
+    EXPECT_LT((line->GetFirstPoint() - ZVCoord(0, -8, 0)).Magnitude(), kDimTol);
+    EXPECT_LT((line->GetSecondPoint() - ZVCoord(5, -7, 0)).Magnitude(), kDimTol);
     ASSERT_TRUE(doc->Undo());
-    EXPECT_LT((line->GetSecondPoint() - ZVCoord(6, -8, 0)).Magnitude(), kTol);
+    EXPECT_LT((line->GetSecondPoint() - ZVCoord(6, -8, 0)).Magnitude(), kDimTol);
     ReplayHere(recorded, "click active 5 -7 0\n");
-    EXPECT_LT((line->GetSecondPoint() - ZVCoord(5, -7, 0)).Magnitude(), kTol);
-    EXPECT_LT((line->GetFirstPoint() - ZVCoord(0, -8, 0)).Magnitude(), kTol);
+    EXPECT_LT((line->GetSecondPoint() - ZVCoord(5, -7, 0)).Magnitude(), kDimTol);
+    EXPECT_LT((line->GetFirstPoint() - ZVCoord(0, -8, 0)).Magnitude(), kDimTol);
 }
 
 // Centre lines: type 0 refuses an end straight above the start (10944) and type 2 takes it; the
@@ -657,8 +657,8 @@ TEST_F(DimensionCommands, CentreLinesAndMarksReplay) {
     }
     ReplayHere(recorded, "click active 0 -8 0\nclick active 0 -4 0\n");
     ASSERT_EQ(lines().size(), 1u);
-    EXPECT_LT((lines()[0]->GetFirstPoint() - a).Magnitude(), kTol);
-    EXPECT_LT((lines()[0]->GetSecondPoint() - b).Magnitude(), kTol);
+    EXPECT_LT((lines()[0]->GetFirstPoint() - a).Magnitude(), kDimTol);
+    EXPECT_LT((lines()[0]->GetSecondPoint() - b).Magnitude(), kDimTol);
     EXPECT_EQ(lines()[0]->GetExtension(), 0.05);
     while (!lines().empty() && doc->Undo()) {
     }
@@ -685,7 +685,7 @@ TEST_F(DimensionCommands, CentreLinesAndMarksReplay) {
     }
     ReplayHere(recorded, picks);
     ASSERT_EQ(lines().size(), 3u);
-    EXPECT_LT((lines()[0]->GetFirstPoint() - centre).Magnitude(), kTol);
+    EXPECT_LT((lines()[0]->GetFirstPoint() - centre).Magnitude(), kDimTol);
     EXPECT_EQ(lines()[0]->GetType(), ZVS::CL_Cross);
     ZVCenterLineCommand::SetSheetRunner(nullptr);
 }
@@ -698,7 +698,7 @@ TEST_F(DimensionCommands, ThePlacedTextIsDrawnWhereItWasDropped) {
     ASSERT_EQ(dims.size(), 1u);
     ZVCoord text = dims[0]->GetTextPosition();
     dims[0]->ToWorld(text);
-    ASSERT_LT((text - ZVCoord(16, 17, 0)).Magnitude(), kTol);
+    ASSERT_LT((text - ZVCoord(16, 17, 0)).Magnitude(), kDimTol);
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     ZVGKey drawn = 0;
     for (const ZVGKey child : db.Children(dims[0]->GetSegmentKey(false)))

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-7;
+constexpr double kPickTol = 1e-7;
 
 class DrawInstPick : public ZVCreateFixture {
 protected:
@@ -68,7 +68,7 @@ protected:
         db.FlushContents(db.ShowSegmentPath(inst->GetModelGeometryKey()), "geometry, subsegments");
         for (ZVLine* l : {l1, l2}) l->AddToDrawInst(inst, false, false, false);
     }
-    static bool Near(const ZVCoord& a, const ZVCoord& b) { return (a - b).Magnitude() < kTol; }
+    static bool Near(const ZVCoord& a, const ZVCoord& b) { return (a - b).Magnitude() < kPickTol; }
     // The part of `e` the instance shows, from its trim record.
     static void ExpectTrim(const ZVDrawInst* inst, const ZVEntity* e, bool start, double startT, bool end,
                            double endT) {
@@ -77,10 +77,10 @@ protected:
         EXPECT_EQ(t->trimStart, start);
         EXPECT_EQ(t->trimEnd, end);
         if (start) {
-            EXPECT_NEAR(t->startT, startT, kTol);
+            EXPECT_NEAR(t->startT, startT, kPickTol);
         }
         if (end) {
-            EXPECT_NEAR(t->endT, endT, kTol);
+            EXPECT_NEAR(t->endT, endT, kPickTol);
         }
     }
 
@@ -142,7 +142,7 @@ TEST_F(DrawInstPick, TheRadiusIsScaledByTheInstance) {
         ASSERT_EQ(Made().size(), had + 1);
         auto* arc = dynamic_cast<ZVArc*>(Made().back());
         ASSERT_TRUE(arc);
-        EXPECT_NEAR(arc->GetRadius(), 1.0, kTol);
+        EXPECT_NEAR(arc->GetRadius(), 1.0, kPickTol);
         EXPECT_TRUE(Near(arc->GetWorldCenter(), {7, -8, 0}));
         EXPECT_TRUE(Near(l1->GetWorldStart(), {6, -9, 0}) && Near(l1->GetWorldEnd(), {9, -9, 0}));
         EXPECT_TRUE(Near(l2->GetWorldStart(), {6, -9, 0}) && Near(l2->GetWorldEnd(), {6, -6, 0}));

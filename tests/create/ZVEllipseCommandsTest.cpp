@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-7;
+constexpr double kEllipseTol = 1e-7;
 
 class EllipseCommands : public ZVCreateFixture {
 protected:
@@ -70,7 +70,7 @@ TEST_F(EllipseCommands, AxesAtEachCentreAndTheWholeItemSkipsTheEndAngle) {
     ASSERT_EQ(Ellipses().size(), 2u) << Player()->Error();
     ExpectOnEllipse(*Ellipses()[0], {1, 1, 0}, 2, 1, {1, 0, 0});
     ExpectOnEllipse(*Ellipses()[1], {10, 0, 0}, 2, 1, {1, 0, 0});
-    EXPECT_LT((At(*Ellipses()[0], 0) - At(*Ellipses()[0], 1)).Magnitude(), kTol);  // closed
+    EXPECT_LT((At(*Ellipses()[0], 0) - At(*Ellipses()[0], 1)).Magnitude(), kEllipseTol);  // closed
 }
 
 // Start 90 and end 180 with the axis at 30 degrees: the arc runs from the point at 120 degrees to
@@ -81,8 +81,8 @@ TEST_F(EllipseCommands, AnArcBetweenItsAnglesOnATurnedAxis) {
     const double pi = std::acos(-1.0);
     const ZVCoord from(2 * std::cos(120 * pi / 180), 2 * std::sin(120 * pi / 180), 0);
     const ZVCoord to(2 * std::cos(210 * pi / 180), 2 * std::sin(210 * pi / 180), 0);
-    EXPECT_LT((At(*Ellipses()[0], 0) - from).Magnitude(), kTol);
-    EXPECT_LT((At(*Ellipses()[0], 1) - to).Magnitude(), kTol);
+    EXPECT_LT((At(*Ellipses()[0], 0) - from).Magnitude(), kEllipseTol);
+    EXPECT_LT((At(*Ellipses()[0], 1) - to).Magnitude(), kEllipseTol);
 }
 
 // A semi-axis of no length is refused and asked again; a negative one is kept.

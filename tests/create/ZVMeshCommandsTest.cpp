@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kMeshTol = 1e-9;
 
 class MeshCommands : public ZVCreateFixture {
 protected:
@@ -61,8 +61,8 @@ TEST_F(MeshCommands, ASweepOfTwoLinesGivesTwelveLinesAndNoBuildsNothing) {
     ASSERT_EQ(lines.size(), 12u) << Player()->Error();
     bool lastRow = false;
     for (ZVLine* l : lines)
-        lastRow |= (l->GetWorldStart() - ZVCoord(0, 4, 0)).Magnitude() < kTol &&
-                   (l->GetWorldEnd() - ZVCoord(2, 6, 0)).Magnitude() < kTol;
+        lastRow |= (l->GetWorldStart() - ZVCoord(0, 4, 0)).Magnitude() < kMeshTol &&
+                   (l->GetWorldEnd() - ZVCoord(2, 6, 0)).Magnitude() < kMeshTol;
     EXPECT_TRUE(lastRow);
     ASSERT_TRUE(doc->Undo());
     EXPECT_TRUE(Built().empty());  // one undo step for the mesh
@@ -90,7 +90,7 @@ TEST_F(MeshCommands, PointsBetweenTwoCurves) {
     ASSERT_EQ(points.size(), 10u) << Player()->Error();
     for (ZVPoint* p : points) {
         const double y = p->GetWorldCoord().y();
-        EXPECT_TRUE(std::abs(y + 6) < kTol || std::abs(y + 2) < kTol) << y;
+        EXPECT_TRUE(std::abs(y + 6) < kMeshTol || std::abs(y + 2) < kMeshTol) << y;
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F(MeshCommands, TheRecordingReplaysTheMesh) {
     for (std::size_t k = 0; k < 12; ++k) {
         auto* again = dynamic_cast<ZVLine*>(active->entities()[k + 2]);
         ASSERT_NE(again, nullptr);
-        EXPECT_LT((again->GetWorldStart() - lines[k]->GetWorldStart()).Magnitude(), kTol);
-        EXPECT_LT((again->GetWorldEnd() - lines[k]->GetWorldEnd()).Magnitude(), kTol);
+        EXPECT_LT((again->GetWorldStart() - lines[k]->GetWorldStart()).Magnitude(), kMeshTol);
+        EXPECT_LT((again->GetWorldEnd() - lines[k]->GetWorldEnd()).Magnitude(), kMeshTol);
     }
 }

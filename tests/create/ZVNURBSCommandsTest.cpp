@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kNurbsTol = 1e-9;
 
 class NURBSCommands : public ZVCreateFixture {
 protected:
@@ -139,6 +139,6 @@ TEST_F(NURBSCommands, TheRecordingReplaysTheSameCurve) {
         ZVCoord a, b;
         ASSERT_EQ(Curves()[0]->Evaluate(false, false, 1, t, nullptr, &a), 0);
         ASSERT_EQ(again->Evaluate(false, false, 1, t, nullptr, &b), 0);
-        EXPECT_LT((a - b).Magnitude(), kTol) << t;
+        EXPECT_LT((a - b).Magnitude(), kNurbsTol) << t;
     }
 }

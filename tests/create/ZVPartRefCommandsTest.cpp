@@ -27,7 +27,7 @@
 namespace {
 
 // A window around the two references (nothing else of the part lies inside).
-const char* const kWindow = "menu 3\nmenu 1\nclick active 9 9 0\nclick active 31 13 0\naccept\n";
+const char* const kPartRefWindow = "menu 3\nmenu 1\nclick active 9 9 0\nclick active 31 13 0\naccept\n";
 
 class PartRefCommands : public ZVCreateFixture {
 protected:
@@ -70,11 +70,11 @@ TEST_F(PartRefCommands, EachSelectedReferenceTakesTheOppositeOfItsOwnState) {
     refs[1]->Hide(true);
     doc->NoteState();
     doc->PurgeUndo(true);
-    Run(std::string("command 41829\n") + kWindow + "escape\n");
+    Run(std::string("command 41829\n") + kPartRefWindow + "escape\n");
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_TRUE(refs[0]->IsHidden());
     EXPECT_FALSE(refs[1]->IsHidden());
-    Run(std::string("command 41842\n") + kWindow + "escape\n");
+    Run(std::string("command 41842\n") + kPartRefWindow + "escape\n");
     EXPECT_TRUE(refs[0]->IsExploded() && refs[1]->IsExploded());
     EXPECT_EQ(UndoSteps(*doc), 2) << "one step per selection";
     EXPECT_FALSE(refs[0]->IsHidden());
@@ -204,14 +204,14 @@ TEST_F(PartRefCommands, OpeningShowsThePartsOfTheSelectedReferencesInWindows) {
     auto bolt = design->OnOpenPart("Bolt", ZVDesignFileDoc::OpenOrCreate, true);
     ASSERT_TRUE(bolt.ok());
     for (ZVPartRef* ref : refs) ref->SetReferencedPart(*bolt);
-    Run(std::string("command 41828\n") + kWindow + "accept\n");
+    Run(std::string("command 41828\n") + kPartRefWindow + "accept\n");
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_EQ(windows, std::vector<ZVPartDoc*>{*bolt});
     for (ZVPartRef* ref : refs) ref->SetReferencedPart(&shown);
     windows.clear();
     refs[0]->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
     refs[1]->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
-    Run(std::string("command 41828\n") + kWindow + "accept\n");
+    Run(std::string("command 41828\n") + kPartRefWindow + "accept\n");
     EXPECT_TRUE(windows.empty());
     for (ZVPartRef* ref : refs) ref->SetReferencedPart(&shown);
 }
@@ -266,7 +266,7 @@ TEST_F(PartRefCommands, TheExplodedPositionExplodesAndDeletingUndoes) {
     EXPECT_TRUE(refs[1]->IsExploded());
     EXPECT_LT((refs[1]->GetExplodedOffset() - ZVCoord(5, 0, 0)).Magnitude(), 1e-9);
 
-    Run(std::string("command 41833\n") + kWindow + "escape\n");
+    Run(std::string("command 41833\n") + kPartRefWindow + "escape\n");
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_TRUE(refs[0]->is_ghost() && refs[1]->is_ghost());
     ASSERT_TRUE(doc->Undo());

@@ -17,7 +17,7 @@
 
 namespace {
 
-using P = ZVPlaneCommands;
+using PlaneCmds = ZVPlaneCommands;
 
 class PlaneCommands : public ZVCreateFixture {
 protected:
@@ -45,10 +45,10 @@ protected:
 TEST(PlaneSteps, TheConstructionChoosesTheSteps) {
     struct Case {
         const char* what;
-        P::Construction c;
+        PlaneCmds::Construction c;
         std::vector<int> steps;
     };
-    P::Construction curve, line, offsets, points;
+    PlaneCmds::Construction curve, line, offsets, points;
     curve.firstIsCurvePlane = curve.entityPlane = true;
     line.lineMode = true;
     offsets.multipleOffsets = offsets.entityPlane = true;
@@ -60,9 +60,9 @@ TEST(PlaneSteps, TheConstructionChoosesTheSteps) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         std::vector<int> forward, backward;
-        for (int s = 1; s != 7; s = P::Next(s, k.c, true)) forward.push_back(s);
+        for (int s = 1; s != 7; s = PlaneCmds::Next(s, k.c, true)) forward.push_back(s);
         forward.push_back(7);
-        for (int s = 7; s != 0; s = P::Next(s, k.c, false)) backward.push_back(s);
+        for (int s = 7; s != 0; s = PlaneCmds::Next(s, k.c, false)) backward.push_back(s);
         std::reverse(backward.begin(), backward.end());
         EXPECT_EQ(forward, k.steps);
         EXPECT_EQ(backward, k.steps);
@@ -83,7 +83,7 @@ TEST_F(PlaneCommands, ThreePositionsAndTheirRecording) {
     EXPECT_LT((Origin(*planes[0]) - ZVCoord(1, 1, 0)).Magnitude(), 1e-9);
     EXPECT_EQ(dynamic_cast<ZVPlane3P*>(planes[1]), nullptr);
     EXPECT_LT((Origin(*planes[1]) - ZVCoord(5, 5, 0)).Magnitude(), 1e-9);
-    EXPECT_EQ(MessagesOf(P::kNoPlane), 1u);
+    EXPECT_EQ(MessagesOf(PlaneCmds::kNoPlane), 1u);
     // Each command ends by clearing the user mask it used.
     EXPECT_EQ(recorded, "NoteState\nMASKCLEAR\n\nNoteState\nMASKCLEAR\n\n");
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kPointTol = 1e-9;
 
 class PointCommands : public ZVCreateFixture {
 protected:
@@ -26,7 +26,7 @@ protected:
     static void ExpectPoints(const std::vector<ZVCoord>& got, const std::vector<ZVCoord>& want) {
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t i = 0; i < want.size(); ++i)
-            EXPECT_LT((got[i] - want[i]).Magnitude(), kTol)
+            EXPECT_LT((got[i] - want[i]).Magnitude(), kPointTol)
                 << i << ": " << got[i].x() << " " << got[i].y() << " " << got[i].z();
     }
     std::vector<std::string> Messages() const {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kPolygonTol = 1e-9;
 
 class PolygonCommands : public ZVCreateFixture {
 protected:
@@ -47,7 +47,7 @@ TEST_F(PolygonCommands, RegularPolygonOfLinesReplays) {
     auto* first = dynamic_cast<ZVLine*>(built[0]);
     auto* last = dynamic_cast<ZVLine*>(built[5]);
     ASSERT_TRUE(first && last);
-    EXPECT_LT((first->GetWorldStart() - ZVCoord(0.25, -std::sqrt(3.0) / 4, 0)).Magnitude(), kTol);
+    EXPECT_LT((first->GetWorldStart() - ZVCoord(0.25, -std::sqrt(3.0) / 4, 0)).Magnitude(), kPolygonTol);
     EXPECT_LT((last->GetWorldEnd() - first->GetWorldStart()).Magnitude(), 1e-12);
     std::unique_ptr<ZVPartDoc> fresh = ReplayFresh(Recorded());
     ExpectSame(Built(), LevelEntities(*fresh));
@@ -76,7 +76,7 @@ TEST_F(PolygonCommands, SizeOptionsGiveTheVertexDistance) {
         const std::vector<ZVCoord> starts = LineStarts(had);
         ASSERT_FALSE(starts.empty());
         for (const ZVCoord& p : starts)
-            EXPECT_NEAR((p - ZVCoord(-6, -6, 0)).Magnitude(), c.vertexDistance, kTol);
+            EXPECT_NEAR((p - ZVCoord(-6, -6, 0)).Magnitude(), c.vertexDistance, kPolygonTol);
     }
     EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVPolygonCommands::kTooFewSides)});
 }
@@ -112,7 +112,7 @@ TEST_F(PolygonCommands, RectanglesByTwoCorners) {
     ASSERT_EQ(built.size(), 4u + 6u + 1u);
     auto* left = dynamic_cast<ZVLine*>(built[4]);
     ASSERT_TRUE(left) << "the rounded rectangle of half the width keeps only its vertical sides";
-    EXPECT_LT((left->GetWorldStart() - ZVCoord(-6, -5.5, 0)).Magnitude(), kTol);
+    EXPECT_LT((left->GetWorldStart() - ZVCoord(-6, -5.5, 0)).Magnitude(), kPolygonTol);
     EXPECT_TRUE(dynamic_cast<ZVArc*>(built[6]));
     const std::string recorded = Recorded();
     std::unique_ptr<ZVPartDoc> fresh = ReplayFresh(recorded);
@@ -135,14 +135,14 @@ TEST_F(PolygonCommands, RectanglesAtAnAnchor) {
     ASSERT_EQ(built.size(), 4u + 8u + 1u);
     auto* bottom = dynamic_cast<ZVLine*>(built[0]);
     ASSERT_TRUE(bottom);
-    EXPECT_LT((bottom->GetWorldStart() - ZVCoord(4, 4.5, 0)).Magnitude(), kTol);
-    EXPECT_LT((bottom->GetWorldEnd() - ZVCoord(6, 4.5, 0)).Magnitude(), kTol);
+    EXPECT_LT((bottom->GetWorldStart() - ZVCoord(4, 4.5, 0)).Magnitude(), kPolygonTol);
+    EXPECT_LT((bottom->GetWorldEnd() - ZVCoord(6, 4.5, 0)).Magnitude(), kPolygonTol);
     auto* poly = dynamic_cast<ZVPolyline*>(built[12]);
     ASSERT_TRUE(poly);
     ZVCoord s, e;
     ASSERT_EQ(poly->EndPts(s, e, nullptr), 0);
     // The anchor code is one named default of the anchor forms: 41077 left it at 5, the centre.
-    EXPECT_LT((s - ZVCoord(5.5, -3, 0)).Magnitude(), kTol);
+    EXPECT_LT((s - ZVCoord(5.5, -3, 0)).Magnitude(), kPolygonTol);
     std::unique_ptr<ZVPartDoc> fresh = ReplayFresh(Recorded());
     ExpectSame(built, LevelEntities(*fresh));
 }

@@ -22,16 +22,16 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kReattachTol = 1e-9;
 
-ZVCoord PointOf(const ZVLocation* loc) {
+ZVCoord ReattachPointOf(const ZVLocation* loc) {
     ZVCoord p(1e300, 1e300, 1e300);
     if (loc) (void)loc->GetCoord(p);
     return p;
 }
 
 // A window around the dimensions the tests place below the part's entities.
-const char* const kWindow = "menu 3\nmenu 1\nclick active 5 -11.5 0\nclick active 15 -7 0\naccept\n";
+const char* const kReattachWindow = "menu 3\nmenu 1\nclick active 5 -11.5 0\nclick active 15 -7 0\naccept\n";
 
 class Reattach : public ZVCreateFixture {
 protected:
@@ -58,15 +58,15 @@ protected:
     std::vector<ZVCoord> Points() const {
         std::vector<ZVCoord> out;
         for (const ZVLinearDim* d : dims) {
-            out.push_back(PointOf(d->GetLocation(0)));
-            out.push_back(PointOf(d->GetLocation(1)));
+            out.push_back(ReattachPointOf(d->GetLocation(0)));
+            out.push_back(ReattachPointOf(d->GetLocation(1)));
         }
         return out;
     }
     static void ExpectPoints(const std::vector<ZVCoord>& want, const std::vector<ZVCoord>& got) {
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t i = 0; i < want.size(); ++i)
-            EXPECT_LT((got[i] - want[i]).Magnitude(), kTol) << "point " << i;
+            EXPECT_LT((got[i] - want[i]).Magnitude(), kReattachTol) << "point " << i;
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;
@@ -85,21 +85,22 @@ TEST_F(Reattach, BackUpReturnsToThePreviousDimensionAndTheChangesReplay) {
     MakeDims();
     const std::vector<ZVCoord> before = Points();
     StartRecording();
-    Run(std::string("command 41424\n") + kWindow +
+    Run(std::string("command 41424\n") + kReattachWindow +
         "menu 3\nclick active 0.1 0.1 0\nclick active 3.9 3.9 0\nbackup\nclick active 0.1 3.9 0\n"
         "click active 0.1 0.1 0\nclick active 3.9 3.9 0\nbackup\n");
     const std::string recorded = Recorded();
     SCOPED_TRACE(recorded);
     const std::vector<ZVCoord> after = Points();
     // The selection's first dimension took its second position again after the back-up.
-    const int first = (PointOf(dims[0]->GetLocation(1)) - ZVCoord(0, 4, 0)).Magnitude() < kTol ? 0 : 1;
+    const int first =
+        (ReattachPointOf(dims[0]->GetLocation(1)) - ZVCoord(0, 4, 0)).Magnitude() < kReattachTol ? 0 : 1;
     ZVLinearDim* firstDim = dims[static_cast<std::size_t>(first)];
     ZVLinearDim* secondDim = dims[static_cast<std::size_t>(1 - first)];
     ExpectPoints({ZVCoord(0, 0, 0), ZVCoord(0, 4, 0), ZVCoord(0, 0, 0), ZVCoord(4, 4, 0)},
-                 {PointOf(firstDim->GetLocation(0)), PointOf(firstDim->GetLocation(1)),
-                  PointOf(secondDim->GetLocation(0)), PointOf(secondDim->GetLocation(1))});
-    EXPECT_NEAR(firstDim->GetMeasuredValue(), 0.0, kTol);
-    EXPECT_NEAR(std::fabs(secondDim->GetMeasuredValue()), 4.0, kTol);
+                 {ReattachPointOf(firstDim->GetLocation(0)), ReattachPointOf(firstDim->GetLocation(1)),
+                  ReattachPointOf(secondDim->GetLocation(0)), ReattachPointOf(secondDim->GetLocation(1))});
+    EXPECT_NEAR(firstDim->GetMeasuredValue(), 0.0, kReattachTol);
+    EXPECT_NEAR(std::fabs(secondDim->GetMeasuredValue()), 4.0, kReattachTol);
     const std::string again = "DIMREATTACH " + std::to_string(firstDim->GetID()) + ", 1, locAttach\n";
     const std::size_t once = recorded.find(again);
     ASSERT_NE(once, std::string::npos);
@@ -132,7 +133,7 @@ TEST_F(Reattach, ARadiusDimensionTakesAnotherArcAndBadStatementsAreRefused) {
     const std::string recorded = Recorded();
     SCOPED_TRACE(recorded);
     EXPECT_EQ(dim->GetArc().get(), other);
-    EXPECT_NEAR(dim->GetMeasuredValue(), 1.0, kTol);
+    EXPECT_NEAR(dim->GetMeasuredValue(), 1.0, kReattachTol);
     EXPECT_NE(recorded.find("DIMREATTACH " + std::to_string(dim->GetID()) + ", 0, entAttach\n"),
               std::string::npos);
     EXPECT_EQ(UndoSteps(*doc), 1);
@@ -211,7 +212,7 @@ TEST_F(Reattach, ADimensionMeasuredOnAnArcTakesAnotherArcAtTheDirectionGiven) {
     back.TranslateTo(ZVCoord(10, -9, 0));
     (void)Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), back, 1.0, 0.0, 0.0));
     doc->PurgeUndo(true);
-    const ZVCoord before[2] = {PointOf(dim->GetLocation(0)), PointOf(dim->GetLocation(1))};
+    const ZVCoord before[2] = {ReattachPointOf(dim->GetLocation(0)), ReattachPointOf(dim->GetLocation(1))};
     const std::string select = "menu 3\nmenu 1\nclick active -5.5 1.5 0\nclick active -1 6 0\naccept\n";
     const std::string partArc = "click active -6.41421356 3.41421356 0\n";
 
@@ -249,24 +250,24 @@ TEST_F(Reattach, ADimensionMeasuredOnAnArcTakesAnotherArcAtTheDirectionGiven) {
             const ZVCoord toText = text - c.centre;
             if (along.x() * toText.x() + along.y() * toText.y() < 0) along = along * -1.0;
             const ZVCoord onCircle = c.centre + along * c.value;
-            EXPECT_LT((PointOf(dim->GetLocation(0)) - c.centre).Magnitude(), kTol);
-            const ZVCoord got = PointOf(dim->GetLocation(1));
-            EXPECT_LT((got - onCircle).Magnitude(), kTol) << got.x() << ", " << got.y();
-            EXPECT_NEAR(std::fabs(dim->GetMeasuredValue()), c.value, kTol);
-            EXPECT_NEAR(std::remainder(dim->GetAxisAngle() + a, M_PI), 0.0, kTol);
+            EXPECT_LT((ReattachPointOf(dim->GetLocation(0)) - c.centre).Magnitude(), kReattachTol);
+            const ZVCoord got = ReattachPointOf(dim->GetLocation(1));
+            EXPECT_LT((got - onCircle).Magnitude(), kReattachTol) << got.x() << ", " << got.y();
+            EXPECT_NEAR(std::fabs(dim->GetMeasuredValue()), c.value, kReattachTol);
+            EXPECT_NEAR(std::remainder(dim->GetAxisAngle() + a, M_PI), 0.0, kReattachTol);
             auto* radial = dynamic_cast<ZVRadialLoc*>(dim->GetLocation(1));
             ASSERT_NE(radial, nullptr);
             const double pointAngle = std::atan2(along.y(), along.x());
             EXPECT_NEAR(
                 std::remainder(radial->GetAngle() - (c.fromBack ? M_PI - pointAngle : pointAngle), 2 * M_PI),
-                0.0, kTol);
+                0.0, kReattachTol);
         };
         check();
         EXPECT_NE(recorded.find("DIMREATTACH " + std::to_string(dim->GetID()) + c.recorded),
                   std::string::npos);
         EXPECT_EQ(UndoSteps(*doc), 1);
-        EXPECT_LT((PointOf(dim->GetLocation(0)) - before[0]).Magnitude(), kTol);
-        EXPECT_LT((PointOf(dim->GetLocation(1)) - before[1]).Magnitude(), kTol);
+        EXPECT_LT((ReattachPointOf(dim->GetLocation(0)) - before[0]).Magnitude(), kReattachTol);
+        EXPECT_LT((ReattachPointOf(dim->GetLocation(1)) - before[1]).Magnitude(), kReattachTol);
         ReplayHere(recorded, select + c.replay);
         check();
         EXPECT_EQ(UndoSteps(*doc), 1);

@@ -50,7 +50,7 @@ struct FakeSectionSheet final : ZVSectionViewSheetPort {
 // The positions of a line at x = 5 from y = -20 to 20: plane point, first end, last end.
 const char* const kLine = "click active 5 0 0\nclick active 5 -20 0\nclick active 5 20 0\n";
 // A window around the box (0..10 in x and y).
-const char* const kWindow = "menu 3\nmenu 1\nclick active -1 -1 0\nclick active 11 11 0\naccept\n";
+const char* const kSectionWindow = "menu 3\nmenu 1\nclick active -1 -1 0\nclick active 11 11 0\naccept\n";
 
 // The hatches (their lines) and notes (text, height and place) among what was built.
 std::vector<std::string> Labels(const std::vector<ZVEntity*>& built) {
@@ -409,7 +409,7 @@ TEST_F(SectionViewCommands, InAModelTheSectionViewEndsAsModelEntities) {
     Box();
     choices.showTitle = false;
     answers = {1};
-    Run(std::string("command 41488\n") + kLine + kWindow + "click active 30 5 0\n");
+    Run(std::string("command 41488\n") + kLine + kSectionWindow + "click active 30 5 0\n");
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_TRUE(BuiltOf<ZVSectionView>().empty());
     const std::vector<ZVCuttingPlaneLine*> lines = BuiltOf<ZVCuttingPlaneLine>();
@@ -442,7 +442,7 @@ TEST_F(SectionViewCommands, ASectionInAModelReplaysItsModelEntities) {
     choices.showTitle = true;
     answers = {1};
     StartRecording();
-    Run(std::string("command 41488\n") + kLine + kWindow + "click active 30 5 0\n");
+    Run(std::string("command 41488\n") + kLine + kSectionWindow + "click active 30 5 0\n");
     EXPECT_EQ(Player()->Error(), "");
     const std::vector<std::string> made = Dump(Built());
     ASSERT_EQ(made.size(), 4u) << "the cut face's sides";
@@ -451,7 +451,7 @@ TEST_F(SectionViewCommands, ASectionInAModelReplaysItsModelEntities) {
     const std::string recorded = Recorded();
     ASSERT_TRUE(doc->Undo());
     ASSERT_TRUE(Built().empty());
-    ReplayHere(recorded, kWindow);
+    ReplayHere(recorded, kSectionWindow);
     EXPECT_EQ(Dump(Built()), made);
     EXPECT_EQ(Labels(Built()), labels);
 }
@@ -462,7 +462,7 @@ TEST_F(SectionViewCommands, ASelectionWithoutSolidsIsRefusedAndAskedAgain) {
     answers = {1};
     // The window catches only the line's middle: no solid.
     Run(std::string("command 41488\n") + kLine +
-        "menu 3\nmenu 1\nclick active 20 20 0\nclick active 30 30 0\naccept\n" + kWindow + "escape\n");
+        "menu 3\nmenu 1\nclick active 20 20 0\nclick active 30 30 0\naccept\n" + kSectionWindow + "escape\n");
     EXPECT_TRUE(BuiltOf<ZVSectionView>().empty()) << "escaped at the placement";
     EXPECT_EQ(BuiltOf<ZVCuttingPlaneLine>().size(), 1u) << "the line stays";
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kSplineTol = 1e-9;
 
 class SplineCommands : public ZVCreateFixture {
 protected:
@@ -58,7 +58,7 @@ protected:
 void ExpectNodes(const std::vector<ZVCoord>& got, const std::vector<ZVCoord>& want) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t k = 0; k < got.size(); ++k)
-        EXPECT_LT((got[k] - want[k]).Magnitude(), kTol)
+        EXPECT_LT((got[k] - want[k]).Magnitude(), kSplineTol)
             << "node " << k << ": " << got[k].x() << ", " << got[k].y();
 }
 
@@ -89,8 +89,8 @@ TEST_F(SplineCommands, NodesThatAllCoincideShowTheMessageAndStay) {
     ASSERT_EQ(Splines().size(), 1u) << Player()->Error();
     const std::vector<ZVCoord> nodes = Nodes(*Splines()[0]);
     ASSERT_FALSE(nodes.empty());
-    EXPECT_LT((nodes.front() - ZVCoord(1, 1, 0)).Magnitude(), kTol);
-    EXPECT_LT((nodes.back() - ZVCoord(5, 1, 0)).Magnitude(), kTol);
+    EXPECT_LT((nodes.front() - ZVCoord(1, 1, 0)).Magnitude(), kSplineTol);
+    EXPECT_LT((nodes.back() - ZVCoord(5, 1, 0)).Magnitude(), kSplineTol);
 }
 
 // Back-up at the start vector drops every node; back-up at the end vector returns to the start vector.
@@ -177,6 +177,6 @@ TEST_F(SplineCommands, TheRecordingReplaysTheSameSpline) {
         ZVCoord a, b;
         ASSERT_EQ(Splines()[0]->Evaluate(false, false, 1, t, nullptr, &a), 0);
         ASSERT_EQ(again->Evaluate(false, false, 1, t, nullptr, &b), 0);
-        EXPECT_LT((a - b).Magnitude(), kTol) << t;
+        EXPECT_LT((a - b).Magnitude(), kSplineTol) << t;
     }
 }

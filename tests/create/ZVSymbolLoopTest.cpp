@@ -24,7 +24,7 @@ namespace {
 using zv_create::ShowState;
 using zv_create::SymbolMember;
 
-constexpr double kTol = 1e-9;
+constexpr double kLoopTol = 1e-9;
 
 // When the sheet is shown again: every member against the same states.
 TEST(SymbolLoop, ShowRuleOfEveryMember) {
@@ -142,8 +142,8 @@ TEST_F(CoordDimCommand, DimensionsMeasureFromOneOriginUntilTheUserBacksUp) {
     const ZVCoord offsets[] = {{2, 1, 0}, {4, -1, 0}, {1, 2, 0}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_LT((dims[i]->GetOriginCoord() - origins[i]).Magnitude(), kTol);
-        EXPECT_LT((dims[i]->GetDimensionCoord() - origins[i] - offsets[i]).Magnitude(), kTol);
+        EXPECT_LT((dims[i]->GetOriginCoord() - origins[i]).Magnitude(), kLoopTol);
+        EXPECT_LT((dims[i]->GetDimensionCoord() - origins[i] - offsets[i]).Magnitude(), kLoopTol);
         EXPECT_EQ(dims[i]->GetShrink(), 0.25);
         EXPECT_NE(dims[i]->GetOriginLoc(), nullptr);
     }
@@ -190,8 +190,8 @@ TEST_F(CoordDimCommand, FreePositionsOnlyWithThePointOption) {
     ASSERT_EQ(Made<ZVCoordinateDim>().size(), 2u);
     const std::vector<ZVPoint*> points = Made<ZVPoint>();
     ASSERT_EQ(points.size(), 2u);
-    EXPECT_LT((points[0]->GetWorldCoord() - ZVCoord(12, 11, 0)).Magnitude(), kTol);
-    EXPECT_LT((points[1]->GetWorldCoord() - ZVCoord(14, 9, 0)).Magnitude(), kTol);
+    EXPECT_LT((points[0]->GetWorldCoord() - ZVCoord(12, 11, 0)).Magnitude(), kLoopTol);
+    EXPECT_LT((points[1]->GetWorldCoord() - ZVCoord(14, 9, 0)).Magnitude(), kLoopTol);
     EXPECT_EQ(UndoSteps(*doc), 2) << "a dimension and its point are one step";
 }
 

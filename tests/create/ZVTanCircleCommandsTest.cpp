@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-7;
+constexpr double kTanCircleTol = 1e-7;
 
 class TanCircleCommands : public ZVCreateFixture {
 protected:
@@ -28,7 +28,7 @@ protected:
         const ZVCoord d = b - a;
         return d.Cross(p - a).Magnitude() / d.Magnitude();
     }
-    static bool Near(const ZVCoord& a, const ZVCoord& b) { return (a - b).Magnitude() < kTol; }
+    static bool Near(const ZVCoord& a, const ZVCoord& b) { return (a - b).Magnitude() < kTanCircleTol; }
 };
 
 }  // namespace
@@ -45,9 +45,9 @@ TEST_F(TanCircleCommands, CircleTangentToTwoLinesThroughAPoint) {
     auto* c = dynamic_cast<ZVArc*>(Built()[0]);
     ASSERT_TRUE(c);
     const ZVCoord o = c->GetWorldCenter();
-    EXPECT_NEAR(DistanceToLine({0, 0, 0}, {4, 4, 0}, o), c->GetRadius(), kTol);
-    EXPECT_NEAR(DistanceToLine({0, 4, 0}, {4, 0, 0}, o), c->GetRadius(), kTol);
-    EXPECT_NEAR((ZVCoord(2, 5, 0) - o).Magnitude(), c->GetRadius(), kTol);
+    EXPECT_NEAR(DistanceToLine({0, 0, 0}, {4, 4, 0}, o), c->GetRadius(), kTanCircleTol);
+    EXPECT_NEAR(DistanceToLine({0, 4, 0}, {4, 0, 0}, o), c->GetRadius(), kTanCircleTol);
+    EXPECT_NEAR((ZVCoord(2, 5, 0) - o).Magnitude(), c->GetRadius(), kTanCircleTol);
     EXPECT_EQ(c->GetDAngle(), 0.0);
 }
 
@@ -67,7 +67,7 @@ TEST_F(TanCircleCommands, FilletAtACornerTrimsBothLinesAndReplays) {
     auto* fillet = dynamic_cast<ZVArc*>(Built()[0]);
     ASSERT_TRUE(fillet);
     EXPECT_TRUE(Near(fillet->GetWorldCenter(), {7, -8, 0}));
-    EXPECT_NEAR(fillet->GetDeltaAngle(), ZVMath::PI0_5, kTol);
+    EXPECT_NEAR(fillet->GetDeltaAngle(), ZVMath::PI0_5, kTanCircleTol);
     EXPECT_TRUE(Near(l1->GetWorldStart(), {7, -9, 0}) && Near(l1->GetWorldEnd(), {9, -9, 0}));
     EXPECT_TRUE(Near(l2->GetWorldStart(), {6, -8, 0}) && Near(l2->GetWorldEnd(), {6, -6, 0}));
     const std::string recorded = Recorded();
@@ -83,8 +83,8 @@ TEST_F(TanCircleCommands, FilletAtACornerTrimsBothLinesAndReplays) {
     auto* again = dynamic_cast<ZVArc*>(Built()[0]);
     ASSERT_TRUE(again);
     EXPECT_TRUE(Near(again->GetWorldCenter(), centre));
-    EXPECT_NEAR(again->GetSAngle(), start, kTol);
-    EXPECT_NEAR(again->GetDeltaAngle(), sweep, kTol);
+    EXPECT_NEAR(again->GetSAngle(), start, kTanCircleTol);
+    EXPECT_NEAR(again->GetDeltaAngle(), sweep, kTanCircleTol);
     EXPECT_TRUE(Near(l1->GetWorldStart(), {7, -9, 0}) && Near(l1->GetWorldEnd(), {9, -9, 0}));
     EXPECT_TRUE(Near(l2->GetWorldStart(), {6, -8, 0}) && Near(l2->GetWorldEnd(), {6, -6, 0}));
 }
@@ -104,7 +104,8 @@ TEST_F(TanCircleCommands, FilletOfACircleTrimsOnlyTheLine) {
     EXPECT_EQ(Messages(), std::vector<std::string>{ZVWinApp::LoadString(ZVTanCircleCommands::kClosed)});
     ASSERT_EQ(Built().size(), 2u);
     EXPECT_EQ(circle->GetDAngle(), 0.0) << "the circle stays whole";
-    EXPECT_LT((line->GetWorldEnd() - line->GetWorldStart()).Magnitude(), 4.0 - kTol) << "the line is trimmed";
+    EXPECT_LT((line->GetWorldEnd() - line->GetWorldStart()).Magnitude(), 4.0 - kTanCircleTol)
+        << "the line is trimmed";
 }
 
 // 41234 at a corner cuts it at the two distances and trims both lines back to the chamfer; undone
@@ -156,7 +157,7 @@ TEST_F(TanCircleCommands, CircleAboutACentreTangentToALine) {
     auto* c = dynamic_cast<ZVArc*>(Built()[0]);
     ASSERT_TRUE(c);
     EXPECT_TRUE(Near(c->GetWorldCenter(), {4, 0, 0}));
-    EXPECT_NEAR(c->GetRadius(), std::sqrt(8.0), kTol);
+    EXPECT_NEAR(c->GetRadius(), std::sqrt(8.0), kTanCircleTol);
     EXPECT_EQ(c->GetDAngle(), 0.0);
     ReplayHere(Recorded(), picks);
     ASSERT_EQ(Built().size(), 2u);

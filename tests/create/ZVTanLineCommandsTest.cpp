@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-7;
+constexpr double kTanLineTol = 1e-7;
 
 class TanLineCommands : public ZVCreateFixture {
 protected:
@@ -47,8 +47,8 @@ TEST_F(TanLineCommands, TangentThroughAPositionReplays) {
     ASSERT_EQ(Built().size(), 1u);
     ZVLine* line = LineAt(0);
     ASSERT_TRUE(line);
-    EXPECT_NEAR(DistanceTo(*line, {-5, 2, 0}), 2, kTol) << "tangent to the circle";
-    EXPECT_NEAR(DistanceTo(*line, {-5, 6, 0}), 0, kTol) << "through the position";
+    EXPECT_NEAR(DistanceTo(*line, {-5, 2, 0}), 2, kTanLineTol) << "tangent to the circle";
+    EXPECT_NEAR(DistanceTo(*line, {-5, 6, 0}), 0, kTanLineTol) << "through the position";
     const std::string recorded = Recorded();
     EXPECT_NE(recorded.find("CLEAR nFirst, nSecond\nINT nFirst = 0\nINT nSecond = 2\n"), std::string::npos);
     ReplayHere(recorded, "click active -3.3 3 0\n");
@@ -66,9 +66,9 @@ TEST_F(TanLineCommands, APositionOnTheCurveGivesTheTangentThereAcrossTheView) {
     ASSERT_EQ(Built().size(), 1u);
     ZVLine* line = LineAt(0);
     ASSERT_TRUE(line);
-    EXPECT_NEAR(line->GetWorldStart().y(), 4, kTol);
-    EXPECT_NEAR(line->GetWorldEnd().y(), 4, kTol);
-    EXPECT_NEAR(std::fabs(line->GetWorldEnd().x() - line->GetWorldStart().x()), 20, kTol)
+    EXPECT_NEAR(line->GetWorldStart().y(), 4, kTanLineTol);
+    EXPECT_NEAR(line->GetWorldEnd().y(), 4, kTanLineTol);
+    EXPECT_NEAR(std::fabs(line->GetWorldEnd().x() - line->GetWorldStart().x()), 20, kTanLineTol)
         << "across the view";
 }
 
@@ -85,8 +85,8 @@ TEST_F(TanLineCommands, PerpendicularFromAPositionOnTheLine) {
     ZVLine* line = LineAt(0);
     ASSERT_TRUE(line);
     const ZVCoord d = line->GetWorldEnd() - line->GetWorldStart();
-    EXPECT_NEAR(d.x() + d.y(), 0, kTol) << "at a right angle to LineA";
-    EXPECT_NEAR(DistanceTo(*line, {2, 2, 0}), 0, kTol);
+    EXPECT_NEAR(d.x() + d.y(), 0, kTanLineTol) << "at a right angle to LineA";
+    EXPECT_NEAR(DistanceTo(*line, {2, 2, 0}), 0, kTanLineTol);
 }
 
 // 40997 on two concentric circles finds no line and asks for the second curve again.

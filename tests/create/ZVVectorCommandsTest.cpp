@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kVectorTol = 1e-9;
 
 class VectorCommands : public ZVCreateFixture {
 protected:
@@ -66,10 +66,10 @@ TEST_F(VectorCommands, OffsetPlanesByAxisAndByKeyedNormal) {
     const std::string recorded = Recorded();
     const std::vector<ZVPlane*> planes = BuiltOf<ZVPlane>();
     ASSERT_EQ(planes.size(), 2u) << Player()->Error();
-    EXPECT_LT((Axis(*planes[0], {0, 0, 1}) - ZVCoord(0, 0, 1)).Magnitude(), kTol);
-    EXPECT_NEAR(Origin(*planes[0]).z(), 5, kTol);
-    EXPECT_LT((Axis(*planes[1], {0, 0, 1}) - ZVCoord(1, 0, 0)).Magnitude(), kTol);
-    EXPECT_NEAR(Origin(*planes[1]).x(), -2, kTol);
+    EXPECT_LT((Axis(*planes[0], {0, 0, 1}) - ZVCoord(0, 0, 1)).Magnitude(), kVectorTol);
+    EXPECT_NEAR(Origin(*planes[0]).z(), 5, kVectorTol);
+    EXPECT_LT((Axis(*planes[1], {0, 0, 1}) - ZVCoord(1, 0, 0)).Magnitude(), kVectorTol);
+    EXPECT_NEAR(Origin(*planes[1]).x(), -2, kVectorTol);
     EXPECT_EQ(MessagesOf(ZVPlaneOffsetCommands::kNoPlane), 1u);
     EXPECT_EQ(recorded, "NoteState\nNoteState\nMASKCLEAR\n\n");
 }
@@ -81,7 +81,8 @@ TEST_F(VectorCommands, APlaneThroughAPositionSquareToALine) {
     const std::vector<ZVPlane*> planes = BuiltOf<ZVPlane>();
     ASSERT_EQ(planes.size(), 1u) << Player()->Error();
     EXPECT_NE(dynamic_cast<ZVPlaneEntPt*>(planes[0]), nullptr);
-    EXPECT_LT((Axis(*planes[0], {0, 0, 1}) - ZVCoord(-std::sqrt(0.5), -std::sqrt(0.5), 0)).Magnitude(), kTol);
+    EXPECT_LT((Axis(*planes[0], {0, 0, 1}) - ZVCoord(-std::sqrt(0.5), -std::sqrt(0.5), 0)).Magnitude(),
+              kVectorTol);
 }
 
 // Two positions closer than 1e-8 are refused and the second is asked again; components of no
@@ -92,11 +93,11 @@ TEST_F(VectorCommands, VectorsByPositionsAndComponents) {
     EXPECT_EQ(MessagesOf(ZVVectorCommands::kNoDirection), 2u);
     const std::vector<ZVVector*> vectors = BuiltOf<ZVVector>();
     ASSERT_EQ(vectors.size(), 3u) << Player()->Error();
-    EXPECT_LT((Origin(*vectors[0]) - ZVCoord(1, 1, 0)).Magnitude(), kTol);
-    EXPECT_LT((Axis(*vectors[0], {0, 0, 1}) - ZVCoord(0, 1, 0)).Magnitude(), kTol);
+    EXPECT_LT((Origin(*vectors[0]) - ZVCoord(1, 1, 0)).Magnitude(), kVectorTol);
+    EXPECT_LT((Axis(*vectors[0], {0, 0, 1}) - ZVCoord(0, 1, 0)).Magnitude(), kVectorTol);
     for (std::size_t k : {1u, 2u}) {
-        EXPECT_LT((Origin(*vectors[k]) - ZVCoord(2, 2, 0)).Magnitude(), kTol);
-        EXPECT_LT((Axis(*vectors[k], {0, 0, 1}) - ZVCoord(1, 0, 0)).Magnitude(), kTol);
+        EXPECT_LT((Origin(*vectors[k]) - ZVCoord(2, 2, 0)).Magnitude(), kVectorTol);
+        EXPECT_LT((Axis(*vectors[k], {0, 0, 1}) - ZVCoord(1, 0, 0)).Magnitude(), kVectorTol);
     }
     EXPECT_EQ(ZVVectorCommands::s_components[0], 3);
 }
@@ -111,7 +112,7 @@ TEST_F(VectorCommands, AVectorTurnedTowardAnother) {
     const std::string recorded = Recorded();
     const std::vector<ZVVector*> vectors = BuiltOf<ZVVector>();
     ASSERT_EQ(vectors.size(), 1u) << Player()->Error();
-    EXPECT_LT((Origin(*vectors[0]) - ZVCoord(10, -8, 0)).Magnitude(), kTol);
+    EXPECT_LT((Origin(*vectors[0]) - ZVCoord(10, -8, 0)).Magnitude(), kVectorTol);
     ZVCoord d = Axis(*vectors[0], {0, 0, 1});
     d.Normalize();
     EXPECT_LT((d - ZVCoord(0, 1, 0)).Magnitude(), 1e-9);

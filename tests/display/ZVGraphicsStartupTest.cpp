@@ -32,7 +32,7 @@ std::string TreeOutline(const std::string& dump)
     return out;
 }
 
-constexpr double kTol = 1e-12;
+constexpr double kStartupTol = 1e-12;
 
 }  // namespace
 
@@ -182,7 +182,7 @@ TEST_F(ZVGraphicsStartupTest, MarkerSizeFollowsTheSetting)
     const Case cases[] = {{0.0, 1.0}, {0.03, 1.0}, {0.06, 2.0}, {1e-17, 1.0}, {-0.03, -1.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
-        EXPECT_NEAR(ZVGraphicsStartup::MarkerSizeOf(c.setting), c.want, kTol);
+        EXPECT_NEAR(ZVGraphicsStartup::MarkerSizeOf(c.setting), c.want, kStartupTol);
     }
     ZVWinApp::Settings()->PutDouble("Misc", "MarkerSize", 0.06, 0.0);
     ZVGraphicsStartup::InitHoops();

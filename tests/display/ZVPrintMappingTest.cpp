@@ -8,7 +8,7 @@ namespace {
 
 using Dash = ZVPrintMapping::Dash;
 
-constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kMappingRed = 0x0000FF;
 
 TEST(PrintMapping, PensAndColoursComeFromTheReferenceBeforeTheEntity) {
     EXPECT_EQ(ZVPrintMapping::PenOf(3, 5), 3);
@@ -21,7 +21,7 @@ TEST(PrintMapping, PensAndColoursComeFromTheReferenceBeforeTheEntity) {
 
 TEST(PrintMapping, ColourAndWidthFollowTheOptions) {
     ZVPrintConfig c;
-    c.PenNumbers[2] = kRed;
+    c.PenNumbers[2] = kMappingRed;
     c.ColorNumbers[9] = 0x123456;
     c.PenWidths[0] = 0.25;
     c.ColorWidths[4] = 0.5;
@@ -34,7 +34,7 @@ TEST(PrintMapping, ColourAndWidthFollowTheOptions) {
     const Case cases[] = {
         {0, 0, 3, 10, 1, 0x000000u, 0},       // everything black
         {1, 0, 3, 10, 1, std::nullopt, 0},    // the entity's own colour
-        {2, 0, 3, 10, 1, kRed, 0},            // pen 3 maps to red
+        {2, 0, 3, 10, 1, kMappingRed, 0},     // pen 3 maps to red
         {2, 0, 0, 10, 1, std::nullopt, 0},    // no pen: its own colour
         {3, 0, 3, 10, 1, 0x123456u, 0},       // colour index 10
         {3, 0, 3, 0, 1, std::nullopt, 0},     // no colour index

@@ -18,7 +18,7 @@
 
 namespace {
 
-using C = ZVCPlaneCommands;
+using CPlaneCmds = ZVCPlaneCommands;
 
 class CPlaneCommands : public ZVDocCommandFixture {
 protected:
@@ -121,29 +121,30 @@ TEST_F(CPlaneCommands, KeyInNinetyTwiceAboutYTurnsThePlaneHalfWayAndReplays) {
 TEST_F(CPlaneCommands, ThePopupActivatesTheChosenPlaneAndTheActiveOneRecordsNothing) {
     AddSaved("Saved");
     ASSERT_EQ(doc->SetCPlaneByNumber(1), 0);
-    const std::vector<C::Item> items = C::PopupItems(*doc);
+    const std::vector<CPlaneCmds::Item> items = CPlaneCmds::PopupItems(*doc);
     ASSERT_EQ(items.size(), 9u);
     EXPECT_EQ(items.front().number, 1);
     EXPECT_TRUE(items.front().checked);
     EXPECT_EQ(items.back().number, 9);
     EXPECT_NE(items.back().text.find("Saved"), std::string::npos);
     int choice = 5;
-    ZVDocDialogs::SetRunner(C::kPopup, [&](ZVPartDoc&, unsigned, int) -> std::optional<int> { return choice; });
+    ZVDocDialogs::SetRunner(CPlaneCmds::kPopup,
+                            [&](ZVPartDoc&, unsigned, int) -> std::optional<int> { return choice; });
     StartRecording();
-    core.OnCommand(C::kPopup, 0);
+    core.OnCommand(CPlaneCmds::kPopup, 0);
     EXPECT_EQ(doc->GetCPlaneNumber(), 5);
     EXPECT_EQ(Statements(), "SET CPLANE, 5\n\n");
     StartRecording();
-    core.OnCommand(C::kPopup, 0);  // the active plane again
+    core.OnCommand(CPlaneCmds::kPopup, 0);  // the active plane again
     EXPECT_EQ(Statements().find("CPLANE"), std::string::npos);
     choice = 9;
     StartRecording();
-    core.OnCommand(C::kPopup, 0);
+    core.OnCommand(CPlaneCmds::kPopup, 0);
     EXPECT_EQ(doc->GetCPlaneNumber(), 9);
     EXPECT_EQ(Statements(), "SET CPLANE, 9\n\n");
     // Described as the set-plane command.
     ASSERT_FALSE(core.HistoryBar().empty());
-    EXPECT_EQ(core.HistoryBar().back(), C::kSetPlane);
+    EXPECT_EQ(core.HistoryBar().back(), CPlaneCmds::kSetPlane);
 }
 
 TEST_F(CPlaneCommands, SavingNumbersTheUnnamedPlaneAndReplays) {
@@ -212,7 +213,7 @@ TEST_F(CPlaneCommands, TheListOfNamedPlanesActivatesTheChosenOneOrBringsTheMenuB
     ASSERT_EQ(doc->SetCPlaneByNumber(1), 0);
     std::optional<int> answer;  // cancelled first
     int shownWith = -1;
-    ZVDocDialogs::SetRunner(C::kPlaneList, [&](ZVPartDoc&, unsigned, int current) {
+    ZVDocDialogs::SetRunner(CPlaneCmds::kPlaneList, [&](ZVPartDoc&, unsigned, int current) {
         shownWith = current;
         return answer;
     });

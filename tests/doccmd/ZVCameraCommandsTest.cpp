@@ -14,14 +14,14 @@
 
 namespace {
 
-using C = ZVCameraCommands;
+using CameraCmds = ZVCameraCommands;
 constexpr double kHalfPi = 1.5707963267948966;
 
 class CameraCommands : public ZVDocViewportFixture {
 protected:
     void SetUp() override {
         ZVDocViewportFixture::SetUp();
-        C::s_centreMethod = 0;
+        CameraCmds::s_centreMethod = 0;
     }
     int Flag(int id) const {
         int v = -1;
@@ -30,7 +30,7 @@ protected:
     }
     double Intensity() const {
         double v = 0;
-        EXPECT_EQ(doc->Get(C::kIntensitySetting, v, true), 0);
+        EXPECT_EQ(doc->Get(CameraCmds::kIntensitySetting, v, true), 0);
         return v;
     }
 };
@@ -44,14 +44,14 @@ bool Same(const ZVCoord& a, const ZVCoord& b) {
 TEST(Trackball, PointsLieOnTheSphereInsideTheCircleAndOnTheRimOutside) {
     struct Case {
         float x, y;
-        C::Point expected;
+        CameraCmds::Point expected;
     };
     const Case cases[] = {
         {0, 0, {0, 0, 1}},       {0.6f, 0, {0.6f, 0, 0.8f}}, {0, -0.6f, {0, -0.6f, 0.8f}},
         {3, 4, {0.6f, 0.8f, 0}}, {-2, 0, {-1, 0, 0}},
     };
     for (const Case& c : cases) {
-        const C::Point p = C::TrackballPoint(c.x, c.y);
+        const CameraCmds::Point p = CameraCmds::TrackballPoint(c.x, c.y);
         EXPECT_NEAR(p.x, c.expected.x, 1e-6) << c.x << ", " << c.y;
         EXPECT_NEAR(p.y, c.expected.y, 1e-6) << c.x << ", " << c.y;
         EXPECT_NEAR(p.z, c.expected.z, 1e-6) << c.x << ", " << c.y;
@@ -77,23 +77,26 @@ TEST(Trackball, TheAnglesFollowTheAxisWithTheirSignRules) {
         {"round the rim clockwise", 0, 2, 2, 0, 0, 0, -rim},
     };
     for (const Case& c : cases) {
-        const std::optional<C::Angles> a = C::TrackballAngles(
-            C::TrackballPoint(c.x0, c.y0), C::TrackballPoint(c.x1, c.y1), c.x1 - c.x0, c.y1 - c.y0);
+        const std::optional<CameraCmds::Angles> a =
+            CameraCmds::TrackballAngles(CameraCmds::TrackballPoint(c.x0, c.y0),
+                                        CameraCmds::TrackballPoint(c.x1, c.y1), c.x1 - c.x0, c.y1 - c.y0);
         ASSERT_TRUE(a) << c.what;
         EXPECT_NEAR(a->horizontal, c.horizontal, 1e-3) << c.what;
         EXPECT_NEAR(a->vertical, c.vertical, 1e-3) << c.what;
         EXPECT_NEAR(a->roll, c.roll, 1e-3) << c.what;
     }
     // A diagonal move shares the turn between both orbits, with the signs of the straight moves.
-    const std::optional<C::Angles> diagonal =
-        C::TrackballAngles(C::TrackballPoint(0, 0), C::TrackballPoint(0.1f, 0.1f), 0.1f, 0.1f);
+    const std::optional<CameraCmds::Angles> diagonal = CameraCmds::TrackballAngles(
+        CameraCmds::TrackballPoint(0, 0), CameraCmds::TrackballPoint(0.1f, 0.1f), 0.1f, 0.1f);
     ASSERT_TRUE(diagonal);
     EXPECT_GT(diagonal->horizontal, 0);
     EXPECT_LT(diagonal->vertical, 0);
     EXPECT_EQ(diagonal->roll, 0);
     // No axis, no turn: the same point, or points in one line through the centre.
-    EXPECT_FALSE(C::TrackballAngles(C::TrackballPoint(0.3f, 0.2f), C::TrackballPoint(0.3f, 0.2f), 0, 0));
-    EXPECT_FALSE(C::TrackballAngles(C::TrackballPoint(2, 0), C::TrackballPoint(3, 0), 1, 0));
+    EXPECT_FALSE(CameraCmds::TrackballAngles(CameraCmds::TrackballPoint(0.3f, 0.2f),
+                                             CameraCmds::TrackballPoint(0.3f, 0.2f), 0, 0));
+    EXPECT_FALSE(CameraCmds::TrackballAngles(CameraCmds::TrackballPoint(2, 0),
+                                             CameraCmds::TrackballPoint(3, 0), 1, 0));
 }
 
 TEST_F(CameraCommands, TheLightSwitchesFlipRecordAndReplay) {
@@ -103,8 +106,8 @@ TEST_F(CameraCommands, TheLightSwitchesFlipRecordAndReplay) {
         const char* statement;
     };
     const Case cases[] = {
-        {C::kCameraLight, C::kCameraLightSetting, "SET CAMERA, "},
-        {C::kLightMarkers, C::kMarkersSetting, "SET LIGHT MARKERS, "},
+        {CameraCmds::kCameraLight, CameraCmds::kCameraLightSetting, "SET CAMERA, "},
+        {CameraCmds::kLightMarkers, CameraCmds::kMarkersSetting, "SET LIGHT MARKERS, "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "command " << c.id);
@@ -130,7 +133,7 @@ TEST_F(CameraCommands, TheLightSwitchesFlipRecordAndReplay) {
 }
 
 TEST_F(CameraCommands, TheIntensityTakesOnlyValuesAboveNothingAndAsksAgain) {
-    ASSERT_EQ(doc->Set(C::kIntensitySetting, 1.0, true), 0);
+    ASSERT_EQ(doc->Set(CameraCmds::kIntensitySetting, 1.0, true), 0);
     StartRecording();
     Run("command 42548\ntype 0 -1\naccept\ntype 0 0\naccept\ntype 0 2.5\naccept\nbackup\n");
     EXPECT_EQ(Player()->Error(), "");
@@ -138,7 +141,7 @@ TEST_F(CameraCommands, TheIntensityTakesOnlyValuesAboveNothingAndAsksAgain) {
     // The prompt came back after each value, showing the intensity held then (a bar for each step
     // after the command).
     ASSERT_EQ(bars.size(), 7u);
-    EXPECT_EQ(bars[0].prompt, ZVWinApp::LoadString(C::kIntensityPrompt));
+    EXPECT_EQ(bars[0].prompt, ZVWinApp::LoadString(CameraCmds::kIntensityPrompt));
     EXPECT_EQ(std::stod(bars[2].fieldTexts[0]), 1.0);  // after -1
     EXPECT_EQ(std::stod(bars[4].fieldTexts[0]), 1.0);  // after 0
     EXPECT_EQ(std::stod(bars[6].fieldTexts[0]), 2.5);  // after 2.5

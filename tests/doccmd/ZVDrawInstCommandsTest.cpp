@@ -29,7 +29,7 @@
 
 namespace {
 
-using C = ZVDrawInstCommands;
+using InstCmds = ZVDrawInstCommands;
 
 class SheetFrame : public ZVPartFrameLink {
 public:
@@ -136,7 +136,7 @@ protected:
 }  // namespace
 
 TEST_F(DrawInstCommands, FreezingTwiceRestoresAndAFrozenViewIsRefusedThePick) {
-    Command(C::kFreeze, ClickOn(right));
+    Command(InstCmds::kFreeze, ClickOn(right));
     EXPECT_TRUE(right->Frozen());
     EXPECT_FALSE(left->Frozen());
     EXPECT_EQ(sheet->GetActiveInstance(), right);
@@ -144,19 +144,19 @@ TEST_F(DrawInstCommands, FreezingTwiceRestoresAndAFrozenViewIsRefusedThePick) {
 
     // Turning: the frozen view is refused with 867 and the pick is asked again.
     const std::size_t boxes = host.boxes.Shown().size();
-    Command(C::kRotate, ClickOn(right) + ClickOn(left) + "type 0 90\naccept\nescape\n");
+    Command(InstCmds::kRotate, ClickOn(right) + ClickOn(left) + "type 0 90\naccept\nescape\n");
     ASSERT_GT(host.boxes.Shown().size(), boxes);
     EXPECT_EQ(host.boxes.Shown()[boxes].text, ZVWinApp::LoadString(867));
     EXPECT_EQ(right->GetRotation(), 0.0);
     EXPECT_NEAR(left->GetRotation(), std::numbers::pi / 2, 1e-12);
 
-    Command(C::kFreeze, ClickOn(right));
+    Command(InstCmds::kFreeze, ClickOn(right));
     EXPECT_FALSE(right->Frozen());
 }
 
 TEST_F(DrawInstCommands, ScalingSeveralViewsRefusesAZeroFactorAndIsOneUndoStep) {
     StartRecording();
-    Command(C::kScaleMany,
+    Command(InstCmds::kScaleMany,
             ClickOn(left) + ClickOn(right) + "accept\ntype 0 0\naccept\ntype 0 2\naccept\nescape\n");
     ASSERT_FALSE(host.boxes.Shown().empty());
     EXPECT_NE(host.boxes.Shown().front().text.find("1e-08"), std::string::npos)
@@ -181,7 +181,7 @@ TEST_F(DrawInstCommands, ScalingSeveralViewsRefusesAZeroFactorAndIsOneUndoStep) 
 TEST_F(DrawInstCommands, ANoteTaggedToAViewMovesWithItUntilUntagged) {
     ZVLine* note = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(-4, 3, 0), ZVCoord(-3, 3, 0));
     views->add_entity(note);
-    Command(C::kTag, ClickOn(left) + "click active -3.5 3 0\naccept\nescape\n");
+    Command(InstCmds::kTag, ClickOn(left) + "click active -3.5 3 0\naccept\nescape\n");
     ASSERT_EQ(note->GetDrawInst(), left);
     EXPECT_LT((note->GetWorldStart() - ZVCoord(-4, 3, 0)).Magnitude(), 1e-9) << "where it was";
     const ZVCoord moved(-6, 0, 0);
@@ -189,7 +189,7 @@ TEST_F(DrawInstCommands, ANoteTaggedToAViewMovesWithItUntilUntagged) {
     doc->NoteState(true);
     EXPECT_LT((note->GetWorldStart() - ZVCoord(-6, 3, 0)).Magnitude(), 1e-9);
 
-    Command(C::kUntag, "click active -5.5 3 0\naccept\nescape\n");
+    Command(InstCmds::kUntag, "click active -5.5 3 0\naccept\nescape\n");
     EXPECT_EQ(note->GetDrawInst(), nullptr);
     EXPECT_TRUE(views->contains_entity(note));
     EXPECT_LT((note->GetWorldStart() - ZVCoord(-6, 3, 0)).Magnitude(), 1e-9);
@@ -200,12 +200,12 @@ TEST_F(DrawInstCommands, ANoteTaggedToAViewMovesWithItUntilUntagged) {
 TEST_F(DrawInstCommands, AnEntityBlankedInOneViewStaysInTheOtherAndComesBack) {
     ZVEntity* lineA = Entity(Role::LineA);
     // LineA runs through (0.5, 0.5) of the model: (-3.5, 0.5) in the left view.
-    Command(C::kBlank, ClickOn(left) + "click active -3.5 0.5 0\naccept\nescape\n");
+    Command(InstCmds::kBlank, ClickOn(left) + "click active -3.5 0.5 0\naccept\nescape\n");
     EXPECT_TRUE(left->IsBlanked(lineA));
     EXPECT_FALSE(right->IsBlanked(lineA));
 
     // Shown dotted, picked and shown again; then back as one step.
-    Command(C::kUnblank, ClickOn(left) + "click active -3.5 0.5 0\naccept\nescape\n");
+    Command(InstCmds::kUnblank, ClickOn(left) + "click active -3.5 0.5 0\naccept\nescape\n");
     EXPECT_FALSE(left->IsBlanked(lineA));
     EXPECT_EQ(left->GetBlankedDisplayKey(), 0) << "the dotted copies are gone";
     ASSERT_TRUE(doc->Undo());
@@ -219,9 +219,9 @@ TEST_F(DrawInstCommands, APointOfAViewLinesUpWithAnotherPoint) {
         std::string angle;
         ZVCoord wantOrigin;
     };
-    const Case cases[] = {{C::kAlignHorizontal, "", {7.2, 6.8, 0}},
-                          {C::kAlignVertical, "", {-8.8, -5.2, 0}},
-                          {C::kAlignAngle, "type 0 0\naccept\n", {7.2, 6.8, 0}}};
+    const Case cases[] = {{InstCmds::kAlignHorizontal, "", {7.2, 6.8, 0}},
+                          {InstCmds::kAlignVertical, "", {-8.8, -5.2, 0}},
+                          {InstCmds::kAlignAngle, "type 0 0\naccept\n", {7.2, 6.8, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const ZVCoord back(4, 0, 0);
@@ -236,24 +236,24 @@ TEST_F(DrawInstCommands, APointOfAViewLinesUpWithAnotherPoint) {
 }
 
 TEST_F(DrawInstCommands, TheBorderTheCentreAndTheRenderingOfAView) {
-    Command(C::kBorderSize, ClickOn(left) + "answer 3, 2\nescape\n");
+    Command(InstCmds::kBorderSize, ClickOn(left) + "answer 3, 2\nescape\n");
     EXPECT_DOUBLE_EQ(left->GetHalfWidth(), 3);
     EXPECT_DOUBLE_EQ(left->GetHalfHeight(), 2);
 
-    Command(C::kViewCentre, ClickOn(right) + "click active 4.5 0.5 0\nescape\n");
+    Command(InstCmds::kViewCentre, ClickOn(right) + "click active 4.5 0.5 0\nescape\n");
     ZVCoord shown(0.5, 0.5, 0);
     right->ModelToInst(shown);
     EXPECT_LT(std::hypot(shown.x(), shown.y()), 1e-9) << shown.x() << ", " << shown.y();
 
     std::vector<std::string> offered;
     ZVDocDialogs::SetListRunner(
-        C::kRendering,
+        InstCmds::kRendering,
         [&](ZVPartDoc&, unsigned, const std::vector<std::string>& items, int) -> std::optional<std::string> {
             if (!offered.empty()) return std::nullopt;
             offered = items;
             return items.at(8);
         });
-    Command(C::kRendering, ClickOn(right) + "accept\nescape\n");
+    Command(InstCmds::kRendering, ClickOn(right) + "accept\nescape\n");
     ZVDocDialogs::ClearRunners();
     EXPECT_EQ(offered.size(), 9u);
     EXPECT_EQ(right->GetRendering(), 9) << "the ninth line gives 9";
@@ -263,7 +263,7 @@ TEST_F(DrawInstCommands, TheBorderTheCentreAndTheRenderingOfAView) {
 TEST_F(DrawInstCommands, ViewsLineUpWithViewsAndLinesAndTurnToANewDirection) {
     // Two top views side by side: the right one slides only sideways, onto the left one's model
     // origin height.
-    Command(C::kAlignWithView, ClickOn(left) + ClickOn(right) + "click active 7 5 0\nescape\n");
+    Command(InstCmds::kAlignWithView, ClickOn(left) + ClickOn(right) + "click active 7 5 0\nescape\n");
     ZVCoord origin(0, 0, 0);
     right->ToWorld(origin);
     EXPECT_NEAR(origin.y(), 0.0, 1e-9);
@@ -271,8 +271,8 @@ TEST_F(DrawInstCommands, ViewsLineUpWithViewsAndLinesAndTurnToANewDirection) {
 
     // On a line rising at 45 degrees from (-8, -8): Q (7.5, 0.5) of the right view goes onto it
     // where the placement's x says.
-    Command(C::kAlignOnLine, "click active -8 -8 0\nclick active -6 -6 0\n" + ClickOn(right) +
-                                 "click active 7.5 0.5 0\nclick active 2 9 0\nescape\n");
+    Command(InstCmds::kAlignOnLine, "click active -8 -8 0\nclick active -6 -6 0\n" + ClickOn(right) +
+                                        "click active 7.5 0.5 0\nclick active 2 9 0\nescape\n");
     origin = ZVCoord(0, 0, 0);
     right->ToWorld(origin);
     const ZVCoord q = origin + ZVCoord(0.5, 0.5, 0);
@@ -283,13 +283,13 @@ TEST_F(DrawInstCommands, ViewsLineUpWithViewsAndLinesAndTurnToANewDirection) {
     const ZVCoord centre = left->GetViewCenter();
     std::vector<std::string> offered;
     ZVDocDialogs::SetListRunner(
-        C::kDirection,
+        InstCmds::kDirection,
         [&](ZVPartDoc&, unsigned, const std::vector<std::string>& items, int) -> std::optional<std::string> {
             if (!offered.empty()) return std::nullopt;
             offered = items;
             return items.at(1);
         });
-    Command(C::kDirection, ClickOn(left) + "escape\n");
+    Command(InstCmds::kDirection, ClickOn(left) + "escape\n");
     ZVDocDialogs::ClearRunners();
     ASSERT_GE(offered.size(), 8u);
     ZVCoord a = centre, b = centre + ZVCoord(0, 0, 1);
@@ -302,7 +302,7 @@ TEST_F(DrawInstCommands, ViewsLineUpWithViewsAndLinesAndTurnToANewDirection) {
 TEST_F(DrawInstCommands, ModelizingTurnsWhatTheViewsShowIntoSheetGeometryInOneStep) {
     // The left view's copy of LineA replaces the line in that view only.
     ZVEntity* lineA = Entity(Role::LineA);
-    Command(C::kModelizeEntities, ClickOn(left) + "click active -3.5 0.5 0\naccept\nescape\n");
+    Command(InstCmds::kModelizeEntities, ClickOn(left) + "click active -3.5 0.5 0\naccept\nescape\n");
     EXPECT_TRUE(left->IsBlanked(lineA));
     ASSERT_EQ(left->GetTaggedEntities().size(), 1u);
     const ZVEntity* copy = left->GetTaggedEntities().front();
@@ -311,7 +311,7 @@ TEST_F(DrawInstCommands, ModelizingTurnsWhatTheViewsShowIntoSheetGeometryInOneSt
     EXPECT_LT((start - ZVCoord(-4, 0, 0)).Magnitude(), 1e-9) << "where the view shows the line's start";
 
     const std::size_t before = views->entities().size();
-    Command(C::kModelizeSheet);
+    Command(InstCmds::kModelizeSheet);
     EXPECT_TRUE(left->is_ghost());
     EXPECT_TRUE(right->is_ghost());
     // The left view's copy, and the right view's piece of LineA inside its border.
@@ -326,19 +326,20 @@ TEST_F(DrawInstCommands, ModelizingTurnsWhatTheViewsShowIntoSheetGeometryInOneSt
 TEST_F(DrawInstCommands, ANewViewIsPlacedWhereClickedAndACancelledPlacementLeavesNone) {
     int opened = 0;
     double presetScale = 0;
-    C::SetNewViewSheet([&](ZVPartDoc&, C::NewViewDefaults& d, double scale) -> std::optional<ZVDrawInst*> {
-        presetScale = scale;
-        if (++opened > 2) return std::nullopt;  // the third time: cancelled
-        d.rendering = 5;
-        ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Top");
-        EXPECT_TRUE(inst->add_level(level));
-        return inst;
-    });
+    InstCmds::SetNewViewSheet(
+        [&](ZVPartDoc&, InstCmds::NewViewDefaults& d, double scale) -> std::optional<ZVDrawInst*> {
+            presetScale = scale;
+            if (++opened > 2) return std::nullopt;  // the third time: cancelled
+            d.rendering = 5;
+            ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Top");
+            EXPECT_TRUE(inst->add_level(level));
+            return inst;
+        });
     ASSERT_EQ(sheet->SetActiveLevel(views), 0);
     const std::size_t before = views->entities().size();
     // Placed once at (-6, 6); the second placement is backed out of, and the sheet cancelled.
-    Command(C::kNewView, "click active -6 6 0\nbackup\n");
-    C::SetNewViewSheet({});
+    Command(InstCmds::kNewView, "click active -6 6 0\nbackup\n");
+    InstCmds::SetNewViewSheet({});
     EXPECT_EQ(opened, 3);
     EXPECT_EQ(presetScale, 1.0) << "the sheet's scale";
     ASSERT_EQ(views->entities().size(), before + 1) << "the view backed out of is gone";
@@ -416,7 +417,7 @@ TEST_F(DrawInstCommands, ASnapThroughAViewGivesItsPointOnTheSheet) {
 
 TEST_F(DrawInstCommands, AViewMovesByADragAndAnEscapedDragChangesNothing) {
     // One prompt: the view's origin goes where the user clicks, wherever the view was picked.
-    Command(C::kMove, ClickOn(right) + "click active 1 -2 0\nescape\n");
+    Command(InstCmds::kMove, ClickOn(right) + "click active 1 -2 0\nescape\n");
     ZVCoord origin(0, 0, 0);
     right->ToWorld(origin);
     EXPECT_LT((origin - ZVCoord(1, -2, 0)).Magnitude(), 1e-9) << origin.x() << ", " << origin.y();
@@ -426,7 +427,7 @@ TEST_F(DrawInstCommands, AViewMovesByADragAndAnEscapedDragChangesNothing) {
     EXPECT_LT((origin - ZVCoord(4, 0, 0)).Magnitude(), 1e-9) << "one step";
 
     doc->PurgeUndo(true);
-    Command(C::kMove, ClickOn(right) + "escape\n");
+    Command(InstCmds::kMove, ClickOn(right) + "escape\n");
     origin = ZVCoord(0, 0, 0);
     right->ToWorld(origin);
     EXPECT_LT((origin - ZVCoord(4, 0, 0)).Magnitude(), 1e-9);
@@ -540,8 +541,8 @@ TEST_F(DrawInstCommands, ABackedOutAlignmentLeavesTheViewsScaleAndPlace) {
     const std::size_t boxes = host.boxes.Shown().size();
     host.boxes.QueueAnswer(ZVID::Yes);
     host.boxes.QueueAnswer(ZVID::No);
-    Command(C::kAlignWithView, ClickOn(left) + ClickOn(right) + "move active 7 5 0\nbackup\n" +
-                                   ClickOn(left) + ClickOn(right) + "click active 7 5 0\nescape\n");
+    Command(InstCmds::kAlignWithView, ClickOn(left) + ClickOn(right) + "move active 7 5 0\nbackup\n" +
+                                          ClickOn(left) + ClickOn(right) + "click active 7 5 0\nescape\n");
     int asked = 0;
     for (std::size_t k = boxes; k < host.boxes.Shown().size(); ++k)
         asked += host.boxes.Shown()[k].text == ZVWinApp::LoadString(926);
@@ -553,7 +554,7 @@ TEST_F(DrawInstCommands, ABackedOutAlignmentLeavesTheViewsScaleAndPlace) {
     EXPECT_FALSE(doc->CanUndoRedo(true)) << "nothing noted";
 
     host.boxes.QueueAnswer(ZVID::Yes);
-    Command(C::kAlignWithView, ClickOn(left) + ClickOn(right) + "click active 7 5 0\nescape\n");
+    Command(InstCmds::kAlignWithView, ClickOn(left) + ClickOn(right) + "click active 7 5 0\nescape\n");
     EXPECT_EQ(right->GetScale(), 1.0) << "the reference's scale";
     origin = ZVCoord(0, 0, 0);
     right->ToWorld(origin);
@@ -569,10 +570,10 @@ TEST_F(DrawInstCommands, ShowingTheViewsGeometryHighlightsEveryViewAndTheNextRun
     inner->add_entity(deep);
     right->Highlight(12, false, 0);  // a highlight of its own stays beneath
     doc->PurgeUndo(true);
-    Command(C::kInstanceGeometry);
+    Command(InstCmds::kInstanceGeometry);
     for (const ZVDrawInst* inst : {left, right, deep}) EXPECT_EQ(inst->GetCurrentHighlightColor(), 66);
     EXPECT_TRUE(sheet->InstanceGeometryShown());
-    Command(C::kInstanceGeometry);
+    Command(InstCmds::kInstanceGeometry);
     EXPECT_FALSE(left->IsHighlighted());
     EXPECT_FALSE(deep->IsHighlighted());
     EXPECT_EQ(right->GetCurrentHighlightColor(), 12);
@@ -591,7 +592,7 @@ TEST_F(DrawInstCommands, AModelizeRecordingReplaysTheEntitiesItBuilt) {
         return Shape{e.type().class_name(), r(a.x()), r(a.y()), r(b.x()), r(b.y())};
     };
     StartRecording();
-    Command(C::kModelizeSheet);
+    Command(InstCmds::kModelizeSheet);
     const std::string recorded = Recorded();
     std::vector<Shape> built;
     for (const ZVEntity* e : views->entities()) built.push_back(shape(*e));

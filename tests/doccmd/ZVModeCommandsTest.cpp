@@ -16,14 +16,14 @@
 
 namespace {
 
-using C = ZVModeCommands;
+using ModeCmds = ZVModeCommands;
 
 class ModeCommands : public ZVDocCommandFixture {
 protected:
     void SetUp() override {
         ZVDocCommandFixture::SetUp();
         ZVStatusPanes::Reset();
-        C::s_depthMethod = 0;
+        ModeCmds::s_depthMethod = 0;
     }
     void TearDown() override {
         ZVDocDialogs::ClearRunners();
@@ -37,7 +37,7 @@ protected:
     }
     double Depth(const ZVPartDoc& d) const {
         double v = 0;
-        EXPECT_EQ(d.Get(C::kDepthSetting, v, true), 0);
+        EXPECT_EQ(d.Get(ModeCmds::kDepthSetting, v, true), 0);
         return v;
     }
     std::string RecordedWhole() {
@@ -47,7 +47,7 @@ protected:
     // Replays the recording in a fresh part whose depth starts at `depth`.
     std::unique_ptr<ZVPartDoc> Replay(double depth = 0.0) {
         auto fresh = std::make_unique<ZVPartDoc>();
-        EXPECT_EQ(fresh->Set(C::kDepthSetting, depth, true), 0);
+        EXPECT_EQ(fresh->Set(ModeCmds::kDepthSetting, depth, true), 0);
         ZVMLInterpreter replay(*fresh);
         const ZVStatus st = replay.RunText(RecordedWhole(), "recorded.zml");
         EXPECT_TRUE(st.ok()) << st.error().message;
@@ -64,10 +64,10 @@ TEST_F(ModeCommands, TheTogglesFlipTheirModeRecordAndReplay) {
         const char* statement;  // %d: the new state
     };
     const Case cases[] = {
-        {C::kWorldCoord, C::kWorldSetting, "SET WORLD_COORD, !@vwwld\n\n"},
-        {C::kConst3D, C::kConst3DSetting, "SET CONST_3D, !@const\n\n"},
-        {C::kGrid, C::kGridSetting, "SET GRID, %d\n\n"},
-        {C::kSnap, C::kSnapSetting, "SET SNAP, %d\n\n"},
+        {ModeCmds::kWorldCoord, ModeCmds::kWorldSetting, "SET WORLD_COORD, !@vwwld\n\n"},
+        {ModeCmds::kConst3D, ModeCmds::kConst3DSetting, "SET CONST_3D, !@const\n\n"},
+        {ModeCmds::kGrid, ModeCmds::kGridSetting, "SET GRID, %d\n\n"},
+        {ModeCmds::kSnap, ModeCmds::kSnapSetting, "SET SNAP, %d\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "command " << c.id);
@@ -110,7 +110,7 @@ TEST_F(ModeCommands, TheDepthTypedOrByIncrementAndItsReplay) {
 }
 
 TEST_F(ModeCommands, EscapeAndOutOfBoundsDepthsChangeNothing) {
-    ASSERT_EQ(doc->Set(C::kDepthSetting, 5.0, true), 0);
+    ASSERT_EQ(doc->Set(ModeCmds::kDepthSetting, 5.0, true), 0);
     StartRecording();
     Run("command 43604\nmenu 2\nescape\n");
     Run("command 43604\ntype 0 1e39\naccept\nescape\n");
@@ -122,12 +122,12 @@ TEST_F(ModeCommands, EscapeAndOutOfBoundsDepthsChangeNothing) {
 TEST_F(ModeCommands, TheDepthFromAPositionPicksInSpaceForThePickOnly) {
     // The top plane, 1 above it, positions laid onto it.
     ASSERT_EQ(doc->SetCPlaneByNumber(1), 0);
-    ASSERT_EQ(doc->Set(C::kDepthSetting, 1.0, true), 0);
-    ASSERT_EQ(doc->Set(C::kConst3DSetting, 0, true), 0);
+    ASSERT_EQ(doc->Set(ModeCmds::kDepthSetting, 1.0, true), 0);
+    ASSERT_EQ(doc->Set(ModeCmds::kConst3DSetting, 0, true), 0);
     std::vector<int> during;
     wait.onWait = [&] {
         int v = -1;
-        (void)doc->Get(C::kConst3DSetting, v, true);
+        (void)doc->Get(ModeCmds::kConst3DSetting, v, true);
         during.push_back(v);
     };
     // The picked point in the plane's terms, as the part holds it before the command.
@@ -139,7 +139,7 @@ TEST_F(ModeCommands, TheDepthFromAPositionPicksInSpaceForThePickOnly) {
     ASSERT_GE(during.size(), 2u);
     EXPECT_EQ(during.front(), 0) << "the first prompt in 2D";
     EXPECT_EQ(during.back(), 1) << "the pick in 3D";
-    EXPECT_EQ(Flag(C::kConst3DSetting), 0);
+    EXPECT_EQ(Flag(ModeCmds::kConst3DSetting), 0);
     EXPECT_NEAR(p.z(), 3.0, 1e-9);
     EXPECT_NEAR(Depth(*doc), 4.0, 1e-9) << "the working plane through the picked point";
     const std::string recorded = Statements();
@@ -147,8 +147,8 @@ TEST_F(ModeCommands, TheDepthFromAPositionPicksInSpaceForThePickOnly) {
     // A part with the same plane, mode and depth takes the same depth from the recorded position.
     auto fresh = std::make_unique<ZVPartDoc>();
     ASSERT_EQ(fresh->SetCPlaneByNumber(1), 0);
-    ASSERT_EQ(fresh->Set(C::kDepthSetting, 1.0, true), 0);
-    ASSERT_EQ(fresh->Set(C::kConst3DSetting, 0, true), 0);
+    ASSERT_EQ(fresh->Set(ModeCmds::kDepthSetting, 1.0, true), 0);
+    ASSERT_EQ(fresh->Set(ModeCmds::kConst3DSetting, 0, true), 0);
     ZVMLInterpreter replay(*fresh);
     const ZVStatus st = replay.RunText(RecordedWhole(), "recorded.zml");
     ASSERT_TRUE(st.ok()) << st.error().message;
@@ -165,17 +165,17 @@ TEST_F(ModeCommands, TheGridAndSnapDialogStoresAndRecordsWhatItAnswers) {
     });
     StartRecording();
     Run("command 43606\n");
-    EXPECT_EQ(Flag(C::kGridSetting), 1);
-    EXPECT_EQ(Flag(C::kSnapSetting), 0);
+    EXPECT_EQ(Flag(ModeCmds::kGridSetting), 1);
+    EXPECT_EQ(Flag(ModeCmds::kSnapSetting), 0);
     EXPECT_EQ(Statements(), "SET GRID, 1\nSET GRIDINC, 2.5, 0.1, -1, 3\nSET SNAP, 0\n"
                             "SET SNAPINC, 0.5, 0.25, 0, 1e-07\n\n");
     auto fresh = Replay();
     double a[4], b[4];
-    ASSERT_EQ(doc->Get(C::kSnapValues, a[0], a[1], a[2], a[3], true), 0);
-    ASSERT_EQ(fresh->Get(C::kSnapValues, b[0], b[1], b[2], b[3], true), 0);
+    ASSERT_EQ(doc->Get(ModeCmds::kSnapValues, a[0], a[1], a[2], a[3], true), 0);
+    ASSERT_EQ(fresh->Get(ModeCmds::kSnapValues, b[0], b[1], b[2], b[3], true), 0);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(a[k], b[k]) << k;
-    ASSERT_EQ(doc->Get(C::kGridValues, a[0], a[1], a[2], a[3], true), 0);
-    ASSERT_EQ(fresh->Get(C::kGridValues, b[0], b[1], b[2], b[3], true), 0);
+    ASSERT_EQ(doc->Get(ModeCmds::kGridValues, a[0], a[1], a[2], a[3], true), 0);
+    ASSERT_EQ(fresh->Get(ModeCmds::kGridValues, b[0], b[1], b[2], b[3], true), 0);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(a[k], b[k]) << k;
 
     // Cancelled: nothing.
@@ -185,7 +185,7 @@ TEST_F(ModeCommands, TheGridAndSnapDialogStoresAndRecordsWhatItAnswers) {
     });
     StartRecording();
     Run("command 43606\n");
-    EXPECT_EQ(Flag(C::kGridSetting), 1);
+    EXPECT_EQ(Flag(ModeCmds::kGridSetting), 1);
     EXPECT_EQ(Statements(), "");
 }
 
@@ -209,16 +209,17 @@ TEST_F(ModeCommands, ThePanesShowTheModesAndTheCursor) {
     in.ctrl = true;
     EXPECT_EQ(P::Text(P::kSnap, *doc, in), ZVWinApp::LoadString(59156));
     in.ctrl = false;
-    ASSERT_EQ(doc->Set(C::kSnapSetting, 0, true), 0);
+    ASSERT_EQ(doc->Set(ModeCmds::kSnapSetting, 0, true), 0);
     EXPECT_EQ(P::Text(P::kSnap, *doc, in), ZVWinApp::LoadString(59158));
     // Depth: a new text only for a new depth.
-    ASSERT_EQ(doc->Set(C::kDepthSetting, 2.5, true), 0);
+    ASSERT_EQ(doc->Set(ModeCmds::kDepthSetting, 2.5, true), 0);
     EXPECT_EQ(P::Text(P::kDepth, *doc, in), "Depth: 2.5000");
     EXPECT_EQ(P::Text(P::kDepth, *doc, in), std::nullopt);
     // Level: the active level's number once.
     EXPECT_EQ(P::Text(P::kLevel, *doc, in), "Level 1");
     EXPECT_EQ(P::Text(P::kLevel, *doc, in), std::nullopt);
-    EXPECT_EQ(P::Text(P::kWorld, *doc, in), ZVWinApp::LoadString(Flag(C::kWorldSetting) ? 59147 : 59148));
+    EXPECT_EQ(P::Text(P::kWorld, *doc, in),
+              ZVWinApp::LoadString(Flag(ModeCmds::kWorldSetting) ? 59147 : 59148));
 }
 
 // The panes as the status bar asks for them: by id and index through the part's controller, with
@@ -251,7 +252,7 @@ TEST_F(ModeCommands, ThePanesAnswerTheStatusBarThroughTheController) {
     ZVHeldKeys::Set(false, false);
     EXPECT_NE(pane(ZVStatusPanes::kSnap).text, ZVWinApp::LoadString(59156));
     // The depth pane changes its text only for a new depth.
-    ASSERT_EQ(doc->Set(C::kDepthSetting, 4.0, true), 0);
+    ASSERT_EQ(doc->Set(ModeCmds::kDepthSetting, 4.0, true), 0);
     EXPECT_EQ(pane(ZVStatusPanes::kDepth).text, "Depth: 4.0000");
     EXPECT_EQ(pane(ZVStatusPanes::kDepth).text, std::nullopt);
     EXPECT_TRUE(pane(ZVStatusPanes::kDepth).enabled);

@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using C = ZVPictureCommands;
 
-std::string ReadAll(const fs::path& path) {
+std::string ReadPicture(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -138,13 +138,13 @@ TEST_F(PictureCommands, EachExportProposesItsExtensionAndWritesItsKind) {
         EXPECT_EQ(requests[0].helpId, c.id);
         ASSERT_TRUE(fs::exists(written));
         EXPECT_GT(fs::file_size(written), 0u);
-        EXPECT_EQ(ReadAll(written).rfind(c.starts, 0), 0u) << ReadAll(written).substr(0, 40);
+        EXPECT_EQ(ReadPicture(written).rfind(c.starts, 0), 0u) << ReadPicture(written).substr(0, 40);
     }
     EXPECT_TRUE(boxes->Shown().empty());
     // The CGM divides into whole elements: the metafile around a picture whose body draws the
     // part's lines as polylines.
     std::vector<CgmElement> elements;
-    ASSERT_TRUE(WalkCgm(ReadAll(out / "a.cgm"), elements));
+    ASSERT_TRUE(WalkCgm(ReadPicture(out / "a.cgm"), elements));
     ASSERT_GE(elements.size(), 5u);
     auto is = [](const CgmElement& e, int cls, int id) { return e.cls == cls && e.id == id; };
     EXPECT_TRUE(is(elements.front(), 0, 1)) << "BEGIN METAFILE";
@@ -158,7 +158,7 @@ TEST_F(PictureCommands, EachExportProposesItsExtensionAndWritesItsKind) {
     EXPECT_EQ(count(0, 5), 1) << "END PICTURE";
     EXPECT_GE(count(4, 1) + count(4, 2), 2) << "the two crossing lines at least";
     // The web page's stream file lies beside it, under the page's name.
-    EXPECT_EQ(ReadAll(out / "a.hsf").rfind("ZVSTREAM", 0), 0u);
+    EXPECT_EQ(ReadPicture(out / "a.hsf").rfind("ZVSTREAM", 0), 0u);
 }
 
 TEST_F(PictureCommands, ThePlotFiltersSecondEntryWritesHpglTheFirstHpgl2) {
@@ -170,15 +170,15 @@ TEST_F(PictureCommands, ThePlotFiltersSecondEntryWritesHpglTheFirstHpgl2) {
     const fs::path hpgl = Export(C::kPlot, "one.hp", 2);
     const fs::path hpgl2 = Export(C::kPlot, "two.hp", 1);
     const fs::path other = Export(C::kPlot, "three.hp", 3);
-    EXPECT_EQ(ReadAll(hpgl).find("PW"), std::string::npos);
-    EXPECT_NE(ReadAll(hpgl2).find("PW"), std::string::npos);
-    EXPECT_NE(ReadAll(other).find("PW"), std::string::npos);
+    EXPECT_EQ(ReadPicture(hpgl).find("PW"), std::string::npos);
+    EXPECT_NE(ReadPicture(hpgl2).find("PW"), std::string::npos);
+    EXPECT_NE(ReadPicture(other).find("PW"), std::string::npos);
     // hp2xx reads the HP-GL plot and draws the part's lines.
     const fs::path svg = out / "one.svg";
     const std::string command =
         "hp2xx -q -m svg -f '" + svg.string() + "' '" + hpgl.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_NE(ReadAll(svg).find("<path"), std::string::npos);
+    EXPECT_NE(ReadPicture(svg).find("<path"), std::string::npos);
 }
 
 TEST_F(PictureCommands, ACancelledDialogWritesNothingAndAFailedWriteIsReported) {
@@ -191,7 +191,7 @@ TEST_F(PictureCommands, ACancelledDialogWritesNothingAndAFailedWriteIsReported) 
     fs::create_directories(out / "c.hmf");
     { std::ofstream(out / "c.hmf" / "kept.txt") << "earlier"; }
     Export(C::kSceneFile, "c.hmf");
-    EXPECT_EQ(ReadAll(out / "c.hmf" / "kept.txt"), "earlier");
+    EXPECT_EQ(ReadPicture(out / "c.hmf" / "kept.txt"), "earlier");
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_NE(boxes->Shown()[0].text.find((out / "c.hmf").string()), std::string::npos)
         << boxes->Shown()[0].text;
@@ -331,7 +331,7 @@ TEST_F(BitmapCommands, TheFileIsTiffOrBmpByTheFilterEntry) {
     // The second entry writes BMP, whatever the name says.
     answers.push_back({(out / "b.tif").string(), 2});
     Command(C::kBitmapFile, corners);
-    EXPECT_EQ(ReadAll(out / "b.tif").substr(0, 2), "BM");
+    EXPECT_EQ(ReadPicture(out / "b.tif").substr(0, 2), "BM");
     QImageReader bmp(QString::fromStdString((out / "b.tif").string()), "bmp");
     const QImage read = bmp.read();
     ASSERT_FALSE(read.isNull()) << bmp.errorString().toStdString();
@@ -343,8 +343,8 @@ TEST_F(BitmapCommands, TheFileIsTiffOrBmpByTheFilterEntry) {
     Command(C::kBitmapFile, corners);
     const std::string command =
         "tiffinfo '" + (out / "t.tif").string() + "' > '" + (out / "t.txt").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll(out / "t.txt");
-    const std::string info = ReadAll(out / "t.txt");
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadPicture(out / "t.txt");
+    const std::string info = ReadPicture(out / "t.txt");
     EXPECT_NE(info.find("Image Width: " + std::to_string(read.width()) +
                         " Image Length: " + std::to_string(read.height())),
               std::string::npos)

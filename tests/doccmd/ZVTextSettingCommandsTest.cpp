@@ -18,7 +18,7 @@
 
 namespace {
 
-using C = ZVTextSettingCommands;
+using TextCmds = ZVTextSettingCommands;
 
 class TextSettingCommands : public ZVDocCommandFixture {
 protected:
@@ -99,39 +99,41 @@ TEST_F(TextSettingCommands, AValueLeftUnansweredStillRecordsTheOneInForce) {
 }
 
 TEST_F(TextSettingCommands, TheArrowMenuHighlightsTheDirectionAndSetsTheChosenOne) {
-    ASSERT_EQ(doc->Set(C::kArrowSetting, 1, true), 0);
+    ASSERT_EQ(doc->Set(TextCmds::kArrowSetting, 1, true), 0);
     StartRecording();
     Run("command 43765\nmenu 3\n");
     int direction = -1;
-    ASSERT_EQ(doc->Get(C::kArrowSetting, direction, true), 0);
+    ASSERT_EQ(doc->Get(TextCmds::kArrowSetting, direction, true), 0);
     EXPECT_EQ(direction, 2);
     ASSERT_FALSE(highlights.empty());
     EXPECT_EQ(highlights.front(), 2);
     // An accept takes the highlighted item: the direction in force again.
     Run("command 43765\naccept\n");
-    ASSERT_EQ(doc->Get(C::kArrowSetting, direction, true), 0);
+    ASSERT_EQ(doc->Get(TextCmds::kArrowSetting, direction, true), 0);
     EXPECT_EQ(direction, 2);
     EXPECT_EQ(Statements(), "SET ARRDIR, 2\n\nSET ARRDIR, 2\n\n");
 }
 
 TEST_F(TextSettingCommands, FontsFromListsAndDialogsAreRecordedQuotedAndEscaped) {
     const std::string name = "Odd \"Font\" \\ Name";
-    ZVAttributeBar::Choose(C::kNoteFontList, 0, name);
+    ZVAttributeBar::Choose(TextCmds::kNoteFontList, 0, name);
     EXPECT_EQ(Text(104), name);
     StartRecording();
-    ZVAttributeBar::Choose(C::kNoteFontList, 0, "Serif");
-    ZVDocDialogs::SetTextRunner(C::kDimFontDialog,
-                                [](ZVPartDoc&, unsigned, const std::string& current) -> std::optional<std::string> {
-                                    return current + " Bold";
-                                });
-    ZVDocDialogs::SetTextRunner(C::kNoteFontDialog, [](ZVPartDoc&, unsigned, const std::string&)
-                                                        -> std::optional<std::string> { return std::nullopt; });
+    ZVAttributeBar::Choose(TextCmds::kNoteFontList, 0, "Serif");
+    ZVDocDialogs::SetTextRunner(
+        TextCmds::kDimFontDialog,
+        [](ZVPartDoc&, unsigned, const std::string& current) -> std::optional<std::string> {
+            return current + " Bold";
+        });
+    ZVDocDialogs::SetTextRunner(
+        TextCmds::kNoteFontDialog,
+        [](ZVPartDoc&, unsigned, const std::string&) -> std::optional<std::string> { return std::nullopt; });
     const std::string dimFont = Text(39);
-    core.OnCommand(C::kDimFontDialog, 0);
-    core.OnCommand(C::kNoteFontDialog, 0);  // cancelled
+    core.OnCommand(TextCmds::kDimFontDialog, 0);
+    core.OnCommand(TextCmds::kNoteFontDialog, 0);  // cancelled
     EXPECT_EQ(Text(39), dimFont + " Bold");
     EXPECT_EQ(Text(104), "Serif");
-    ZVAttributeBar::Choose(C::kDimFontList, 0, name);
+    ZVAttributeBar::Choose(TextCmds::kDimFontList, 0, name);
     EXPECT_EQ(Statements(), "SETNOTEFONT \"Serif\"\n\nSETDIMFONT \"" + EscapeMacroString(dimFont + " Bold") +
                                 "\"\n\nSETDIMFONT \"Odd \\\"Font\\\" \\\\ Name\"\n\n");
 
@@ -149,8 +151,8 @@ TEST_F(TextSettingCommands, FontsFromListsAndDialogsAreRecordedQuotedAndEscaped)
 TEST_F(TextSettingCommands, AFontListWithoutSelectionChangesNothing) {
     const std::string font = Text(104);
     StartRecording();
-    core.OnCommand(C::kNoteFontList, 0);      // nothing chosen yet
-    ZVAttributeBar::Choose(C::kNoteFontList, 0, "");  // an entry without a name
+    core.OnCommand(TextCmds::kNoteFontList, 0);              // nothing chosen yet
+    ZVAttributeBar::Choose(TextCmds::kNoteFontList, 0, "");  // an entry without a name
     EXPECT_EQ(Text(104), font);
     EXPECT_EQ(Statements(), "");
 }
@@ -167,12 +169,12 @@ TEST_F(TextSettingCommands, TheFontListsShowThePartsFontByName) {
         ui.index = index;
         return core.UpdateCommand(ui).select;
     };
-    ZVAttributeBar::Choose(C::kNoteFontList, 2, "Sans");
-    EXPECT_EQ(shown(C::kNoteFontList, 0), 2);
-    EXPECT_EQ(shown(C::kNoteFontList, 2), std::nullopt);
-    ZVAttributeBar::Choose(C::kDimFontList, 1, "Serif");
-    EXPECT_EQ(shown(C::kDimFontList, 1), 3);
+    ZVAttributeBar::Choose(TextCmds::kNoteFontList, 2, "Sans");
+    EXPECT_EQ(shown(TextCmds::kNoteFontList, 0), 2);
+    EXPECT_EQ(shown(TextCmds::kNoteFontList, 2), std::nullopt);
+    ZVAttributeBar::Choose(TextCmds::kDimFontList, 1, "Serif");
+    EXPECT_EQ(shown(TextCmds::kDimFontList, 1), 3);
     ASSERT_EQ(doc->Set(39, std::string("Gone"), true), 0);
-    EXPECT_EQ(shown(C::kDimFontList, 3), -1);
+    EXPECT_EQ(shown(TextCmds::kDimFontList, 3), -1);
     ZVFontManager::m_FontList = kept;
 }

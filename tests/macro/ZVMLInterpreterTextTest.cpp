@@ -26,7 +26,7 @@ protected:
 };
 
 // The statements as the exports write them, a level first.
-const char* const kLevel = "HLEVEL hL\nLEVEL hL, , \"Notes\", 7\n";
+const char* const kTextLevel = "HLEVEL hL\nLEVEL hL, , \"Notes\", 7\n";
 const char* const kArrays =
     "DOUBLE adTextAtt[0]\nARRAY adTextAtt[13] = {0.5, 2.5, 0.75, 1.5, 0.1, 1, 0, 2, 1, 0, 1, 1, 0}\n"
     "INT anEntAtt[0]\nARRAY anEntAtt[8] = {12, 0, 3, 1, 1, 0, 0, 0}\n";
@@ -35,7 +35,7 @@ const char* const kArrays =
 
 TEST_F(ZVMLInterpreterTextTest, ANoteTakesItsArraysAndFrameAndTheTextUnescaped) {
     const std::string text =
-        std::string(kLevel) + kArrays +
+        std::string(kTextLevel) + kArrays +
         "DOUBLE adValues[0]\nARRAY adValues[12] = {1,0,0, 0,1,0, 0,0,1, 4,5,6}\nMATRIXA 9, adValues\n"
         "STRING $t\n$t = \"a\\\\b \\\"q\\\"\\nline two\"\n"
         "NOTE $t, , , , , 9, hL, 0, \"Font \\\"X\\\"\", adTextAtt, anEntAtt\n";
@@ -95,7 +95,8 @@ TEST_F(ZVMLInterpreterTextTest, ArraysAndLevelLeftOutAreThePartsSettings) {
 TEST_F(ZVMLInterpreterTextTest, OnlyAnExportedLeaderTakesTheLastMatrix) {
     ASSERT_TRUE(Run(std::string("DOUBLE adM[0]\nARRAY adM[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 10, 0, 0}\n"
                                 "MATRIXA 9, adM\n") +
-                    kLevel + "DOUBLE p[0]\nARRAY p[4] = {3, 4, 0, 0}\nLEADERWIT p, -1\nLEADERWIT p, -1, , 9, hL\n")
+                    kTextLevel +
+                    "DOUBLE p[0]\nARRAY p[4] = {3, 4, 0, 0}\nLEADERWIT p, -1\nLEADERWIT p, -1, , 9, hL\n")
                     .ok())
         << interp->ErrorReason();
     const ZVLdrWit* command = nullptr;
@@ -191,7 +192,7 @@ TEST_F(ZVMLInterpreterTextTest, ABadStatementStopsWithFileLineAndReasonLeavingNo
         ZVMLVars::ClearAllVariables(nullptr);
         ZVPartDoc part;
         ZVMLInterpreter interpreter(part);
-        const std::string text = std::string(kLevel) + c.statement;
+        const std::string text = std::string(kTextLevel) + c.statement;
         const ZVStatus st = interpreter.RunText(text, "notes.zvm");
         ASSERT_FALSE(st.ok());
         EXPECT_NE(interpreter.ErrorReason().find(c.reason), std::string::npos) << interpreter.ErrorReason();

@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kModifyTol = 1e-9;
 
 // What the entity prompt records for a pick under the name h (answered by ID at replay).
-std::string GetEnt(const std::string& h) {
+std::string GetModifiedEnt(const std::string& h) {
     return "CLEAR " + h + ", " + h + "s, " + h + "p, " + h + "i\nHENTITY " + h + "\nINT " + h + "s\nDOUBLE " +
            h + "p\nHDRAWINST " + h + "i\nGETENT \"Pick\", " + h + ", " + h +
            "i, 0, 0, 1, 0, 1\n\nif (@error != 0)\n" + "    exit\n\n";
@@ -55,7 +55,7 @@ protected:
         ZVMLInterpreter::Options options;
         options.answers = {std::to_string(built->GetID()) + ", 1, 0.5"};
         ZVMLInterpreter replay(fresh, std::move(options));
-        error = replay.RunText(GetEnt("hEnt") + statement, "edit.zvm").ok()
+        error = replay.RunText(GetModifiedEnt("hEnt") + statement, "edit.zvm").ok()
                     ? ""
                     : std::to_string(replay.ErrorLine()) + ": " + replay.ErrorReason();
         return built;
@@ -72,27 +72,27 @@ TEST_F(ZVMLModifyEntTest, LeavingAFieldMovesTheFreeEndAndOKReplaysOntoThePickedL
     ASSERT_TRUE(line);
     ZVModLineModel model(*line);
     model.Load();
-    ExpectNear(model.delta, {10, 0, 0}, kTol);
+    ExpectNear(model.delta, {10, 0, 0}, kModifyTol);
     EXPECT_DOUBLE_EQ(model.length, 10);
 
     // With the end fixed, a length of 2 brings the start to end + 2 (start - end) / |start - end|.
     model.SetChoice(1);
-    ExpectNear(model.delta, {-10, 0, 0}, kTol);
+    ExpectNear(model.delta, {-10, 0, 0}, kModifyTol);
     model.length = 2;
     ASSERT_TRUE(model.Leave(ZVModLineModel::kLength));
-    ExpectNear(model.start, {8, 0, 0}, kTol);
-    ExpectNear(model.delta, {-2, 0, 0}, kTol);
+    ExpectNear(model.start, {8, 0, 0}, kModifyTol);
+    ExpectNear(model.delta, {-2, 0, 0}, kModifyTol);
     // Leaving a field only shows; the next read of the fields applies.
-    ExpectNear(line->GetWorldStart(), {0, 0, 0}, kTol);
+    ExpectNear(line->GetWorldStart(), {0, 0, 0}, kModifyTol);
 
     // A typed delta moves the free end (the start, with the end fixed).
     model.delta = ZVCoord(-3, 4, 0);
     ASSERT_TRUE(model.Leave(ZVModLineModel::kDelta));
-    ExpectNear(model.start, {7, 4, 0}, kTol);
+    ExpectNear(model.start, {7, 4, 0}, kModifyTol);
     EXPECT_DOUBLE_EQ(model.length, 5);
     ASSERT_TRUE(model.Apply());
-    ExpectNear(line->GetWorldStart(), {7, 4, 0}, kTol);
-    ExpectNear(line->GetWorldEnd(), {10, 0, 0}, kTol);
+    ExpectNear(line->GetWorldStart(), {7, 4, 0}, kModifyTol);
+    ExpectNear(line->GetWorldEnd(), {10, 0, 0}, kModifyTol);
 
     const std::string statement = model.Record("hEnt");
     EXPECT_EQ(statement.rfind("MODIFYENT hEnt, LINE, ", 0), 0u) << statement;
@@ -101,8 +101,8 @@ TEST_F(ZVMLModifyEntTest, LeavingAFieldMovesTheFreeEndAndOKReplaysOntoThePickedL
     ZVLine* replayed = ReplayFresh<ZVLine>(fresh, make, statement, error);
     ASSERT_TRUE(replayed);
     EXPECT_EQ(error, "");
-    ExpectNear(replayed->GetWorldStart(), line->GetWorldStart(), kTol);
-    ExpectNear(replayed->GetWorldEnd(), line->GetWorldEnd(), kTol);
+    ExpectNear(replayed->GetWorldStart(), line->GetWorldStart(), kModifyTol);
+    ExpectNear(replayed->GetWorldEnd(), line->GetWorldEnd(), kModifyTol);
 }
 
 TEST_F(ZVMLModifyEntTest, ATypedPointReplaysOntoThePickedPoint) {
@@ -112,17 +112,17 @@ TEST_F(ZVMLModifyEntTest, ATypedPointReplaysOntoThePickedPoint) {
     ASSERT_TRUE(point);
     ZVModPointModel model(*point);
     model.Load();
-    ExpectNear(model.position, {1, 2, 3}, kTol);
+    ExpectNear(model.position, {1, 2, 3}, kModifyTol);
     model.position = ZVCoord(-4, 5.5, 6);
     ASSERT_TRUE(model.Apply());
-    ExpectNear(point->GetWorldCoord(), {-4, 5.5, 6}, kTol);
+    ExpectNear(point->GetWorldCoord(), {-4, 5.5, 6}, kModifyTol);
 
     ZVPartDoc fresh;
     std::string error;
     ZVPoint* replayed = ReplayFresh<ZVPoint>(fresh, make, model.Record("hEnt"), error);
     ASSERT_TRUE(replayed);
     EXPECT_EQ(error, "");
-    ExpectNear(replayed->GetWorldCoord(), {-4, 5.5, 6}, kTol);
+    ExpectNear(replayed->GetWorldCoord(), {-4, 5.5, 6}, kModifyTol);
 }
 
 TEST_F(ZVMLModifyEntTest, ARefusedStatementStopsAtItsLineAndLeavesTheEntity) {
@@ -148,11 +148,11 @@ TEST_F(ZVMLModifyEntTest, ARefusedStatementStopsAtItsLineAndLeavesTheEntity) {
         ZVLine* line = ReplayFresh<ZVLine>(fresh, "LINE 0, 0, 0, 10, 0, 0\n", c.statement, error);
         ASSERT_TRUE(line);
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-        const std::string pick = GetEnt("hEnt");
+        const std::string pick = GetModifiedEnt("hEnt");
         const std::string statementLine = std::to_string(std::count(pick.begin(), pick.end(), '\n') + 1);
         EXPECT_EQ(error.rfind(statementLine + ": ", 0), 0u) << "the statement's own line: " << error;
-        ExpectNear(line->GetWorldStart(), {0, 0, 0}, kTol);
-        ExpectNear(line->GetWorldEnd(), {10, 0, 0}, kTol);
+        ExpectNear(line->GetWorldStart(), {0, 0, 0}, kModifyTol);
+        ExpectNear(line->GetWorldEnd(), {10, 0, 0}, kModifyTol);
     }
 }
 
@@ -165,19 +165,19 @@ TEST_F(ZVMLModifyEntTest, TheLineModelRefusesWhatWouldSpoilTheLine) {
     for (double length : {0.0, -1.0, 1e11, std::nan("")}) {
         model.length = length;
         EXPECT_FALSE(model.Leave(ZVModLineModel::kLength)) << length;
-        ExpectNear(model.end, {10, 0, 0}, kTol);
+        ExpectNear(model.end, {10, 0, 0}, kModifyTol);
     }
     model.end = ZVCoord(0, 0, 0);
     EXPECT_FALSE(model.Apply());  // ends that meet
     model.end = ZVCoord(std::nan(""), 0, 0);
     EXPECT_FALSE(model.Apply());
-    ExpectNear(line->GetWorldEnd(), {10, 0, 0}, kTol);
+    ExpectNear(line->GetWorldEnd(), {10, 0, 0}, kModifyTol);
 
     // After Cancel the sheet's closing field reads change nothing.
     model.end = ZVCoord(3, 0, 0);
     model.Cancel();
     EXPECT_TRUE(model.Apply());
-    ExpectNear(line->GetWorldEnd(), {10, 0, 0}, kTol);
+    ExpectNear(line->GetWorldEnd(), {10, 0, 0}, kModifyTol);
 }
 
 // The length and delta fields with either end fixed: a length keeps the fixed end and moves the
@@ -226,18 +226,18 @@ TEST_F(ZVMLModifyEntTest, LengthAndDeltaMoveOnlyTheFreeEndAndRefusalsSayWhy) {
             ASSERT_EQ(taken, c.taken) << model.message;
             if (c.taken) {
                 EXPECT_EQ(model.message, "");
-                ExpectNear(model.start, c.start, kTol);
-                ExpectNear(model.end, c.end, kTol);
+                ExpectNear(model.start, c.start, kModifyTol);
+                ExpectNear(model.end, c.end, kModifyTol);
                 // The fields that follow agree with the new ends.
-                EXPECT_NEAR(model.length, (c.end - c.start).Magnitude(), kTol);
-                ExpectNear(model.delta, c.fixed == 0 ? c.end - c.start : c.start - c.end, kTol);
+                EXPECT_NEAR(model.length, (c.end - c.start).Magnitude(), kModifyTol);
+                ExpectNear(model.delta, c.fixed == 0 ? c.end - c.start : c.start - c.end, kModifyTol);
             } else {
                 EXPECT_NE(model.message.find(c.message), std::string::npos) << model.message;
                 ExpectNear(model.start, startBefore, 0.0);
                 ExpectNear(model.end, endBefore, 0.0);
             }
-            ExpectNear(line->GetWorldStart(), {1, 2, 0}, kTol);
-            ExpectNear(line->GetWorldEnd(), {4, 6, 0}, kTol);
+            ExpectNear(line->GetWorldStart(), {1, 2, 0}, kModifyTol);
+            ExpectNear(line->GetWorldEnd(), {4, 6, 0}, kModifyTol);
         }
     }
     // Ends typed alone win over the length and delta they left stale; a length typed with them is
@@ -246,12 +246,12 @@ TEST_F(ZVMLModifyEntTest, LengthAndDeltaMoveOnlyTheFreeEndAndRefusalsSayWhy) {
     model.Load();
     model.end = ZVCoord(1, 12, 0);
     ASSERT_TRUE(model.Settle()) << model.message;
-    ExpectNear(model.end, {1, 12, 0}, kTol);
-    EXPECT_NEAR(model.length, 10, kTol);
+    ExpectNear(model.end, {1, 12, 0}, kModifyTol);
+    EXPECT_NEAR(model.length, 10, kModifyTol);
     model.end = ZVCoord(1, 2, 7);
     model.length = 3;
     ASSERT_TRUE(model.Settle()) << model.message;
-    ExpectNear(model.end, {1, 2, 3}, kTol);
+    ExpectNear(model.end, {1, 2, 3}, kModifyTol);
 }
 
 // Equal start and end angles make a full circle; the new centre moves the arc as a whole.
@@ -262,32 +262,32 @@ TEST_F(ZVMLModifyEntTest, AnArcWithEqualAnglesBecomesAFullCircleAndReplays) {
     ASSERT_TRUE(arc);
     ZVModArcModel model(*arc);
     model.Load();
-    EXPECT_NEAR(model.start, 0, kTol);
-    EXPECT_NEAR(model.end, 90, kTol);
-    EXPECT_NEAR(model.radius, 5, kTol);
-    ExpectNear(model.centre, {10, 10, 0}, kTol);
+    EXPECT_NEAR(model.start, 0, kModifyTol);
+    EXPECT_NEAR(model.end, 90, kModifyTol);
+    EXPECT_NEAR(model.radius, 5, kModifyTol);
+    ExpectNear(model.centre, {10, 10, 0}, kModifyTol);
 
     model.start = model.end = 30;
     model.radius = 2;
     model.centre = ZVCoord(1, 2, 0);
     ASSERT_TRUE(model.Apply());
-    EXPECT_NEAR(arc->GetDeltaAngle(), 2 * M_PI, kTol);
-    EXPECT_NEAR(arc->GetRadius(), 2, kTol);
-    ExpectNear(arc->GetWorldCenter(), {1, 2, 0}, kTol);
+    EXPECT_NEAR(arc->GetDeltaAngle(), 2 * M_PI, kModifyTol);
+    EXPECT_NEAR(arc->GetRadius(), 2, kModifyTol);
+    ExpectNear(arc->GetWorldCenter(), {1, 2, 0}, kModifyTol);
 
     ZVPartDoc fresh;
     std::string error;
     ZVArc* replayed = ReplayFresh<ZVArc>(fresh, make, model.Record("hEnt"), error);
     ASSERT_TRUE(replayed);
     EXPECT_EQ(error, "");
-    EXPECT_NEAR(replayed->GetDeltaAngle(), 2 * M_PI, kTol);
-    EXPECT_NEAR(replayed->GetSAngle(), arc->GetSAngle(), kTol);
-    EXPECT_NEAR(replayed->GetRadius(), 2, kTol);
-    ExpectNear(replayed->GetWorldCenter(), {1, 2, 0}, kTol);
+    EXPECT_NEAR(replayed->GetDeltaAngle(), 2 * M_PI, kModifyTol);
+    EXPECT_NEAR(replayed->GetSAngle(), arc->GetSAngle(), kModifyTol);
+    EXPECT_NEAR(replayed->GetRadius(), 2, kModifyTol);
+    ExpectNear(replayed->GetWorldCenter(), {1, 2, 0}, kModifyTol);
 
     model.radius = 0;
     EXPECT_FALSE(model.Apply());
-    EXPECT_NEAR(arc->GetRadius(), 2, kTol);
+    EXPECT_NEAR(arc->GetRadius(), 2, kModifyTol);
 }
 
 // The rotation stays in radians while the ends are degrees; equal ends make the whole ellipse, and a

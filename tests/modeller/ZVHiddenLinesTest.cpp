@@ -33,7 +33,7 @@
 
 namespace {
 
-using Kind = ZVHiddenLineKind;
+using LineKind = ZVHiddenLineKind;
 
 // Stand-ins for the program's entities: only their addresses travel through the job.
 int g_block, g_cube, g_cylinder, g_wire;
@@ -58,7 +58,7 @@ const ZVHiddenLineSets* Find(const std::vector<ZVHiddenLineSets>& sets, const vo
     return nullptr;
 }
 
-double Length(const std::vector<ZVHiddenLineSets>& sets, const void* entity, Kind kind) {
+double Length(const std::vector<ZVHiddenLineSets>& sets, const void* entity, LineKind kind) {
     const ZVHiddenLineSets* s = Find(sets, entity);
     return s ? Length((*s)[kind]) : 0.0;
 }
@@ -98,17 +98,17 @@ TEST(ZVHiddenLinesTest, SeenAndHiddenLinesGoToTheirBodies) {
             ASSERT_TRUE(job.Add(Whole(Box(10, 10, -20, 10, 10, 10), &g_cube)).ok());
             const std::vector<ZVHiddenLineSets> sets = Lines(job);
 
-            EXPECT_NEAR(Length(sets, &g_block, Kind::kVisible), 120.0, 1e-4);
-            EXPECT_NEAR(Length(sets, &g_cube, Kind::kVisible), 0.0, 1e-4);
-            EXPECT_NEAR(Length(sets, &g_block, Kind::kHidden), hidden ? 120.0 : 0.0, 1e-4);
-            EXPECT_NEAR(Length(sets, &g_cube, Kind::kHidden), hidden ? 80.0 : 0.0, 1e-4);
+            EXPECT_NEAR(Length(sets, &g_block, LineKind::kVisible), 120.0, 1e-4);
+            EXPECT_NEAR(Length(sets, &g_cube, LineKind::kVisible), 0.0, 1e-4);
+            EXPECT_NEAR(Length(sets, &g_block, LineKind::kHidden), hidden ? 120.0 : 0.0, 1e-4);
+            EXPECT_NEAR(Length(sets, &g_cube, LineKind::kHidden), hidden ? 80.0 : 0.0, 1e-4);
             for (const ZVHiddenLineSets& s : sets) {
-                EXPECT_TRUE(s[Kind::kExterior].empty());
-                EXPECT_TRUE(s[Kind::kVisibleTangent].empty());
+                EXPECT_TRUE(s[LineKind::kExterior].empty());
+                EXPECT_TRUE(s[LineKind::kVisibleTangent].empty());
             }
             // The lines keep their depth in the view's coordinates.
             if (const ZVHiddenLineSets* cube = Find(sets, &g_cube))
-                for (const ZVHiddenPolyline& line : (*cube)[Kind::kHidden])
+                for (const ZVHiddenPolyline& line : (*cube)[LineKind::kHidden])
                     for (const ZVHiddenLinePoint& p : line) {
                         EXPECT_GE(p.z, -20.001f);
                         EXPECT_LE(p.z, -9.999f);
@@ -129,7 +129,7 @@ TEST(ZVHiddenLinesTest, TheViewMatrixTurnsTheBodies) {
         ZVHiddenLineJob job(ZVMatrix(m), options);
         ASSERT_TRUE(job.Add(Whole(Box(0, 0, 0, 30, 30, 10), &g_block)).ok());
         const std::vector<ZVHiddenLineSets> sets = Lines(job);
-        EXPECT_NEAR(Length(sets, &g_block, Kind::kVisible), 80.0, 1e-4);
+        EXPECT_NEAR(Length(sets, &g_block, LineKind::kVisible), 80.0, 1e-4);
     }
 }
 
@@ -147,8 +147,8 @@ TEST(ZVHiddenLinesTest, AnObliqueViewSeesThreeFaces) {
         ZVHiddenLineJob job(ZVMatrix(m), options);
         ASSERT_TRUE(job.Add(Whole(Box(0, 0, 0, 30, 20, 10), &g_block)).ok());
         const std::vector<ZVHiddenLineSets> sets = Lines(job);
-        EXPECT_NEAR(Length(sets, &g_block, Kind::kVisible), 180.0, 1e-3);
-        EXPECT_NEAR(Length(sets, &g_block, Kind::kHidden), 60.0, 1e-3);
+        EXPECT_NEAR(Length(sets, &g_block, LineKind::kVisible), 180.0, 1e-3);
+        EXPECT_NEAR(Length(sets, &g_block, LineKind::kHidden), 60.0, 1e-3);
     }
 }
 
@@ -183,7 +183,7 @@ TEST(ZVHiddenLinesTest, LinesKeepTheirSourceEdge) {
             }
             ASSERT_NE(s, nullptr) << "edge " << key;
             EXPECT_EQ(s->source.reference, &g_wire);
-            const Kind kind = a.Z() > 5 ? Kind::kVisible : Kind::kHidden;
+            const LineKind kind = a.Z() > 5 ? LineKind::kVisible : LineKind::kHidden;
             EXPECT_NEAR(Length((*s)[kind]), a.Distance(b), 1e-4) << "edge " << key;
             for (const ZVHiddenPolyline& line : (*s)[kind])
                 for (const ZVHiddenLinePoint& p : line) {
@@ -235,7 +235,7 @@ TEST(ZVHiddenLinesTest, ASplitCircleOfASweptBodyKeepsItsOwnEdge) {
         if (curve.GetType() != GeomAbs_Circle) continue;
         const ZVHiddenLineSets* s = Find(sets, &stand[static_cast<std::size_t>(key - 1)]);
         ASSERT_NE(s, nullptr) << "edge " << key;
-        const double seen = Length((*s)[Kind::kVisible]), hidden = Length((*s)[Kind::kHidden]);
+        const double seen = Length((*s)[LineKind::kVisible]), hidden = Length((*s)[LineKind::kHidden]);
         const bool onTop = curve.Value(0).Z() > 10;
         (onTop ? top : bottom) += 1;
         EXPECT_NEAR(onTop ? seen : hidden, 2 * std::numbers::pi * 4, 0.15) << "edge " << key;
@@ -264,10 +264,10 @@ TEST(ZVHiddenLinesTest, SilhouettesBelongToTheirFaceAndAreVisible) {
                 body.faces[static_cast<std::size_t>(f - 1)] = {&g_cylinder, nullptr};
         ASSERT_TRUE(job.Add(body).ok());
         const std::vector<ZVHiddenLineSets> sets = Lines(job);
-        EXPECT_NEAR(Length(sets, &g_cylinder, Kind::kVisible), 80.0, way.exact ? 1e-4 : 0.5);
+        EXPECT_NEAR(Length(sets, &g_cylinder, LineKind::kVisible), 80.0, way.exact ? 1e-4 : 0.5);
         // The upper halves of the end circles, edge on, as chords turning by 2π / 20.
-        EXPECT_NEAR(Length(sets, &g_block, Kind::kVisible), 2 * std::numbers::pi * 5, 0.1);
-        EXPECT_EQ(Length(sets, &g_block, Kind::kHidden), 0.0);
+        EXPECT_NEAR(Length(sets, &g_block, LineKind::kVisible), 2 * std::numbers::pi * 5, 0.1);
+        EXPECT_EQ(Length(sets, &g_block, LineKind::kHidden), 0.0);
     }
 }
 
@@ -295,8 +295,8 @@ TEST(ZVHiddenLinesTest, ASeamOnTheSilhouetteIsDrawnAsTheOutline) {
                     body.faces[static_cast<std::size_t>(f - 1)] = {&g_cylinder, nullptr};
             ASSERT_TRUE(job.Add(body).ok());
             const std::vector<ZVHiddenLineSets> sets = Lines(job);
-            EXPECT_NEAR(Length(sets, &g_cylinder, Kind::kVisible), 80.0, way.exact ? 1e-4 : 0.5);
-            EXPECT_NEAR(Length(sets, &g_cylinder, Kind::kHidden), 0.0, way.exact ? 1e-4 : 0.5);
+            EXPECT_NEAR(Length(sets, &g_cylinder, LineKind::kVisible), 80.0, way.exact ? 1e-4 : 0.5);
+            EXPECT_NEAR(Length(sets, &g_cylinder, LineKind::kHidden), 0.0, way.exact ? 1e-4 : 0.5);
         }
     }
 }
@@ -318,15 +318,15 @@ TEST(ZVHiddenLinesTest, LeftOutFacesAndWireBodies) {
             ASSERT_TRUE(job.Add(Whole(Box(10, 10, -20, 10, 10, 10), &g_cube)).ok());
             const std::vector<ZVHiddenLineSets> sets = Lines(job);
             EXPECT_EQ(Find(sets, &g_block), nullptr);
-            EXPECT_NEAR(Length(sets, &g_cube, Kind::kVisible), 40.0, 1e-4);  // its top, no longer hidden
+            EXPECT_NEAR(Length(sets, &g_cube, LineKind::kVisible), 40.0, 1e-4);  // its top, no longer hidden
         }
         {
             ZVHiddenLineJob job(ZVMatrix(), options);
             ASSERT_TRUE(job.Add(Whole(Box(0, 0, 0, 30, 30, 10), &g_block)).ok());
             ASSERT_TRUE(job.Add(Whole(line.value(), &g_wire)).ok());
             const std::vector<ZVHiddenLineSets> sets = Lines(job);
-            EXPECT_NEAR(Length(sets, &g_wire, Kind::kVisible), 10.0, 1e-4);
-            EXPECT_NEAR(Length(sets, &g_wire, Kind::kHidden), 0.0, 1e-4);
+            EXPECT_NEAR(Length(sets, &g_wire, LineKind::kVisible), 10.0, 1e-4);
+            EXPECT_NEAR(Length(sets, &g_wire, LineKind::kHidden), 0.0, 1e-4);
         }
     }
 }
@@ -377,11 +377,13 @@ TEST(ZVHiddenLinesTest, SmoothEdgesAreTangentLinesUnlessSeenEdgeOn) {
             const std::vector<ZVHiddenLineSets> sets = Lines(job);
             const void* top = &stand[static_cast<std::size_t>(topEdge - 1)];
             const void* front = &stand[static_cast<std::size_t>(frontEdge - 1)];
-            EXPECT_NEAR(Length(sets, top, Kind::kVisibleTangent), tangentLines ? 20.0 : 0.0, 1e-4);
-            EXPECT_NEAR(Length(sets, top, Kind::kVisible), 0.0, 1e-4);
-            EXPECT_NEAR(Length(sets, front, Kind::kVisible) + Length(sets, front, Kind::kHidden), 20.0, 1e-4);
-            EXPECT_NEAR(Length(sets, front, Kind::kVisibleTangent) + Length(sets, front, Kind::kHiddenTangent), 0.0,
-                        1e-4);
+            EXPECT_NEAR(Length(sets, top, LineKind::kVisibleTangent), tangentLines ? 20.0 : 0.0, 1e-4);
+            EXPECT_NEAR(Length(sets, top, LineKind::kVisible), 0.0, 1e-4);
+            EXPECT_NEAR(Length(sets, front, LineKind::kVisible) + Length(sets, front, LineKind::kHidden),
+                        20.0, 1e-4);
+            EXPECT_NEAR(Length(sets, front, LineKind::kVisibleTangent) +
+                            Length(sets, front, LineKind::kHiddenTangent),
+                        0.0, 1e-4);
         }
     }
 }

@@ -90,7 +90,7 @@ std::vector<int> CurvedFaces(const ZVModellerShape& body) {
     return keys;
 }
 
-int FaceFacing(const ZVModellerShape& body, const ZVCoord& normal) {
+int FacesFacing(const ZVModellerShape& body, const ZVCoord& normal) {
     for (int key = 1; key <= ZVModellerBodyKeys::Count(body, Kind::kFace); ++key) {
         auto frame = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, Kind::kFace, key));
         if (frame.ok() && frame->has_value() && ((*frame)->normal - normal).Magnitude() < 1e-9) return key;
@@ -125,13 +125,13 @@ TEST(ZVModellerFaceAnalysisTest, AHoleOfTwoHalvesIsOneChainOfItsRadius) {
     EXPECT_EQ(FA::EdgeConvexity(plate, seam), FA::kConcaveTangent);
     EXPECT_EQ(FA::SmoothNeighbours(plate, hole[0]), std::vector<int>{hole[1]});
     // A plane keeps no radius and its middle has none.
-    const int top = FaceFacing(plate, {0, 0, 1});
+    const int top = FacesFacing(plate, {0, 0, 1});
     EXPECT_EQ(FA::ConstantFaceRadius(plate, top), 0.0);
     EXPECT_EQ(FA::MiddleRadius(plate, top, 1.0), 1.0);
     // The hole's rim and the plate's outer edges are sharp and convex; the inner edge of a step is
     // sharp and concave.
     EXPECT_EQ(FA::EdgeConvexity(plate, SharedEdge(plate, top, hole[0])), FA::kConvex);
-    EXPECT_EQ(FA::EdgeConvexity(plate, SharedEdge(plate, top, FaceFacing(plate, {1, 0, 0}))), FA::kConvex);
+    EXPECT_EQ(FA::EdgeConvexity(plate, SharedEdge(plate, top, FacesFacing(plate, {1, 0, 0}))), FA::kConvex);
     EXPECT_TRUE(FA::SmoothNeighbours(plate, top).empty());
     const ZVModellerShape step =
         Wrap(BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(20, 20, 10).Shape(),
@@ -176,8 +176,8 @@ TEST(ZVModellerFaceAnalysisTest, AFilletRunRoundACornerIsOneChainWithItsSupports
         EXPECT_EQ(chain, radius2) << "from face " << start;
     }
     // The top meets the fillets tangentially and the sides sharply.
-    const int top = FaceFacing(block, {0, 0, 1});
-    const int side = FaceFacing(block, {-1, 0, 0});
+    const int top = FacesFacing(block, {0, 0, 1});
+    const int side = FacesFacing(block, {-1, 0, 0});
     ASSERT_NE(top, 0);
     ASSERT_NE(side, 0);
     const std::vector<int> smooth = FA::SmoothNeighbours(block, top);
@@ -260,7 +260,7 @@ TEST(ZVModellerFaceAnalysisTest, ABlendTakesANewRadiusAndKeepsItsKey) {
             EXPECT_NEAR(FA::ConstantFaceRadius(changed->body, images.front()), c.radius, 1e-9);
         }
     }
-    EXPECT_EQ(ZVModellerSolidOps::ReBlend(body, FaceFacing(body, {0, 0, -1}), 3).outcome().ErrorNumber(),
+    EXPECT_EQ(ZVModellerSolidOps::ReBlend(body, FacesFacing(body, {0, 0, -1}), 3).outcome().ErrorNumber(),
               ZVModellerOutcome::kWrongShape);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 using Props = ZVModellerMassProps;
 
-ZVModellerShape MakeBox(const ZVCoord& corner, double dx, double dy, double dz) {
+ZVModellerShape MakeMassBox(const ZVCoord& corner, double dx, double dy, double dz) {
     auto box = ZVModellerPrimitives::Box(corner, dx, dy, dz);
     EXPECT_TRUE(box.ok()) << box.outcome().ReportText();
     return box.value();
@@ -26,7 +26,7 @@ void ExpectRelative(double got, double want, double tolerance, const char* what)
 TEST(ZVModellerMassPropsTest, ABoxAwayFromTheOriginHasItsClosedFormTensorAboutTheOrigin) {
     const double a = 10, b = 20, c = 30;
     const ZVCoord corner(1, 2, 3);
-    const ZVModellerShape box = MakeBox(corner, a, b, c);
+    const ZVModellerShape box = MakeMassBox(corner, a, b, c);
     ASSERT_TRUE(Props::IsClosed(box));
     const auto bounds = Props::BodyBox(box);
     ASSERT_TRUE(bounds.ok());
@@ -62,7 +62,7 @@ TEST(ZVModellerMassPropsTest, ABoxAwayFromTheOriginHasItsClosedFormTensorAboutTh
 }
 
 TEST(ZVModellerMassPropsTest, AFaceIsNotClosedAndHasAnAreaButNoVolume) {
-    const ZVModellerShape box = MakeBox({0, 0, 0}, 2, 3, 4);
+    const ZVModellerShape box = MakeMassBox({0, 0, 0}, 2, 3, 4);
     const auto faces = ZVModellerFaces::Faces(box);
     ASSERT_TRUE(faces.ok());
     ASSERT_GT(faces->Count(), 0u);

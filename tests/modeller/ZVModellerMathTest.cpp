@@ -13,7 +13,7 @@
 namespace {
 using Math = ZVModellerMath;
 constexpr double kTol = 1e-12;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kMathNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Directions that may come either way round.
 void ExpectParallel(const ZVCoord& got, const ZVCoord& want, double tol = 1e-9) {
@@ -26,7 +26,7 @@ TEST(ZVModellerMath, SamePointUsesResabsUnlessGivenATolerance) {
     EXPECT_TRUE(Math::SamePoint({1, 2, 3}, {1, 2, 3 + 0.9 * r}));
     EXPECT_FALSE(Math::SamePoint({1, 2, 3}, {1, 2 + 1.1 * r, 3}));
     EXPECT_TRUE(Math::SamePoint({0, 0, 0}, {0.3, 0.4, 0}, 0.5));
-    EXPECT_FALSE(Math::SamePoint({0, 0, 0}, {kNaN, 0, 0}));
+    EXPECT_FALSE(Math::SamePoint({0, 0, 0}, {kMathNaN, 0, 0}));
 }
 
 TEST(ZVModellerMath, OrthogonalAndAxesGiveRightHandedUnitFrames) {
@@ -47,7 +47,7 @@ TEST(ZVModellerMath, OrthogonalAndAxesGiveRightHandedUnitFrames) {
     }
     EXPECT_FALSE(Math::Orthogonal({0, 0, 0}));
     EXPECT_FALSE(Math::Orthogonal({1e-11, 0, 0}));  // below SPAresnor
-    EXPECT_FALSE(Math::AxesFromZ({kNaN, 1, 0}));
+    EXPECT_FALSE(Math::AxesFromZ({kMathNaN, 1, 0}));
 }
 
 TEST(ZVModellerMath, PlaneFromPointsFitsThroughTheCentroidFacingTheirTurn) {
@@ -77,7 +77,7 @@ TEST(ZVModellerMath, PlaneFromPointsFitsThroughTheCentroidFacingTheirTurn) {
 
     EXPECT_FALSE(Math::PlaneFromPoints({{0, 0, 0}, {1, 1, 1}}));
     EXPECT_FALSE(Math::PlaneFromPoints({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {-3, -3, -3}}));
-    EXPECT_FALSE(Math::PlaneFromPoints({{0, 0, 0}, {1, 0, 0}, {0, kNaN, 0}}));
+    EXPECT_FALSE(Math::PlaneFromPoints({{0, 0, 0}, {1, 0, 0}, {0, kMathNaN, 0}}));
 }
 
 TEST(ZVModellerMath, SolveLinearNeedsASquareRegularSystem) {
@@ -97,7 +97,7 @@ TEST(ZVModellerMath, SolveLinearNeedsASquareRegularSystem) {
 
     EXPECT_FALSE(Math::SolveLinear({1, 2, 2, 4}, {1, 2}));     // singular
     EXPECT_FALSE(Math::SolveLinear({1, 2, 3}, {1, 2}));        // not 2 x 2
-    EXPECT_FALSE(Math::SolveLinear({1, 0, 0, kNaN}, {1, 2}));  // not finite
+    EXPECT_FALSE(Math::SolveLinear({1, 0, 0, kMathNaN}, {1, 2}));  // not finite
     EXPECT_FALSE(Math::SolveLinear({}, {}));
 }
 
@@ -133,5 +133,5 @@ TEST(ZVModellerMath, SurfaceCurvaturesOfCylinderQuadricAndSphere) {
     ExpectNear(sphere.dir2, {0, 1, 0}, kTol);
 
     EXPECT_FALSE(Math::SurfaceCurvatures({1, 0, 0}, {2, 0, 0}, {}, {}, {}));  // no tangent plane
-    EXPECT_FALSE(Math::SurfaceCurvatures({1, 0, 0}, {0, 1, 0}, {kNaN, 0, 0}, {}, {}));
+    EXPECT_FALSE(Math::SurfaceCurvatures({1, 0, 0}, {0, 1, 0}, {kMathNaN, 0, 0}, {}, {}));
 }

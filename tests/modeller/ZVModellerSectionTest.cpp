@@ -15,7 +15,7 @@
 namespace {
 
 using Mark = ZVModellerSection::Mark;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSectionNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A square outline in the plane x = 5 spanning y and z from -1 to `top`, its second edge (at y = top)
 // a joint and its fourth (at y = -1) a break line.
@@ -81,7 +81,7 @@ TEST(ZVModellerSection, TheSlabsSidesCarryTheirEdgesMarks) {
     EXPECT_EQ(CountMarks(slab.faceMarks, Mark::kJoint), 1u);
     EXPECT_EQ(CountMarks(slab.faceMarks, Mark::kBreak), 1u);
     // Depths beyond the limit, and a depth that is not a number, stop at it.
-    for (const double depth : {1e9, kNaN}) {
+    for (const double depth : {1e9, kSectionNaN}) {
         auto box = ZVModellerMassProps::BodyBox(SlabAtFive(6, depth).body);
         ASSERT_TRUE(box.ok());
         EXPECT_NEAR(box->high.x(), 5 + ZVModellerSection::kMaxDepth, 1e-3) << depth;
@@ -111,7 +111,7 @@ TEST(ZVModellerSection, BadOutlinesAndNormalsAreRefused) {
          ZVCoord(1, 0, 0),
          1,
          ZVModellerOutcome::kDegenerate},
-        {{ZVCoord(kNaN, 0, 0), ZVCoord(5, 1, 0), ZVCoord(5, 1, 1), ZVCoord(5, 0, 1)},
+        {{ZVCoord(kSectionNaN, 0, 0), ZVCoord(5, 1, 0), ZVCoord(5, 1, 1), ZVCoord(5, 0, 1)},
          four,
          ZVCoord(1, 0, 0),
          1,
@@ -184,10 +184,11 @@ TEST(ZVModellerSection, BoxesAreTakenInTheFrameGiven) {
                   .outcome()
                   .ErrorNumber(),
               ZVModellerOutcome::kDegenerate);
-    EXPECT_EQ(ZVModellerSection::BoxInFrame({*a}, ZVCoord(kNaN, 0, 0), ZVCoord(1, 0, 0), ZVCoord(0, 1, 0))
-                  .outcome()
-                  .ErrorNumber(),
-              ZVModellerOutcome::kNotFinite);
+    EXPECT_EQ(
+        ZVModellerSection::BoxInFrame({*a}, ZVCoord(kSectionNaN, 0, 0), ZVCoord(1, 0, 0), ZVCoord(0, 1, 0))
+            .outcome()
+            .ErrorNumber(),
+        ZVModellerOutcome::kNotFinite);
 }
 
 }  // namespace

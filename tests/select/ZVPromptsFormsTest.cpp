@@ -14,7 +14,7 @@
 
 namespace {
 using Prompts = ZVPromptsFixture;
-constexpr const char* kGuard = "if (@error != 0)\n    exit\n\n";
+constexpr const char* kFormsGuard = "if (@error != 0)\n    exit\n\n";
 }  // namespace
 
 TEST_F(Prompts, TextTakesTheFieldAsTyped) {
@@ -246,22 +246,23 @@ TEST_F(Prompts, EveryFormRecordsItsAnswer) {
 
         const std::string want =
             inputMode
-                ? std::string("GETSTR \"Name?\", \"a \\\"b\\\"\\\\c\", $sName\n\n") + kGuard +
-                      "CLEAR dLen\nDOUBLE dLen\nGETDBL \"Length\", 2.3456789, dLen\n\n" + kGuard +
-                      "CLEAR xOff, yOff, zOff\nDOUBLE xOff, yOff, zOff\nGET3DBL \"Offsets\"\n\n" + kGuard +
+                ? std::string("GETSTR \"Name?\", \"a \\\"b\\\"\\\\c\", $sName\n\n") + kFormsGuard +
+                      "CLEAR dLen\nDOUBLE dLen\nGETDBL \"Length\", 2.3456789, dLen\n\n" + kFormsGuard +
+                      "CLEAR xOff, yOff, zOff\nDOUBLE xOff, yOff, zOff\nGET3DBL \"Offsets\"\n\n" +
+                      kFormsGuard +
                       "xOff = @DBLDAT[0]\nyOff = @DBLDAT[1]\nzOff = @DBLDAT[2]\n\n"
                       "CLEAR xPt, yPt, zPt\nDOUBLE xPt, yPt, zPt\nGET3DBL \"Where\"\n\n" +
-                      kGuard +
+                      kFormsGuard +
                       "xPt = @DBLDAT[0]\nyPt = @DBLDAT[1]\nzPt = @DBLDAT[2]\n\n"
                       "CLEAR nStyle\nINT nStyle\nGETMENU \"Style\", \"A|B|C|D\", 4\n\n" +
-                      kGuard +
+                      kFormsGuard +
                       "nStyle = @key\n\n"
                       "CLEAR nSide\nINT nSide\nGETMENU \"Side\", \"L|R\", 14\n\n" +
-                      kGuard +
+                      kFormsGuard +
                       "nSide = @key\n\n"
                       "CLEAR xCur, yCur, zCur\nDOUBLE xCur, yCur, zCur\n"
                       "GETCUR \"Corner\", 7, 1, xCur, yCur, zCur, 4, 0.5, \"Free\", 24\n\n" +
-                      kGuard + "PAUSE \"Check \\\"it\\\"\"\n\n"
+                      kFormsGuard + "PAUSE \"Check \\\"it\\\"\"\n\n"
                 : std::string(
                       "// Name?\n$sName = \"a \\\"b\\\"\\\\c\"\n\n"
                       "// Length\nCLEAR dLen\nDOUBLE dLen\ndLen = 2.3456789\n\n"

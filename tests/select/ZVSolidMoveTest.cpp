@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kBackUp = 13, kEscape = 14;
+constexpr int kSolidBackUp = 13, kSolidEscape = 14;
 
 class ZVSolidMoveTest : public ZVMovesFixture {
 protected:
@@ -56,8 +56,9 @@ TEST_F(ZVSolidMoveTest, TheDragMovesTheMatrixAndTheTakenPositionTheBody) {
 }
 
 TEST_F(ZVSolidMoveTest, BackingUpFromTheDragLeavesTheSolidWhereItWas) {
-    input.answers = {{9, {}, ZVCoord(1, 1, 0)}, {kBackUp, {ZVCoord(5, 5, 5)}, {}}, {kEscape, {}, {}}};
-    EXPECT_EQ(solid->Move(ZVCoord()), kEscape);
+    input.answers = {
+        {9, {}, ZVCoord(1, 1, 0)}, {kSolidBackUp, {ZVCoord(5, 5, 5)}, {}}, {kSolidEscape, {}, {}}};
+    EXPECT_EQ(solid->Move(ZVCoord()), kSolidEscape);
     EXPECT_EQ(input.prompts.size(), 3u) << "back up asks for the base point again";
     EXPECT_TRUE(solid->GetMatrix().IsIdentity());
     EXPECT_TRUE(solid->GetBody().IsSame(body));

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kScriptPi = std::numbers::pi;
 // A 12 x 12 x 10 plate below the part's curves, z from -14 to -4, with a radius-3 hole along the
 // z axis; the view looks down on its top face.
-constexpr double kPlate = 12.0 * 12.0 * 10.0;
+constexpr double kScriptPlate = 12.0 * 12.0 * 10.0;
 
 class LocalOpsScript : public ZVInputPartFixture {
 protected:
@@ -65,7 +65,7 @@ TEST_F(LocalOpsScript, AFunctionEscapedAfterItsFacePickRecordsNothingAndChangesN
         Play(c.script);
         (void)c.run();
         EXPECT_EQ(Recorded(), "");
-        EXPECT_NEAR(Volume(), kPlate - kPi * 9 * 10, 1e-6);
+        EXPECT_NEAR(Volume(), kScriptPlate - kScriptPi * 9 * 10, 1e-6);
         EXPECT_EQ(doc->GetSolids().GetDepth(), 0);
     }
 }
@@ -87,11 +87,11 @@ TEST_F(LocalOpsScript, AHolePickedAndTypedReplaysFromItsRecording) {
     Play("click active 33 0 -4\ntype 0 2\naccept\n");
     EXPECT_EQ(ZVLocalOps::HoleDemo(), 0);
     const std::string recorded = Recorded();
-    const double twoMm = kPlate - kPi * 4 * 10;
+    const double twoMm = kScriptPlate - kScriptPi * 4 * 10;
     EXPECT_NEAR(Volume(), twoMm, 1e-6);
     EXPECT_EQ(recorded.rfind("LOCALOP \"HoleDemo\", 2, ", 0), 0u) << recorded;
     ASSERT_TRUE(doc->Undo());
-    EXPECT_NEAR(Volume(), kPlate - kPi * 9 * 10, 1e-6);
+    EXPECT_NEAR(Volume(), kScriptPlate - kScriptPi * 9 * 10, 1e-6);
     ZVMLInterpreter replay(*doc);
     const ZVStatus st = replay.RunText(recorded, "recorded.zml");
     ASSERT_TRUE(st.ok()) << st.error().message;

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr unsigned kPickToMove = 10679;  // "pick the entity to move"
+constexpr unsigned kDimPickToMove = 10679;  // "pick the entity to move"
 
 class ZVDimensionWindowTest : public ZVPartWindowFixture {
 protected:
@@ -196,11 +196,11 @@ TEST_F(ZVDimensionWindowTest, ADraggedLineTakesItsDimensionAlongAndOneUndoPutsBo
     const std::vector<ZVCoord> before = Tips();
     // The bottom line picked at its middle and dragged by about (6, -4).
     const ZVCoord at(20, 0, 0), to(26, -4, 0);
-    ASSERT_EQ(ChooseWhile(43558, {{[this] { return Asks(kPickToMove); }, [&] { Click(at); }},
+    ASSERT_EQ(ChooseWhile(43558, {{[this] { return Asks(kDimPickToMove); }, [&] { Click(at); }},
                                   {[this] { return Waits(); }, [&] { Click(at); }},
                                   {[this] { return Waits(); }, [&] { Move(to); }},
                                   {[this] { return Waits(); }, [&] { Click(to); }},
-                                  {[this] { return Asks(kPickToMove); },
+                                  {[this] { return Asks(kDimPickToMove); },
                                    [this] {
                                        QTest::mouseClick(
                                            frame->ConvBarWidget()->Button(ZVConversationBar::kEscape),
@@ -248,16 +248,17 @@ TEST_F(ZVDimensionWindowTest, ADimensionsTextDraggedThroughMoveEntityMovesAndOne
     const std::vector<ZVCoord> tips = Tips();
     // The dimension picked on its dimension line, then its text placed 6 lower with one click.
     const ZVCoord to = before + ZVCoord(0, -6, 0);
-    ASSERT_EQ(ChooseWhile(43558,
-                          {{[this] { return Asks(kPickToMove); }, [&] { Click(tips[0] + ZVCoord(4, 0, 0)); }},
-                           {[this] { return Asks(10568); }, [&] { Move(to); }},
-                           {[this] { return Asks(10568); }, [&] { Click(to); }},
-                           {[this] { return Asks(kPickToMove); },
-                            [this] {
-                                QTest::mouseClick(frame->ConvBarWidget()->Button(ZVConversationBar::kEscape),
-                                                  Qt::LeftButton);
-                            }}}),
-              4u);
+    ASSERT_EQ(
+        ChooseWhile(43558,
+                    {{[this] { return Asks(kDimPickToMove); }, [&] { Click(tips[0] + ZVCoord(4, 0, 0)); }},
+                     {[this] { return Asks(10568); }, [&] { Move(to); }},
+                     {[this] { return Asks(10568); }, [&] { Click(to); }},
+                     {[this] { return Asks(kDimPickToMove); },
+                      [this] {
+                          QTest::mouseClick(frame->ConvBarWidget()->Button(ZVConversationBar::kEscape),
+                                            Qt::LeftButton);
+                      }}}),
+        4u);
     EXPECT_NEAR(text().y(), to.y(), 0.5) << "the text follows the click";
     EXPECT_NEAR(Tips()[0].y(), tips[0].y() - 6, 0.5) << "the dimension line goes with its text";
     EXPECT_NEAR(measured->GetMeasuredValue(), 40.0, 1e-12);

@@ -14,7 +14,7 @@
 
 namespace {
 
-void ExpectNear(const ZVCoord& got, const ZVCoord& want) {
+void ExpectNearStretch(const ZVCoord& got, const ZVCoord& want) {
     EXPECT_LT((got - want).Magnitude(), 1e-9)
         << "(" << got.x() << ", " << got.y() << ", " << got.z() << ") want (" << want.x() << ", " << want.y()
         << ", " << want.z() << ")";
@@ -51,12 +51,12 @@ TEST_F(BoxStretchTest, ACrossingLineMovesOnlyItsEndInsideAndAnInsideCompositeMov
     EXPECT_FALSE(ZVBoxStretch::Prune(inside, crossing));
     EXPECT_EQ(inside, std::vector<ZVEntity*>{Entity(Role::Composite)});
     ASSERT_EQ(ZVBoxStretch::Stretch(*doc, inside, crossing, ZVMatrix(), Window(3, 3, 5, 5), {1, 0, 0}), 0);
-    ExpectNear(line->GetWorldStart(), start);
-    ExpectNear(line->GetWorldEnd(), {5, 4, 0});
-    ExpectNear(member->GetWorldStart(), memberStart + ZVCoord(1, 0, 0));
+    ExpectNearStretch(line->GetWorldStart(), start);
+    ExpectNearStretch(line->GetWorldEnd(), {5, 4, 0});
+    ExpectNearStretch(member->GetWorldStart(), memberStart + ZVCoord(1, 0, 0));
     EXPECT_EQ(UndoSteps(), 1);
-    ExpectNear(line->GetWorldEnd(), {4, 4, 0});
-    ExpectNear(member->GetWorldStart(), memberStart);
+    ExpectNearStretch(line->GetWorldEnd(), {4, 4, 0});
+    ExpectNearStretch(member->GetWorldStart(), memberStart);
     // Nothing in either set: refused, nothing noted.
     EXPECT_EQ(ZVBoxStretch::Stretch(*doc, {}, {}, ZVMatrix(), Window(3, 3, 5, 5), {1, 0, 0}), 29);
     EXPECT_EQ(UndoSteps(), 0);
@@ -74,9 +74,9 @@ TEST_F(BoxStretchTest, ARecordedStretchReplaysAndAWrongOneStopsTheMacro) {
     ZVMLInterpreter replay(*doc);
     const ZVStatus st = replay.RunText(recorded, "recorded.zml");
     ASSERT_TRUE(st.ok()) << st.error().message;
-    ExpectNear(line->GetWorldStart(), {0, 0, 0});
-    ExpectNear(line->GetWorldEnd(), {4, 6, 0});
-    ExpectNear(other->GetWorldStart(), {0, 6, 0});
+    ExpectNearStretch(line->GetWorldStart(), {0, 0, 0});
+    ExpectNearStretch(line->GetWorldEnd(), {4, 6, 0});
+    ExpectNearStretch(other->GetWorldStart(), {0, 6, 0});
     const ZVCoord end = line->GetWorldEnd();
 
     const std::string axes =
@@ -105,7 +105,7 @@ TEST_F(BoxStretchTest, ARecordedStretchReplaysAndAWrongOneStopsTheMacro) {
         ASSERT_FALSE(failed.ok());
         EXPECT_NE(failed.error().message.find("bad.zml:"), std::string::npos) << failed.error().message;
         EXPECT_NE(bad.ErrorReason().find(c.reason), std::string::npos) << bad.ErrorReason();
-        ExpectNear(line->GetWorldEnd(), end);
+        ExpectNearStretch(line->GetWorldEnd(), end);
     }
 }
 

@@ -27,7 +27,7 @@
 
 namespace {
 
-const double PI = std::acos(-1.0);
+const double kCommandsPi = std::acos(-1.0);
 // LineA and LineB by a window.
 const char* const kWindow = "menu 3\nmenu 1\nclick active -1 -1 0\nclick active 5 5 0\naccept\n";
 
@@ -157,10 +157,10 @@ TEST_F(XFormCommandsTest, RotateJoinByArcsAtMinus45StartsEachArcAtTheNewPoint) {
     for (ZVArc* a : arcs) {
         ZVCoord s, e;
         ASSERT_EQ(a->EndPts(s, e, nullptr), 0);
-        EXPECT_NEAR(a->GetDeltaAngle(), PI / 4, 1e-9);
+        EXPECT_NEAR(a->GetDeltaAngle(), kCommandsPi / 4, 1e-9);
         // From the new point (turned by -45 degrees) back to the old one.
         const double old = std::atan2(e.y(), e.x());
-        EXPECT_NEAR(ZVMath::Normalize(old - std::atan2(s.y(), s.x())), PI / 4, 1e-9);
+        EXPECT_NEAR(ZVMath::Normalize(old - std::atan2(s.y(), s.x())), kCommandsPi / 4, 1e-9);
     }
     EXPECT_EQ(UndoSteps(), 1);
 }
@@ -382,7 +382,8 @@ TEST_F(XFormCommandsTest, HelicalCopiesTurnAndRiseAndHelicalJoinsReplayFromTheir
         const double r = std::hypot(a.x(), a.y());
         // A quarter turn counter-clockwise and 2.5 up; half of each at the middle, on the cylinder.
         EXPECT_NEAR(std::hypot(b.x(), b.y()), r, 1e-9);
-        EXPECT_NEAR(ZVMath::Normalize(std::atan2(b.y(), b.x()) - std::atan2(a.y(), a.x())), PI / 2, 1e-9);
+        EXPECT_NEAR(ZVMath::Normalize(std::atan2(b.y(), b.x()) - std::atan2(a.y(), a.x())), kCommandsPi / 2,
+                    1e-9);
         EXPECT_NEAR(b.z() - a.z(), 2.5, 1e-9);
         EXPECT_NEAR(std::hypot(mid.x(), mid.y()), r, 1e-4);
         EXPECT_NEAR(mid.z() - a.z(), 1.25, 1e-3);

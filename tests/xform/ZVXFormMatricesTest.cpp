@@ -13,14 +13,14 @@
 namespace {
 
 namespace M = ZVXFormMatrices;
-const double PI = std::acos(-1.0);
+const double kMatricesPi = std::acos(-1.0);
 
 ZVCoord Apply(const ZVMatrix& m, ZVCoord p) {
     m.Multiply(p);
     return p;
 }
 
-void ExpectNear(const ZVCoord& got, const ZVCoord& want) {
+void ExpectNearMatrix(const ZVCoord& got, const ZVCoord& want) {
     EXPECT_LT((got - want).Magnitude(), 1e-9)
         << "(" << got.x() << ", " << got.y() << ", " << got.z() << ") want (" << want.x() << ", " << want.y()
         << ", " << want.z() << ")";
@@ -52,16 +52,17 @@ TEST(XFormMatrices, EachCopyTakesThePointsWhereTheCommandSays) {
     ASSERT_EQ(M::Translate({1, 2, 3}, 2, l), 0u);
     add("translate twice", l, 2, {{2, {0, 0, 0}, {2, 4, 6}}});
     const ZVMatrix vertical = Frame({0, 0, 0}, {0, 0, 3});
-    ASSERT_EQ(M::ArcPath(vertical, {5, 0, 0}, PI / 2, 4, l), 0u);
+    ASSERT_EQ(M::ArcPath(vertical, {5, 0, 0}, kMatricesPi / 2, 4, l), 0u);
     add("circular path, 4 x 90: quarter positions, orientation kept", l, 4,
         {{1, {5, 0, 0}, {0, 5, 0}},
          {1, {6, 1, 0}, {1, 6, 0}},
          {3, {5, 0, 0}, {0, -5, 0}},
          {4, {5, 0, 0}, {5, 0, 0}}});
-    ASSERT_EQ(M::Rotate(Frame({1, 1, 0}, {1, 1, 1}), 2 * PI / 3, 3, l), 0u);
+    ASSERT_EQ(M::Rotate(Frame({1, 1, 0}, {1, 1, 1}), 2 * kMatricesPi / 3, 3, l), 0u);
     add("rotate 3 x 120 about (1, 1): the last on its source", l, 3,
-        {{3, {4, 1, 2}, {4, 1, 2}}, {1, {2, 1, 0}, {1 + std::cos(2 * PI / 3), 1 + std::sin(2 * PI / 3), 0}}});
-    ASSERT_EQ(M::Helix(vertical, PI / 2, 10, 4, l), 0u);
+        {{3, {4, 1, 2}, {4, 1, 2}},
+         {1, {2, 1, 0}, {1 + std::cos(2 * kMatricesPi / 3), 1 + std::sin(2 * kMatricesPi / 3), 0}}});
+    ASSERT_EQ(M::Helix(vertical, kMatricesPi / 2, 10, 4, l), 0u);
     add("helix 4 x 90, pitch 10", l, 4,
         {{1, {1, 0, 0}, {0, 1, 2.5}}, {2, {1, 0, 0}, {-1, 0, 5}}, {4, {1, 0, 0}, {1, 0, 10}}});
     ZVMatrix frame, mirror;
@@ -91,11 +92,11 @@ TEST(XFormMatrices, EachCopyTakesThePointsWhereTheCommandSays) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(c.list.size(), c.size);
         for (const Sample& s : c.samples)
-            ExpectNear(Apply(c.list[static_cast<std::size_t>(s.copy - 1)], s.from), s.to);
+            ExpectNearMatrix(Apply(c.list[static_cast<std::size_t>(s.copy - 1)], s.from), s.to);
     }
     // The axis frame's Z runs from the first axis point to the second.
     const ZVMatrix slant = Frame({1, 2, 3}, {2, 4, 5});
-    ExpectNear(Apply(slant, {0, 0, 3}), {2, 4, 5});
+    ExpectNearMatrix(Apply(slant, {0, 0, 3}), {2, 4, 5});
 }
 
 TEST(XFormMatrices, InputThatIsNoTransformIsRefusedWithItsMessage) {

@@ -25,7 +25,7 @@
 #include <vector>
 
 namespace {
-constexpr unsigned kLine = 50001;  // a line command waiting for a point
+constexpr unsigned kControllerLine = 50001;  // a line command waiting for a point
 
 // The screen as the commands see it, recording what they asked.
 class TestWindow final : public ZVMainController::Window {
@@ -127,13 +127,13 @@ protected:
     void WhileLineWaits(std::function<void(ZVMainFrameCore&)> meanwhile) {
         frame.WhenWaiting(std::move(meanwhile));
         frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvClick); });
-        Menu(kLine);
+        Menu(kControllerLine);
     }
 
     // A line command: waits for a point or an ending event and logs how its wait ended.
     struct LineCommand : ZVController {
         LineCommand(ZVMainFrameCore& f, std::vector<std::string>& log, std::function<void()>& ended) {
-            OnCommand(kLine, [&f, &log, &ended](unsigned id) {
+            OnCommand(kControllerLine, [&f, &log, &ended](unsigned id) {
                 f.RunHandler(id, ZVPreamble::CancelRestart, [&f, &log, &ended] {
                     log.push_back("line waits");
                     log.push_back("line ended " +
@@ -187,7 +187,7 @@ TEST_F(ZVMainControllerTest, CloseAllCancelsTheWaitingCommandAndThenClosesEveryF
     std::size_t openAsLineEnds = 0;
     lineEnded = [&] { openAsLineEnds = docs.GetDesignFiles().size(); };
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostCommand(ZVMainController::CloseAll, 0); });
-    Menu(kLine);
+    Menu(kControllerLine);
     EXPECT_EQ(log, (std::vector<std::string>{"line waits", "line ended 15"}));
     EXPECT_EQ(openAsLineEnds, 2u) << "nothing closed under the waiting command";
     EXPECT_TRUE(docs.GetDesignFiles().empty());
@@ -211,7 +211,7 @@ TEST_F(ZVMainControllerTest, ExtensionCommandsCancelTheWaitingCommandUnlessImmed
 
     log.clear();
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostCommand(8, 0); });
-    Menu(kLine);
+    Menu(kControllerLine);
     EXPECT_EQ(log, (std::vector<std::string>{"line waits", "line ended 15", "plain ran"}));
 
     // While the database is locked only a function that says it may runs.
@@ -539,7 +539,7 @@ TEST_F(ZVMainControllerTest, EvaluateValuesAsksUntilLeftAndHandsEndingsOnToTheWa
         frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostCommand(ZVMainController::EvaluateValues, 0); });
         frame.WhenWaiting([&c](ZVMainFrameCore& f) { f.PostEvent(c.answer); });
         frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvClick); });
-        Menu(kLine);
+        Menu(kControllerLine);
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back(), "line ended " + c.lineEnds);
         EXPECT_EQ(log.front(), "line waits");

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-6;
+constexpr double kRubberbandTol = 1e-6;
 
 class Rubberband : public ZVFeedbackFixture {
 protected:
@@ -206,7 +206,7 @@ TEST_F(Rubberband, CircleAnimationDragsTheRadius) {
     ZVCircleAnim circle(ZVCoord(1, 1, 0), nullptr);
     EXPECT_EQ(circle.GetMode(), ZVAnim::kRadius);
     circle.SmartPosUpdate(EvMouseMove, ZVCoord(4, 5, 0));
-    EXPECT_NEAR(circle.GetRadius(), 5.0, kTol);
+    EXPECT_NEAR(circle.GetRadius(), 5.0, kRubberbandTol);
     // The axis circle through the points at 0, 120 and 240 degrees.
     EXPECT_EQ(Drawn(Child(circle.GetKey(), "Animation")),
               "circle (6 1 0) (-1.5 5.3301 0) (-1.5 -3.3301 0)\n");
@@ -222,8 +222,8 @@ TEST_F(Rubberband, PolygonAnimationPlacesItsVerticesOnTheRightRadius) {
         SCOPED_TRACE(c.inscribed ? "inscribed" : "circumscribed");
         ZVPolygonAnim hexagon(ZVCoord(0, 0, 0), 6, c.inscribed, nullptr);
         hexagon.SmartPosUpdate(EvMouseMove, ZVCoord(0, 1, 0));
-        EXPECT_NEAR(hexagon.GetRadius(), 1.0, kTol);
-        EXPECT_NEAR(hexagon.GetPolygonRadius(), c.vertexRadius, kTol);
+        EXPECT_NEAR(hexagon.GetRadius(), 1.0, kRubberbandTol);
+        EXPECT_NEAR(hexagon.GetPolygonRadius(), c.vertexRadius, kRubberbandTol);
         ASSERT_EQ(hexagon.GetVertices().size(), 6u);
         const long animation = Child(hexagon.GetKey(), "Animation");
         std::vector<ZVGPoint> drawn;
@@ -243,7 +243,7 @@ TEST_F(Rubberband, PolygonAnimationPlacesItsVerticesOnTheRightRadius) {
     ZVPolygonAnim degenerate(ZVCoord(0, 0, 0), 0, false, nullptr);
     EXPECT_EQ(degenerate.GetSides(), 3);
     degenerate.SmartPosUpdate(EvMouseMove, ZVCoord(1, 0, 0));
-    EXPECT_NEAR(degenerate.GetPolygonRadius(), 2.0, kTol);  // 1 / cos 60
+    EXPECT_NEAR(degenerate.GetPolygonRadius(), 2.0, kRubberbandTol);  // 1 / cos 60
 }
 
 TEST_F(Rubberband, HeightAnimationMeasuresAlongItsFramesZ) {
@@ -255,7 +255,7 @@ TEST_F(Rubberband, HeightAnimationMeasuresAlongItsFramesZ) {
     EXPECT_EQ(height.GetMode(), ZVAnim::kHeight);
     EXPECT_EQ(height.GetBasePt(), ZVCoord(1, 2, 3));
     height.SmartPosUpdate(EvMouseMove, ZVCoord(6, 3, 3));
-    EXPECT_NEAR(height.GetHeight(), 5.0, kTol);
+    EXPECT_NEAR(height.GetHeight(), 5.0, kRubberbandTol);
     EXPECT_EQ(Drawn(Child(height.GetKey(), "projection")), "marker (0 0 5)\nline (0 0 5) (0 1 5)\n");
     EXPECT_EQ(Drawn(Child(height.GetKey(), "Animation")), "");
 }

@@ -94,9 +94,13 @@ namespace {
 constexpr const char* kEveryKind = "Every kind";
 constexpr const char* kShown = "Shown";
 
-ZVProgramOutcome RunTool(const std::string& arguments) { return RunProgram(ZV_ZVDTOOL, arguments); }
+ZVProgramOutcome RunEveryKindTool(const std::string& arguments) {
+    return RunProgram(ZV_ZVDTOOL, arguments);
+}
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+std::string EveryKindQuoted(const std::string& s) {
+    return "'" + s + "'";
+}
 
 zv_ptr<ZVEntity> E(ZVEntity* e) { return zv_ptr<ZVEntity>(e, kPtrDependency); }
 zv_ptr<ZVArc> A(ZVArc* a) { return zv_ptr<ZVArc>(a, kPtrDependency); }
@@ -393,11 +397,12 @@ TEST_F(DesignFileTest, TheDesignFileToolReadsAPartOfEveryStoredKind) {
         EXPECT_EQ(KindsMissingFrom((*part)->GetGDoc(false)), std::set<std::string>{});
     }
 
-    const ZVProgramOutcome list = RunTool("list " + Quoted(path));
+    const ZVProgramOutcome list = RunEveryKindTool("list " + EveryKindQuoted(path));
     EXPECT_EQ(list.status, 0) << list.output;
     EXPECT_NE(list.output.find(std::string(kEveryKind) + "/"), std::string::npos) << list.output;
 
-    const ZVProgramOutcome dump = RunTool("dump " + Quoted(path) + " " + Quoted(kEveryKind));
+    const ZVProgramOutcome dump =
+        RunEveryKindTool("dump " + EveryKindQuoted(path) + " " + EveryKindQuoted(kEveryKind));
     ASSERT_EQ(dump.status, 0) << dump.output;
     std::size_t dumped = 0;
     for (std::size_t at = dump.output.find("\nentity "); at != std::string::npos;
@@ -416,7 +421,8 @@ TEST_F(DesignFileTest, TheDesignFileToolReadsAPartOfEveryStoredKind) {
 
     const std::string copy = Path("copy.zvd");
     std::filesystem::copy_file(path, copy);
-    const ZVProgramOutcome compare = RunTool("compare " + Quoted(path) + " " + Quoted(copy));
+    const ZVProgramOutcome compare =
+        RunEveryKindTool("compare " + EveryKindQuoted(path) + " " + EveryKindQuoted(copy));
     EXPECT_EQ(compare.status, 0) << compare.output;
     EXPECT_NE(compare.output.find(std::string(kEveryKind) + ": same"), std::string::npos) << compare.output;
     EXPECT_NE(compare.output.find(std::string(kShown) + ": same"), std::string::npos) << compare.output;

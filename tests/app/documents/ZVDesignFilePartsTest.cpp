@@ -20,7 +20,9 @@
 
 namespace {
 
-ZVStorage& PartStorage(ZVDesignFileDoc& f, const std::string& part) { return *f.File().Root().FindStorage(part); }
+ZVStorage& StorageOfPart(ZVDesignFileDoc& f, const std::string& part) {
+    return *f.File().Root().FindStorage(part);
+}
 
 // A reference in `owner` that shows `shown`, on the owner's first level.
 ZVPartRef* AddReference(ZVPartDoc& owner, ZVPartDoc& shown) {
@@ -58,7 +60,7 @@ TEST_F(DesignFileTest, AReloadReadsTheStoredPartAndTheReferencesFollowIt) {
     auto other = ZVDesignFileDoc::OnNewDocument();
     ZVPartDoc* replacement = other->OnOpenPart("X", ZVDesignFileDoc::OpenOrCreate).value();
     AddLines(*replacement, 9, 3);
-    ASSERT_TRUE(ZVPartStorage::Save(*replacement, PartStorage(*f, "B"), path, nullptr).ok());
+    ASSERT_TRUE(ZVPartStorage::Save(*replacement, StorageOfPart(*f, "B"), path, nullptr).ok());
     EXPECT_EQ(f->OnReloadPart("B"), 0);
     EXPECT_EQ(Lines(*f->GetPart("B")), Lines(*replacement));
     EXPECT_EQ(ref->GetPartRefDoc(), f->GetPart("B"));
@@ -78,7 +80,7 @@ TEST_F(DesignFileTest, ADamagedStoredPartFailsTheReloadAndTheOpenPartStaysUsable
     AddLines(*b, 2, 1, 700.0);
     const std::string inMemory = Describe(*b);
 
-    std::vector<uint8_t>& database = PartStorage(*f, "B").FindStream("Database")->bytes;
+    std::vector<uint8_t>& database = StorageOfPart(*f, "B").FindStream("Database")->bytes;
     database.resize(database.size() / 2);
     EXPECT_EQ(f->OnReloadPart("B"), 4);
     ASSERT_FALSE(f->Warnings().empty());
@@ -328,7 +330,7 @@ TEST_F(DesignFileTest, PartsOfVersions25And26OpenWithTheirLayoutAndSaveAsCurrent
             auto f = OpenFile(path);
             ASSERT_TRUE(f);
             model = Describe(*f->OnOpenPart("P1").value());
-            std::vector<uint8_t>& record = PartStorage(*f, "P1").FindStream("Contents")->bytes;
+            std::vector<uint8_t>& record = StorageOfPart(*f, "P1").FindStream("Contents")->bytes;
             // The current record of a new part: no embedded objects, settings, map or frame layout.
             ASSERT_EQ(record.size(), 379u);
             std::vector<uint8_t> old(record.begin(), record.begin() + 278);          // up to colour 64

@@ -14,7 +14,7 @@
 
 namespace {
 using ZVDisplayOptionsTest = ZVHeadlessFixture;
-using D = ZVDisplayOptions;
+using DispOpts = ZVDisplayOptions;
 
 const ZVGAttributes* AttributesOf(const char* path) {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
@@ -31,7 +31,7 @@ TEST_F(ZVDisplayOptionsTest, TheMarkerSizeSetsTheRootsMarkers) {
     };
     for (const Case& c : {Case{0.06, 2.0f}, Case{0.09, 3.0f}, Case{0.03, 1.0f}}) {
         SCOPED_TRACE(c.setting);
-        D m;
+        DispOpts m;
         m.Load();
         m.markerSize = c.setting;
         ASSERT_TRUE(m.Apply());
@@ -48,11 +48,11 @@ TEST_F(ZVDisplayOptionsTest, TheMarkerSizeSetsTheRootsMarkers) {
 TEST_F(ZVDisplayOptionsTest, ATypedScreenSizeSetsTheInchesPerPixelAndSwitchingBackRemovesIt) {
     ZVSettingsStore& store = *ZVWinApp::Settings();
     const double inUse = ZVWinApp::s_dScreenSize;
-    D m;
+    DispOpts m;
     m.Load();
-    EXPECT_FALSE(m.IsEnabled(D::kScreenWidth));
+    EXPECT_FALSE(m.IsEnabled(DispOpts::kScreenWidth));
     m.screenSizeOpt = 1;
-    EXPECT_TRUE(m.IsEnabled(D::kScreenWidth));
+    EXPECT_TRUE(m.IsEnabled(DispOpts::kScreenWidth));
     m.screenWidth = 25.4;
     m.screenHeight = 19.05;
     m.screenPixelsWide = 1000;
@@ -84,12 +84,12 @@ TEST_F(ZVDisplayOptionsTest, AStoredCursorSizeOfZeroProposesTheSystemCursors) {
     ZVWinApp::s_nSystemCursorWidth = 32;
     ZVWinApp::s_dScreenSize = 1.0 / 96.0;
     ZVWinApp::Settings()->PutDouble("Misc", "CursorSize", 0.0, 0.5);
-    D m;
+    DispOpts m;
     m.Load();
     EXPECT_DOUBLE_EQ(m.cursorSize, 0.33) << "32 pixels at 96 per inch, two digits";
-    EXPECT_FALSE(m.IsEnabled(D::kCursorSize));
+    EXPECT_FALSE(m.IsEnabled(DispOpts::kCursorSize));
     m.customCursor = true;
-    EXPECT_TRUE(m.IsEnabled(D::kCursorSize));
+    EXPECT_TRUE(m.IsEnabled(DispOpts::kCursorSize));
     m.graphicsType = 3;
     EXPECT_FALSE(m.Apply());
     ZVWinApp::Settings()->PutInt("Misc", "GraphicsType", 1000000, 1);

@@ -17,14 +17,14 @@
 #include <stdexcept>
 
 namespace {
-constexpr unsigned kNested = 50000;  // a command whose prompt waits for any event
+constexpr unsigned kLoopNested = 50000;  // a command whose prompt waits for any event
 
 // A command that prompts once and, like every command frame, passes an escape or a close on to
 // the loop outside it.
 class NestingController : public ZVController {
 public:
     explicit NestingController(ZVMainFrameCore& f) {
-        OnCommand(kNested, [this, &f](unsigned) {
+        OnCommand(kLoopNested, [this, &f](unsigned) {
             snapInside = f.GetSnapState();
             result = f.MessageLoop(false, false, false, 7, false);
             if (result == EvEscape || result == EvClose) f.PostEvent(result);
@@ -85,7 +85,7 @@ TEST_F(ZVMainFrameLoop, ReturnWhenIdleReturnsZeroAfterOneIdleCallAndClosesNothin
 TEST_F(ZVMainFrameLoop, CloseWhileTwoCommandsWaitClosesOnceAfterTheOutermostLoop) {
     NestingController nested(core);
     core.AddController(&nested);
-    frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostCommand(kNested); });
+    frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostCommand(kLoopNested); });
     int closesWhileNested = -1;
     frame.WhenWaiting([&](ZVMainFrameCore& f) {
         f.OnClose();  // the user closes the main window while two prompts wait
@@ -106,7 +106,7 @@ TEST_F(ZVMainFrameLoop, LoopFlagAndSnapStateFollowTheNesting) {
     bool inLoopWhileWaiting = false;
     frame.WhenWaiting([&](ZVMainFrameCore& f) {
         inLoopWhileWaiting = f.InMessageLoop();
-        f.PostCommand(kNested);
+        f.PostCommand(kLoopNested);
     });
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvAccept); });  // ends the inner prompt
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostEvent(EvBackup); });  // ends the outer one
@@ -141,7 +141,7 @@ TEST_F(ZVMainFrameLoop, StrayEscapeReachesTheBarsEscapeAction) {
 TEST_F(ZVMainFrameLoop, QuitWhileLoopsAreNestedEndsEveryLoop) {
     NestingController nested(core);
     core.AddController(&nested);
-    frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostCommand(kNested); });
+    frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostCommand(kLoopNested); });
     frame.WhenWaiting([](ZVMainFrameCore& f) { f.PostQuit(3); });
     // Both end as by a close, whatever the exit code: a code of 1 to 13 would read as a menu
     // button, an accept or a back-up, which a prompt answers by asking again.

@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace P = ZVPrintPrompts;
+namespace Prompts = ZVPrintPrompts;
 
 class ScriptedInput final : public ZVPartDocInput {
 public:
@@ -84,24 +84,24 @@ TEST_F(PrintPrompts, ThePaperFollowsTheCursorHeldAtItsAnchor) {
     // The box is held where the paper's anchor is: top left, top centre ... bottom right.
     const int justification[9] = {8, 0, 1, 2, 3, 4, 5, 6, 7};
     for (int anchor = 0; anchor < 9; ++anchor)
-        EXPECT_EQ(P::PaperJustification(anchor), justification[anchor]);
-    EXPECT_EQ(P::PaperJustification(12), 3) << "an unknown anchor centres";
+        EXPECT_EQ(Prompts::PaperJustification(anchor), justification[anchor]);
+    EXPECT_EQ(Prompts::PaperJustification(12), 3) << "an unknown anchor centres";
 
     ScriptedInput input;
     input.position = ZVCoord(3, 4, 0);
     int method = 0;
     ZVCoord picked;
-    EXPECT_EQ(P::AskPaperPosition(doc(), method, 11, 8.5, 0, picked), 1);
+    EXPECT_EQ(Prompts::AskPaperPosition(doc(), method, 11, 8.5, 0, picked), 1);
     EXPECT_EQ(input.rbType, 7);
     EXPECT_EQ(input.rbValue, 8);
     ASSERT_EQ(input.rbPoints.size(), 1u);
     EXPECT_EQ(input.rbPoints[0].x(), 11);
     EXPECT_EQ(input.rbPoints[0].y(), 8.5);
     EXPECT_EQ(input.mask, 0x51FFu);
-    EXPECT_EQ(input.prompt, ZVWinApp::LoadString(P::kPlacePrompt));
+    EXPECT_EQ(input.prompt, ZVWinApp::LoadString(Prompts::kPlacePrompt));
     EXPECT_EQ(picked.x(), 3);
     input.posAnswer = EvBackup;
-    EXPECT_EQ(P::AskPaperPosition(doc(), method, 11, 8.5, 4, picked), EvBackup);
+    EXPECT_EQ(Prompts::AskPaperPosition(doc(), method, 11, 8.5, 4, picked), EvBackup);
 }
 
 TEST_F(PrintPrompts, AnEmptySelectionIsToldAndAskedAgain) {
@@ -109,14 +109,14 @@ TEST_F(PrintPrompts, AnEmptySelectionIsToldAndAskedAgain) {
     input.entity = Entity(TopLevel(1));
     input.selections = {{EvNone, false}, {EvNone, false}, {EvNone, true}};
     zv_ptr_set<ZVEntity> chosen;
-    EXPECT_EQ(P::AskSelection(doc(), chosen), EvNone);
+    EXPECT_EQ(Prompts::AskSelection(doc(), chosen), EvNone);
     EXPECT_EQ(input.selectionsAsked, 3);
     EXPECT_EQ(input.selectFlags, 118u);
     EXPECT_EQ(chosen.size(), 1u);
     ASSERT_EQ(boxes->Shown().size(), 2u) << "told each time";
 
     input.selections = {{EvNone, false}, {EvBackup, false}};
-    EXPECT_EQ(P::AskSelection(doc(), chosen), EvBackup) << "back to the setup";
+    EXPECT_EQ(Prompts::AskSelection(doc(), chosen), EvBackup) << "back to the setup";
     EXPECT_TRUE(chosen.empty());
 }
 
@@ -171,7 +171,8 @@ TEST_F(PaperOnScreenTest, ThePrintAreaShowsWithItsOutlineAndTheCameraComesBack) 
     long outline = 0;
     std::string path;
     {
-        const P::PaperOnScreen paper(*view, HPoint(5, 5, 0), HPoint(5, 5, 10), 20, 10, HPoint(5, 5, 0), 3, 2);
+        const Prompts::PaperOnScreen paper(*view, HPoint(5, 5, 0), HPoint(5, 5, 10), 20, 10, HPoint(5, 5, 0),
+                                           3, 2);
         outline = paper.OutlineKey();
         EXPECT_FLOAT_EQ(Target().x, 5);
         EXPECT_FLOAT_EQ(Field().x, 22) << "the paper and a tenth more";
@@ -192,7 +193,8 @@ TEST_F(PaperOnScreenTest, ThePrintAreaShowsWithItsOutlineAndTheCameraComesBack) 
 
     // However the placing ends.
     try {
-        const P::PaperOnScreen paper(*view, HPoint(5, 5, 0), HPoint(5, 5, 10), 20, 10, HPoint(5, 5, 0), 3, 2);
+        const Prompts::PaperOnScreen paper(*view, HPoint(5, 5, 0), HPoint(5, 5, 10), 20, 10, HPoint(5, 5, 0),
+                                           3, 2);
         throw std::runtime_error("escape");
     } catch (const std::runtime_error&) {
     }

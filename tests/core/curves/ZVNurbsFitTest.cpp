@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kFitTol = 1e-9;
 
 ZVCoord At(int p, const std::vector<double>& knots, const std::vector<ZVCoor4D>& controls, double u) {
     ZVCoord pt;
@@ -25,11 +25,11 @@ TEST(ZVNurbsFit, ParametersFollowChordsCentripetalFromDegreeSeven) {
     std::vector<double> u;
     double length = 0;
     ZVNurbsFit::Parametrize(pts, 6, u, length);
-    EXPECT_NEAR(u[1], 0.2, kTol);
-    EXPECT_NEAR(length, 5, kTol);
+    EXPECT_NEAR(u[1], 0.2, kFitTol);
+    EXPECT_NEAR(length, 5, kFitTol);
     ZVNurbsFit::Parametrize(pts, 7, u, length);
-    EXPECT_NEAR(u[1], 1 / 3.0, kTol);
-    EXPECT_NEAR(length, 5, kTol);
+    EXPECT_NEAR(u[1], 1 / 3.0, kFitTol);
+    EXPECT_NEAR(length, 5, kFitTol);
     ZVNurbsFit::Parametrize({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, 3, u, length);
     EXPECT_EQ(u, (std::vector<double>{0, 1 / 3.0, 2 / 3.0, 1}));
 }
@@ -40,19 +40,19 @@ TEST(ZVNurbsFit, OpenInterpolationPassesThroughTheFitPoints) {
     // Degree 2 through three points: no interior knot.
     ASSERT_EQ(ZVNurbsFit::Open({{0, 0, 0}, {1, 0, 0}, {3, 0, 0}}, 2, knots, controls), 0);
     EXPECT_EQ(knots, (std::vector<double>{0, 0, 0, 1, 1, 1}));
-    ExpectNear(At(2, knots, controls, 1 / 3.0), ZVCoord(1, 0, 0), kTol);
+    ExpectNear(At(2, knots, controls, 1 / 3.0), ZVCoord(1, 0, 0), kFitTol);
 
     // Collinear fit points keep every control on their line.
     const std::vector<ZVCoord> line = {{0, 0, 0}, {1, 2, 0}, {1.5, 3, 0}, {4, 8, 0}};
     ASSERT_EQ(ZVNurbsFit::Open(line, 3, knots, controls), 0);
     for (const ZVCoor4D& c : controls) {
-        EXPECT_NEAR(c.y(), 2 * c.x(), kTol);
-        EXPECT_NEAR(c.w(), 1, kTol);
+        EXPECT_NEAR(c.y(), 2 * c.x(), kFitTol);
+        EXPECT_NEAR(c.w(), 1, kFitTol);
     }
     std::vector<double> u;
     double length = 0;
     ZVNurbsFit::Parametrize(line, 3, u, length);
-    for (size_t i = 0; i < line.size(); ++i) ExpectNear(At(3, knots, controls, u[i]), line[i], kTol);
+    for (size_t i = 0; i < line.size(); ++i) ExpectNear(At(3, knots, controls, u[i]), line[i], kFitTol);
 
     std::mt19937 rng(3114);
     std::uniform_real_distribution<double> unit(-5, 5);
@@ -108,13 +108,13 @@ TEST(ZVNurbsFit, EndTangentsSetTheFirstAndLastControlLegs) {
     double length = 0;
     ZVNurbsFit::Parametrize(fits, 3, u, length);
     const auto xyz = [](const ZVCoor4D& c) { return ZVCoord(c.x(), c.y(), c.z()); };
-    ExpectNear(xyz(controls[1]) - xyz(controls[0]), ZVCoord(0, 1, 0) * (knots[4] / 3 * length), kTol);
+    ExpectNear(xyz(controls[1]) - xyz(controls[0]), ZVCoord(0, 1, 0) * (knots[4] / 3 * length), kFitTol);
     ExpectNear(xyz(controls[m - 1]) - xyz(controls[m - 2]),
-               ZVCoord(std::sqrt(0.5), std::sqrt(0.5), 0) * ((1 - knots[m - 1]) / 3 * length), kTol);
+               ZVCoord(std::sqrt(0.5), std::sqrt(0.5), 0) * ((1 - knots[m - 1]) / 3 * length), kFitTol);
     for (size_t i = 0; i < fits.size(); ++i) ExpectNear(At(3, knots, controls, u[i]), fits[i], 1e-9);
     ZVCoord d0;
     ZVNurbsMath::Evaluate(3, knots, controls, 0, nullptr, &d0, nullptr, nullptr, nullptr);
-    EXPECT_NEAR(d0.x(), 0, kTol);
+    EXPECT_NEAR(d0.x(), 0, kFitTol);
 
     // One tangent at a time.
     for (bool atStart : {true, false}) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kNurbsTol = 1e-9;
 
 ZVCoord FromVec(const gp_Vec& v) { return {v.X(), v.Y(), v.Z()}; }
 
@@ -83,11 +83,11 @@ TEST(ZVNurbsMath, GeneratedKnotsAreUniformClampedOrPeriodic) {
     ZVNurbsMath::GenKnots(6, 3, false, knots);
     const std::vector<double> open = {0, 0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1, 1};
     ASSERT_EQ(knots.size(), open.size());
-    for (size_t i = 0; i < open.size(); ++i) EXPECT_NEAR(knots[i], open[i], kTol) << i;
+    for (size_t i = 0; i < open.size(); ++i) EXPECT_NEAR(knots[i], open[i], kNurbsTol) << i;
     ZVNurbsMath::GenKnots(6, 3, true, knots);
     const std::vector<double> closed = {-1, -2.0 / 3, -1.0 / 3, 0, 1.0 / 3, 2.0 / 3, 1, 4.0 / 3, 5.0 / 3, 2};
     ASSERT_EQ(knots.size(), closed.size());
-    for (size_t i = 0; i < closed.size(); ++i) EXPECT_NEAR(knots[i], closed[i], kTol) << i;
+    for (size_t i = 0; i < closed.size(); ++i) EXPECT_NEAR(knots[i], closed[i], kNurbsTol) << i;
 }
 
 TEST(ZVNurbsMath, WeightedCubicBezierMidpoints) {
@@ -109,7 +109,7 @@ TEST(ZVNurbsMath, WeightedCubicBezierMidpoints) {
         ASSERT_EQ(ZVNurbsMath::Evaluate(3, {0, 0, 0, 0, 1, 1, 1, 1}, controls, 0.5, &p, nullptr, nullptr, nullptr,
                                         nullptr),
                   0);
-        ExpectNear(p, c.want, kTol);
+        ExpectNear(p, c.want, kNurbsTol);
     }
 }
 
@@ -198,7 +198,7 @@ TEST(ZVNurbsMath, BadDataGivesResultCodesNeverNaN) {
                   c.result);
     }
     ASSERT_EQ(ZVNurbsMath::Evaluate(3, bezierKnots, four, -0.5, &p, nullptr, nullptr, nullptr, nullptr), 76);
-    ExpectNear(p, ZVCoord(0, 0, 0), kTol);
+    ExpectNear(p, ZVCoord(0, 0, 0), kNurbsTol);
 
     // Zero weights and coincident knots are floored, so every output stays finite.
     std::vector<ZVCoor4D> weightless = four;

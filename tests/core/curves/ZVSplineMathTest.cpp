@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kSplineTol = 1e-9;
 
 std::vector<ZVCoord> RandomNodes(std::mt19937& rng, int n, bool is3D) {
     std::uniform_real_distribution<double> unit(-5, 5);
@@ -55,7 +55,7 @@ TEST(ZVSplineMath, TwoNodesMakeOneStraightPieceAndRepeatsAreDropped) {
         ASSERT_EQ(ZVSplineMath::NodesToCoeffs(nodes, false, true, false, false, {}, {}, c), 0);
         const std::vector<double> want = {0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0, 0};
         ASSERT_EQ(c.size(), want.size());
-        for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(c[i], want[i], kTol) << i;
+        for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(c[i], want[i], kSplineTol) << i;
         std::vector<double> params;
         ZVSplineMath::ParamValues(c, true, params);
         EXPECT_EQ(params, (std::vector<double>{0, 1}));
@@ -137,7 +137,7 @@ TEST(ZVSplineMath, EvaluationClampsAndRefusesOtherSegments) {
     ZVSplineMath::ParamValues(c, false, params);
     ZVCoord p;
     EXPECT_EQ(ZVSplineMath::Evaluate(c, params, false, 1, 1.5, &p, nullptr, nullptr, nullptr), 76);
-    ExpectNear(p, ZVCoord(2, 0, 0), kTol);
+    ExpectNear(p, ZVCoord(2, 0, 0), kSplineTol);
     EXPECT_EQ(ZVSplineMath::Evaluate(c, params, false, 2, 0.5, &p, nullptr, nullptr, nullptr), 68);
     EXPECT_EQ(ZVSplineMath::Evaluate({}, {}, false, 1, 0.5, &p, nullptr, nullptr, nullptr), 29);
     // A piece of zero parameter width is read as 1e-12 wide, never a division by zero.

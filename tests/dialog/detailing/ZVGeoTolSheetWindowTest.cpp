@@ -46,7 +46,7 @@
 
 namespace {
 
-QString Shots() {
+QString GeoTolShots() {
     const QString folder = QStringLiteral(ZV_TEST_SCREENSHOTS);
     QDir().mkpath(folder);
     return folder;
@@ -92,14 +92,15 @@ TEST_F(GeoTolSheetWindow, FrameChoicesReachTheSymbolAndThePreviewDrawsIt) {
         ASSERT_EQ(templ->GetFrame(f, 0), 0);
         EXPECT_EQ(f.GetSymbolType(), 33);
         ASSERT_EQ(f.GetNumDatums(), 1u);
-        EXPECT_TRUE(sheet.grab().save(Shots() + "/geotol-sheet-frame1.png"));
+        EXPECT_TRUE(sheet.grab().save(GeoTolShots() + "/geotol-sheet-frame1.png"));
 
         auto* tabs = sheet.findChild<QTabWidget*>();
         ASSERT_NE(tabs, nullptr);
         for (int page : {1, 2}) {
             tabs->setCurrentIndex(page);
             QTest::qWait(20);
-            EXPECT_TRUE(sheet.grab().save(Shots() + QStringLiteral("/geotol-sheet-frame%1.png").arg(page + 1)));
+            EXPECT_TRUE(
+                sheet.grab().save(GeoTolShots() + QStringLiteral("/geotol-sheet-frame%1.png").arg(page + 1)));
         }
         tabs->setCurrentIndex(3);
         QTest::qWait(50);
@@ -117,8 +118,8 @@ TEST_F(GeoTolSheetWindow, FrameChoicesReachTheSymbolAndThePreviewDrawsIt) {
             for (int x = 0; x < picture.width(); ++x)
                 if (picture.pixel(x, y) != background) ++drawn;
         EXPECT_GT(drawn, 50) << "the preview shows the symbol";
-        EXPECT_TRUE(sheet.grab().save(Shots() + "/geotol-sheet-options.png"));
-        picture.save(Shots() + "/geotol-sheet-preview.png");
+        EXPECT_TRUE(sheet.grab().save(GeoTolShots() + "/geotol-sheet-options.png"));
+        picture.save(GeoTolShots() + "/geotol-sheet-preview.png");
 
         // The datum page: a letter hangs a datum feature symbol on the frame, clearing it drops it.
         tabs->setCurrentIndex(4);
@@ -127,7 +128,7 @@ TEST_F(GeoTolSheetWindow, FrameChoicesReachTheSymbolAndThePreviewDrawsIt) {
         QTest::keyClicks(letter, QStringLiteral("B"));
         ASSERT_NE(templ->GetDatum(), nullptr);
         EXPECT_EQ(templ->GetDatum()->GetText(), "B");
-        EXPECT_TRUE(sheet.grab().save(Shots() + "/geotol-sheet-datum.png"));
+        EXPECT_TRUE(sheet.grab().save(GeoTolShots() + "/geotol-sheet-datum.png"));
         QTest::keyClick(letter, Qt::Key_Backspace);
         EXPECT_EQ(templ->GetDatum(), nullptr);
         sheet.reject();
@@ -156,7 +157,7 @@ TEST_F(GeoTolSheetWindow, WeldKindButtonsOpenTheEditorOnTheCurrentLine) {
         const QImage vGroove = sheet.KindButton(10)->icon().pixmap(32, 32).toImage();
         EXPECT_FALSE(fillet.isNull());
         EXPECT_NE(fillet, vGroove);
-        EXPECT_TRUE(sheet.grab().save(Shots() + "/welding-sheet.png"));
+        EXPECT_TRUE(sheet.grab().save(GeoTolShots() + "/welding-sheet.png"));
 
         sheet.Model().SetLines(2);
         sheet.Model().SetCurrentLine(1);
@@ -221,14 +222,14 @@ TEST_F(GeoTolSheetWindow, WeldKindButtonsOpenTheEditorOnTheCurrentLine) {
             if (editor.Preview()) {
                 editor.Preview()->repaint();
                 const QImage typed = editor.Preview()->GrabPicture();
-                typed.save(Shots() + "/weld-editor-preview.png");
+                typed.save(GeoTolShots() + "/weld-editor-preview.png");
                 int typedRuns = 0;
                 (void)ink(typed, &typedRuns);
                 EXPECT_EQ(contourRuns, 1);
                 EXPECT_EQ(typedRuns, contourRuns + 1) << "the typed 6 has no ink of its own in the preview";
             }
             if (editor.Backing()->isVisible()) editor.Backing()->setChecked(true);
-            editor.grab().save(Shots() + "/weld-editor.png");
+            editor.grab().save(GeoTolShots() + "/weld-editor.png");
             editor.accept();
             return editor.result();
         });
@@ -272,7 +273,7 @@ TEST_F(GeoTolSheetWindow, WeldKindButtonsOpenTheEditorOnTheCurrentLine) {
             for (int x = 0; x < picture.width(); ++x)
                 if (picture.pixel(x, y) != background) ++drawn;
         EXPECT_GT(drawn, 50) << "the preview shows the symbol";
-        picture.save(Shots() + "/welding-sheet-preview.png");
+        picture.save(GeoTolShots() + "/welding-sheet-preview.png");
         sheet.reject();
     }
     g_forget(templ);
@@ -354,7 +355,7 @@ TEST_F(GeoTolSheetWindow, TheSymbolSheetsPreviewTheirTemplates) {
             for (int x = 0; x < picture.width(); ++x)
                 if (picture.pixel(x, y) != background) ++drawn;
         EXPECT_GT(drawn, 20) << "the preview shows the template";
-        sheet.grab().save(Shots() + "/symbol-sheet-" + name + ".png");
+        sheet.grab().save(GeoTolShots() + "/symbol-sheet-" + name + ".png");
         sheet.reject();
     };
     const std::size_t segments = ZVDisplayDB::Get().ShowContents(ZVDisplayDB::Get().FindSegment("/preview geometry"), "segment").size();
@@ -438,12 +439,12 @@ TEST_F(GeoTolSheetWindow, TheCentreLineSheetPreviewsItsChoices) {
         };
         const QImage line = picture();
         ASSERT_FALSE(line.isNull());
-        line.save(Shots() + "/centre-line-preview-line.png");
+        line.save(GeoTolShots() + "/centre-line-preview-line.png");
         EXPECT_GT(drawn(line), 20) << "the preview shows the horizontal centre line";
         QTest::mouseClick(sheet.StyleButton(5), Qt::LeftButton, {}, QPoint(8, sheet.StyleButton(5)->height() / 2));
         ASSERT_EQ(sheet.Model().Style(), 5);
         const QImage mark = picture();
-        mark.save(Shots() + "/centre-line-preview-mark.png");
+        mark.save(GeoTolShots() + "/centre-line-preview-mark.png");
         EXPECT_GT(drawn(mark), 20) << "the preview shows the mark";
         EXPECT_NE(line, mark) << "the preview did not follow the style";
         QLineEdit* radial = sheet.Extension(false);
@@ -453,7 +454,7 @@ TEST_F(GeoTolSheetWindow, TheCentreLineSheetPreviewsItsChoices) {
         QTest::keyClick(radial, Qt::Key_Tab);
         ASSERT_EQ(sheet.Model().Radial(), 40.0);
         EXPECT_NE(picture(), mark) << "the preview did not follow the radial extension";
-        sheet.grab().save(Shots() + "/centre-line-sheet-preview.png");
+        sheet.grab().save(GeoTolShots() + "/centre-line-sheet-preview.png");
         sheet.reject();
     }
     const long after = ZVDisplayDB::Get().FindSegment("/preview geometry");
@@ -490,8 +491,8 @@ TEST_F(GeoTolSheetWindow, TheCoordinateSheetPreviewsItsDimension) {
     emit sheet.UnitsList(false)->activated(1);
     const QImage millimetres = picture();
     EXPECT_NE(inches, millimetres) << "the preview did not follow the units";
-    inches.save(Shots() + "/coordinate-preview-inches.png");
-    millimetres.save(Shots() + "/coordinate-preview-millimetres.png");
-    sheet.grab().save(Shots() + "/coordinate-sheet-preview.png");
+    inches.save(GeoTolShots() + "/coordinate-preview-inches.png");
+    millimetres.save(GeoTolShots() + "/coordinate-preview-millimetres.png");
+    sheet.grab().save(GeoTolShots() + "/coordinate-sheet-preview.png");
     sheet.reject();
 }

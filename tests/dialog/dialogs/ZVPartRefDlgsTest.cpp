@@ -127,8 +127,9 @@ TEST(ZVPartPath, BrowseTakesTheChosenFileAndThePartNamedForIt) {
 
 // Runs `inside` on the program's file dialog once it is up and `ready` has held for a tenth of a
 // second (given up after five seconds).
-void WhenFileDialogUp(std::function<void(ZVFileDialog&)> inside,
-                      std::function<bool(ZVFileDialog&)> ready = [](ZVFileDialog&) { return true; }) {
+void WhenPartFileDialogUp(
+    std::function<void(ZVFileDialog&)> inside,
+    std::function<bool(ZVFileDialog&)> ready = [](ZVFileDialog&) { return true; }) {
     auto* timer = new QTimer;
     auto ticks = std::make_shared<int>(0);
     auto held = std::make_shared<int>(0);
@@ -387,24 +388,26 @@ TEST_F(ZVPartRefDlgsTest, TheLoadFailedPathBrowsesForADesignFileAndItsPart) {
         bool opens = false, preview = false, existing = false;
     } seen;
     const auto answerFiles = [&seen](const std::string& file) {
-        WhenFileDialogUp([&seen, file](ZVFileDialog& files) {
-            seen.folder = QDir(files.directory()).absolutePath().toStdString();
-            seen.name = files.FileNameEdit()->text().toStdString();
-            seen.suffix = files.defaultSuffix().toStdString();
-            seen.opens = files.acceptMode() == QFileDialog::AcceptOpen;
-            seen.existing = files.fileMode() == QFileDialog::ExistingFile;
-            seen.preview = static_cast<bool>(files.previewFunction);
-            if (file.empty()) {
-                files.reject();
-                return;
-            }
-            files.FileNameEdit()->setText(QString::fromStdString(file));
-            files.accept();
-        }, [](ZVFileDialog& files) {
-            // The folder is read: both files are listed (the dialog then selects the start file).
-            auto* list = files.findChild<QAbstractItemView*>(QStringLiteral("listView"));
-            return list && list->model() && list->model()->rowCount(list->rootIndex()) >= 2;
-        });
+        WhenPartFileDialogUp(
+            [&seen, file](ZVFileDialog& files) {
+                seen.folder = QDir(files.directory()).absolutePath().toStdString();
+                seen.name = files.FileNameEdit()->text().toStdString();
+                seen.suffix = files.defaultSuffix().toStdString();
+                seen.opens = files.acceptMode() == QFileDialog::AcceptOpen;
+                seen.existing = files.fileMode() == QFileDialog::ExistingFile;
+                seen.preview = static_cast<bool>(files.previewFunction);
+                if (file.empty()) {
+                    files.reject();
+                    return;
+                }
+                files.FileNameEdit()->setText(QString::fromStdString(file));
+                files.accept();
+            },
+            [](ZVFileDialog& files) {
+                // The folder is read: both files are listed (the dialog then selects the start file).
+                auto* list = files.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+                return list && list->model() && list->model()->rowCount(list->rootIndex()) >= 2;
+            });
     };
     const std::string canonical = std::filesystem::canonical(parts).string();
     answerFiles("c.zvd");

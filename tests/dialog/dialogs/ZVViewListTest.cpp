@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace R = ZVViewListRules;
+namespace ViewRules = ZVViewListRules;
 
 // A view that shows a chosen display view.
 class ShowingView : public ZVPartView {
@@ -53,19 +53,19 @@ protected:
     }
     std::vector<unsigned long> Numbers(bool planes) {
         std::vector<unsigned long> out;
-        for (const ZVNamedPlane* p : R::UserItems(doc, planes)) out.push_back(p->GetNumber());
+        for (const ZVNamedPlane* p : ViewRules::UserItems(doc, planes)) out.push_back(p->GetNumber());
         return out;
     }
-    static std::vector<std::string> Texts(const std::vector<R::Entry>& entries) {
+    static std::vector<std::string> Texts(const std::vector<ViewRules::Entry>& entries) {
         std::vector<std::string> out;
-        for (const R::Entry& e : entries) out.push_back(e.text);
+        for (const ViewRules::Entry& e : entries) out.push_back(e.text);
         return out;
     }
 };
 
 TEST_F(ZVViewListTest, EntriesFollowTheStandardOnesAndSelectTheCurrentNumber) {
     int selected = 0;
-    std::vector<R::Entry> entries = R::Entries(doc, true, selected);
+    std::vector<ViewRules::Entry> entries = ViewRules::Entries(doc, true, selected);
     ASSERT_EQ(entries.size(), 8u) << "a part without planes of its own";
     EXPECT_EQ(entries[0].text, "1  Top");
     EXPECT_EQ(entries[7].text, "8  Axonometric");
@@ -74,7 +74,7 @@ TEST_F(ZVViewListTest, EntriesFollowTheStandardOnesAndSelectTheCurrentNumber) {
     Plane(9, "Work");
     ZVCPlane* twelve = Plane(12, "");
     doc.SetActiveCPlane(twelve);
-    entries = R::Entries(doc, true, selected);
+    entries = ViewRules::Entries(doc, true, selected);
     ASSERT_EQ(entries.size(), 10u);
     EXPECT_EQ(Texts(entries)[8], "9  Work");
     EXPECT_EQ(Texts(entries)[9], "12  ") << "an unnamed plane";
@@ -87,10 +87,10 @@ TEST_F(ZVViewListTest, EntriesFollowTheStandardOnesAndSelectTheCurrentNumber) {
     ShowingView shows14(14), showsFront(2);
     doc.AddView(&shows14);
     doc.SetActiveView(&shows14);
-    R::Entries(doc, false, selected);
+    ViewRules::Entries(doc, false, selected);
     EXPECT_EQ(selected, 9);
     doc.SetActiveView(&showsFront);
-    R::Entries(doc, false, selected);
+    ViewRules::Entries(doc, false, selected);
     EXPECT_EQ(selected, 1);
     doc.SetActiveView(nullptr);
     doc.RemoveView(&shows14);
@@ -101,17 +101,17 @@ TEST_F(ZVViewListTest, RenumberClosesTheGapsInOneUndoStep) {
     Plane(12, "B");
     Plane(15, "C");
     doc.NoteState();
-    ASSERT_TRUE(R::Renumber(doc, true));
+    ASSERT_TRUE(ViewRules::Renumber(doc, true));
     EXPECT_EQ(Numbers(true), (std::vector<unsigned long>{9, 10, 11}));
-    EXPECT_STREQ(R::UserItems(doc, true)[2]->GetName(), "C") << "in the same order";
+    EXPECT_STREQ(ViewRules::UserItems(doc, true)[2]->GetName(), "C") << "in the same order";
     EXPECT_EQ(doc.GetDatabase()->GetCPlaneByNumber(10)->GetName(), std::string("B"));
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(Numbers(true), (std::vector<unsigned long>{9, 12, 15}));
-    EXPECT_EQ(R::UserItems(doc, true)[0], a);
+    EXPECT_EQ(ViewRules::UserItems(doc, true)[0], a);
 
-    EXPECT_FALSE(R::Renumber(doc, false)) << "no display views: nothing to do";
-    EXPECT_FALSE(R::Rename(doc, true, 7, "Standard")) << "the standard entries are not the part's";
-    EXPECT_FALSE(R::Delete(doc, true, 11)) << "past the end";
+    EXPECT_FALSE(ViewRules::Renumber(doc, false)) << "no display views: nothing to do";
+    EXPECT_FALSE(ViewRules::Rename(doc, true, 7, "Standard")) << "the standard entries are not the part's";
+    EXPECT_FALSE(ViewRules::Delete(doc, true, 11)) << "past the end";
 }
 
 TEST_F(ZVViewListTest, ThousandsOfPlanesTakeOneUndoStepPerAction) {
@@ -119,20 +119,20 @@ TEST_F(ZVViewListTest, ThousandsOfPlanesTakeOneUndoStepPerAction) {
     for (int i = 0; i < kCount; ++i) Plane(static_cast<unsigned long>(9 + 2 * i), "P");
     doc.NoteState();
 
-    ASSERT_TRUE(R::Renumber(doc, true));
+    ASSERT_TRUE(ViewRules::Renumber(doc, true));
     std::vector<unsigned long> numbers = Numbers(true);
     ASSERT_EQ(numbers.size(), static_cast<std::size_t>(kCount));
     EXPECT_EQ(numbers.back(), static_cast<unsigned long>(8 + kCount));
-    ASSERT_TRUE(R::Rename(doc, true, 8 + 1500, "Middle"));
-    ASSERT_TRUE(R::Delete(doc, true, 8));
+    ASSERT_TRUE(ViewRules::Rename(doc, true, 8 + 1500, "Middle"));
+    ASSERT_TRUE(ViewRules::Delete(doc, true, 8));
     EXPECT_EQ(Numbers(true).size(), static_cast<std::size_t>(kCount - 1));
     EXPECT_EQ(Numbers(true).front(), 10u) << "the rest keep their numbers";
 
     ASSERT_TRUE(doc.Undo());  // the delete
     EXPECT_EQ(Numbers(true).size(), static_cast<std::size_t>(kCount));
-    EXPECT_STREQ(R::UserItems(doc, true)[1500]->GetName(), "Middle");
+    EXPECT_STREQ(ViewRules::UserItems(doc, true)[1500]->GetName(), "Middle");
     ASSERT_TRUE(doc.Undo());  // the rename
-    EXPECT_STREQ(R::UserItems(doc, true)[1500]->GetName(), "P");
+    EXPECT_STREQ(ViewRules::UserItems(doc, true)[1500]->GetName(), "P");
     EXPECT_EQ(Numbers(true).back(), static_cast<unsigned long>(8 + kCount));
     ASSERT_TRUE(doc.Undo());  // the renumbering
     numbers = Numbers(true);
@@ -195,7 +195,7 @@ TEST_F(ZVViewListTest, TheDialogRenamesDeletesRenumbersAndChooses) {
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(Numbers(true), (std::vector<unsigned long>{9, 12, 15}));
     ASSERT_TRUE(doc.Undo());
-    EXPECT_STREQ(R::UserItems(doc, true)[2]->GetName(), "Top face");
+    EXPECT_STREQ(ViewRules::UserItems(doc, true)[2]->GetName(), "Top face");
 
     ZVViewList views(&doc, false);
     QTimer::singleShot(0, [&] {

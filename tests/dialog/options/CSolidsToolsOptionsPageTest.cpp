@@ -19,7 +19,7 @@
 
 namespace {
 using CSolidsToolsOptionsPageTest = ZVHeadlessFixture;
-using S = ZVSolidsOptions;
+using SolidsOpts = ZVSolidsOptions;
 }  // namespace
 
 TEST_F(CSolidsToolsOptionsPageTest, FacetingOnDemandClearsSavedFacetsAndCoarseCountsAreStored) {
@@ -36,16 +36,16 @@ TEST_F(CSolidsToolsOptionsPageTest, FacetingOnDemandClearsSavedFacetsAndCoarseCo
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(ZVWaitFor([&] { return page->IsInitialised(); }));
         const auto check = [&](int id) { return page->findChild<QCheckBox*>(QString::number(id)); };
-        EXPECT_TRUE(check(S::kLateLoading)->isChecked());
-        EXPECT_FALSE(check(S::kOwnColours)->isChecked()) << "shown the other way round";
-        page->findChild<QRadioButton*>(QString::number(S::kFacetOnDemand))->click();
-        EXPECT_FALSE(check(S::kSaveFacets)->isChecked());
-        EXPECT_FALSE(check(S::kSaveFacets)->isEnabled());
-        EXPECT_FALSE(check(S::kLateLoading)->isChecked());
-        EXPECT_FALSE(check(S::kLateLoading)->isEnabled());
-        check(S::kOwnColours)->click();
-        page->findChild<QPushButton*>(QString::number(S::kCoarse))->click();
-        EXPECT_EQ(page->findChild<QLineEdit*>(QString::number(S::kTorusV))->text(), "1");
+        EXPECT_TRUE(check(SolidsOpts::kLateLoading)->isChecked());
+        EXPECT_FALSE(check(SolidsOpts::kOwnColours)->isChecked()) << "shown the other way round";
+        page->findChild<QRadioButton*>(QString::number(SolidsOpts::kFacetOnDemand))->click();
+        EXPECT_FALSE(check(SolidsOpts::kSaveFacets)->isChecked());
+        EXPECT_FALSE(check(SolidsOpts::kSaveFacets)->isEnabled());
+        EXPECT_FALSE(check(SolidsOpts::kLateLoading)->isChecked());
+        EXPECT_FALSE(check(SolidsOpts::kLateLoading)->isEnabled());
+        check(SolidsOpts::kOwnColours)->click();
+        page->findChild<QPushButton*>(QString::number(SolidsOpts::kCoarse))->click();
+        EXPECT_EQ(page->findChild<QLineEdit*>(QString::number(SolidsOpts::kTorusV))->text(), "1");
         sheet.accept();
         EXPECT_FALSE(sheet.isVisible());
     }

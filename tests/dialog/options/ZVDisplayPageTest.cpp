@@ -18,7 +18,7 @@
 
 namespace {
 using ZVDisplayPageTest = ZVHeadlessFixture;
-using D = ZVDisplayOptions;
+using DispOpts = ZVDisplayOptions;
 }  // namespace
 
 TEST_F(ZVDisplayPageTest, FieldsFollowTheirSwitchesAndTheScreensOwnSizeRemovesTheTypedOne) {
@@ -35,20 +35,20 @@ TEST_F(ZVDisplayPageTest, FieldsFollowTheirSwitchesAndTheScreensOwnSizeRemovesTh
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(ZVWaitFor([&] { return page->IsInitialised(); }));
         const auto edit = [&](int id) { return page->findChild<QLineEdit*>(QString::number(id)); };
-        EXPECT_TRUE(edit(D::kScreenWidth)->isEnabled());
-        EXPECT_FALSE(edit(D::kCursorSize)->isEnabled());
-        page->findChild<QCheckBox*>(QString::number(D::kCustomCursor))->click();
-        EXPECT_TRUE(edit(D::kCursorSize)->isEnabled());
-        page->findChild<QRadioButton*>(QString::number(D::kScreenSizeDefault))->click();
-        EXPECT_FALSE(edit(D::kScreenWidth)->isEnabled());
+        EXPECT_TRUE(edit(DispOpts::kScreenWidth)->isEnabled());
+        EXPECT_FALSE(edit(DispOpts::kCursorSize)->isEnabled());
+        page->findChild<QCheckBox*>(QString::number(DispOpts::kCustomCursor))->click();
+        EXPECT_TRUE(edit(DispOpts::kCursorSize)->isEnabled());
+        page->findChild<QRadioButton*>(QString::number(DispOpts::kScreenSizeDefault))->click();
+        EXPECT_FALSE(edit(DispOpts::kScreenWidth)->isEnabled());
 
-        edit(D::kMarkerSize)->setText("1e11");
+        edit(DispOpts::kMarkerSize)->setText("1e11");
         boxes->Clear();
         sheet.accept();
         EXPECT_TRUE(sheet.isVisible());
         EXPECT_EQ(boxes->Shown().size(), 1u) << "the range is told";
         EXPECT_TRUE(store.Exists("Misc", "ScreenSizeCM")) << "nothing written yet";
-        edit(D::kMarkerSize)->setText("0.06");
+        edit(DispOpts::kMarkerSize)->setText("0.06");
         sheet.accept();
         EXPECT_FALSE(sheet.isVisible());
     }

@@ -28,7 +28,7 @@
 
 namespace {
 
-QString Shots() {
+QString ToolsShots() {
     const QString folder = QStringLiteral(ZV_TEST_SCREENSHOTS);
     QDir().mkpath(folder);
     return folder;
@@ -69,8 +69,8 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(ZVWaitFor([&] { return page->IsInitialised(); }));
         QTest::qWait(50);
-        EXPECT_TRUE(
-            sheet.grab().save(Shots() + "/tools-options-" + titles[i].toLower().replace(' ', '-') + ".png"));
+        EXPECT_TRUE(sheet.grab().save(ToolsShots() + "/tools-options-" +
+                                      titles[i].toLower().replace(' ', '-') + ".png"));
     }
 
     tabs->setCurrentIndex(titles.indexOf("Dimension"));
@@ -79,7 +79,7 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
     QTest::mouseClick(free, Qt::LeftButton, {}, QPoint(8, free->height() / 2));
     EXPECT_TRUE(
         tabs->currentWidget()->findChild<QWidget*>(QString::number(ZVDimOptions::kOrphanColor))->isEnabled());
-    EXPECT_TRUE(sheet.grab().save(Shots() + "/tools-options-dimension-free.png"));
+    EXPECT_TRUE(sheet.grab().save(ToolsShots() + "/tools-options-dimension-free.png"));
 
     tabs->setCurrentIndex(titles.indexOf("Transform"));
     QWidget* page = tabs->currentWidget();
@@ -91,7 +91,7 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
     QTest::mouseClick(source, Qt::LeftButton, {}, QPoint(8, source->height() / 2));
     EXPECT_TRUE(source->isChecked());
     EXPECT_TRUE(pick->isEnabled());
-    EXPECT_TRUE(sheet.grab().save(Shots() + "/tools-options-transform-joining.png"));
+    EXPECT_TRUE(sheet.grab().save(ToolsShots() + "/tools-options-transform-joining.png"));
     sheet.reject();
     EXPECT_EQ(ZVWinApp::Settings()->GetInt("XForm", "JoinOption", -1), 0) << "Cancel stores nothing";
 }

@@ -95,7 +95,7 @@ constexpr const char* kTexts =
     "220 = Delete the selected items?\n"
     "231 = Only %2 of the %1 dragged items can be dropped here. Drop those %2?\n";
 
-std::vector<unsigned char> Words(std::initializer_list<int> words) {
+std::vector<unsigned char> TreeWords(std::initializer_list<int> words) {
     ZVTreeLayout l;
     for (int w : words) l.order.push_back(w);
     return ZVTreeLayoutCodec::Encode(l);
@@ -237,7 +237,7 @@ TEST_F(ZVTreeViewTest, LayoutSavedAndLoadedByteForByte) {
     ASSERT_EQ(Order(view), (std::vector<int>{0, 2, 1}));
     view.OnCmdMsg(ZVTreeView::kCmdSaveLayout, ZVCmdCode::Command, nullptr);
     const std::vector<unsigned char> saved = Stored();
-    EXPECT_EQ(saved, Words({0, 2, 1, 120, 80, 45, -2}));
+    EXPECT_EQ(saved, TreeWords({0, 2, 1, 120, 80, 45, -2}));
 
     View fresh(3);
     ASSERT_TRUE(fresh.LoadLayout());
@@ -273,15 +273,15 @@ TEST_F(ZVTreeViewTest, DamagedLayoutsKeepTheDefaultAndWrongLengthsAreDeleted) {
         std::vector<unsigned char> value;
         bool deleted;
     };
-    std::vector<unsigned char> odd = Words({0, 2, 1, 60, 60, 60});
+    std::vector<unsigned char> odd = TreeWords({0, 2, 1, 60, 60, 60});
     odd.push_back(1);
     const Case cases[] = {
-        {"8N - 4 bytes", Words({0, 2, 1, 60, 60}), true},
+        {"8N - 4 bytes", TreeWords({0, 2, 1, 60, 60}), true},
         {"odd length", odd, true},
-        {"a column out of range", Words({0, 5, 1, 60, 60, 60, 0}), false},
-        {"a negative width", Words({0, 2, 1, 60, -60, 60, 0}), false},
-        {"a huge width", Words({0, 2, 1, 60, 60, 2000000000, 0}), false},
-        {"a sort column out of range", Words({0, 2, 1, 60, 60, 60, -7}), false},
+        {"a column out of range", TreeWords({0, 5, 1, 60, 60, 60, 0}), false},
+        {"a negative width", TreeWords({0, 2, 1, 60, -60, 60, 0}), false},
+        {"a huge width", TreeWords({0, 2, 1, 60, 60, 2000000000, 0}), false},
+        {"a sort column out of range", TreeWords({0, 2, 1, 60, 60, 60, -7}), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 400;
+constexpr int kGdtWidth = 640, kGdtHeight = 400;
 
 ZVGCamera Camera() {
     ZVGCamera c;
@@ -31,8 +31,8 @@ ZVGCamera Camera() {
     return c;
 }
 
-QPoint Pixel(const ZVCoord& world) {
-    const std::optional<ZVGProjection> p = ZVGProjection::Make(Camera(), kWidth, kHeight);
+QPoint GdtPixel(const ZVCoord& world) {
+    const std::optional<ZVGProjection> p = ZVGProjection::Make(Camera(), kGdtWidth, kGdtHeight);
     const double w[3] = {world.x(), world.y(), world.z()};
     double x = 0, y = 0, d = 0;
     p->Project(w, x, y, d);
@@ -84,7 +84,7 @@ TEST_F(ZVGdtPictureTest, AFrameWithDatumsAndADatumTargetDrawWhereTheyAreLaidOut)
     ASSERT_EQ(t->AddToHDB(false), 0);
     ASSERT_EQ(target->AddToHDB(false), 0);
 
-    ZVGSoftwareRenderer renderer(kWidth, kHeight);
+    ZVGSoftwareRenderer renderer(kGdtWidth, kGdtHeight);
     ASSERT_TRUE(renderer.Render(ZVDisplayDB::Get(), ZVDisplayDB::Get().FindSegment("/model"), Camera()));
     const QImage image = renderer.Image().convertToFormat(QImage::Format_RGB32);
     std::filesystem::create_directories(ZV_TEST_SCREENSHOTS);
@@ -98,19 +98,20 @@ TEST_F(ZVGdtPictureTest, AFrameWithDatumsAndADatumTargetDrawWhereTheyAreLaidOut)
         return p;
     };
     // The frame's corners and right wall, the leader's tip and elbow, the datum target's pointed side.
-    EXPECT_LT(Darkest(image, Pixel(world(*t, ZVCoord(0, 0, 0)))), 128) << "top-left corner";
-    EXPECT_LT(Darkest(image, Pixel(world(*t, ZVCoord(t->GetFrames()[0].GetWidth(), -h, 0)))), 128)
+    EXPECT_LT(Darkest(image, GdtPixel(world(*t, ZVCoord(0, 0, 0)))), 128) << "top-left corner";
+    EXPECT_LT(Darkest(image, GdtPixel(world(*t, ZVCoord(t->GetFrames()[0].GetWidth(), -h, 0)))), 128)
         << "right wall";
-    EXPECT_LT(Darkest(image, Pixel(world(*t, ZVCoord(0, -4 * h, 0)))), 128) << "bottom-left corner";
-    EXPECT_LT(Darkest(image, Pixel(world(*datum, ZVCoord(0, -2 * h, 0)))), 128) << "the datum box's corner";
+    EXPECT_LT(Darkest(image, GdtPixel(world(*t, ZVCoord(0, -4 * h, 0)))), 128) << "bottom-left corner";
+    EXPECT_LT(Darkest(image, GdtPixel(world(*datum, ZVCoord(0, -2 * h, 0)))), 128)
+        << "the datum box's corner";
     EXPECT_NEAR(world(*datum, ZVCoord(0, 0, 0)).y(), -4 * h - 2 * h, 1e-9) << "under the frame, a gap of 2h";
-    EXPECT_LT(Darkest(image, Pixel(ZVCoord(-14, -14, 0))), 128) << "the leader's tip";
-    EXPECT_LT(Darkest(image, Pixel(world(*t, t->GetLeader(0).GetPoint(1)))), 128) << "the elbow";
-    EXPECT_LT(Darkest(image, Pixel(ZVCoord(40, -18, 0))), 128) << "the target";
-    EXPECT_LT(Darkest(image, Pixel(world(*target, ZVCoord(-4 * h, 0, 0)))), 128) << "the pointed side";
+    EXPECT_LT(Darkest(image, GdtPixel(ZVCoord(-14, -14, 0))), 128) << "the leader's tip";
+    EXPECT_LT(Darkest(image, GdtPixel(world(*t, t->GetLeader(0).GetPoint(1)))), 128) << "the elbow";
+    EXPECT_LT(Darkest(image, GdtPixel(ZVCoord(40, -18, 0))), 128) << "the target";
+    EXPECT_LT(Darkest(image, GdtPixel(world(*target, ZVCoord(-4 * h, 0, 0)))), 128) << "the pointed side";
     // Inside the empty lower-left compartment of the shared symbol, and far from everything.
-    EXPECT_GT(Darkest(image, Pixel(world(*t, ZVCoord(0.3 * h, -3.7 * h, 0)))), 200);
-    EXPECT_GT(Darkest(image, Pixel(ZVCoord(20, 15, 0))), 200);
+    EXPECT_GT(Darkest(image, GdtPixel(world(*t, ZVCoord(0.3 * h, -3.7 * h, 0)))), 200);
+    EXPECT_GT(Darkest(image, GdtPixel(ZVCoord(20, 15, 0))), 200);
 }
 
 }  // namespace

@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr double kH = 2.0;
+constexpr double kTextureH = 2.0;
 
 class ZVSurfaceTextureTest : public ZVPartTestFixture {
 protected:
     static ZVNoteAttrib Attrib() {
         ZVNoteAttrib a;
-        a.height = kH;
+        a.height = kTextureH;
         a.aspect = 1.0;
         a.font = "Box";
         a.leaderSide = 0;
@@ -48,7 +48,7 @@ protected:
         std::vector<std::string> out;
         const auto f = [](double v) {
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%.3f", v / kH);
+            std::snprintf(buf, sizeof buf, "%.3f", v / kTextureH);
             return std::string(buf);
         };
         for (const ZVWitness& w : lines)
@@ -135,16 +135,16 @@ TEST_F(ZVSurfaceTextureTest, ALongCutoffLengthensTheExtensionLine) {
     texts.cutoff = "0.0000008 mm";
     ZVSurfaceTexture* longText = Symbol(0, 0, texts);
     g_array<ZVCoord> a, b;
-    shortText->ExtendedLine(a, kH);
-    longText->ExtendedLine(b, kH);
+    shortText->ExtendedLine(a, kTextureH);
+    longText->ExtendedLine(b, kTextureH);
     ZVFontManager fm;
     ASSERT_TRUE(fm.SetAttrib("Box", 1, 1, 0, 1, 0, 0, 0, false, false, false, false, 0, 2, 0.5));
     double w = 0, h = 0;
     ASSERT_TRUE(fm.GetTextExtent(texts.cutoff.c_str(), &w, &h));
     ZVFontManager::Terminate();
     ASSERT_GT(w, 3.0) << "the text must be wider than three heights for this test";
-    EXPECT_NEAR(a[1].x(), (3 + 1.732) * kH, 1e-12);
-    EXPECT_NEAR(b[1].x(), (w + 1.732) * kH, 1e-9);
+    EXPECT_NEAR(a[1].x(), (3 + 1.732) * kTextureH, 1e-12);
+    EXPECT_NEAR(b[1].x(), (w + 1.732) * kTextureH, 1e-9);
 }
 
 TEST_F(ZVSurfaceTextureTest, TheShelfSpansFromThreeHeightsInsideToTwoOutside) {
@@ -153,8 +153,8 @@ TEST_F(ZVSurfaceTextureTest, TheShelfSpansFromThreeHeightsInsideToTwoOutside) {
     s->GetTextBox(ul, ur, ll, lr);
     const ZVWitness& shelf = s->GetWitness();
     ASSERT_EQ(shelf.GetNumPoints(), 2u);
-    EXPECT_EQ(shelf.GetPoint(0), ZVCoord(lr.x() - 3 * kH, ul.y() - kH / 2, 0));
-    EXPECT_EQ(shelf.GetPoint(1), ZVCoord(lr.x() + 2 * kH, ul.y() - kH / 2, 0));
+    EXPECT_EQ(shelf.GetPoint(0), ZVCoord(lr.x() - 3 * kTextureH, ul.y() - kTextureH / 2, 0));
+    EXPECT_EQ(shelf.GetPoint(1), ZVCoord(lr.x() + 2 * kTextureH, ul.y() - kTextureH / 2, 0));
     ZVLeader leader(g_array<ZVCoord>{{20, -8, 0}, {20, -8, 0}}, ZVArrowhead());
     s->AddLeader(leader, nullptr);
     ASSERT_EQ(s->GetNumLeaders(), 1u);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kW = 1200, kH = 800;
+constexpr int kW = 1200, kWeldH = 800;
 constexpr double kX0 = -6, kY0 = -12, kFieldW = 48, kFieldH = 32;  // the world window shown
 
 class ZVWeldPictureTest : public ZVPartTestFixture {
@@ -41,7 +41,7 @@ protected:
     }
     // Pixel of a world point.
     static QPoint Pixel(double x, double y) {
-        return QPoint(int((x - kX0) / kFieldW * kW), int((kY0 + kFieldH - y) / kFieldH * kH));
+        return QPoint(int((x - kX0) / kFieldW * kW), int((kY0 + kFieldH - y) / kFieldH * kWeldH));
     }
     // Whether anything is drawn within two pixels of a world point.
     static bool Inked(const QImage& image, double x, double y) {
@@ -49,7 +49,8 @@ protected:
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
                 const int px = p.x() + dx, py = p.y() + dy;
-                if (px >= 0 && py >= 0 && px < kW && py < kH && qGray(image.pixel(px, py)) < 160) return true;
+                if (px >= 0 && py >= 0 && px < kW && py < kWeldH && qGray(image.pixel(px, py)) < 160)
+                    return true;
             }
         return false;
     }
@@ -62,7 +63,7 @@ protected:
         const QString dir = QString(ZV_TEST_PICTURES);
         QDir().mkpath(dir);
         const QString path = dir + "/" + name;
-        EXPECT_TRUE(ZVGPictureWriter::WritePng(ZVDisplayDB::Get(), root, camera, kW, kH, path));
+        EXPECT_TRUE(ZVGPictureWriter::WritePng(ZVDisplayDB::Get(), root, camera, kW, kWeldH, path));
         return QImage(path);
     }
 
@@ -135,12 +136,12 @@ TEST_F(ZVWeldPictureTest, ASpotWeldShowsAsARing) {
     }
     const QImage image = Picture("weld-spot.png");
     ASSERT_FALSE(image.isNull());
-    const int shift = int(kShift / kFieldH * kH);
+    const int shift = int(kShift / kFieldH * kWeldH);
     const auto dark = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < kW && y < kH && qGray(image.pixel(x, y)) < 160;
+        return x >= 0 && y >= 0 && x < kW && y < kWeldH && qGray(image.pixel(x, y)) < 160;
     };
-    int left = kW, right = -1, top = kH, bottom = -1, count = 0;
-    for (int y = 0; y + shift < kH; ++y)
+    int left = kW, right = -1, top = kWeldH, bottom = -1, count = 0;
+    for (int y = 0; y + shift < kWeldH; ++y)
         for (int x = 0; x < kW; ++x)
             if (dark(x, y) && !dark(x, y + shift)) {
                 ++count;

@@ -26,8 +26,9 @@ namespace {
 constexpr double kTol = 1e-9;
 const double PI = ZVMath::PI;
 
-
-zv_ptr<ZVEntity> Ptr(ZVEntity* e) { return zv_ptr<ZVEntity>(e, 2); }
+zv_ptr<ZVEntity> EntityPtr(ZVEntity* e) {
+    return zv_ptr<ZVEntity>(e, 2);
+}
 
 ZVMatrix At(double x, double y) {
     ZVMatrix m;
@@ -48,8 +49,8 @@ Result Nearest(ZVEntity* a, ZVEntity* b, bool unbounded, const ZVMatrix* plane =
     Result r;
     r.t1 = t1;
     r.t2 = t2;
-    r.rc = ZVMathEntity::MinDist(Ptr(a), nullptr, Ptr(b), nullptr, r.dist, r.p1, r.s1, r.t1, r.p2, r.s2, r.t2,
-                                 unbounded, plane);
+    r.rc = ZVMathEntity::MinDist(EntityPtr(a), nullptr, EntityPtr(b), nullptr, r.dist, r.p1, r.s1, r.t1, r.p2,
+                                 r.s2, r.t2, unbounded, plane);
     return r;
 }
 
@@ -129,7 +130,8 @@ TEST_F(ZVMathEntityTest, PointsLinesAndIntersectionsWithinTolerance) {
         ZVCoord p;
         int s1 = 0, s2 = 0;
         double t1 = 0, t2 = 0;
-        EXPECT_EQ(ZVMathEntity::Intersect(Ptr(base), nullptr, Ptr(other), nullptr, p, s1, t1, s2, t2, false, nullptr),
+        EXPECT_EQ(ZVMathEntity::Intersect(EntityPtr(base), nullptr, EntityPtr(other), nullptr, p, s1, t1, s2,
+                                          t2, false, nullptr),
                   c.rc)
             << c.gap;
     }
@@ -269,11 +271,13 @@ TEST_F(ZVMathEntityTest, ARayCrossesLinesAndCurvesAtSortedDistances) {
     ZVLine* line = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(4, -1, 0), ZVCoord(4, 1, 0));
     ZVArc* circle = store.create<ZVArc>(nullptr, ZVEntityAttrib(), At(8, 0), 1.0, 1.0, 0.0);
     std::vector<double> params;
-    EXPECT_EQ(ZVMathEntity::Intersect(ZVCoord(0, 0, 0), ZVCoord(2, 0, 0), Ptr(line), params, nullptr), 0);
+    EXPECT_EQ(ZVMathEntity::Intersect(ZVCoord(0, 0, 0), ZVCoord(2, 0, 0), EntityPtr(line), params, nullptr),
+              0);
     ASSERT_EQ(params.size(), 1u);
     EXPECT_NEAR(params[0], 2.0, kTol);  // in units of the direction
     EXPECT_EQ(ZVMathEntity::Intersect(ZVCoord(0, 0, 0), ZVCoord(1, 0, 0), zv_ptr<ZVEntity>(), params, nullptr), 33);
-    EXPECT_EQ(ZVMathEntity::Intersect(ZVCoord(0, 0, 0), ZVCoord(3, 0, 0), {Ptr(circle), Ptr(line)}, params, nullptr),
+    EXPECT_EQ(ZVMathEntity::Intersect(ZVCoord(0, 0, 0), ZVCoord(3, 0, 0),
+                                      {EntityPtr(circle), EntityPtr(line)}, params, nullptr),
               0);
     ASSERT_EQ(params.size(), 3u) << ::testing::PrintToString(params);
     EXPECT_NEAR(params[0], 4.0, 1e-7);
@@ -304,8 +308,8 @@ TEST_F(ZVMathEntityTest, CurveIntersectionsReportTheDistancesPointOnTheFirstEnti
             ZVCoord p(9, 9, 9);
             int s1 = 0, s2 = 0;
             double t1 = 0.5, t2 = 0.5;
-            EXPECT_EQ(ZVMathEntity::Intersect(Ptr(c.a), nullptr, Ptr(c.b), nullptr, p, s1, t1, s2, t2, unbounded,
-                                              nullptr),
+            EXPECT_EQ(ZVMathEntity::Intersect(EntityPtr(c.a), nullptr, EntityPtr(c.b), nullptr, p, s1, t1, s2,
+                                              t2, unbounded, nullptr),
                       0);
             EXPECT_EQ(p.x(), r.p1.x());
             EXPECT_EQ(p.y(), r.p1.y());

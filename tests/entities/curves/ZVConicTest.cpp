@@ -26,23 +26,25 @@ using ZVConicTest = ZVEntityTestFixture;
 
 namespace {
 
-constexpr double kTol = 1e-9;
-const double PI = ZVMath::PI;
+constexpr double kConicTol = 1e-9;
+const double kConicPi = ZVMath::PI;
 
-g_array<double> Ellipse(double a, double b) {
+g_array<double> EllipseData(double a, double b) {
     g_array<double> c;
     ZVConicMath::GenEllipse(0, a, b, ZVCoord(0, 0, 0), c);
     return c;
 }
 
 // y = x^2 / 4 for x from -2 to 2 as one polynomial piece (weights 0, 0, 1).
-g_array<double> Parabola() { return {0, 4, -2, 4, -4, 1, 0, 0, 1}; }
+g_array<double> ParabolaData() {
+    return {0, 4, -2, 4, -4, 1, 0, 0, 1};
+}
 
 }  // namespace
 
 TEST_F(ZVConicTest, EllipseEndsAreTurnFractionsAndWrapThroughTheOrigin) {
     ZVStore store;
-    ZVConic* e = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.75, 0.25, Ellipse(2, 1));
+    ZVConic* e = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.75, 0.25, EllipseData(2, 1));
     ZVCoord p;
     EXPECT_EQ(e->LocalEvaluate(false, false, 1, 0.5, &p, nullptr, nullptr, nullptr), 0);
     ExpectNear(p, ZVCoord(2, 0, 0));
@@ -54,24 +56,25 @@ TEST_F(ZVConicTest, EllipseEndsAreTurnFractionsAndWrapThroughTheOrigin) {
     e->SetEndAngle(0);
     EXPECT_EQ(e->GetEnd(), 1.0);
     // Angles and parameters invert each other on an eccentric ellipse.
-    for (double angle : {0.3, PI / 2, 2.0, PI, 4.0, 3 * PI / 2, 6.0}) {
+    for (double angle : {0.3, kConicPi / 2, 2.0, kConicPi, 4.0, 3 * kConicPi / 2, 6.0}) {
         e->SetStartAngle(angle);
         EXPECT_NEAR(e->GetStartAngle(), angle, 1e-9) << angle;
     }
-    ZVConic* para = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, Parabola());
+    ZVConic* para = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, ParabolaData());
     para->SetStart(1.25);
     EXPECT_EQ(para->GetStart(), 1.25);
     EXPECT_EQ(para->LocalEvaluate(false, false, 2, 0.5, &p, nullptr, nullptr, nullptr), 68);
     ZVCoord centre;
     EXPECT_EQ(para->GetWorldCenter(centre), 79);
-    ZVConic* tilted = store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.0, 1.0, Ellipse(2, 1));
+    ZVConic* tilted =
+        store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.0, 1.0, EllipseData(2, 1));
     ASSERT_EQ(tilted->GetWorldCenter(centre), 0);
     ExpectNear(centre, ZVCoord(0, 0, 0) * TiltedFrame());
 }
 
 TEST_F(ZVConicTest, TrimmingReparametrisesParabolasAndMapsEllipseTurns) {
     ZVStore store;
-    ZVConic* para = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, Parabola());
+    ZVConic* para = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, ParabolaData());
     const ZVCoord quarter = World(*para, 0.25), end = World(*para, 1.0);
     ASSERT_EQ(para->DoTrim(true, 1, 0.25, false, 1, 1.0), 0);
     EXPECT_EQ(para->GetStart(), 0.0);
@@ -82,10 +85,10 @@ TEST_F(ZVConicTest, TrimmingReparametrisesParabolasAndMapsEllipseTurns) {
     EXPECT_EQ(para->DoTrim(false, 1, 0.5, false, 1, 1.0), 0);
 
     // An arc through the turn origin: t = 0.5 of 0.75 -> 0.25 is turn 0.
-    ZVConic* e = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.75, 0.25, Ellipse(2, 1));
+    ZVConic* e = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.75, 0.25, EllipseData(2, 1));
     const ZVCoord origin = World(*e, 0.5), later = World(*e, 0.75);
     ASSERT_EQ(e->DoTrim(true, 1, 0.5, true, 1, 0.75), 0);
-    EXPECT_NEAR(e->GetEnd(), 0.125, kTol);
+    EXPECT_NEAR(e->GetEnd(), 0.125, kConicTol);
     ExpectNear(World(*e, 0.0), origin);
     ExpectNear(World(*e, 1.0), later);
 }
@@ -95,7 +98,7 @@ TEST_F(ZVConicTest, EllipseLengthsByPiecesMatchTheOracle) {
     const double a = 3, b = 1;
     Handle(Geom_Ellipse) oracle = new Geom_Ellipse(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), a, b);
     GeomAdaptor_Curve adaptor(oracle);
-    const double full = GCPnts_AbscissaPoint::Length(adaptor, 0, 2 * PI, 1e-12);
+    const double full = GCPnts_AbscissaPoint::Length(adaptor, 0, 2 * kConicPi, 1e-12);
     const auto param = [&](const ZVCoord& p) {
         GeomAPI_ProjectPointOnCurve proj(gp_Pnt(p.x(), p.y(), p.z()), oracle);
         return proj.LowerDistanceParameter();
@@ -110,7 +113,8 @@ TEST_F(ZVConicTest, EllipseLengthsByPiecesMatchTheOracle) {
                           {"second half to second half", 0.9, 0.7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ZVConic* e = store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, c.s, c.e, Ellipse(a, b));
+        ZVConic* e =
+            store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, c.s, c.e, EllipseData(a, b));
         double got = 0;
         ASSERT_EQ(e->Length(1, 0.0, 1, 1.0, got, nullptr, nullptr), 0);
         double want = full;
@@ -119,7 +123,7 @@ TEST_F(ZVConicTest, EllipseLengthsByPiecesMatchTheOracle) {
             e->LocalEvaluate(false, false, 1, 0, &ps, nullptr, nullptr, nullptr);
             e->LocalEvaluate(false, false, 1, 1, &pe, nullptr, nullptr, nullptr);
             double u1 = param(ps), u2 = param(pe);
-            if (u2 <= u1) u2 += 2 * PI;
+            if (u2 <= u1) u2 += 2 * kConicPi;
             want = GCPnts_AbscissaPoint::Length(adaptor, u1, u2, 1e-12);
         }
         EXPECT_NEAR(got, want, 1e-7 * want);
@@ -129,7 +133,8 @@ TEST_F(ZVConicTest, EllipseLengthsByPiecesMatchTheOracle) {
 
 TEST_F(ZVConicTest, StoredFormKeepsKindCoefficientsAndEnds) {
     ZVStore store;
-    ZVConic* e = store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.2, 0.7, Ellipse(2, 1));
+    ZVConic* e =
+        store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.2, 0.7, EllipseData(2, 1));
     ZVConic back;
     ReadStreamImage(StreamImage(*e), back);
     EXPECT_EQ(back.GetType(), 3);
@@ -147,7 +152,7 @@ TEST_F(ZVConicTest, ExportWritesTheImplicitEquationAndEnds) {
     a.basic.pen = 2;
     a.basic.style = 1;
     a.basic.width = 3;
-    ZVConic* e = store.create<ZVConic>(nullptr, a, 3, 0.0, 1.0, Ellipse(2, 1));
+    ZVConic* e = store.create<ZVConic>(nullptr, a, 3, 0.0, 1.0, EllipseData(2, 1));
     e->SetGroup(0x0302);
     const std::string path = dir / "conic.zml";
     {
@@ -171,16 +176,18 @@ TEST_F(ZVConicTest, CleaningRepairsOrDeletesDamagedConics) {
         bool kept;
         std::string message;
     };
-    g_array<double> big = Ellipse(2, 1);
+    g_array<double> big = EllipseData(2, 1);
     big[3] = 1e12;
-    g_array<double> nan = Parabola();
+    g_array<double> nan = ParabolaData();
     nan[0] = std::nan("");
     const Case cases[] = {
         {"ellipse with 14 coefficients", 3, g_array<double>(14, 1.0), 0, 1, false,
          "Wrong number of coefficients for ellipse, entity deleted\r\n"},
-        {"parabola with 15", 4, Ellipse(2, 1), 0, 1, false, "Wrong number of coefficients for conic, entity deleted\r\n"},
-        {"unknown kind", 7, Parabola(), 0, 1, false, "Invalid m_ucType for conic, entity deleted\r\n"},
-        {"all zero", 4, g_array<double>(9, 0.0), 0, 1, false, "No non-zero coefficients, entity deleted.\r\n"},
+        {"parabola with 15", 4, EllipseData(2, 1), 0, 1, false,
+         "Wrong number of coefficients for conic, entity deleted\r\n"},
+        {"unknown kind", 7, ParabolaData(), 0, 1, false, "Invalid m_ucType for conic, entity deleted\r\n"},
+        {"all zero", 4, g_array<double>(9, 0.0), 0, 1, false,
+         "No non-zero coefficients, entity deleted.\r\n"},
         {"huge coefficient", 3, big, 0, 1, true, "Coefficient 3 reset to zero.\r\n"},
         {"not a number", 4, nan, 0, 1, true, "Coefficient 0 reset to zero.\r\n"},
     };
@@ -193,7 +200,7 @@ TEST_F(ZVConicTest, CleaningRepairsOrDeletesDamagedConics) {
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
     }
     ZVStore store;
-    ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, Parabola());
+    ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, ParabolaData());
     conic->SetStart(-2);
     conic->SetEnd(3);
     std::string log;
@@ -208,7 +215,8 @@ TEST_F(ZVConicTest, ModellerEdgesRunBetweenTheConicsEnds) {
     ZVStore store;
     std::vector<double> hyperbola;
     // x^2 - y^2 = 1, right branch from (cosh -1, sinh -1) to (cosh 0.7, sinh 0.7).
-    ZVConic* hyp = store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 5, 0.0, 1.0, Parabola());
+    ZVConic* hyp =
+        store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 5, 0.0, 1.0, ParabolaData());
     ZVCoord hs(std::cosh(-1.0), std::sinh(-1.0), 0), he(std::cosh(0.7), std::sinh(0.7), 0);
     ASSERT_EQ(hyp->SetQuadratic(hs * TiltedFrame(), he * TiltedFrame(), {1, 0, -1, 0, 0, -1}), 0);
     EXPECT_EQ(hyp->GetType(), 5);
@@ -217,12 +225,14 @@ TEST_F(ZVConicTest, ModellerEdgesRunBetweenTheConicsEnds) {
         ZVConic* conic;
     };
     const Case cases[] = {
-        {"eccentric ellipse arc", store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.1, 0.45,
-                                                        Ellipse(3, 1))},
+        {"eccentric ellipse arc",
+         store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.1, 0.45, EllipseData(3, 1))},
         {"ellipse arc whose second axis is the major one",
-         store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.8, 0.3, Ellipse(1, 2.5))},
-        {"whole ellipse", store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.0, 1.0, Ellipse(3, 1))},
-        {"parabola", store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 4, 0.0, 1.0, Parabola())},
+         store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.8, 0.3, EllipseData(1, 2.5))},
+        {"whole ellipse",
+         store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.0, 1.0, EllipseData(3, 1))},
+        {"parabola",
+         store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 4, 0.0, 1.0, ParabolaData())},
         {"hyperbola", hyp},
     };
     for (const Case& c : cases) {
@@ -262,17 +272,17 @@ TEST_F(ZVConicTest, SetQuadraticBuildsEachKindBetweenTheGivenPoints) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, Parabola());
+        ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, ParabolaData());
         ASSERT_EQ(conic->SetQuadratic(c.s, c.e, c.q), 0);
         EXPECT_EQ(conic->GetType(), c.kind);
         ExpectNear(World(*conic, 0.0), c.s, 1e-6);
         ExpectNear(World(*conic, 1.0), c.e, 1e-6);
         for (double t : {0.3, 0.6}) EXPECT_NEAR(ZVConicMath::ImplicitValue(c.q, World(*conic, t)), 0, 1e-8);
     }
-    ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, Parabola());
+    ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, ParabolaData());
     EXPECT_EQ(conic->SetQuadratic({}, {}, {1, 0, 1}), 84);
     EXPECT_EQ(conic->SetQuadratic({}, {}, {1, 0, 1, 0, 0, 1}), 79);
-    EXPECT_EQ(conic->GetCoeffs(), Parabola());
+    EXPECT_EQ(conic->GetCoeffs(), ParabolaData());
 }
 
 TEST_F(ZVConicTest, DistortingTransformsKeepEveryPointOnTheMappedCurve) {
@@ -288,13 +298,14 @@ TEST_F(ZVConicTest, DistortingTransformsKeepEveryPointOnTheMappedCurve) {
         const ZVMatrix* m;
     };
     const Case cases[] = {
-        {"ellipse arc stretched", store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.8, 0.35,
-                                                        Ellipse(2, 1)),
+        {"ellipse arc stretched",
+         store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.8, 0.35, EllipseData(2, 1)),
          ZVS::NonUniform, &stretch},
-        {"whole ellipse skewed", store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.0, 1.0,
-                                                       Ellipse(2, 1)),
+        {"whole ellipse skewed",
+         store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, 0.0, 1.0, EllipseData(2, 1)),
          ZVS::NonUniform, &skew},
-        {"parabola stretched", store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 4, 0.0, 1.0, Parabola()),
+        {"parabola stretched",
+         store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 4, 0.0, 1.0, ParabolaData()),
          ZVS::Scale, &stretch},
     };
     for (const Case& c : cases) {
@@ -314,10 +325,11 @@ TEST_F(ZVConicTest, DistortingTransformsKeepEveryPointOnTheMappedCurve) {
 
 TEST_F(ZVConicTest, AnArcCopyBecomesAnEllipseUnderANonUniformScale) {
     ZVStore store;
-    ZVConic* conic =
-        ZVConic::FromCircle(store, nullptr, ZVEntityAttrib(), TiltedFrame(), 2.0, PI / 4, PI, false);
+    ZVConic* conic = ZVConic::FromCircle(store, nullptr, ZVEntityAttrib(), TiltedFrame(), 2.0, kConicPi / 4,
+                                         kConicPi, false);
     ASSERT_NE(conic, nullptr);
-    ZVCoord p(2 * std::cos(PI / 4), 2 * std::sin(PI / 4), 0), q(2 * std::cos(1.25 * PI), 2 * std::sin(1.25 * PI), 0);
+    ZVCoord p(2 * std::cos(kConicPi / 4), 2 * std::sin(kConicPi / 4), 0),
+        q(2 * std::cos(1.25 * kConicPi), 2 * std::sin(1.25 * kConicPi), 0);
     ExpectNear(World(*conic, 0.0), p * TiltedFrame());
     ExpectNear(World(*conic, 1.0), q * TiltedFrame());
     const ZVMatrix stretch = Scaling(3.0, 1.0, 1.0);
@@ -360,11 +372,12 @@ TEST_F(ZVConicTest, EllipticalEdgesComeBackAsTheSameEllipse) {
     for (const Case& c : {Case{"arc", 0.1, 0.45, false}, Case{"reversed arc", 0.1, 0.45, true},
                           Case{"whole turn", 0.0, 1.0, false}, Case{"through the origin", 0.8, 0.3, true}}) {
         SCOPED_TRACE(c.what);
-        ZVConic* source = store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, c.s, c.e, Ellipse(3, 1));
+        ZVConic* source =
+            store.create<ZVConic>(nullptr, ZVEntityAttrib(), TiltedFrame(), 3, c.s, c.e, EllipseData(3, 1));
         ZVModellerShape edge;
         ASSERT_EQ(source->MakeEdge(edge), 0);
         if (c.reversed) edge = edge.Reversed();
-        ZVConic* back = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.0, 1.0, Ellipse(1, 1));
+        ZVConic* back = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.0, 1.0, EllipseData(1, 1));
         ASSERT_TRUE(back->SetGeometryByEdge(edge, false));
         EXPECT_EQ(back->Closed(), source->Closed());
         const auto start = ZVModellerEdgeQuery::StartPoint(edge), end = ZVModellerEdgeQuery::EndPoint(edge);
@@ -374,10 +387,11 @@ TEST_F(ZVConicTest, EllipticalEdgesComeBackAsTheSameEllipse) {
         for (double t : {0.25, 0.5, 0.75}) EXPECT_LT(DistanceTo(*source, World(*back, t)), 1e-7);
     }
     ZVModellerShape line;
-    ASSERT_EQ(store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, Parabola())->MakeEdge(line), 0);
-    ZVConic* untouched = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.0, 1.0, Ellipse(1, 1));
+    ASSERT_EQ(store.create<ZVConic>(nullptr, ZVEntityAttrib(), 4, 0.0, 1.0, ParabolaData())->MakeEdge(line),
+              0);
+    ZVConic* untouched = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.0, 1.0, EllipseData(1, 1));
     EXPECT_FALSE(untouched->SetGeometryByEdge(line, false));
-    EXPECT_EQ(untouched->GetCoeffs(), Ellipse(1, 1));
+    EXPECT_EQ(untouched->GetCoeffs(), EllipseData(1, 1));
 }
 
 TEST_F(ZVConicTest, SixPointsOnAnEllipseGiveTheArcThroughThemInOrder) {
@@ -398,7 +412,7 @@ TEST_F(ZVConicTest, SixPointsOnAnEllipseGiveTheArcThroughThemInOrder) {
         SCOPED_TRACE(c.what);
         ZVCoord points[6];
         for (int i = 0; i < 6; ++i) points[i] = on(c.from + c.step * i);
-        ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.0, 1.0, Ellipse(1, 1));
+        ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.0, 1.0, EllipseData(1, 1));
         ASSERT_TRUE(conic->SetGeometryFromSixPoints(points, false));
         ExpectNear(World(*conic, 0.0), points[0], 1e-7);
         ExpectNear(World(*conic, 1.0), points[5], 1e-7);
@@ -410,19 +424,19 @@ TEST_F(ZVConicTest, SixPointsOnAnEllipseGiveTheArcThroughThemInOrder) {
     ZVCoord off[6];
     for (int i = 0; i < 6; ++i) off[i] = on(0.5 * i);
     off[5] = off[5] + ZVCoord(0.01, 0, 0);
-    ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.0, 1.0, Ellipse(1, 1));
+    ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), 3, 0.0, 1.0, EllipseData(1, 1));
     EXPECT_FALSE(conic->SetGeometryFromSixPoints(off, false));
     ZVCoord hyperbola[6];
     for (int i = 0; i < 6; ++i) hyperbola[i] = ZVCoord(std::cosh(0.3 * i - 0.7), std::sinh(0.3 * i - 0.7), 0);
     EXPECT_FALSE(conic->SetGeometryFromSixPoints(hyperbola, false));
-    EXPECT_EQ(conic->GetCoeffs(), Ellipse(1, 1));
+    EXPECT_EQ(conic->GetCoeffs(), EllipseData(1, 1));
 }
 
 TEST_F(ZVConicTest, ParabolaFromFocusAndDirectrixRunsBetweenTheNearestPoints) {
     ZVStore store;
     // Focus (0, 1), directrix y = -1: y = x^2 / 4, in a tilted frame.
     const ZVMatrix m = TiltedFrame();
-    ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), m, 4, 0.0, 1.0, Parabola());
+    ZVConic* conic = store.create<ZVConic>(nullptr, ZVEntityAttrib(), m, 4, 0.0, 1.0, ParabolaData());
     ASSERT_EQ(conic->SetParabolaFromFocus(ZVCoord(0, 1, 0) * m, ZVCoord(5, -1, 0) * m, ZVCoord(-3, -1, 0) * m,
                                           ZVCoord(-2, 1, 0) * m, ZVCoord(3, 2.25, 0) * m),
               0);
@@ -456,16 +470,16 @@ public:
 TEST(ZVConicMembers, BuildClassifyAndReadBackAnEllipse) {
     const ZVCoord centre(1, 2, 0);
     g_array<double> coeffs;
-    ASSERT_EQ(ZVConic::GenEllipse(PI / 6, 3, 1, centre, coeffs), 0);
+    ASSERT_EQ(ZVConic::GenEllipse(kConicPi / 6, 3, 1, centre, coeffs), 0);
     ASSERT_EQ(coeffs.size(), 15u);
     ZVCoord c, first, second;
     ZVConic::GetEllipse(coeffs, c, first, second);
-    ExpectNear(c, centre, kTol);
-    EXPECT_NEAR(ZVMath::Distance(c, first, nullptr), 3, kTol);
-    EXPECT_NEAR(ZVMath::Distance(c, second, nullptr), 1, kTol);
+    ExpectNear(c, centre, kConicTol);
+    EXPECT_NEAR(ZVMath::Distance(c, first, nullptr), 3, kConicTol);
+    EXPECT_NEAR(ZVMath::Distance(c, second, nullptr), 1, kConicTol);
     double angle = 0, a = 0, b = 0;
     ZVConic::GetEllipse(coeffs, c, angle, a, b);
-    EXPECT_NEAR(angle, PI / 6, kTol);
+    EXPECT_NEAR(angle, kConicPi / 6, kConicTol);
 
     // Five points of it give its implicit equation back; normalised, it is an ellipse about the centre.
     ZVStore store;
@@ -503,13 +517,42 @@ TEST_F(ZVConicTest, AnArcUnderAStretchOrAProjectionIsReplacedByWhatItsImageIs) {
         ZVCoord from, to;  // the line's ends
     };
     const Case cases[] = {
-        {"circle seen edge-on: a diameter through the projected centre", at, 0.3, 0.0, ZVMatrix(alongX),
-         ZVS::Project, true, {5, 4, 3}, {5, 0, 3}},
-        {"quarter arc seen edge-on: only the arc's own image", at, 0.0, PI / 2, ZVMatrix(alongY), ZVS::Project, true,
-         {3, 0, 3}, {1, 0, 3}},
-        {"tilted circle flattened: an ellipse", TiltedFrame(), 0.0, 0.0, ZVMatrix(flatten), ZVS::Project, false, {}, {}},
-        {"circle stretched twice along x", at, 0.3, 0.0, Scaling(2, 1, 1, ZVCoord(-1, 0, 0)), ZVS::NonUniform, false,
-         {}, {}},
+        {"circle seen edge-on: a diameter through the projected centre",
+         at,
+         0.3,
+         0.0,
+         ZVMatrix(alongX),
+         ZVS::Project,
+         true,
+         {5, 4, 3},
+         {5, 0, 3}},
+        {"quarter arc seen edge-on: only the arc's own image",
+         at,
+         0.0,
+         kConicPi / 2,
+         ZVMatrix(alongY),
+         ZVS::Project,
+         true,
+         {3, 0, 3},
+         {1, 0, 3}},
+        {"tilted circle flattened: an ellipse",
+         TiltedFrame(),
+         0.0,
+         0.0,
+         ZVMatrix(flatten),
+         ZVS::Project,
+         false,
+         {},
+         {}},
+        {"circle stretched twice along x",
+         at,
+         0.3,
+         0.0,
+         Scaling(2, 1, 1, ZVCoord(-1, 0, 0)),
+         ZVS::NonUniform,
+         false,
+         {},
+         {}},
         {"tilted arc stretched", TiltedFrame(), 0.5, 2.0, Scaling(1, 2.5, 1), ZVS::NonUniform, false, {}, {}},
     };
     for (const Case& c : cases) {

@@ -21,8 +21,7 @@ using ZVLineTest = ZVEntityTestFixture;
 
 namespace {
 
-constexpr double kTol = 1e-12;
-
+constexpr double kLineTol = 1e-12;
 
 }  // namespace
 
@@ -49,14 +48,14 @@ TEST_F(ZVLineTest, EvaluationClampsOutsideTheSegmentUnlessExtended) {
         SCOPED_TRACE(c.what);
         ZVCoord p, d1, d2(9, 9, 9), d3(9, 9, 9);
         EXPECT_EQ(line->LocalEvaluate(c.extendStart, c.extendEnd, c.segment, c.t, &p, &d1, &d2, &d3), c.rc);
-        ExpectNear(p, c.want, kTol);
-        ExpectNear(d1, ZVCoord(2, 2, 0), kTol);
-        ExpectNear(d2, ZVCoord(0, 0, 0), kTol);
-        ExpectNear(d3, ZVCoord(0, 0, 0), kTol);
+        ExpectNear(p, c.want, kLineTol);
+        ExpectNear(d1, ZVCoord(2, 2, 0), kLineTol);
+        ExpectNear(d2, ZVCoord(0, 0, 0), kLineTol);
+        ExpectNear(d3, ZVCoord(0, 0, 0), kLineTol);
     }
     ZVCoord untouched(7, 7, 7);
     EXPECT_EQ(line->LocalEvaluate(false, false, 2, 0.5, &untouched, nullptr, nullptr, nullptr), 68);
-    ExpectNear(untouched, ZVCoord(7, 7, 7), kTol);
+    ExpectNear(untouched, ZVCoord(7, 7, 7), kLineTol);
 }
 
 TEST_F(ZVLineTest, WorldEvaluationGoesThroughTheMatrixThenThePlacement) {
@@ -67,13 +66,13 @@ TEST_F(ZVLineTest, WorldEvaluationGoesThroughTheMatrixThenThePlacement) {
     place.Translate(ZVCoord(0, 0, 10));
     ZVCoord p, d;
     EXPECT_EQ(line->Evaluate(false, false, 1, 1.5, &place, &p, &d), 76);
-    ExpectNear(p, ZVCoord(2, 0, 0) * m * place, kTol);
+    ExpectNear(p, ZVCoord(2, 0, 0) * m * place, kLineTol);
     ZVCoord axis(2, 0, 0);
     m.VectorMultiply(axis);
-    ExpectNear(d, axis, kTol);
+    ExpectNear(d, axis, kLineTol);
     EXPECT_EQ(line->ParentEvaluate(false, false, 1, 0.5, &p), 0);
-    ExpectNear(p, ZVCoord(1, 0, 0) * m, kTol);
-    ExpectNear(line->GetWorldEnd(), ZVCoord(2, 0, 0) * m, kTol);
+    ExpectNear(p, ZVCoord(1, 0, 0) * m, kLineTol);
+    ExpectNear(line->GetWorldEnd(), ZVCoord(2, 0, 0) * m, kLineTol);
 }
 
 TEST_F(ZVLineTest, NearestPointSnapsToEndsAndClampsUnlessExtended) {
@@ -100,8 +99,8 @@ TEST_F(ZVLineTest, NearestPointSnapsToEndsAndClampsUnlessExtended) {
         double t = -1, dist = -1;
         EXPECT_EQ(line->NearPt(c.pick, false, out, seg, t, dist, false, c.extendEnd, nullptr, nullptr), c.rc);
         EXPECT_EQ(seg, 1);
-        EXPECT_NEAR(t, c.t, kTol);
-        EXPECT_NEAR(dist, c.dist, kTol);
+        EXPECT_NEAR(t, c.t, kLineTol);
+        EXPECT_NEAR(dist, c.dist, kLineTol);
     }
     // Seen from above, a pick high over the line is on it.
     ZVMatrix top;
@@ -109,13 +108,13 @@ TEST_F(ZVLineTest, NearestPointSnapsToEndsAndClampsUnlessExtended) {
     int seg = 0;
     double t = 0, dist = -1;
     EXPECT_EQ(line->NearPt(ZVCoord(2, 0, 50), false, out, seg, t, dist, false, false, &top, nullptr), 0);
-    EXPECT_NEAR(dist, 0.0, kTol);
-    EXPECT_NEAR(t, 0.5, kTol);
+    EXPECT_NEAR(dist, 0.0, kLineTol);
+    EXPECT_NEAR(t, 0.5, kLineTol);
 
     ZVLine* dot = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 1, 1), ZVCoord(1, 1, 1));
     EXPECT_EQ(dot->NearPt(ZVCoord(5, 5, 5), true, out, seg, t, dist, false, false, nullptr, nullptr), 0);
     EXPECT_EQ(t, 0.0);
-    ExpectNear(out, ZVCoord(1, 1, 1), kTol);
+    ExpectNear(out, ZVCoord(1, 1, 1), kLineTol);
 }
 
 TEST_F(ZVLineTest, LengthsAndDistancesAlong) {
@@ -124,7 +123,7 @@ TEST_F(ZVLineTest, LengthsAndDistancesAlong) {
     EXPECT_EQ(line->Length(), 4.0);
     double len = 0;
     EXPECT_EQ(line->Length(1, 0.25, 1, 0.75, len, nullptr, nullptr), 0);
-    EXPECT_NEAR(len, 2.0, kTol);
+    EXPECT_NEAR(len, 2.0, kLineTol);
     EXPECT_EQ(line->Length(2, 0.25, 1, 0.75, len, nullptr, nullptr), 68);
     EXPECT_EQ(line->Length(1, 0.25, 1, 1.5, len, nullptr, nullptr), 69);
     // Seen in a plane tilted 60 degrees about x, the line along y shows half its length.
@@ -137,11 +136,11 @@ TEST_F(ZVLineTest, LengthsAndDistancesAlong) {
     int seg = 0;
     double t = 0;
     EXPECT_EQ(line->Along(-1.0, p, seg, t, false, nullptr, 0.0), 0);
-    EXPECT_NEAR(t, 0.75, kTol);
-    ExpectNear(p, ZVCoord(0, 3, 0), kTol);
+    EXPECT_NEAR(t, 0.75, kLineTol);
+    ExpectNear(p, ZVCoord(0, 3, 0), kLineTol);
     EXPECT_EQ(line->Along(6.0, p, seg, t, false, nullptr, 0.0), 76);
     EXPECT_EQ(line->Along(6.0, p, seg, t, true, nullptr, 0.0), 0);
-    ExpectNear(p, ZVCoord(0, 6, 0), kTol);
+    ExpectNear(p, ZVCoord(0, 6, 0), kLineTol);
 
     // A line of no length has no distance along it (rather than a division by zero).
     ZVLine* dot = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 1, 1), ZVCoord(1, 1, 1));
@@ -180,8 +179,8 @@ TEST_F(ZVLineTest, PlaneIntersectionGivesTheCrossingOrTheSide) {
         if (c.rc != 0) continue;
         ASSERT_EQ(pts.size(), 1u);
         EXPECT_EQ(segs, std::vector<int>{1});
-        EXPECT_NEAR(params[0], c.t, kTol);
-        EXPECT_NEAR(pts[0].z(), 1.0, kTol);
+        EXPECT_NEAR(params[0], c.t, kLineTol);
+        EXPECT_NEAR(pts[0].z(), 1.0, kLineTol);
     }
 }
 
@@ -191,21 +190,21 @@ TEST_F(ZVLineTest, TrimMovesFlaggedEndsAndRefusesADegenerateLine) {
     EXPECT_EQ(line->DoTrim(false, 5, 0.0, false, 5, 0.0), 0);
     EXPECT_EQ(line->DoTrim(true, 2, 0.5, false, 1, 0.0), 68);
     EXPECT_EQ(line->DoTrim(true, 1, 0.25, false, 1, 0.0), 0);
-    ExpectNear(line->GetStart(), ZVCoord(1, 0, 0), kTol);
+    ExpectNear(line->GetStart(), ZVCoord(1, 0, 0), kLineTol);
     // Positions are read on the line as it is, with extension: this trim lengthens it.
     EXPECT_EQ(line->DoTrim(false, 1, 0.0, true, 1, 1.5), 0);
-    ExpectNear(line->GetEnd(), ZVCoord(5.5, 0, 0), kTol);
+    ExpectNear(line->GetEnd(), ZVCoord(5.5, 0, 0), kLineTol);
 
     // Through the entity base's trim, which keeps the part before the position.
     EXPECT_EQ(line->Trim(false, 1, 0.8), 0);
-    ExpectNear(line->GetEnd(), ZVCoord(4.6, 0, 0), kTol);
+    ExpectNear(line->GetEnd(), ZVCoord(4.6, 0, 0), kLineTol);
     line->SetEnd(ZVCoord(5.5, 0, 0));
 
     EXPECT_EQ(line->DoTrim(true, 1, 0.5, true, 1, 0.5), 40);
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(10750));
-    ExpectNear(line->GetStart(), ZVCoord(1, 0, 0), kTol);
-    ExpectNear(line->GetEnd(), ZVCoord(5.5, 0, 0), kTol);
+    ExpectNear(line->GetStart(), ZVCoord(1, 0, 0), kLineTol);
+    ExpectNear(line->GetEnd(), ZVCoord(5.5, 0, 0), kLineTol);
 }
 
 TEST_F(ZVLineTest, TransformsOtherThanAMoveBakeIntoThePoints) {
@@ -224,15 +223,15 @@ TEST_F(ZVLineTest, TransformsOtherThanAMoveBakeIntoThePoints) {
     ExpectNear(line->GetWorldEnd(), ZVCoord(-e.x(), e.y(), e.z()), 1e-12);
     ASSERT_EQ(before.size(), 2u);
     ASSERT_EQ(after.size(), 2u);
-    ExpectNear(before[1], e, kTol);
-    ExpectNear(after[1], line->GetWorldEnd(), kTol);
+    ExpectNear(before[1], e, kLineTol);
+    ExpectNear(after[1], line->GetWorldEnd(), kLineTol);
 
     // A plain move keeps the points and moves the matrix.
     ZVMatrix shift;
     shift.Translate(ZVCoord(1, 2, 3));
     const ZVCoord local = line->GetEnd();
     EXPECT_EQ(line->XForm(shift, ZVS::Rigid, nullptr, nullptr), 0);
-    ExpectNear(line->GetEnd(), local, kTol);
+    ExpectNear(line->GetEnd(), local, kLineTol);
     ExpectNear(line->GetWorldEnd(), after[1] + ZVCoord(1, 2, 3), 1e-12);
 }
 
@@ -241,15 +240,15 @@ TEST_F(ZVLineTest, BoxQueriesUseTheWorldEnds) {
     ZVLine* line = store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(3, 1, 0), ZVCoord(-1, 5, 2));
     ZVCoord min, max;
     EXPECT_EQ(line->BBox(min, max, nullptr, nullptr), 0);
-    ExpectNear(min, ZVCoord(-1, 1, 0), kTol);
-    ExpectNear(max, ZVCoord(3, 5, 2), kTol);
+    ExpectNear(min, ZVCoord(-1, 1, 0), kLineTol);
+    ExpectNear(max, ZVCoord(3, 5, 2), kLineTol);
 
     const ZVMatrix axes;
     const std::vector<ZVCoord> square = {ZVCoord(2, 0, 0), ZVCoord(4, 0, 0), ZVCoord(4, 2, 0), ZVCoord(2, 2, 0)};
     EXPECT_TRUE(line->InBox(axes, square));
     EXPECT_EQ(line->BoxMove(axes, square, ZVCoord(0, 0, 7)), 0);
-    ExpectNear(line->GetStart(), ZVCoord(3, 1, 7), kTol);
-    ExpectNear(line->GetEnd(), ZVCoord(-1, 5, 2), kTol);
+    ExpectNear(line->GetStart(), ZVCoord(3, 1, 7), kLineTol);
+    ExpectNear(line->GetEnd(), ZVCoord(-1, 5, 2), kLineTol);
     const std::vector<ZVCoord> elsewhere = {ZVCoord(10, 0, 0), ZVCoord(12, 0, 0), ZVCoord(12, 2, 0)};
     EXPECT_FALSE(line->InBox(axes, elsewhere));
 }
@@ -393,7 +392,7 @@ TEST_F(ZVLineTest, StoredFormKeepsBothPoints) {
     ReadStreamImage(StreamImage(*line), back);
     EXPECT_EQ(back.GetStart(), line->GetStart());
     EXPECT_EQ(back.GetEnd(), line->GetEnd());
-    ExpectNear(back.GetWorldEnd(), line->GetWorldEnd(), kTol);
+    ExpectNear(back.GetWorldEnd(), line->GetWorldEnd(), kLineTol);
     EXPECT_EQ(ZVLine::downcast(static_cast<GAtom*>(store.create<ZVEntity>())), nullptr);
 }
 

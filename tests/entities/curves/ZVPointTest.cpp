@@ -11,8 +11,7 @@ using ZVPointTest = ZVEntityTestFixture;
 
 namespace {
 
-constexpr double kTol = 1e-12;
-
+constexpr double kPointTol = 1e-12;
 
 ZVMatrix TurnedAt(const ZVCoord& p) {
     ZVMatrix m;
@@ -26,12 +25,12 @@ ZVMatrix TurnedAt(const ZVCoord& p) {
 TEST_F(ZVPointTest, EveryParameterEvaluatesToThePosition) {
     ZVStore store;
     ZVPoint* point = store.create<ZVPoint>(nullptr, ZVEntityAttrib(), ZVCoord(1, 2, 3));
-    ExpectNear(point->GetWorldCoord(), ZVCoord(1, 2, 3), kTol);
+    ExpectNear(point->GetWorldCoord(), ZVCoord(1, 2, 3), kPointTol);
     for (const double t : {0.0, 0.5, 5.0, -3.0}) {
         ZVCoord p, d1(9, 9, 9);
         EXPECT_EQ(point->Evaluate(false, false, 1, t, nullptr, &p, &d1), 0) << t;
-        ExpectNear(p, ZVCoord(1, 2, 3), kTol);
-        ExpectNear(d1, ZVCoord(0, 0, 0), kTol);
+        ExpectNear(p, ZVCoord(1, 2, 3), kPointTol);
+        ExpectNear(d1, ZVCoord(0, 0, 0), kPointTol);
     }
     ZVCoord p;
     EXPECT_EQ(point->Evaluate(false, false, 2, 0.0, nullptr, &p), 68);
@@ -42,10 +41,10 @@ TEST_F(ZVPointTest, EveryParameterEvaluatesToThePosition) {
     EXPECT_EQ(point->NearPt(ZVCoord(1, 2, 7), true, out, seg, t, dist, false, false, nullptr, nullptr), 0);
     EXPECT_EQ(seg, 1);
     EXPECT_EQ(t, 0.0);
-    EXPECT_NEAR(dist, 4.0, kTol);
+    EXPECT_NEAR(dist, 4.0, kPointTol);
     ZVMatrix top;  // seen from above the pick is on the point
     EXPECT_EQ(point->NearPt(ZVCoord(1, 2, 7), true, out, seg, t, dist, false, false, &top, nullptr), 0);
-    EXPECT_NEAR(dist, 0.0, kTol);
+    EXPECT_NEAR(dist, 0.0, kPointTol);
 
     EXPECT_EQ(point->Length(), 0.0);
     double len = 1;
@@ -53,8 +52,8 @@ TEST_F(ZVPointTest, EveryParameterEvaluatesToThePosition) {
     EXPECT_EQ(len, 0.0);
     ZVCoord min, max;
     EXPECT_EQ(point->BBox(min, max, nullptr, nullptr), 0);
-    ExpectNear(min, ZVCoord(1, 2, 3), kTol);
-    ExpectNear(max, ZVCoord(1, 2, 3), kTol);
+    ExpectNear(min, ZVCoord(1, 2, 3), kPointTol);
+    ExpectNear(max, ZVCoord(1, 2, 3), kPointTol);
 }
 
 TEST_F(ZVPointTest, PlaneCutGivesOnlyTheSide) {
@@ -84,16 +83,16 @@ TEST_F(ZVPointTest, TransformsLeaveAPureTranslation) {
     turn.Rotate(0, 0, ZVMath::PI / 2);
     std::vector<ZVCoord> before, after;
     EXPECT_EQ(point->XForm(turn, ZVS::Rigid, &before, &after), 0);
-    ExpectNear(point->GetWorldCoord(), ZVCoord(-2, 1, 3), kTol);
+    ExpectNear(point->GetWorldCoord(), ZVCoord(-2, 1, 3), kPointTol);
     ZVMatrix pure;
     pure.Translate(ZVCoord(-2, 1, 3));
     double got[16], want[16];
     point->GetMatrix().GetValues(got);
     pure.GetValues(want);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[i], want[i], kTol) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[i], want[i], kPointTol) << i;
     ASSERT_EQ(before.size(), 1u);
-    ExpectNear(before[0], ZVCoord(1, 2, 3), kTol);
-    ExpectNear(after[0], ZVCoord(-2, 1, 3), kTol);
+    ExpectNear(before[0], ZVCoord(1, 2, 3), kPointTol);
+    ExpectNear(after[0], ZVCoord(-2, 1, 3), kPointTol);
 }
 
 TEST_F(ZVPointTest, ExportWritesTheTranslationAndNeverAMatrixBlock) {

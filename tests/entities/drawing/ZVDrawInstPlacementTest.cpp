@@ -12,14 +12,14 @@ namespace P = ZVDrawInstPlacement;
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPlacementNaN = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 
 TEST(ZVDrawInstPlacement, MarginsGrowByTheLargerAndNothingStaysEmpty) {
     struct Case {
         double a, b, wantA, wantB;
     };
-    const Case cases[] = {{10, 4, 10.5, 4.5}, {0, 0, 1, 1}, {4, 10, 4.5, 10.5}, {kNaN, 2, 1, 1}};
+    const Case cases[] = {{10, 4, 10.5, 4.5}, {0, 0, 1, 1}, {4, 10, 4.5, 10.5}, {kPlacementNaN, 2, 1, 1}};
     for (const Case& c : cases) {
         double a = c.a, b = c.b;
         P::AddMargin(a, b);
@@ -32,7 +32,7 @@ TEST(ZVDrawInstPlacement, ScalesRoundToFourDigitsAndNoScaleIsNone) {
     EXPECT_EQ(P::RoundScale(0.123456), 0.1235);
     EXPECT_EQ(P::RoundScale(2.0), 2.0);
     EXPECT_EQ(P::RoundScale(12345.6), 12350.0);
-    for (double bad : {0.0, -1.0, kNaN, std::numeric_limits<double>::infinity()})
+    for (double bad : {0.0, -1.0, kPlacementNaN, std::numeric_limits<double>::infinity()})
         EXPECT_EQ(P::RoundScale(bad), 0.0) << bad;
 }
 
@@ -52,7 +52,7 @@ TEST(ZVDrawInstPlacement, FactorsBelowTheBoundAreRefused) {
     EXPECT_TRUE(P::IsFactor(2));
     EXPECT_FALSE(P::IsFactor(0));
     EXPECT_FALSE(P::IsFactor(9e-9));
-    EXPECT_FALSE(P::IsFactor(kNaN));
+    EXPECT_FALSE(P::IsFactor(kPlacementNaN));
     EXPECT_FALSE(P::IsFactor(std::numeric_limits<double>::infinity()));
 }
 
@@ -77,8 +77,8 @@ TEST(ZVDrawInstPlacement, AlignedPointsLandOnTheLineThroughP) {
         EXPECT_EQ(t.z(), c.want.z());
     }
     ZVCoord t(9, 9, 9);
-    EXPECT_FALSE(P::AlignTarget(p, s, 1e20 * kNaN, t));
-    EXPECT_FALSE(P::AlignTarget(p, ZVCoord(kNaN, 0, 0), 0.5, t));
+    EXPECT_FALSE(P::AlignTarget(p, s, 1e20 * kPlacementNaN, t));
+    EXPECT_FALSE(P::AlignTarget(p, ZVCoord(kPlacementNaN, 0, 0), 0.5, t));
     EXPECT_EQ(t.x(), 9);
     // A huge angle is still an angle: the target stays finite.
     ASSERT_TRUE(P::AlignTarget(p, s, 1e20 * kPi / 180, t));

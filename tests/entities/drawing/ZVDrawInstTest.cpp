@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInstNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class ZVDrawInstTest : public EntityDb {
@@ -331,7 +331,7 @@ TEST_F(ZVDrawInstTest, DamagedValuesLoadAsTheConstructorsWouldMakeThem) {
     };
     const Case cases[] = {
         {"sound", 2.0, 0.5, 3, 2.0, 0.5, 3},
-        {"half width not a number", kNaN, 0.5, 3, 1.0, 0.5, 3},
+        {"half width not a number", kInstNaN, 0.5, 3, 1.0, 0.5, 3},
         {"negative half width", -2.0, 0.5, 3, 1.0, 0.5, 3},
         {"infinite scale", 2.0, kInf, 3, 2.0, 1.0, 3},
         {"scale 0", 2.0, 0.0, 3, 2.0, 1.0, 3},
@@ -537,10 +537,10 @@ TEST_F(ZVDrawInstTest, BadValuesAreRefusedAndChangeNothing) {
     ZVDrawInst* inst = View();
     store().note_state();
     EXPECT_FALSE(inst->SetScale(0));
-    EXPECT_FALSE(inst->SetScale(kNaN));
+    EXPECT_FALSE(inst->SetScale(kInstNaN));
     EXPECT_FALSE(inst->SetScale(-1));
     EXPECT_EQ(inst->SetRotation(kInf), 29);
-    EXPECT_EQ(inst->SetHalfSizes(kNaN, 1), 29);
+    EXPECT_EQ(inst->SetHalfSizes(kInstNaN, 1), 29);
     EXPECT_EQ(inst->SetRendering(10), 29);
     EXPECT_EQ(inst->SetThreadRendering(5), 29);
     EXPECT_EQ(inst->SetThreadRendering(-2), 29);
@@ -1066,7 +1066,7 @@ TEST_F(ZVDrawInstTest, ACentreAlreadyAtTheOriginNotesNothing) {
     store().note_state();
     inst->SetViewCenter(ZVCoord(3, 4, 0));
     EXPECT_TRUE(store().open_step_empty()) << "there already";
-    inst->SetViewCenter(ZVCoord(kNaN, 0, 0));
+    inst->SetViewCenter(ZVCoord(kInstNaN, 0, 0));
     EXPECT_TRUE(store().open_step_empty());
     ZVCoord p(3, 4, 0);
     inst->ModelToInst(p);
@@ -1230,7 +1230,7 @@ TEST_F(ZVDrawInstTest, APositionTrimCutsWhereTheEntityShowsNearestTheSheetPoint)
         ExpectKept(*inst, e, c.want);
     }
     ZVDrawInst* inst = View();
-    EXPECT_EQ(inst->TrimPos(Held(line), 1, 0.5, ZVCoord(kNaN, 0, 0)), 29);
+    EXPECT_EQ(inst->TrimPos(Held(line), 1, 0.5, ZVCoord(kInstNaN, 0, 0)), 29);
     EXPECT_FALSE(inst->FindTrim(line)) << "nothing stored";
 }
 

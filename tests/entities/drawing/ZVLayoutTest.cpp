@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kLayoutNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kLayoutInf = std::numeric_limits<double>::infinity();
 
 class ZVLayoutTest : public EntityDb {
 protected:
@@ -78,8 +78,10 @@ TEST_F(ZVLayoutTest, APaperThatIsNoSizeChangesAndNotesNothing) {
         const char* what;
         double w, h;
     };
-    const Case cases[] = {
-        {"width 0", 0, 8}, {"negative height", 8, -1}, {"not a number", kNaN, 8}, {"infinite", 8, kInf}};
+    const Case cases[] = {{"width 0", 0, 8},
+                          {"negative height", 8, -1},
+                          {"not a number", kLayoutNaN, 8},
+                          {"infinite", 8, kLayoutInf}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(sheet->SetPaperSize(c.w, c.h, true), 11);
@@ -126,7 +128,7 @@ TEST_F(ZVLayoutTest, NamesStayUniqueAmongThePartsSheets) {
 
 TEST_F(ZVLayoutTest, ScalesThatAreNoScaleAreRefused) {
     ZVLayout* sheet = Sheet("Sheet");
-    for (double bad : {0.0, -2.0, kNaN, kInf}) {
+    for (double bad : {0.0, -2.0, kLayoutNaN, kLayoutInf}) {
         EXPECT_EQ(sheet->SetScale(bad, false), kZVInvalid) << bad;
         EXPECT_EQ(sheet->GetScale(), 1.0);
     }
@@ -202,11 +204,11 @@ TEST_F(ZVLayoutTest, DamagedSheetRecordsLoadWithSoundValues) {
     };
     const Case cases[] = {
         {"sound custom", 2, 0, 10, 5, false, 2, 0, 10, 5},
-        {"scale not a number", kNaN, 0, 10, 5, false, 1, 0, 10, 5},
+        {"scale not a number", kLayoutNaN, 0, 10, 5, false, 1, 0, 10, 5},
         {"scale 0", 0, 0, 10, 5, false, 1, 0, 10, 5},
         {"paper code 200", 1, 200, 10, 5, false, 1, 0, 10, 5},
         {"standard code with another size", 1, 6, 3, 2, false, 1, 6, 11.692913385826772, 8.267716535433072},
-        {"infinite custom size", 1, 0, kInf, 5, false, 1, 0, 0, 0},
+        {"infinite custom size", 1, 0, kLayoutInf, 5, false, 1, 0, 0, 0},
         {"a model level as the active level", 1, 0, 10, 5, true, 1, 0, 10, 5},
     };
     for (const Case& c : cases) {

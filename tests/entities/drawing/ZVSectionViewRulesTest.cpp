@@ -13,8 +13,8 @@
 namespace R = ZVSectionViewRules;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRulesPi = std::numbers::pi;
+constexpr double kRulesNaN = std::numeric_limits<double>::quiet_NaN();
 const int kSolidA = 0, kSolidB = 1;
 const void* const kA = &kSolidA;
 const void* const kB = &kSolidB;
@@ -146,7 +146,7 @@ TEST(ZVSectionViewRules, EndsOfOnePlaneJoinOnlyCloseAndOfOneSolid) {
         bool joined;
     };
     const Case cases[] = {{0.0, kA, true},  {0.05, kA, true},  {0.07, kA, false},
-                          {0.2, kA, false}, {1e-9, kB, false}, {kNaN, kA, false}};
+                          {0.2, kA, false}, {1e-9, kB, false}, {kRulesNaN, kA, false}};
     for (const Case& c : cases) {
         std::vector<R::GapEnd> ends = {{ZVCoord(5, 5, 0), kA}, {ZVCoord(5 + c.gap, 5, 0), c.other}};
         const auto matches = R::MatchPlaneEnds(ends, resolution, limit);
@@ -165,7 +165,7 @@ TEST(ZVSectionViewRules, EndsOfOnePlaneJoinOnlyCloseAndOfOneSolid) {
     EXPECT_EQ(matches[1].first, 1u);
     EXPECT_EQ(matches[1].second, 3u);
     // Nonsense tolerances end at once instead of looping for ever.
-    for (const double bad : {0.0, kNaN}) EXPECT_TRUE(R::MatchPlaneEnds(ends, bad, limit).empty());
+    for (const double bad : {0.0, kRulesNaN}) EXPECT_TRUE(R::MatchPlaneEnds(ends, bad, limit).empty());
     EXPECT_TRUE(R::MatchPlaneEnds(ends, resolution, std::numeric_limits<double>::infinity()).empty());
 }
 
@@ -216,7 +216,7 @@ TEST(ZVSectionViewRules, EndsOfTwoPlanesJoinSquareToTheLaterSegment) {
         EXPECT_TRUE(R::MatchAcrossPlanes(one, later, p1, p2, start, coincident).empty()) << later;
     }
     std::vector<R::GapEnd> bad = {{ZVCoord(0, 5, 0), kA}, {ZVCoord(1, 5, 0), kA}};
-    EXPECT_TRUE(R::MatchAcrossPlanes(bad, 1, p1, p2, start, kNaN).empty());
+    EXPECT_TRUE(R::MatchAcrossPlanes(bad, 1, p1, p2, start, kRulesNaN).empty());
 }
 
 TEST(ZVSectionViewRules, HatchPatternsAndAnglesCycle) {
@@ -229,12 +229,12 @@ TEST(ZVSectionViewRules, HatchPatternsAndAnglesCycle) {
         EXPECT_EQ(R::HatchPattern(c.index), c.pattern) << c.index;
         EXPECT_EQ(R::HatchAngleOffset(c.index), c.offset) << c.index;
     }
-    EXPECT_NEAR(R::HatchAngle(0.0, 0), kPi / 4, 1e-12);
+    EXPECT_NEAR(R::HatchAngle(0.0, 0), kRulesPi / 4, 1e-12);
     // The normal's angle moves the hatch by its value taken as degrees.
-    EXPECT_NEAR(R::HatchAngle(kPi, 1), (135 + kPi) * kPi / 180, 1e-12);
-    const double a = R::HatchAngle(2 * kPi - 1e-9, 5);
+    EXPECT_NEAR(R::HatchAngle(kRulesPi, 1), (135 + kRulesPi) * kRulesPi / 180, 1e-12);
+    const double a = R::HatchAngle(2 * kRulesPi - 1e-9, 5);
     EXPECT_GE(a, 0.0);
-    EXPECT_LT(a, 2 * kPi);
+    EXPECT_LT(a, 2 * kRulesPi);
 }
 
 TEST(ZVSectionViewRules, BreakLinesAreJaggedWithinHalfAStepAndRepeatable) {
@@ -243,7 +243,7 @@ TEST(ZVSectionViewRules, BreakLinesAreJaggedWithinHalfAStepAndRepeatable) {
     for (const int want : {16838, 5758, 10113, 17515, 31051}) EXPECT_EQ(random.Next(), want);
     EXPECT_EQ(R::BreakLineSeed(-3.7), static_cast<std::uint32_t>(-3));
     EXPECT_EQ(R::BreakLineSeed(1e20), static_cast<std::uint32_t>(std::numeric_limits<int>::max()));
-    EXPECT_EQ(R::BreakLineSeed(kNaN), 0u);
+    EXPECT_EQ(R::BreakLineSeed(kRulesNaN), 0u);
 
     const double k = 0.15;
     const ZVCoord from(2.5, 0, 0), to(2.5, 1, 0), w(k, 0, 0);  // w: the segment's direction times k
@@ -264,7 +264,7 @@ TEST(ZVSectionViewRules, BreakLinesAreJaggedWithinHalfAStepAndRepeatable) {
               points[1].x() - 2.5);
 
     // Short lines and nonsense steps stay straight; a tiny step is capped.
-    for (const double step : {0.5, 0.0, -1.0, kNaN})
+    for (const double step : {0.5, 0.0, -1.0, kRulesNaN})
         EXPECT_EQ(R::BreakLinePoints(from, to, w, step).size(), 2u) << step;
     EXPECT_EQ(R::BreakLinePoints(from, to, w, 1e-12).size(), R::kMaxBreakSteps);
 }

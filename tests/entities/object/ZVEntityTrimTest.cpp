@@ -11,7 +11,7 @@ using ZVEntityTrimTest = ZVEntityTestFixture;
 
 namespace {
 
-const double PI = ZVMath::PI;
+const double kTrimPi = ZVMath::PI;
 using Points = std::vector<ZVCoord>;
 
 // Five vertices along x: segments 1..4 of length 1.
@@ -137,12 +137,12 @@ TEST_F(ZVEntityTrimTest, ClosedCurvesKeepThePartHoldingThePick) {
     ZVArc* circle = store.create<ZVArc>(nullptr, ZVEntityAttrib(), 1.0, 0.0, 0.0);
     ZVAtomSet<ZVEntity> pieces(2);
     ASSERT_EQ(circle->TrimBreakBetween(false, false, 1, 0.9, 1, 0.25, 1, 0.75, pieces), 0);
-    EXPECT_NEAR(circle->GetSAngle(), 1.5 * PI, 1e-12);
-    EXPECT_NEAR(circle->GetDAngle(), PI, 1e-12);
+    EXPECT_NEAR(circle->GetSAngle(), 1.5 * kTrimPi, 1e-12);
+    EXPECT_NEAR(circle->GetDAngle(), kTrimPi, 1e-12);
     ASSERT_EQ(pieces.size(), 1u);
     const ZVArc* piece = ZVArc::downcast(pieces.elements().front());
-    EXPECT_NEAR(piece->GetSAngle(), 0.5 * PI, 1e-12);
-    EXPECT_NEAR(piece->GetDAngle(), PI, 1e-12);
+    EXPECT_NEAR(piece->GetSAngle(), 0.5 * kTrimPi, 1e-12);
+    EXPECT_NEAR(piece->GetDAngle(), kTrimPi, 1e-12);
 }
 
 TEST_F(ZVEntityTrimTest, ForbiddenTrimsChangeNothing) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-ZVSettings Unusual() {
+ZVSettings UnusualSettings() {
     ZVSettings s;
     s.colour = 17;
     s.pen = 4;
@@ -39,7 +39,7 @@ void AppendDouble(std::vector<std::uint8_t>& b, double v) {
 // Part files hold this record inside the part's record with no length of its own: every byte must
 // stand where older files have it.
 TEST(ZVSettings, StoredRecordHasTheKnownLayout) {
-    const ZVSettings s = Unusual();
+    const ZVSettings s = UnusualSettings();
     std::vector<std::uint8_t> want = {17, 4, 3, 6, 0xC3, 0xB2, 0xA1, 0x00, 1};  // attributes, fill, grid
     for (double v : {0.25, 0.75, 1.5, -2.5}) AppendDouble(want, v);
     want.push_back(1);  // snap
@@ -52,7 +52,7 @@ TEST(ZVSettings, StoredRecordHasTheKnownLayout) {
 }
 
 TEST(ZVSettings, StoredRecordReadsBackAndShortOnesChangeNothing) {
-    const std::vector<std::uint8_t> bytes = ArchiveImage(Unusual());
+    const std::vector<std::uint8_t> bytes = ArchiveImage(UnusualSettings());
     ZVSettings back;
     ZVArchive in(bytes);
     back.Serialize(in);
@@ -72,7 +72,7 @@ TEST(ZVSettings, StoredRecordReadsBackAndShortOnesChangeNothing) {
 }
 
 TEST(ZVSettings, CopiesHoldWhatStoringAndReadingGives) {
-    const ZVSettings s = Unusual();
+    const ZVSettings s = UnusualSettings();
     const ZVSettings constructed(s);
     ZVSettings assigned;
     assigned = s;
@@ -89,7 +89,7 @@ TEST(ZVSettings, CopiesHoldWhatStoringAndReadingGives) {
 }
 
 TEST(ZVSettings, ResetKeepsTheDetailSettings) {
-    ZVSettings s = Unusual();
+    ZVSettings s = UnusualSettings();
     s.Reset();
     ZVSettings fresh;
     fresh.detail = s.detail;

@@ -20,7 +20,7 @@ namespace {
 
 using Kind = ZVSubShapeKind;
 
-const std::uint8_t* Bytes(const std::string& s) {
+const std::uint8_t* FaceBytes(const std::string& s) {
     return reinterpret_cast<const std::uint8_t*>(s.data());
 }
 
@@ -45,7 +45,7 @@ protected:
     std::unique_ptr<ZVSolidFace> RoundTrip(ZVSolidFace& face, g_stream::Kind kind) {
         g_stream out(kind, g_encoding::binary, &store());
         face.stream(out);
-        g_stream in(kind, g_encoding::binary, &store(), Bytes(out.buffer()), out.buffer().size());
+        g_stream in(kind, g_encoding::binary, &store(), FaceBytes(out.buffer()), out.buffer().size());
         auto back = std::make_unique<ZVSolidFace>();
         back->stream(in);
         EXPECT_TRUE(in.ok()) << in.error();
@@ -206,7 +206,7 @@ TEST_F(ZVSolidFaceTest, OlderRecordsReadWithTheFlagsTheyLackAndNewerOnesAreRefus
                  {5, 0, true, false, false, false}};
     for (const Case& c : cases) {
         const std::unordered_map<const g_type*, std::uint16_t> versions = {{&ZVSolidFace::Type, c.version}};
-        g_stream in(g_stream::file, g_encoding::binary, &store(), Bytes(bytes), bytes.size() - c.cut);
+        g_stream in(g_stream::file, g_encoding::binary, &store(), FaceBytes(bytes), bytes.size() - c.cut);
         in.set_stored_versions(&versions);
         ZVSolidFace back;
         back.SetCreateSegmentsInParent(false);  // the reading sets what the record lacks
@@ -245,7 +245,7 @@ TEST_F(ZVSolidFaceTest, OlderSolidRecordsReadWithoutTheFieldsTheyLack) {
                  {4, 0, false}};
     for (const Case& c : cases) {
         const std::unordered_map<const g_type*, std::uint16_t> versions = {{&ZVSolid::Type, c.version}};
-        g_stream in(g_stream::file, g_encoding::binary, &store(), Bytes(bytes), bytes.size() - c.cut);
+        g_stream in(g_stream::file, g_encoding::binary, &store(), FaceBytes(bytes), bytes.size() - c.cut);
         in.set_stored_versions(&versions);
         ZVSolid back;
         back.stream(in);

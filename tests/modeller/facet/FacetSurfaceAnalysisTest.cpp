@@ -31,7 +31,7 @@
 namespace {
 
 // The first face of the shape whose surface is of that kind.
-ZVModellerShape FaceOf(const TopoDS_Shape& shape, GeomAbs_SurfaceType kind) {
+ZVModellerShape AnalysedFaceOf(const TopoDS_Shape& shape, GeomAbs_SurfaceType kind) {
     for (TopExp_Explorer x(shape, TopAbs_FACE); x.More(); x.Next())
         if (BRepAdaptor_Surface(TopoDS::Face(x.Current())).GetType() == kind)
             return ZVModellerShapeAccess::Wrap(x.Current());
@@ -39,7 +39,7 @@ ZVModellerShape FaceOf(const TopoDS_Shape& shape, GeomAbs_SurfaceType kind) {
 }
 
 // A wavy patch of 6 x 6 poles over [0, 50] x [0, 50].
-ZVModellerShape WavyPatch() {
+ZVModellerShape WavyFace() {
     TColgp_Array2OfPnt poles(1, 6, 1, 6);
     for (int i = 1; i <= 6; ++i)
         for (int j = 1; j <= 6; ++j)
@@ -91,13 +91,14 @@ TEST(FacetSurfaceAnalysis, EachKindOfSurfaceGetsItsScale) {
         bool toleranceCleared;
     };
     const Case cases[] = {
-        {"plane", FaceOf(box, GeomAbs_Plane), 0, 1.0012345678, 1, 0, 1, false},
+        {"plane", AnalysedFaceOf(box, GeomAbs_Plane), 0, 1.0012345678, 1, 0, 1, false},
         // The cone is scaled along its generators (v here; u is the angle about its axis).
-        {"cone", FaceOf(cone, GeomAbs_Cone), 0, 1, 0.03, 0, 0, true},
-        {"cone under the cone scale", FaceOf(cone, GeomAbs_Cone), FacetFlagConeScale, 1, 10, 0, 0, true},
+        {"cone", AnalysedFaceOf(cone, GeomAbs_Cone), 0, 1, 0.03, 0, 0, true},
+        {"cone under the cone scale", AnalysedFaceOf(cone, GeomAbs_Cone), FacetFlagConeScale, 1, 10, 0, 0,
+         true},
         // The torus too (u about its axis, v about the tube).
-        {"torus of radii 20 and 1", FaceOf(slim, GeomAbs_Torus), 0, 1, 0.03, 1, 0, false},
-        {"torus of radii 10 and 3", FaceOf(fat, GeomAbs_Torus), 0, 1, 1, 1, 0, false},
+        {"torus of radii 20 and 1", AnalysedFaceOf(slim, GeomAbs_Torus), 0, 1, 0.03, 1, 0, false},
+        {"torus of radii 10 and 3", AnalysedFaceOf(fat, GeomAbs_Torus), 0, 1, 1, 1, 0, false},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.face.IsNull()) << c.what;
@@ -129,7 +130,7 @@ TEST(FacetSurfaceAnalysis, SplineMapsAreContinuousAndInvertExactly) {
             FacetOptions options;
             options.flags = flags;
             FacetSurfaceMaps maps;
-            ASSERT_TRUE(AnalyseFacetSurface(revolved ? RevolvedEllipse() : WavyPatch(), options, maps));
+            ASSERT_TRUE(AnalyseFacetSurface(revolved ? RevolvedEllipse() : WavyFace(), options, maps));
             const bool sevenPieces = maps.u.breakpoint[5] != DBL_MAX && maps.v.breakpoint[5] != DBL_MAX;
             EXPECT_EQ(sevenPieces, revolved && flags == 0)
                 << "flags " << flags << (revolved ? ", revolved" : ", wavy");
@@ -160,8 +161,9 @@ TEST(FacetSurfaceAnalysis, SplineMapsAreContinuousAndInvertExactly) {
 // Points and normals at mesh parameters: on the surface, facing the mesh's side, and defined at a
 // sphere's pole, where one derivative vanishes.
 TEST(FacetSurfaceEvaluator, PointsLieOnTheSurfaceWithNormalsFacingTheMeshSide) {
-    const ZVModellerShape cylinder = FaceOf(BRepPrimAPI_MakeCylinder(10, 20).Shape(), GeomAbs_Cylinder);
-    const ZVModellerShape sphere = FaceOf(BRepPrimAPI_MakeSphere(10).Shape(), GeomAbs_Sphere);
+    const ZVModellerShape cylinder =
+        AnalysedFaceOf(BRepPrimAPI_MakeCylinder(10, 20).Shape(), GeomAbs_Cylinder);
+    const ZVModellerShape sphere = AnalysedFaceOf(BRepPrimAPI_MakeSphere(10).Shape(), GeomAbs_Sphere);
     struct Case {
         const char* what;
         ZVModellerShape face;
@@ -189,7 +191,7 @@ TEST(FacetSurfaceEvaluator, PointsLieOnTheSurfaceWithNormalsFacingTheMeshSide) {
         }
     }
     const double up[3] = {0, 0, -1};
-    const ZVModellerShape plane = FaceOf(BRepPrimAPI_MakeBox(10, 20, 30).Shape(), GeomAbs_Plane);
+    const ZVModellerShape plane = AnalysedFaceOf(BRepPrimAPI_MakeBox(10, 20, 30).Shape(), GeomAbs_Plane);
     FacetSurfaceMaps maps;
     FacetOptions options;
     ASSERT_TRUE(AnalyseFacetSurface(plane, options, maps));

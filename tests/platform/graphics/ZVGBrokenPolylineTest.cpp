@@ -22,7 +22,7 @@ const std::vector<std::vector<ZVGPoint>> kStrokes = {
     {{1.4f, -1.6f, 0}, {1.4f, 1.6f, 0}},
 };
 
-ZVGCamera TopCamera() {
+ZVGCamera BrokenTopCamera() {
     ZVGCamera c;
     c.position = {0, 0, 10};
     c.target = {0, 0, 0};
@@ -53,14 +53,14 @@ ZVGKey Build(ZVGraphicsDB& db, bool broken, std::vector<ZVGKey>& keys) {
 
 QImage Software(const ZVGraphicsDB& db, ZVGKey root) {
     ZVGSoftwareRenderer r(200, 200);
-    EXPECT_TRUE(r.Render(db, root, TopCamera()));
+    EXPECT_TRUE(r.Render(db, root, BrokenTopCamera()));
     return r.Image();
 }
 
-QImage SvgBack(const ZVGraphicsDB& db, ZVGKey root) {
+QImage BrokenSvgBack(const ZVGraphicsDB& db, ZVGKey root) {
     QTemporaryDir dir;
     const QString path = dir.filePath("p.svg");
-    if (!ZVGPictureWriter::WriteSvg(db, root, TopCamera(), 200, 200, path)) return {};
+    if (!ZVGPictureWriter::WriteSvg(db, root, BrokenTopCamera(), 200, 200, path)) return {};
     QSvgRenderer svg(path);
     QImage img(200, 200, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -88,7 +88,7 @@ TEST(ZVGBrokenPolyline, DrawsAsItsPiecesInEveryPicture) {
     const QImage softApart = Software(apart, a), softTogether = Software(together, t);
     EXPECT_GT(Coloured(softApart), 200);
     EXPECT_EQ(softApart, softTogether);
-    const QImage svgApart = SvgBack(apart, a), svgTogether = SvgBack(together, t);
+    const QImage svgApart = BrokenSvgBack(apart, a), svgTogether = BrokenSvgBack(together, t);
     ASSERT_FALSE(svgApart.isNull());
     EXPECT_GT(Coloured(svgApart), 200);
     EXPECT_EQ(svgApart, svgTogether);
@@ -143,7 +143,7 @@ TEST(ZVGBrokenPolyline, PicksOnItsPiecesOnlyAndRefusesBadCounts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ZVGPickQuery q;
-        q.camera = TopCamera();
+        q.camera = BrokenTopCamera();
         q.region = {{c.x / 2, c.y / 2}};
         q.proximity = 0.01;
         const auto hitsApart = apart.Pick(a, q), hitsTogether = together.Pick(t, q);

@@ -87,7 +87,7 @@ std::string Rgb(int r, int g, int b) {
     return {static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)};
 }
 
-ZVGCamera FrontCamera() {
+ZVGCamera PlotFrontCamera() {
     ZVGCamera c;
     c.position = {0, 0, 10};
     c.fieldWidth = 6;
@@ -96,7 +96,7 @@ ZVGCamera FrontCamera() {
 }
 
 // A red diagonal rising to the right, a blue frame and a yellow face.
-ZVGKey Scene(ZVGraphicsDB& db) {
+ZVGKey PlotScene(ZVGraphicsDB& db) {
     ZVGOpenSegment s(db, "/scene");
     {
         ZVGOpenSegment a(db, "red");
@@ -154,10 +154,10 @@ std::vector<std::string> Hp2xxPaths(const QString& plot, const char* rgb) {
 
 TEST(ZVGPlotFile, TheCgmIsVersionOneElementsInOrderWithTheColoursAndShapesOfThePicture) {
     ZVGraphicsDB db;
-    const ZVGKey root = Scene(db);
+    const ZVGKey root = PlotScene(db);
     QTemporaryDir dir;
     const QString path = dir.filePath("p.cgm");
-    ASSERT_TRUE(ZVGPictureWriter::WriteCgm(db, root, FrontCamera(), 240, 160, path));
+    ASSERT_TRUE(ZVGPictureWriter::WriteCgm(db, root, PlotFrontCamera(), 240, 160, path));
     std::string why;
     const auto elements = DecodeCgm(ReadAll(path), why);
     ASSERT_TRUE(elements) << why;
@@ -244,12 +244,12 @@ TEST(ZVGPlotFile, ALongCgmElementIsWrittenInPartitions) {
 
 TEST(ZVGPlotFile, Hp2xxReadsTheLinesAndFillsOfBothDialects) {
     ZVGraphicsDB db;
-    const ZVGKey root = Scene(db);
+    const ZVGKey root = PlotScene(db);
     QTemporaryDir dir;
     for (const bool two : {false, true}) {
         SCOPED_TRACE(two ? "HP-GL/2" : "HP-GL");
         const QString path = dir.filePath(two ? "p.hpgl2" : "p.hpgl");
-        ASSERT_TRUE(ZVGPictureWriter::WriteHpgl(db, root, FrontCamera(), 240, 160, path, two));
+        ASSERT_TRUE(ZVGPictureWriter::WriteHpgl(db, root, PlotFrontCamera(), 240, 160, path, two));
         const std::string text = ReadAll(path);
         EXPECT_EQ(text.find("SP0;"), text.size() - 4);  // the pen is put away at the end only
         EXPECT_FALSE(Hp2xxPaths(path, "rgb(255,0,0)").empty());

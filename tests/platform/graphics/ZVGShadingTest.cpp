@@ -15,33 +15,33 @@
 
 namespace {
 
-constexpr int kSize = 200;
+constexpr int kShadeSize = 200;
 
 // Looks down -z; the 4 x 4 field fills the window: world (x, y) -> pixel.
-ZVGCamera TopCamera() {
+ZVGCamera ShadeTopCamera() {
     ZVGCamera c;
     c.position = {0, 0, 10};
     c.target = {0, 0, 0};
     c.fieldWidth = c.fieldHeight = 4;
     return c;
 }
-int Px(double x) {
-    return static_cast<int>((x + 2) / 4 * kSize);
+int ShadePx(double x) {
+    return static_cast<int>((x + 2) / 4 * kShadeSize);
 }
-int Py(double y) {
-    return static_cast<int>((2 - y) / 4 * kSize);
+int ShadePy(double y) {
+    return static_cast<int>((2 - y) / 4 * kShadeSize);
 }
 int Grey(const QImage& img, double x, double y) {
-    return qGreen(img.pixel(Px(x), Py(y)));
+    return qGreen(img.pixel(ShadePx(x), ShadePy(y)));
 }
 
-QImage Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera = TopCamera()) {
-    ZVGSoftwareRenderer r(kSize, kSize);
+QImage RenderShaded(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera = ShadeTopCamera()) {
+    ZVGSoftwareRenderer r(kShadeSize, kShadeSize);
     EXPECT_TRUE(r.Render(db, root, camera));
     return r.Image();
 }
 
-void KeepPicture(const QImage& img, const QString& name) {
+void KeepShading(const QImage& img, const QString& name) {
     QDir().mkpath("pictures");
     img.save("pictures/" + name + ".png", "PNG");
 }
@@ -90,14 +90,14 @@ TEST(ZVGShading, FlatAndSmoothShadingFollowTheOptions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         ZVGraphicsDB db;
-        const QImage img = Render(db, BentStrip(db, c.options));
-        KeepPicture(img, QStringLiteral("shading-%1").arg(&c - cases));
+        const QImage img = RenderShaded(db, BentStrip(db, c.options));
+        KeepShading(img, QStringLiteral("shading-%1").arg(&c - cases));
         std::set<int> greys;
         int largestStep = 0;
-        for (int x = Px(ColumnX(0)) + 2; x < Px(ColumnX(6)) - 2; ++x) {
-            const int g = qGreen(img.pixel(x, kSize / 2));
+        for (int x = ShadePx(ColumnX(0)) + 2; x < ShadePx(ColumnX(6)) - 2; ++x) {
+            const int g = qGreen(img.pixel(x, kShadeSize / 2));
             greys.insert(g);
-            largestStep = std::max(largestStep, std::abs(g - qGreen(img.pixel(x + 1, kSize / 2))));
+            largestStep = std::max(largestStep, std::abs(g - qGreen(img.pixel(x + 1, kShadeSize / 2))));
         }
         EXPECT_EQ(greys.size() == 1, c.uniform);
         EXPECT_EQ(largestStep > 20, c.steps) << largestStep;
@@ -133,7 +133,7 @@ TEST(ZVGShading, SmoothNormalsAverageSharedCorners) {
         EXPECT_TRUE(normals[i] == normals[i + 1] && normals[i] == normals[i + 2]);
 }
 
-// Render mode 9 (user index 2) casts the shadow of a cube onto the plane below it, away from the
+// RenderShaded mode 9 (user index 2) casts the shadow of a cube onto the plane below it, away from the
 // light; other modes cast none, and the lit plane shows no speckles of self-shadowing.
 TEST(ZVGShading, ShadowsFallOnThePlaneInModeNineOnly) {
     for (int mode : {9, 7}) {
@@ -160,8 +160,8 @@ TEST(ZVGShading, ShadowsFallOnThePlaneInModeNineOnly) {
             db.InsertShell(p, {4, 0, 1, 3, 2, 4, 4, 6, 7, 5, 4, 0, 4, 5, 1,
                                4, 2, 3, 7, 6, 4, 0, 2, 6, 4, 4, 1, 5, 7, 3});
         }
-        const QImage img = Render(db, root);
-        KeepPicture(img, QStringLiteral("shadow-mode-%1").arg(mode));
+        const QImage img = RenderShaded(db, root);
+        KeepShading(img, QStringLiteral("shadow-mode-%1").arg(mode));
         // Lit: 0.25 ambient + 0.75 x cos(light, up) = 0.92; in shadow the ambient alone.
         const int lit = static_cast<int>(std::lround(255 * (0.25 + 0.75 * 2 / std::sqrt(5.0))));
         const int shadow = static_cast<int>(std::lround(255 * 0.25));
@@ -234,8 +234,9 @@ TEST(ZVGShading, BackFacesAreCulledByHandedness) {
             } else {
                 db.InsertPolygon(p);
             }
-            const QImage img = Render(db, root);
-            EXPECT_EQ((img.pixel(Px(0.3), Py(-0.2)) & 0xFFFFFF) == 0x0000FFu, c.drawn) << "shell " << shell;
+            const QImage img = RenderShaded(db, root);
+            EXPECT_EQ((img.pixel(ShadePx(0.3), ShadePy(-0.2)) & 0xFFFFFF) == 0x0000FFu, c.drawn)
+                << "shell " << shell;
         }
     }
 }
@@ -261,13 +262,13 @@ TEST(ZVGShading, CullingAClosedShellKeepsItsLook) {
         // Clockwise seen from outside: the front under the left-hand rule.
         db.InsertShell(
             p, {4, 0, 1, 3, 2, 4, 4, 6, 7, 5, 4, 0, 4, 5, 1, 4, 2, 3, 7, 6, 4, 0, 2, 6, 4, 4, 1, 5, 7, 3});
-        return Render(db, root, camera);
+        return RenderShaded(db, root, camera);
     };
     const QImage all = picture(""), outward = picture("backplane cull, polygon handedness = left"),
                  inward = picture("backplane cull, polygon handedness = right");
-    KeepPicture(all, "cull-none");
-    KeepPicture(outward, "cull-outward");
-    KeepPicture(inward, "cull-inward");
+    KeepShading(all, "cull-none");
+    KeepShading(outward, "cull-outward");
+    KeepShading(inward, "cull-inward");
     auto differing = [](const QImage& a, const QImage& b) {
         int n = 0;
         for (int y = 0; y < a.height(); ++y)
@@ -342,7 +343,7 @@ TEST(ZVGShading, LightsLightOnlyTheirOwnWindow) {
         if (!lightInCorner) db.InsertDistantLight({1, 0, 1});
         ZVGOpenSegment corner(db, "corner");
         db.SetWindow(-1, -0.5f, -1, -0.5f);
-        db.SetCamera(TopCamera());
+        db.SetCamera(ShadeTopCamera());
         db.InsertShell(square, {4, 0, 1, 2, 3});
         if (lightInCorner) db.InsertDistantLight({1, 0, 1});
         return root;
@@ -352,11 +353,11 @@ TEST(ZVGShading, LightsLightOnlyTheirOwnWindow) {
     for (const bool lightInCorner : {true, false}) {
         SCOPED_TRACE(lightInCorner ? "light in the corner window" : "light in the picture");
         ZVGraphicsDB db;
-        const QImage img = Render(db, scene(db, lightInCorner));
-        KeepPicture(img, lightInCorner ? "lights-corner" : "lights-picture");
+        const QImage img = RenderShaded(db, scene(db, lightInCorner));
+        KeepShading(img, lightInCorner ? "lights-corner" : "lights-picture");
         // The picture's square, away from the corner window; the corner window's square at its middle.
         const int picture = Grey(img, 0.5, 0.5);
-        const int corner = qGreen(img.pixel(kSize / 8, kSize - kSize / 8));
+        const int corner = qGreen(img.pixel(kShadeSize / 8, kShadeSize - kShadeSize / 8));
         EXPECT_NEAR(lightInCorner ? corner : picture, lit, 2);
         EXPECT_EQ(lightInCorner ? picture : corner, 255);
     }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr double kTol = 1e-5;
+constexpr double kUtilityTol = 1e-5;
 }
 
 TEST(ZVGUtility, BoxAndArrowHaveTheirExtents)
@@ -23,11 +23,11 @@ TEST(ZVGUtility, BoxAndArrowHaveTheirExtents)
     }
     ASSERT_TRUE(db.ExactExtents(db.FindSegment("?Axes/X")));
     const ZVGBox box = *db.ExactExtents(db.FindSegment("?Axes"), nullptr, {db.FindSegment("?Axes/X")});
-    EXPECT_NEAR(box.min[0], -0.05, kTol);
-    EXPECT_NEAR(box.max[2], 0.05, kTol);
+    EXPECT_NEAR(box.min[0], -0.05, kUtilityTol);
+    EXPECT_NEAR(box.max[2], 0.05, kUtilityTol);
     const ZVGBox x = *db.ExactExtents(db.FindSegment("?Axes/X"));
-    EXPECT_NEAR(x.max[0], 1.0, kTol);  // tip at 0.7, the label 0.1 beyond, its letters 0.2 high
-    EXPECT_NEAR(x.min[0], 0.0, kTol);
+    EXPECT_NEAR(x.max[0], 1.0, kUtilityTol);  // tip at 0.7, the label 0.1 beyond, its letters 0.2 high
+    EXPECT_NEAR(x.min[0], 0.0, kUtilityTol);
     EXPECT_EQ(db.NetRendition(arrow)->Rgb(zvg::kFaces), (ZVGRgb{1, 0, 0}));
     EXPECT_EQ(db.ShowContents(arrow, "shell, text").size(), 2u);
 }
@@ -42,9 +42,9 @@ TEST(ZVGUtility, CirclePointsAndAxisCircle)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plane);
         const ZVGPoint p = *ZVGUtility::PointOnCircle({1, 2, 3}, 1, c.plane, std::acos(-1.0) / 2);
-        EXPECT_NEAR(p.x, c.want.x, kTol);
-        EXPECT_NEAR(p.y, c.want.y, kTol);
-        EXPECT_NEAR(p.z, c.want.z, kTol);
+        EXPECT_NEAR(p.x, c.want.x, kUtilityTol);
+        EXPECT_NEAR(p.y, c.want.y, kUtilityTol);
+        EXPECT_NEAR(p.z, c.want.z, kUtilityTol);
     }
     EXPECT_FALSE(ZVGUtility::PointOnCircle({0, 0, 0}, 1, 3, 0));
     EXPECT_EQ(ZVGUtility::PointsOnCircle({0, 0, 0}, 1, 0, 6).size(), 6u);
@@ -54,9 +54,9 @@ TEST(ZVGUtility, CirclePointsAndAxisCircle)
     EXPECT_EQ(ZVGUtility::CreateAxisCircle(db, {0, 0, 0}, 0.0f, 0), kZVGFailed);
     EXPECT_NE(ZVGUtility::CreateAxisCircle(db, {0, 0, 0}, 2.0f, 1), kZVGFailed);
     const ZVGBox b = *db.Extents(s.Key());
-    EXPECT_NEAR(b.max[0], 2, kTol);
-    EXPECT_NEAR(b.max[1], 0, kTol);
-    EXPECT_NEAR(b.min[2], -2, kTol);
+    EXPECT_NEAR(b.max[0], 2, kUtilityTol);
+    EXPECT_NEAR(b.max[1], 0, kUtilityTol);
+    EXPECT_NEAR(b.min[2], -2, kUtilityTol);
     EXPECT_FALSE(db.NetRendition(s.Key())->visibility & zvg::kFaceBit);
     EXPECT_EQ(ZVGUtility::InsertRectangle(db, ".", 0, 0, 1, 1) != kZVGFailed, true);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Snapshot(const ZVStore& store) {
+std::string CallbackSnapshot(const ZVStore& store) {
     return store.write(g_encoding::binary);
 }
 
@@ -45,29 +45,29 @@ protected:
         node->members.insert(nums[1]);
         thrower.Watch(node->members);
         ASSERT_TRUE(store.note_state());
-        before = Snapshot(store);
+        before = CallbackSnapshot(store);
         node->members.insert(nums[2]);
         nums[0]->value(10);
         ASSERT_TRUE(store.note_state());
-        after = Snapshot(store);
+        after = CallbackSnapshot(store);
     }
     // The store records again and a new change is undone like any other.
     void ExpectUsable() {
         EXPECT_TRUE(store.records());
         EXPECT_EQ(store.lock_count(), 0);
         thrower.armed = false;
-        const std::string now = Snapshot(store);
+        const std::string now = CallbackSnapshot(store);
         nums[1]->value(77);
         ASSERT_TRUE(store.note_state());
         ASSERT_TRUE(store.undo());
-        EXPECT_EQ(Snapshot(store), now);
+        EXPECT_EQ(CallbackSnapshot(store), now);
         {
             g_experiment t(store);
             nums[1]->value(78);
             node->members.erase(nums[1]);
             t.reject();
         }
-        EXPECT_EQ(Snapshot(store), now) << "a rejected transaction left a trace";
+        EXPECT_EQ(CallbackSnapshot(store), now) << "a rejected transaction left a trace";
     }
 
     ZVStore store;
@@ -83,12 +83,12 @@ TEST_F(ThrowingCallback, InUndoTheStepIsStillUndoneWholeAndRedoable) {
     thrower.armed = true;
     EXPECT_THROW(store.undo(), std::runtime_error);
     EXPECT_TRUE(store.records());
-    EXPECT_EQ(Snapshot(store), before);
+    EXPECT_EQ(CallbackSnapshot(store), before);
     EXPECT_EQ(store.undo_count(), 1u);
     EXPECT_EQ(store.redo_count(), 1u);
     thrower.armed = false;
     ASSERT_TRUE(store.redo());
-    EXPECT_EQ(Snapshot(store), after);
+    EXPECT_EQ(CallbackSnapshot(store), after);
     ExpectUsable();
 }
 
@@ -97,16 +97,16 @@ TEST_F(ThrowingCallback, InRedoTheStepIsStillRedoneWholeAndUndoable) {
     thrower.armed = true;
     EXPECT_THROW(store.redo(), std::runtime_error);
     EXPECT_TRUE(store.records());
-    EXPECT_EQ(Snapshot(store), after);
+    EXPECT_EQ(CallbackSnapshot(store), after);
     EXPECT_EQ(store.redo_count(), 0u);
     thrower.armed = false;
     ASSERT_TRUE(store.undo());
-    EXPECT_EQ(Snapshot(store), before);
+    EXPECT_EQ(CallbackSnapshot(store), before);
     ExpectUsable();
 }
 
 TEST_F(ThrowingCallback, InARejectionTheTransactionIsStillRolledBack) {
-    const std::string start = Snapshot(store);
+    const std::string start = CallbackSnapshot(store);
     {
         g_experiment t(store);
         node->members.insert(store.create<TNum>());
@@ -116,19 +116,19 @@ TEST_F(ThrowingCallback, InARejectionTheTransactionIsStillRolledBack) {
         EXPECT_THROW(t.reject(), std::runtime_error);
         EXPECT_FALSE(t.active());
     }
-    EXPECT_EQ(Snapshot(store), start);
+    EXPECT_EQ(CallbackSnapshot(store), start);
     EXPECT_EQ(store.undo_count(), 2u);
     ExpectUsable();
 }
 
 TEST_F(ThrowingCallback, InARejectionByTheScopesEndTheExceptionStaysInside) {
-    const std::string start = Snapshot(store);
+    const std::string start = CallbackSnapshot(store);
     {
         g_experiment t(store);
         node->members.erase(nums[1]);
         thrower.armed = true;
     }  // a destructor that threw here would end the program
-    EXPECT_EQ(Snapshot(store), start);
+    EXPECT_EQ(CallbackSnapshot(store), start);
     ExpectUsable();
 }
 
@@ -136,15 +136,15 @@ TEST_F(ThrowingCallback, InAnAtomTurningIntoAGhostTheUndoStillCompletes) {
     TTrap* trap = store.create<TTrap>();
     trap->value = 3;
     ASSERT_TRUE(store.note_state());
-    const std::string withTrap = Snapshot(store);
+    const std::string withTrap = CallbackSnapshot(store);
     TTrap::armed.ghost = true;
     EXPECT_THROW(store.undo(), std::runtime_error);  // the trap's creation is undone
     EXPECT_TRUE(trap->is_ghost());
-    EXPECT_EQ(Snapshot(store), after);
+    EXPECT_EQ(CallbackSnapshot(store), after);
     EXPECT_THROW(store.redo(), std::runtime_error);
     TTrap::armed.ghost = false;
     EXPECT_FALSE(trap->is_ghost());
-    EXPECT_EQ(Snapshot(store), withTrap);
+    EXPECT_EQ(CallbackSnapshot(store), withTrap);
     ExpectUsable();
 }
 
@@ -164,13 +164,13 @@ TEST(ZVStoreRead, AThrowingAtomRefusesTheStreamAndLeavesTheStoreRecording) {
         ZVStore store;
         TNum* kept = store.create<TNum>();
         ASSERT_TRUE(store.note_state());
-        const std::string start = Snapshot(store);
+        const std::string start = CallbackSnapshot(store);
         TTrap::armed = c.armed;
         auto result = store.read(bytes);
         TTrap::armed = {};
         ASSERT_FALSE(result.ok());
         EXPECT_NE(result.error().message.find("trap"), std::string::npos) << result.error().message;
-        EXPECT_EQ(Snapshot(store), start);
+        EXPECT_EQ(CallbackSnapshot(store), start);
         EXPECT_EQ(store.live_count(), 1u);
         EXPECT_TRUE(store.records());
         ASSERT_TRUE(store.read(bytes).ok());
@@ -179,7 +179,7 @@ TEST(ZVStoreRead, AThrowingAtomRefusesTheStreamAndLeavesTheStoreRecording) {
         ASSERT_TRUE(store.note_state());
         ASSERT_TRUE(store.undo());
         ASSERT_TRUE(store.undo());
-        EXPECT_EQ(Snapshot(store), start);
+        EXPECT_EQ(CallbackSnapshot(store), start);
     }
 }
 

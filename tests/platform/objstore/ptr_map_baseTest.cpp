@@ -15,10 +15,12 @@ protected:
     }
 };
 
-struct Log {
+struct MapLog {
     std::vector<std::pair<int, int>> removed, added;  // (key, value)
-    static void Added(void*, void* d, GAtom*, void* c) { static_cast<Log*>(c)->added.push_back(Pair(d)); }
-    static void Removed(void*, void* d, GAtom*, void* c) { static_cast<Log*>(c)->removed.push_back(Pair(d)); }
+    static void Added(void*, void* d, GAtom*, void* c) { static_cast<MapLog*>(c)->added.push_back(Pair(d)); }
+    static void Removed(void*, void* d, GAtom*, void* c) {
+        static_cast<MapLog*>(c)->removed.push_back(Pair(d));
+    }
     static std::pair<int, int> Pair(void* d) {
         auto* data = static_cast<g_ptr_call_data*>(d);
         return {ValueOf(data->element.get_even_ghost()), ValueOf(data->value.get_even_ghost())};
@@ -35,9 +37,9 @@ TEST_F(PtrMap, KeysOnceInKeyOrderWithTheirValues) {
     EXPECT_EQ(ValueOf(bag->map.value(K(3))), 30);
     EXPECT_EQ(bag->map.value(K(2)), nullptr);
 
-    Log log;
-    bag->map.add_element_added_callback(&Log::Added, &log, nullptr);
-    bag->map.add_element_removed_callback(&Log::Removed, &log, nullptr);
+    MapLog log;
+    bag->map.add_element_added_callback(&MapLog::Added, &log, nullptr);
+    bag->map.add_element_removed_callback(&MapLog::Removed, &log, nullptr);
     GAtom* old = bag->map.value(K(3));
     EXPECT_FALSE(bag->map.insert(K(3), old));  // the same pair
     EXPECT_TRUE(bag->map.insert(K(3), Num(31)));

@@ -207,7 +207,7 @@ TEST(ZVCompoundFile, BadFilesAreRefusedWithTheirNameAndLeftUntouched) {
 
 namespace {
 
-uint32_t Le32(const std::vector<uint8_t>& v, size_t at) {
+uint32_t ReadLe32(const std::vector<uint8_t>& v, size_t at) {
     return uint32_t(v[at]) | uint32_t(v[at + 1]) << 8 | uint32_t(v[at + 2]) << 16 | uint32_t(v[at + 3]) << 24;
 }
 
@@ -222,14 +222,14 @@ std::vector<uint8_t> ScatterStream(std::vector<uint8_t> v, const std::vector<uin
     const size_t sector = size_t{1} << (v[0x1E] | v[0x1F] << 8);
     const size_t perFat = sector / 4;
     auto fatAt = [&](uint32_t n) {
-        const size_t fatSector = Le32(v, 0x4C + 4 * (n / perFat));
+        const size_t fatSector = ReadLe32(v, 0x4C + 4 * (n / perFat));
         return (fatSector + 1) * sector + 4 * (n % perFat);
     };
     auto entry = std::search(v.begin(), v.end(), name.begin(), name.end());
     EXPECT_NE(entry, v.end());
     const size_t startAt = static_cast<size_t>(entry - v.begin()) + 0x74;
     std::vector<uint32_t> chain;
-    for (uint32_t s = Le32(v, startAt); s < 0xFFFFFFFAu; s = Le32(v, fatAt(s))) chain.push_back(s);
+    for (uint32_t s = ReadLe32(v, startAt); s < 0xFFFFFFFAu; s = ReadLe32(v, fatAt(s))) chain.push_back(s);
     EXPECT_GE(chain.size(), 4u);
     std::vector<uint32_t> moved = chain;
     for (size_t k = 0; k + 1 < moved.size(); k += 2) std::swap(moved[k], moved[k + 1]);
