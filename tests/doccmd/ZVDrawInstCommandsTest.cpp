@@ -359,7 +359,7 @@ TEST_F(DrawInstCommands, ANewViewIsPlacedWhereClickedAndACancelledPlacementLeave
 TEST_F(DrawInstCommands, ANewViewGoesWhereClickedEvenOverItsOwnGeometry) {
     ZVLevel* cross = CrossLevel();
     int opened = 0;
-    C::SetNewViewSheet([&](ZVPartDoc&, C::NewViewDefaults&, double) -> std::optional<ZVDrawInst*> {
+    InstCmds::SetNewViewSheet([&](ZVPartDoc&, InstCmds::NewViewDefaults&, double) -> std::optional<ZVDrawInst*> {
         if (++opened > 1) return std::nullopt;
         ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Top");
         EXPECT_TRUE(inst->add_level(cross));
@@ -367,9 +367,9 @@ TEST_F(DrawInstCommands, ANewViewGoesWhereClickedEvenOverItsOwnGeometry) {
     });
     ASSERT_EQ(sheet->SetActiveLevel(views), 0);
     ZVSmartCur::EnablePos(true);
-    Command(C::kNewView, "move active -6 3 0\nmove active -6 6 0\nclick active -6 6 0\n");
+    Command(InstCmds::kNewView, "move active -6 3 0\nmove active -6 6 0\nclick active -6 6 0\n");
     ZVSmartCur::EnablePos(false);
-    C::SetNewViewSheet({});
+    InstCmds::SetNewViewSheet({});
     ZVDrawInst* made = sheet->GetActiveInstance();
     ASSERT_NE(made, nullptr) << Player()->Error();
     ZVCoord origin(0, 0, 0), crossing(2, 2, 0);
@@ -391,7 +391,7 @@ TEST_F(DrawInstCommands, ASnapThroughAViewGivesItsPointOnTheSheet) {
     ASSERT_TRUE(probe->add_level(cross));
     views->add_entity(probe);
     int opened = 0;
-    C::SetNewViewSheet([&](ZVPartDoc&, C::NewViewDefaults&, double) -> std::optional<ZVDrawInst*> {
+    InstCmds::SetNewViewSheet([&](ZVPartDoc&, InstCmds::NewViewDefaults&, double) -> std::optional<ZVDrawInst*> {
         if (++opened > 1) return std::nullopt;
         ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Top");
         EXPECT_TRUE(inst->add_level(level));
@@ -404,9 +404,9 @@ TEST_F(DrawInstCommands, ASnapThroughAViewGivesItsPointOnTheSheet) {
     ASSERT_LT((snaps[1] - ZVCoord(2, -5, 0)).Magnitude(), 1e-9);
     // Just beside the circle's right quadrant.
     ZVSmartCur::EnablePos(true);
-    Command(C::kNewView, "move active 2.02 -5 0\nclick active 2.02 -5 0\n");
+    Command(InstCmds::kNewView, "move active 2.02 -5 0\nclick active 2.02 -5 0\n");
     ZVSmartCur::EnablePos(false);
-    C::SetNewViewSheet({});
+    InstCmds::SetNewViewSheet({});
     ZVDrawInst* made = sheet->GetActiveInstance();
     ASSERT_NE(made, nullptr) << Player()->Error();
     ZVCoord placed(0, 0, 0);
