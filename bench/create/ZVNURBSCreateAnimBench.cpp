@@ -5,10 +5,8 @@
 // process, alternating which goes first; after the run both curves must pass through the points.
 // Counters: ratio (ours over the peer per move; the target is at most 1.5), ours_us and occt_us.
 #include "app/startup/ZVHeadlessHost.h"
-#include "app/views/ZVPartViewCore.h"
+#include "bench/app/ZVBenchPartScene.h"
 #include "create/ZVNURBSCreateAnim.h"
-#include "display/HBaseModel.h"
-#include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/curves/ZVNURBSpline.h"
@@ -38,12 +36,8 @@ ZVCoord Fit(int i) {
     return ZVCoord(0.5 * i, 5.0 * std::sin(0.3 * i), 0.0);
 }
 
-struct Scene {
+struct Scene : ZVBenchPartScene {
     ZVHeadlessHost host;
-    std::unique_ptr<ZVPartDoc> doc;
-    std::unique_ptr<HBaseModel> model;
-    std::unique_ptr<HBaseView> hview;
-    std::unique_ptr<ZVPartViewCore> view;
     ZVNURBSpline* spline = nullptr;
     std::unique_ptr<ZVNURBSCreateAnim> anim;
     g_array<ZVCoord> fits;
@@ -53,19 +47,9 @@ struct Scene {
     Scene() {
         ZVDisplayDB::Reset();
         ZVGraphicsStartup::InitHoops();
-        doc = std::make_unique<ZVPartDoc>();
-        model = std::make_unique<HBaseModel>();
-        doc->SetDisplayModel(model.get());
-        ZVStore& store = doc->GetGDoc(false);
-        store.set_undo(false);
-        hview = std::make_unique<HBaseView>(model.get(), 0);
-        hview->Init(false, false);
-        view = std::make_unique<ZVPartViewCore>(ZVPartView::Kind::Model, doc.get(), nullptr);
-        view->SetHView(hview.get());
-        view->SetPixelSize(800, 600);
-        view->InitSegment();
-        doc->AddView(view.get());
-        doc->SetActiveView(view.get());
+        ZVStore& store = OpenPart();
+        OpenView(800, 600);
+        ShowView();
         for (int i = 0; i < kFits; ++i) {
             fits.push_back(Fit(i));
             controls.push_back(ZVCoor4D(Fit(i), 1.0));
@@ -80,13 +64,7 @@ struct Scene {
     ~Scene() {
         anim->SmartPosEnd();
         anim.reset();
-        doc->SetActiveView(nullptr);
-        doc->RemoveView(view.get());
-        view.reset();
-        hview.reset();
-        doc->SetDisplayModel(nullptr);
-        doc.reset();
-        model.reset();
+        ClosePart();
     }
 };
 

@@ -8,10 +8,8 @@
 // Counters: ratio (big over empty per move; the target is at most 1.2), big_us and empty_us per
 // move. The sides alternate which goes first.
 #include "app/startup/ZVHeadlessHost.h"
-#include "app/views/ZVPartViewCore.h"
+#include "bench/app/ZVBenchPartScene.h"
 #include "core/ZVCoord.h"
-#include "display/HBaseModel.h"
-#include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"
 #include "display/ZVOpenSegment.h"
@@ -36,20 +34,12 @@ constexpr int kLevels = 100;
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int kMoves = 64;
 
-struct Part {
-    std::unique_ptr<ZVPartDoc> doc;
-    std::unique_ptr<HBaseModel> model;
-    std::unique_ptr<HBaseView> hview;
-    std::unique_ptr<ZVPartViewCore> view;
+struct Part : ZVBenchPartScene {
     ZVLine* dragged = nullptr;
     std::unique_ptr<ZVEntityAnim> anim;
 
     explicit Part(int lines) {
-        doc = std::make_unique<ZVPartDoc>();
-        model = std::make_unique<HBaseModel>();
-        doc->SetDisplayModel(model.get());
-        ZVStore& store = doc->GetGDoc(false);
-        store.set_undo(false);
+        ZVStore& store = OpenPart();
         ZVDatabase* db = doc->GetDatabase();
         auto* own = store.create<ZVLevel>(nullptr, "Drag", kLevels + 1, true, true, true);
         db->AddLevel(own);
@@ -75,17 +65,11 @@ struct Part {
             ZVOpenSegment open(model->GetModelKey());
             db->AddToHDB(false);
         }
-        hview = std::make_unique<HBaseView>(model.get(), 0);
-        hview->Init(false, false);
-        view = std::make_unique<ZVPartViewCore>(ZVPartView::Kind::Model, doc.get(), nullptr);
-        view->SetHView(hview.get());
-        view->SetPixelSize(kWidth, kHeight);
-        view->InitSegment();
+        OpenView(kWidth, kHeight);
         const HPoint target(0, 0, 0), position(0, 0, 100), field(2000, 1500, 0), up(0, 1, 0);
         view->SetCamera(&target, &position, &field, &up);
         view->Update();
-        doc->AddView(view.get());
-        doc->SetActiveView(view.get());
+        ShowView();
         anim = std::make_unique<ZVEntityAnim>(dragged);
         anim->SetBasePt(ZVCoord(0, 0, 0));
         anim->SmartPosBegin(doc.get());
@@ -93,13 +77,7 @@ struct Part {
     ~Part() {
         anim->SmartPosEnd();
         anim.reset();
-        doc->SetActiveView(nullptr);
-        doc->RemoveView(view.get());
-        view.reset();
-        hview.reset();
-        doc->SetDisplayModel(nullptr);
-        doc.reset();
-        model.reset();
+        ClosePart();
     }
 };
 

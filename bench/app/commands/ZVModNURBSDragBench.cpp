@@ -11,9 +11,7 @@
 #include "app/commands/ZVModPointListModels.h"
 #include "app/commands/ZVTempDisplay.h"
 #include "app/startup/ZVHeadlessHost.h"
-#include "app/views/ZVPartViewCore.h"
-#include "display/HBaseModel.h"
-#include "display/HBaseView.h"
+#include "bench/app/ZVBenchPartScene.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/curves/ZVNURBSpline.h"
@@ -49,12 +47,8 @@ ZVCoord Control(int i) {
     return ZVCoord(0.5 * i, 5.0 * std::sin(0.3 * i), 0.0);
 }
 
-struct Scene {
+struct Scene : ZVBenchPartScene {
     ZVHeadlessHost host;
-    std::unique_ptr<ZVPartDoc> doc;
-    std::unique_ptr<HBaseModel> model;
-    std::unique_ptr<HBaseView> hview;
-    std::unique_ptr<ZVPartViewCore> view;
     ZVNURBSpline* curve = nullptr;
     std::vector<ZVCoord> polygon;
     std::unique_ptr<ZVTempPolyline> shown;
@@ -65,19 +59,9 @@ struct Scene {
     Scene() {
         ZVDisplayDB::Reset();
         ZVGraphicsStartup::InitHoops();
-        doc = std::make_unique<ZVPartDoc>();
-        model = std::make_unique<HBaseModel>();
-        doc->SetDisplayModel(model.get());
-        ZVStore& store = doc->GetGDoc(false);
-        store.set_undo(false);
-        hview = std::make_unique<HBaseView>(model.get(), 0);
-        hview->Init(false, false);
-        view = std::make_unique<ZVPartViewCore>(ZVPartView::Kind::Model, doc.get(), nullptr);
-        view->SetHView(hview.get());
-        view->SetPixelSize(800, 600);
-        view->InitSegment();
-        doc->AddView(view.get());
-        doc->SetActiveView(view.get());
+        ZVStore& store = OpenPart();
+        OpenView(800, 600);
+        ShowView();
         auto* level = store.create<ZVLevel>(nullptr, "Curves", 1, true, true, true);
         doc->GetDatabase()->AddLevel(level);
         g_array<ZVCoor4D> controls;
@@ -99,13 +83,7 @@ struct Scene {
     ~Scene() {
         anim.reset();
         shown.reset();
-        doc->SetActiveView(nullptr);
-        doc->RemoveView(view.get());
-        view.reset();
-        hview.reset();
-        doc->SetDisplayModel(nullptr);
-        doc.reset();
-        model.reset();
+        ClosePart();
     }
     std::size_t ShownPoints() const {
         const ZVGGeometry* g = ZVDisplayDB::Get().Geometry(curve->GetGeometryKey(false));

@@ -11,9 +11,8 @@
 // graphics layer keeps per segment for fits (not charged to the other figures).
 #include "app/startup/ZVHeadlessHost.h"
 #include "app/views/ZVPartViewCore.h"
+#include "bench/app/ZVBenchPartScene.h"
 #include "core/ZVCoord.h"
-#include "display/HBaseModel.h"
-#include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"
 #include "display/ZVOpenSegment.h"
@@ -39,22 +38,14 @@ constexpr int kLines = 1'000'000;
 constexpr int kLevels = 100;
 constexpr int kWidth = 800, kHeight = 600;
 
-struct BigPart {
+struct BigPart : ZVBenchPartScene {
     ZVHeadlessHost host;
-    std::unique_ptr<ZVPartDoc> doc;
-    std::unique_ptr<HBaseModel> model;
-    std::unique_ptr<HBaseView> hview;
-    std::unique_ptr<ZVPartViewCore> view;
     std::vector<HPoint> points;  // every end point, as the segment tree keeps it
 
     BigPart() {
         ZVDisplayDB::Reset();
         ZVGraphicsStartup::InitHoops();
-        doc = std::make_unique<ZVPartDoc>();
-        model = std::make_unique<HBaseModel>();
-        doc->SetDisplayModel(model.get());
-        ZVStore& store = doc->GetGDoc(false);
-        store.set_undo(false);
+        ZVStore& store = OpenPart();
         ZVDatabase* db = doc->GetDatabase();
         std::vector<ZVLevel*> levels;
         for (int n = 1; n <= kLevels; ++n) {
@@ -78,20 +69,11 @@ struct BigPart {
             ZVOpenSegment open(model->GetModelKey());
             db->AddToHDB(false);
         }
-        hview = std::make_unique<HBaseView>(model.get(), 0);
-        hview->Init(false, false);
-        view = std::make_unique<ZVPartViewCore>(ZVPartView::Kind::Model, doc.get(), nullptr);
-        view->SetHView(hview.get());
-        view->SetPixelSize(kWidth, kHeight);
-        doc->AddView(view.get());
+        OpenView(kWidth, kHeight, false);
+        ShowView(false);
     }
     ~BigPart() {
-        doc->RemoveView(view.get());
-        view.reset();
-        hview.reset();
-        doc->SetDisplayModel(nullptr);
-        doc.reset();
-        model.reset();
+        ClosePart();
     }
     // An oblique camera far from the model, so that each fit has to move it, turned about the
     // vertical by `turn` radians.

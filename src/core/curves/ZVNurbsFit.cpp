@@ -26,33 +26,34 @@ void SolveControls(std::vector<double>& a, int m, const std::vector<ZVCoord>& rh
 
 // The open fit's collocation matrix is banded (each row holds the p + 1 basis values of its span,
 // the spans never step back) and totally positive, so elimination without pivoting within the band
-// is stable: O(m p^2) instead of the dense O(m^3). False, `a` as it was, when the rows are not so
+// is stable: O(m p^2) time and O(m p) memory instead of the dense O(m^3) and O(m^2). Each row keeps
+// only its run of non-zero values, from column lo to hi, at a stride of `width`; elimination fills
+// nothing outside a row's run because the runs' ends never step back. False when the rows are not so
 // banded or a pivot vanishes; the dense solve then runs.
-bool SolveControlsBanded(std::vector<double>& a, int m, const std::vector<ZVCoord>& rhs,
-                         std::vector<ZVCoor4D>& out) {
-    auto A = [&](int r, int c) -> double& { return a[static_cast<size_t>(r) + static_cast<size_t>(c) * m]; };
-    std::vector<int> lo(m), hi(m);
-    for (int r = 0; r < m; ++r) {
-        int first = -1, last = -1;
-        for (int c = 0; c < m; ++c)
-            if (A(r, c) != 0.0) {
-                if (first < 0) first = c;
-                last = c;
-            }
-        if (first < 0 || first > r || last < r) return false;
-        if (r > 0 && (first < lo[r - 1] || last < hi[r - 1])) return false;
-        lo[r] = first;
-        hi[r] = last;
+struct BandedRows {
+    int width = 0;
+    std::vector<int> lo, hi;
+    std::vector<double> values;
+    double& At(int r, int c) {
+        return values[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c - lo[r])];
     }
-    std::vector<double> lu = a;
-    auto L = [&](int r, int c) -> double& { return lu[static_cast<size_t>(r) + static_cast<size_t>(c) * m]; };
+};
+
+bool SolveControlsBanded(BandedRows& rows, const std::vector<ZVCoord>& rhs, std::vector<ZVCoor4D>& out) {
+    const int m = static_cast<int>(rows.lo.size());
+    const std::vector<int>& lo = rows.lo;
+    const std::vector<int>& hi = rows.hi;
+    for (int r = 0; r < m; ++r) {
+        if (lo[r] > r || hi[r] < r) return false;
+        if (r > 0 && (lo[r] < lo[r - 1] || hi[r] < hi[r - 1])) return false;
+    }
     for (int k = 0; k < m; ++k) {
-        const double pivot = L(k, k);
+        const double pivot = rows.At(k, k);
         if (std::fabs(pivot) < kTinyPivot) return false;
         for (int i = k + 1; i < m && lo[i] <= k; ++i) {
-            const double f = L(i, k) / pivot;
-            L(i, k) = f;
-            for (int j = k + 1; j <= hi[k]; ++j) L(i, j) -= f * L(k, j);
+            const double f = rows.At(i, k) / pivot;
+            rows.At(i, k) = f;
+            for (int j = k + 1; j <= hi[k]; ++j) rows.At(i, j) -= f * rows.At(k, j);
         }
     }
     std::vector<double> col[4];
@@ -61,13 +62,13 @@ bool SolveControlsBanded(std::vector<double>& a, int m, const std::vector<ZVCoor
         x.resize(m);
         for (int r = 0; r < m; ++r) {
             double sum = k < 3 ? rhs[r][k] : 1.0;
-            for (int j = lo[r]; j < r; ++j) sum -= L(r, j) * x[j];
+            for (int j = lo[r]; j < r; ++j) sum -= rows.At(r, j) * x[j];
             x[r] = sum;
         }
         for (int r = m - 1; r >= 0; --r) {
             double sum = x[r];
-            for (int j = r + 1; j <= hi[r]; ++j) sum -= L(r, j) * x[j];
-            x[r] = sum / L(r, r);
+            for (int j = r + 1; j <= hi[r]; ++j) sum -= rows.At(r, j) * x[j];
+            x[r] = sum / rows.At(r, r);
         }
     }
     out.resize(m);
@@ -199,9 +200,39 @@ int ZVNurbsFit::Open(const std::vector<ZVCoord>& fits, int p, std::vector<double
         U[j] = sum / p;
     }
     for (int j = n; j <= n + p; ++j) U[j] = 1;
+    BandedRows rows;
+    rows.width = p + 1;
+    rows.lo.assign(n, 0);
+    rows.hi.assign(n, -1);
+    rows.values.assign(static_cast<size_t>(n) * static_cast<size_t>(p + 1), 0.0);
+    bool banded = true;
+    for (int k = 0; k < n && banded; ++k) {
+        const int s = ZVNurbsMath::FindKnotSpan(U, n, p, ubar[k]) - 1;
+        double values[ZVNurbsMath::kMaxDegree + 1];
+        ZVNurbsFit::BasisValues(U, s, p, ubar[k], values);
+        int first = -1, last = -1;
+        for (int j = 0; j <= p; ++j) {
+            const int c = s - p + j;
+            if (values[j] == 0.0) continue;
+            if (c < 0 || c >= n) {
+                banded = false;  // a value outside the matrix: leave it to the dense solve's rules
+                break;
+            }
+            if (first < 0) first = j;
+            last = j;
+        }
+        if (!banded || first < 0) {
+            banded = false;
+            break;
+        }
+        rows.lo[k] = s - p + first;
+        rows.hi[k] = s - p + last;
+        for (int j = first; j <= last; ++j) rows.At(k, s - p + j) = values[j];
+    }
+    if (banded && SolveControlsBanded(rows, fits, controls)) return 0;
     std::vector<double> a(static_cast<size_t>(n) * n, 0.0);
     for (int k = 0; k < n; ++k) FillRow(a, n, k, U, n, p, ubar[k], false);
-    if (!SolveControlsBanded(a, n, fits, controls)) SolveControls(a, n, fits, controls);
+    SolveControls(a, n, fits, controls);
     return 0;
 }
 
