@@ -108,10 +108,16 @@ protected:
     void paintEvent(QPaintEvent*) override {
         Guarded([&] { window_.PaintSurface(*this, false); });
         QPainter painter(this);
-        if (picture.isNull())
+        if (picture.isNull()) {
             painter.fillRect(rect(), palette().color(QPalette::Button));
-        else
-            painter.drawImage(0, 0, picture);
+        } else {
+            // The software renderer writes opaque pixels only. Seen as an opaque format, over the
+            // same memory, the picture is copied to the window instead of converted and blended.
+            QImage opaque(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(),
+                          QImage::Format_RGB32);
+            opaque.setDevicePixelRatio(picture.devicePixelRatio());
+            painter.drawImage(0, 0, opaque);
+        }
     }
 
 private:
