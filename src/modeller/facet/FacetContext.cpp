@@ -18,6 +18,7 @@
 #include <gp_Pln.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -67,6 +68,7 @@ struct FacetContext::Try {
     // are each other's pair: one is subdivided, the other takes the seam copies of its points.
     int reserved = 0;
     std::vector<int> pairOf;
+    bool analytic = false;  // a cylinder, cone, sphere or torus: defined beyond the face
     bool planar = false;
     double planeNormal[3] = {0, 0, 0};
     double du0 = 0, dv0 = 0;  // the re-rooted plane's shift of the mesh parameters
@@ -80,6 +82,31 @@ struct FacetContext::Try {
 
     bool Surface(double mu, double mv, double* p, double* n) const {
         return eval->Evaluate(mu + du0, mv + dv0, p, n);
+    }
+
+    // Squared distance of q from the surface: to the surface's point at (mu, mv), and when that
+    // is beyond limitSq, on an analytic surface, to the point one projection step from there (a
+    // chord's middle lies off the point of its middle parameters along the surface as well as
+    // across it). Always a distance to a point of the surface, so never below the true one.
+    double GapSq(const double* q, double mu, double mv, double limitSq) const {
+        double s[3], n[3];
+        if (!Surface(mu, mv, s, n)) return DBL_MAX;
+        const double plain = Dist2(q, s);
+        if (plain <= limitSq || !analytic) return plain;
+        const double hu = 1e-7 * (1 + std::fabs(mu)), hv = 1e-7 * (1 + std::fabs(mv));
+        double su[3], sv[3], other[3];
+        if (!Surface(mu + hu, mv, su, other) || !Surface(mu, mv + hv, sv, other)) return plain;
+        double a11 = 0, a12 = 0, a22 = 0, b1 = 0, b2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            su[k] = (su[k] - s[k]) / hu, sv[k] = (sv[k] - s[k]) / hv;
+            a11 += su[k] * su[k], a12 += su[k] * sv[k], a22 += sv[k] * sv[k];
+            b1 += su[k] * (q[k] - s[k]), b2 += sv[k] * (q[k] - s[k]);
+        }
+        const double det = a11 * a22 - a12 * a12;
+        if (!(det > 1e-12 * a11 * a22) || !std::isfinite(det)) return plain;
+        double p[3];
+        if (!Surface(mu + (b1 * a22 - b2 * a12) / det, mv + (a11 * b2 - a12 * b1) / det, p, other)) return plain;
+        return std::min(plain, Dist2(q, p));
     }
 
     // The record's point at curve parameter t: position, mesh parameters and normal.
@@ -129,6 +156,7 @@ struct FacetContext::Try {
     int Recover(bool all);
     int Fill();
     bool GridLines(int along, double lo, double hi, const double cross[3], std::vector<double>& values);
+    bool RowLines(double lo, double hi, const double cross[3], std::vector<double>& values);
     bool BuildGrid();
     bool IsoLineParams(int r, std::vector<double>& params);
     bool Grid();
@@ -172,6 +200,7 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
     const bool closed =
         surface.IsUClosed() || surface.IsVClosed() || surface.IsUPeriodic() || surface.IsVPeriodic();
     const GeomAbs_SurfaceType kind = surface.GetType();
+    analytic = kind == GeomAbs_Cylinder || kind == GeomAbs_Cone || kind == GeomAbs_Sphere || kind == GeomAbs_Torus;
     if (closed && kind != GeomAbs_Cylinder && kind != GeomAbs_Torus && kind != GeomAbs_Sphere &&
         kind != GeomAbs_Cone)
         return 1;
@@ -420,6 +449,7 @@ int FacetContext::Try::Subdivide(int r) {
     FacetBoundaryRecord& rec = Records()[static_cast<std::size_t>(r)];
     const RecordCurve& c = curves[static_cast<std::size_t>(r)];
     std::vector<double> params;
+    if (!c.hasCurve && IsoLineParams(r, params)) return InsertChain(r, params);
     if (!c.hasCurve) {
         // A pole: one point of space along a side of the parameter plane. It is divided there like
         // a curve, so that the triangles meeting at the pole fan out around it instead of one
@@ -603,7 +633,10 @@ bool FacetContext::Try::GridLines(int along, double lo, double hi, const double 
                 chord2 * chord2 < (c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) * opt.sagittaFactor)
                 split = true;
             const double m[3] = {(na.p[0] + nb.p[0]) / 2, (na.p[1] + nb.p[1]) / 2, (na.p[2] + nb.p[2]) / 2};
-            if (opt.callerTolSq > 0 && 4 * Dist2(m, nm.p) > opt.callerTolSq) split = true;
+            if (opt.callerTolSq > 0 &&
+                4 * (along == 0 ? GapSq(m, mid, cross[k], opt.callerTolSq / 4) : GapSq(m, cross[k], mid, opt.callerTolSq / 4)) >
+                    opt.callerTolSq)
+                split = true;
         }
         return true;
     };
@@ -660,6 +693,102 @@ bool FacetContext::Try::GridLines(int along, double lo, double hi, const double 
     return true;
 }
 
+// The v lines of the grid once its u lines are known, from lo to hi in mesh parameters: each row
+// as tall as it can be while every cell in it keeps to the caller's tolerance at the middles of
+// its v sides and of both diagonals (whichever the triangulation takes) and at the centroids of
+// its four possible triangles, and its v sides keep to the normal, edge-length and sagitta limits
+// along the cross lines. A row's cells share the tolerance between their two directions as they
+// need: on a sphere the u steps, set at the equator, are short near the poles, where the rows
+// grow taller. False on a failure.
+bool FacetContext::Try::RowLines(double lo, double hi, const double cross[3], std::vector<double>& values) {
+    const std::size_t columns = gridU.size() - 1;
+    // The cells tested: every column of a narrow grid, sixteen spread over a wide one (the
+    // refinement still checks every triangle against the tolerance).
+    std::vector<std::size_t> tested;
+    for (std::size_t k = 0; k < std::min<std::size_t>(columns, 16); ++k)
+        tested.push_back(columns <= 16 ? k : k * (columns - 1) / 15);
+    const double tolSq = opt.callerTolSq;
+    const auto holds = [&](double a, double b, bool& ok) {
+        double pa[3], pb[3], pm[3], na[3], nb[3], nm[3];
+        const double mid = (a + b) / 2;
+        for (int k = 0; k < 3; ++k) {
+            if (!Surface(cross[k], a, pa, na) || !Surface(cross[k], b, pb, nb) || !Surface(cross[k], mid, pm, nm))
+                return ok = false;
+            const double chord2 = Dist2(pa, pb);
+            if (opt.cosNormalTol != 1.0 && na[0] * nb[0] + na[1] * nb[1] + na[2] * nb[2] < opt.cosNormalTol)
+                return false;
+            if (opt.maxEdgeSq > 0 && chord2 > opt.maxEdgeSq) return false;
+            const double am[3] = {pa[0] - pm[0], pa[1] - pm[1], pa[2] - pm[2]};
+            const double bm[3] = {pb[0] - pm[0], pb[1] - pm[1], pb[2] - pm[2]};
+            const double c[3] = {am[1] * bm[2] - am[2] * bm[1], am[2] * bm[0] - am[0] * bm[2],
+                                 am[0] * bm[1] - am[1] * bm[0]};
+            if (opt.sagittaFactor > 0 && chord2 * chord2 < (c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) * opt.sagittaFactor)
+                return false;
+        }
+        for (const std::size_t col : tested) {
+            const double u0 = gridU[col], u1 = gridU[col + 1], um = (u0 + u1) / 2;
+            double p[4][3], n[3];
+            const double cu[4] = {u0, u1, u1, u0}, cv[4] = {a, a, b, b};
+            for (int k = 0; k < 4; ++k)
+                if (!Surface(cu[k], cv[k], p[k], n)) return ok = false;
+            // Points of the cell's chords and triangles with the parameters they stand for.
+            const auto within = [&](const double* q, double u, double v) { return GapSq(q, u, v, tolSq) <= tolSq; };
+            const auto middle = [&](int i, int j, double* q) {
+                for (int k = 0; k < 3; ++k) q[k] = (p[i][k] + p[j][k]) / 2;
+            };
+            const auto centroid = [&](int i, int j, int l, double* q) {
+                for (int k = 0; k < 3; ++k) q[k] = (p[i][k] + p[j][k] + p[l][k]) / 3;
+                return std::array<double, 2>{(cu[i] + cu[j] + cu[l]) / 3, (cv[i] + cv[j] + cv[l]) / 3};
+            };
+            double q[3];
+            middle(0, 3, q);
+            if (!within(q, u0, mid)) return false;
+            middle(0, 2, q);
+            if (!within(q, um, mid)) return false;
+            middle(1, 3, q);
+            if (!within(q, um, mid)) return false;
+            for (const auto& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3},
+                                  std::array<int, 3>{0, 1, 3}, std::array<int, 3>{1, 2, 3}}) {
+                const std::array<double, 2> at = centroid(t[0], t[1], t[2], q);
+                if (!within(q, at[0], at[1])) return false;
+            }
+        }
+        return true;
+    };
+    values = {lo};
+    bool ok = true;
+    double a = lo, step = (hi - lo) / 64;
+    while (ok && a < hi) {
+        if (values.size() > static_cast<std::size_t>(kMaxVertices)) return false;
+        if (holds(a, hi, ok)) {
+            values.push_back(hi);
+            break;
+        }
+        // Bracketed from the last row's height, then narrowed to a hundredth of it.
+        double good = a, bad = hi, b = std::min(a + step, hi);
+        while (ok && b < hi && holds(a, b, ok)) good = b, b = std::min(a + 2 * (b - a), hi);
+        if (b < bad) bad = b;
+        while (ok && bad - good > 0.01 * (bad - a) && bad - good > 1e-12 * (1 + std::fabs(bad))) {
+            const double m = (good + bad) / 2;
+            (holds(a, m, ok) ? good : bad) = m;
+        }
+        if (!ok || good <= a) return false;
+        step = good - a;
+        values.push_back(good);
+        a = good;
+    }
+    if (!ok) return false;
+    // A last row much lower than the one before: the two share their height when both then hold.
+    const std::size_t n = values.size();
+    if (n >= 3) {
+        const double last = values[n - 1] - values[n - 2], before = values[n - 2] - values[n - 3];
+        const double even = (values[n - 1] + values[n - 3]) / 2;
+        if (last < 0.5 * before && holds(values[n - 3], even, ok) && holds(even, values[n - 1], ok) && ok)
+            values[n - 2] = even;
+    }
+    return ok;
+}
+
 // The grid lines of the face's parameter box; false when they cannot be found.
 bool FacetContext::Try::BuildGrid() {
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
@@ -672,7 +801,9 @@ bool FacetContext::Try::BuildGrid() {
     const double mv0 = maps.v(v0) - dv0, mv1 = maps.v(v1) - dv0;
     if (!(mu1 > mu0) || !(mv1 > mv0)) return false;
     const double uCross[3] = {mu0, (mu0 + mu1) / 2, mu1}, vCross[3] = {mv0, (mv0 + mv1) / 2, mv1};
-    if (!GridLines(0, mu0, mu1, vCross, gridU) || !GridLines(1, mv0, mv1, uCross, gridV)) return false;
+    if (!GridLines(0, mu0, mu1, vCross, gridU)) return false;
+    if (opt.callerTolSq > 0 ? !RowLines(mv0, mv1, uCross, gridV) : !GridLines(1, mv0, mv1, uCross, gridV))
+        return false;
     return static_cast<double>(gridU.size()) * static_cast<double>(gridV.size()) <= kMaxVertices;
 }
 
@@ -772,25 +903,22 @@ int FacetContext::Try::Refine() {
             // The caller's tolerance, measured at the edge midpoints and the centroid.
             for (int e = 0; e < 3; ++e) {
                 const int a = c[e], b = c[(e + 1) % 3];
-                double p[3], n[3];
-                if (!Surface((m.U(a) + m.U(b)) / 2, (m.V(a) + m.V(b)) / 2, p, n)) continue;
                 const double* pa = m.Position(a);
                 const double* pb = m.Position(b);
                 const double mid[3] = {(pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2, (pa[2] + pb[2]) / 2};
-                const double d = Dist2(p, mid);
+                const double d = GapSq(mid, (m.U(a) + m.U(b)) / 2, (m.V(a) + m.V(b)) / 2, opt.callerTolSq);
+                if (d == DBL_MAX) continue;
                 if (d > opt.callerTolSq) consider(e, d);
             }
             if (split == -1) {
-                double p[3], n[3];
                 const double cu = (m.U(c[0]) + m.U(c[1]) + m.U(c[2])) / 3,
                              cv = (m.V(c[0]) + m.V(c[1]) + m.V(c[2])) / 3;
-                if (Surface(cu, cv, p, n)) {
-                    double centroid[3];
-                    for (int k = 0; k < 3; ++k)
-                        centroid[k] = (m.Position(c[0])[k] + m.Position(c[1])[k] + m.Position(c[2])[k]) / 3;
-                    if (Dist2(p, centroid) > opt.callerTolSq)
-                        for (int e = 0; e < 3; ++e) consider(e, len2[e]);
-                }
+                double centroid[3];
+                for (int k = 0; k < 3; ++k)
+                    centroid[k] = (m.Position(c[0])[k] + m.Position(c[1])[k] + m.Position(c[2])[k]) / 3;
+                const double d = GapSq(centroid, cu, cv, opt.callerTolSq);
+                if (d != DBL_MAX && d > opt.callerTolSq)
+                    for (int e = 0; e < 3; ++e) consider(e, len2[e]);
             }
         }
         if (split == -1) continue;

@@ -6,6 +6,7 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -112,7 +114,16 @@ void ExpectWithin(const TopoDS_Face& face, const FacetMesh::Output& out, double 
     }
     EXPECT_EQ(backwards, 0) << what << ": every triangle turns counter-clockwise about its normals";
     EXPECT_LE(worst, tol) << what;
-    EXPECT_NEAR(area, props.Mass(), std::max(1e-6, 2e-3 * props.Mass())) << what;
+    // Flat triangles within tol of a surface curved with radius r lie on average about tol / 2
+    // inside it, which shrinks their area by about tol / r of the surface's (a slim tube or a
+    // small sphere held to the tolerance loses that much).
+    double radius = 0;
+    const BRepAdaptor_Surface kind(face);
+    if (kind.GetType() == GeomAbs_Torus) radius = kind.Torus().MinorRadius();
+    if (kind.GetType() == GeomAbs_Sphere) radius = kind.Sphere().Radius();
+    if (kind.GetType() == GeomAbs_Cylinder) radius = kind.Cylinder().Radius();
+    const double shortfall = radius > 0 ? tol / radius : 0;
+    EXPECT_NEAR(area, props.Mass(), std::max(1e-6, (2e-3 + shortfall) * props.Mass())) << what;
 }
 
 }  // namespace
@@ -154,6 +165,15 @@ TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
     for (const double tol : {0.01, 0.001})
         for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeTorus(20, 1).Shape()))
             cases.push_back({"a slim torus 20/1 on its grid at " + std::to_string(tol), f, tol});
+    {
+        // A block with every edge filleted: cylinders along the edges, spheres at the corners.
+        const TopoDS_Shape block = BRepPrimAPI_MakeBox(20, 30, 40).Shape();
+        BRepFilletAPI_MakeFillet fillet(block);
+        for (TopExp_Explorer x(block, TopAbs_EDGE); x.More(); x.Next()) fillet.Add(3, TopoDS::Edge(x.Current()));
+        i = 0;
+        for (const TopoDS_Face& f : Faces(fillet.Shape()))
+            cases.push_back({"filleted block face " + std::to_string(i++), f, 0.01});
+    }
     cases.push_back({"a wavy spline patch at 0.05", WavyPatch(), 0.05});
     cases.push_back({"a wavy spline patch at 0.01", WavyPatch(), 0.01});
     FacetContext context;  // one context for every face, as a solid uses it
@@ -428,4 +448,32 @@ TEST(FacetContext, BoxCornersNoCoedgeUsesAreLeftOut) {
     EXPECT_TRUE(mesh.IsRemoved(2));
     EXPECT_TRUE(mesh.IsRemoved(3));
     ExpectWithin(side, context.Output(), 0.01, "a cylinder cut aslant");
+}
+
+// A sphere is refined on a grid whose u steps are set where its parallels are longest, at the
+// equator; its rows then take what is left of the tolerance, so that they grow taller towards the
+// poles, where the cells are narrow. No triangle is split afterwards and each is within the tolerance.
+TEST(FacetContext, ASphereIsRefinedOnRowsThatGrowTowardsItsPoles) {
+    const TopoDS_Face sphere = FaceOfKind(BRepPrimAPI_MakeSphere(10).Shape(), GeomAbs_Sphere);
+    FacetContext context;
+    context.KeepExactPoints(true);
+    for (const double tol : {0.01, 0.001}) {
+        FacetOptions options;
+        InitFacetOptions(options);
+        SetFacetSurfaceTolerance(options, tol);
+        SetFacetNormalTolerance(options, 15);
+        ASSERT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(sphere), nullptr, options, true), 0) << tol;
+        EXPECT_GT(context.LastRefinement().gridPoints, 0) << tol;
+        EXPECT_EQ(context.LastRefinement().splits, 0) << tol;
+        ExpectWithin(sphere, context.Output(), tol, "a sphere on its grid at " + std::to_string(tol));
+        // The rows are the heights of the seam's points.
+        const FacetMesh& mesh = *context.Mesh();
+        std::vector<double> rows;
+        for (int v = 0; v < mesh.VertexCount(); ++v)
+            if (!mesh.IsRemoved(v) && std::fabs(mesh.U(v) - mesh.uLow) < 1e-4) rows.push_back(mesh.V(v));
+        std::sort(rows.begin(), rows.end());
+        ASSERT_GT(rows.size(), 10u) << tol;
+        const double atPole = rows[2] - rows[1], atEquator = rows[rows.size() / 2 + 1] - rows[rows.size() / 2];
+        EXPECT_GT(atPole, 1.2 * atEquator) << tol;
+    }
 }
