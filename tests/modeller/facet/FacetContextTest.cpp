@@ -45,6 +45,12 @@ std::vector<TopoDS_Face> Faces(const TopoDS_Shape& shape) {
     return out;
 }
 
+TopoDS_Face FaceOfKind(const TopoDS_Shape& shape, GeomAbs_SurfaceType kind) {
+    for (const TopoDS_Face& f : Faces(shape))
+        if (BRepAdaptor_Surface(f).GetType() == kind) return f;
+    return {};
+}
+
 TopoDS_Face WavyPatch() {
     TColgp_Array2OfPnt poles(1, 6, 1, 6);
     for (int i = 1; i <= 6; ++i)
@@ -178,6 +184,7 @@ TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
     cases.push_back({"a wavy spline patch at 0.01", WavyPatch(), 0.01});
     FacetContext context;  // one context for every face, as a solid uses it
     context.KeepExactPoints(true);
+    context.KeepRecords(true);
     for (const Case& c : cases) {
         FacetOptions options;
         InitFacetOptions(options);
@@ -194,7 +201,53 @@ TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
         ExpectWithin(c.face, context.Output(), c.tol, c.what);
         EXPECT_EQ(options.flags, 0) << c.what;
         EXPECT_DOUBLE_EQ(options.surfaceTolSq, c.tol * c.tol) << c.what;
+        // Points the refinement put in broke boundary edges; each was restored: every segment of
+        // every coedge's chain is an edge of the finished mesh.
+        const FacetMesh& mesh = *context.Mesh();
+        int missing = 0;
+        for (const FacetBoundaryRecord& r : context.LastRecords()) {
+            if (r.side >= 0 && r.side < 4) continue;  // a side of the parameter box
+            for (int a = r.startVertex, b = r.firstVertex; b != -1; a = b, b = mesh.Next(b))
+                if (a != b && mesh.EdgeTriangle(a, b) == -1 && mesh.EdgeTriangle(b, a) == -1) ++missing;
+        }
+        EXPECT_EQ(missing, 0) << c.what;
     }
+}
+
+// A box face: its four straight coedges keep their ends, which they share at the corners, and the
+// plane gets no point inside; two triangles.
+TEST(FacetContext, ABoxFaceIsItsFourCornersAndTwoTriangles) {
+    FacetContext context;
+    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeBox(10, 20, 30).Shape())) {
+        FacetOptions options;
+        InitFacetOptions(options);
+        ASSERT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(f), nullptr, options, true), 0);
+        EXPECT_EQ(context.Mesh()->VertexCount(), 4);
+        EXPECT_EQ(context.Output().points.size(), 12u);
+        EXPECT_EQ(context.Output().faces.size(), 8u);
+    }
+}
+
+// A disc bounded by one circle whose start and end are one vertex, divided by chords (the equal
+// steps of arcs switched off): its ends meet, so only the forced first split at the middle starts
+// the division; the disc then comes out whole within the tolerance.
+TEST(FacetContext, AClosedEdgeIsSplitAtLeastOnce) {
+    const TopoDS_Face disc = FaceOfKind(BRepPrimAPI_MakeCylinder(10, 20).Shape(), GeomAbs_Plane);
+    ASSERT_FALSE(disc.IsNull());
+    FacetContext context;
+    context.KeepExactPoints(true);
+    context.KeepRecords(true);
+    FacetOptions options;
+    InitFacetOptions(options);
+    SetFacetSurfaceTolerance(options, 0.01);
+    options.flags = FacetFlagNoArcSplit;
+    ASSERT_EQ(context.RunFacetStages(ZVModellerShapeAccess::Wrap(disc), nullptr, options, true, false).result, 0);
+    ASSERT_EQ(context.LastRecords().size(), 1u);
+    const FacetBoundaryRecord& circle = context.LastRecords().front();
+    EXPECT_EQ(context.Mesh()->Next(circle.startVertex), -1);
+    EXPECT_NE(circle.firstVertex, circle.startVertex) << "split";
+    EXPECT_GT(context.Mesh()->VertexCount(), 25);
+    ExpectWithin(disc, context.Output(), 0.01, "a disc by chords");
 }
 
 TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) {
@@ -319,12 +372,6 @@ std::map<std::pair<std::array<double, 3>, std::array<double, 3>>, int> EdgesByPo
         }
     }
     return edges;
-}
-
-TopoDS_Face FaceOfKind(const TopoDS_Shape& shape, GeomAbs_SurfaceType kind) {
-    for (const TopoDS_Face& f : Faces(shape))
-        if (BRepAdaptor_Surface(f).GetType() == kind) return f;
-    return {};
 }
 
 }  // namespace
@@ -475,5 +522,10 @@ TEST(FacetContext, ASphereIsRefinedOnRowsThatGrowTowardsItsPoles) {
         ASSERT_GT(rows.size(), 10u) << tol;
         const double atPole = rows[2] - rows[1], atEquator = rows[rows.size() / 2 + 1] - rows[rows.size() / 2];
         EXPECT_GT(atPole, 1.2 * atEquator) << tol;
+        // The south pole is two vertices, the box's corners 0 and 1, at one place.
+        EXPECT_FALSE(mesh.IsRemoved(0));
+        EXPECT_FALSE(mesh.IsRemoved(1));
+        EXPECT_NE(mesh.U(0), mesh.U(1));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.Position(0)[k], mesh.Position(1)[k]);
     }
 }
