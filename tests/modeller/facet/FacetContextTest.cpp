@@ -129,7 +129,10 @@ void ExpectWithin(const TopoDS_Face& face, const FacetMesh::Output& out, double 
     if (kind.GetType() == GeomAbs_Sphere) radius = kind.Sphere().Radius();
     if (kind.GetType() == GeomAbs_Cylinder) radius = kind.Cylinder().Radius();
     const double shortfall = radius > 0 ? tol / radius : 0;
-    EXPECT_NEAR(area, props.Mass(), std::max(1e-6, (2e-3 + shortfall) * props.Mass())) << what;
+    // And chords within tol of curved edges move the boundary by up to tol along its length.
+    GProp_GProps edges;
+    BRepGProp::LinearProperties(face, edges);
+    EXPECT_NEAR(area, props.Mass(), std::max(1e-6, (2e-3 + shortfall) * props.Mass() + tol * edges.Mass())) << what;
 }
 
 }  // namespace
@@ -179,6 +182,17 @@ TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
         i = 0;
         for (const TopoDS_Face& f : Faces(fillet.Shape()))
             cases.push_back({"filleted block face " + std::to_string(i++), f, 0.01});
+    }
+    {
+        // A hole touching three sides of its block: its arcs leave the touching points along the
+        // sides, so that the boundary turns back on itself there (a cusp).
+        const TopoDS_Shape touching =
+            BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(20, 10, 5).Shape(),
+                            BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp::DZ()), 5, 10).Shape())
+                .Shape();
+        i = 0;
+        for (const TopoDS_Face& f : Faces(touching))
+            cases.push_back({"a block with a touching hole, face " + std::to_string(i++), f, 0.01});
     }
     cases.push_back({"a wavy spline patch at 0.05", WavyPatch(), 0.05});
     cases.push_back({"a wavy spline patch at 0.01", WavyPatch(), 0.01});
