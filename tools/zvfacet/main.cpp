@@ -302,9 +302,9 @@ int main(int argc, char** argv) {
         std::printf("%-28s %5zu %-10s %-22s %4d | %8ld %10.3g %8.1f | %8ld %10.3g %8.1f\n", named.name.c_str(),
                     faces.size(), Join(tries.results).c_str(), Join(tries.flags).c_str(), tries.fallbacks,
                     oursTriangles, oursWorst, oursMs, theirsTriangles, theirsWorst, theirsMs);
-        if (!(oursWorst <= deflection * 1.0001))
+        if (!(oursWorst <= deflection))
             std::printf("%-28s ours strays %.7g beyond the deflection\n", "", oursWorst - deflection);
-        good = good && tries.fallbacks == 0 && oursWorst <= deflection * 1.0001;
+        good = good && tries.fallbacks == 0 && oursWorst <= deflection;
         oursTotal += oursTriangles, theirsTotal += theirsTriangles, oursTime += oursMs, theirsTime += theirsMs;
         if (!objFolder.empty()) {
             std::string stem = named.name;

@@ -18,6 +18,7 @@
 #include <gp_Pln.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -62,6 +63,12 @@ struct FacetContext::Try {
     FacetBoundaryRecords boundary;
     std::vector<RecordCurve> curves;
     std::vector<char> dirty;
+    // Records 0..3 are the sides of the parameter box when the face closes around a seam; the
+    // coedges follow. A coedge along a seam and the coedge along the opposite side (the same edge)
+    // are each other's pair: one is subdivided, the other takes the seam copies of its points.
+    int reserved = 0;
+    std::vector<int> pairOf;
+    bool analytic = false;  // a cylinder, cone, sphere or torus: defined beyond the face
     bool planar = false;
     double planeNormal[3] = {0, 0, 0};
     double du0 = 0, dv0 = 0;  // the re-rooted plane's shift of the mesh parameters
@@ -77,12 +84,45 @@ struct FacetContext::Try {
         return eval->Evaluate(mu + du0, mv + dv0, p, n);
     }
 
+    // Squared distance of q from the surface: to the surface's point at (mu, mv), and when that
+    // is beyond limitSq, on an analytic surface, to the point one projection step from there (a
+    // chord's middle lies off the point of its middle parameters along the surface as well as
+    // across it). Always a distance to a point of the surface, so never below the true one.
+    double GapSq(const double* q, double mu, double mv, double limitSq) const {
+        double s[3], n[3];
+        if (!Surface(mu, mv, s, n)) return DBL_MAX;
+        const double plain = Dist2(q, s);
+        if (plain <= limitSq || !analytic) return plain;
+        const double hu = 1e-7 * (1 + std::fabs(mu)), hv = 1e-7 * (1 + std::fabs(mv));
+        double su[3], sv[3], other[3];
+        if (!Surface(mu + hu, mv, su, other) || !Surface(mu, mv + hv, sv, other)) return plain;
+        double a11 = 0, a12 = 0, a22 = 0, b1 = 0, b2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            su[k] = (su[k] - s[k]) / hu, sv[k] = (sv[k] - s[k]) / hv;
+            a11 += su[k] * su[k], a12 += su[k] * sv[k], a22 += sv[k] * sv[k];
+            b1 += su[k] * (q[k] - s[k]), b2 += sv[k] * (q[k] - s[k]);
+        }
+        const double det = a11 * a22 - a12 * a12;
+        if (!(det > 1e-12 * a11 * a22) || !std::isfinite(det)) return plain;
+        double p[3];
+        if (!Surface(mu + (b1 * a22 - b2 * a12) / det, mv + (a11 * b2 - a12 * b1) / det, p, other)) return plain;
+        return std::min(plain, Dist2(q, p));
+    }
+
     // The record's point at curve parameter t: position, mesh parameters and normal.
     bool EvaluateRecord(int r, double t, double* p, double& mu, double& mv, double* n) const {
         const RecordCurve& c = curves[static_cast<std::size_t>(r)];
         if (c.pcurve.IsNull()) return false;
         const gp_Pnt2d uv = c.pcurve->Value(t);
         mu = maps.u(uv.X()) - du0, mv = maps.v(uv.Y()) - dv0;
+        // A piece of a box side lies on it exactly, so that its points get their seam copies.
+        switch (boundary.Records()[static_cast<std::size_t>(r)].side) {
+            case 4: mu = m.uLow; break;
+            case 5: mu = m.uHigh; break;
+            case 6: mv = m.vLow; break;
+            case 7: mv = m.vHigh; break;
+            default: break;
+        }
         const gp_Pnt q = c.hasCurve ? c.curve->Value(t) : c.startPoint;
         p[0] = q.X(), p[1] = q.Y(), p[2] = q.Z();
         double unused[3];
@@ -101,12 +141,22 @@ struct FacetContext::Try {
     }
 
     int Boundary(const ZVModellerShape& shape, bool rerooted);
+    bool BoxSetUp();
+    int AttachToBoxSides();
+    int MirrorChain(int from, int to);
+    void RemoveUnusedCorners();
+    int Partner(int r, int v) const {
+        const int side = Records()[static_cast<std::size_t>(r)].side;
+        return side == 4 || side == 5 ? m.UPartner(v) : m.VPartner(v);
+    }
+    const std::vector<FacetBoundaryRecord>& Records() const { return boundary.Records(); }
     int Subdivide(int r);
     int InsertChain(int r, const std::vector<double>& params);
     int RestoreEdge(int r, int a, int b, int depth);
     int Recover(bool all);
     int Fill();
     bool GridLines(int along, double lo, double hi, const double cross[3], std::vector<double>& values);
+    bool RowLines(double lo, double hi, const double cross[3], std::vector<double>& values);
     bool BuildGrid();
     bool IsoLineParams(int r, std::vector<double>& params);
     bool Grid();
@@ -117,8 +167,25 @@ struct FacetContext::Try {
 int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
     face = TopoDS::Face(ZVModellerShapeAccess::Shape(shape));
     BRepAdaptor_Surface surface(face, false);
-    const int vertices = boundary.Build(shape, 0);
-    if (vertices < 0 || Records().empty()) return 1;
+    planar = surface.GetType() == GeomAbs_Plane;
+    // A face that goes all the way round a periodic surface is cut open along its seam: the
+    // parameter box (one period that way, the face's own span the other way) bounds the mesh, and
+    // its sides hold the seam's coedges. A face short of a whole period needs no box: its
+    // parameter curves run without a jump.
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    try {
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+    } catch (const Standard_Failure&) {
+        return 1;
+    }
+    const bool periodicOk = !planar && !opt.Has(FacetFlagNoPeriodic);
+    const bool seamU = periodicOk && surface.IsUPeriodic() && u1 - u0 >= surface.UPeriod() - 1e-9;
+    const bool seamV = periodicOk && surface.IsVPeriodic() && v1 - v0 >= surface.VPeriod() - 1e-9;
+    if (seamU) u1 = u0 + surface.UPeriod();
+    if (seamV) v1 = v0 + surface.VPeriod();
+    reserved = seamU || seamV ? FacetMesh::kCornerCount : 0;
+    const int vertices = boundary.Build(shape, reserved);
+    if (vertices < 0 || static_cast<int>(Records().size()) <= reserved) return 1;
     m.Reset();
     m.onRecordBroken = [this](int r) {
         if (r >= 0 && static_cast<std::size_t>(r) < dirty.size()) dirty[static_cast<std::size_t>(r)] = 1;
@@ -127,15 +194,13 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
     const bool reversed = (face.Orientation() == TopAbs_REVERSED) != opt.Has(FacetFlagFlipSense);
     m.orientation = reversed ? 1 : 0;
     m.uLowKind = m.uHighKind = m.vLowKind = m.vHighKind = FacetMesh::kOrdinary;
-    planar = surface.GetType() == GeomAbs_Plane;
     if (!AnalyseFacetSurface(shape, opt, maps)) return 1;
-    // Periodic faces are meshed in one period of their parameter plane, their seams bounding it
-    // like coedges and their poles like edges whose ends lie at one point. Proven so for
-    // cylinders, cones, spheres and tori (slim ones on a grid); other closed surfaces go to the
-    // modeller's mesher.
+    // Periodic faces are proven for cylinders, cones, spheres and tori (slim ones on a grid);
+    // other closed surfaces go to the modeller's mesher.
     const bool closed =
         surface.IsUClosed() || surface.IsVClosed() || surface.IsUPeriodic() || surface.IsVPeriodic();
     const GeomAbs_SurfaceType kind = surface.GetType();
+    analytic = kind == GeomAbs_Cylinder || kind == GeomAbs_Cone || kind == GeomAbs_Sphere || kind == GeomAbs_Torus;
     if (closed && kind != GeomAbs_Cylinder && kind != GeomAbs_Torus && kind != GeomAbs_Sphere &&
         kind != GeomAbs_Cone)
         return 1;
@@ -151,39 +216,23 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
             const gp_Vec toRoot(gp::Origin(), root);
             const gp_Pnt nearest = root.Translated(-(toRoot.Dot(gp_Vec(plane.Axis().Direction()))) *
                                                    gp_Vec(plane.Axis().Direction()));
-            double u0 = 0, v0 = 0;
-            ElSLib::Parameters(plane, nearest, u0, v0);
-            du0 = maps.u(u0), dv0 = maps.v(v0);
+            double pu = 0, pv = 0;
+            ElSLib::Parameters(plane, nearest, pu, pv);
+            du0 = maps.u(pu), dv0 = maps.v(pv);
         }
     }
     eval.emplace(shape, maps, m.orientation, false, planar ? planeNormal : nullptr);
     curves.assign(Records().size(), {});
     dirty.assign(Records().size(), 0);
-    // On a periodic surface a seam is two coedges on opposite sides of the parameter box, and a
-    // vertex on it (or a pole) lies at several places of the parameter plane: a mesh vertex is made
-    // for each place, the copies sharing their position.
-    std::vector<std::vector<int>> copies(static_cast<std::size_t>(vertices));
-    const auto vertexAt = [&](int r, int id, double t, int& out) {
-        double p[3], n[3], u = 0, v = 0;
-        if (!EvaluateRecord(r, t, p, u, v, n)) return false;
-        for (const int c : copies[static_cast<std::size_t>(id)])
-            if (std::fabs(m.U(c) - u) <= 1e-9 * (1 + std::fabs(u)) &&
-                std::fabs(m.V(c) - v) <= 1e-9 * (1 + std::fabs(v))) {
-                out = c;
-                return true;
-            }
-        const float nf[3] = {float(n[0]), float(n[1]), float(n[2])};
-        if (m.InsertVertex(&out, DBL_MAX, u, v, p, nf, -1, -1, -1, -1) != 0) return false;
-        copies[static_cast<std::size_t>(id)].push_back(out);
-        return true;
-    };
-    for (std::size_t r = 0; r < Records().size(); ++r) {
+    pairOf.assign(Records().size(), -1);
+    for (std::size_t r = static_cast<std::size_t>(reserved); r < Records().size(); ++r) {
         FacetBoundaryRecord& rec = Records()[r];
         const TopoDS_Edge edge =
             TopoDS::Edge(ZVModellerShapeAccess::Shape(boundary.Coedge(static_cast<int>(r))));
         RecordCurve& c = curves[r];
         double first = 0, last = 0;
         c.pcurve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+        if (c.pcurve.IsNull()) return 1;
         c.hasCurve = boundary.HasCurve(static_cast<int>(r));
         if (c.hasCurve) {
             c.curve.emplace(edge);
@@ -201,19 +250,198 @@ int FacetContext::Try::Boundary(const ZVModellerShape& shape, bool rerooted) {
         rec.startParam = forward ? first : last;
         rec.endParam = forward ? last : first;
         rec.owned = true, rec.side = -1, rec.nextPiece = -1, rec.constrained = 1;
+        rec.curveMode = 0, rec.paramMode = 0;
         if (rec.startVertex < 0 || rec.firstVertex < 0) return 1;
+    }
+    if (reserved != 0) {
+        m.uLow = maps.u(u0), m.uHigh = maps.u(u1), m.vLow = maps.v(v0), m.vHigh = maps.v(v1);
+        if (seamU) m.uLowKind = m.uHighKind = FacetMesh::kSeam;
+        if (seamV) m.vLowKind = m.vHighKind = FacetMesh::kSeam;
+        if (!BoxSetUp()) return 1;
+    }
+    // One mesh vertex per topological vertex, except where one vertex lies at several places of
+    // the parameter plane: on a seam (the mesh's partner copies) or at a pole (one copy a place).
+    std::vector<std::vector<int>> copies(static_cast<std::size_t>(vertices));
+    const auto vertexAt = [&](int r, int id, double t, int& out) {
+        double p[3], n[3], u = 0, v = 0;
+        if (!EvaluateRecord(r, t, p, u, v, n)) return false;
+        const auto here = [&](int c) {
+            return c != -1 && std::fabs(m.U(c) - u) <= 1e-9 * (1 + std::fabs(u)) &&
+                   std::fabs(m.V(c) - v) <= 1e-9 * (1 + std::fabs(v));
+        };
+        for (const int c : copies[static_cast<std::size_t>(id)]) {
+            const int up = m.UPartner(c);
+            for (const int k : {c, up, m.VPartner(c), up == -1 ? -1 : m.VPartner(up)})
+                if (here(k)) {
+                    out = k;
+                    return true;
+                }
+        }
+        const float nf[3] = {float(n[0]), float(n[1]), float(n[2])};
+        if (m.InsertVertex(&out, DBL_MAX, u, v, p, nf, -1, -1, -1, -1) != 0) return false;
+        copies[static_cast<std::size_t>(id)].push_back(out);
+        return true;
+    };
+    for (std::size_t r = static_cast<std::size_t>(reserved); r < Records().size(); ++r) {
+        FacetBoundaryRecord& rec = Records()[r];
         int start = -1, end = -1;
         if (!vertexAt(static_cast<int>(r), rec.startVertex, rec.startParam, start) ||
             !vertexAt(static_cast<int>(r), rec.firstVertex, rec.endParam, end))
             return 1;
         rec.startVertex = start, rec.firstVertex = end;
     }
+    if (reserved != 0 && AttachToBoxSides() != 0) return 1;
     // The grid comes before the boundary's points, so that a boundary along a grid line takes
     // the grid's points and the cells along it come out whole.
     if (opt.gridMode != 0 && !BuildGrid()) gridU.clear(), gridV.clear();
-    for (std::size_t r = 0; r < Records().size(); ++r)
+    for (std::size_t r = static_cast<std::size_t>(reserved); r < Records().size(); ++r) {
+        const FacetBoundaryRecord& rec = Records()[r];
+        // The second of a seam pair takes its points from the first.
+        if (pairOf[r] != -1 && (rec.side == 5 || rec.side == 7)) continue;
         if (Subdivide(static_cast<int>(r)) != 0) return 1;
+    }
+    for (std::size_t r = static_cast<std::size_t>(reserved); r < Records().size(); ++r)
+        if (pairOf[r] != -1 && (Records()[r].side == 4 || Records()[r].side == 6) &&
+            MirrorChain(static_cast<int>(r), pairOf[r]) != 0)
+            return 1;
+    if (reserved != 0) RemoveUnusedCorners();
     return 0;
+}
+
+// The box's corners as vertices 0 to 3 (u low v low, u high v low, u high v high, u low v high),
+// the seam's corners each other's copies, and the four box-side records, which run round the box
+// against the face's turn and hold no chain of their own: their constrained parts are the coedges
+// along them, linked as their pieces.
+bool FacetContext::Try::BoxSetUp() {
+    const double cu[4] = {m.uLow, m.uHigh, m.uHigh, m.uLow}, cv[4] = {m.vLow, m.vLow, m.vHigh, m.vHigh};
+    const int kinds[4] = {m.uLowKind, m.uHighKind, m.vLowKind, m.vHighKind};
+    // No corner snapping and no seam copies while the corners themselves go in.
+    m.uLowKind = m.uHighKind = m.vLowKind = m.vHighKind = FacetMesh::kOrdinary;
+    // Corners that are copies across a seam share the position and normal of the first.
+    double p[FacetMesh::kCornerCount][3], n[FacetMesh::kCornerCount][3];
+    int same[FacetMesh::kCornerCount] = {0, 1, 2, 3};
+    if (kinds[0] == FacetMesh::kSeam) same[1] = 0, same[2] = 3;
+    if (kinds[2] == FacetMesh::kSeam)
+        for (int& k : same) k = k == 3 ? 0 : k == 2 ? 1 : k;
+    for (int k = 0; k < FacetMesh::kCornerCount; ++k)
+        if (same[k] == k && !Surface(cu[k], cv[k], p[k], n[k])) return false;
+    for (int k = 0; k < FacetMesh::kCornerCount; ++k) {
+        std::copy(p[same[k]], p[same[k]] + 3, p[k]);
+        std::copy(n[same[k]], n[same[k]] + 3, n[k]);
+        const float nf[3] = {float(n[k][0]), float(n[k][1]), float(n[k][2])};
+        int out = -1;
+        if (m.InsertVertex(&out, DBL_MAX, cu[k], cv[k], p[k], nf, -1, -1, -1, -1) != 0 || out != k) return false;
+    }
+    m.uLowKind = kinds[0], m.uHighKind = kinds[1], m.vLowKind = kinds[2], m.vHighKind = kinds[3];
+    if (m.vLowKind == FacetMesh::kSeam) m.SetPartners(0, 3, false), m.SetPartners(1, 2, false);
+    if (m.uLowKind == FacetMesh::kSeam) m.SetPartners(0, 1, true), m.SetPartners(2, 3, true);
+    // Side k from corner from[k] to corner to[k] with the face turning one way (orientation 1).
+    const int from[4] = {0, 2, 1, 3}, to[4] = {3, 1, 0, 2};
+    const double startAt[4] = {m.vLow, m.vHigh, m.uHigh, m.uLow}, endAt[4] = {m.vHigh, m.vLow, m.uLow, m.uHigh};
+    for (int k = 0; k < FacetMesh::kCornerCount; ++k) {
+        FacetBoundaryRecord& side = Records()[static_cast<std::size_t>(k)];
+        side = FacetBoundaryRecord{};
+        side.selfIndex = k;
+        side.side = k;
+        const bool forward = m.orientation == 1;
+        side.startVertex = forward ? from[k] : to[k];
+        side.firstVertex = forward ? to[k] : from[k];
+        side.startParam = forward ? startAt[k] : endAt[k];
+        side.endParam = forward ? endAt[k] : startAt[k];
+    }
+    return true;
+}
+
+// Coedges that lie along a side of the box become that side's pieces (sides 4 to 7 for sides 0
+// to 3); a coedge without curve along a side makes it singular (a pole or an apex). The two uses
+// of one seam edge become a pair. 0, or 1 when a seam edge lies along one side only.
+int FacetContext::Try::AttachToBoxSides() {
+    const double tol = m.meshTol;
+    for (std::size_t r = static_cast<std::size_t>(reserved); r < Records().size(); ++r) {
+        FacetBoundaryRecord& rec = Records()[r];
+        const RecordCurve& c = curves[r];
+        const gp_Pnt2d pa = c.pcurve->Value(rec.startParam), pb = c.pcurve->Value(rec.endParam),
+                       pm = c.pcurve->Value((rec.startParam + rec.endParam) / 2);
+        const double us[3] = {maps.u(pa.X()), maps.u(pb.X()), maps.u(pm.X())};
+        const double vs[3] = {maps.v(pa.Y()), maps.v(pb.Y()), maps.v(pm.Y())};
+        const auto along = [&](const double* x, double at) {
+            return std::fabs(x[0] - at) < tol && std::fabs(x[1] - at) < tol && std::fabs(x[2] - at) < tol;
+        };
+        int side = -1;
+        if (along(us, m.uLow)) side = 0;
+        else if (along(us, m.uHigh)) side = 1;
+        else if (along(vs, m.vLow)) side = 2;
+        else if (along(vs, m.vHigh)) side = 3;
+        if (side == -1) continue;
+        int* kindOf[4] = {&m.uLowKind, &m.uHighKind, &m.vLowKind, &m.vHighKind};
+        if (*kindOf[side] == FacetMesh::kOrdinary && !c.hasCurve) *kindOf[side] = FacetMesh::kSingular;
+        if (*kindOf[side] == FacetMesh::kOrdinary) continue;  // an ordinary coedge along the box
+        rec.side = side + 4;
+        FacetBoundaryRecord& owner = Records()[static_cast<std::size_t>(side)];
+        owner.owned = true;
+        // Chained from the side's record through nextPiece, in loop order.
+        FacetBoundaryRecord* last = &owner;
+        while (last->nextPiece != -1) last = &Records()[static_cast<std::size_t>(last->nextPiece)];
+        last->nextPiece = static_cast<int>(r);
+    }
+    for (std::size_t r = static_cast<std::size_t>(reserved); r < Records().size(); ++r) {
+        const int side = Records()[r].side;
+        if (side != 4 && side != 6) continue;
+        const bool inU = side == 4;
+        if ((inU ? m.uLowKind : m.vLowKind) != FacetMesh::kSeam) continue;
+        for (std::size_t q = static_cast<std::size_t>(reserved); q < Records().size(); ++q)
+            if (Records()[q].side == side + 1 && pairOf[q] == -1 &&
+                ZVModellerShapeAccess::Shape(boundary.Coedge(static_cast<int>(q)))
+                    .IsSame(ZVModellerShapeAccess::Shape(boundary.Coedge(static_cast<int>(r))))) {
+                pairOf[r] = static_cast<int>(q), pairOf[q] = static_cast<int>(r);
+                break;
+            }
+        if (pairOf[r] == -1) return 1;
+        // The pair runs between copies of the same two vertices, the other way.
+        const FacetBoundaryRecord& a = Records()[r];
+        const FacetBoundaryRecord& b = Records()[static_cast<std::size_t>(pairOf[r])];
+        if (Partner(static_cast<int>(r), a.startVertex) != b.firstVertex ||
+            Partner(static_cast<int>(r), a.firstVertex) != b.startVertex)
+            return 1;
+    }
+    return 0;
+}
+
+// The chain of seam record `to` from the copies of the points of its pair `from`, in the other
+// order. 0, or 1 when a point has no copy.
+int FacetContext::Try::MirrorChain(int from, int to) {
+    const FacetBoundaryRecord& a = Records()[static_cast<std::size_t>(from)];
+    FacetBoundaryRecord& b = Records()[static_cast<std::size_t>(to)];
+    std::vector<int> inner;
+    for (int v = a.firstVertex; m.Next(v) != -1; v = m.Next(v)) {
+        if (inner.size() > static_cast<std::size_t>(m.VertexCount())) return 1;
+        inner.push_back(v);
+    }
+    const int end = Partner(from, a.startVertex);
+    int next = end;
+    for (const int v : inner) {
+        const int copy = Partner(from, v);
+        if (copy == -1) return 1;
+        m.SetNext(copy, next);
+        next = copy;
+    }
+    b.firstVertex = next;
+    m.SetNext(end, -1);
+    return 0;
+}
+
+// Corners that no coedge's chain uses stay out of the triangulation.
+void FacetContext::Try::RemoveUnusedCorners() {
+    bool used[FacetMesh::kCornerCount] = {false, false, false, false};
+    for (std::size_t r = static_cast<std::size_t>(reserved); r < Records().size(); ++r) {
+        const FacetBoundaryRecord& rec = Records()[r];
+        if (rec.startVertex >= 0 && rec.startVertex < FacetMesh::kCornerCount) used[rec.startVertex] = true;
+        int steps = 0;
+        for (int v = rec.firstVertex; v != -1 && steps <= m.VertexCount(); v = m.Next(v), ++steps)
+            if (v < FacetMesh::kCornerCount) used[v] = true;
+    }
+    for (int k = 0; k < FacetMesh::kCornerCount; ++k)
+        if (!used[k]) m.MarkRemoved(k);
 }
 
 // Points along one coedge so that its chords keep to the tolerances.
@@ -221,6 +449,7 @@ int FacetContext::Try::Subdivide(int r) {
     FacetBoundaryRecord& rec = Records()[static_cast<std::size_t>(r)];
     const RecordCurve& c = curves[static_cast<std::size_t>(r)];
     std::vector<double> params;
+    if (!c.hasCurve && IsoLineParams(r, params)) return InsertChain(r, params);
     if (!c.hasCurve) {
         // A pole: one point of space along a side of the parameter plane. It is divided there like
         // a curve, so that the triangles meeting at the pole fan out around it instead of one
@@ -312,8 +541,26 @@ int FacetContext::Try::RestoreEdge(int r, int a, int b, int depth) {
     if (!EvaluateRecord(r, tm, p, u, v, n)) return 1;
     const float nf[3] = {float(n[0]), float(n[1]), float(n[2])};
     int nv = -1;
-    if (m.InsertVertex(&nv, tm, u, v, p, nf, a, b, -1, r) != 0) return 1;
-    if (a == rec.startVertex) rec.firstVertex = nv;
+    const int pair = pairOf[static_cast<std::size_t>(r)];
+    if (pair == -1) {
+        if (m.InsertVertex(&nv, tm, u, v, p, nf, a, b, -1, r) != 0) return 1;
+        if (a == rec.startVertex) rec.firstVertex = nv;
+    } else {
+        // On a seam: the point and its copy go into both chains, which run opposite ways.
+        const int pa = Partner(r, a), pb = Partner(r, b);
+        if (pa == -1 || pb == -1) return 1;
+        if (m.InsertVertex(&nv, tm, u, v, p, nf, a, b, -1, -1) != 0) return 1;
+        const int copy = Partner(r, nv);
+        if (copy == -1) return 1;
+        if (a == rec.startVertex) rec.firstVertex = nv;
+        else m.SetNext(a, nv);
+        m.SetNext(nv, b);
+        FacetBoundaryRecord& other = Records()[static_cast<std::size_t>(pair)];
+        if (pb == other.startVertex) other.firstVertex = copy;
+        else m.SetNext(pb, copy);
+        m.SetNext(copy, pa);
+        dirty[static_cast<std::size_t>(pair)] = 1;
+    }
     if (RestoreEdge(r, a, nv, depth + 1) != 0) return 1;
     return RestoreEdge(r, nv, b, depth + 1);
 }
@@ -323,7 +570,7 @@ int FacetContext::Try::RestoreEdge(int r, int a, int b, int depth) {
 int FacetContext::Try::Recover(bool all) {
     for (int pass = 0; pass < 100; ++pass) {
         bool any = false;
-        for (std::size_t r = 0; r < Records().size(); ++r) {
+        for (std::size_t r = static_cast<std::size_t>(reserved); r < Records().size(); ++r) {
             if (!all && !dirty[r]) continue;
             dirty[r] = 0;
             any = true;
@@ -344,7 +591,7 @@ int FacetContext::Try::Recover(bool all) {
 // Stage 7: the triangles inside the face become live, from the first coedge's side.
 int FacetContext::Try::Fill() {
     m.ResetLive();
-    const FacetBoundaryRecord& rec = Records().front();
+    const FacetBoundaryRecord& rec = Records()[static_cast<std::size_t>(reserved)];
     const int seed = m.EdgeTriangle(rec.startVertex, rec.firstVertex);  // start precedes first
     const int other = m.EdgeTriangle(rec.firstVertex, rec.startVertex);
     if (seed != -1 && m.FillFrom(seed) == 0) return 0;
@@ -386,7 +633,10 @@ bool FacetContext::Try::GridLines(int along, double lo, double hi, const double 
                 chord2 * chord2 < (c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) * opt.sagittaFactor)
                 split = true;
             const double m[3] = {(na.p[0] + nb.p[0]) / 2, (na.p[1] + nb.p[1]) / 2, (na.p[2] + nb.p[2]) / 2};
-            if (opt.callerTolSq > 0 && 4 * Dist2(m, nm.p) > opt.callerTolSq) split = true;
+            if (opt.callerTolSq > 0 &&
+                4 * (along == 0 ? GapSq(m, mid, cross[k], opt.callerTolSq / 4) : GapSq(m, cross[k], mid, opt.callerTolSq / 4)) >
+                    opt.callerTolSq)
+                split = true;
         }
         return true;
     };
@@ -443,6 +693,102 @@ bool FacetContext::Try::GridLines(int along, double lo, double hi, const double 
     return true;
 }
 
+// The v lines of the grid once its u lines are known, from lo to hi in mesh parameters: each row
+// as tall as it can be while every cell in it keeps to the caller's tolerance at the middles of
+// its v sides and of both diagonals (whichever the triangulation takes) and at the centroids of
+// its four possible triangles, and its v sides keep to the normal, edge-length and sagitta limits
+// along the cross lines. A row's cells share the tolerance between their two directions as they
+// need: on a sphere the u steps, set at the equator, are short near the poles, where the rows
+// grow taller. False on a failure.
+bool FacetContext::Try::RowLines(double lo, double hi, const double cross[3], std::vector<double>& values) {
+    const std::size_t columns = gridU.size() - 1;
+    // The cells tested: every column of a narrow grid, sixteen spread over a wide one (the
+    // refinement still checks every triangle against the tolerance).
+    std::vector<std::size_t> tested;
+    for (std::size_t k = 0; k < std::min<std::size_t>(columns, 16); ++k)
+        tested.push_back(columns <= 16 ? k : k * (columns - 1) / 15);
+    const double tolSq = opt.callerTolSq;
+    const auto holds = [&](double a, double b, bool& ok) {
+        double pa[3], pb[3], pm[3], na[3], nb[3], nm[3];
+        const double mid = (a + b) / 2;
+        for (int k = 0; k < 3; ++k) {
+            if (!Surface(cross[k], a, pa, na) || !Surface(cross[k], b, pb, nb) || !Surface(cross[k], mid, pm, nm))
+                return ok = false;
+            const double chord2 = Dist2(pa, pb);
+            if (opt.cosNormalTol != 1.0 && na[0] * nb[0] + na[1] * nb[1] + na[2] * nb[2] < opt.cosNormalTol)
+                return false;
+            if (opt.maxEdgeSq > 0 && chord2 > opt.maxEdgeSq) return false;
+            const double am[3] = {pa[0] - pm[0], pa[1] - pm[1], pa[2] - pm[2]};
+            const double bm[3] = {pb[0] - pm[0], pb[1] - pm[1], pb[2] - pm[2]};
+            const double c[3] = {am[1] * bm[2] - am[2] * bm[1], am[2] * bm[0] - am[0] * bm[2],
+                                 am[0] * bm[1] - am[1] * bm[0]};
+            if (opt.sagittaFactor > 0 && chord2 * chord2 < (c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) * opt.sagittaFactor)
+                return false;
+        }
+        for (const std::size_t col : tested) {
+            const double u0 = gridU[col], u1 = gridU[col + 1], um = (u0 + u1) / 2;
+            double p[4][3], n[3];
+            const double cu[4] = {u0, u1, u1, u0}, cv[4] = {a, a, b, b};
+            for (int k = 0; k < 4; ++k)
+                if (!Surface(cu[k], cv[k], p[k], n)) return ok = false;
+            // Points of the cell's chords and triangles with the parameters they stand for.
+            const auto within = [&](const double* q, double u, double v) { return GapSq(q, u, v, tolSq) <= tolSq; };
+            const auto middle = [&](int i, int j, double* q) {
+                for (int k = 0; k < 3; ++k) q[k] = (p[i][k] + p[j][k]) / 2;
+            };
+            const auto centroid = [&](int i, int j, int l, double* q) {
+                for (int k = 0; k < 3; ++k) q[k] = (p[i][k] + p[j][k] + p[l][k]) / 3;
+                return std::array<double, 2>{(cu[i] + cu[j] + cu[l]) / 3, (cv[i] + cv[j] + cv[l]) / 3};
+            };
+            double q[3];
+            middle(0, 3, q);
+            if (!within(q, u0, mid)) return false;
+            middle(0, 2, q);
+            if (!within(q, um, mid)) return false;
+            middle(1, 3, q);
+            if (!within(q, um, mid)) return false;
+            for (const auto& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3},
+                                  std::array<int, 3>{0, 1, 3}, std::array<int, 3>{1, 2, 3}}) {
+                const std::array<double, 2> at = centroid(t[0], t[1], t[2], q);
+                if (!within(q, at[0], at[1])) return false;
+            }
+        }
+        return true;
+    };
+    values = {lo};
+    bool ok = true;
+    double a = lo, step = (hi - lo) / 64;
+    while (ok && a < hi) {
+        if (values.size() > static_cast<std::size_t>(kMaxVertices)) return false;
+        if (holds(a, hi, ok)) {
+            values.push_back(hi);
+            break;
+        }
+        // Bracketed from the last row's height, then narrowed to a hundredth of it.
+        double good = a, bad = hi, b = std::min(a + step, hi);
+        while (ok && b < hi && holds(a, b, ok)) good = b, b = std::min(a + 2 * (b - a), hi);
+        if (b < bad) bad = b;
+        while (ok && bad - good > 0.01 * (bad - a) && bad - good > 1e-12 * (1 + std::fabs(bad))) {
+            const double m = (good + bad) / 2;
+            (holds(a, m, ok) ? good : bad) = m;
+        }
+        if (!ok || good <= a) return false;
+        step = good - a;
+        values.push_back(good);
+        a = good;
+    }
+    if (!ok) return false;
+    // A last row much lower than the one before: the two share their height when both then hold.
+    const std::size_t n = values.size();
+    if (n >= 3) {
+        const double last = values[n - 1] - values[n - 2], before = values[n - 2] - values[n - 3];
+        const double even = (values[n - 1] + values[n - 3]) / 2;
+        if (last < 0.5 * before && holds(values[n - 3], even, ok) && holds(even, values[n - 1], ok) && ok)
+            values[n - 2] = even;
+    }
+    return ok;
+}
+
 // The grid lines of the face's parameter box; false when they cannot be found.
 bool FacetContext::Try::BuildGrid() {
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
@@ -455,7 +801,9 @@ bool FacetContext::Try::BuildGrid() {
     const double mv0 = maps.v(v0) - dv0, mv1 = maps.v(v1) - dv0;
     if (!(mu1 > mu0) || !(mv1 > mv0)) return false;
     const double uCross[3] = {mu0, (mu0 + mu1) / 2, mu1}, vCross[3] = {mv0, (mv0 + mv1) / 2, mv1};
-    if (!GridLines(0, mu0, mu1, vCross, gridU) || !GridLines(1, mv0, mv1, uCross, gridV)) return false;
+    if (!GridLines(0, mu0, mu1, vCross, gridU)) return false;
+    if (opt.callerTolSq > 0 ? !RowLines(mv0, mv1, uCross, gridV) : !GridLines(1, mv0, mv1, uCross, gridV))
+        return false;
     return static_cast<double>(gridU.size()) * static_cast<double>(gridV.size()) <= kMaxVertices;
 }
 
@@ -513,11 +861,15 @@ bool FacetContext::Try::Grid() {
 // Stage 8: interior points until every live triangle meets the normal, edge-length and surface
 // tolerances. 0, or FacetTooLarge past the vertex limit.
 int FacetContext::Try::Refine() {
-    if (opt.maxEdgeSq == 0 && (planar || maps.isLinear)) return 0;
+    if (opt.maxEdgeSq == 0 && planar) return 0;
     // On a grid the triangles only get the caller's tolerance checked: a cell's diagonal turns
     // its normals by more than either side, which the grid has already kept within the limit.
+    // So do the triangles of a surface straight one way (a cylinder, say): its boundary's points
+    // set their turn, but a triangle running aslant between two edges stepped differently (the
+    // circle and the ellipse of a cylinder cut at a slant) can still stray from the surface.
+    const bool linear = maps.isLinear && opt.maxEdgeSq == 0;
     const bool grid = opt.gridMode != 0 && Grid();
-    const bool normalTest = !grid && !planar && opt.cosNormalTol != 1.0;
+    const bool normalTest = !grid && !planar && !linear && opt.cosNormalTol != 1.0;
     for (int t = m.NextLive(); t != -1; t = m.NextLive()) {
         if (m.IsFree(t) || m.IsOutside(t)) continue;
         if (m.VertexCount() > kMaxVertices) return FacetTooLarge;
@@ -551,25 +903,22 @@ int FacetContext::Try::Refine() {
             // The caller's tolerance, measured at the edge midpoints and the centroid.
             for (int e = 0; e < 3; ++e) {
                 const int a = c[e], b = c[(e + 1) % 3];
-                double p[3], n[3];
-                if (!Surface((m.U(a) + m.U(b)) / 2, (m.V(a) + m.V(b)) / 2, p, n)) continue;
                 const double* pa = m.Position(a);
                 const double* pb = m.Position(b);
                 const double mid[3] = {(pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2, (pa[2] + pb[2]) / 2};
-                const double d = Dist2(p, mid);
+                const double d = GapSq(mid, (m.U(a) + m.U(b)) / 2, (m.V(a) + m.V(b)) / 2, opt.callerTolSq);
+                if (d == DBL_MAX) continue;
                 if (d > opt.callerTolSq) consider(e, d);
             }
             if (split == -1) {
-                double p[3], n[3];
                 const double cu = (m.U(c[0]) + m.U(c[1]) + m.U(c[2])) / 3,
                              cv = (m.V(c[0]) + m.V(c[1]) + m.V(c[2])) / 3;
-                if (Surface(cu, cv, p, n)) {
-                    double centroid[3];
-                    for (int k = 0; k < 3; ++k)
-                        centroid[k] = (m.Position(c[0])[k] + m.Position(c[1])[k] + m.Position(c[2])[k]) / 3;
-                    if (Dist2(p, centroid) > opt.callerTolSq)
-                        for (int e = 0; e < 3; ++e) consider(e, len2[e]);
-                }
+                double centroid[3];
+                for (int k = 0; k < 3; ++k)
+                    centroid[k] = (m.Position(c[0])[k] + m.Position(c[1])[k] + m.Position(c[2])[k]) / 3;
+                const double d = GapSq(centroid, cu, cv, opt.callerTolSq);
+                if (d != DBL_MAX && d > opt.callerTolSq)
+                    for (int e = 0; e < 3; ++e) consider(e, len2[e]);
             }
         }
         if (split == -1) continue;

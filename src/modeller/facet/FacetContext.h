@@ -3,10 +3,13 @@
 // Delaunay mesh of its scaled parameter plane (FacetMesh), its boundary records and the retry
 // schedule. One context serves every face of one call; it keeps the mesh between faces.
 // A face this faceter cannot facet fails its tries, and the caller facets it with the modeller's own
-// mesher. A periodic face is meshed in one period of its parameter plane, its seams bounding it
-// like any coedge (the seam's points come twice, at the same positions): cylinders, cones (through
-// their apex on a grid of generators), spheres and tori (on a parameter grid); the other periodic
-// faces go to the modeller's mesher.
+// mesher. A face that closes round a periodic surface is cut open along its seam: one period of
+// the parameter plane is a box whose four corners are the first mesh vertices and whose sides are
+// the first four boundary records; the seam's coedges are pieces of those sides, the low side's
+// points are made once and copied to the high side (the mesh's partners), and a pole's or an
+// apex's coedge lies along a singular side. So built: cylinders, cones (through their apex on a
+// grid of generators), spheres and tori (on a parameter grid); the other periodic faces go to the
+// modeller's mesher.
 #include <memory>
 #include <vector>
 

@@ -441,7 +441,8 @@ int FacetMesh::InsertVertex(int* out, double edgeParam, double u, double v, cons
             start = EdgeTriangle(partner(nextV), partner(prev));
             if (start != -1 && IsOutside(start))
                 start = NeighbourAcross(start, partner(nextV), partner(prev));
-            if (start == -1) return 1;
+            // Without that edge on the other side the copy is located like any point.
+            if (start == -1 && flag != -1) return 1;
         }
         twinOf_ = i, twinInU_ = inU;
         int twin = -1;

@@ -52,6 +52,8 @@ public:
     int VPartner(int v) const { return vPartner_[v]; }
     int VertexTriangle(int v) const { return vertexTriangle_[v]; }
     void MarkRemoved(int v) { tex_[3 * v + 2] = -1.0f; }
+    // Makes a and b each other's copy across the u seam (inU) or the v seam.
+    void SetPartners(int a, int b, bool inU) { LinkPartners(a, b, inU); }
     bool IsRemoved(int v) const { return tex_[3 * v + 2] == -1.0f; }
     // Moves a vertex in the parameter plane by `count` perturbation steps (count 0 does not move it).
     void Perturb(int v, int count);

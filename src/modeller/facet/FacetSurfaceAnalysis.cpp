@@ -194,6 +194,8 @@ bool AnalyseFacetSurface(const ZVModellerShape& face, FacetOptions& options, Fac
                 break;
             }
             case GeomAbs_Sphere:
+                // On a grid: its rows grow towards the poles as its parallels shrink.
+                options.gridMode = 1;
                 SetUniform(maps, 1, 1);
                 break;
             default:

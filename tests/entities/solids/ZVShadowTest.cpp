@@ -417,3 +417,30 @@ TEST_F(ZVShadowCalculationTest, TrianglesAShadowEdgeCrossesAreSplitWithoutCracks
     ASSERT_TRUE(in.ok());
     EXPECT_TRUE(back.Shadows());
 }
+
+// A split length that is no number, infinite, zero or negative would split a crossed triangle for
+// ever or not at all: it is taken as the least length, 0.01, and the shadow comes out as with it.
+TEST_F(ZVShadowCalculationTest, ASplitLengthOutOfRangeIsTakenAsTheLeast) {
+    const auto wide = ZVModellerPrimitives::Box({-10, -10, 0}, 35, 35, 1);
+    ASSERT_TRUE(wide.ok());
+    ZVSolid* plate = doc.InsertBody(*wide);
+    ASSERT_NE(plate, nullptr);
+    ZVSolidFace* face = nullptr;
+    for (ZVSolidFace* f : plate->GetFaces())
+        if (f->GetFacetNormals().size() > 2 && f->GetFacetNormals()[2] > 0.9f) face = f;
+    ASSERT_NE(face, nullptr);
+    ZVAtomSet<ZVEntity> lights, plates;
+    lights.insert(Light(ZVLight::kDistant, {5, 5, 100}, {5, 5, 0}));
+    plates.insert(plate);
+    const auto pointsWith = [&](double length) {
+        face->SetColor(-1, 0, 0);
+        CalculateShadows(lights, {0}, 1, occluders, plates, 0, length);
+        ZVRenderOptions* options = face->GetRenderOptions();
+        return options ? options->GetShadowPoints().size() / 3 : 0;
+    };
+    const std::size_t least = pointsWith(0.01);
+    ASSERT_GT(least, 4u);
+    for (const double length : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                0.0, -1.0, 1e-300})
+        EXPECT_EQ(pointsWith(length), least) << length;
+}

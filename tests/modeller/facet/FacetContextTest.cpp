@@ -6,12 +6,14 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeHalfSpace.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -22,10 +24,14 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Pln.hxx>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +43,12 @@ std::vector<TopoDS_Face> Faces(const TopoDS_Shape& shape) {
     std::vector<TopoDS_Face> out;
     for (TopExp_Explorer x(shape, TopAbs_FACE); x.More(); x.Next()) out.push_back(TopoDS::Face(x.Current()));
     return out;
+}
+
+TopoDS_Face FaceOfKind(const TopoDS_Shape& shape, GeomAbs_SurfaceType kind) {
+    for (const TopoDS_Face& f : Faces(shape))
+        if (BRepAdaptor_Surface(f).GetType() == kind) return f;
+    return {};
 }
 
 TopoDS_Face WavyPatch() {
@@ -108,7 +120,19 @@ void ExpectWithin(const TopoDS_Face& face, const FacetMesh::Output& out, double 
     }
     EXPECT_EQ(backwards, 0) << what << ": every triangle turns counter-clockwise about its normals";
     EXPECT_LE(worst, tol) << what;
-    EXPECT_NEAR(area, props.Mass(), std::max(1e-6, 2e-3 * props.Mass())) << what;
+    // Flat triangles within tol of a surface curved with radius r lie on average about tol / 2
+    // inside it, which shrinks their area by about tol / r of the surface's (a slim tube or a
+    // small sphere held to the tolerance loses that much).
+    double radius = 0;
+    const BRepAdaptor_Surface kind(face);
+    if (kind.GetType() == GeomAbs_Torus) radius = kind.Torus().MinorRadius();
+    if (kind.GetType() == GeomAbs_Sphere) radius = kind.Sphere().Radius();
+    if (kind.GetType() == GeomAbs_Cylinder) radius = kind.Cylinder().Radius();
+    const double shortfall = radius > 0 ? tol / radius : 0;
+    // And chords within tol of curved edges move the boundary by up to tol along its length.
+    GProp_GProps edges;
+    BRepGProp::LinearProperties(face, edges);
+    EXPECT_NEAR(area, props.Mass(), std::max(1e-6, (2e-3 + shortfall) * props.Mass() + tol * edges.Mass())) << what;
 }
 
 }  // namespace
@@ -150,10 +174,31 @@ TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
     for (const double tol : {0.01, 0.001})
         for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeTorus(20, 1).Shape()))
             cases.push_back({"a slim torus 20/1 on its grid at " + std::to_string(tol), f, tol});
+    {
+        // A block with every edge filleted: cylinders along the edges, spheres at the corners.
+        const TopoDS_Shape block = BRepPrimAPI_MakeBox(20, 30, 40).Shape();
+        BRepFilletAPI_MakeFillet fillet(block);
+        for (TopExp_Explorer x(block, TopAbs_EDGE); x.More(); x.Next()) fillet.Add(3, TopoDS::Edge(x.Current()));
+        i = 0;
+        for (const TopoDS_Face& f : Faces(fillet.Shape()))
+            cases.push_back({"filleted block face " + std::to_string(i++), f, 0.01});
+    }
+    {
+        // A hole touching three sides of its block: its arcs leave the touching points along the
+        // sides, so that the boundary turns back on itself there (a cusp).
+        const TopoDS_Shape touching =
+            BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(20, 10, 5).Shape(),
+                            BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp::DZ()), 5, 10).Shape())
+                .Shape();
+        i = 0;
+        for (const TopoDS_Face& f : Faces(touching))
+            cases.push_back({"a block with a touching hole, face " + std::to_string(i++), f, 0.01});
+    }
     cases.push_back({"a wavy spline patch at 0.05", WavyPatch(), 0.05});
     cases.push_back({"a wavy spline patch at 0.01", WavyPatch(), 0.01});
     FacetContext context;  // one context for every face, as a solid uses it
     context.KeepExactPoints(true);
+    context.KeepRecords(true);
     for (const Case& c : cases) {
         FacetOptions options;
         InitFacetOptions(options);
@@ -170,7 +215,53 @@ TEST(FacetContext, WholeFacesComeOutWithinTheTolerance) {
         ExpectWithin(c.face, context.Output(), c.tol, c.what);
         EXPECT_EQ(options.flags, 0) << c.what;
         EXPECT_DOUBLE_EQ(options.surfaceTolSq, c.tol * c.tol) << c.what;
+        // Points the refinement put in broke boundary edges; each was restored: every segment of
+        // every coedge's chain is an edge of the finished mesh.
+        const FacetMesh& mesh = *context.Mesh();
+        int missing = 0;
+        for (const FacetBoundaryRecord& r : context.LastRecords()) {
+            if (r.side >= 0 && r.side < 4) continue;  // a side of the parameter box
+            for (int a = r.startVertex, b = r.firstVertex; b != -1; a = b, b = mesh.Next(b))
+                if (a != b && mesh.EdgeTriangle(a, b) == -1 && mesh.EdgeTriangle(b, a) == -1) ++missing;
+        }
+        EXPECT_EQ(missing, 0) << c.what;
     }
+}
+
+// A box face: its four straight coedges keep their ends, which they share at the corners, and the
+// plane gets no point inside; two triangles.
+TEST(FacetContext, ABoxFaceIsItsFourCornersAndTwoTriangles) {
+    FacetContext context;
+    for (const TopoDS_Face& f : Faces(BRepPrimAPI_MakeBox(10, 20, 30).Shape())) {
+        FacetOptions options;
+        InitFacetOptions(options);
+        ASSERT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(f), nullptr, options, true), 0);
+        EXPECT_EQ(context.Mesh()->VertexCount(), 4);
+        EXPECT_EQ(context.Output().points.size(), 12u);
+        EXPECT_EQ(context.Output().faces.size(), 8u);
+    }
+}
+
+// A disc bounded by one circle whose start and end are one vertex, divided by chords (the equal
+// steps of arcs switched off): its ends meet, so only the forced first split at the middle starts
+// the division; the disc then comes out whole within the tolerance.
+TEST(FacetContext, AClosedEdgeIsSplitAtLeastOnce) {
+    const TopoDS_Face disc = FaceOfKind(BRepPrimAPI_MakeCylinder(10, 20).Shape(), GeomAbs_Plane);
+    ASSERT_FALSE(disc.IsNull());
+    FacetContext context;
+    context.KeepExactPoints(true);
+    context.KeepRecords(true);
+    FacetOptions options;
+    InitFacetOptions(options);
+    SetFacetSurfaceTolerance(options, 0.01);
+    options.flags = FacetFlagNoArcSplit;
+    ASSERT_EQ(context.RunFacetStages(ZVModellerShapeAccess::Wrap(disc), nullptr, options, true, false).result, 0);
+    ASSERT_EQ(context.LastRecords().size(), 1u);
+    const FacetBoundaryRecord& circle = context.LastRecords().front();
+    EXPECT_EQ(context.Mesh()->Next(circle.startVertex), -1);
+    EXPECT_NE(circle.firstVertex, circle.startVertex) << "split";
+    EXPECT_GT(context.Mesh()->VertexCount(), 25);
+    ExpectWithin(disc, context.Output(), 0.01, "a disc by chords");
 }
 
 TEST(FacetContext, AShapeItCannotFacetFallsBackAndNothingIsOutputWithoutAsking) {
@@ -266,5 +357,189 @@ TEST(FacetContext, ASphereRefinedFinelyAroundItsPolesDoesNotFold) {
             << tol;
         EXPECT_EQ(trace.fallbacks, 0) << tol;
         ExpectWithin(sphere, context.Output(), tol, "a sphere at " + std::to_string(tol));
+    }
+}
+
+namespace {
+
+// Edges of the output by the positions of their ends (seam copies share a position), each with the
+// number of triangles of some area that use it; edges of no length are left out.
+std::map<std::pair<std::array<double, 3>, std::array<double, 3>>, int> EdgesByPosition(
+    const FacetMesh::Output& out) {
+    // To 1e-9: the copies of a pole or an apex come from the surface at different parameters.
+    const auto at = [&](int i) {
+        std::array<double, 3> p;
+        for (int k = 0; k < 3; ++k) p[k] = std::round(out.exactPoints[3 * i + k] * 1e9) / 1e9 + 0.0;
+        return p;
+    };
+    std::map<std::pair<std::array<double, 3>, std::array<double, 3>>, int> edges;
+    for (std::size_t f = 0; f < out.faces.size(); f += 4) {
+        const std::array<double, 3> c[3] = {at(out.faces[f + 1]), at(out.faces[f + 2]), at(out.faces[f + 3])};
+        const gp_Vec e1(c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]);
+        const gp_Vec e2(c[2][0] - c[0][0], c[2][1] - c[0][1], c[2][2] - c[0][2]);
+        if (e1.Crossed(e2).Magnitude() <= 1e-12) continue;
+        for (int k = 0; k < 3; ++k) {
+            std::array<double, 3> a = c[k], b = c[(k + 1) % 3];
+            if (a == b) continue;
+            if (b < a) std::swap(a, b);
+            ++edges[{a, b}];
+        }
+    }
+    return edges;
+}
+
+}  // namespace
+
+// A face that closes round its surface is cut open along the seam into the parameter box: the
+// seam's coedge is subdivided once, on the low side, and every point of it has its copy at the
+// same place on the high side, so that the mesh closes over the seam. Each edge of the output is
+// shared by two triangles, except along the face's own edges (the circles of a cylinder or a cone).
+TEST(FacetContext, FacesRoundASeamCloseOverItWithSharedPoints) {
+    struct Case {
+        std::string what;
+        TopoDS_Face face;
+        double tol;
+        double openAtZ[2];  // the heights of the face's own edges (NaN: none)
+        bool seamPoints;    // a curved seam gets points between its ends; a straight one keeps its two
+    };
+    const double none = std::nan("");
+    const std::vector<Case> cases = {
+        {"a cylinder", FaceOfKind(BRepPrimAPI_MakeCylinder(10, 20).Shape(), GeomAbs_Cylinder), 0.01, {0, 20}, false},
+        {"a cone through its apex", FaceOfKind(BRepPrimAPI_MakeCone(10, 0, 20).Shape(), GeomAbs_Cone), 0.01,
+         {0, none}, false},
+        {"a cone through its apex at 0.001", FaceOfKind(BRepPrimAPI_MakeCone(0, 5, 20).Shape(), GeomAbs_Cone),
+         0.001, {20, none}, false},
+        {"a sphere", FaceOfKind(BRepPrimAPI_MakeSphere(10).Shape(), GeomAbs_Sphere), 0.01, {none, none}, true},
+        {"a torus", FaceOfKind(BRepPrimAPI_MakeTorus(10, 3).Shape(), GeomAbs_Torus), 0.01, {none, none}, true},
+        {"a slim torus", FaceOfKind(BRepPrimAPI_MakeTorus(20, 1).Shape(), GeomAbs_Torus), 0.001, {none, none}, true},
+    };
+    FacetContext context;
+    context.KeepExactPoints(true);
+    context.KeepRecords(true);
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.face.IsNull()) << c.what;
+        FacetOptions options;
+        InitFacetOptions(options);
+        SetFacetSurfaceTolerance(options, c.tol);
+        SetFacetNormalTolerance(options, 15);
+        Fallbacks trace;
+        ASSERT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(c.face), nullptr, options, true, &trace), 0)
+            << c.what;
+        EXPECT_EQ(trace.fallbacks, 0) << c.what;
+        ExpectWithin(c.face, context.Output(), c.tol, c.what);
+
+        // The box sides come first; the seam's coedges are pieces of sides 0 and 1.
+        const FacetMesh& mesh = *context.Mesh();
+        const std::vector<FacetBoundaryRecord>& records = context.LastRecords();
+        ASSERT_GT(records.size(), 4u) << c.what;
+        int lowPiece = -1, highPiece = -1;
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            EXPECT_EQ(records[r].side >= 0 && records[r].side < 4, r < 4) << c.what << " record " << r;
+            if (records[r].side == 4) lowPiece = static_cast<int>(r);
+            if (records[r].side == 5) highPiece = static_cast<int>(r);
+        }
+        ASSERT_NE(lowPiece, -1) << c.what;
+        ASSERT_NE(highPiece, -1) << c.what;
+        EXPECT_NE(records[0].nextPiece, -1) << c.what;
+        EXPECT_EQ(mesh.uLowKind, FacetMesh::kSeam) << c.what;
+
+        // Every vertex on the low side has its copy on the high side, at the same place, and
+        // the high side holds nothing else: the seam was subdivided once.
+        // (The triangulation may have moved a corner by a few steps of 1e-6 to break a tie.)
+        const double near = 1e-4;
+        int low = 0, high = 0;
+        for (int v = 0; v < mesh.VertexCount(); ++v) {
+            if (mesh.IsRemoved(v)) continue;
+            if (std::fabs(mesh.U(v) - mesh.uHigh) < near) ++high;
+            if (std::fabs(mesh.U(v) - mesh.uLow) >= near) continue;
+            ++low;
+            const int copy = mesh.UPartner(v);
+            ASSERT_NE(copy, -1) << c.what << " vertex " << v;
+            EXPECT_NEAR(mesh.U(copy), mesh.uHigh, near) << c.what;
+            EXPECT_NEAR(mesh.V(copy), mesh.V(v), near) << c.what;
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.Position(copy)[k], mesh.Position(v)[k]) << c.what;
+        }
+        EXPECT_EQ(low, high) << c.what;
+        // The two pieces run between the same copies, opposite ways, through copies of each other.
+        std::vector<int> lowChain{records[static_cast<std::size_t>(lowPiece)].startVertex},
+            highChain{records[static_cast<std::size_t>(highPiece)].startVertex};
+        for (int v = records[static_cast<std::size_t>(lowPiece)].firstVertex; v != -1; v = mesh.Next(v))
+            lowChain.push_back(v);
+        for (int v = records[static_cast<std::size_t>(highPiece)].firstVertex; v != -1; v = mesh.Next(v))
+            highChain.push_back(v);
+        ASSERT_EQ(lowChain.size(), highChain.size()) << c.what;
+        EXPECT_EQ(lowChain.size() > 2u, c.seamPoints) << c.what;
+        for (std::size_t k = 0; k < lowChain.size(); ++k)
+            EXPECT_EQ(mesh.UPartner(lowChain[k]), highChain[highChain.size() - 1 - k]) << c.what << " at " << k;
+
+        // Closed over the seam: an edge used once lies on one of the face's own edges.
+        for (const auto& [edge, uses] : EdgesByPosition(context.Output())) {
+            if (uses == 2) continue;
+            const bool open = (std::fabs(edge.first[2] - c.openAtZ[0]) < 1e-6 &&
+                               std::fabs(edge.second[2] - c.openAtZ[0]) < 1e-6) ||
+                              (std::fabs(edge.first[2] - c.openAtZ[1]) < 1e-6 &&
+                               std::fabs(edge.second[2] - c.openAtZ[1]) < 1e-6);
+            EXPECT_TRUE(uses == 1 && open) << c.what << ": an edge used " << uses << " times from ("
+                                           << edge.first[0] << ", " << edge.first[1] << ", " << edge.first[2]
+                                           << ") to (" << edge.second[0] << ", " << edge.second[1] << ", "
+                                           << edge.second[2] << ")";
+        }
+    }
+}
+
+// A cylinder cut by a slanting plane: the seam meets the top edge below the face's highest point,
+// so the box's top corners touch no coedge and stay out of the mesh; the face still comes out whole.
+TEST(FacetContext, BoxCornersNoCoedgeUsesAreLeftOut) {
+    const TopoDS_Face top =
+        BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 15), gp_Dir(0, -0.5, 1)), -100, 100, -100, 100).Face();
+    const TopoDS_Shape cut =
+        BRepAlgoAPI_Cut(BRepPrimAPI_MakeCylinder(10, 30).Shape(), BRepPrimAPI_MakeHalfSpace(top, gp_Pnt(0, 0, 100)).Solid())
+            .Shape();
+    const TopoDS_Face side = FaceOfKind(cut, GeomAbs_Cylinder);
+    ASSERT_FALSE(side.IsNull());
+    FacetContext context;
+    context.KeepExactPoints(true);
+    FacetOptions options;
+    InitFacetOptions(options);
+    SetFacetSurfaceTolerance(options, 0.01);
+    ASSERT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(side), nullptr, options, true), 0);
+    const FacetMesh& mesh = *context.Mesh();
+    EXPECT_FALSE(mesh.IsRemoved(0));
+    EXPECT_FALSE(mesh.IsRemoved(1));
+    EXPECT_TRUE(mesh.IsRemoved(2));
+    EXPECT_TRUE(mesh.IsRemoved(3));
+    ExpectWithin(side, context.Output(), 0.01, "a cylinder cut aslant");
+}
+
+// A sphere is refined on a grid whose u steps are set where its parallels are longest, at the
+// equator; its rows then take what is left of the tolerance, so that they grow taller towards the
+// poles, where the cells are narrow. No triangle is split afterwards and each is within the tolerance.
+TEST(FacetContext, ASphereIsRefinedOnRowsThatGrowTowardsItsPoles) {
+    const TopoDS_Face sphere = FaceOfKind(BRepPrimAPI_MakeSphere(10).Shape(), GeomAbs_Sphere);
+    FacetContext context;
+    context.KeepExactPoints(true);
+    for (const double tol : {0.01, 0.001}) {
+        FacetOptions options;
+        InitFacetOptions(options);
+        SetFacetSurfaceTolerance(options, tol);
+        SetFacetNormalTolerance(options, 15);
+        ASSERT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(sphere), nullptr, options, true), 0) << tol;
+        EXPECT_GT(context.LastRefinement().gridPoints, 0) << tol;
+        EXPECT_EQ(context.LastRefinement().splits, 0) << tol;
+        ExpectWithin(sphere, context.Output(), tol, "a sphere on its grid at " + std::to_string(tol));
+        // The rows are the heights of the seam's points.
+        const FacetMesh& mesh = *context.Mesh();
+        std::vector<double> rows;
+        for (int v = 0; v < mesh.VertexCount(); ++v)
+            if (!mesh.IsRemoved(v) && std::fabs(mesh.U(v) - mesh.uLow) < 1e-4) rows.push_back(mesh.V(v));
+        std::sort(rows.begin(), rows.end());
+        ASSERT_GT(rows.size(), 10u) << tol;
+        const double atPole = rows[2] - rows[1], atEquator = rows[rows.size() / 2 + 1] - rows[rows.size() / 2];
+        EXPECT_GT(atPole, 1.2 * atEquator) << tol;
+        // The south pole is two vertices, the box's corners 0 and 1, at one place.
+        EXPECT_FALSE(mesh.IsRemoved(0));
+        EXPECT_FALSE(mesh.IsRemoved(1));
+        EXPECT_NE(mesh.U(0), mesh.U(1));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.Position(0)[k], mesh.Position(1)[k]);
     }
 }
