@@ -910,3 +910,30 @@ TEST_F(DimensionCommands, DamagedRememberedEntriesReadAsTheirDefaults) {
     EXPECT_NEAR(std::remainder(Dims()[0]->GetAxisAngle(), 2 * M_PI), 0.0, 1e-9);
     EXPECT_NEAR(std::fabs(Dims()[0]->GetMeasuredValue()), 2.0, kDimTol);
 }
+
+// The first position's line deleted while the second position waits: the second pick tells 842
+// and the command starts again at the first position, with no dimension made of the lost one.
+TEST_F(DimensionCommands, AFirstPositionLostBeforeTheSecondStartsTheDimensionAgain) {
+    ZVWinApp::s_nDimAssociativity = 0;
+    ZVLine* doomed = AddLine({10, 0, 0}, {10, 4, 0});
+    doc->PurgeUndo(true);  // what the command adds follows the fixture's own entities once it is gone
+    bool deleted = false;
+    wait.onWait = [&] {
+        if (deleted || !Player() || Player()->StepsRun() != 3) return;
+        deleted = true;
+        level->remove_entity(doomed);
+        g_forget(doomed);
+    };
+    Run("command 41266\nmenu 3\nclick active 10 0.1 0\nclick active 3.9 3.9 0\nclick active 0.1 0.1 0\n"
+        "click active 3.9 3.9 0\nclick active 2 6 0\nescape\n");
+    wait.onWait = nullptr;
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVLinearDimCommands::kFirstLost)});
+    const std::vector<ZVDimension*> dims = Dims();
+    ASSERT_EQ(dims.size(), 1u);
+    auto* made = dynamic_cast<ZVLinearDim*>(dims[0]);
+    ASSERT_NE(made, nullptr);
+    EXPECT_LT((PointOf(made->GetLocation(0)) - ZVCoord(0, 0, 0)).Magnitude(), kDimTol);
+    EXPECT_NEAR(std::fabs(made->GetMeasuredValue()), 4.0, kDimTol);
+}
