@@ -9,10 +9,13 @@
 #include "create/ZVLinearDimCommands.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/dimensions/ZVAngularDim.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/locations/ZVLocation.h"
+#include "entities/planes/ZVCPlane.h"
+#include "entities/planes/ZVPlane.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -260,6 +264,10 @@ TEST_F(DimensionCommands, EachCommandsRecordingReplaysToTheSameDimensions) {
          "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nescape\n",
          {0, 2, 5},
          {"BASEDIM hBaseDim, degAngle, 1,, loc1,, locText\n", "ADDBASEDIM hBaseDim, loc2, , locText\n"}},
+        {41317,
+         "click active 0 0 0\nclick active 2 0 0\nclick active 1 2 0\nclick active 5 0 0\nescape\n",
+         {0, 2, 5},
+         {"BASEDIM hBaseDim, degAngle, 3,, loc1,, locText\n", "ADDBASEDIM hBaseDim, loc2, , locText\n"}},
         {41322,
          "click active 0 0 0\nclick active 0 2 0\nclick active 2 1 0\nclick active 0 5 0\nclick active 3 3 "
          "0\n"
@@ -410,11 +418,11 @@ TEST_F(DimensionCommands, EachIdBuildsOnItsAxisWithItsSymbol) {
 TEST_F(DimensionCommands, ChamferDimensionsTakeTheirDepthFromTheModeAndReplay) {
     (void)AddLine({6, -6, 2}, {9, -3, 2});
     doc->PurgeUndo(true);  // the line stays when the dimensions are undone
-    for (bool threeD : {false, true}) {
-        SCOPED_TRACE(threeD ? "3D" : "2D");
+    for (const auto& [threeD, inputMode] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(testing::Message() << (threeD ? "3D" : "2D") << (inputMode ? " input mode" : ""));
         doc->Record().constant3D = threeD;
         const std::string recorded =
-            RecordAndReplay(41346, "click active 7 -5 0\nclick active 9 -6 0\nescape\n", false);
+            RecordAndReplay(41346, "click active 7 -5 0\nclick active 9 -6 0\nescape\n", inputMode);
         EXPECT_NE(recorded.find("CHAMFDIM 0, Chamfer, , , locText\n"), std::string::npos) << recorded;
         EXPECT_NE(recorded.find("LOCATION loc1, 0, 7.5, -4.5, " + std::string(threeD ? "2" : "0") + "\n"),
                   std::string::npos)
@@ -709,4 +717,223 @@ TEST_F(DimensionCommands, ThePlacedTextIsDrawnWhereItWasDropped) {
     const double x = (box->min[0] + box->max[0]) / 2, y = (box->min[1] + box->max[1]) / 2;
     EXPECT_NEAR(x, 16, 1) << box->min[0] << ".." << box->max[0];
     EXPECT_NEAR(y, 17, 0.5) << box->min[1] << ".." << box->max[1];
+}
+
+// Two parallel lines cross nowhere: 10232, and the second line is asked again. A vertex dimension
+// refuses a first position on the vertex with 844 and asks it again.
+TEST_F(DimensionCommands, AngularDimensionsRefuseParallelLinesAndAFirstPointOnTheVertex) {
+    const double h = 3 * std::sqrt(3.0);
+    (void)AddLine({10, -6, 0}, {16, -6, 0});
+    (void)AddLine({10, -3, 0}, {16, -3, 0});
+    (void)AddLine({10, -6, 0}, {13, -6 + h, 0});
+    doc->PurgeUndo(true);
+    const std::string slanted = "click active 11.5 " + std::to_string(-6 + h / 2) + " 0\n";
+    const std::string rest = "click active 11.732 -5 0\nmenu 1\nclick active 14 -2 0\nescape\n";
+    struct Case {
+        unsigned id;
+        std::string clicks;
+        unsigned message;
+    };
+    const Case cases[] = {
+        {41298, "click active 12 -6 0\nclick active 12 -3 0\n" + slanted + rest, ZVAngularDimCommands::kParallel},
+        {41299,
+         "click active 10 -6 0\nclick active 10 -6 0\nclick active 16 -6 0\nclick active 13 " +
+             std::to_string(-6 + h) + " 0\n" + rest,
+         ZVAngularDimCommands::kCoincide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        boxes->Clear();
+        Run("command " + std::to_string(c.id) + "\n" + c.clicks);
+        EXPECT_EQ(Player()->Error(), "");
+        EXPECT_EQ(Messages(), std::vector<std::string>{Text(c.message)});
+        ASSERT_EQ(Dims().size(), 1u);
+        EXPECT_NEAR(std::fabs(Dims()[0]->GetMeasuredValue()), M_PI / 3, 1e-3);
+        UndoDimensions();
+    }
+}
+
+// The inner or outer choice taken in one run is offered in the next: accepting it there keeps it.
+TEST_F(DimensionCommands, TheAngularInnerChoiceIsKeptForTheNextRun) {
+    const double h = 3 * std::sqrt(3.0);
+    (void)AddLine({10, -6, 0}, {16, -6, 0});
+    (void)AddLine({10, -6, 0}, {13, -6 + h, 0});
+    doc->PurgeUndo(true);
+    const std::string picks =
+        "click active 12 -6 0\nclick active 11.5 " + std::to_string(-6 + h / 2) + " 0\nclick active 11.732 -5 0\n";
+    ASSERT_EQ(ZVAngularDimCommands::s_inner, 1);
+    Run("command 41298\n" + picks + "menu 2\nclick active 14 -2 0\nescape\n");
+    Run("command 41298\n" + picks + "accept\nclick active 14 -3 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVDimension*> dims = Dims();
+    ASSERT_EQ(dims.size(), 2u);
+    for (ZVDimension* d : dims) {
+        auto* angular = dynamic_cast<ZVAngularDim*>(d);
+        ASSERT_NE(angular, nullptr);
+        EXPECT_FALSE(angular->IsInnerAngle());
+    }
+    EXPECT_EQ(ZVAngularDimCommands::s_inner, 2);
+}
+
+// Which plane a radius dimension is drawn in: an arc lying in the construction plane gets the
+// plane itself (not the arc's own turn about its normal); an arc lying in the view's plane but not
+// the construction plane gets the view's; an arc in neither keeps its own.
+TEST_F(DimensionCommands, ARadiusDimensionLiesInTheConstructionPlaneTheViewsOrTheArcsOwn) {
+    const auto normalOf = [](const ZVMatrix& m) {
+        ZVCoord o(0, 0, 0), z(0, 0, 1);
+        m.Multiply(o);
+        m.Multiply(z);
+        return z - o;
+    };
+    const auto xAxisOf = [](const ZVMatrix& m) {
+        ZVCoord o(0, 0, 0), x(1, 0, 0);
+        m.Multiply(o);
+        m.Multiply(x);
+        return x - o;
+    };
+    ZVMatrix front;
+    front.SetStandardView(2);
+    ZVStore& st = store();
+    ZVCPlane* frontPlane = st.create<ZVCPlane>(nullptr, "Front", st.create<ZVPlane>(front));
+    ZVMatrix frontMatrix;
+    {
+        ZVCPlane* was = doc->GetActiveCPlane();
+        doc->SetActiveCPlane(frontPlane);
+        ASSERT_EQ(doc->GetActiveCPlaneMatrix(frontMatrix), 0);
+        doc->SetActiveCPlane(was);
+    }
+    ASSERT_LT(std::fabs(normalOf(frontMatrix).z()), 1e-9) << "the front plane stands across the view";
+    struct Case {
+        const char* name;
+        double tilt;       // the arc's turn about the world x axis
+        bool frontActive;  // the front plane is the construction plane
+        bool own;          // the dimension lies in the arc's plane with the arc's axes, else in
+                           // the world's XY plane (the construction plane's or the view's) and axes
+    };
+    const Case cases[] = {
+        {"construction plane", 0, false, false},
+        {"view's plane", 0, true, false},
+        {"arc's own", M_PI / 4, false, true},
+    };
+    double x0 = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x0 += 4;  // each arc stands apart from the last
+        ZVMatrix at;
+        at.Rotate(c.tilt, ZVCoord(1, 0, 0));
+        at.Rotate(M_PI / 6, ZVCoord(0, 0, 1));  // turned in its own plane
+        at.TranslateTo(ZVCoord(x0, 5, 0));
+        auto* arc = st.create<ZVArc>(nullptr, ZVEntityAttrib(), at, 1.0, 0.0, 0.0);
+        Add(arc);
+        ZVCPlane* was = doc->GetActiveCPlane();
+        if (c.frontActive) doc->SetActiveCPlane(frontPlane);
+        ZVCoord onArc(std::cos(M_PI / 6), std::sin(M_PI / 6), 0);
+        at.Multiply(onArc);
+        boxes->Clear();
+        Run("command 41282\nclick active " + std::to_string(onArc.x()) + " " + std::to_string(onArc.y()) + " " +
+            std::to_string(onArc.z()) + "\nclick active " + std::to_string(x0 + 3) + " 8 0\nescape\n");
+        doc->SetActiveCPlane(was);
+        EXPECT_EQ(Player()->Error(), "");
+        EXPECT_EQ(Messages(), std::vector<std::string>{});
+        const std::vector<ZVDimension*> dims = Dims();
+        ASSERT_EQ(dims.size(), 1u);
+        ZVMatrix m;
+        dims[0]->GetNetMatrix(m);
+        const ZVCoord n = normalOf(m);
+        const ZVCoord want = c.own ? normalOf(at) : ZVCoord(0, 0, 1);
+        EXPECT_NEAR(std::fabs(n.Dot(want)) / n.Magnitude() / want.Magnitude(), 1.0, 1e-9)
+            << n.x() << " " << n.y() << " " << n.z();
+        if (!c.own) {
+            const ZVCoord x = xAxisOf(m);
+            EXPECT_NEAR(std::fabs(x.x()) / x.Magnitude(), 1.0, 1e-9) << x.x() << " " << x.y();
+        }
+        EXPECT_NEAR(dims[0]->GetMeasuredValue(), 1.0, kDimTol);
+        UndoDimensions();
+    }
+}
+
+// Which end positions each centre-line type refuses (10944): the horizontal one an end straight
+// above the start, the vertical one an end level with it, the aligned one only the start itself.
+TEST_F(DimensionCommands, EachCentreLineTypeRefusesOnlyAnEndItCannotGoTo) {
+    ZVCenterLineChoice wanted;
+    ZVCenterLineCommand::SetSheetRunner([&](ZVPartDoc&, ZVCenterLineChoice& c) {
+        c = wanted;
+        return true;
+    });
+    const auto lines = [&]() {
+        std::vector<ZVCenterLine*> out;
+        for (ZVEntity* e : Built())
+            if (auto* l = dynamic_cast<ZVCenterLine*>(e)) out.push_back(l);
+        return out;
+    };
+    struct Case {
+        int type;
+        const char* end;
+        bool refused;
+    };
+    const Case cases[] = {{0, "0 -4", true},  {0, "3 -8", false}, {1, "3 -8", true}, {1, "0 -4", false},
+                          {2, "0 -8", true},  {2, "0 -4", false}, {2, "3 -8", false}, {2, "3 -5", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " to " << c.end);
+        wanted.type = c.type;
+        boxes->Clear();
+        // A refused end is asked again: escape there leaves with nothing made.
+        Run(std::string("command 41475\nclick active 0 -8 0\nclick active ") + c.end + " 0\nescape\n");
+        EXPECT_EQ(Messages(), c.refused ? std::vector<std::string>{Text(ZVCenterLineCommand::kNoDirection)}
+                                        : std::vector<std::string>{});
+        EXPECT_EQ(lines().size(), c.refused ? 0u : 1u);
+        while (!lines().empty() && doc->Undo()) {
+        }
+    }
+    ZVCenterLineCommand::SetSheetRunner(nullptr);
+}
+
+// Damaged remembered entries read as their defaults: a centre-line style out of range or stored as
+// text offers style 3, an axis angle that is no number offers 0.
+TEST_F(DimensionCommands, DamagedRememberedEntriesReadAsTheirDefaults) {
+    std::vector<int> offered;
+    ZVCenterLineCommand::SetSheetRunner([&](ZVPartDoc&, ZVCenterLineChoice& c) {
+        offered.push_back(c.type);
+        return false;
+    });
+    ZVWinApp::PutSetting("Defaults", "CenterLineStyle", 99, 3);
+    Run("command 41475\n");
+    ZVWinApp::PutSetting("Defaults", "CenterLineStyle", "two", "");
+    Run("command 41475\n");
+    EXPECT_EQ(offered, (std::vector<int>{3, 3}));
+    ZVCenterLineCommand::SetSheetRunner(nullptr);
+
+    ZVWinApp::PutSetting("Defaults", "EdgeDimAxisAngle", std::nan(""), 0.0);
+    Run("command 41291\nclick active -5 4 0\naccept\nclick active -1 5 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(Dims().size(), 1u);
+    EXPECT_NEAR(std::remainder(Dims()[0]->GetAxisAngle(), 2 * M_PI), 0.0, 1e-9);
+    EXPECT_NEAR(std::fabs(Dims()[0]->GetMeasuredValue()), 2.0, kDimTol);
+}
+
+// The first position's line deleted while the second position waits: the second pick tells 842
+// and the command starts again at the first position, with no dimension made of the lost one.
+TEST_F(DimensionCommands, AFirstPositionLostBeforeTheSecondStartsTheDimensionAgain) {
+    ZVWinApp::s_nDimAssociativity = 0;
+    ZVLine* doomed = AddLine({10, 0, 0}, {10, 4, 0});
+    doc->PurgeUndo(true);  // what the command adds follows the fixture's own entities once it is gone
+    bool deleted = false;
+    wait.onWait = [&] {
+        if (deleted || !Player() || Player()->StepsRun() != 3) return;
+        deleted = true;
+        level->remove_entity(doomed);
+        g_forget(doomed);
+    };
+    Run("command 41266\nmenu 3\nclick active 10 0.1 0\nclick active 3.9 3.9 0\nclick active 0.1 0.1 0\n"
+        "click active 3.9 3.9 0\nclick active 2 6 0\nescape\n");
+    wait.onWait = nullptr;
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text(ZVLinearDimCommands::kFirstLost)});
+    const std::vector<ZVDimension*> dims = Dims();
+    ASSERT_EQ(dims.size(), 1u);
+    auto* made = dynamic_cast<ZVLinearDim*>(dims[0]);
+    ASSERT_NE(made, nullptr);
+    EXPECT_LT((PointOf(made->GetLocation(0)) - ZVCoord(0, 0, 0)).Magnitude(), kDimTol);
+    EXPECT_NEAR(std::fabs(made->GetMeasuredValue()), 4.0, kDimTol);
 }

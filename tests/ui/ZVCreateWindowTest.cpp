@@ -32,6 +32,7 @@
 #include "services/ZVWinApp.h"
 #include "tests/ui/ZVPartWindowFixture.h"
 #include "ui/bars/ZVConversationBar.h"
+#include "ui/bars/ZVSettingsBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -641,5 +642,15 @@ TEST_F(ZVCreateWindowTest, ACoordinateDimensionAndACentreMarkPlacedThroughTheirS
     Shot(software, "create-window-coordinate-and-mark-software.png");
     const zv_test::ImageDifference d = zv_test::CompareImages(picture, software, 64);
     EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
-}
 
+    // The detail text settings bar over the same part shows its dimension height.
+    auto* bar = static_cast<ZVSettingsBar*>(frame->SettingsBar());
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    bar->UpdateFields();
+    Settle();
+    ASSERT_NE(bar->Field(ZVSettingsBarModel::kDimHeight), nullptr);
+    EXPECT_EQ(bar->Field(ZVSettingsBarModel::kDimHeight)->text().toDouble(), 1.5);
+    EXPECT_TRUE(bar->Field(ZVSettingsBarModel::kDimHeight)->isEnabled());
+    Shot(bar->grab().toImage(), "create-window-settings-bar.png");
+}

@@ -7,6 +7,7 @@
 #include "services/ZVWinApp.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace ZVSettingsBarModel {
 namespace {
@@ -28,8 +29,10 @@ const FieldInfo* Find(Field field) {
     return nullptr;
 }
 
-// What each field showed last, by its slot.
-double g_shown[5] = {0, 0, 0, 0, 0};
+// What each field showed last, by its slot; NaN before it showed anything, so that its first value
+// is shown whatever it is.
+constexpr double kNothing = std::numeric_limits<double>::quiet_NaN();
+double g_shown[5] = {kNothing, kNothing, kNothing, kNothing, kNothing};
 
 }  // namespace
 
@@ -59,7 +62,7 @@ bool Apply(ZVPartDoc* doc, Field field, std::string& text) {
 }
 
 void ResetShown() {
-    for (double& v : g_shown) v = 0;
+    for (double& v : g_shown) v = kNothing;
 }
 
 }  // namespace ZVSettingsBarModel

@@ -94,4 +94,11 @@ TEST_F(SettingsBar, FieldsKeepTheirTextWhileTheValueIsWhatTheyShowed) {
     EXPECT_EQ(boxes->Shown().size(), 1u);
 }
 
+// A new bar shows every value, 0 too: an upright note's angle is not left blank.
+TEST_F(SettingsBar, ANewBarShowsAZeroValue) {
+    ASSERT_EQ(doc.Set(102, 0.0, true), 0);
+    EXPECT_EQ(Bar::Show(&doc, Bar::kNoteAngle), std::optional<std::string>("0"));
+    EXPECT_FALSE(Bar::Show(&doc, Bar::kNoteAngle).has_value()) << "shown already";
+}
+
 }  // namespace

@@ -70,6 +70,7 @@ TEST_F(DimSettingsReplay, EveryPagesLinesReplayToTheSameSettings) {
     s.leadWit.SetComponentAttrib(DimLeadWitPageModel::kLeaderPart, 12, 3);
     s.leadWit.SetLeader(5);
     s.text.SetPrefixText("|DIA ");
+    s.text.SetSuffixText(" \"typ\" a\\b\nc");  // quotes, a backslash and a line break
     s.text.SetModifier(4);
     StartRecording();
     ASSERT_TRUE(s.sheet.Ok(0));
