@@ -229,10 +229,12 @@ Events Pass(Command& cmd, bool lineCommand) {
     std::vector<int> taken;  // the position steps answered, in order
     ZVCuttingPlaneLineAnim band;
     int step = 3, ends = 0;
-    // The part's section view with the sheet's choices, its notes as the title asks.
-    const auto makeView = [&] {
+    // The part's section view with the sheet's choices on `level`, its notes as the title asks. It
+    // joins the level first, so that its notes take the part's active note attributes.
+    const auto makeView = [&](ZVLevel& level) {
         auto* view = doc.GetGDoc().create<ZVSectionView>(nullptr, attrib, inst, nullptr, choice.projected,
                                                          choice.drawHLR);
+        level.add_entity(view);
         view->SetPartialView(choice.partial);
         (void)view->SetHatchSpacing(choice.hatchSpacing);
         // A projected view is drawn at the scale of the view it projects from.
@@ -400,8 +402,7 @@ Events Pass(Command& cmd, bool lineCommand) {
             zv_experiment change(&doc);
             ZVLevel* level = cmd.Level();
             if (level == nullptr) return EvEscape;
-            ZVSectionView* view = makeView();
-            level->add_entity(view);
+            ZVSectionView* view = makeView(*level);
             view->SetHalfHeightAndWidth(0.0, 0.0);
             view->PositionNotes(ZVCoord(0, 0, 0), ZVCoord(0, 0, 0));
             ZVCoord at;
@@ -468,8 +469,7 @@ Events Pass(Command& cmd, bool lineCommand) {
         zv_experiment change(&doc);
         ZVLevel* level = cmd.Level();
         if (level == nullptr) return EvEscape;
-        ZVSectionView* view = makeView();
-        level->add_entity(view);
+        ZVSectionView* view = makeView(*level);
         (void)view->SetNetMatrix(ZVMatrix(), false);
         view->SetSectionedSolids(sectioned);
         view->SetOtherSolids(others);
