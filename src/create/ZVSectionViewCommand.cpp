@@ -216,6 +216,12 @@ Events Pass(Command& cmd, bool lineCommand) {
             for (GAtom* a : atoms) g_forget(a);
         }
     } forget{{sheetView, templ, working}};
+    // The labels of the line are twice the active text height, like the title's "A-A".
+    ZVTextAttrib labelText;
+    doc.HandleTextAttrib(labelText, nullptr, true);
+    labelText.height *= 2.0;
+    templ->ZVText::SetAttrib(labelText);
+    working->ZVText::SetAttrib(labelText);
     templ->SetType(offered.lineType);
     templ->SetLabel(offered.label);
     templ->SetArrowHeadLength(ArrowSetting(doc, "CPLArrowHeadLength", 0.3));

@@ -384,19 +384,27 @@ TEST_F(SectionViewCommands, ScaleBreakLinesAndArrowChoicesAreKept) {
     }
 }
 
+// The title's notes take the active note height, the second twice that, as high as the line's label.
 TEST_F(SectionViewCommands, ALineWithATitleLeavesTheLineAndItsTwoNotes) {
+    ZVNoteAttrib note;
+    doc->HandleNoteAttrib(note, nullptr, true);
+    note.height = 0.2;
+    doc->SetNoteAttrib(note, true);
     choices.showTitle = true;
     choices.title = "SECTION";
     answers = {1};
     StartRecording();
     Run(std::string("command 41477\n") + kLine + "click active 30 0 0\n");
     EXPECT_EQ(Player()->Error(), "");
-    EXPECT_EQ(BuiltOf<ZVCuttingPlaneLine>().size(), 1u);
+    ASSERT_EQ(BuiltOf<ZVCuttingPlaneLine>().size(), 1u);
+    EXPECT_DOUBLE_EQ(BuiltOf<ZVCuttingPlaneLine>()[0]->GetHeight(), 0.4);
     EXPECT_TRUE(BuiltOf<ZVSectionView>().empty());
     const std::vector<ZVNote*> notes = BuiltOf<ZVNote>();
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0]->GetText(), "SECTION");
     EXPECT_EQ(notes[1]->GetText(), "A-A");
+    EXPECT_DOUBLE_EQ(notes[0]->GetHeight(), 0.2);
+    EXPECT_DOUBLE_EQ(notes[1]->GetHeight(), 0.4);
     // The notes are recorded as notes a replay makes again (the line has no export form).
     const std::unique_ptr<ZVPartDoc> fresh = ReplayFresh(Recorded());
     std::vector<ZVEntity*> replayed;
