@@ -540,9 +540,13 @@ Events Pass(Command& cmd, bool lineCommand) {
 
 }  // namespace
 
-int ZVSectionViewCommand::PickSolids(ZVPartDoc& doc, bool others, std::vector<ZVSolid*>& solids,
-                                     const std::vector<ZVSolid*>& locked) {
-    return SelectSolids(doc, nullptr, others ? kOtherSolidsPrompt : kSolidsPrompt, solids, locked);
+int ZVSectionViewCommand::PickSolids(ZVPartDoc& doc, const ZVSectionView& view, bool others,
+                                     std::vector<ZVSolid*>& solids, const std::vector<ZVSolid*>& locked) {
+    ZVDrawInst* inst = view.GetPrimaryInstance();
+    if (inst == nullptr)
+        if (const ZVCuttingPlaneLine* line = view.GetCuttingPlaneLine()) inst = line->GetDrawInst();
+    if (ZVSectionView::downcast(inst)) inst = nullptr;  // a section is never cut through
+    return SelectSolids(doc, inst, others ? kOtherSolidsPrompt : kSolidsPrompt, solids, locked);
 }
 
 ZVSectionViewChoices& ZVSectionViewCommand::Offered() {

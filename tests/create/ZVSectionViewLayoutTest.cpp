@@ -256,3 +256,27 @@ TEST_F(SectionViewLayout, TheTitleStandsUnderTheSectionInTheActiveNoteHeight) {
     const double centre = (low.x() + high.x()) / 2;
     EXPECT_NEAR((low1.x() + high2.x()) / 2, centre, kTol) << "centred on the view";
 }
+
+// The section page's pick buttons pick through the section's drawing view: its primary view, or
+// without one the view its cutting-plane line lies in. That view becomes the active one and the
+// plate, seen only through it, is taken.
+TEST_F(SectionViewLayout, ThePagesSolidPicksGoThroughTheSectionsDrawingView) {
+    ZVSolid* plate = MakePlate();
+    ASSERT_NE(plate, nullptr);
+    auto* line = store().create<ZVCuttingPlaneLine>();
+    views->add_entity(line);
+    front->Tag(line);
+    ASSERT_EQ(line->GetDrawInst(), front);
+    auto* unplaced = store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    views->add_entity(unplaced);
+    unplaced->SetCuttingPlaneLine(line);
+    for (ZVSectionView* view : {section, unplaced}) {
+        SCOPED_TRACE(view == section ? "primary view" : "the line's view");
+        sheet->SetActiveInstance(nullptr);
+        std::vector<ZVSolid*> solids;
+        Play("menu 3\nmenu 1\nclick active -9 -9 0\nclick active 9 9 0\naccept\n");
+        EXPECT_EQ(ZVSectionViewCommand::PickSolids(*doc, *view, false, solids, {}), 0) << Player()->Error();
+        EXPECT_EQ(solids, std::vector<ZVSolid*>{plate});
+        EXPECT_EQ(sheet->GetActiveInstance(), front);
+    }
+}
