@@ -16,6 +16,7 @@
 #include "entities/settings/ZVTextAttrib.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
+#include "entities/text/ZVTextEdit.h"
 #include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "tests/entities/drawing/ZVHandFile.h"
@@ -535,6 +536,38 @@ TEST_F(ZVSectionViewTest, ADraggedNoteKeepsItsOffsetWhenTheBorderChanges) {
     ZVCoord again1, again2;
     view->CalcNoteUserOffsets(again1, again2);
     EXPECT_LT((again1 - ZVCoord(1, 0, 0)).Magnitude(), 1e-9);
+}
+
+// A plane picked for an edit or a move hands it to its view: the view's own sheet opens, or the
+// whole view moves.
+TEST_F(ZVSectionViewTest, APlanesEditAndMoveWorkOnTheWholeView) {
+    ZVSectionView* view = View(Line(2));
+    ASSERT_EQ(view->GetNumPlanes(), 2u);
+    static ZVEntity* edited = nullptr;
+    edited = nullptr;
+    const ZVTextEdit::Runner before = ZVTextEdit::Get(ZVTextEdit::Sheet::SectionView);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::SectionView, [](ZVEntity& e) {
+        edited = &e;
+        return true;
+    });
+    struct Moves final : ZVSectionViewMoves {
+        ZVSectionView* moved = nullptr;
+        ZVCoord at;
+        Events Move(ZVSectionView& v, const ZVCoord& pick) override {
+            moved = &v;
+            at = pick;
+            return static_cast<Events>(0);
+        }
+    } moves;
+    ZVSectionViewMoves::Set(&moves);
+    ZVSectionViewPlane* plane = view->GetPlane(1);
+    EXPECT_EQ(plane->Edit(ZVCoord(1, 2, 0)), static_cast<Events>(0));
+    EXPECT_EQ(edited, view);
+    EXPECT_EQ(plane->Move(ZVCoord(3, 4, 0)), static_cast<Events>(0));
+    EXPECT_EQ(moves.moved, view);
+    EXPECT_EQ(moves.at, ZVCoord(3, 4, 0));
+    ZVSectionViewMoves::Set(nullptr);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::SectionView, before);
 }
 
 TEST_F(ZVSectionViewTest, TheLineTellsItsViewOfPlanesLabelsAndChanges) {
