@@ -172,6 +172,50 @@ TEST_F(ZVSectionViewTest, AFileRecordReadsBackWhole) {
     }
 }
 
+// Map entries naming an entity forgotten before the file was written drop when it is read, in the
+// view's maps and in its planes'; the others stay.
+TEST_F(ZVSectionViewTest, MapEntriesOfForgottenEntitiesDropOnRead) {
+    ZVSectionView* view = View(Line(1));
+    ZVSolid* cut = Solid();
+    ZVSolid* gone = Solid();
+    view->SetSectionedSolids({cut, gone});
+    auto* hatch = store().create<ZVHatch>();
+    view->add_entity(hatch);
+    view->AddHatchMapping(cut, hatch);
+    auto* lost = store().create<ZVHatch>();
+    view->add_entity(lost);
+    view->AddHatchMapping(gone, lost);
+    ZVLine* edge = Curve(0);
+    ZVLine* stray = Curve(1);
+    view->add_entity(edge);
+    view->add_entity(stray);
+    view->VisibleEdges().insert(cut, edge);
+    view->VisibleEdges().insert(cut, stray);
+    ZVSectionViewPlane::EdgeMap& planeMap = view->GetPlane(0)->Map(ZVSectionViewPlane::VisibleHatch);
+    planeMap.insert(cut, edge);
+    planeMap.insert(cut, stray);
+    planeMap.insert(gone, edge);
+    g_forget(stray);
+    g_forget(gone);
+
+    ZVStore again;
+    auto read = again.read(store().write({view, model}, g_encoding::binary));
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    auto* loaded = const_cast<ZVSectionView*>(FirstOf<ZVSectionView>(*read));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetSectionedSolids().size(), 1u);
+    const ZVSolid* lcut = loaded->GetSectionedSolids()[0];
+    EXPECT_EQ(loaded->GetNumHatches(), 1u);
+    EXPECT_NE(loaded->GetHatch(lcut), nullptr);
+    ASSERT_EQ(loaded->VisibleEdges().size(), 1u);
+    const ZVSectionViewPlane::EdgeMap& loadedMap = loaded->GetPlane(0)->Map(ZVSectionViewPlane::VisibleHatch);
+    EXPECT_EQ(loadedMap.size(), 1u) << "no entry is kept with an empty end";
+    const auto pairs = loadedMap.elements();
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].first, lcut);
+    EXPECT_NE(pairs[0].second, nullptr);
+}
+
 // The fields of a version-3 record after the instance's: a version-4 record without its list of
 // every entity made.
 void WriteVersion3(g_stream& s, ZVSectionView* view, ZVAtomSet<ZVSolid>& sectioned,
