@@ -216,6 +216,12 @@ Events Pass(Command& cmd, bool lineCommand) {
             for (GAtom* a : atoms) g_forget(a);
         }
     } forget{{sheetView, templ, working}};
+    // The labels of the line are twice the active text height, like the title's "A-A".
+    ZVTextAttrib labelText;
+    doc.HandleTextAttrib(labelText, nullptr, true);
+    labelText.height *= 2.0;
+    templ->ZVText::SetAttrib(labelText);
+    working->ZVText::SetAttrib(labelText);
     templ->SetType(offered.lineType);
     templ->SetLabel(offered.label);
     templ->SetArrowHeadLength(ArrowSetting(doc, "CPLArrowHeadLength", 0.3));
@@ -229,10 +235,12 @@ Events Pass(Command& cmd, bool lineCommand) {
     std::vector<int> taken;  // the position steps answered, in order
     ZVCuttingPlaneLineAnim band;
     int step = 3, ends = 0;
-    // The part's section view with the sheet's choices, its notes as the title asks.
-    const auto makeView = [&] {
+    // The part's section view with the sheet's choices on `level`, its notes as the title asks. It
+    // joins the level first, so that its notes take the part's active note attributes.
+    const auto makeView = [&](ZVLevel& level) {
         auto* view = doc.GetGDoc().create<ZVSectionView>(nullptr, attrib, inst, nullptr, choice.projected,
                                                          choice.drawHLR);
+        level.add_entity(view);
         view->SetPartialView(choice.partial);
         (void)view->SetHatchSpacing(choice.hatchSpacing);
         // A projected view is drawn at the scale of the view it projects from.
@@ -400,8 +408,7 @@ Events Pass(Command& cmd, bool lineCommand) {
             zv_experiment change(&doc);
             ZVLevel* level = cmd.Level();
             if (level == nullptr) return EvEscape;
-            ZVSectionView* view = makeView();
-            level->add_entity(view);
+            ZVSectionView* view = makeView(*level);
             view->SetHalfHeightAndWidth(0.0, 0.0);
             view->PositionNotes(ZVCoord(0, 0, 0), ZVCoord(0, 0, 0));
             ZVCoord at;
@@ -468,8 +475,7 @@ Events Pass(Command& cmd, bool lineCommand) {
         zv_experiment change(&doc);
         ZVLevel* level = cmd.Level();
         if (level == nullptr) return EvEscape;
-        ZVSectionView* view = makeView();
-        level->add_entity(view);
+        ZVSectionView* view = makeView(*level);
         (void)view->SetNetMatrix(ZVMatrix(), false);
         view->SetSectionedSolids(sectioned);
         view->SetOtherSolids(others);
@@ -534,9 +540,13 @@ Events Pass(Command& cmd, bool lineCommand) {
 
 }  // namespace
 
-int ZVSectionViewCommand::PickSolids(ZVPartDoc& doc, bool others, std::vector<ZVSolid*>& solids,
-                                     const std::vector<ZVSolid*>& locked) {
-    return SelectSolids(doc, nullptr, others ? kOtherSolidsPrompt : kSolidsPrompt, solids, locked);
+int ZVSectionViewCommand::PickSolids(ZVPartDoc& doc, const ZVSectionView& view, bool others,
+                                     std::vector<ZVSolid*>& solids, const std::vector<ZVSolid*>& locked) {
+    ZVDrawInst* inst = view.GetPrimaryInstance();
+    if (inst == nullptr)
+        if (const ZVCuttingPlaneLine* line = view.GetCuttingPlaneLine()) inst = line->GetDrawInst();
+    if (ZVSectionView::downcast(inst)) inst = nullptr;  // a section is never cut through
+    return SelectSolids(doc, inst, others ? kOtherSolidsPrompt : kSolidsPrompt, solids, locked);
 }
 
 ZVSectionViewChoices& ZVSectionViewCommand::Offered() {

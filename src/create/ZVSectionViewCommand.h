@@ -78,7 +78,9 @@ public:
     // The solids prompt of the commands, for the pages that pick a view's solids again: 10615 for
     // the other solids, else 10614; solids in `locked` are not taken. 0 with at least one solid
     // (a selection without any says 4516 and asks again), else the event that ended the prompt.
-    static int PickSolids(ZVPartDoc& doc, bool others, std::vector<ZVSolid*>& solids,
+    // On a sheet the solids are picked through the section's drawing view (its primary view, else
+    // the view its cutting-plane line lies in), which becomes the sheet's active view.
+    static int PickSolids(ZVPartDoc& doc, const ZVSectionView& view, bool others, std::vector<ZVSolid*>& solids,
                           const std::vector<ZVSolid*>& locked);
 
     // What the next pass offers: kept from pass to pass while the program runs.

@@ -384,19 +384,27 @@ TEST_F(SectionViewCommands, ScaleBreakLinesAndArrowChoicesAreKept) {
     }
 }
 
+// The title's notes take the active note height, the second twice that, as high as the line's label.
 TEST_F(SectionViewCommands, ALineWithATitleLeavesTheLineAndItsTwoNotes) {
+    ZVNoteAttrib note;
+    doc->HandleNoteAttrib(note, nullptr, true);
+    note.height = 0.2;
+    doc->SetNoteAttrib(note, true);
     choices.showTitle = true;
     choices.title = "SECTION";
     answers = {1};
     StartRecording();
     Run(std::string("command 41477\n") + kLine + "click active 30 0 0\n");
     EXPECT_EQ(Player()->Error(), "");
-    EXPECT_EQ(BuiltOf<ZVCuttingPlaneLine>().size(), 1u);
+    ASSERT_EQ(BuiltOf<ZVCuttingPlaneLine>().size(), 1u);
+    EXPECT_DOUBLE_EQ(BuiltOf<ZVCuttingPlaneLine>()[0]->GetHeight(), 0.4);
     EXPECT_TRUE(BuiltOf<ZVSectionView>().empty());
     const std::vector<ZVNote*> notes = BuiltOf<ZVNote>();
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0]->GetText(), "SECTION");
     EXPECT_EQ(notes[1]->GetText(), "A-A");
+    EXPECT_DOUBLE_EQ(notes[0]->GetHeight(), 0.2);
+    EXPECT_DOUBLE_EQ(notes[1]->GetHeight(), 0.4);
     // The notes are recorded as notes a replay makes again (the line has no export form).
     const std::unique_ptr<ZVPartDoc> fresh = ReplayFresh(Recorded());
     std::vector<ZVEntity*> replayed;
@@ -460,11 +468,38 @@ TEST_F(SectionViewCommands, ASelectionWithoutSolidsIsRefusedAndAskedAgain) {
     Box();
     choices.showTitle = false;
     answers = {1};
-    // The window catches only the line's middle: no solid.
+    // The window catches only the line: no solid.
     Run(std::string("command 41488\n") + kLine +
-        "menu 3\nmenu 1\nclick active 20 20 0\nclick active 30 30 0\naccept\n" + kSectionWindow + "escape\n");
+        "menu 3\nmenu 1\nclick active 4 -21 0\nclick active 6 21 0\naccept\n" + kSectionWindow + "escape\n");
     EXPECT_TRUE(BuiltOf<ZVSectionView>().empty()) << "escaped at the placement";
     EXPECT_EQ(BuiltOf<ZVCuttingPlaneLine>().size(), 1u) << "the line stays";
+    // The solids mask leaves the selection nothing: it says so and the prompt asks again.
+    EXPECT_EQ(host.boxes.Shown().size(), 1u);
+}
+
+// While the other solids are asked for, the solids chosen for cutting cannot be picked: a window
+// around the cut box alone takes nothing and the prompt asks again.
+TEST_F(SectionViewCommands, TheOtherSolidsPromptTakesNoSolidChosenForCutting) {
+    ZVSolid* box = Box();
+    auto whole = ZVModellerPrimitives::Box(ZVCoord(0, 20, 0), 10, 10, 10);
+    ASSERT_TRUE(whole.ok());
+    ZVSolid* other = doc->InsertBody(*whole);
+    doc->PurgeUndo(true);
+    before = Entities();
+    choices.showTitle = false;
+    choices.selectOthers = true;
+    answers = {1};
+    Run(std::string("command 41488\n") + kLine + kSectionWindow + kSectionWindow +
+        "menu 3\nmenu 1\nclick active -1 -1 0\nclick active 11 31 0\naccept\nclick active 30 0 0\n");
+    EXPECT_EQ(Player()->Error(), "");
+    // The window around the cut box alone finds nothing it may take, and the prompt asks again.
+    EXPECT_EQ(host.boxes.Shown().size(), 1u);
+    // In a model the view ends as model entities: one hatch, the cut box's; the other box is
+    // shown whole beside it.
+    (void)box;
+    (void)other;
+    EXPECT_TRUE(BuiltOf<ZVSectionView>().empty());
+    EXPECT_EQ(BuiltOf<ZVHatch>().size(), 1u);
 }
 
 }  // namespace

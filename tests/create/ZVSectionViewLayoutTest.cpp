@@ -10,11 +10,15 @@
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVSectionView.h"
+#include "display/ZVFontManager.h"
+#include "entities/text/ZVNote.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -102,6 +106,52 @@ protected:
         views->add_entity(view);
         return view;
     }
+    // The sheet of the section commands answered OK with `chosen` and the label offered.
+    void AnswerSheet(const ZVSectionViewChoices& chosen) {
+        ZVSectionViewCommand::SetSheetFactory([chosen](ZVPartDoc&, ZVCuttingPlaneLine&, ZVSectionView&, bool,
+                                                       const ZVSectionViewChoices& offered) {
+            struct Ok final : ZVSectionViewSheetPort {
+                ZVSectionViewChoices c;
+                int Show() override { return 1; }
+                ZVSectionViewChoices Choices() const override { return c; }
+            };
+            auto sheet = std::make_unique<Ok>();
+            sheet->c = chosen;
+            sheet->c.label = offered.label;
+            return std::unique_ptr<ZVSectionViewSheetPort>(std::move(sheet));
+        });
+    }
+    // A plate made in the model, as a user makes it: back in the model, then on the sheet again.
+    // The views were drawn before the plate was made: the front view draws what it shows again,
+    // so that the plate can be picked through it.
+    ZVSolid* MakePlate() {
+        doc->LoadLayout(nullptr);
+        auto box = ZVModellerPrimitives::Box(ZVCoord(0, 0, 0), 1, 1, 1);
+        EXPECT_TRUE(box.ok());
+        if (!box.ok()) return nullptr;
+        ZVSolid* plate = doc->InsertBody(*box);
+        doc->LoadLayout(sheet);
+        EXPECT_EQ(sheet->SetActiveLevel(views), 0);
+        front->backup_view_geometry();
+        front->OnUpdate();
+        return plate;
+    }
+    // 41488 through the front view: a line across the plate at x = 0.5, the plate picked through
+    // the view, the section placed at (8, 3). The section made, or null.
+    ZVSectionView* CutThroughFront() {
+        ZVCoord a(0.5, -0.5, 0), b(0.5, 0, 0), c(0.5, 0.5, 0);
+        for (ZVCoord* p : {&a, &b, &c}) front->ToWorld(*p);
+        const auto at = [](const ZVCoord& p) {
+            return "click active " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " 0\n";
+        };
+        Run("command 41488\n" + ClickOn(front) + at(b) + at(a) + at(c) +
+            "menu 3\nmenu 1\nclick active -9 -9 0\nclick active 9 9 0\naccept\nclick active 8 3 0\n");
+        std::vector<ZVSectionView*> made;
+        for (ZVEntity* e : views->entities())
+            if (auto* v = ZVSectionView::downcast(e); v && v != section) made.push_back(v);
+        EXPECT_EQ(made.size(), 1u) << Player()->Error();
+        return made.size() == 1 ? made[0] : nullptr;
+    }
     // A click on the right edge of a view's border.
     static std::string ClickOn(const ZVDrawInst* inst) {
         ZVCoord edge(1, 0.3, 0);
@@ -144,49 +194,89 @@ TEST_F(SectionViewLayout, ASectionViewIsRefusedAsTheDrawingViewAndADrawingViewIs
 // the view (the view made active for the solids prompt), and the projected section takes the front
 // view's scale and stays linked to its line.
 TEST_F(SectionViewLayout, AProjectedSectionTakesTheScaleOfItsDrawingView) {
-    // The plate is made in the model, as a user makes it: back in the model, then on the sheet
-    // again. The views were drawn before the plate was made: the front view draws what it shows
-    // again, so that the plate can be picked through it.
-    doc->LoadLayout(nullptr);
-    auto box = ZVModellerPrimitives::Box(ZVCoord(0, 0, 0), 1, 1, 1);
-    ASSERT_TRUE(box.ok());
-    ZVSolid* plate = doc->InsertBody(*box);
+    ZVSolid* plate = MakePlate();
     ASSERT_NE(plate, nullptr);
     EXPECT_EQ(plate->Parent(), level) << "a model solid";
-    doc->LoadLayout(sheet);
-    ASSERT_EQ(sheet->SetActiveLevel(views), 0);
-    front->backup_view_geometry();
-    front->OnUpdate();
     front->SetScale(2.0);
     ZVSectionViewChoices chosen;
     chosen.showTitle = false;
     chosen.projected = true;
-    ZVSectionViewCommand::SetSheetFactory([&](ZVPartDoc&, ZVCuttingPlaneLine&, ZVSectionView&, bool,
-                                              const ZVSectionViewChoices& offered) {
-        struct Ok final : ZVSectionViewSheetPort {
-            ZVSectionViewChoices c;
-            int Show() override { return 1; }
-            ZVSectionViewChoices Choices() const override { return c; }
-        };
-        auto sheet = std::make_unique<Ok>();
-        sheet->c = chosen;
-        sheet->c.label = offered.label;
-        return std::unique_ptr<ZVSectionViewSheetPort>(std::move(sheet));
-    });
-    ZVCoord a(0.5, -0.5, 0), b(0.5, 0, 0), c(0.5, 0.5, 0);
-    for (ZVCoord* p : {&a, &b, &c}) front->ToWorld(*p);
-    const auto at = [](const ZVCoord& p) {
-        return "click active " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " 0\n";
-    };
-    Run("command 41488\n" + ClickOn(front) + at(b) + at(a) + at(c) +
-        "menu 3\nmenu 1\nclick active -9 -9 0\nclick active 9 9 0\naccept\nclick active 8 3 0\n");
-    std::vector<ZVSectionView*> made;
-    for (ZVEntity* e : views->entities())
-        if (auto* v = ZVSectionView::downcast(e); v && v != section) made.push_back(v);
-    ASSERT_EQ(made.size(), 1u) << Player()->Error();
-    EXPECT_DOUBLE_EQ(made[0]->GetScale(), 2.0);
-    EXPECT_EQ(made[0]->GetPrimaryInstance(), front);
-    ASSERT_NE(made[0]->GetCuttingPlaneLine(), nullptr);
-    EXPECT_EQ(made[0]->GetCuttingPlaneLine()->GetSectionView(), made[0]) << "linked in a layout";
+    AnswerSheet(chosen);
+    ZVSectionView* made = CutThroughFront();
+    ASSERT_NE(made, nullptr);
+    EXPECT_DOUBLE_EQ(made->GetScale(), 2.0);
+    EXPECT_EQ(made->GetPrimaryInstance(), front);
+    ASSERT_NE(made->GetCuttingPlaneLine(), nullptr);
+    EXPECT_EQ(made->GetCuttingPlaneLine()->GetSectionView(), made) << "linked in a layout";
     EXPECT_EQ(sheet->GetActiveInstance(), front) << "the solids were picked through the front view";
+}
+
+// The title of a section cut on a sheet, in the build's fonts: "SECTION" and "A-A" (the line's
+// label doubled) in the part's active note height (the second twice as high), side by side under
+// the section's border a character apart, centred on the view, their bottoms level and the taller
+// one's top half its height below the border.
+TEST_F(SectionViewLayout, TheTitleStandsUnderTheSectionInTheActiveNoteHeight) {
+    ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
+    struct Fonts {
+        ~Fonts() { ZVFontManager::Terminate(); }
+    } fonts;
+    ZVNoteAttrib active;
+    doc->HandleNoteAttrib(active, nullptr, true);
+    active.height = 0.2;
+    doc->SetNoteAttrib(active, true);
+    ASSERT_NE(MakePlate(), nullptr);
+    ZVSectionViewChoices chosen;
+    chosen.showTitle = true;
+    chosen.title = "SECTION";
+    AnswerSheet(chosen);
+    ZVSectionView* made = CutThroughFront();
+    ASSERT_NE(made, nullptr);
+    ZVNote* first = made->GetFirstNote();
+    ZVNote* second = made->GetSecondNote();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(made->GetText1(), "SECTION");
+    ASSERT_NE(made->GetCuttingPlaneLine(), nullptr);
+    const std::string label = made->GetCuttingPlaneLine()->GetLabel();
+    EXPECT_EQ(made->GetText2(), label + "-" + label);
+    EXPECT_DOUBLE_EQ(first->GetHeight(), 0.2) << "the active note height";
+    EXPECT_DOUBLE_EQ(second->GetHeight(), 0.4);
+
+    ZVCoord low, high, low1, high1, low2, high2;
+    ASSERT_EQ(made->BBox(low, high, nullptr, nullptr), 0);
+    ASSERT_EQ(first->BBox(low1, high1, nullptr, nullptr), 0);
+    ASSERT_EQ(second->BBox(low2, high2, nullptr, nullptr), 0);
+    ASSERT_LT(low.y(), high.y()) << "the section has a border";
+    ASSERT_GT(high1.x() - low1.x(), 0.2) << "the text measured in its font";
+    constexpr double kTol = 1e-9;
+    EXPECT_NEAR(low1.y(), low2.y(), kTol) << "bottoms level";
+    EXPECT_NEAR(std::max(high1.y(), high2.y()), low.y() - 0.2, kTol) << "half the second height below";
+    EXPECT_LT(high1.x(), low2.x()) << "the first note to the left of the second";
+    EXPECT_NEAR(low2.x() - high1.x(), 0.2 * first->GetAspect(), kTol) << "a character width apart";
+    const double centre = (low.x() + high.x()) / 2;
+    EXPECT_NEAR((low1.x() + high2.x()) / 2, centre, kTol) << "centred on the view";
+}
+
+// The section page's pick buttons pick through the section's drawing view: its primary view, or
+// without one the view its cutting-plane line lies in. That view becomes the active one and the
+// plate, seen only through it, is taken.
+TEST_F(SectionViewLayout, ThePagesSolidPicksGoThroughTheSectionsDrawingView) {
+    ZVSolid* plate = MakePlate();
+    ASSERT_NE(plate, nullptr);
+    auto* line = store().create<ZVCuttingPlaneLine>();
+    views->add_entity(line);
+    front->Tag(line);
+    ASSERT_EQ(line->GetDrawInst(), front);
+    auto* unplaced = store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+    views->add_entity(unplaced);
+    unplaced->SetCuttingPlaneLine(line);
+    for (ZVSectionView* view : {section, unplaced}) {
+        SCOPED_TRACE(view == section ? "primary view" : "the line's view");
+        sheet->SetActiveInstance(nullptr);
+        std::vector<ZVSolid*> solids;
+        Play("menu 3\nmenu 1\nclick active -9 -9 0\nclick active 9 9 0\naccept\n");
+        EXPECT_EQ(ZVSectionViewCommand::PickSolids(*doc, *view, false, solids, {}), 0) << Player()->Error();
+        EXPECT_EQ(solids, std::vector<ZVSolid*>{plate});
+        EXPECT_EQ(sheet->GetActiveInstance(), front);
+    }
 }

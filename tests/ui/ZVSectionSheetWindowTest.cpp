@@ -3,7 +3,9 @@
 // and the section command (played by the macro tool at the plate the build saves), opened in the
 // main window's layout frame on a real display: the view's picture agrees with the software
 // renderer's picture of the same camera within the share the other window tests allow and ink for
-// ink within a pixel.
+// ink within a pixel. The window knows the build's fonts, as the program does from its start, so
+// that texts are measured and stand centred on their anchors.
+#include "display/ZVFontManager.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
@@ -11,6 +13,7 @@
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/structure/ZVLevel.h"
+#include "entities/text/ZVNote.h"
 #include "tests/ui/ZVPartWindowFixture.h"
 #include "tests/ui/ZVSheetWindowChecks.h"
 #include "ui/ZVLayoutFrame.h"
@@ -25,6 +28,7 @@ namespace {
 class ZVSectionSheetWindowTest : public ZVPartWindowFixture {
 protected:
     void SetUp() override {
+        ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
         host.onGraphicsError = &ZVGraphicsErrorHandler::Handle;
         HBaseView::ResetStatics();
         ZVGraphicsStartup::InitHoops();
@@ -50,6 +54,7 @@ protected:
         CloseAll();
         ZVPartDoc::SetFrameMaker(nullptr);
         maker.reset();
+        ZVFontManager::Terminate();
     }
 
     std::unique_ptr<ZVPartFrameMaker> maker;
@@ -93,6 +98,17 @@ TEST_F(ZVSectionSheetWindowTest, TheSheetShowsThePlatesViewTheLineThroughItAndIt
     EXPECT_FALSE(section->entities().empty()) << "the cut's edges";
     EXPECT_EQ(section->GetText1(), "SECTION");
     EXPECT_EQ(section->GetText2(), "A-A");
+    // The title stands under the section, on the paper.
+    ZVCoord low, high;
+    ASSERT_EQ(section->BBox(low, high, nullptr, nullptr), 0);
+    for (const ZVNote* note : {section->GetFirstNote(), section->GetSecondNote()}) {
+        ZVCoord noteLow, noteHigh;
+        ASSERT_EQ(note->BBox(noteLow, noteHigh, nullptr, nullptr), 0);
+        EXPECT_LT(noteHigh.y(), low.y()) << std::string(note->GetText());
+        EXPECT_GT(noteLow.y(), 0.0) << std::string(note->GetText());
+        EXPECT_GT(noteLow.x(), 0.0) << std::string(note->GetText());
+        EXPECT_LT(noteHigh.x(), sheet->GetPaperXSize()) << std::string(note->GetText());
+    }
 
     part->LoadLayout(sheet);
     ASSERT_TRUE(part->InLayoutMode());

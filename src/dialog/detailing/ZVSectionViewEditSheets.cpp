@@ -359,7 +359,7 @@ void ZVSectionViewEditSheet::PickSolids(bool others) {
         ZVPartDoc* doc = PartOf(view_);
         if (doc == nullptr) return;
         ZVTempEnable aside(MainWindow(), this);
-        event = ZVSectionViewCommand::PickSolids(*doc, others, solids, locked);
+        event = ZVSectionViewCommand::PickSolids(*doc, view_, others, solids, locked);
     }
     if (!picker_ && !ZVTempEnable::ReturnToDialog(*this, event)) return;
     if (event != 0) return;

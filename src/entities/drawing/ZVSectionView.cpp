@@ -65,6 +65,9 @@ void ZVSectionViewPlane::stream(g_stream& s) {
     const std::uint16_t version = s.is_reading() ? s.type_version(Type) : Type.version();
     if (version >= 2) {
         for (EdgeMap& m : maps_) s << m;
+        // Entries naming an entity that was not written (forgotten before the file was) drop.
+        if (s.is_reading() && s.kind() == g_stream::file)
+            for (EdgeMap& m : maps_) m.compact();
     } else {
         // Version 1 kept a solid map and one edge map that no later record uses.
         ZVAtomPairList<ZVEntity, ZVEntity> solids, edges;

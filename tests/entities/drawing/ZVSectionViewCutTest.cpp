@@ -293,6 +293,36 @@ TEST_F(ZVSectionViewCutTest, TheJointOfTwoSegmentsIsNeverDrawnAndTheirBordersAre
     EXPECT_GT(hatch->GetNumLines(), 0u);
 }
 
+// A segment whose two ends fall on one point is passed over; the other segment is cut as it would be
+// alone, and the plane of the passed one keeps nothing.
+TEST_F(ZVSectionViewCutTest, ADegenerateSegmentIsSkippedAndTheOtherIsCut) {
+    ZVSolid* solid = Box(ZVCoord(0, 0, 0));
+    auto* line = Add(store().create<ZVCuttingPlaneLine>());
+    // Cutting at x = 3 from y = -20 to 5; the second segment's ends both fall at (7, 5).
+    const ZVCoord at[] = {{3, -20, 0}, {3, 0, 0}, {3, 5, 0}, {7, 8, 0}, {7, 5, 0}};
+    for (unsigned k = 0; k < 5; ++k) {
+        line->AddPosition(k == 0 || k == 4 ? 0 : 1);
+        line->SetCoord(k, at[k]);
+    }
+    ZVSectionView* view = View(line, {solid});
+    ZVSectionFlagScope creating(g_bCreatingSectionView, true);
+    ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+    EXPECT_FALSE(view->IsRecutPending());
+    ASSERT_EQ(view->GetNumPlanes(), 2u);
+    const auto held = [](const ZVSectionViewPlane* plane) {
+        std::vector<ZVEntity*> out;
+        plane->GetPHLEntities(out);
+        return out.size();
+    };
+    EXPECT_GT(held(view->GetPlane(0)), 0u);
+    EXPECT_EQ(held(view->GetPlane(1)), 0u);
+    // The first segment's cut face, 5 wide (y = 0 to 5) and 10 high, is hatched.
+    const std::multiset<double> sides = BorderLengths(HatchBorders(*view));
+    EXPECT_EQ(sides.count(5), 2u);
+    EXPECT_GE(sides.count(10), 1u);
+    EXPECT_NE(view->GetHatch(solid), nullptr);
+}
+
 TEST_F(ZVSectionViewCutTest, APartialViewEndsInTheSameBreakLinesAtEveryRecut) {
     auto box = ZVModellerPrimitives::Box(ZVCoord(0, -30, 0), 10, 60, 10);
     ASSERT_TRUE(box.ok());

@@ -16,6 +16,7 @@
 #include "entities/settings/ZVTextAttrib.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
+#include "entities/text/ZVTextEdit.h"
 #include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "tests/entities/drawing/ZVHandFile.h"
@@ -169,6 +170,50 @@ TEST_F(ZVSectionViewTest, AFileRecordReadsBackWhole) {
         EXPECT_FALSE(loaded->IsRecutPending());
         EXPECT_EQ(loaded->GetHatchSpacing(), 0.25);
     }
+}
+
+// Map entries naming an entity forgotten before the file was written drop when it is read, in the
+// view's maps and in its planes'; the others stay.
+TEST_F(ZVSectionViewTest, MapEntriesOfForgottenEntitiesDropOnRead) {
+    ZVSectionView* view = View(Line(1));
+    ZVSolid* cut = Solid();
+    ZVSolid* gone = Solid();
+    view->SetSectionedSolids({cut, gone});
+    auto* hatch = store().create<ZVHatch>();
+    view->add_entity(hatch);
+    view->AddHatchMapping(cut, hatch);
+    auto* lost = store().create<ZVHatch>();
+    view->add_entity(lost);
+    view->AddHatchMapping(gone, lost);
+    ZVLine* edge = Curve(0);
+    ZVLine* stray = Curve(1);
+    view->add_entity(edge);
+    view->add_entity(stray);
+    view->VisibleEdges().insert(cut, edge);
+    view->VisibleEdges().insert(cut, stray);
+    ZVSectionViewPlane::EdgeMap& planeMap = view->GetPlane(0)->Map(ZVSectionViewPlane::VisibleHatch);
+    planeMap.insert(cut, edge);
+    planeMap.insert(cut, stray);
+    planeMap.insert(gone, edge);
+    g_forget(stray);
+    g_forget(gone);
+
+    ZVStore again;
+    auto read = again.read(store().write({view, model}, g_encoding::binary));
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    auto* loaded = const_cast<ZVSectionView*>(FirstOf<ZVSectionView>(*read));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetSectionedSolids().size(), 1u);
+    const ZVSolid* lcut = loaded->GetSectionedSolids()[0];
+    EXPECT_EQ(loaded->GetNumHatches(), 1u);
+    EXPECT_NE(loaded->GetHatch(lcut), nullptr);
+    ASSERT_EQ(loaded->VisibleEdges().size(), 1u);
+    const ZVSectionViewPlane::EdgeMap& loadedMap = loaded->GetPlane(0)->Map(ZVSectionViewPlane::VisibleHatch);
+    EXPECT_EQ(loadedMap.size(), 1u) << "no entry is kept with an empty end";
+    const auto pairs = loadedMap.elements();
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].first, lcut);
+    EXPECT_NE(pairs[0].second, nullptr);
 }
 
 // The fields of a version-3 record after the instance's: a version-4 record without its list of
@@ -535,6 +580,38 @@ TEST_F(ZVSectionViewTest, ADraggedNoteKeepsItsOffsetWhenTheBorderChanges) {
     ZVCoord again1, again2;
     view->CalcNoteUserOffsets(again1, again2);
     EXPECT_LT((again1 - ZVCoord(1, 0, 0)).Magnitude(), 1e-9);
+}
+
+// A plane picked for an edit or a move hands it to its view: the view's own sheet opens, or the
+// whole view moves.
+TEST_F(ZVSectionViewTest, APlanesEditAndMoveWorkOnTheWholeView) {
+    ZVSectionView* view = View(Line(2));
+    ASSERT_EQ(view->GetNumPlanes(), 2u);
+    static ZVEntity* edited = nullptr;
+    edited = nullptr;
+    const ZVTextEdit::Runner before = ZVTextEdit::Get(ZVTextEdit::Sheet::SectionView);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::SectionView, [](ZVEntity& e) {
+        edited = &e;
+        return true;
+    });
+    struct Moves final : ZVSectionViewMoves {
+        ZVSectionView* moved = nullptr;
+        ZVCoord at;
+        Events Move(ZVSectionView& v, const ZVCoord& pick) override {
+            moved = &v;
+            at = pick;
+            return static_cast<Events>(0);
+        }
+    } moves;
+    ZVSectionViewMoves::Set(&moves);
+    ZVSectionViewPlane* plane = view->GetPlane(1);
+    EXPECT_EQ(plane->Edit(ZVCoord(1, 2, 0)), static_cast<Events>(0));
+    EXPECT_EQ(edited, view);
+    EXPECT_EQ(plane->Move(ZVCoord(3, 4, 0)), static_cast<Events>(0));
+    EXPECT_EQ(moves.moved, view);
+    EXPECT_EQ(moves.at, ZVCoord(3, 4, 0));
+    ZVSectionViewMoves::Set(nullptr);
+    ZVTextEdit::Register(ZVTextEdit::Sheet::SectionView, before);
 }
 
 TEST_F(ZVSectionViewTest, TheLineTellsItsViewOfPlanesLabelsAndChanges) {
