@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "app/documents/ZVPartDump.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/solids/ZVSolid.h"
 #include "macro/ZVMLInterpreter.h"
 #include "modeller/ZVModellerBodyKeys.h"
@@ -442,6 +444,105 @@ TEST_F(ZVLocalOpsTest, AChainOfBlendsTakesANewRadiusAndTheSmallerBlendRunningInI
         EXPECT_EQ(now.count(200) > 0, c.radius > 0);
         ASSERT_TRUE(doc.Undo());
         EXPECT_NEAR(Volume(*solid), before, 1e-6);
+    }
+}
+
+// Each function's recorded line, run in a fresh part made the same way, gives the part the function's own
+// run gave: equal model dumps (every entity by ID, with the solids' edges' points) and equal volumes.
+TEST_F(ZVLocalOpsTest, EachLineReplaysIntoAFreshPartToTheSameDump) {
+    const auto holed = [] {
+        auto plate = ZVModellerPrimitives::Box({0, 0, 0}, 40, 40, 10);
+        auto drill = ZVModellerPrimitives::Cylinder({20, 20, -1}, {0, 0, 1}, 5, 12);
+        auto body = ZVModellerPrimitives::Subtract(*plate, *drill);
+        return body->body;
+    };
+    const auto cup = [] {
+        auto outer = ZVModellerPrimitives::Box({0, 0, 0}, 40, 30, 20);
+        auto hollow = ZVModellerPrimitives::Box({2, 2, 2}, 36, 26, 30);
+        return ZVModellerPrimitives::Subtract(*outer, *hollow)->body;
+    };
+    const auto rounded = [] {
+        const TopoDS_Shape block = BRepPrimAPI_MakeBox(20, 20, 10).Shape();
+        BRepFilletAPI_MakeFillet round(block);
+        for (TopExp_Explorer e(block, TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge edge = TopoDS::Edge(e.Current());
+            const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)), b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+            if (a.Z() == 10 && b.Z() == 10 && a.Y() == 0 && b.Y() == 0) round.Add(2, edge);
+        }
+        round.Build();
+        return ZVModellerShapeAccess::Wrap(round.Shape());
+    };
+    const auto boss = [] {
+        auto tall = ZVModellerPrimitives::Box({0, 0, 0}, 40, 40, 18);
+        auto slab = ZVModellerPrimitives::Box({0, 0, 10}, 40, 40, 8);
+        auto pin = ZVModellerPrimitives::Cylinder({20, 20, 2}, {0, 0, 1}, 5, 30);
+        auto tool = ZVModellerPrimitives::Subtract(*slab, *pin);
+        return ZVModellerPrimitives::Subtract(*tall, tool->body)->body;
+    };
+    const auto curved = [](ZVSolidFace* f) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+        return frame.ok() && !frame->has_value();
+    };
+    const auto atHeight = [](double z) {
+        return [z](ZVSolidFace* f) {
+            auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+            return frame.ok() && frame->has_value() && std::abs((*frame)->centroid.z() - z) < 1e-9;
+        };
+    };
+    using Pick = std::function<bool(ZVSolidFace*)>;
+    const struct {
+        const char* name;
+        std::function<ZVModellerShape()> body;
+        Pick pick;
+        double value;
+    } cases[] = {
+        {"HoleDemo", holed, curved, 4},
+        {"ShellDemo", cup, atHeight(20), 1},
+        {"ReBlendDemo", rounded, curved, 3},
+        {"PruneDemo", boss, [&](ZVSolidFace* f) { return curved(f) || atHeight(18)(f); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVPartDoc original, fresh;
+        ZVSolid* solids[2] = {nullptr, nullptr};
+        for (ZVPartDoc* part : {&original, &fresh}) {
+            ASSERT_NE(part->GetActiveLevel(true), nullptr);
+            solids[part == &fresh] = part->InsertBody(c.body());
+            ASSERT_NE(solids[part == &fresh], nullptr);
+            part->NoteState(true);
+        }
+        std::vector<ZVSolidFace*> faces;
+        for (ZVSolidFace* f : solids[0]->GetFaces())
+            if (c.pick(f)) faces.push_back(f);
+        ASSERT_FALSE(faces.empty());
+        std::string reason;
+        const std::string name = c.name;
+        int rc = 29;
+        if (name == "HoleDemo") rc = ZVLocalOps::Hole(*faces.front(), c.value, reason);
+        if (name == "ShellDemo") rc = ZVLocalOps::Shell(faces, c.value, reason);
+        if (name == "ReBlendDemo") rc = ZVLocalOps::ReBlend(faces, c.value, reason);
+        if (name == "PruneDemo") rc = ZVLocalOps::Prune(faces, reason);
+        ASSERT_EQ(rc, 0) << reason;
+        original.NoteState(true);
+        const std::vector<const ZVEntity*> named(faces.begin(), faces.end());
+        const std::string line = ZVLocalOps::Statement(c.name, c.value, named);
+        ZVMLInterpreter replay(fresh);
+        const ZVStatus st = replay.RunText(line, "localop.zml");
+        ASSERT_TRUE(st.ok()) << st.error().message << "\n" << line;
+        fresh.NoteState(true);
+
+        EXPECT_EQ(ZVPartDump::Model(fresh), ZVPartDump::Model(original)) << line;
+        const auto volumes = [](ZVPartDoc& part) {
+            std::vector<double> v;
+            for (GAtom* a : part.GetDatabase()->solid_list().elements())
+                if (const ZVSolid* solid = ZVSolid::downcast(a))
+                    v.push_back(ZVModellerSolidOps::Volume(solid->GetBody(true)));
+            return v;
+        };
+        const std::vector<double> want = volumes(original), got = volumes(fresh);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(got.size(), name == "PruneDemo" ? 2u : 1u);
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9);
     }
 }
 
