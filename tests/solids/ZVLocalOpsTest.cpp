@@ -24,6 +24,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/solids/ZVSolid.h"
 #include "macro/ZVMLInterpreter.h"
+#include "modeller/ZVInterruptChecker.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerFaceAnalysis.h"
 #include "modeller/ZVModellerFaces.h"
@@ -447,9 +448,14 @@ TEST_F(ZVLocalOpsTest, AChainOfBlendsTakesANewRadiusAndTheSmallerBlendRunningInI
     }
 }
 
-// Each function's recorded line, run in a fresh part made the same way, gives the part the function's own
-// run gave: equal model dumps (every entity by ID, with the solids' edges' points) and equal volumes.
-TEST_F(ZVLocalOpsTest, EachLineReplaysIntoAFreshPartToTheSameDump) {
+// One body for each function, the faces it is run on, and the value it is given.
+struct OpCase {
+    const char* name;
+    std::function<ZVModellerShape()> body;
+    std::function<bool(ZVSolidFace*)> pick;
+    double value;
+};
+std::vector<OpCase> OpCases() {
     const auto holed = [] {
         auto plate = ZVModellerPrimitives::Box({0, 0, 0}, 40, 40, 10);
         auto drill = ZVModellerPrimitives::Cylinder({20, 20, -1}, {0, 0, 1}, 5, 12);
@@ -489,19 +495,34 @@ TEST_F(ZVLocalOpsTest, EachLineReplaysIntoAFreshPartToTheSameDump) {
             return frame.ok() && frame->has_value() && std::abs((*frame)->centroid.z() - z) < 1e-9;
         };
     };
-    using Pick = std::function<bool(ZVSolidFace*)>;
-    const struct {
-        const char* name;
-        std::function<ZVModellerShape()> body;
-        Pick pick;
-        double value;
-    } cases[] = {
+    return {
         {"HoleDemo", holed, curved, 4},
         {"ShellDemo", cup, atHeight(20), 1},
         {"ReBlendDemo", rounded, curved, 3},
-        {"PruneDemo", boss, [&](ZVSolidFace* f) { return curved(f) || atHeight(18)(f); }, 0},
+        {"PruneDemo", boss, [=](ZVSolidFace* f) { return curved(f) || atHeight(18)(f); }, 0},
     };
-    for (const auto& c : cases) {
+}
+
+// The function's work on the faces, without prompts.
+int RunOp(const OpCase& c, const std::vector<ZVSolidFace*>& faces, std::string& reason) {
+    const std::string name = c.name;
+    if (name == "HoleDemo") return ZVLocalOps::Hole(*faces.front(), c.value, reason);
+    if (name == "ShellDemo") return ZVLocalOps::Shell(faces, c.value, reason);
+    if (name == "ReBlendDemo") return ZVLocalOps::ReBlend(faces, c.value, reason);
+    return ZVLocalOps::Prune(faces, reason);
+}
+
+std::vector<ZVSolidFace*> Picked(const OpCase& c, const ZVSolid& solid) {
+    std::vector<ZVSolidFace*> faces;
+    for (ZVSolidFace* f : solid.GetFaces())
+        if (c.pick(f)) faces.push_back(f);
+    return faces;
+}
+
+// Each function's recorded line, run in a fresh part made the same way, gives the part the function's own
+// run gave: equal model dumps (every entity by ID, with the solids' edges' points) and equal volumes.
+TEST_F(ZVLocalOpsTest, EachLineReplaysIntoAFreshPartToTheSameDump) {
+    for (const OpCase& c : OpCases()) {
         SCOPED_TRACE(c.name);
         ZVPartDoc original, fresh;
         ZVSolid* solids[2] = {nullptr, nullptr};
@@ -511,18 +532,11 @@ TEST_F(ZVLocalOpsTest, EachLineReplaysIntoAFreshPartToTheSameDump) {
             ASSERT_NE(solids[part == &fresh], nullptr);
             part->NoteState(true);
         }
-        std::vector<ZVSolidFace*> faces;
-        for (ZVSolidFace* f : solids[0]->GetFaces())
-            if (c.pick(f)) faces.push_back(f);
+        const std::vector<ZVSolidFace*> faces = Picked(c, *solids[0]);
         ASSERT_FALSE(faces.empty());
         std::string reason;
         const std::string name = c.name;
-        int rc = 29;
-        if (name == "HoleDemo") rc = ZVLocalOps::Hole(*faces.front(), c.value, reason);
-        if (name == "ShellDemo") rc = ZVLocalOps::Shell(faces, c.value, reason);
-        if (name == "ReBlendDemo") rc = ZVLocalOps::ReBlend(faces, c.value, reason);
-        if (name == "PruneDemo") rc = ZVLocalOps::Prune(faces, reason);
-        ASSERT_EQ(rc, 0) << reason;
+        ASSERT_EQ(RunOp(c, faces, reason), 0) << reason;
         original.NoteState(true);
         const std::vector<const ZVEntity*> named(faces.begin(), faces.end());
         const std::string line = ZVLocalOps::Statement(c.name, c.value, named);
@@ -543,6 +557,40 @@ TEST_F(ZVLocalOpsTest, EachLineReplaysIntoAFreshPartToTheSameDump) {
         ASSERT_EQ(got.size(), want.size());
         EXPECT_EQ(got.size(), name == "PruneDemo" ? 2u : 1u);
         for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9);
+    }
+}
+
+
+// Escape while the modeller works: each function stops at the kernel's next question, the solid is as it
+// was, no solids state stays open and no solid is added. Without the Escape the same work goes through.
+TEST_F(ZVLocalOpsTest, EscapeDuringAnOperationLeavesTheSolidAsItWas) {
+    for (const OpCase& c : OpCases()) {
+        SCOPED_TRACE(c.name);
+        ZVSolid* solid = doc.InsertBody(c.body());
+        ASSERT_NE(solid, nullptr);
+        doc.NoteState(true);
+        const ZVModellerShape body = solid->GetBody(true);
+        const std::size_t solids = doc.GetDatabase()->solid_list().elements().size();
+        const std::vector<ZVSolidFace*> faces = Picked(c, *solid);
+        ASSERT_FALSE(faces.empty());
+        int asked = 0;
+        const ZVInterruptChecker::Question previous = ZVInterruptChecker::Install([&](const char*) {
+            ++asked;
+            return true;
+        });
+        std::string reason;
+        const int rc = RunOp(c, faces, reason);
+        (void)ZVInterruptChecker::Install(previous);
+        EXPECT_NE(rc, 0);
+        EXPECT_GE(asked, 1);
+        EXPECT_TRUE(solid->GetBody(true).IsSame(body));
+        EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
+        EXPECT_EQ(doc.GetDatabase()->solid_list().elements().size(), solids);
+        ASSERT_EQ(RunOp(c, Picked(c, *solid), reason), 0) << reason;
+        if (std::string(c.name) == "PruneDemo")
+            EXPECT_EQ(doc.GetDatabase()->solid_list().elements().size(), solids + 1);
+        else
+            EXPECT_FALSE(solid->GetBody(true).IsSame(body));
     }
 }
 
