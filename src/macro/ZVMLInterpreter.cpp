@@ -478,7 +478,6 @@ const ZVMLInterpreter::Run::Command ZVMLInterpreter::Run::kCommands[] = {
     {"TRIMBREAK", &Run::DoTrimBreak}, {"BREAKOPTIONS", &Run::DoBreakOptions},
     {"COMPOSITENAME", &Run::DoCompositeName}, {"REMOVECOMPOSITE", &Run::DoRemoveComposite},
     {"LOCALOP", &Run::DoLocalOp},
-    {"EXTRACTHL", &Run::DoExtractHL},
 };
 
 // "<Module>function": the module is one loaded already or found by its base name in the module

@@ -344,7 +344,8 @@ ZVModellerResult<std::vector<ZVHiddenLineSets>> ZVHiddenLineJob::Run(const std::
     });
 }
 
-ZVModellerResult<std::vector<ZVHiddenLineEdge>> ZVHiddenLineJob::RunEdges(const std::atomic<bool>* cancel) const {
+ZVModellerResult<std::vector<ZVHiddenLineEdge>> ZVHiddenLineJob::RunEdges(
+    const std::atomic<bool>* cancel, const std::function<void(int)>& progress) const {
     const char* operation =
         impl_->options.exact ? ZVModellerOperation::kHiddenLine : ZVModellerOperation::kPolyHiddenLine;
     if (Cancelled(cancel)) return Interrupted(operation);
@@ -359,8 +360,8 @@ ZVModellerResult<std::vector<ZVHiddenLineEdge>> ZVHiddenLineJob::RunEdges(const 
             if (edge.IsDone()) result.push_back({source, kind, ZVModellerShapeAccess::Wrap(edge.Edge())});
         };
         const ZVModellerOutcome outcome = impl_->options.exact
-                                              ? impl_->RunExact(cancel, {}, edges)
-                                              : impl_->RunTriangulated(cancel, {}, edges, pieces);
+                                              ? impl_->RunExact(cancel, progress, edges)
+                                              : impl_->RunTriangulated(cancel, progress, edges, pieces);
         if (!outcome.ok()) return outcome;
         return result;
     });
@@ -420,6 +421,8 @@ ZVModellerOutcome ZVHiddenLineJob::Impl::RunExact(const std::atomic<bool>* cance
         }
     };
     for (int s = 1; s <= algo->NbShapes(); ++s) {
+        // One step per body.
+        report(80 + 20 * (s - 1) / algo->NbShapes());
         if (Cancelled(cancel)) return Interrupted(operation);
         const CopiedBody& b = *solids[static_cast<std::size_t>(s - 1)];
         int v1 = 0, v2 = 0, e1 = 1, e2 = 0, f1 = 1, f2 = 0;

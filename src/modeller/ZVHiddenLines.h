@@ -106,9 +106,10 @@ public:
     [[nodiscard]] ZVModellerResult<std::vector<ZVHiddenLineSets>> Run(
         const std::atomic<bool>* cancel = nullptr, const std::function<void(int)>& progress = {}) const;
 
-    // The same lines as modeller edges, for commands that turn them into curves.
+    // The same lines as modeller edges, for commands that turn them into curves. On the exact way
+    // `progress` hears a step as each body's lines are read, and `cancel` is polled after each.
     [[nodiscard]] ZVModellerResult<std::vector<ZVHiddenLineEdge>> RunEdges(
-        const std::atomic<bool>* cancel = nullptr) const;
+        const std::atomic<bool>* cancel = nullptr, const std::function<void(int)>& progress = {}) const;
 
 private:
     struct Impl;

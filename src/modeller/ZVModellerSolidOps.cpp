@@ -59,6 +59,7 @@
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/detail/ZVModellerGuard.h"
 #include "modeller/detail/ZVModellerHistoryAccess.h"
+#include "modeller/detail/ZVModellerProgress.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {
@@ -171,7 +172,9 @@ ZVModellerResult<ZVModellerChange> OffsetFaceSet(const ZVModellerShape& body,
             offset.Initialize(shape, 0.0, 1e-6, BRepOffset_Skin, true, false, GeomAbs_Intersection);
             for (const auto& [face, distance] : offsets)
                 if (std::abs(distance) > 1e-12) offset.SetOffsetOnFace(face, distance);
-            offset.MakeOffsetShape();
+            const Handle(ZVModellerProgress) offsetStop = new ZVModellerProgress(operation);
+            offset.MakeOffsetShape(offsetStop->Start());
+            if (offsetStop->Stopped()) return offsetStop->Interrupted();
             if (!offset.IsDone() || offset.Shape().IsNull()) return ZVModellerNotDone(operation);
             TopoDS_Shape result = offset.Shape();
             // A single solid stands for the body as it was.
@@ -687,7 +690,9 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::RemoveFaces(const ZVModel
             defeaturing.AddFacesToRemove(faces);
             defeaturing.SetRunParallel(false);
             defeaturing.SetToFillHistory(true);
-            defeaturing.Build();
+            const Handle(ZVModellerProgress) defeaturingStop = new ZVModellerProgress(operation);
+            defeaturing.Build(defeaturingStop->Start());
+            if (defeaturingStop->Stopped()) return defeaturingStop->Interrupted();
             if (!defeaturing.IsDone() || defeaturing.Shape().IsNull()) return ZVModellerNotDone(operation);
             const ZVModellerShape made = ZVModellerShapeAccess::Wrap(defeaturing.Shape());
             return ZVModellerChange{made,
@@ -830,7 +835,9 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReShell(const ZVModellerS
                     ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key)));
             fill.SetRunParallel(false);
             fill.SetToFillHistory(true);
-            fill.Build();
+            const Handle(ZVModellerProgress) fillStop = new ZVModellerProgress(operation);
+            fill.Build(fillStop->Start());
+            if (fillStop->Stopped()) return fillStop->Interrupted();
             if (!fill.IsDone() || fill.Shape().IsNull()) return ZVModellerNotDone("api_remove_faces");
             const TopoDS_Shape filled = fill.Shape();
             Handle(BRepTools_History) history = HistoryOf(shape, fill);
@@ -861,8 +868,10 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReShell(const ZVModellerS
             }
             if (open.IsEmpty()) return ZVModellerNotDone(operation);
             BRepOffsetAPI_MakeThickSolid thick;
+            const Handle(ZVModellerProgress) thickStop = new ZVModellerProgress(operation);
             thick.MakeThickSolidByJoin(filled, open, -thickness, 1e-6, BRepOffset_Skin, false, false,
-                                       GeomAbs_Intersection);
+                                       GeomAbs_Intersection, false, thickStop->Start());
+            if (thickStop->Stopped()) return thickStop->Interrupted();
             if (!thick.IsDone() || thick.Shape().IsNull()) return ZVModellerNotDone(operation);
             history->Merge(HistoryOf(filled, thick));
             const ZVModellerShape made = ZVModellerShapeAccess::Wrap(thick.Shape());
@@ -898,7 +907,9 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlend(const ZVModellerS
             remove.AddFaceToRemove(faceOf(blendKey));
             remove.SetRunParallel(false);
             remove.SetToFillHistory(true);
-            remove.Build();
+            const Handle(ZVModellerProgress) removeStop = new ZVModellerProgress(operation);
+            remove.Build(removeStop->Start());
+            if (removeStop->Stopped()) return removeStop->Interrupted();
             if (!remove.IsDone() || remove.Shape().IsNull()) return ZVModellerNotDone("api_remove_faces");
             const TopoDS_Shape removed = remove.Shape();
             Handle(BRepTools_History) history = HistoryOf(shape, remove);
@@ -922,7 +933,9 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlend(const ZVModellerS
             if (shared.IsNull()) return ZVModellerNotDone(operation);
             BRepFilletAPI_MakeFillet blend(removed);
             blend.Add(radius, shared);
-            blend.Build();
+            const Handle(ZVModellerProgress) blendStop = new ZVModellerProgress(operation);
+            blend.Build(blendStop->Start());
+            if (blendStop->Stopped()) return blendStop->Interrupted();
             if (!blend.IsDone() || blend.Shape().IsNull()) return ZVModellerNotDone(operation);
             history->Merge(HistoryOf(removed, blend));
             const ZVModellerShape made = ZVModellerShapeAccess::Wrap(blend.Shape());
@@ -1057,7 +1070,9 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlendChain(const ZVMode
                 for (int key : r.faces) remove.AddFaceToRemove(faceOf(key));
             remove.SetRunParallel(false);
             remove.SetToFillHistory(true);
-            remove.Build();
+            const Handle(ZVModellerProgress) removeStop = new ZVModellerProgress(operation);
+            remove.Build(removeStop->Start());
+            if (removeStop->Stopped()) return removeStop->Interrupted();
             if (!remove.IsDone() || remove.Shape().IsNull()) return ZVModellerNotDone("api_remove_faces");
             TopoDS_Shape current = remove.Shape();
             Handle(BRepTools_History) history = HistoryOf(shape, remove);
@@ -1080,7 +1095,9 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlendChain(const ZVMode
                 if (edges.empty()) return ZVModellerNotDone(operation);
                 BRepFilletAPI_MakeFillet blend(current);
                 for (const TopoDS_Edge& e : edges) blend.Add(radius, e);
-                blend.Build();
+                const Handle(ZVModellerProgress) blendStop = new ZVModellerProgress(operation);
+                blend.Build(blendStop->Start());
+                if (blendStop->Stopped()) return blendStop->Interrupted();
                 if (!blend.IsDone() || blend.Shape().IsNull()) return ZVModellerNotDone(operation);
                 Handle(BRepTools_History) step = HistoryOf(current, blend);
                 Carry(old, step);
@@ -1103,7 +1120,9 @@ ZVModellerResult<ZVModellerChange> ZVModellerSolidOps::ReBlendChain(const ZVMode
                         ++added;
                     }
                 if (added > 0) {
-                    again.Build();
+                    const Handle(ZVModellerProgress) againStop = new ZVModellerProgress(operation);
+                    again.Build(againStop->Start());
+                    if (againStop->Stopped()) return againStop->Interrupted();
                     if (!again.IsDone() || again.Shape().IsNull()) return ZVModellerNotDone(operation);
                     Handle(BRepTools_History) step = HistoryOf(current, again);
                     history->Merge(step);

@@ -5,14 +5,17 @@
 #include "app/commands/ZVMask.h"
 #include "app/frame/ZVInputEvent.h"
 #include "app/frame/ZVMainFrameCore.h"
-#include "base/ZVNumText.h"
+#include "doccmd/ZVClipboardCommands.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
+#include "entities/object/ZVErrorMessage.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/structure/ZVLevel.h"
-#include "macro/ZVMLExtractHL.h"
+#include "modeller/ZVHiddenLines.h"
+#include "modeller/ZVModellerInterrupt.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVProgressCtrl.h"
 #include "services/ZVWinApp.h"
 
 #include <string>
@@ -44,61 +47,6 @@ void Dispatch(ZVDBController& controller, unsigned id) {
     (void)XC::OnExtract(controller, id);
 }
 
-// The line that replays an extraction of the current selection.
-std::string Statement(const ZVExtractHLChoice& choice) {
-    const E::Options& o = choice.options;
-    std::string levels, attribs;
-    for (int g = 0; g < E::kGroupCount; ++g) {
-        const E::Target& t = choice.targets[g];
-        if (g) levels += ";";
-        if (t.level) levels += t.level->GetLevelNumberString();
-        for (unsigned char v : {t.attrib.colour, t.attrib.style, t.attrib.width, t.attrib.pen})
-            attribs += (attribs.empty() ? "" : ", ") + std::to_string(v);
-    }
-    return "CLEAR dExtractHLAttribs\nDOUBLE dExtractHLAttribs[0]\nARRAY dExtractHLAttribs[20] = {" + attribs +
-           "}\nEXTRACTHL " + std::to_string(o.hidden ? 1 : 0) + ", " + std::to_string(o.tangent ? 1 : 0) +
-           ", " + std::to_string(o.flatten ? 1 : 0) + ", " + std::to_string(o.precise ? 1 : 0) + ", " +
-           std::to_string(o.curveResolution) + ", \"" + levels + "\", dExtractHLAttribs\n";
-}
-
-class Replay final : public ZVMLExtractHL {
-public:
-    int Run(ZVPartDoc& doc, const std::vector<ZVEntity*>& selection, const ZVMLExtractHLRequest& request,
-            std::string& reason) override {
-        ZVExtractHLChoice choice;
-        choice.options.hidden = request.hidden;
-        choice.options.tangent = request.tangent;
-        choice.options.flatten = request.flatten;
-        choice.options.precise = request.precise;
-        choice.options.curveResolution = request.curveResolution;
-        ZVDatabase* db = doc.GetDatabase();
-        for (int g = 0; g < E::kGroupCount; ++g) {
-            E::Target& t = choice.targets[g];
-            const std::string& number = request.levels[g];
-            if (!number.empty()) {
-                t.level = db ? db->GetLevelByNumber(number, nullptr, false) : nullptr;
-                if (!t.level) {
-                    reason = "the part has no level " + number;
-                    return 29;
-                }
-            }
-            const auto& a = request.attribs[g];
-            t.attrib.colour = static_cast<unsigned char>(a[0]);
-            t.attrib.style = static_cast<unsigned char>(a[1]);
-            t.attrib.width = static_cast<unsigned char>(a[2]);
-            t.attrib.pen = static_cast<unsigned char>(a[3]);
-        }
-        std::vector<const ZVEntity*> picked(selection.begin(), selection.end());
-        if (!XC::Extract(doc, picked, choice, &reason)) return 29;
-        return 0;
-    }
-};
-
-Replay& TheReplay() {
-    static Replay replay;
-    return replay;
-}
-
 }  // namespace
 
 void ZVExtractHLCommand::SetSheetRunner(SheetRunner runner) {
@@ -106,12 +54,10 @@ void ZVExtractHLCommand::SetSheetRunner(SheetRunner runner) {
 }
 
 void ZVExtractHLCommand::Install() {
-    ZVMLExtractHL::Set(&TheReplay());
     for (unsigned id : {kVisible, kHidden}) ZVDBController::ProvideCommands(id, id, &Dispatch);
 }
 
 void ZVExtractHLCommand::Uninstall() {
-    if (ZVMLExtractHL::Get() == &TheReplay()) ZVMLExtractHL::Set(nullptr);
     for (unsigned id : {kVisible, kHidden}) ZVDBController::WithdrawCommands(id, id);
 }
 
@@ -125,6 +71,7 @@ std::optional<std::vector<ZVEntity*>> ZVExtractHLCommand::Extract(
     ZVMatrix plane;
     if (doc.GetActiveCPlaneMatrix(plane) != 0) plane = ZVMatrix();
     std::array<E::Target, E::kGroupCount> targets = choice.targets;
+    zv_experiment change(&doc);  // a level made here goes with the curves, or with a stopped run
     for (E::Group g : kGroups) {
         if (!GroupRuns(g, choice.options)) {
             targets[g].level = nullptr;
@@ -135,8 +82,15 @@ std::optional<std::vector<ZVEntity*>> ZVExtractHLCommand::Extract(
         if (!active) return fail("no level can be had for the curves");
         targets[g].level = active;
     }
-    zv_experiment change(&doc);
-    const E::Outcome outcome = E::Extract(doc.GetGDoc(), selection, plane, choice.options, targets);
+    // The run steps once per solid: Escape is asked at each step, and the bar moves with it.
+    ZVProgressCtrl bar(choice.options.hidden ? kHiddenCaption : kVisibleCaption, 100);
+    const E::Outcome outcome = E::Extract(
+        doc.GetGDoc(), selection, plane, choice.options, targets,
+        [] { return !ZVModellerInterrupt::Check(ZVModellerOperation::kHiddenLine); },
+        [&bar](int percent) { bar.Set(static_cast<unsigned>(percent)); });
+    if (outcome.stopped) return fail(kStopped);  // the scope rejects whatever was begun
+    // A solid the modeller failed on is told and left out; the others are extracted.
+    for (const ZVModellerOutcome& failure : outcome.failures) ErrorMessage(failure, nullptr, &doc);
     change.note_state();
     return outcome.made;
 }
@@ -167,10 +121,14 @@ bool ZVExtractHLCommand::OnExtract(ZVDBController& controller, unsigned id) {
             std::string reason;
             const auto made = Extract(*doc, selection, choice, &reason);
             if (!made) {
-                (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, ZVDBController::kNoLevelMessage);
+                if (reason != kStopped)
+                    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, ZVDBController::kNoLevelMessage);
                 return;
             }
-            if (controller.Recording()) (void)ZVWinApp::MacroWrite(Statement(choice));
+            // The curves are recorded as their own statements, level by level, so that a replay with
+            // the same selection builds the same wireframe without extracting again.
+            if (controller.Recording() && !made->empty())
+                (void)ZVWinApp::MacroWrite(ZVClipboardCommands::BuiltText(*made));
             if (!made->empty()) controller.NoteState();
             return;
         }

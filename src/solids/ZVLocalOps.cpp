@@ -241,6 +241,10 @@ int ZVLocalOps::Prune(const std::vector<ZVSolidFace*>& faces, std::string& reaso
     }
     const ZVModellerResult<ZVModellerShape> feature = ZVModellerSolidOps::PruneFeature(body, keys);
     if (!feature) {
+        if (feature.outcome().ErrorNumber() == ZVModellerOutcome::kInterrupted) {
+            reason = "the user stopped the operation";
+            return 29;
+        }
         ErrorMessage(feature.outcome(), nullptr, doc);
         reason = "the faces bound no feature that can be cut out";
         return 29;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
@@ -13,6 +16,9 @@
 #include <TopExp_Explorer.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Trsf.hxx>
+
+#include <algorithm>
+#include <vector>
 
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerFlowlines.h"
@@ -164,6 +170,42 @@ TEST(ZVModellerFlowlinesTest, TheLinesLieEvenlyAcrossTheFaceAndStopAtItsBoundary
     ASSERT_EQ(sphere.v.size(), 1u);
     EXPECT_NEAR(LengthOf(sphere.v.front()), 2 * M_PI * 3, 1e-6) << "the one V line is the equator";
     EXPECT_TRUE(ZVModellerFlowlines::GetFlowLines(top, Type::kPlanarOrOther, 0, 0, false).u.empty());
+}
+
+// A spline face whose u runs unevenly over it (x = 10 u² across a 10 x 10 square): without the spacing
+// flag its three U lines stand at even parameters (x = 10/16, 40/16, 90/16), with it at even lengths
+// along the face's middle line (x = 2.5, 5, 7.5).
+TEST(ZVModellerFlowlinesTest, SplineLinesGoByParametersOrByLengthsAsTheSpacingFlagSays) {
+    TColgp_Array2OfPnt poles(1, 3, 1, 2);
+    const double xs[3] = {0, 0, 10};
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 2; ++j) poles(i, j) = gp_Pnt(xs[i - 1], 10.0 * (j - 1), 0);
+    const Handle(Geom_BezierSurface) surface = new Geom_BezierSurface(poles);
+    BRepBuilderAPI_MakeFace made(surface, 1e-7);
+    ASSERT_TRUE(made.IsDone());
+    const ZVModellerShape face = ZVModellerShapeAccess::Wrap(made.Face());
+    ASSERT_EQ(ZVModellerFlowlines::TypeOf(face), Type::kSpline);
+    struct Case {
+        bool evenLengths;
+        double x[3];
+        double within;  // the lengths are measured on a polyline of the middle line
+    };
+    for (const Case& c : {Case{false, {10.0 / 16, 40.0 / 16, 90.0 / 16}, 1e-7}, Case{true, {2.5, 5, 7.5}, 0.02}}) {
+        SCOPED_TRACE(c.evenLengths ? "even lengths" : "even parameters");
+        const ZVModellerFlowlines::Lines lines = ZVModellerFlowlines::GetFlowLines(face, Type::kSpline, 3, 0, c.evenLengths);
+        ASSERT_EQ(lines.u.size(), 3u);
+        EXPECT_TRUE(lines.v.empty());
+        std::vector<double> at;
+        for (const ZVModellerShape& line : lines.u) {
+            const auto a = ZVModellerEdgeQuery::StartPoint(line), b = ZVModellerEdgeQuery::EndPoint(line);
+            ASSERT_TRUE(a && b);
+            EXPECT_NEAR(a->x(), b->x(), 1e-7) << "a line across the face at one x";
+            EXPECT_NEAR(LengthOf(line), 10.0, 1e-6);
+            at.push_back(a->x());
+        }
+        std::sort(at.begin(), at.end());
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(at[static_cast<std::size_t>(k)], c.x[k], c.within) << k;
+    }
 }
 
 }  // namespace

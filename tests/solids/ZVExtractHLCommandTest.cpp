@@ -1,11 +1,11 @@
 // The hidden-line extraction commands played by input scripts in the small input part: a plate with a
 // blind hole from below, seen from above, gives its outline as visible curves and the hole as hidden
 // ones; backing up from the selection shows the sheet again, the curves go in one undo step and the
-// recording (the selection and EXTRACTHL) replays to the same curves. Bad EXTRACTHL lines stop the
-// run and make nothing.
+// recording (the selection and the curves' statements) replays to the same curves.
 #include "solids/ZVExtractHLCommand.h"
 
 #include "entities/solids/ZVSolid.h"
+#include "modeller/ZVInterruptChecker.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "tests/create/ZVCreateFixture.h"
 
@@ -134,6 +134,26 @@ TEST_F(ExtractHLCommand, EachCommandMakesItsGroupsInOneUndoStep) {
     }
 }
 
+// Escape pressed while the lines are computed stops the command at its next question: no curve, no
+// undo step, nothing recorded, no message.
+TEST_F(ExtractHLCommand, EscapeDuringTheRunLeavesNothing) {
+    int asked = 0;
+    const ZVInterruptChecker::Question previous = ZVInterruptChecker::Install([&](const char*) {
+        ++asked;
+        return true;
+    });
+    StartRecording();
+    Run(std::string("command 42294\n") + kPick);
+    const std::string recorded = Recorded();
+    (void)ZVInterruptChecker::Install(previous);
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_GE(asked, 1);
+    EXPECT_EQ(Entities(), before);
+    EXPECT_TRUE(hiddenLevel->entities().empty());
+    EXPECT_FALSE(doc->Undo()) << "no step was noted";
+    EXPECT_EQ(recorded.find("LINE "), std::string::npos) << recorded;
+}
+
 // Backing up from the selection shows the sheet again with the choice made before; Cancel there ends
 // the command without curves.
 TEST_F(ExtractHLCommand, BackingUpShowsTheSheetAgainWithItsChoice) {
@@ -148,15 +168,15 @@ TEST_F(ExtractHLCommand, BackingUpShowsTheSheetAgainWithItsChoice) {
     EXPECT_FALSE(doc->Undo());
 }
 
-// The recording holds the selection and EXTRACTHL; replayed with the same click after undo it makes
-// the same curves on the same levels.
+// The recording holds the selection and the curves' own statements with their levels, no extraction of
+// its own; replayed with the same click after undo it makes the same curves on the same levels.
 TEST_F(ExtractHLCommand, TheRecordingReplays) {
     StartRecording();
     Run(std::string("command 42294\n") + kPick);
     const std::string recorded = Recorded();
     EXPECT_NE(recorded.find("GENSEL"), std::string::npos) << recorded;
-    EXPECT_NE(recorded.find("EXTRACTHL 1, 0, 1, 0, 24, \";;;2;\", dExtractHLAttribs\n"), std::string::npos)
-        << recorded;
+    EXPECT_EQ(recorded.find("EXTRACTHL"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\nLINE "), std::string::npos) << recorded;
     const std::vector<ZVEntity*> visible = Visible(), hidden = hiddenLevel->entities();
     ASSERT_FALSE(visible.empty());
     ASSERT_FALSE(hidden.empty());
@@ -167,48 +187,6 @@ TEST_F(ExtractHLCommand, TheRecordingReplays) {
     ExpectSameCurves(wantHidden, Curves(hiddenLevel->entities()));
     ASSERT_TRUE(doc->Undo());
     EXPECT_EQ(Entities(), before);
-}
-
-// A bad EXTRACTHL line stops the run with a message naming it, and makes nothing.
-TEST_F(ExtractHLCommand, BadLinesStopTheRunAndMakeNothing) {
-    const std::string array =
-        "CLEAR a\nDOUBLE a[0]\nARRAY a[20] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, "
-        "255, 255, 255, 255, 255, 255, 255, 255}\n";
-    const std::string select = "CLEAR nNumSel\nGENSEL \"Solids\", nNumSel, 0, 1, 1, 0, 0, 1\n";
-    struct Case {
-        const char* what;
-        std::string text;
-        const char* says;
-    };
-    const Case cases[] = {
-        {"a resolution below 10", array + select + "EXTRACTHL 1, 0, 1, 0, 5, \";;;;\", a\n", "resolution"},
-        {"four levels", array + select + "EXTRACTHL 1, 0, 1, 0, 24, \";;;\", a\n", "five level"},
-        {"six levels", array + select + "EXTRACTHL 1, 0, 1, 0, 24, \";;;;;\", a\n", "five level"},
-        {"a level the part lacks", array + select + "EXTRACTHL 1, 0, 1, 0, 24, \"7;;;;\", a\n", "no level 7"},
-        {"an even width",
-         "CLEAR a\nDOUBLE a[0]\nARRAY a[20] = {255, 255, 2, 255, 255, 255, 255, 255, 255, 255, 255, 255, "
-         "255, "
-         "255, 255, 255, 255, 255, 255, 255}\n" +
-             select + "EXTRACTHL 1, 0, 1, 0, 24, \";;;;\", a\n",
-         "line width"},
-        {"too few attributes",
-         "CLEAR a\nDOUBLE a[0]\nARRAY a[4] = {1, 1, 1, 1}\n" + select +
-             "EXTRACTHL 1, 0, 1, 0, 24, \";;;;\", a\n",
-         "20 values"},
-        {"no selection", array + "EXTRACTHL 1, 0, 1, 0, 24, \";;;;\", a\n", "nothing was selected"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Play(std::string(kPick));
-        ZVMacroInput::Set(&ZVSelectMacroInput::Instance());
-        ZVMLInterpreter replay(*doc);
-        const ZVStatus st = replay.RunText(c.text, "bad.zml");
-        ZVMacroInput::Set(nullptr);
-        ASSERT_FALSE(st.ok());
-        EXPECT_NE(st.error().message.find(c.says), std::string::npos) << st.error().message;
-        EXPECT_EQ(Entities(), before);
-        EXPECT_TRUE(hiddenLevel->entities().empty());
-    }
 }
 
 }  // namespace

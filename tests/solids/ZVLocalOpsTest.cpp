@@ -20,8 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "app/documents/ZVPartDump.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/solids/ZVSolid.h"
 #include "macro/ZVMLInterpreter.h"
+#include "modeller/ZVInterruptChecker.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerFaceAnalysis.h"
 #include "modeller/ZVModellerFaces.h"
@@ -442,6 +445,152 @@ TEST_F(ZVLocalOpsTest, AChainOfBlendsTakesANewRadiusAndTheSmallerBlendRunningInI
         EXPECT_EQ(now.count(200) > 0, c.radius > 0);
         ASSERT_TRUE(doc.Undo());
         EXPECT_NEAR(Volume(*solid), before, 1e-6);
+    }
+}
+
+// One body for each function, the faces it is run on, and the value it is given.
+struct OpCase {
+    const char* name;
+    std::function<ZVModellerShape()> body;
+    std::function<bool(ZVSolidFace*)> pick;
+    double value;
+};
+std::vector<OpCase> OpCases() {
+    const auto holed = [] {
+        auto plate = ZVModellerPrimitives::Box({0, 0, 0}, 40, 40, 10);
+        auto drill = ZVModellerPrimitives::Cylinder({20, 20, -1}, {0, 0, 1}, 5, 12);
+        auto body = ZVModellerPrimitives::Subtract(*plate, *drill);
+        return body->body;
+    };
+    const auto cup = [] {
+        auto outer = ZVModellerPrimitives::Box({0, 0, 0}, 40, 30, 20);
+        auto hollow = ZVModellerPrimitives::Box({2, 2, 2}, 36, 26, 30);
+        return ZVModellerPrimitives::Subtract(*outer, *hollow)->body;
+    };
+    const auto rounded = [] {
+        const TopoDS_Shape block = BRepPrimAPI_MakeBox(20, 20, 10).Shape();
+        BRepFilletAPI_MakeFillet round(block);
+        for (TopExp_Explorer e(block, TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge edge = TopoDS::Edge(e.Current());
+            const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)), b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+            if (a.Z() == 10 && b.Z() == 10 && a.Y() == 0 && b.Y() == 0) round.Add(2, edge);
+        }
+        round.Build();
+        return ZVModellerShapeAccess::Wrap(round.Shape());
+    };
+    const auto boss = [] {
+        auto tall = ZVModellerPrimitives::Box({0, 0, 0}, 40, 40, 18);
+        auto slab = ZVModellerPrimitives::Box({0, 0, 10}, 40, 40, 8);
+        auto pin = ZVModellerPrimitives::Cylinder({20, 20, 2}, {0, 0, 1}, 5, 30);
+        auto tool = ZVModellerPrimitives::Subtract(*slab, *pin);
+        return ZVModellerPrimitives::Subtract(*tall, tool->body)->body;
+    };
+    const auto curved = [](ZVSolidFace* f) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+        return frame.ok() && !frame->has_value();
+    };
+    const auto atHeight = [](double z) {
+        return [z](ZVSolidFace* f) {
+            auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+            return frame.ok() && frame->has_value() && std::abs((*frame)->centroid.z() - z) < 1e-9;
+        };
+    };
+    return {
+        {"HoleDemo", holed, curved, 4},
+        {"ShellDemo", cup, atHeight(20), 1},
+        {"ReBlendDemo", rounded, curved, 3},
+        {"PruneDemo", boss, [=](ZVSolidFace* f) { return curved(f) || atHeight(18)(f); }, 0},
+    };
+}
+
+// The function's work on the faces, without prompts.
+int RunOp(const OpCase& c, const std::vector<ZVSolidFace*>& faces, std::string& reason) {
+    const std::string name = c.name;
+    if (name == "HoleDemo") return ZVLocalOps::Hole(*faces.front(), c.value, reason);
+    if (name == "ShellDemo") return ZVLocalOps::Shell(faces, c.value, reason);
+    if (name == "ReBlendDemo") return ZVLocalOps::ReBlend(faces, c.value, reason);
+    return ZVLocalOps::Prune(faces, reason);
+}
+
+std::vector<ZVSolidFace*> Picked(const OpCase& c, const ZVSolid& solid) {
+    std::vector<ZVSolidFace*> faces;
+    for (ZVSolidFace* f : solid.GetFaces())
+        if (c.pick(f)) faces.push_back(f);
+    return faces;
+}
+
+// Each function's recorded line, run in a fresh part made the same way, gives the part the function's own
+// run gave: equal model dumps (every entity by ID, with the solids' edges' points) and equal volumes.
+TEST_F(ZVLocalOpsTest, EachLineReplaysIntoAFreshPartToTheSameDump) {
+    for (const OpCase& c : OpCases()) {
+        SCOPED_TRACE(c.name);
+        ZVPartDoc original, fresh;
+        ZVSolid* solids[2] = {nullptr, nullptr};
+        for (ZVPartDoc* part : {&original, &fresh}) {
+            ASSERT_NE(part->GetActiveLevel(true), nullptr);
+            solids[part == &fresh] = part->InsertBody(c.body());
+            ASSERT_NE(solids[part == &fresh], nullptr);
+            part->NoteState(true);
+        }
+        const std::vector<ZVSolidFace*> faces = Picked(c, *solids[0]);
+        ASSERT_FALSE(faces.empty());
+        std::string reason;
+        const std::string name = c.name;
+        ASSERT_EQ(RunOp(c, faces, reason), 0) << reason;
+        original.NoteState(true);
+        const std::vector<const ZVEntity*> named(faces.begin(), faces.end());
+        const std::string line = ZVLocalOps::Statement(c.name, c.value, named);
+        ZVMLInterpreter replay(fresh);
+        const ZVStatus st = replay.RunText(line, "localop.zml");
+        ASSERT_TRUE(st.ok()) << st.error().message << "\n" << line;
+        fresh.NoteState(true);
+
+        EXPECT_EQ(ZVPartDump::Model(fresh), ZVPartDump::Model(original)) << line;
+        const auto volumes = [](ZVPartDoc& part) {
+            std::vector<double> v;
+            for (GAtom* a : part.GetDatabase()->solid_list().elements())
+                if (const ZVSolid* solid = ZVSolid::downcast(a))
+                    v.push_back(ZVModellerSolidOps::Volume(solid->GetBody(true)));
+            return v;
+        };
+        const std::vector<double> want = volumes(original), got = volumes(fresh);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(got.size(), name == "PruneDemo" ? 2u : 1u);
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9);
+    }
+}
+
+
+// Escape while the modeller works: each function stops at the kernel's next question, the solid is as it
+// was, no solids state stays open and no solid is added. Without the Escape the same work goes through.
+TEST_F(ZVLocalOpsTest, EscapeDuringAnOperationLeavesTheSolidAsItWas) {
+    for (const OpCase& c : OpCases()) {
+        SCOPED_TRACE(c.name);
+        ZVSolid* solid = doc.InsertBody(c.body());
+        ASSERT_NE(solid, nullptr);
+        doc.NoteState(true);
+        const ZVModellerShape body = solid->GetBody(true);
+        const std::size_t solids = doc.GetDatabase()->solid_list().elements().size();
+        const std::vector<ZVSolidFace*> faces = Picked(c, *solid);
+        ASSERT_FALSE(faces.empty());
+        int asked = 0;
+        const ZVInterruptChecker::Question previous = ZVInterruptChecker::Install([&](const char*) {
+            ++asked;
+            return true;
+        });
+        std::string reason;
+        const int rc = RunOp(c, faces, reason);
+        (void)ZVInterruptChecker::Install(previous);
+        EXPECT_NE(rc, 0);
+        EXPECT_GE(asked, 1);
+        EXPECT_TRUE(solid->GetBody(true).IsSame(body));
+        EXPECT_EQ(doc.GetSolids().GetDepth(), 0);
+        EXPECT_EQ(doc.GetDatabase()->solid_list().elements().size(), solids);
+        ASSERT_EQ(RunOp(c, Picked(c, *solid), reason), 0) << reason;
+        if (std::string(c.name) == "PruneDemo")
+            EXPECT_EQ(doc.GetDatabase()->solid_list().elements().size(), solids + 1);
+        else
+            EXPECT_FALSE(solid->GetBody(true).IsSame(body));
     }
 }
 

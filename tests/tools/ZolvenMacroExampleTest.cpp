@@ -248,8 +248,8 @@ TEST(ZolvenMacroExample, TheBracketsSymbolsPlayBackFromTheirRecording) {
 }
 
 // The extraction example: the solids example's macro, then 42294 through its sheet on the block and the
-// cylinder caught by a window. The sheet is there headless too, the recording holds the extraction's
-// line, and the part gains the extracted curves beside the solids example's 70 entities.
+// cylinder caught by a window. The sheet is there headless too, the recording holds the curves'
+// statements, and the part gains the extracted curves beside the solids example's 70 entities.
 TEST(ZolvenMacroExample, TheExtractionExampleDrawsTheBlockAndCylindersEdges) {
     ZVScratchFolder dir;
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
@@ -260,7 +260,9 @@ TEST(ZolvenMacroExample, TheExtractionExampleDrawsTheBlockAndCylindersEdges) {
                              (dir / "extract.zvd"));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("no sheet is open"), std::string::npos) << run.output;
-    EXPECT_NE(ZVScratchFolder::ReadFile(dir / "extract.zml").find("\nEXTRACTHL 1, "), std::string::npos);
+    const std::string recorded = ZVScratchFolder::ReadFile(dir / "extract.zml");
+    EXPECT_NE(recorded.find("\nLINE "), std::string::npos) << "the curves' own statements";
+    EXPECT_EQ(recorded.find("EXTRACTHL"), std::string::npos);
     const std::size_t at = run.output.find(" entities)");
     ASSERT_NE(at, std::string::npos) << run.output;
     const std::size_t from = run.output.rfind('(', at);

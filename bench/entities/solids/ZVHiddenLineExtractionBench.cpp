@@ -5,7 +5,11 @@
 // ours_over_peer is to stay at most 1.3.
 // Checked: both sides give as many visible and as many hidden pieces (ours: curves made, the peer: edges
 // of its compounds longer than the coincident distance, below which the extraction makes no curve; the
-// kernel leaves slivers of about 2e-7 among its visible edges).
+// kernel leaves slivers of about 2e-7 among its visible edges). The kernel run in model coordinates
+// calls one outline line seen that ours calls hidden (the outline of the hole at (70, 30), which in this
+// view lies end to end with the outlines of its diagonal neighbours); sight lines cast towards the viewer
+// from that line all meet the plate (ZVHiddenLinesTruthTest), so the counts differ by that one piece and
+// the benchmark says so.
 #include "core/ZVModellerTolerance.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVHiddenLineExtraction.h"

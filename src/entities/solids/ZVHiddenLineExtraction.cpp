@@ -9,6 +9,8 @@
 #include "modeller/ZVHiddenLines.h"
 #include "platform/objstore/ZVStore.h"
 
+#include <atomic>
+
 namespace {
 
 using Group = ZVHiddenLineExtraction::Group;
@@ -30,9 +32,13 @@ int GroupOf(ZVHiddenLineKind kind, const ZVHiddenLineExtraction::Options& option
     return Group::kGroupCount;
 }
 
+// The lines of the solids together. `keepGoing` and `progress` hear each step of the run (one per body
+// as its lines are read); a false answer stops it with kInterrupted.
 ZVModellerResult<std::vector<ZVHiddenLineEdge>> Run(const std::vector<const ZVEntity*>& solids,
                                                    const ZVMatrix& toPlane,
-                                                   const ZVHiddenLineExtraction::Options& options) {
+                                                   const ZVHiddenLineExtraction::Options& options,
+                                                   const std::function<bool()>& keepGoing,
+                                                   const std::function<void(int)>& progress) {
     ZVHiddenLineOptions job;
     job.exact = options.precise;
     job.hiddenLines = options.hidden;
@@ -43,7 +49,20 @@ ZVModellerResult<std::vector<ZVHiddenLineEdge>> Run(const std::vector<const ZVEn
     ZVHiddenLineJob hlr(toPlane, job);
     ZVSolidHiddenLines::CollectBodiesAndEdges(solids, nullptr, hlr, false);
     if (hlr.BodyCount() == 0) return std::vector<ZVHiddenLineEdge>{};
-    return hlr.RunEdges();
+    std::atomic<bool> stop{false};
+    ZVModellerResult<std::vector<ZVHiddenLineEdge>> lines = hlr.RunEdges(&stop, [&](int percent) {
+        if (progress) progress(percent);
+        if (keepGoing && !stop.load() && !keepGoing()) stop = true;
+    });
+    // Told to stop at the run's last step, it stops all the same.
+    if (lines.ok() && stop.load())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kInterrupted, ZVModellerOperation::kHiddenLine,
+                                         "the user stopped the operation");
+    return lines;
+}
+
+bool Stopped(const ZVModellerOutcome& outcome) {
+    return outcome.ErrorNumber() == ZVModellerOutcome::kInterrupted;
 }
 
 }  // namespace
@@ -52,7 +71,8 @@ ZVHiddenLineExtraction::Outcome ZVHiddenLineExtraction::Extract(ZVStore& store,
                                                                 const std::vector<const ZVEntity*>& selection,
                                                                 const ZVMatrix& plane, const Options& options,
                                                                 const std::array<Target, kGroupCount>& targets,
-                                                                const std::function<bool()>& keepGoing) {
+                                                                const std::function<bool()>& keepGoing,
+                                                                const std::function<void(int)>& progress) {
     Outcome outcome;
     std::vector<const ZVEntity*> solids;
     for (const ZVEntity* e : selection)
@@ -61,13 +81,20 @@ ZVHiddenLineExtraction::Outcome ZVHiddenLineExtraction::Extract(ZVStore& store,
     ZVMatrix toPlane = plane;
     toPlane.Invert();
 
-    ZVModellerResult<std::vector<ZVHiddenLineEdge>> lines = Run(solids, toPlane, options);
+    const auto stopped = [] {
+        Outcome none;
+        none.stopped = true;
+        return none;
+    };
+    ZVModellerResult<std::vector<ZVHiddenLineEdge>> lines = Run(solids, toPlane, options, keepGoing, progress);
+    if (!lines.ok() && Stopped(lines.outcome())) return stopped();
     if (!lines.ok()) {
         // Find the solids the modeller fails on, each alone, and extract the rest together.
         std::vector<const ZVEntity*> sound;
         for (const ZVEntity* solid : solids) {
-            if (keepGoing && !keepGoing()) return Outcome{};
-            ZVModellerResult<std::vector<ZVHiddenLineEdge>> alone = Run({solid}, toPlane, options);
+            if (keepGoing && !keepGoing()) return stopped();
+            ZVModellerResult<std::vector<ZVHiddenLineEdge>> alone = Run({solid}, toPlane, options, keepGoing, {});
+            if (!alone.ok() && Stopped(alone.outcome())) return stopped();
             if (alone.ok()) {
                 sound.push_back(solid);
             } else {
@@ -75,7 +102,8 @@ ZVHiddenLineExtraction::Outcome ZVHiddenLineExtraction::Extract(ZVStore& store,
                 outcome.failures.push_back(alone.outcome());
             }
         }
-        lines = Run(sound, toPlane, options);
+        lines = Run(sound, toPlane, options, keepGoing, {});
+        if (!lines.ok() && Stopped(lines.outcome())) return stopped();
         if (!lines.ok()) {  // together they still fail: every one of them is left out
             for (const ZVEntity* solid : sound) {
                 outcome.failed.push_back(solid);
@@ -84,7 +112,7 @@ ZVHiddenLineExtraction::Outcome ZVHiddenLineExtraction::Extract(ZVStore& store,
             return outcome;
         }
     }
-    if (keepGoing && !keepGoing()) return Outcome{};
+    if (keepGoing && !keepGoing()) return stopped();
 
     std::array<std::vector<const ZVHiddenLineEdge*>, kGroupCount> groups;
     for (const ZVHiddenLineEdge& line : lines.value())

@@ -37,15 +37,18 @@ public:
         std::vector<ZVEntity*> made;                 // on their groups' levels, in group order
         std::vector<const ZVEntity*> failed;         // solids the modeller could not take, left out
         std::vector<ZVModellerOutcome> failures;     // why, one per failed solid
+        bool stopped = false;                        // `keepGoing` said no: nothing was made
     };
 
     // The selected solids (other entities are passed over) seen along the normal of `plane` (the plane's
     // placement in model space), their lines made as curves in `store` and put back into model space on
     // their groups' levels. A solid the modeller fails on is left out and named in the outcome; the others
     // are extracted together, so that they still hide one another. An empty group touches no level.
-    // `keepGoing`, asked before each solid's own run (only when one fails) and before the curves are made,
-    // ends the extraction early by answering false: nothing is made then.
+    // `keepGoing`, asked at each step of the run (one per solid as its lines are read), before each
+    // solid's own run (only when one fails) and before the curves are made, ends the extraction early by
+    // answering false: nothing is made then. `progress` hears the run's percentage.
     static Outcome Extract(ZVStore& store, const std::vector<const ZVEntity*>& selection, const ZVMatrix& plane,
                            const Options& options, const std::array<Target, kGroupCount>& targets,
-                           const std::function<bool()>& keepGoing = {});
+                           const std::function<bool()>& keepGoing = {},
+                           const std::function<void(int)>& progress = {});
 };

@@ -392,7 +392,9 @@ int ZVSolid::ChangeBody(
     if (doc && doc->BeginSolidsState() != 0) return kZVInvalid;
     const ZVModellerResult<ZVModellerChange> changed = operation(body);
     if (!changed) {
-        ErrorMessage(changed.outcome(), nullptr, GetDocument());
+        // The user's own stop needs no message.
+        if (changed.outcome().ErrorNumber() != ZVModellerOutcome::kInterrupted)
+            ErrorMessage(changed.outcome(), nullptr, GetDocument());
         if (doc) (void)doc->AbortSolidsState();
         return kZVInvalid;
     }

@@ -348,7 +348,6 @@ private:
     void DoTrimBreak(std::string_view args);
     void DoBreakOptions(std::string_view args);
     void DoLocalOp(std::string_view args);
-    void DoExtractHL(std::string_view args);  // ZVMLInterpreterExtractHL.cpp
 
     // ---- selection masks (ZVMLInterpreterMasks.cpp)
     void DoMaskClear(std::string_view args);

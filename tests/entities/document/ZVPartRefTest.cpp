@@ -5,6 +5,7 @@
 #include "entities/document/ZVPartRefLoader.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/planes/ZVPlane.h"
+#include "entities/solids/ZVShell.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
@@ -760,6 +761,25 @@ TEST_F(ZVPartRefDisplayTest, TheIncludedPartIsDrawnInTheHoldersUnits) {
         ASSERT_TRUE(scaled);
         EXPECT_NEAR(scaled->max[0], c.x, 1e-4);
     }
+}
+
+// A session shell of the referenced part is left out of the reference's display; a stored shell beside
+// it shows. (The session shell lies far out, so the drawn box tells whether it was drawn.)
+TEST_F(ZVPartRefDisplayTest, ASessionShellNeverShowsThroughTheReference) {
+    ZVLevel* l = AddLevel(inches, 2, "Shells");
+    const g_array<int> triangle{3, 0, 1, 2};
+    l->add_entity(inches.GetGDoc().create<ZVShell>(nullptr, ZVEntityAttrib(), ZVMatrix(),
+                                                   g_array<ZVCoord>{{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, triangle));
+    const g_array<ZVCoord> far{{50, 50, 0}, {60, 50, 0}, {50, 60, 0}};
+    l->add_entity(inches.GetGDoc().create<ZVShell>(ZVShell::Session{}, nullptr, ZVEntityAttrib(), ZVMatrix(), far,
+                                                   triangle, nullptr, false));
+    // Either part's units changing draws the reference again, now with the shells' level.
+    (void)inches.GetDatabase()->SetUnits(1);
+    (void)inches.GetDatabase()->SetUnits(0);
+    const std::optional<ZVGBox> box = ZVDisplayDB::Get().Extents(Sub("PartRef"));
+    ASSERT_TRUE(box && !box->Empty());
+    EXPECT_NEAR(box->max[0], 3 * 25.4, 1e-4) << "the stored shell is drawn";
+    EXPECT_NEAR(box->max[1], 3 * 25.4, 1e-4) << "the session shell is not";
 }
 
 TEST_F(ZVPartRefDisplayTest, HiddenShowsThePartsBoxByHardEdgesAndSuppressedItsStoredBox) {

@@ -2,6 +2,7 @@
 // lines of a view become flat curve entities of the right kinds.
 #include "entities/solids/ZVSolidHiddenLines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -302,6 +303,86 @@ TEST_F(ZVSolidHiddenLinesTest, ExtractionMakesSmoothEdgesOnlyInTheTangentGroups)
     }
     EXPECT_GT(plainLength[0], 10.0);
     EXPECT_NEAR(plainLength[0], plainLength[1], 1e-6) << "smooth edges never join the ordinary groups";
+}
+
+// A block whose faces carry "ZVNOPHL" neither shows nor hides: extracted from above with a smaller block
+// below it, only the lower block's top outline comes out, as visible lines.
+TEST_F(ZVSolidHiddenLinesTest, ABlockWhoseFacesAreLeftOutAddsNoEdgesAndHidesNothing) {
+    auto upper = ZVModellerPrimitives::Box({0, 0, 0}, 30, 30, 10);
+    auto lower = ZVModellerPrimitives::Box({10, 10, -20}, 10, 10, 10);
+    ASSERT_TRUE(upper.ok() && lower.ok());
+    ZVModellerAttribTable table;
+    for (int key = 1; key <= ZVModellerBodyKeys::Count(*upper, ZVSubShapeKind::kFace); ++key)
+        table.Set({ZVModellerAttribTable::Owner::kFace, key}, ZVSolidHiddenLines::kNoHiddenLines,
+                  std::string(ZVSolidHiddenLines::kNoHiddenLines));
+    ZVSolid* left = doc.InsertBody(*upper, table);
+    ZVSolid* seen = doc.InsertBody(*lower);
+    ASSERT_TRUE(left && seen);
+    ZVLevel* out = AddLevel(doc, 7, "Out");
+    std::array<ZVHiddenLineExtraction::Target, ZVHiddenLineExtraction::kGroupCount> targets;
+    for (auto& t : targets) t.level = out;
+    ZVHiddenLineExtraction::Options options;
+    options.hidden = true;
+    options.precise = true;
+    const auto outcome = ZVHiddenLineExtraction::Extract(store(), {left, seen}, ZVMatrix(), options, targets);
+    EXPECT_TRUE(outcome.failed.empty());
+    double length = 0;
+    for (ZVEntity* e : outcome.made) {
+        const ZVLine* line = ZVLine::downcast(e);
+        ASSERT_NE(line, nullptr);
+        for (const ZVCoord& p : {line->GetWorldStart(), line->GetWorldEnd()}) {
+            EXPECT_GT(p.x(), 10 - 1e-6) << "nothing of the upper block";
+            EXPECT_LT(p.x(), 20 + 1e-6);
+        }
+        length += (line->GetWorldEnd() - line->GetWorldStart()).Magnitude();
+    }
+    EXPECT_NEAR(length, 40.0 + 40.0, 1e-6) << "the lower block's top seen and its bottom hidden by itself";
+}
+
+// Escape during an extraction: the run asks at each of its steps (one per solid as its lines are read)
+// whether to go on. Told to stop at any of those questions it makes nothing, says it stopped and asks no
+// more; asked nothing, the same extraction makes both outlines.
+TEST_F(ZVSolidHiddenLinesTest, AnExtractionStoppedAtAnyStepMakesNothing) {
+    auto a = ZVModellerPrimitives::Box({0, 0, 0}, 10, 10, 10);
+    auto b = ZVModellerPrimitives::Box({20, 0, 0}, 10, 10, 10);
+    ASSERT_TRUE(a.ok() && b.ok());
+    ZVSolid* first = doc.InsertBody(*a);
+    ZVSolid* second = doc.InsertBody(*b);
+    ASSERT_TRUE(first && second);
+    ZVLevel* out = AddLevel(doc, 7, "Out");
+    doc.NoteState(true);
+    std::array<ZVHiddenLineExtraction::Target, ZVHiddenLineExtraction::kGroupCount> targets;
+    for (auto& t : targets) t.level = out;
+    ZVHiddenLineExtraction::Options options;
+    options.precise = true;
+    const auto run = [&](int stopAt, int& asked, std::vector<int>& percents) {
+        return ZVHiddenLineExtraction::Extract(
+            store(), {first, second}, ZVMatrix(), options, targets, [&] { return ++asked != stopAt; },
+            [&](int percent) { percents.push_back(percent); });
+    };
+    int questions = 0;
+    std::vector<int> percents;
+    const auto through = run(0, questions, percents);
+    EXPECT_FALSE(through.stopped);
+    EXPECT_EQ(through.made.size(), 8u) << "both tops";
+    EXPECT_GE(questions, 2) << "at least one question per solid";
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.back(), 100);
+    doc.NoteState(true);
+    ASSERT_TRUE(store().undo());
+    ASSERT_TRUE(out->entities().empty());
+
+    for (int stopAt = 1; stopAt <= questions; ++stopAt) {
+        SCOPED_TRACE(testing::Message() << "stopped at question " << stopAt);
+        int asked = 0;
+        std::vector<int> heard;
+        const auto stopped = run(stopAt, asked, heard);
+        EXPECT_TRUE(stopped.stopped);
+        EXPECT_TRUE(stopped.made.empty());
+        EXPECT_TRUE(out->entities().empty());
+        EXPECT_EQ(asked, stopAt) << "no question after the answer to stop";
+    }
 }
 
 }  // namespace

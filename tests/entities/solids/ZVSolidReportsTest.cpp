@@ -3,6 +3,11 @@
 // them, its box, and the bodies and edges it hands to hidden-line work.
 #include <gtest/gtest.h>
 
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +23,7 @@
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerAttributes.h"
 #include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/ZVModellerSolidOps.h"
@@ -88,6 +94,23 @@ TEST_F(ZVSolidReportsTest, TheVerifyReportSaysWhatTheBodyIs) {
     ASSERT_EQ(solid->OnVerifyEntity(text, line), 0);
     EXPECT_TRUE(Has(text, 10770));
     EXPECT_FALSE(Has(text, 10771));
+}
+
+// A body whose edge tolerance is above the coincident distance is tolerant, and the report gives the
+// largest tolerance.
+TEST_F(ZVSolidReportsTest, ATolerantBodyIsReportedWithItsLargestTolerance) {
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 10, 10).Shape();
+    TopExp_Explorer edge(box, TopAbs_EDGE);
+    ASSERT_TRUE(edge.More());
+    BRep_Builder().UpdateEdge(TopoDS::Edge(edge.Current()), 0.01);
+    ZVSolid* solid = doc.InsertBody(ZVModellerShapeAccess::Wrap(box));
+    ASSERT_NE(solid, nullptr);
+    std::string text;
+    int line = 1;
+    ASSERT_EQ(solid->OnVerifyEntity(text, line), 0);
+    EXPECT_TRUE(Has(text, 10772)) << text;
+    EXPECT_FALSE(Has(text, 10773)) << text;
+    EXPECT_NE(text.find(ZVWinApp::FormatString(10630, {0.01}) + "\r\n"), std::string::npos) << text;
 }
 
 TEST_F(ZVSolidReportsTest, TheExportIsACompositeOfTheEdgesWithTheLongLineOnlyForSetAttributes) {

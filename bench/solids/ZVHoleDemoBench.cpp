@@ -1,0 +1,107 @@
+// HoleDemo's work on one hole of the plate of 200 x 200 x 20 with 100 through holes of radius 4 (a 10 x 10
+// grid at 20 mm pitch), narrowed to radius 3: the picked face's radius, its chain, the offset with its
+// check, the solid's faces and edges rebound through the history and the solid drawn again, in one solids
+// state (Ours), against BRepOffset_MakeOffset alone with the same offset on the same face (KernelAlone).
+// Both report the volume they end with; the ratio of the times is to stay at most 1.3. The part is put
+// back (undo, untimed) between runs.
+#include "entities/document/ZVPartDoc.h"
+#include "entities/solids/ZVSolid.h"
+#include "entities/structure/ZVLevel.h"
+#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/ZVModellerEdgeMaker.h"
+#include "modeller/ZVModellerFaces.h"
+#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/ZVModellerSolidOps.h"
+#include "modeller/ZVModellerWires.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
+#include "services/ZVSolidsSettings.h"
+#include "solids/ZVLocalOps.h"
+
+#include <BRepGProp.hxx>
+#include <BRepOffset_MakeOffset.hxx>
+#include <GProp_GProps.hxx>
+#include <TopoDS.hxx>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kNewRadius = 3.0;
+
+ZVModellerShape Plate() {
+    std::vector<ZVModellerShape> profiles;
+    profiles.push_back(*ZVModellerWires::Make({{0, 0, 0}, {200, 0, 0}, {200, 200, 0}, {0, 200, 0}, {0, 0, 0}}));
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            profiles.push_back(*ZVModellerEdgeMaker::Ellipse({10.0 + 20 * i, 10.0 + 20 * j, 0}, {0, 0, 1},
+                                                             {4, 0, 0}, 1.0, 0.0, 0.0));
+    return *ZVModellerPrimitives::Prism(profiles, {0, 0, 20});
+}
+
+// The first curved face: one hole's wall.
+int HoleKey(const ZVModellerShape& body) {
+    for (int key = 1; key <= ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace); ++key) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
+        if (frame.ok() && !frame->has_value()) return key;
+    }
+    return 0;
+}
+
+// With faces faceted at once (the default, "bAlwaysFacet" 1) the redisplay meshes every face the offset
+// rebuilt again, the top and bottom with their 100 holes among them; with 0 they wait for a shaded view.
+void Ours(benchmark::State& state) {
+    const bool always = state.range(0) != 0;
+    ZVSolidsCfgVars& settings = ZVSolidsSettings::CfgVars();
+    const std::int32_t kept = settings.bAlwaysFacet;
+    settings.bAlwaysFacet = always ? 1 : 0;
+    ZVPartDoc doc;
+    if (doc.GetActiveLevel(true) == nullptr) return state.SkipWithError("no level");
+    ZVSolid* solid = doc.InsertBody(Plate());
+    if (solid == nullptr) return state.SkipWithError("the plate was not entered");
+    doc.NoteState(true);
+    const int key = HoleKey(solid->GetBody(true));
+    double volume = 0.0;
+    for (auto _ : state) {
+        ZVSolidFace* face = solid->GetFaceEntity(key);
+        std::string reason;
+        if (face == nullptr || ZVLocalOps::Hole(*face, kNewRadius, reason) != 0) {
+            settings.bAlwaysFacet = kept;
+            return state.SkipWithError(("HoleDemo failed: " + reason).c_str());
+        }
+        state.PauseTiming();
+        volume = ZVModellerSolidOps::Volume(solid->GetBody(true));
+        doc.NoteState(true);
+        (void)doc.Undo();
+        state.ResumeTiming();
+    }
+    settings.bAlwaysFacet = kept;
+    state.counters["volume"] = volume;
+}
+
+void KernelAlone(benchmark::State& state) {
+    const ZVModellerShape plate = Plate();
+    const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(plate);
+    const TopoDS_Face face =
+        TopoDS::Face(ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(plate, ZVSubShapeKind::kFace, HoleKey(plate))));
+    double volume = 0.0;
+    for (auto _ : state) {
+        BRepOffset_MakeOffset offset;
+        offset.Initialize(shape, 0.0, 1e-6, BRepOffset_Skin, true, false, GeomAbs_Intersection);
+        offset.SetOffsetOnFace(face, 4.0 - kNewRadius);
+        offset.MakeOffsetShape();
+        GProp_GProps props;
+        if (offset.IsDone()) BRepGProp::VolumeProperties(offset.Shape(), props);
+        volume = offset.IsDone() ? props.Mass() : 0.0;
+        benchmark::DoNotOptimize(volume);
+    }
+    state.counters["volume"] = volume;
+}
+
+}  // namespace
+
+BENCHMARK(Ours)->Unit(benchmark::kMillisecond)->Iterations(5)->ArgName("always_facet")->Arg(1)->Arg(0);
+BENCHMARK(KernelAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
