@@ -208,6 +208,10 @@ bool ZVMLInterpreter::Run::Execute(std::string_view text) {
             std::size_t next = pc + 1;
             const Flow flow = CarryStatement(pc, next);
             if (closeStep_ || undoPending_ != 0) {
+                // The last state the run notes also lets go of its loose handle locations, so
+                // that a replay makes no step of its own for them: it has as many undo steps as
+                // the commands it was recorded from.
+                if (undoPending_ == 0 && (flow == Flow::Exit || NothingChangesFrom(next))) ForgetHandleLocations();
                 closeStep_ = false;
                 step.note_state();
                 UndoRedoPending();
@@ -256,6 +260,25 @@ void ZVMLInterpreter::Run::GiveHandle(ZVMLLocationVar* handle, GAtom* location) 
     ZVStore& store = doc_.GetGDoc();
     if (location && location->molecule() == &store) handleLocations_.push_back(location->serial());
     handle->SetLocation(location);
+}
+
+// A recording ends with its last command's NOTESTATE and the pick masks set back: none of those
+// changes the part or reads a handle. Anything else (a jump, a label, a statement) may.
+bool ZVMLInterpreter::Run::NothingChangesFrom(std::size_t from) const {
+    for (std::size_t i = from; i < statements_.size(); ++i) {
+        const std::string_view text = TrimFront(statements_[i].text);
+        if (text.empty()) continue;
+        std::size_t n = 0;
+        while (n < text.size() && IsWordChar(text[n])) ++n;
+        const std::string_view word = text.substr(0, n);
+        const std::string_view rest = TrimFront(text.substr(n));
+        if (!rest.empty() && (rest.front() == '=' || rest.front() == '[' || rest.front() == ':')) return false;
+        if (!SameWord(word, "NOTESTATE") && !SameWord(word, "MASKCLEAR") && !SameWord(word, "MASKCOLOR") &&
+            !SameWord(word, "MASKLSTYLE") && !SameWord(word, "MASKLWIDTH") && !SameWord(word, "MASKPEN") &&
+            !SameWord(word, "MASKENTITY"))
+            return false;
+    }
+    return true;
 }
 
 // The locations made for handles are the macro's working points: a statement that builds an

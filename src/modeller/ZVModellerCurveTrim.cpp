@@ -2,14 +2,11 @@
 
 #include "base/ZVResultCode.h"
 
-#include <Geom_BSplineCurve.hxx>
-#include <Standard_Failure.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColgp_Array1OfPnt.hxx>
-
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -100,49 +97,69 @@ int ZVModellerCurveTrim::TrimNurbCurve(ZVModellerSpline& spline, double u1, doub
     u1 = std::clamp(u1, lo, hi);
     u2 = std::clamp(u2, lo, hi);
     if (u1 > u2) return kZVInvalid;  // a wrapped part of a closed NURBS curve is not kept
-    try {
-        // Clamp at the domain ends on the full knot vector, so that a periodic curve keeps its shape.
-        const int count = n + p + 1;
-        TColgp_Array1OfPnt poles(1, n);
-        TColStd_Array1OfReal weights(1, n);
-        for (int i = 0; i < n; ++i) {
-            poles.SetValue(i + 1, gp_Pnt(spline.controls[i].x(), spline.controls[i].y(), spline.controls[i].z()));
-            weights.SetValue(i + 1, spline.rational ? spline.controls[i].w() : 1.0);
-        }
-        std::vector<double> values;
-        std::vector<int> mults;
-        for (int i = 0; i < count; ++i) {
-            const double k = spline.knots[i];
-            if (!values.empty() && std::fabs(k - values.back()) <= kParamTol)
-                ++mults.back();
-            else {
-                values.push_back(k);
-                mults.push_back(1);
-            }
-        }
-        TColStd_Array1OfReal kv(1, static_cast<int>(values.size()));
-        TColStd_Array1OfInteger km(1, static_cast<int>(values.size()));
-        for (size_t i = 0; i < values.size(); ++i) {
-            kv.SetValue(static_cast<int>(i) + 1, values[i]);
-            km.SetValue(static_cast<int>(i) + 1, std::min(mults[i], p + 1));
-        }
-        Handle(Geom_BSplineCurve) curve = new Geom_BSplineCurve(poles, weights, kv, km, p);
-        curve->Segment(u1, u2);
-        ZVModellerSpline out;
-        out.degree = curve->Degree();
-        out.rational = spline.rational;
-        out.closed = false;
-        out.periodic = false;
-        const double a = curve->FirstParameter(), b = curve->LastParameter();
-        for (int i = 1; i <= curve->NbKnots(); ++i)
-            for (int r = 0; r < curve->Multiplicity(i); ++r) out.knots.push_back((curve->Knot(i) - a) / (b - a));
-        for (int i = 1; i <= curve->NbPoles(); ++i) {
-            const gp_Pnt q = curve->Pole(i);
-            out.controls.emplace_back(q.X(), q.Y(), q.Z(), curve->Weight(i));
-        }
-        spline = std::move(out);
-        return 0;
-    } catch (const Standard_Failure&) {
-        return kZVInvalid;
+    // The part between u1 and u2 by knot insertion on the homogeneous points: each end is made
+    // a knot of multiplicity p, so that the curve passes through a control point there, and the
+    // points and knots between the two ends are the part's own. The full knot vector stays as it
+    // is beyond the domain, so a periodic curve keeps its shape.
+    std::vector<double> knots(spline.knots.begin(), spline.knots.end());
+    std::vector<std::array<double, 4>> points(n);
+    for (int i = 0; i < n; ++i) {
+        const double w = spline.rational ? spline.controls[i].w() : 1.0;
+        if (!(w > 0.0) || !std::isfinite(w)) return kZVInvalid;
+        points[i] = {spline.controls[i].x() * w, spline.controls[i].y() * w, spline.controls[i].z() * w, w};
     }
+    // Inserts u until it has multiplicity p (a knot within the tolerance counts as u itself);
+    // answers the index of u's first and last place in the knot vector.
+    const auto insert = [&](double& u) {
+        for (double k : knots)
+            if (std::fabs(k - u) <= kParamTol) {
+                u = k;
+                break;
+            }
+        int s = 0;
+        for (double k : knots) s += k == u ? 1 : 0;
+        while (s < p) {
+            // The span holding u: the last knot at or before it (its own last place when u is one).
+            const int last = static_cast<int>(points.size()) - 1;
+            const int k = static_cast<int>(std::upper_bound(knots.begin(), knots.end(), u) - knots.begin()) - 1;
+            if (k - p + 1 < 1 || k - s > last) return std::pair<int, int>(-1, -1);
+            std::vector<std::array<double, 4>> next(points.size() + 1);
+            for (int i = 0; i <= k - p; ++i) next[i] = points[i];
+            for (int i = k - s; i <= last; ++i) next[i + 1] = points[i];
+            for (int i = k - p + 1; i <= k - s; ++i) {
+                const double a = (u - knots[i]) / (knots[i + p] - knots[i]);
+                for (int c = 0; c < 4; ++c) next[i][c] = a * points[i][c] + (1.0 - a) * points[i - 1][c];
+            }
+            points.swap(next);
+            knots.insert(knots.begin() + k + 1, u);
+            ++s;
+        }
+        int first = 0;
+        while (knots[first] != u) ++first;
+        int lastAt = first;
+        while (lastAt + 1 < static_cast<int>(knots.size()) && knots[lastAt + 1] == u) ++lastAt;
+        return std::pair<int, int>(first, lastAt);
+    };
+    const std::pair<int, int> from = insert(u1);
+    const std::pair<int, int> to = insert(u2);
+    if (from.first < 0 || to.first < 0 || !(u2 - u1 > kParamTol)) return kZVInvalid;
+    const int startAt = from.second - p + 1;  // the part starts at points[startAt - 1]
+    const int endAt = to.first;               // and ends at points[endAt - 1]
+    if (startAt < 1 || endAt - startAt < 1 || endAt > static_cast<int>(points.size())) return kZVInvalid;
+    ZVModellerSpline out;
+    out.degree = p;
+    out.rational = spline.rational;
+    out.closed = false;
+    out.periodic = false;
+    out.knots.assign(p + 1, 0.0);
+    for (int i = startAt + p; i < endAt; ++i) out.knots.push_back((knots[i] - u1) / (u2 - u1));
+    out.knots.insert(out.knots.end(), p + 1, 1.0);
+    for (int i = startAt - 1; i <= endAt - 1; ++i) {
+        const std::array<double, 4>& q = points[i];
+        if (!(q[3] > 0.0)) return kZVInvalid;
+        out.controls.emplace_back(q[0] / q[3], q[1] / q[3], q[2] / q[3], spline.rational ? q[3] : 1.0);
+    }
+    if (out.knots.size() != out.controls.size() + p + 1) return kZVInvalid;
+    spline = std::move(out);
+    return 0;
 }

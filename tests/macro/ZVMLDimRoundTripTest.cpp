@@ -352,4 +352,46 @@ TEST_F(DimRoundTripTest, TheCommandsRecordedFormsBuildOnTheirLocationsAndRefuseB
     }
 }
 
+// A recording as the dimension commands write it: each dimension on fresh location handles and
+// closed by NOTESTATE, with the pick masks set back after the last. The replay makes one undo
+// step per dimension, as the commands did, and the handles' loose locations go inside the last of
+// them: no step is left that changes nothing a user can see, and undoing the last step takes the
+// last dimension away.
+TEST_F(DimRoundTripTest, AReplayMakesOneUndoStepPerRecordedStateWithTheLooseLocationsInTheLast) {
+    const std::string head =
+        "CLEAR loc1, loc2, locText\nHLOCATION loc1, loc2, locText\nCLEAR degAngle\nDOUBLE degAngle\n";
+    const std::string dimension =
+        "LOCATION loc1, 0, 0, 0, 0\nLOCATION loc2, 0, 3, 4, 0\nLOCATION locText, 0, 1, 6, 0\n"
+        "GetAxisAngle 0, 0, 0, 3, 4, 0, 0, degAngle\nLINDIM degAngle, 2, , locText, , , , loc1, loc2\n";
+    for (const bool closedAtEnd : {true, false}) {
+        SCOPED_TRACE(closedAtEnd ? "ending with NOTESTATE" : "ending without NOTESTATE");
+        ZVMLVars::ClearAllVariables(nullptr);
+        ZVPartDoc part;
+        auto* level = part.GetGDoc().create<ZVLevel>(nullptr, "Dims", 1, true, true, true);
+        part.GetDatabase()->AddLevel(level);
+        ASSERT_EQ(part.SetActiveLevel(level, nullptr), 0);
+        part.NoteState(false);
+        ZVStore& store = part.GetGDoc();
+        const std::size_t stepsBefore = store.undo_count();
+        const unsigned long stateBefore = part.GetStateNumber();
+        ZVMLInterpreter interpreter(part);
+        const ZVStatus run = interpreter.RunText(
+            head + dimension + "NOTESTATE\n" + dimension + (closedAtEnd ? "NOTESTATE\nMASKENTITY 3\nMASKCLEAR\n" : ""),
+            "two.zml");
+        ASSERT_TRUE(run.ok()) << run.error().message;
+        ASSERT_EQ(level->entities().size(), 2u);
+        EXPECT_EQ(ParentlessLocations(part), 0u);
+        EXPECT_EQ(store.undo_count() - stepsBefore, 2u);
+        EXPECT_EQ(part.GetStateNumber() - stateBefore, 2u);
+        ASSERT_TRUE(store.undo());
+        EXPECT_EQ(level->entities().size(), 1u);
+        ASSERT_TRUE(store.undo());
+        EXPECT_TRUE(level->entities().empty());
+        ASSERT_TRUE(store.redo());
+        ASSERT_TRUE(store.redo());
+        EXPECT_EQ(level->entities().size(), 2u);
+        EXPECT_EQ(ParentlessLocations(part), 0u);
+    }
+}
+
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(PlaneSide, APolylineCrossingTwiceIsTrimmedOrBroken) {
 // The statement stops the run without a selection to work on, and for a mode that is none.
 TEST_F(PlaneSide, ThePlaneSideStatementNeedsASelection) {
     ZVMLInterpreter replay(*doc);
-    const std::string plane16 = "DOUBLE P[16]\nP[0] = 1\nP[5] = 1\nP[10] = 1\nP[15] = 1\n";
+    const std::string plane16 = "CLEAR P\nDOUBLE P[16]\nP[0] = 1\nP[5] = 1\nP[10] = 1\nP[15] = 1\n";
     EXPECT_FALSE(replay.RunText(plane16 + "PLANESIDE 3, 0, 1, P\n", "bad.zml").ok());
     EXPECT_NE(replay.ErrorReason().find("nothing was selected"), std::string::npos) << replay.ErrorReason();
     EXPECT_FALSE(replay.RunText(plane16 + "PLANESIDE 2, 0, 1, P\n", "bad.zml").ok());

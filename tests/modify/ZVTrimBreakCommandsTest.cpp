@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -147,6 +148,44 @@ TEST_F(TrimBreak, EachVariantLeavesWhatItsPicksSayAndTellsWhatItRefuses) {
         EXPECT_EQ(UndoSteps(), c.steps);
         EXPECT_EQ(level->entities().size(), before);
         EXPECT_LT((line->GetWorldEnd() - ZVCoord(4, 4, 0)).Magnitude(), 1e-9);
+    }
+}
+
+// A circle, which trim entity refuses, is cut by trim double between two boundaries, or at the
+// two crossings of one boundary picked twice: the part picked stays, as an arc between them.
+TEST_F(TrimBreak, TrimDoubleCutsACircleBetweenTwoBoundariesOrAtOneBoundaryPickedTwice) {
+    AddLine(ZVCoord(6, -6, 0), ZVCoord(10, -6, 0));  // across the circle at (7, -6) and (9, -6)
+    AddLine(ZVCoord(8, -8, 0), ZVCoord(8, -4, 0));   // and at (8, -7) and (8, -5)
+    doc->PurgeUndo(true);
+    auto* arc = dynamic_cast<ZVArc*>(circle);
+    ASSERT_NE(arc, nullptr);
+    struct Case {
+        const char* name;
+        std::string boundaries;
+        ZVCoord end1, end2;  // the arc's ends afterwards, either way round
+        double sweep;
+    } cases[] = {
+        {"two boundaries", "click active 6.5 -6 0\nclick active 8 -7.5 0\n", {9, -6, 0}, {8, -5, 0}, ZVMath::PI / 2},
+        {"one boundary picked twice", "click active 6.5 -6 0\nclick active 9.5 -6 0\n", {7, -6, 0}, {9, -6, 0},
+         ZVMath::PI},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->Clear();
+        const std::size_t count = level->entities().size();
+        Play("command 41188\nclick active 8.70710678 -5.29289322 0\n" + c.boundaries + "escape\n");
+        Player()->Play(core);
+        EXPECT_EQ(Player()->Error(), "");
+        EXPECT_TRUE(boxes->Shown().empty());
+        ZVCoord s, e;
+        ASSERT_EQ(arc->EndPts(s, e, nullptr), 0);
+        const bool same = (s - c.end1).Magnitude() < 1e-9 && (e - c.end2).Magnitude() < 1e-9;
+        const bool swapped = (s - c.end2).Magnitude() < 1e-9 && (e - c.end1).Magnitude() < 1e-9;
+        EXPECT_TRUE(same || swapped) << s.x() << " " << s.y() << " - " << e.x() << " " << e.y();
+        EXPECT_NEAR(std::fabs(arc->GetDeltaAngle()), c.sweep, 1e-9);
+        EXPECT_EQ(level->entities().size(), count);
+        EXPECT_EQ(UndoSteps(), 1);
+        EXPECT_NEAR(std::fabs(arc->GetDeltaAngle()), 2 * ZVMath::PI, 1e-9);
     }
 }
 

@@ -7,7 +7,9 @@
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
+#include "entities/curves/ZVArc.h"
 #include "entities/locations/ZVEndEntLoc.h"
+#include "entities/locations/ZVRadialLoc.h"
 #include "entities/text/ZVDimMoves.h"
 #include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLInterpreter.h"
@@ -176,6 +178,57 @@ TEST_F(DimDragReplay, ABaselineSetMovesTheTextThatCanMove) {
     EXPECT_EQ(inner->Move(innerAt), static_cast<Events>(13));
     EXPECT_EQ(Text(*inner), innerAt);
     ZVDimMoves::Set(drag);
+}
+
+// A dimension measured along a radius of an arc, its text dragged across the centre: its point
+// on the circle goes over to the text's side where the arc reaches there (a full circle), and
+// stays where it was where it does not (the upper half arc). The drag is one undo step.
+TEST_F(DimDragReplay, ARadiusDimensionsPointOnTheArcFollowsItsTextAcrossTheCentre) {
+    struct Case {
+        const char* name;
+        double sweep;
+        ZVCoord after;  // the point on the circle once the text is below the centre
+    } cases[] = {
+        {"full circle", 2 * ZVMath::PI, ZVCoord(20, -2, 0)},
+        {"upper half arc", ZVMath::PI, ZVCoord(20, 2, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVMatrix at;
+        at.TranslateTo(ZVCoord(20, 0, 0));
+        auto* arc = Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), at, 2.0, 0.0, c.sweep));
+        const zv_ptr<ZVArc> onArc(arc, kPtrStandard);
+        auto* dim = Add(store().create<ZVLinearDim>(
+            nullptr, Attrib(), ZVMatrix(), "", "", store().create<ZVLocation>(ZVCoord(20.5, 4, 0), nullptr, nullptr),
+            store().create<ZVRadialLoc>(onArc, true, 0.0, nullptr, nullptr),
+            store().create<ZVRadialLoc>(onArc, false, 0.0, nullptr, nullptr), 0, 1.0, 0.0, nullptr, false, 2));
+        ASSERT_EQ(dim->AttachToArc(onArc, nullptr, ZVMath::PI0_5), 0);
+        doc->PurgeUndo(true);
+        const auto pointOnCircle = [&] {
+            ZVCoord p;
+            EXPECT_EQ(dim->GetLocation(1)->GetCoord(p), ZVLocation::Valid);
+            return p;
+        };
+        ASSERT_LT((pointOnCircle() - ZVCoord(20, 2, 0)).Magnitude(), 1e-9);
+
+        // The last move before the click is still above the centre: the click decides.
+        Play("move active 20.5 -3 0\nmove active 20.5 3 0\nclick active 20.5 -4 0\n");
+        ASSERT_EQ(dim->Move(Text(*dim)), static_cast<Events>(0));
+        ASSERT_TRUE(Player()->Error().empty()) << Player()->Error();
+        EXPECT_DOUBLE_EQ(Text(*dim).y(), -4.0);
+        EXPECT_LT((pointOnCircle() - c.after).Magnitude(), 1e-9) << pointOnCircle().x() << ", " << pointOnCircle().y();
+        EXPECT_NEAR(std::fabs(dim->GetMeasuredValue()), 2.0, 1e-9);
+        ZVCoord centre;
+        ASSERT_EQ(dim->GetLocation(0)->GetCoord(centre), ZVLocation::Valid);
+        EXPECT_LT((centre - ZVCoord(20, 0, 0)).Magnitude(), 1e-9);
+
+        ASSERT_TRUE(doc->Undo());
+        EXPECT_LT((pointOnCircle() - ZVCoord(20, 2, 0)).Magnitude(), 1e-9);
+        EXPECT_FALSE(doc->CanUndoRedo(true));
+        g_forget(dim);
+        g_forget(arc);
+        doc->PurgeUndo(true);
+    }
 }
 
 }  // namespace

@@ -107,9 +107,9 @@ TEST_F(MovesReplay, RecordedPositionsAndPicksRebuildTheSameLocationsAndEntities)
 
     Play(kScript);
     // The run lets the handle's location go when it ends, in its last undo step, since no entity
-    // was built on it: a step closed before that end keeps it, and undoing the last step brings
-    // it back to be looked at.
-    Replay(recorded + "NoteState\n");
+    // was built on it: a step closed while statements that may read the handle follow keeps it,
+    // and undoing the last step brings it back to be looked at.
+    Replay(recorded + "NoteState\nCLEAR dAfter\nDOUBLE dAfter\n");
     EXPECT_EQ(LocationVar("hEnd"), nullptr);
     ASSERT_TRUE(doc->GetGDoc().undo());
     // The same kind of location on the same entity, at the same point.

@@ -563,6 +563,10 @@ TEST(ZolvenMacroExample, TheDimensionedBracketPlaysBackFromItsRecording) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("zolven-macro:"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("(31 entities)"), std::string::npos) << run.output;
+    // The replay is the original part: the same model, store and undo states.
+    run = RunProgram(ZV_ZVDTOOL, "compare " + (dir / "d.zvd") + " " + (dir / "replayed.zvd"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Part1: same"), std::string::npos) << run.output;
     const QImage made(QString::fromStdString(dir / "d.png"));
     const QImage replayed(QString::fromStdString(dir / "replayed.png"));
     ASSERT_FALSE(made.isNull());

@@ -7,6 +7,9 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
+#include "entities/dimensions/ZVLinearDim.h"
+#include "entities/locations/ZVEndEntLoc.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVComposite.h"
@@ -196,6 +199,55 @@ TEST_F(XFormDriverTest, StretchingAnArcOthersReferToAsksFirstAndNoChangesNothing
     EXPECT_EQ(boxes->Shown().size(), 1u);
     EXPECT_TRUE(arc->is_ghost());
     ExpectNear(As<ZVLine>(Role::LineA)->GetWorldEnd(), {8, 4, 0});
+}
+
+// A dimension whose value was typed no longer measures what it shows once moved: the move asks
+// first, and No changes nothing. A baseline set is carried whole and does not ask.
+TEST_F(XFormDriverTest, MovingATypedValueDimensionAsksFirstAndABaselineSetDoesNot) {
+    ZVWinApp::s_nDimAssociativity = 2;  // free dimensions
+    ZVDimAttrib attrib;
+    auto* typed = Add(store().create<ZVLinearDim>(attrib, ZVMatrix(), zv_string("12"), 0, 1.0, ZVCoord(5, 3, 0),
+                                                  ZVRefLine({0, 0, 0}, {10, 0, 0})));
+    typed->SetUsedValueType(4);
+    auto* line = As<ZVLine>(Role::LineA);
+    auto* base = Add(store().create<ZVBaseLinearDim>(
+        nullptr, attrib, ZVMatrix(), nullptr,
+        store().create<ZVEndEntLoc>(zv_ptr<ZVEntity>(line, 6), true, 1, nullptr, nullptr), 1, 0, 1.0, 0.0, nullptr));
+    ASSERT_NE(base->AddDimension(nullptr, "", "",
+                                 store().create<ZVEndEntLoc>(zv_ptr<ZVEntity>(line, 6), false, 1, nullptr, nullptr),
+                                 nullptr),
+              nullptr);
+    base->SetUsedValueType(4);
+    ZVWinApp::s_nDimAssociativity = 0;
+    doc->PurgeUndo(true);
+    const auto origin = [](const ZVEntity* e) {
+        ZVCoord o(0, 0, 0);
+        e->ToWorld(o);
+        return o;
+    };
+    ZVMatrix shift;
+    shift.TranslateTo(ZVCoord(0, 5, 0));
+    const ZVCoord before = origin(typed);
+
+    boxes->QueueAnswer(ZVID::No);
+    std::vector<ZVEntity*> selection{typed};
+    EXPECT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::MoveCmd, ZVS::Rigid, selection, {shift}, 0, nullptr), 29);
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(ZVXFormDriver::kManualDimMessage));
+    ExpectNear(origin(typed), before);
+    EXPECT_EQ(UndoSteps(*doc), 0);
+
+    boxes->Clear();
+    boxes->QueueAnswer(ZVID::Yes);
+    selection = {typed};
+    ASSERT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::MoveCmd, ZVS::Rigid, selection, {shift}, 0, nullptr), 0);
+    EXPECT_EQ(boxes->Shown().size(), 1u);
+    ExpectNear(origin(typed), before + ZVCoord(0, 5, 0));
+
+    boxes->Clear();
+    selection = {base};
+    ASSERT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::MoveCmd, ZVS::Rigid, selection, {shift}, 0, nullptr), 0);
+    EXPECT_TRUE(boxes->Shown().empty());
 }
 
 TEST_F(XFormDriverTest, FourCopiesOfAQuarterTurnSitAtTheQuarterPositionsInOneStep) {

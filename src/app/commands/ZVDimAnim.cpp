@@ -4,6 +4,7 @@
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVDimension.h"
+#include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/zv_experiment.h"
@@ -24,11 +25,19 @@ bool Ends(int rc) {
     return rc == kBackUp || (rc >= 14 && rc <= 17);
 }
 
+// A dimension measured on an arc keeps its point on the circle on the side its text is on, as
+// far as the arc reaches there. Run after the text has its new place, so that the point follows
+// the text the user sees (also where the drag ends).
+void FollowTextOnArc(ZVDimension& dimension) {
+    if (auto* linear = dynamic_cast<ZVLinearDim*>(&dimension)) linear->CorrectRadialLocation();
+}
+
 // The text of `dimension` at a plain location on `p`; the set realigns when its texts are aligned.
 void PlaceText(ZVDimension& dimension, const ZVCoord& p) {
     ZVStore* store = dimension.molecule();
     if (!store) return;
     (void)dimension.SetBaseLoc(store->create<ZVLocation>(p, nullptr, nullptr));
+    FollowTextOnArc(dimension);
     if (auto* baseline = dynamic_cast<ZVBaseLinearDim*>(&dimension); baseline && baseline->GetDimStyle() == 1)
         (void)baseline->AlignText();
 }
@@ -57,6 +66,7 @@ Events ZVDimDrag::Drag(ZVPartDoc& doc, ZVDimension& dimension, Anim& anim) {
     ZVLocation* location = place.get();
     place.set_null();
     if (dimension.SetBaseLoc(location) != 0) return static_cast<Events>(kBackUp);
+    FollowTextOnArc(dimension);
     if (auto* baseline = dynamic_cast<ZVBaseLinearDim*>(&dimension);
         baseline && baseline->GetDimStyle() == 1) {
         (void)baseline->AlignText();

@@ -283,8 +283,16 @@ int ZVEntity::DoTrimBreakDouble(bool trim, bool divide, const ZVMatrix* place, c
     pieces.clear();
     int sa = segment, sb = segment;
     double ta = t, tb = t;
-    if (const int r = TrimBreakFindInt(place, view, sa, ta, b1, b1Place, s1, t1); r != 0) return r;
-    if (const int r = TrimBreakFindInt(place, view, sb, tb, b2, b2Place, s2, t2); r != 0) return r;
+    if (b1 && b1 == b2 && b1Place == b2Place) {
+        // One boundary picked twice: each pick on it names the crossing nearest to it, so that the
+        // two cuts fall where the boundary crosses this entity near each pick (from this entity's
+        // own pick both would find the same crossing).
+        if (const int r = b1->TrimBreakFindInt(b1Place, view, s1, t1, this, place, sa, ta); r != 0) return r;
+        if (const int r = b2->TrimBreakFindInt(b2Place, view, s2, t2, this, place, sb, tb); r != 0) return r;
+    } else {
+        if (const int r = TrimBreakFindInt(place, view, sa, ta, b1, b1Place, s1, t1); r != 0) return r;
+        if (const int r = TrimBreakFindInt(place, view, sb, tb, b2, b2Place, s2, t2); r != 0) return r;
+    }
     return TrimBreakBetween(trim, divide, segment, t, sa, ta, sb, tb, pieces);
 }
 

@@ -144,6 +144,8 @@ private:
     // At the end of the run, inside its last undo step: forgets the locations made for handles
     // that are still alive and have no parent. A handle that refers to one reads null afterwards.
     void ForgetHandleLocations();
+    // True when the statements from `from` on change nothing in the part and read no handle.
+    bool NothingChangesFrom(std::size_t from) const;
     void DoGenSel(std::string_view args);
     // ---- positions, locations and moves (ZVMLInterpreterPositions.cpp)
     void DoLocationCoord(std::string_view args);
