@@ -659,6 +659,8 @@ TEST_F(DesignFileTest, ReferencesFollowFilesMovedTogetherAndSurviveAMissingOne) 
     {
         ZVDFDocTemplate docs;
         ZVPartDoc* a = docs.OpenDesignFile(movedAsm, {}, false).value()->OnOpenPart("A").value();
+        for (const auto& design : docs.GetDesignFiles())
+            EXPECT_FALSE(design->IsModified()) << design->GetPathName() << ": opening changes nothing";
         EXPECT_EQ(record(*a), before);
         EXPECT_NE(ZVPartDump::Model(*a).find(" loaded 1\n"), std::string::npos)
             << "found beside the assembly";
