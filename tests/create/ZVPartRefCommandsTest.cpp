@@ -15,6 +15,7 @@
 #include "entities/planes/ZVPlane.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
+#include "tests/support/ZVPartLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ class PartRefCommands : public ZVCreateFixture {
 protected:
     void SetUp() override {
         ZVCreateFixture::SetUp();
+        library.Put(kShownFile, shown);
         ZVLevel* shownLevel = shown.GetGDoc().create<ZVLevel>(nullptr, "Shown", 1, true, true, true);
         shown.GetDatabase()->AddLevel(shownLevel);
         shownLevel->add_entity(
@@ -41,17 +43,13 @@ protected:
             ZVMatrix at;
             at.Translate(x, 10, 0);
             auto* ref = store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), at, "a.zvd#P", "R");
-            ref->SetReferencedPart(&shown);
             level->add_entity(ref);
+            ASSERT_TRUE(ZVPartLibrary::Show(*ref, kShownFile));
             refs.push_back(ref);
         }
         doc->NoteState();
         doc->PurgeUndo(true);
         boxes->Clear();
-    }
-    void TearDown() override {
-        for (ZVPartRef* ref : refs) ref->SetReferencedPart(nullptr);
-        ZVCreateFixture::TearDown();
     }
     std::vector<std::string> Boxes() {
         std::vector<std::string> texts;
@@ -60,6 +58,8 @@ protected:
         return texts;
     }
 
+    static constexpr const char* kShownFile = "/lib/shown.zvd";
+    ZVPartLibrary library;
     ZVPartDoc shown;
     std::vector<ZVPartRef*> refs;
 };
@@ -203,17 +203,21 @@ TEST_F(PartRefCommands, OpeningShowsThePartsOfTheSelectedReferencesInWindows) {
     ZVDesignFileDoc* design = docs.AddNewDesignFile(ZVDesignFileDoc::OnNewDocument());
     auto bolt = design->OnOpenPart("Bolt", ZVDesignFileDoc::OpenOrCreate, true);
     ASSERT_TRUE(bolt.ok());
-    for (ZVPartRef* ref : refs) ref->SetReferencedPart(*bolt);
+    const std::string boltFile = dir / "bolt.zvd";
+    ASSERT_TRUE(design->DoSave(boltFile));
+    // Both references name the bolt's file: it is found open, and its part is what they show.
+    for (ZVPartRef* ref : refs) {
+        ref->SetReferencedPart(boltFile + "#Bolt", false);
+        ASSERT_EQ(ref->LoadRefPart(false), 0);
+        ASSERT_EQ(ref->GetPartRefDoc(), *bolt);
+    }
     Run(std::string("command 41828\n") + kPartRefWindow + "accept\n");
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_EQ(windows, std::vector<ZVPartDoc*>{*bolt});
-    for (ZVPartRef* ref : refs) ref->SetReferencedPart(&shown);
     windows.clear();
-    refs[0]->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
-    refs[1]->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
+    for (ZVPartRef* ref : refs) EXPECT_FALSE(ZVPartLibrary::Show(*ref, dir / "gone.zvd"));
     Run(std::string("command 41828\n") + kPartRefWindow + "accept\n");
     EXPECT_TRUE(windows.empty());
-    for (ZVPartRef* ref : refs) ref->SetReferencedPart(&shown);
 }
 
 // 41832: each reference picked gets the entity sheet, whose changes make one undo step; a pick
@@ -296,7 +300,7 @@ TEST_F(PartRefCommands, ReplacingInANeverSavedPartStoresAnAbsolutePathWithoutAsk
     EXPECT_NE(shownBoxes[0].find(hashed), std::string::npos);
     EXPECT_EQ(refs[1]->GetReferencedPart(), "file:" + file + "#B");
     EXPECT_FALSE(refs[1]->AllowsRelativePaths());
-    EXPECT_EQ(refs[0]->GetReferencedPart(), "a.zvd#P");
+    EXPECT_EQ(refs[0]->GetReferencedPart(), "file:" + std::string(kShownFile) + "#P") << "the other is left as it was";
 }
 
 namespace {
@@ -343,8 +347,6 @@ protected:
         ZVCreatePartRef::SetSheetRunner(nullptr);
         host.chooseFile = nullptr;
         ZVPartRefLoader::Set(previous);
-        for (ZVEntity* e : Built())
-            if (auto* r = dynamic_cast<ZVPartRef*>(e)) r->SetReferencedPart(nullptr);
         PartRefCommands::TearDown();
     }
     std::vector<ZVPartRef*> Placed() {

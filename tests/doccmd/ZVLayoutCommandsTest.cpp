@@ -10,6 +10,7 @@
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
+#include "tests/support/ZVPartLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -282,7 +283,10 @@ TEST_F(LayoutCommands, WithTheDatabaseLockedThePropertiesAndTheLevelReportDoNoth
 }
 
 TEST_F(LayoutCommands, TheReferenceTreeReportIndentsEachReferenceBelowTheOneShowingItsPart) {
+    ZVPartLibrary library;
     ZVPartDoc inner, leaf;
+    library.Put("/w/inner.zvd", inner);
+    library.Put("/w/leaf.zvd", leaf);
     for (ZVPartDoc* part : {&inner, &leaf}) {
         auto* l = part->GetGDoc(false).create<ZVLevel>(nullptr, "L", 1, true, true, true);
         part->GetDatabase()->AddLevel(l);
@@ -290,7 +294,10 @@ TEST_F(LayoutCommands, TheReferenceTreeReportIndentsEachReferenceBelowTheOneShow
     const auto ref = [](ZVPartDoc& holder, const char* path, const char* name, ZVPartDoc* shown) {
         auto* r = holder.GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), path, name);
         holder.GetDatabase()->GetLevelByNumber("1", nullptr, true)->add_entity(r);
-        if (shown) r->SetReferencedPart(shown);
+        if (shown) {
+            EXPECT_EQ(r->LoadRefPart(false), 0);
+            EXPECT_EQ(r->GetPartRefDoc(), shown);
+        }
         return r;
     };
     std::vector<ZVPartRef*> refs = {ref(inner, "file:/w/leaf.zvd#Leaf", "leaf", &leaf),
@@ -304,8 +311,11 @@ TEST_F(LayoutCommands, TheReferenceTreeReportIndentsEachReferenceBelowTheOneShow
     EXPECT_EQ(ReadAll(report), "inner\t/w/inner.zvd\tInner\n"
                                "\tleaf\t/w/leaf.zvd\tLeaf\n"
                                "\tsub/gone.zvd\tG\n");
-    // A part shown below itself is listed once.
-    refs.push_back(ref(leaf, "file:/w/inner.zvd#Inner", "back", &inner));
+    // A part shown below itself is listed once (the reference that closes the circle stays
+    // unloaded, and is told once).
+    refs.push_back(ref(leaf, "file:/w/inner.zvd#Inner", "back", nullptr));
+    EXPECT_EQ(refs.back()->LoadRefPart(false), 0);
+    EXPECT_EQ(refs.back()->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(library.cycles, std::vector<std::string>{"back"});
     EXPECT_EQ(R::PartRefTreeText(inner.GetDatabase()), "leaf\t/w/leaf.zvd\tLeaf\n\tback\t/w/inner.zvd\tInner\n");
-    for (ZVPartRef* r : refs) r->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
 }

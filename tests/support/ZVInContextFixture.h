@@ -8,6 +8,7 @@
 #include "entities/document/ZVPartRef.h"
 #include "entities/structure/ZVLevel.h"
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVPartLibrary.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -29,7 +30,9 @@ protected:
         ab.Translate(10, 0, 0);
         refAB = a.GetGDoc(false).create<ZVPartRef>(nullptr, ab);
         levelA->add_entity(refAB);
-        refAB->SetReferencedPart(&b);
+        library.Put("/lib/b.zvd", b);
+        library.Put("/lib/c.zvd", c);
+        EXPECT_TRUE(ZVPartLibrary::Show(*refAB, "/lib/b.zvd"));
         ZVMatrix bc;
         bc.Translate(0, 5, 0);
         refBC = b.GetGDoc(false).create<ZVPartRef>(nullptr, bc);
@@ -37,7 +40,7 @@ protected:
         (void)a.GetDatabase()->SetUnits(1);  // millimetres
         (void)b.GetDatabase()->SetUnits(1);
         (void)c.GetDatabase()->SetUnits(0);  // inches
-        refBC->SetReferencedPart(&c);
+        EXPECT_TRUE(ZVPartLibrary::Show(*refBC, "/lib/c.zvd"));
         refBC->SetExplodedPos(ZVCoord(-1, 4, -1));  // (-1, -1, -1) along its own axes
         refBC->Explode(true);
     }
@@ -48,6 +51,7 @@ protected:
         return chain;
     }
 
+    ZVPartLibrary library;
     ZVPartDoc a, b, c;
     ZVLevel* levelA = nullptr;
     ZVLevel* levelB = nullptr;

@@ -43,17 +43,14 @@ int ZVDesignFileDoc::OnReloadPart(const std::string& name) {
         return 4;
     }
 
-    const std::vector<ZVPartRef*> refs = old->GetRegisteredPartRefs();
-    for (ZVPartRef* ref : refs) {
-        old->UnregisterPartRef(ref, false);
-        ref->ForgetReferencedPart();
-    }
+    // The references let go of the part and find it again by their paths once it is read.
+    const std::vector<ZVPartRef*> refs = ZVPartRef::TakeReferencesOf(*old);
     CloseOpenPart(storedName);
     fresh->ForEachExtDoc([](ZVXDocument& x) { x.OpenDocument(); });
     ZVPartDoc* result = fresh.get();
     partDocs_[storedName] = std::move(fresh);
     ZVCallbackLists::CallCallbackList("ovl_part_loaded", zv::callback::Doc{result});
-    for (ZVPartRef* ref : refs) ref->SetReferencedPart(result);
+    for (ZVPartRef* ref : refs) ref->ReloadRefPart();
     return 0;
 }
 

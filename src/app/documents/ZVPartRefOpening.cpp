@@ -122,13 +122,9 @@ int ZVDFDocTemplate::UpdatePartRefs(std::vector<std::string>* kept) {
         }
         std::vector<ZVPartRef*> refs;
         for (ZVPartDoc* part : parts)
-            for (ZVPartRef* ref : std::vector<ZVPartRef*>(part->GetRegisteredPartRefs())) {
-                part->UnregisterPartRef(ref, false);
-                ref->ForgetReferencedPart();
-                refs.push_back(ref);
-            }
+            for (ZVPartRef* ref : ZVPartRef::TakeReferencesOf(*part)) refs.push_back(ref);
         RemoveDesignFile(design);
-        for (ZVPartRef* ref : refs) (void)ref->LoadRefPart(false);
+        for (ZVPartRef* ref : refs) ref->ReloadRefPart();
         ++reread;
     }
     return reread;

@@ -19,8 +19,6 @@ void ZVPartDoc::RegisterPartRef(ZVPartRef* ref) {
     if (!ref) return;
     Erase(deletedPartRefs_, ref);
     if (std::find(partRefs_.begin(), partRefs_.end(), ref) == partRefs_.end()) partRefs_.push_back(ref);
-    // A reference shows one part: registering here makes this the part it shows.
-    if (ref->GetPartRefDoc() != this) ref->SetReferencedPart(this);
 }
 
 bool ZVPartDoc::HasViews() const { return !views_.empty(); }

@@ -12,8 +12,8 @@
 // placement (ZVPartRefPlace.cpp), display (ZVPartRefDisplay.cpp), burst (ZVPartRefBurst.cpp),
 // lookups and the net matrix (ZVPartRef.cpp).
 //
-// A loaded part can also be given directly (SetReferencedPart(ZVPartDoc*)), as the loader and
-// the tests do.
+// The reference finds its part itself, through its path and the application's ZVPartRefLoader
+// (the design files, the search folders and the hidden parts they open).
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVPartReference.h"
@@ -46,7 +46,8 @@ public:
     const std::string& GetReferencedPart() const { return path_; }
     // Stores the path as given (stored form). Loading from the path comes with the loader.
     void SetStoredPath(const std::string& path);
-    // A new path in user form; the part shown so far is let go. A relative path is kept as it is
+    // A new path in user form; the part shown so far is let go (and a part left missing for this
+    // run is tried again at the next load). A relative path is kept as it is
     // when `relative` is set, else made absolute against the referencing design file. An
     // absolute path is made relative to that design file when `relative` is set and the file has
     // a path (it stays absolute otherwise, the flag staying set).
@@ -112,6 +113,15 @@ public:
     int LoadRefPart(bool abortAllowed);
     // Loads without asking: 0, or 29 with the reason in LoadFailure().
     int QuietLoadRefPart();
+    // The part is about to be read again: every reference that shows it leaves its registry and
+    // lets go of it, none suppressed and the part not asked to close. They are returned, to find
+    // the part read again with ReloadRefPart.
+    static std::vector<ZVPartRef*> TakeReferencesOf(ZVPartDoc& part);
+    // The part it showed was read again (see TakeReferencesOf): the reference finds it again by
+    // its path without asking. A suppressed reference joins the
+    // registry of the part read again without drawing it, so that the part can still restore it;
+    // any other loads as LoadRefPart(false) does.
+    void ReloadRefPart();
     const std::string& LoadFailure() const { return loadFailure_; }
     // Whether the last load failed because the part would show the part holding this reference.
     bool InCycle() const { return inCycle_; }
@@ -151,10 +161,7 @@ public:
     // The reference's own attribute overrides and highlight; the stand-in has none.
     void GetNetHighlightedAttrib(ZVBasicAttrib& normal, ZVBasicAttrib& highlighted) const override;
 
-    // Not stored: the referenced part, until the loader finds it from the path.
-    // The reference joins the registry of the part it shows (and leaves that of the part it
-    // showed before), so that the part knows who shows it.
-    void SetReferencedPart(ZVPartDoc* part);
+    // Not stored: the referenced part, once loaded from the path.
     ZVPartDoc* ReferencedPart() const { return part_; }
     // The document of the referenced part; null while it is not loaded.
     ZVPartDoc* GetPartRefDoc() const { return part_; }
@@ -274,15 +281,24 @@ public:
     bool IsHidden() const { return hidden_; }
     bool IsSuppressed() const { return suppressed_; }
     bool IsExploded() const { return exploded_; }
-    // The referenced part went away: the reference shows nothing until it is given a part again.
-    void ForgetReferencedPart() {
-        part_ = nullptr;
-        cache_.clear();
-    }
     void live_to_ghost() override;  // a deleted reference leaves its part's registry
     void ghost_to_live() override;  // and joins it again when the delete is undone
 
 private:
+    friend class ZVPartDoc;  // lets its references go when it closes
+
+    // The reference joins the registry of the part it shows (and leaves that of the part it
+    // showed before), so that the part knows who shows it; null lets go.
+    void BindPart(ZVPartDoc* part);
+    // The part found by the path, with the cycle test, registered; `evenSuppressed` finds it for
+    // a suppressed reference too. 0, or 29 with the reason in loadFailure_.
+    int FindPart(bool evenSuppressed);
+    // The referenced part went away: the reference shows nothing until it finds a part again.
+    void ForgetReferencedPart() {
+        part_ = nullptr;
+        cache_.clear();
+    }
+
     std::string name_;
     std::string path_;
     bool relative_ = false;

@@ -178,7 +178,7 @@ int ZVPartRef::AddToHDB(bool ref) {
         }
         ZVGraphicsErrorHandler::s_bCircularReference = false;
         ReportCycle();
-        SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
+        BindPart(nullptr);
     }
     ZVGraphicsErrorHandler::s_bCircularReference = false;
     if (!cycle && part_ && partKey != 0) KeepPartBox(partKey);

@@ -49,11 +49,15 @@ ZVPartRefLoader* ZVPartRefLoader::Get() {
 }
 
 int ZVPartRef::QuietLoadRefPart() {
+    return FindPart(false);
+}
+
+int ZVPartRef::FindPart(bool evenSuppressed) {
     loadFailure_.clear();
     inCycle_ = false;
     if (part_) return 0;
     ZVPartDoc* holder = GetDocument();
-    if (suppressed_ || path_.empty() || !holder || !g_loader) {
+    if ((suppressed_ && !evenSuppressed) || path_.empty() || !holder || !g_loader) {
         loadFailure_ = "the part cannot be loaded here";
         return 29;
     }
@@ -75,8 +79,27 @@ int ZVPartRef::QuietLoadRefPart() {
         return 29;
     }
     inCycle_ = false;
-    SetReferencedPart(shown);
+    BindPart(shown);
     return 0;
+}
+
+std::vector<ZVPartRef*> ZVPartRef::TakeReferencesOf(ZVPartDoc& part) {
+    const std::vector<ZVPartRef*> taken = part.GetRegisteredPartRefs();
+    for (ZVPartRef* ref : taken) {
+        part.UnregisterPartRef(ref, false);
+        ref->ForgetReferencedPart();
+    }
+    return taken;
+}
+
+void ZVPartRef::ReloadRefPart() {
+    // The part it showed is gone; what it found then no longer answers.
+    if (part_) BindPart(nullptr);
+    ignored_ = false;
+    if (suppressed_)
+        (void)FindPart(true);
+    else
+        (void)LoadRefPart(false);
 }
 
 int ZVPartRef::LoadRefPart(bool abortAllowed) {

@@ -111,6 +111,7 @@ void ZVPartRef::SetReferencedPart(const std::string& userPath, bool relative) {
         shown->UnregisterPartRef(this, true);  // may close the part it showed
     }
     cache_.clear();
+    ignored_ = false;  // the new path is tried at the next load, whatever became of the old one
     std::string user = userPath;
     Slashes(user);
     relative_ = relative;

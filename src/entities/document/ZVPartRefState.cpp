@@ -12,7 +12,7 @@ std::unique_ptr<GAtom> ZVPartRef::copy() const {
     return copied;
 }
 
-void ZVPartRef::SetReferencedPart(ZVPartDoc* part) {
+void ZVPartRef::BindPart(ZVPartDoc* part) {
     if (part == part_) {
         if (part) part->RegisterPartRef(this);
         return;

@@ -8,6 +8,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
+#include "tests/support/ZVPartLibrary.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
@@ -243,7 +244,10 @@ TEST_F(AddNewEntityTest, DetailingAndPlacingReferencesWaitWhileAReferencedPartIs
     ASSERT_NE(level, nullptr);
     auto* ref = doc->GetGDoc().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "a.zvd#P", "R");
     level->add_entity(ref);
-    ref->SetReferencedPart(&shown);
+    ZVPartLibrary library;
+    library.Put("a.zvd", shown);
+    ASSERT_EQ(ref->LoadRefPart(false), 0);
+    ASSERT_EQ(ref->GetPartRefDoc(), &shown);
     int runs = 0;
     ZVDBController::ProvideCommands(41266, 41266, [&](ZVDBController&, unsigned) { ++runs; });
     const auto enabled = [&](unsigned id) {
@@ -279,7 +283,6 @@ TEST_F(AddNewEntityTest, DetailingAndPlacingReferencesWaitWhileAReferencedPartIs
     doc->EndInContextEdit();
     EXPECT_TRUE(enabled(41266));
     ZVDBController::WithdrawCommands(41266, 41266);
-    ref->SetReferencedPart(nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <tuple>
 #include "tests/app/DesignFileFixture.h"
+#include "app/documents/ZVDFDocTemplate.h"
 
 #include "core/ZVMath.h"
 #include "core/curves/ZVConicMath.h"
@@ -347,7 +348,10 @@ void BuildEveryKind(ZVPartDoc& part, ZVPartDoc& shown) {
     // The other part shown here, an entity of it reached through that reference, and an entity
     // seen through a matrix.
     ZVPartRef* head = add(store.create<ZVPartRef>(nullptr, ZVMatrix()));
-    head->SetReferencedPart(&shown);
+    // Both parts are of one design file: the reference names the other part alone.
+    head->SetReferencedPart("#" + shown.GetPartName(), true);
+    EXPECT_EQ(head->LoadRefPart(false), 0);
+    EXPECT_EQ(head->GetPartRefDoc(), &shown);
     store.create<ZVIndirectEntRef>(point, head, std::vector<std::uint32_t>{far->GetID()});
     ZVMatrix lifted;
     lifted.Translate(ZVCoord(0, 0, 1));
@@ -376,6 +380,7 @@ TEST_F(DesignFileTest, TheDesignFileToolReadsAPartOfEveryStoredKind) {
     const std::string path = Path("every kind.zvd");
     std::size_t entities = 0;
     {
+        ZVDFDocTemplate docs;  // what finds the part a reference shows
         auto file = ZVDesignFileDoc::OnNewDocument();
         auto part = file->OnOpenPart(kEveryKind, ZVDesignFileDoc::OpenOrCreate);
         auto shown = file->OnOpenPart(kShown, ZVDesignFileDoc::OpenOrCreate);

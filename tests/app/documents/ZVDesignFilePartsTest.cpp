@@ -7,6 +7,8 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartRef.h"
+#include "entities/object/ZVIndirectEntRef.h"
+#include "platform/objstore/ZVStore.h"
 #include "entities/drawing/ZVPartView.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "platform/storage/ZVStorage.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -24,12 +27,15 @@ ZVStorage& StorageOfPart(ZVDesignFileDoc& f, const std::string& part) {
     return *f.File().Root().FindStorage(part);
 }
 
-// A reference in `owner` that shows `shown`, on the owner's first level.
+// A reference in `owner` that shows `shown`, a part of the same design file, on the owner's first
+// level: it names the part and finds it through the design files (a ZVDFDocTemplate must live).
 ZVPartRef* AddReference(ZVPartDoc& owner, ZVPartDoc& shown) {
     ZVStore& store = owner.GetGDoc(false);
     ZVPartRef* ref = store.create<ZVPartRef>(nullptr, ZVMatrix());
     owner.GetActiveLevel(true)->add_entity(ref);
-    ref->SetReferencedPart(&shown);
+    ref->SetReferencedPart("#" + shown.GetPartName(), true);
+    EXPECT_EQ(ref->LoadRefPart(false), 0);
+    EXPECT_EQ(ref->GetPartRefDoc(), &shown);
     owner.NoteState();
     return ref;
 }
@@ -39,12 +45,18 @@ size_t Lines(const ZVPartDoc& part) { return part.GetDatabase()->id_table().size
 }  // namespace
 
 TEST_F(DesignFileTest, AReloadReadsTheStoredPartAndTheReferencesFollowIt) {
+    ZVDFDocTemplate docs;  // finds the parts the references name
     const std::string path = MakeFile("reload.zvd", {"A", "B"});
-    auto f = OpenFile(path);
+    // Kept by the template, so that a reference finds its part in it by the file\'s path.
+    ZVDesignFileDoc* f = docs.AddNewDesignFile(OpenFile(path));
     ASSERT_TRUE(f);
     ZVPartDoc* a = f->OnOpenPart("A").value();
     ZVPartDoc* b = f->OnOpenPart("B").value();
     ZVPartRef* ref = AddReference(*a, *b);
+    // A suppressed reference keeps its place in the part's registry, so that the part can restore it.
+    ZVPartRef* suppressed = AddReference(*a, *b);
+    suppressed->Suppress(true);
+    a->NoteState();
     const std::string stored = Describe(*b);
 
     // Unsaved changes go; a part written into the file since is what comes back.
@@ -55,7 +67,11 @@ TEST_F(DesignFileTest, AReloadReadsTheStoredPartAndTheReferencesFollowIt) {
     EXPECT_EQ(Describe(*reread), stored);
     EXPECT_FALSE(reread->IsModified());
     EXPECT_EQ(ref->GetPartRefDoc(), reread);
-    EXPECT_EQ(reread->GetRegisteredPartRefs(), std::vector<ZVPartRef*>{ref});
+    EXPECT_EQ(reread->GetRegisteredPartRefs(), (std::vector<ZVPartRef*>{ref, suppressed}));
+    EXPECT_TRUE(suppressed->IsSuppressed());
+    reread->UnSuppressAllReferences();
+    EXPECT_FALSE(suppressed->IsSuppressed());
+    EXPECT_EQ(suppressed->GetPartRefDoc(), reread);
 
     auto other = ZVDesignFileDoc::OnNewDocument();
     ZVPartDoc* replacement = other->OnOpenPart("X", ZVDesignFileDoc::OpenOrCreate).value();
@@ -71,8 +87,10 @@ TEST_F(DesignFileTest, AReloadReadsTheStoredPartAndTheReferencesFollowIt) {
 }
 
 TEST_F(DesignFileTest, ADamagedStoredPartFailsTheReloadAndTheOpenPartStaysUsable) {
+    ZVDFDocTemplate docs;  // finds the parts the references name
     const std::string path = MakeFile("damaged.zvd", {"A", "B"});
-    auto f = OpenFile(path);
+    // Kept by the template, so that a reference finds its part in it by the file\'s path.
+    ZVDesignFileDoc* f = docs.AddNewDesignFile(OpenFile(path));
     ASSERT_TRUE(f);
     ZVPartDoc* a = f->OnOpenPart("A").value();
     ZVPartDoc* b = f->OnOpenPart("B").value();
@@ -93,15 +111,17 @@ TEST_F(DesignFileTest, ADamagedStoredPartFailsTheReloadAndTheOpenPartStaysUsable
     AddLines(*b, 1, 1, 900.0);
     ASSERT_TRUE(f->Save().ok());
     const std::string saved = Describe(*b);
-    f.reset();
+    docs.RemoveDesignFile(f);
     auto again = OpenFile(path);
     ASSERT_TRUE(again);
     EXPECT_EQ(Describe(*again->OnOpenPart("B").value()), saved);
 }
 
 TEST_F(DesignFileTest, StateChangesReachEveryReferenceAndEachOwnerNotesOneState) {
+    ZVDFDocTemplate docs;  // finds the parts the references name
     const std::string path = MakeFile("refs.zvd", {"A", "B", "C"});
-    auto f = OpenFile(path);
+    // Kept by the template, so that a reference finds its part in it by the file\'s path.
+    ZVDesignFileDoc* f = docs.AddNewDesignFile(OpenFile(path));
     ASSERT_TRUE(f);
     ZVPartDoc* a = f->OnOpenPart("A").value();
     ZVPartDoc* b = f->OnOpenPart("B").value();
@@ -139,8 +159,10 @@ TEST_F(DesignFileTest, StateChangesReachEveryReferenceAndEachOwnerNotesOneState)
 }
 
 TEST_F(DesignFileTest, AHiddenPartClosesWhenItsLastReferenceGoes) {
+    ZVDFDocTemplate docs;  // finds the parts the references name
     const std::string path = MakeFile("last.zvd", {"A", "B", "C"});
-    auto f = OpenFile(path);
+    // Kept by the template, so that a reference finds its part in it by the file\'s path.
+    ZVDesignFileDoc* f = docs.AddNewDesignFile(OpenFile(path));
     ASSERT_TRUE(f);
     ZVPartDoc* a = f->OnOpenPart("A").value();
     ZVPartDoc* hidden = f->OnOpenPart("B", ZVDesignFileDoc::MustExist, true).value();
@@ -172,8 +194,10 @@ TEST_F(DesignFileTest, AHiddenPartClosesWhenItsLastReferenceGoes) {
 }
 
 TEST_F(DesignFileTest, ClosingAPartOthersShowIsRefusedUnlessForcedAndAgreed) {
+    ZVDFDocTemplate docs;  // finds the parts the references name
     const std::string path = MakeFile("close.zvd", {"A", "B"});
-    auto f = OpenFile(path);
+    // Kept by the template, so that a reference finds its part in it by the file\'s path.
+    ZVDesignFileDoc* f = docs.AddNewDesignFile(OpenFile(path));
     ASSERT_TRUE(f);
     ZVPartDoc* a = f->OnOpenPart("A").value();
     ZVPartDoc* b = f->OnOpenPart("B").value();
@@ -397,8 +421,10 @@ TEST_F(DesignFileTest, FilesOfTheOlderPartFormatsAreRecognisedAndRefusedWithoutA
 }
 
 TEST_F(DesignFileTest, ClosingTheLastViewKeepsAPartOthersShowUntilTheirReferencesGo) {
+    ZVDFDocTemplate docs;  // finds the parts the references name
     const std::string path = MakeFile("views.zvd", {"A", "B", "C"});
-    auto f = OpenFile(path);
+    // Kept by the template, so that a reference finds its part in it by the file\'s path.
+    ZVDesignFileDoc* f = docs.AddNewDesignFile(OpenFile(path));
     ASSERT_TRUE(f);
     ZVPartDoc* a = f->OnOpenPart("A").value();
     ZVPartDoc* b = f->OnOpenPart("B").value();
@@ -539,7 +565,17 @@ TEST_F(DesignFileTest, AReferenceLoadsItsPartByPathAndAMissingOneIsToldOnceAndKe
     // Paths that lead to no part: each stays unloaded with one warning naming it, its stored
     // record unchanged, and asking again neither warns again nor spins.
     const std::string folder = std::filesystem::path(asmPath).parent_path().string();
+    // A link that leads to itself, a file that is no design file, and a design file cut short.
+    std::error_code ec;
+    std::filesystem::create_symlink(folder + "/loop.zvd", folder + "/loop.zvd", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    std::ofstream(folder + "/notes.zvd") << "not a design file\n";
+    std::filesystem::copy_file(shownPath, folder + "/cut.zvd");
+    std::filesystem::resize_file(folder + "/cut.zvd", std::filesystem::file_size(shownPath) / 3);
     const std::string cases[] = {
+        folder + "/loop.zvd#B",
+        folder + "/notes.zvd#B",
+        folder + "/cut.zvd#B",
         folder + "/gone.zvd#B",
         shownPath + "#NoSuchPart",
         shownPath + "#",
@@ -580,6 +616,19 @@ TEST_F(DesignFileTest, ReferencesFollowFilesMovedTogetherAndSurviveAMissingOne) 
         return dump.substr(at, dump.find(" loaded", at) - at);
     };
     std::string before;
+    std::uint32_t lineId = 0;
+    // The link to the shown part's line that the part holds: what it answers, and the way it names.
+    const auto link = [&](ZVPartDoc& part) {
+        for (GAtom* atom : part.GetGDoc(false).live_atoms())
+            if (auto* r = dynamic_cast<ZVIndirectEntRef*>(atom)) {
+                const ZVEntity* reached = nullptr;
+                const int status = r->GetEntity(reached);
+                EXPECT_EQ(r->GetIDs(), std::vector<std::uint32_t>{lineId}) << "the link keeps its way in";
+                return status;
+            }
+        ADD_FAILURE() << "the link was not kept";
+        return -1;
+    };
     {
         ZVDFDocTemplate docs;
         ZVDesignFileDoc* design = docs.OpenDesignFile(asmPath, {}, false).value();
@@ -591,6 +640,12 @@ TEST_F(DesignFileTest, ReferencesFollowFilesMovedTogetherAndSurviveAMissingOne) 
         a->NoteState();
         ASSERT_EQ(ref->LoadRefPart(true), 0);
         ASSERT_NE(ref->GetPartRefDoc(), nullptr);
+        // A link to a line of the shown part, as a dimension on it holds one.
+        const ZVEntity* line = ref->GetPartRefDoc()->GetDatabase()->GetNextEntity(nullptr);
+        ASSERT_NE(line, nullptr);
+        lineId = line->GetID();
+        a->GetGDoc(false).create<ZVIndirectEntRef>(ref, std::vector<std::uint32_t>{lineId});
+        a->NoteState();
         before = record(*a);
         ASSERT_FALSE(before.empty());
         ASSERT_TRUE(design->Save().ok());
@@ -604,6 +659,8 @@ TEST_F(DesignFileTest, ReferencesFollowFilesMovedTogetherAndSurviveAMissingOne) 
     {
         ZVDFDocTemplate docs;
         ZVPartDoc* a = docs.OpenDesignFile(movedAsm, {}, false).value()->OnOpenPart("A").value();
+        for (const auto& design : docs.GetDesignFiles())
+            EXPECT_FALSE(design->IsModified()) << design->GetPathName() << ": opening changes nothing";
         EXPECT_EQ(record(*a), before);
         EXPECT_NE(ZVPartDump::Model(*a).find(" loaded 1\n"), std::string::npos)
             << "found beside the assembly";
@@ -617,6 +674,7 @@ TEST_F(DesignFileTest, ReferencesFollowFilesMovedTogetherAndSurviveAMissingOne) 
         ZVDesignFileDoc* design = docs.OpenDesignFile(movedAsm, {}, false).value();
         ZVPartDoc* a = design->OnOpenPart("A").value();
         EXPECT_NE(ZVPartDump::Model(*a).find(" loaded 0\n"), std::string::npos);
+        EXPECT_EQ(link(*a), ZVEntRef::Lost) << "not loaded (2): the link waits for its part";
         ASSERT_EQ(docs.PartRefWarnings().size(), 1u);
         EXPECT_NE(docs.PartRefWarnings()[0].find("together-shown.zvd#B"), std::string::npos)
             << docs.PartRefWarnings()[0];
@@ -629,6 +687,7 @@ TEST_F(DesignFileTest, ReferencesFollowFilesMovedTogetherAndSurviveAMissingOne) 
         ZVPartDoc* a = docs.OpenDesignFile(movedAsm, {}, false).value()->OnOpenPart("A").value();
         EXPECT_EQ(record(*a), before) << "the record came through the save unchanged";
         EXPECT_NE(ZVPartDump::Model(*a).find(" loaded 1\n"), std::string::npos) << "the file is back";
+        EXPECT_EQ(link(*a), ZVEntRef::Reached) << "and the link reaches the line again";
     }
     fs::remove_all(moved);
 }

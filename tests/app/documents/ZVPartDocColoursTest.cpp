@@ -7,6 +7,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
+#include "tests/support/ZVPartLibrary.h"
 #include "entities/planes/ZVPlane.h"
 
 #include <gtest/gtest.h>
@@ -57,11 +58,12 @@ TEST_F(ZVPartDocColoursTest, SettingWritesNamedColoursOnlyButAlwaysMarksThePartM
 }
 
 TEST_F(ZVPartDocColoursTest, WithTheFlagTheColoursOfThePartInContextAreMeant) {
+    ZVPartLibrary library;
     ZVPartDoc shown, edited;
     ZVLevel* level = shown.GetActiveLevel(true, false);
     ZVPartRef* ref = shown.GetGDoc(false).create<ZVPartRef>(nullptr, ZVMatrix());
     level->add_entity(ref);
-    ref->SetReferencedPart(&edited);
+    ASSERT_TRUE(library.Show(*ref, edited));
     ZVPartDoc::PartRefChain chain;
     chain.emplace_back(ref, 2);
     shown.BeginInContextEdit(chain);

@@ -8,6 +8,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
+#include "tests/support/ZVPartLibrary.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVSectionView.h"
@@ -115,7 +116,8 @@ TEST(ZVPartDump, APartReferenceShowsItsRecordOnOneLine) {
         " \"say \\\"hi\\\"\\nthere\" \"file:/w/a b.zvd#P\" relative 0 hidden 1 suppressed 0"
         " exploded 0 box (-1.5,0,0.1) (2,3,4) loaded ";
     EXPECT_NE(ZVPartDump::Model(doc).find(line + "0\n"), std::string::npos) << ZVPartDump::Model(doc);
-    ref->SetReferencedPart(&shown);
+    ZVPartLibrary library;
+    library.Put("/w/a b.zvd", shown);
+    ASSERT_EQ(ref->LoadRefPart(false), 0);
     EXPECT_NE(ZVPartDump::Model(doc).find(line + "1\n"), std::string::npos) << ZVPartDump::Model(doc);
-    ref->SetReferencedPart(nullptr);
 }

@@ -1,6 +1,7 @@
 // The property sets of a part in its design file: written, saved, reopened and read back, by us
 // and by an independent reader.
 #include "tests/app/DesignFileFixture.h"
+#include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVPartPropertySets.h"
 #include "app/documents/ZVPropertyModels.h"
@@ -67,8 +68,12 @@ TEST_F(ZVPartPropertySetsTest, AReferencesUserPageShowsThePartsValuesAndStoresOn
     ASSERT_TRUE(part.ok() && holder.ok());
     ASSERT_TRUE(ZVPartPropertySets::SetUserProperties(**part, {{"cost", "12"}, {"supplier", "Acme"}}).ok());
     ASSERT_TRUE(ZVPartPropertySets::SetUserProperties(**holder, {{"cost", "999"}, {"owner", "Bo"}}).ok());
+    // The reference finds the part beside it in the design file.
+    ZVDFDocTemplate docs;
     auto* ref = (*holder)->GetGDoc().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "#Bracket", "b");
-    ref->SetReferencedPart(*part);
+    (*holder)->GetActiveLevel(true)->add_entity(ref);
+    ASSERT_EQ(ref->LoadRefPart(false), 0);
+    ASSERT_EQ(ref->GetPartRefDoc(), *part);
 
     // Loaded: the page shows the referenced part's values, never the holder's, and OK without a
     // change stores nothing.
@@ -86,7 +91,9 @@ TEST_F(ZVPartPropertySetsTest, AReferencesUserPageShowsThePartsValuesAndStoresOn
     EXPECT_EQ(own, (Map{{"cost", "12"}, {"supplier", "Acme"}})) << "the referenced part is unchanged";
 
     // Unloaded: the overrides alone, and OK keeps them as they are.
-    ref->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
+    ref->SetReferencedPart("#Gone", true);
+    ASSERT_EQ(ref->LoadRefPart(false), 0);
+    ASSERT_EQ(ref->GetPartRefDoc(), nullptr);
     model.Load();
     EXPECT_EQ(model.rows, (std::vector<ZVUserPropertiesModel::Row>{{"cost", "15"}}));
     ASSERT_TRUE(model.Apply());
@@ -103,8 +110,12 @@ TEST_F(ZVPartPropertySetsTest, AReferencesStandardPageShowsThePartsTextsAndStore
     Texts written = own, holderTexts(9, "holder");
     ASSERT_TRUE(ZVPartPropertySets::SetStandardProperties(**part, written).ok());
     ASSERT_TRUE(ZVPartPropertySets::SetStandardProperties(**holder, holderTexts).ok());
+    // The reference finds the part beside it in the design file.
+    ZVDFDocTemplate docs;
     auto* ref = (*holder)->GetGDoc().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "#Bracket", "b");
-    ref->SetReferencedPart(*part);
+    (*holder)->GetActiveLevel(true)->add_entity(ref);
+    ASSERT_EQ(ref->LoadRefPart(false), 0);
+    ASSERT_EQ(ref->GetPartRefDoc(), *part);
 
     // Loaded: the referenced part's texts, never the holder's; OK without a change stores nothing.
     ZVStandardPropertiesModel model(*ref);
@@ -135,7 +146,9 @@ TEST_F(ZVPartPropertySetsTest, AReferencesStandardPageShowsThePartsTextsAndStore
     EXPECT_EQ(ref->StandardOverrides(), Texts{"6brass"});
 
     // Unloaded: the overrides alone over empty texts, and OK keeps them as they are.
-    ref->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
+    ref->SetReferencedPart("#Gone", true);
+    ASSERT_EQ(ref->LoadRefPart(false), 0);
+    ASSERT_EQ(ref->GetPartRefDoc(), nullptr);
     model.Load();
     EXPECT_EQ(model.values, (Texts{"", "", "", "", "", "", "brass", "", ""}));
     ASSERT_TRUE(model.Apply());

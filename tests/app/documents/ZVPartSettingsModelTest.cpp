@@ -6,6 +6,7 @@
 #include "entities/structure/ZVLevel.h"
 
 #include "tests/app/DesignFileFixture.h"
+#include "tests/support/ZVPartLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,13 @@ namespace {
 class ZVPartSettingsModelTest : public DesignFileTest {};
 
 struct InContext {
+    ZVPartLibrary library;
     ZVPartDoc shown, edited;
     InContext() {
         ZVLevel* level = shown.GetActiveLevel(true, false);
         ZVPartRef* ref = shown.GetGDoc(false).create<ZVPartRef>(nullptr, ZVMatrix());
         level->add_entity(ref);
-        ref->SetReferencedPart(&edited);
+        EXPECT_TRUE(library.Show(*ref, edited));
         ZVPartDoc::PartRefChain chain;
         chain.emplace_back(ref, 2);
         shown.BeginInContextEdit(chain);

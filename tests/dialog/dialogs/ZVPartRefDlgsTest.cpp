@@ -2,6 +2,7 @@
 // page, the question asked when a referenced part cannot be loaded, and its path field's browse.
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 
+#include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVPartPropertySets.h"
 #include "dialog/options/ZVPartProperties.h"
@@ -210,8 +211,12 @@ TEST_F(ZVPartRefDlgsTest, TheUserPropertiesPageShowsThePartsValuesAndOKStoresOne
     auto holder = file->OnOpenPart("Assembly", ZVDesignFileDoc::OpenOrCreate);
     ASSERT_TRUE(part.ok() && holder.ok());
     ASSERT_TRUE(ZVPartPropertySets::SetUserProperties(**part, {{"cost", "12"}, {"supplier", "Acme"}}).ok());
+    // The reference finds the part beside it in the design file.
+    ZVDFDocTemplate docs;
     auto* ref = (*holder)->GetGDoc().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "#Bracket", "b");
-    ref->SetReferencedPart(*part);
+    (*holder)->GetActiveLevel(true)->add_entity(ref);
+    ASSERT_EQ(ref->LoadRefPart(false), 0);
+    ASSERT_EQ(ref->GetPartRefDoc(), *part);
 
     ZVCreateRefSheet sheet(*holder, ref, "", "#Bracket");
     QTimer::singleShot(0, [&] {
@@ -235,8 +240,12 @@ TEST_F(ZVPartRefDlgsTest, TheStandardPropertiesPageShowsThePartsTextsAndOKStores
     ASSERT_TRUE(part.ok() && holder.ok());
     std::vector<std::string> texts = {"Bracket", "", "Ann", "", "", "", "steel"};
     ASSERT_TRUE(ZVPartPropertySets::SetStandardProperties(**part, texts).ok());
+    // The reference finds the part beside it in the design file.
+    ZVDFDocTemplate docs;
     auto* ref = (*holder)->GetGDoc().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "#Bracket", "b");
-    ref->SetReferencedPart(*part);
+    (*holder)->GetActiveLevel(true)->add_entity(ref);
+    ASSERT_EQ(ref->LoadRefPart(false), 0);
+    ASSERT_EQ(ref->GetPartRefDoc(), *part);
 
     ZVCreateRefSheet sheet(*holder, ref, "", "#Bracket");
     QTimer::singleShot(0, [&] {

@@ -69,7 +69,7 @@ TEST_F(ZVPartDocSpaceTest, ABrokenChainEndsTheEditOnTheNextServiceCall) {
     const Case cases[] = {
         {"inner reference deleted", [](ZVPartRef*, ZVPartRef* inner) { g_forget(inner); }},
         {"outer reference deleted", [](ZVPartRef* outer, ZVPartRef*) { g_forget(outer); }},
-        {"edited part not loaded", [](ZVPartRef*, ZVPartRef* inner) { inner->SetReferencedPart(nullptr); }},
+        {"edited part not loaded", [](ZVPartRef*, ZVPartRef* inner) { EXPECT_FALSE(ZVPartLibrary::Show(*inner, "/lib/gone.zvd")); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -106,7 +106,8 @@ TEST_F(ZVPartDocSpaceTest, BeginAndEndSwitchTolerancesAndTellExtensionsAndTheFra
         ZVLevel* level = AddLevel(shown);
         ZVPartRef* ref = shown.GetGDoc(false).create<ZVPartRef>(nullptr, ZVMatrix());
         level->add_entity(ref);
-        ref->SetReferencedPart(&edited);
+        ZVPartLibrary parts;
+        ASSERT_TRUE(parts.Show(*ref, edited));
         shown.GetSolids(false).GetTolerances().coincident = 1e-6;
         shown.GetSolids(false).GetTolerances().spline = 1e-3;
         edited.GetSolids(false).GetTolerances().coincident = 2e-5;

@@ -179,7 +179,7 @@ TEST_F(ZVPartDocTransformsTest, Handle2DInContextProjectsOntoThePlaneAsTheEdited
     tilt.Rotate(std::acos(-1.0) / 2, ZVCoord(1, 0, 0));  // b's Y axis shows as a's Z axis
     ZVPartRef* tilted = a.GetGDoc(false).create<ZVPartRef>(nullptr, tilt);
     levelA->add_entity(tilted);
-    tilted->SetReferencedPart(&b);
+    ASSERT_TRUE(ZVPartLibrary::Show(*tilted, "/lib/b.zvd"));
     a.BeginInContextEdit(Chain({tilted}));
 
     for (bool convert : {false, true}) {

@@ -1,6 +1,7 @@
 // Bursting a part reference into the part that holds it: only what references show, placed and
 // coloured as the reference shows it, and the referenced part left as it was.
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVPartLibrary.h"
 
 #include "display/ZVUserIndex.h"
 #include "entities/document/ZVPartRef.h"
@@ -51,12 +52,10 @@ protected:
         ZVMatrix m;
         m.Translate(10, 0, 0);
         ref = Add(store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), m, "a.zvd#P", "R"));
-        ref->SetReferencedPart(&inches);
+        library.Put("a.zvd", inches);
+        ASSERT_EQ(ref->LoadRefPart(false), 0);
+        ASSERT_EQ(ref->GetPartRefDoc(), &inches);
         doc.NoteState();
-    }
-    void TearDown() override {
-        if (!ref->is_ghost()) ref->SetReferencedPart(nullptr);
-        ZVPartTestFixture::TearDown();
     }
     ZVLine* AddTo(ZVLevel* l, const ZVCoord& end) {
         ZVEntityAttrib a;
@@ -98,6 +97,7 @@ protected:
         return text;
     }
 
+    ZVPartLibrary library;
     ZVPartDoc inches;
     ZVLevel* shownLevel = nullptr;
     ZVLine* shownLine = nullptr;
@@ -186,11 +186,10 @@ protected:
         ZVLevel* l = AddLevel(inner, 1, "Inner");
         innerLine = inner.GetGDoc().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(0, 0, 1));
         l->add_entity(innerLine);
-        nested->SetReferencedPart(&inner);
-    }
-    void TearDown() override {
-        nested->SetReferencedPart(nullptr);
-        ZVPartRefBurstTest::TearDown();
+        // The base part was drawn before this file was there: the nested reference finds it
+        // once it names it again.
+        library.Put("sub/b.zvd", inner);
+        ASSERT_TRUE(ZVPartLibrary::Show(*nested, "sub/b.zvd"));
     }
     // The ends of an edge, in this part's millimetres.
     static std::pair<ZVCoord, ZVCoord> Ends(const ZVModellerShape& edge) {
@@ -377,7 +376,8 @@ TEST_F(ZVPartRefDrawInstTest, AViewsHiddenLineWorkTakesWhatTheReferenceShows) {
 }
 
 TEST_F(ZVPartRefBurstTest, AReferenceWithoutItsPartOrLevelStays) {
-    ref->SetReferencedPart(nullptr);
+    library.Remove("a.zvd");
+    EXPECT_FALSE(ZVPartLibrary::Show(*ref, "a.zvd"));
     EXPECT_EQ(ref->Burst(), 2) << "its part is not loaded (and no loader finds it)";
     EXPECT_FALSE(ref->is_ghost());
     EXPECT_TRUE(level->GetChildLevels().empty());

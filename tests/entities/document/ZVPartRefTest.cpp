@@ -1,8 +1,10 @@
 // The part reference's record, its attribute overrides, its lookups and the two forms of its path.
 #include "tests/support/ZVPartFixture.h"
 
+#include "core/ZVMath.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVPartRefLoader.h"
+#include "tests/support/ZVPartLibrary.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/planes/ZVPlane.h"
 #include "entities/solids/ZVShell.h"
@@ -102,6 +104,21 @@ TEST_F(ZVPartRefTest, UserPropertyOverridesStoreOnlyWhatDiffersFromTheOneBaselin
     EXPECT_EQ(read->GetUserProperties(part), (Map{{"Material", "brass"}, {"Finish", "none"}}));
 }
 
+TEST_F(ZVPartRefTest, AStandardTextOverrideSetsItsSlotAndKeepsNineSlots) {
+    using Texts = std::vector<std::string>;
+    const Texts part = {"Bracket", "", "Ann", "", "", "", "steel", "", ""};
+    ZVPartRef* r = Ref();
+    Texts changed = part;
+    changed[3] = "Text";
+    r->SetStandardProperties(changed, part);
+    EXPECT_EQ(r->StandardOverrides(), Texts{"3Text"});
+    const Texts shown = r->GetStandardProperties(part);
+    ASSERT_EQ(shown.size(), 9u);
+    EXPECT_EQ(shown, changed);
+    // Against no part at all (not loaded): nine slots, the override alone filled.
+    EXPECT_EQ(r->GetStandardProperties({}), (Texts{"", "", "", "Text", "", "", "", "", ""}));
+}
+
 TEST_F(ZVPartRefTest, UndoKeepsTheLiveBoxAndAFileRestoresIt) {
     ZVPartRef* r = Ref("file:/w/a.zvd#P", "with \"quotes\" # and #");
     r->SetBox(ZVCoord(-1, -2, -3), ZVCoord(4, 5, 6));
@@ -190,7 +207,8 @@ TEST_F(ZVPartRefTest, LookupsAnswerSuppressedUnloadedAndCachedEntities) {
     ZVEntity* out = target;
     EXPECT_EQ(r->GetRefEnt(id, out), ZVPartReference::NotLoaded);
     EXPECT_EQ(out, nullptr);
-    r->SetReferencedPart(&other);
+    ZVPartLibrary library;
+    ASSERT_TRUE(library.Show(*r, other));
     ASSERT_EQ(r->GetRefEnt(id, out), ZVPartReference::Found);
     EXPECT_EQ(out, target);
     EXPECT_EQ(r->GetRefEnt(id + 1000, out), ZVPartReference::NoSuchEntity);
@@ -204,7 +222,6 @@ TEST_F(ZVPartRefTest, LookupsAnswerSuppressedUnloadedAndCachedEntities) {
     EXPECT_EQ(r->GetRefEnt(id, out), ZVPartReference::Suppressed);
     EXPECT_EQ(out, nullptr);
     r->Suppress(false);
-    r->SetReferencedPart(nullptr);
 }
 
 TEST(ZVPartRefPaths, StoredAndUserFormsConvertBothWays) {
@@ -274,6 +291,7 @@ namespace {
 
 TEST_F(ZVPartRefTest, TheScaleConvertsTheReferencedPartsUnits) {
     ZVPartRef* r = Ref();
+    ZVPartLibrary library;
     EXPECT_EQ(r->GetScale(), 1.0) << "nothing loaded";
     struct Case {
         int shownUnits;
@@ -287,6 +305,11 @@ TEST_F(ZVPartRefTest, TheScaleConvertsTheReferencedPartsUnits) {
         {1, 1.0, 0, 1.0, 1 / 25.4},  // and the other way
         {1, 1.0, 1, 1.0, 1.0},
         {9, 2.0, 0, 1.0, 2.0},  // a custom unit of two inches
+        // A custom scale of 0 or one that is no number is refused by the part, and would give no
+        // conversion anyway: the factor stays 1.
+        {9, 0.0, 0, 1.0, 1.0},
+        {9, std::nan(""), 0, 1.0, 1.0},
+        {9, INFINITY, 0, 1.0, 1.0},
     };
     for (const Case& c : cases) {
         ZVPartDoc shown;
@@ -294,9 +317,12 @@ TEST_F(ZVPartRefTest, TheScaleConvertsTheReferencedPartsUnits) {
         (void)shown.GetDatabase()->SetUnitScale(c.shownCustom);
         (void)doc.GetDatabase()->SetUnits(static_cast<unsigned char>(c.holderUnits));
         (void)doc.GetDatabase()->SetUnitScale(c.holderCustom);
-        r->SetReferencedPart(&shown);
+        ASSERT_TRUE(library.Show(*r, shown));
         EXPECT_NEAR(r->GetScale(), c.scale, 1e-15) << c.shownUnits << " in " << c.holderUnits;
-        r->SetReferencedPart(nullptr);
+        double factor = 1.0;
+        ZVMath::UnitConversion(factor, static_cast<unsigned char>(c.shownUnits),
+                               static_cast<unsigned char>(c.holderUnits), c.shownCustom, c.holderCustom);
+        EXPECT_NEAR(factor, c.scale, 1e-15) << "the conversion itself, custom scale " << c.shownCustom;
     }
 }
 
@@ -384,7 +410,13 @@ TEST_F(ZVPartRefLoadTest, TheLoadFailedQuestionRetriesAbortsOrIgnores) {
     EXPECT_EQ(ignored->GetPartRefDoc(), nullptr);
     EXPECT_FALSE(ignored->IsSuppressed());
     EXPECT_TRUE(loader.warnings.empty()) << "the user answered: nothing more to tell";
-    renamed->SetReferencedPart(nullptr);
+
+    // A new path for a reference left missing is tried at once: replacing its file shows it.
+    loader.asked.clear();
+    ignored->SetReferencedPart("/w/b.zvd#P", false);
+    EXPECT_EQ(ignored->LoadRefPart(true), 0);
+    EXPECT_EQ(ignored->GetPartRefDoc(), &shown);
+    EXPECT_TRUE(loader.asked.empty());
 }
 
 }  // namespace
@@ -405,7 +437,6 @@ TEST_F(ZVPartRefLoadTest, AReferenceInNoPartAsksNothingAndLoadsOncePlaced) {
     EXPECT_EQ(loose->LoadRefPart(false), 0);
     EXPECT_EQ(loose->GetPartRefDoc(), &shown);
     EXPECT_TRUE(loader.asked.empty());
-    loose->SetReferencedPart(nullptr);
 }
 
 TEST_F(ZVPartRefLoadTest, ALookupLoadsThePartOnceAndASuppressedReferenceLoadsNothing) {
@@ -425,7 +456,6 @@ TEST_F(ZVPartRefLoadTest, ALookupLoadsThePartOnceAndASuppressedReferenceLoadsNot
     EXPECT_EQ(out, target);
     EXPECT_EQ(r->GetRefEnt(target->GetID(), out), ZVPartReference::Found);
     EXPECT_EQ(loader.opens, 1);
-    r->SetReferencedPart(nullptr);
 }
 
 }  // namespace
@@ -475,7 +505,6 @@ TEST_F(ZVPartRefTest, ACycleDirectOrThroughFiftyPartsEndsUnloadedAndTold) {
         EXPECT_TRUE(loader.asked.empty());
         EXPECT_TRUE(loader.warnings.empty());
         EXPECT_TRUE(refs.back()->InCycle());
-        for (ZVPartRef* ref : refs) ref->SetReferencedPart(nullptr);
         ZVPartRefLoader::Set(previous);
     }
 }
@@ -494,7 +523,8 @@ TEST_F(ZVPartRefTest, APartIsDrawnInTheHoldersUnitsAndExplodedAlongTheReferences
     ZVPartDoc inches;
     (void)inches.GetDatabase()->SetUnits(0);
     (void)doc.GetDatabase()->SetUnits(1);
-    r->SetReferencedPart(&inches);
+    ZVPartLibrary library;
+    ASSERT_TRUE(library.Show(*r, inches));
     ASSERT_DOUBLE_EQ(r->GetScale(), 25.4);
 
     const auto world = [&](ZVCoord p) {
@@ -526,7 +556,6 @@ TEST_F(ZVPartRefTest, APartIsDrawnInTheHoldersUnitsAndExplodedAlongTheReferences
     ZVCoord viaMatrix(1, 0, 0);
     m.Multiply(viaMatrix);
     expectNear(viaMatrix, ZVCoord(10, 28.4, 0));
-    r->SetReferencedPart(nullptr);
 }
 
 }  // namespace
@@ -695,14 +724,12 @@ protected:
         (void)inches.GetDatabase()->SetUnits(0);
         (void)doc.GetDatabase()->SetUnits(1);
         ref = Add(store().create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "a.zvd#P", "R"));
-        ref->SetReferencedPart(&inches);
+        library.Put("a.zvd", inches);
+        ASSERT_EQ(ref->LoadRefPart(false), 0);
+        ASSERT_EQ(ref->GetPartRefDoc(), &inches);
         doc.NoteState();
         OpenRoot();
         doc.GetDatabase()->AddToHDB(false);
-    }
-    void TearDown() override {
-        ref->SetReferencedPart(nullptr);
-        ZVPartRefTest::TearDown();
     }
     // The reference's named subsegment in its normal display.
     long Sub(const char* name) const {
@@ -722,6 +749,7 @@ protected:
         return ZVDisplayDB::Get().NetRendition(Sub(name))->selectability;
     }
 
+    ZVPartLibrary library;
     ZVPartDoc inches;
     ZVPartRef* ref = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "entities/object/ZVIndirectEntRef.h"
 
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVPartLibrary.h"
 #include "core/zv_ptr_base.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVEntRefMatrix.h"
@@ -22,7 +23,8 @@ protected:
         m.TranslateTo(0, 10, 0);
         head = a.GetGDoc().create<ZVPartRef>(nullptr, m);
         levelA->add_entity(head);
-        head->SetReferencedPart(&b);
+        library.Put("/lib/b.zvd", b);
+        ASSERT_TRUE(ZVPartLibrary::Show(*head, "/lib/b.zvd"));
         owner = a.GetGDoc().create<ZVTestPoint>(nullptr);
         levelA->add_entity(owner);
         a.PurgeUndo(true);
@@ -37,6 +39,7 @@ protected:
         return a.GetGDoc().create<ZVIndirectEntRef>(parent, head, ids);
     }
 
+    ZVPartLibrary library;
     ZVPartDoc a, b;
     ZVLevel* levelA = nullptr;
     ZVLevel* levelB = nullptr;
@@ -82,7 +85,7 @@ TEST_F(ZVEntRefTest, ChainsThatCannotBeFollowedGiveTheirResult) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        head->SetReferencedPart(c.loaded ? &b : nullptr);
+        EXPECT_EQ(ZVPartLibrary::Show(*head, c.loaded ? "/lib/b.zvd" : "/lib/gone.zvd"), c.loaded);
         head->Suppress(c.suppressed);
         ZVIndirectEntRef* r = Ref(c.ids);
         ZVEntity* e = target;

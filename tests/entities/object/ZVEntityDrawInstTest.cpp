@@ -1,6 +1,7 @@
 #include "entities/drawing/ZVDrawInst.h"
 
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVPartLibrary.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/object/ZVIndirectEntRef.h"
 #include "entities/structure/ZVLevel.h"
@@ -240,7 +241,8 @@ TEST_F(ZVEntityDrawInstTest, ReferencesAndInstancesOfTheActiveLayoutFollowAMoved
     ZVPartRef* shownElsewhere =
         holderPart.GetGDoc().create<ZVPartRef>(holderPart.GetDatabase(), ZVEntityAttrib(), ZVMatrix(), "", "R");
     ASSERT_EQ(shownElsewhere->GetDocument(), &holderPart);
-    doc.RegisterPartRef(shownElsewhere);
+    ZVPartLibrary library;
+    ASSERT_TRUE(library.Show(*shownElsewhere, doc));
     ZVDrawInst& outerView = *holderPart.GetGDoc().create<ZVDrawInst>(nullptr, ZVEntityAttrib());
     ZVLayout& outerLayout = *AddLayout(holderPart);
     outerLayout.AddInstance(&outerView);
@@ -270,7 +272,6 @@ TEST_F(ZVEntityDrawInstTest, ReferencesAndInstancesOfTheActiveLayoutFollowAMoved
     onSheet->MoveToProperSegment(nullptr);
     EXPECT_EQ(inst.ModelGeometryUpdates(onSheet), 0);
     EXPECT_EQ(outerView.ModelGeometryUpdates(onSheet), 1) << "the reference shows the whole part";
-    doc.UnregisterPartRef(shownElsewhere);
 }
 
 TEST_F(ZVEntityDrawInstTest, EdgesForAnInstanceFollowItsTrim) {
@@ -306,6 +307,7 @@ TEST_F(ZVEntityDrawInstTest, EdgesForAnInstanceFollowItsTrim) {
 
 TEST_F(ZVEntityDrawInstTest, APickInsideAnotherPartsDisplayNamesTheReferenceOrTheEntityThroughIt) {
     // a shows b through `head`; b shows c through `nested`; the pick hits `target` in c.
+    ZVPartLibrary library;
     ZVPartDoc a, b, c;
     auto level = [](ZVPartDoc& doc) {
         ZVLevel* l = doc.GetGDoc().create<ZVLevel>(nullptr, "L", 1, true, true, true);
@@ -316,10 +318,10 @@ TEST_F(ZVEntityDrawInstTest, APickInsideAnotherPartsDisplayNamesTheReferenceOrTh
     level(c)->add_entity(target);
     ZVPartRef* nested = b.GetGDoc().create<ZVPartRef>(nullptr, ZVMatrix());
     level(b)->add_entity(nested);
-    nested->SetReferencedPart(&c);
+    ASSERT_TRUE(library.Show(*nested, c));
     ZVPartRef* head = a.GetGDoc().create<ZVPartRef>(nullptr, ZVMatrix());
     level(a)->add_entity(head);
-    head->SetReferencedPart(&b);
+    ASSERT_TRUE(library.Show(*head, b));
     ASSERT_EQ(head->GetDocument(), &a);
 
     // The reference display: segments keyed by the odd user keys, marked at user index 28.

@@ -19,7 +19,7 @@ protected:
         levelA->add_entity(mine);
         other = a.GetGDoc(false).create<ZVPartRef>(nullptr, ZVMatrix());
         levelA->add_entity(other);
-        other->SetReferencedPart(&b);
+        ASSERT_TRUE(ZVPartLibrary::Show(*other, "/lib/b.zvd"));
 
         // The reference display: segments keyed by the odd user keys, marked at user index 28.
         ZVGraphicsDB& db = ZVDisplayDB::Get();

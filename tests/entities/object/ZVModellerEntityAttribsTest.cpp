@@ -1,6 +1,7 @@
 #include "entities/object/ZVModellerEntityAttribs.h"
 
 #include "tests/support/ZVPartFixture.h"
+#include "tests/support/ZVPartLibrary.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
@@ -59,7 +60,7 @@ protected:
         for (ZVPartRef** head : {&head1, &head2}) {
             *head = a.GetGDoc().create<ZVPartRef>(nullptr, ZVMatrix());
             levelA->add_entity(*head);
-            (*head)->SetReferencedPart(&b);
+            ASSERT_TRUE(library.Show(**head, b));
         }
         // The chain for entities directly in B: the head, then a placeholder for the entity's ID.
         ref1 = a.GetGDoc().create<ZVIndirectEntRef>(nullptr, head1, std::vector<std::uint32_t>{1});
@@ -90,6 +91,7 @@ protected:
         return e;
     }
 
+    ZVPartLibrary library;
     ZVPartDoc a, b;
     ZVLevel* levelA = nullptr;
     ZVLevel* levelB = nullptr;

@@ -12,6 +12,7 @@
 #include "services/ZVWinApp.h"
 #include "tests/ui/ZVFrameFixture.h"
 #include "ui/panes/ZVPartRefView.h"
+#include "tests/support/ZVPartLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,11 @@ public:
         level = Level(doc);
         Level(inner);
         Level(leaf);
+        library.Put("/w/leaf.zvd", leaf);
+        library.Put("/w/first.zvd", inner);
+        library.Put("/w/second.zvd", inner);
         // This part shows `inner` twice; `inner` shows `leaf`.
+        // `missing` names a file that is nowhere.
         nested = Ref(inner, "leaf", &leaf);
         first = Ref(doc, "first", &inner);
         second = Ref(doc, "second", &inner);
@@ -35,20 +40,21 @@ public:
         doc.NoteState();
         inner.NoteState();
     }
-    ~PartRefViewTest() override {
-        view.reset();
-        for (ZVPartRef* r : {first, second, nested, unloaded}) r->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
-    }
+    ~PartRefViewTest() override { view.reset(); }
     static ZVLevel* Level(ZVPartDoc& part) {
         ZVLevel* l = part.GetGDoc(false).create<ZVLevel>(nullptr, "L", 1, true, true, true);
         part.GetDatabase()->AddLevel(l);
         return l;
     }
+    // A reference named `name` to the file "/w/<name>.zvd", loaded when it is to show `shown`.
     static ZVPartRef* Ref(ZVPartDoc& holder, const char* name, ZVPartDoc* shown) {
         auto* r = holder.GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(),
                                                           std::string("/w/") + name + ".zvd#P", name);
         holder.GetDatabase()->GetLevelByNumber("1", nullptr, false)->add_entity(r);
-        if (shown) r->SetReferencedPart(shown);
+        if (shown) {
+            EXPECT_EQ(r->LoadRefPart(false), 0);
+            EXPECT_EQ(r->GetPartRefDoc(), shown);
+        }
         return r;
     }
     void Open() {
@@ -65,6 +71,7 @@ public:
         return dynamic_cast<ZVPartRefNode*>(row->GetFirstChild());
     }
 
+    ZVPartLibrary library;
     ZVPartDoc doc, inner, leaf;
     ZVLevel* level = nullptr;
     ZVPartRef *first = nullptr, *second = nullptr, *nested = nullptr, *unloaded = nullptr;
@@ -86,7 +93,6 @@ TEST_F(PartRefViewTest, RowsFollowTheReferencesAddedAndRemovedThroughUndo) {
     EXPECT_EQ(view->FindNode(added), nullptr);
     ASSERT_TRUE(doc.Undo());
     EXPECT_NE(view->FindNode(added), nullptr);
-    added->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
 }
 
 TEST_F(PartRefViewTest, TogglesSetEverySelectedReferenceByTheFirstAndExplodeSkipsNestedOnes) {
@@ -246,6 +252,5 @@ TEST_F(PartRefViewTest, BurstTurnsARowsReferenceIntoItsPartsGeometryAndKeepsOneT
     const std::string recorded = Recorded();
     EXPECT_NE(recorded.find("LINE"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("NoteState"), std::string::npos) << recorded;
-    // The copied reference shows `leaf` as the original does; it lets go of it with the test.
-    copied->SetReferencedPart(static_cast<ZVPartDoc*>(nullptr));
+    EXPECT_EQ(copied->GetPartRefDoc(), &leaf) << "the copy shows the part the original shows";
 }

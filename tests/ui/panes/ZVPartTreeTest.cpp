@@ -504,7 +504,9 @@ TEST_F(ZVPartTreeTest, APartEditedInContextIsMarkedUntilTheEditEnds) {
     ZVPartDoc* shown = file->OnOpenPart("Shaft").value();
     ZVPartRef* ref = owner->GetGDoc(false).create<ZVPartRef>(nullptr, ZVMatrix());
     owner->GetActiveLevel(true)->add_entity(ref);
-    ref->SetReferencedPart(shown);
+    ref->SetReferencedPart("#Shaft", true);
+    ASSERT_EQ(ref->LoadRefPart(false), 0);
+    ASSERT_EQ(ref->GetPartRefDoc(), shown);
     owner->NoteState();
     tree->Sync();
     EXPECT_FALSE(Part("Shaft")->InContext());
