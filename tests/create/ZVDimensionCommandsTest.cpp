@@ -937,3 +937,35 @@ TEST_F(DimensionCommands, AFirstPositionLostBeforeTheSecondStartsTheDimensionAga
     EXPECT_LT((PointOf(made->GetLocation(0)) - ZVCoord(0, 0, 0)).Magnitude(), kDimTol);
     EXPECT_NEAR(std::fabs(made->GetMeasuredValue()), 4.0, kDimTol);
 }
+
+// Text the calculator refuses, typed at the angle prompts of the dimension commands (the axis of a
+// parallel dimension, the axis of an arc dimension): 11012, and the same prompt takes the good
+// angle typed next; the dimension is built along it.
+TEST_F(DimensionCommands, TypedJunkAtTheAnglePromptsIsRefusedAndThePromptWaits) {
+    std::string longText;
+    while (longText.size() < 10000) longText += "1+";
+    const std::string junk[] = {"1/0", "nan", "1e999", "\x01\x02\x7f\xfe\xff", longText};
+    ASSERT_FALSE(Text(11012).empty());
+    struct Case {
+        unsigned id;
+        const char* before;  // up to the angle prompt
+        const char* after;   // from the good angle on
+        double degrees;      // the axis it gives
+    };
+    const Case cases[] = {
+        {41270, "click active 0 0 0\nclick active 3 4 0\n", "type 0 90\naccept\nclick active 1 3 0\nescape\n", 90},
+        {41291, "click active -5 4 0\n", "type 0 10\naccept\nclick active -1 5 0\nescape\n", 10},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& text : junk) {
+            SCOPED_TRACE(testing::Message() << "command " << c.id << " typed " << text.size() << " bytes");
+            boxes->Clear();
+            Run("command " + std::to_string(c.id) + "\n" + c.before + "type 0 " + text + "\naccept\n" + c.after);
+            EXPECT_EQ(Player()->Error(), "");
+            EXPECT_EQ(Messages(), std::vector<std::string>{Text(11012)});
+            ASSERT_EQ(Dims().size(), 1u);
+            EXPECT_NEAR(std::remainder(Dims()[0]->GetAxisAngle() + c.degrees * M_PI / 180, 2 * M_PI), 0.0, 1e-9);
+            UndoDimensions();
+        }
+    }
+}
