@@ -969,3 +969,69 @@ TEST_F(DimensionCommands, TypedJunkAtTheAnglePromptsIsRefusedAndThePromptWaits) 
         }
     }
 }
+
+// Recorded in input mode, a centre line asks for its two positions and a centre mark for its arcs
+// again when replayed; the answers given the same clicks build the same centre lines and marks.
+TEST_F(DimensionCommands, CentreLinesAndMarksRecordedInInputModeAskAgainAndReplay) {
+    ZVMatrix at;
+    at.TranslateTo(ZVCoord(10, 5, 0));
+    Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), at, 1.0, 0.0, 0.0));
+    doc->PurgeUndo(true);
+    ZVCenterLineChoice wanted;
+    int sheets = 0;
+    ZVCenterLineCommand::SetSheetRunner([&](ZVPartDoc&, ZVCenterLineChoice& c) {
+        c = wanted;
+        return sheets++ == 0;  // OK once, then Cancel
+    });
+    struct Made {
+        int type;
+        ZVCoord first, second;
+        double extension;
+    };
+    const auto made = [&]() {
+        std::vector<Made> out;
+        for (ZVEntity* e : Built())
+            if (auto* l = dynamic_cast<ZVCenterLine*>(e))
+                out.push_back({l->GetType(), l->GetFirstPoint(), l->GetSecondPoint(), l->GetExtension()});
+        return out;
+    };
+    struct Case {
+        const char* what;
+        int type;
+        std::string clicks, answers, asked;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"a centre line", 2, "click active 0 -8 0\nclick active 0 -4 0\nbackup\nbackup\n",
+         "click active 0 -8 0\nclick active 0 -4 0\n", "GETPOS \"Give the second position\", 1, locEnd\n", 1},
+        {"centre marks", 3, "click active -5 4 0\nclick active 11 5 0\naccept\nescape\n",
+         "click active -5 4 0\nclick active 11 5 0\naccept\n", "GENSEL \"Select the arcs to mark\"", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wanted.type = c.type;
+        sheets = 0;
+        StartRecording(true);
+        Run("command 41475\n" + c.clicks);
+        const std::string recorded = Recorded();
+        SCOPED_TRACE(recorded);
+        EXPECT_NE(recorded.find(c.asked), std::string::npos);
+        const std::vector<Made> want = made();
+        ASSERT_EQ(want.size(), c.count);
+        while (!made().empty() && doc->Undo()) {
+        }
+        ReplayHere(recorded, c.answers);
+        const std::vector<Made> got = made();
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].type, want[i].type);
+            EXPECT_LT((got[i].first - want[i].first).Magnitude(), kDimTol);
+            EXPECT_LT((got[i].second - want[i].second).Magnitude(), kDimTol);
+            EXPECT_EQ(got[i].extension, want[i].extension);
+        }
+        while (!made().empty() && doc->Undo()) {
+        }
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    ZVCenterLineCommand::SetSheetRunner(nullptr);
+}
