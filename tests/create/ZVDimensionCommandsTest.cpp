@@ -937,3 +937,101 @@ TEST_F(DimensionCommands, AFirstPositionLostBeforeTheSecondStartsTheDimensionAga
     EXPECT_LT((PointOf(made->GetLocation(0)) - ZVCoord(0, 0, 0)).Magnitude(), kDimTol);
     EXPECT_NEAR(std::fabs(made->GetMeasuredValue()), 4.0, kDimTol);
 }
+
+// Text the calculator refuses, typed at the angle prompts of the dimension commands (the axis of a
+// parallel dimension, the axis of an arc dimension): 11012, and the same prompt takes the good
+// angle typed next; the dimension is built along it.
+TEST_F(DimensionCommands, TypedJunkAtTheAnglePromptsIsRefusedAndThePromptWaits) {
+    std::string longText;
+    while (longText.size() < 10000) longText += "1+";
+    const std::string junk[] = {"1/0", "nan", "1e999", "\x01\x02\x7f\xfe\xff", longText};
+    ASSERT_FALSE(Text(11012).empty());
+    struct Case {
+        unsigned id;
+        const char* before;  // up to the angle prompt
+        const char* after;   // from the good angle on
+        double degrees;      // the axis it gives
+    };
+    const Case cases[] = {
+        {41270, "click active 0 0 0\nclick active 3 4 0\n", "type 0 90\naccept\nclick active 1 3 0\nescape\n", 90},
+        {41291, "click active -5 4 0\n", "type 0 10\naccept\nclick active -1 5 0\nescape\n", 10},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& text : junk) {
+            SCOPED_TRACE(testing::Message() << "command " << c.id << " typed " << text.size() << " bytes");
+            boxes->Clear();
+            Run("command " + std::to_string(c.id) + "\n" + c.before + "type 0 " + text + "\naccept\n" + c.after);
+            EXPECT_EQ(Player()->Error(), "");
+            EXPECT_EQ(Messages(), std::vector<std::string>{Text(11012)});
+            ASSERT_EQ(Dims().size(), 1u);
+            EXPECT_NEAR(std::remainder(Dims()[0]->GetAxisAngle() + c.degrees * M_PI / 180, 2 * M_PI), 0.0, 1e-9);
+            UndoDimensions();
+        }
+    }
+}
+
+// Recorded in input mode, a centre line asks for its two positions and a centre mark for its arcs
+// again when replayed; the answers given the same clicks build the same centre lines and marks.
+TEST_F(DimensionCommands, CentreLinesAndMarksRecordedInInputModeAskAgainAndReplay) {
+    ZVMatrix at;
+    at.TranslateTo(ZVCoord(10, 5, 0));
+    Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), at, 1.0, 0.0, 0.0));
+    doc->PurgeUndo(true);
+    ZVCenterLineChoice wanted;
+    int sheets = 0;
+    ZVCenterLineCommand::SetSheetRunner([&](ZVPartDoc&, ZVCenterLineChoice& c) {
+        c = wanted;
+        return sheets++ == 0;  // OK once, then Cancel
+    });
+    struct Made {
+        int type;
+        ZVCoord first, second;
+        double extension;
+    };
+    const auto made = [&]() {
+        std::vector<Made> out;
+        for (ZVEntity* e : Built())
+            if (auto* l = dynamic_cast<ZVCenterLine*>(e))
+                out.push_back({l->GetType(), l->GetFirstPoint(), l->GetSecondPoint(), l->GetExtension()});
+        return out;
+    };
+    struct Case {
+        const char* what;
+        int type;
+        std::string clicks, answers, asked;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"a centre line", 2, "click active 0 -8 0\nclick active 0 -4 0\nbackup\nbackup\n",
+         "click active 0 -8 0\nclick active 0 -4 0\n", "GETPOS \"Give the second position\", 1, locEnd\n", 1},
+        {"centre marks", 3, "click active -5 4 0\nclick active 11 5 0\naccept\nescape\n",
+         "click active -5 4 0\nclick active 11 5 0\naccept\n", "GENSEL \"Select the arcs to mark\"", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wanted.type = c.type;
+        sheets = 0;
+        StartRecording(true);
+        Run("command 41475\n" + c.clicks);
+        const std::string recorded = Recorded();
+        SCOPED_TRACE(recorded);
+        EXPECT_NE(recorded.find(c.asked), std::string::npos);
+        const std::vector<Made> want = made();
+        ASSERT_EQ(want.size(), c.count);
+        while (!made().empty() && doc->Undo()) {
+        }
+        ReplayHere(recorded, c.answers);
+        const std::vector<Made> got = made();
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].type, want[i].type);
+            EXPECT_LT((got[i].first - want[i].first).Magnitude(), kDimTol);
+            EXPECT_LT((got[i].second - want[i].second).Magnitude(), kDimTol);
+            EXPECT_EQ(got[i].extension, want[i].extension);
+        }
+        while (!made().empty() && doc->Undo()) {
+        }
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    ZVCenterLineCommand::SetSheetRunner(nullptr);
+}

@@ -40,6 +40,8 @@ protected:
         {
             ZVOpenSegment open(level->GetSegmentKey(false));
             db.SetVisibility("off");
+            // Locked, as a hidden level is: a note's own visibility does not show it again.
+            db.SetRenderingOptions("attribute lock=visibility");
         }
         {
             ZVOpenSegment modelSeg(model->GetModelKey());
@@ -205,11 +207,9 @@ struct StackingBalloonSheet final : ZVBalloonSheetPort {
 
 // A model note drawn by the view (whose segment here shows the model unscaled): a balloon stacked on
 // it is picked through the view and follows the note as the view shows it, yet belongs to the
-// sheet's level, not to the view.
-// Disabled: the pick through the view finds no entity at the note (672 "No entity was found
-// there"), at its anchor too, while the view's lines are picked through it; the note's include in
-// the view's segment is not reached by the text pick. To be mended in the graphics pick.
-TEST_F(DrawInstPick, DISABLED_ABalloonStackedOnANoteInAViewBelongsToTheSheetsLevel) {
+// sheet's level, not to the view. A view shows the model's notes only when it includes all the
+// model's geometry; otherwise it leaves them out and nothing of the note is there to pick.
+TEST_F(DrawInstPick, ABalloonStackedOnANoteInAViewBelongsToTheSheetsLevel) {
     ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
     ZVNoteAttrib a;
     doc->HandleNoteAttrib(a, nullptr, true);
@@ -219,6 +219,10 @@ TEST_F(DrawInstPick, DISABLED_ABalloonStackedOnANoteInAViewBelongsToTheSheetsLev
     level->add_entity(note);
     Redraw();
     note->AddToDrawInst(inst, false, false, false);
+    EXPECT_EQ(inst->GetDisplayKey(note), 0) << "a view without the model's details leaves the note out";
+    inst->IncludeAllModelGeometry(true);
+    note->AddToDrawInst(inst, false, false, false);
+    ASSERT_NE(inst->GetDisplayKey(note), 0);
     doc->PurgeUndo(true);
     // The middle of the note's top edge as the view shows it.
     ZVCoord lo, hi;

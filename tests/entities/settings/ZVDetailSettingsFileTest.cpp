@@ -35,6 +35,15 @@ protected:
         return path;
     }
     static std::string Fixture(const char* name) { return std::string(ZV_ENTITIES_TEST_DATA) + "/" + name; }
+    // Message 10212 under a text of its own, so that a refusal shows which message it gave.
+    void UseOpenFailedText() {
+        auto catalog = std::make_unique<ZVLanguageCatalog>();
+        catalog->Parse("[texts]\n10212 = Cannot open <%1>.\n");
+        host.texts = std::move(catalog);
+    }
+    static bool SaysOpenFailed(const std::string& text, const std::string& path) {
+        return text.rfind("Cannot open <" + path + ">.", 0) == 0;
+    }
 };
 
 std::vector<std::string> CrlfLines(const std::string& text) {
@@ -366,6 +375,7 @@ TEST_F(ZVDetailSettingsFile, BinaryJunkChangesNothingButItsGoodLine) {
 }
 
 TEST_F(ZVDetailSettingsFile, MissingFilesAreRefusedWithAMessage) {
+    UseOpenFailedText();
     ZVDetailSettings s;
     s.SetDimCharHeight(0.4);
     const ZVDetailSettings before = s;
@@ -380,7 +390,8 @@ TEST_F(ZVDetailSettingsFile, MissingFilesAreRefusedWithAMessage) {
     EXPECT_FALSE(fs::exists(unwritable));
     // The files that could not be opened or created say so; a null path is the caller's to ask for.
     ASSERT_EQ(boxes->Shown().size(), 3u);
-    EXPECT_NE(boxes->Shown()[0].text.find(missing), std::string::npos);
+    EXPECT_TRUE(SaysOpenFailed(boxes->Shown()[0].text, missing)) << boxes->Shown()[0].text;
+    EXPECT_TRUE(SaysOpenFailed(boxes->Shown()[1].text, "")) << boxes->Shown()[1].text;
     EXPECT_EQ(boxes->Shown()[0].type & 0xF0, ZVMB::IconWarning);
 }
 
@@ -410,6 +421,7 @@ TEST_F(ZVDetailSettingsFile, OnlyRegularFilesOfAPlausibleSizeAreRead) {
     const std::string huge = WriteFile("huge.dim", std::string(ZVDetailSettings::kMaxDimFileBytes + 1, ';'));
     const std::string folder = Path("folder.dim");
     fs::create_directory(folder);
+    UseOpenFailedText();
     EXPECT_EXIT(
         {
             ::alarm(20);
@@ -420,7 +432,7 @@ TEST_F(ZVDetailSettingsFile, OnlyRegularFilesOfAPlausibleSizeAreRead) {
                 const ZVDetailSettings before = s;
                 const bool refused = s.LoadSettings(path.c_str()) == 29 && s == before &&
                                      boxes->Shown().size() == 1 &&
-                                     boxes->Shown()[0].text.find(path) != std::string::npos;
+                                     SaysOpenFailed(boxes->Shown()[0].text, path);
                 if (!refused) std::fprintf(stderr, "not refused: %s\n", path.c_str());
                 ok = ok && refused;
             }
