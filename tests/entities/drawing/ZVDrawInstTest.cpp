@@ -1868,12 +1868,13 @@ TEST_F(ZVDrawInstDisplayTest, HiddenLineResultsAreDrawnAndPickedAsTheirEdges) {
     for (const char* kind : {"Visible", "Hidden"}) {
         SCOPED_TRACE(kind);
         const std::vector<ZVGContent> polylines = drawn(kind);
-        // Four edges each; the fixture's line, a wireframe curve, is shown whole.
+        // Four edges each; the fixture's line, a wireframe curve along the block's bottom edge, is
+        // hidden under its top.
         const bool visible = std::string(kind) == "Visible";
-        EXPECT_EQ(polylines.size(), visible ? 5u : 4u) << Dump();
+        EXPECT_EQ(polylines.size(), visible ? 4u : 5u) << Dump();
         for (const ZVGContent& c : polylines) {
             ZVEntity* picked = inst->ConvertHiddenLineKey(static_cast<long>(c.key));
-            if (picked == line && visible) continue;
+            if (picked == line && !visible) continue;
             EXPECT_NE(std::find(edges.begin(), edges.end(), picked), edges.end()) << "an edge entity of the solid";
         }
         seen += polylines.size();
