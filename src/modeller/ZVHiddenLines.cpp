@@ -23,6 +23,8 @@
 #include <HLRBRep_FaceIterator.hxx>
 #include <HLRBRep_PolyAlgo.hxx>
 #include <HLRBRep_ShapeBounds.hxx>
+#include <IntCurvesFace_ShapeIntersector.hxx>
+#include <gp_Lin.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
@@ -33,7 +35,9 @@
 #include <TopoDS_Face.hxx>
 #include <gp_Ax2.hxx>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <map>
 #include <numbers>
 #include <utility>
@@ -216,20 +220,62 @@ struct ZVHiddenLineJob::Impl {
         return !tangent || options.tangentLines;
     }
 
-    // Shows the wire bodies as they are; gives the bodies with faces that take part.
+    // Shows the wire bodies, each edge seen where no face that takes part stands between it and the eye
+    // (up the z axis) and hidden elsewhere; gives the bodies with faces that take part. The kernel's
+    // algorithms take no loose edges among faces: each edge is sampled instead, a sight line cast from
+    // the middle of each of its pieces, and runs of pieces alike become one edge.
     std::vector<const CopiedBody*> ShowWireBodies(const EdgeSink& out) const {
         std::vector<const CopiedBody*> solids;
-        for (const CopiedBody& b : bodies) {
-            if (!b.faces.IsNull()) {
-                solids.push_back(&b);
-                continue;
+        for (const CopiedBody& b : bodies)
+            if (!b.faces.IsNull()) solids.push_back(&b);
+        const double tol = ZVModellerTolerance::SPAresabs();
+        std::vector<std::unique_ptr<IntCurvesFace_ShapeIntersector>> hiders;
+        for (const CopiedBody* b : solids) {
+            hiders.push_back(std::make_unique<IntCurvesFace_ShapeIntersector>());
+            hiders.back()->Load(b->faces, tol);
+        }
+        const auto hidden = [&](const gp_Pnt& p) {
+            const gp_Lin sight(p, gp_Dir(0, 0, 1));
+            for (const auto& h : hiders) {
+                h->Perform(sight, 10 * tol, RealLast());
+                if (h->IsDone() && h->NbPnt() > 0) return true;
             }
+            return false;
+        };
+        constexpr int kPieces = 64;
+        for (const CopiedBody& b : bodies) {
+            if (!b.faces.IsNull()) continue;
             if (!b.edgeFaces.IsEmpty()) continue;  // a body whose every face is left out
             for (TopExp_Explorer x(b.all, TopAbs_EDGE); x.More(); x.Next()) {
                 const int* key = b.edgeKeys.Seek(x.Current());
                 ZVHiddenLineSource source;
                 if (!EdgeSource(b, key ? *key : 0, source)) continue;
-                out(source, Kind::kVisible, TopoDS::Edge(x.Current()));
+                const TopoDS_Edge& edge = TopoDS::Edge(x.Current());
+                double first = 0, last = 0;
+                TopLoc_Location loc;
+                const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, loc, first, last);
+                if (hiders.empty() || curve.IsNull()) {
+                    out(source, Kind::kVisible, edge);
+                    continue;
+                }
+                const Handle(Geom_Curve) placed =
+                    loc.IsIdentity() ? curve : Handle(Geom_Curve)::DownCast(curve->Transformed(loc.Transformation()));
+                const auto at = [&](int i) { return first + (last - first) * i / kPieces; };
+                std::vector<bool> behind(kPieces);
+                for (int i = 0; i < kPieces; ++i) behind[i] = hidden(placed->Value(0.5 * (at(i) + at(i + 1))));
+                if (std::all_of(behind.begin(), behind.end(), [](bool h) { return !h; })) {
+                    out(source, Kind::kVisible, edge);
+                    continue;
+                }
+                for (int i = 0; i < kPieces;) {
+                    int j = i;
+                    while (j < kPieces && behind[j] == behind[i]) ++j;
+                    if (!behind[i] || options.hiddenLines) {
+                        BRepBuilderAPI_MakeEdge piece(placed, at(i), at(j));
+                        if (piece.IsDone()) out(source, behind[i] ? Kind::kHidden : Kind::kVisible, piece.Edge());
+                    }
+                    i = j;
+                }
             }
         }
         return solids;

@@ -1,6 +1,11 @@
 #include "modeller/ZVModellerFlatten.h"
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakeHalfSpace.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Face.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomProjLib.hxx>
 #include <Geom_Circle.hxx>
@@ -131,5 +136,35 @@ ZVModellerResult<ZVModellerShape> ZVModellerFlatten::OntoXY(const ZVModellerShap
         }
         if (e.Orientation() == TopAbs_REVERSED) flat.Reverse();
         return ZVModellerShapeAccess::Wrap(flat);
+    });
+}
+
+ZVModellerResult<std::vector<ZVModellerShape>> ZVModellerFlatten::KeepInside(const ZVModellerShape& shape,
+                                                                           const std::vector<Side>& sides) {
+    const char* operation = ZVModellerOperation::kClipByPlanes;
+    const TopoDS_Shape& start = ZVModellerShapeAccess::Shape(shape);
+    if (start.IsNull() || !TopExp_Explorer(start, TopAbs_EDGE).More())
+        return ZVModellerOutcome::Failed(ZVModellerOutcome::kWrongShape, operation, "the shape holds no edges");
+    for (const Side& side : sides)
+        if (side.normal.Magnitude() <= ZVModellerTolerance::SPAresabs())
+            return ZVModellerOutcome::Failed(ZVModellerOutcome::kDegenerate, operation, "a plane without a normal");
+    return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<std::vector<ZVModellerShape>> {
+        TopoDS_Shape kept = start;
+        for (const Side& side : sides) {
+            const gp_Pnt at(side.point.x(), side.point.y(), side.point.z());
+            const gp_Dir inward(side.normal.x(), side.normal.y(), side.normal.z());
+            const TopoDS_Face plane = BRepBuilderAPI_MakeFace(gp_Pln(at, inward)).Face();
+            // The half-space on the far side: the one holding a point behind the plane.
+            const BRepPrimAPI_MakeHalfSpace beyond(plane, at.Translated(-gp_Vec(inward)));
+            BRepAlgoAPI_Cut cut(kept, beyond.Solid());
+            if (!cut.IsDone() || cut.HasErrors())
+                return ZVModellerOutcome::Failed(ZVModellerOutcome::kNotDone, operation, "the cut by a plane failed");
+            kept = cut.Shape();
+            if (kept.IsNull() || !TopExp_Explorer(kept, TopAbs_EDGE).More()) return std::vector<ZVModellerShape>{};
+        }
+        std::vector<ZVModellerShape> edges;
+        for (TopExp_Explorer it(kept, TopAbs_EDGE); it.More(); it.Next())
+            edges.push_back(ZVModellerShapeAccess::Wrap(it.Current()));
+        return edges;
     });
 }

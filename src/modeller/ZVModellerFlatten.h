@@ -4,8 +4,13 @@
 #include "modeller/ZVModellerOutcome.h"
 #include "modeller/ZVModellerShape.h"
 
+#include "core/ZVCoord.h"
+
+#include <vector>
+
 namespace ZVModellerOperation {
 inline constexpr const char* kProjectOnPlane = "api_project_curve_to_plane";
+inline constexpr const char* kClipByPlanes = "api_boolean";
 }  // namespace ZVModellerOperation
 
 class ZVModellerFlatten {
@@ -14,4 +19,15 @@ public:
     // placement applied). kWrongShape for a shape that is no edge with a curve; kDegenerate for an edge
     // whose plan is a point (a line along z, a circle seen edge on is a line).
     [[nodiscard]] static ZVModellerResult<ZVModellerShape> OntoXY(const ZVModellerShape& edge);
+
+    // A plane through `point` whose `normal` points to the side that is kept.
+    struct Side {
+        ZVCoord point;
+        ZVCoord normal;
+    };
+    // The edges of what lies of an edge or a wire body on the kept side of every plane: the half-space
+    // beyond each plane is subtracted in turn. None when nothing is left. kWrongShape for a shape that
+    // is neither an edge nor holds edges; kDegenerate for a plane without a normal.
+    [[nodiscard]] static ZVModellerResult<std::vector<ZVModellerShape>> KeepInside(const ZVModellerShape& shape,
+                                                                                  const std::vector<Side>& sides);
 };

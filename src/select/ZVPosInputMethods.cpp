@@ -4,6 +4,7 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "entities/construct/ZVMathEntity.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVAlongEntLoc.h"
 #include "entities/locations/ZVIntersectLoc.h"
@@ -105,6 +106,16 @@ Events ChooseDepth(ZVPartDoc& doc, ZVMainFrameCore& frame, const ZVPartDocPtr& a
     }
 }
 
+// A plane of the sheet as the model shows in it through a view: the plane taken back into the model.
+ZVMatrix PlaneInModel(const ZVMatrix& plane, const ZVDrawInst& view) {
+    ZVMatrix toModel = view.ModelToInst();
+    view.ToWorld(toModel);
+    toModel.Invert();
+    ZVMatrix inModel = plane;
+    inModel *= toModel;
+    return inModel;
+}
+
 }  // namespace
 
 Events ZVPosInput::GetSmartPosIntrsct(ZVPartDoc& doc, int caller, g_ptr<ZVLocation>& loc, ZVPartView** view,
@@ -150,10 +161,23 @@ Events ZVPosInput::GetSmartPosIntrsct(ZVPartDoc& doc, int caller, g_ptr<ZVLocati
         if (r != EvNone) return r;
         picked.SelectHighlighted(second.get());
 
-        // The first curve's position nearest the second pick starts the search on it.
+        // Curves seen through a view of the sheet cross where that view shows them: found in the
+        // model, seen along the view, and answered on the sheet. Curves of two views, or of a view
+        // and the sheet, lie in different spaces and cross nowhere.
+        ZVDrawInst* const sheetView = SheetViewOf(doc, first.get(), inst1, nullptr);
+        const bool oneSpace = sheetView == SheetViewOf(doc, second.get(), inst2, nullptr);
         ZVMatrix plane;
         (void)doc.GetActiveCPlaneMatrix(plane);
-        if (ZVEntity* e1 = first.get()) {
+        if (sheetView) {
+            plane = PlaneInModel(plane, *sheetView);
+            sheetView->LayoutToModel(pick2);
+        }
+        const auto made = [&](ZVLocation* at) {
+            loc = at;
+            NoteSheetView(at, sheetView);
+            return EvNone;
+        };
+        if (ZVEntity* e1 = first.get(); e1 && oneSpace) {
             const ZVMatrix place = WorldMatrix(first, inst1);
             ZVCoord near;
             double dist = 0.0;
@@ -162,13 +186,11 @@ Events ZVPosInput::GetSmartPosIntrsct(ZVPartDoc& doc, int caller, g_ptr<ZVLocati
         ZVCoord p;
         int s1 = seg1, s2 = seg2;
         double p1 = t1, p2 = t2;
-        if (ZVMathEntity::Intersect(first, inst1, second, inst2, p, s1, p1, s2, p2, true, nullptr) == 0 &&
-            Finite(p)) {
-            loc = NewLocation<ZVIntersectLoc>(doc, p, first, second, s1, s2, p1, p2, inst1, nullptr);
-            return EvNone;
-        }
+        if (oneSpace && ZVMathEntity::Intersect(first, inst1, second, inst2, p, s1, p1, s2, p2, true, nullptr) == 0 &&
+            Finite(p))
+            return made(NewLocation<ZVIntersectLoc>(doc, p, first, second, s1, s2, p1, p2, inst1, nullptr));
         s1 = seg1, s2 = seg2, p1 = t1, p2 = t2;
-        if (ZVMathEntity::Intersect(first, inst1, second, inst2, p, s1, p1, s2, p2, true, &plane) != 0 ||
+        if (!oneSpace || ZVMathEntity::Intersect(first, inst1, second, inst2, p, s1, p1, s2, p2, true, &plane) != 0 ||
             !Finite(p)) {
             (void)ZVWinApp::DoMessageBox(Text(kNoIntersectionText), ZVMB::OK | ZVMB::IconError);
             picked.DeSelectAll(true);
@@ -182,8 +204,7 @@ Events ZVPosInput::GetSmartPosIntrsct(ZVPartDoc& doc, int caller, g_ptr<ZVLocati
             auto* crossing =
                 NewLocation<ZVIntersectLoc>(doc, p, first, second, s1, s2, p1, p2, inst1, nullptr);
             crossing->Set2DIntersection(plane);
-            loc = crossing;
-            return EvNone;
+            return made(crossing);
         }
         // In 3D construction the crossing seen in the plane has no depth of its own: the user says
         // which point is meant.
@@ -227,7 +248,9 @@ Events ZVPosInput::GetSmartPosAlongC(ZVPartDoc& doc, int caller, g_ptr<ZVLocatio
         ZVEntity* e = curve.get();
         if (e == nullptr) continue;
 
-        // Step 2: the distance from the end nearest the pick, as the view shows the curve.
+        // Step 2: the distance from the end nearest the pick, as the view shows the curve. A curve
+        // seen through a view of the sheet is measured in the model; its point is answered on the
+        // sheet.
         ZVSelectionSet picked(true, false, kPickColour);
         picked.Select(curve, true);
         const ZVMatrix place = WorldMatrix(curve, inst);
@@ -235,6 +258,16 @@ Events ZVPosInput::GetSmartPosAlongC(ZVPartDoc& doc, int caller, g_ptr<ZVLocatio
         if (e->Length(length, &place) != 0 || !std::isfinite(length)) length = 0.0;
         ZVMatrix seen;
         if (pickView) pickView->GetDisplayMatrix(seen);
+        ZVDrawInst* const sheetView = SheetViewOf(doc, e, inst, nullptr);
+        if (sheetView) {
+            seen = PlaneInModel(seen, *sheetView);
+            sheetView->LayoutToModel(pick);
+        }
+        const auto made = [&](ZVLocation* at) {
+            loc = at;
+            NoteSheetView(at, sheetView);
+            return EvNone;
+        };
         ZVCoord endPoint;
         int endSegment = 1;
         double endT = 0.0;
@@ -244,7 +277,9 @@ Events ZVPosInput::GetSmartPosAlongC(ZVPartDoc& doc, int caller, g_ptr<ZVLocatio
             (void)e->Evaluate(false, false, 1, 0.0, &place, &endPoint);
         }
         const bool fromEnd = endT == 1.0 && endSegment == e->SegmentCount();
-        const MarkerScope marker(doc, endPoint, kMarkerStyle);
+        ZVCoord endShown = endPoint;
+        if (sheetView) sheetView->ModelToLayout(endShown);
+        const MarkerScope marker(doc, endShown, kMarkerStyle);
 
         for (;;) {
             double d = length;
@@ -261,22 +296,19 @@ Events ZVPosInput::GetSmartPosAlongC(ZVPartDoc& doc, int caller, g_ptr<ZVLocatio
                 int seg = 1;
                 double t = 0.0;
                 if (e->Along(s, p, seg, t, true, &place, length) != 0 || !Finite(p)) continue;
-                loc = NewLocation<ZVAlongEntLoc>(doc, p, curve, std::fabs(s), s >= 0.0, true, inst, nullptr);
-                return EvNone;
+                return made(NewLocation<ZVAlongEntLoc>(doc, p, curve, std::fabs(s), s >= 0.0, true, inst, nullptr));
             }
             if (asked == EvMenu1) {
                 ZVCoord p;
                 if (e->MidPt(p, &place) != 0 || !Finite(p)) continue;
-                loc = NewLocation<ZVMidpointLoc>(doc, p, curve, inst, nullptr);
-                return EvNone;
+                return made(NewLocation<ZVMidpointLoc>(doc, p, curve, inst, nullptr));
             }
             if (asked == EvMenu2) {
                 ZVCoord p;
                 double fromStart = 0.0;
                 if (e->Evaluate(false, false, segment, parameter, &place, &p) != 0 || !Finite(p)) continue;
                 if (e->Length(1, 0.0, segment, parameter, fromStart, nullptr, &place) != 0) continue;
-                loc = NewLocation<ZVAlongEntLoc>(doc, p, curve, fromStart, true, true, inst, nullptr);
-                return EvNone;
+                return made(NewLocation<ZVAlongEntLoc>(doc, p, curve, fromStart, true, true, inst, nullptr));
             }
         }
     }
@@ -311,9 +343,12 @@ Events ZVPosInput::GetPosPolarDelta(ZVPartDoc& doc, int method, g_ptr<ZVLocation
         if (r >= EvAccept && r <= EvDeactivate) return r;
         if ((r != EvNone && r != EvClick) || !loc) continue;
 
-        // The offset, with the base point marked.
+        // The offset, with the base point marked. A base seen through a view of the sheet is offset
+        // on the sheet: the location keeps to the model, moved by what the offset is there.
         ZVCoord base;
         (void)loc->GetCoord(base);
+        ZVDrawInst* const sheetView = TakeSheetView(loc.get());
+        if (sheetView) sheetView->ModelToLayout(base);
         const MarkerScope marker(doc, base, kMarkerStyle);
         ZVCoord offset;
         Events asked;
@@ -337,8 +372,15 @@ Events ZVPosInput::GetPosPolarDelta(ZVPartDoc& doc, int method, g_ptr<ZVLocation
             ZVMatrix cplane;
             if (doc.GetActiveCPlaneMatrix(cplane) == 0) cplane.VectorMultiply(offset);
         }
+        if (sheetView) {
+            ZVCoord from = base, to = base + offset;
+            sheetView->LayoutToModel(from);
+            sheetView->LayoutToModel(to);
+            offset = to - from;
+        }
         if (!Finite(offset)) continue;
         loc->Offset(offset);
+        NoteSheetView(loc.get(), sheetView);
         return EvNone;
     }
 }

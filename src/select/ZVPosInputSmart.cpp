@@ -8,6 +8,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/construct/ZVMathEntity.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/locations/ZVCenterLoc.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"
@@ -183,9 +184,23 @@ Events ZVPosInput::GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVL
                 int segment = 1;
                 double parameter = 0.0;
                 if (doc.FindEnt(under, point, entity, inst, ZVSel::kAnyDrawInst, &segment, &parameter) == 0) {
+                    ZVMatrix toSheet;
+                    sheetView = SheetViewOf(doc, entity.get(), inst, &toSheet);
+                    // Seen through a view of the sheet, the curve's position under the cursor is found
+                    // in the model: the click taken back through the view, looking as the window does.
+                    if (ZVEntity* e = entity.get(); sheetView && e) {
+                        ZVCoord at = point, near;
+                        sheetView->LayoutToModel(at);
+                        ZVMatrix seen, place;
+                        if (under) under->GetDisplayMatrix(seen);
+                        toSheet.Invert();
+                        seen *= toSheet;
+                        (void)ZVMathEntity::BuildWorldMatrix(entity, inst, place);
+                        double dist = 0.0;
+                        (void)e->NearPt(at, true, near, segment, parameter, dist, false, false, &seen, &place);
+                    }
                     made = EntityLocation(doc, method, entity, inst, segment, parameter);
                     flash = entity.get();
-                    sheetView = SheetViewOf(doc, entity.get(), inst, nullptr);
                 }
                 if (made == nullptr) {
                     WarnNoEntityFound();

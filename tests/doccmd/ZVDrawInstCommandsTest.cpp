@@ -4,12 +4,14 @@
 #include "app/commands/ZVDrawInstAnim.h"
 #include "app/frame/ZVInputEvent.h"
 #include "app/views/ZVLayoutViewCore.h"
+#include "display/ZVDisplayDB.h"
 #include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVDrawInstCommands.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVEntityHLR.h"
 #include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVSectionView.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -613,4 +616,166 @@ TEST_F(DrawInstCommands, AModelizeRecordingReplaysTheEntitiesItBuilt) {
     std::sort(built.begin(), built.end());
     std::sort(replayed.begin(), replayed.end());
     EXPECT_EQ(replayed, built) << recorded;
+}
+
+// A model entity made, changed or deleted while the sheet is shown shows so in the views already
+// drawn, and undo takes each change back there too.
+TEST_F(DrawInstCommands, ViewsAlreadyDrawnFollowNewChangedAndDeletedModelEntities) {
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    const auto copy = [&](ZVDrawInst* inst, const ZVEntity* e) -> std::string {
+        const long key = inst->GetDisplayKey(e);
+        if (key == 0 || g.KindOf(key) == ZVGKeyKind::None) return "";
+        return g.KindOf(key) == ZVGKeyKind::Segment ? g.Dump(key) : "drawn";
+    };
+    const auto dump = [&](ZVDrawInst* inst) { return g.Dump(inst->GetModelGeometryKey()); };
+    const auto shows = [&](const char* what, const std::string& line) {
+        for (ZVDrawInst* inst : {left, right})
+            EXPECT_NE(dump(inst).find(line), std::string::npos) << what << "\n" << dump(inst);
+    };
+    const auto lacks = [&](const char* what, const std::string& line) {
+        for (ZVDrawInst* inst : {left, right})
+            EXPECT_EQ(dump(inst).find(line), std::string::npos) << what << "\n" << dump(inst);
+    };
+    ASSERT_NE(left->GetModelGeometryKey(), 0);
+    const std::size_t before = left->DisplayMapSize();
+
+    ZVLine* made = AddLine(ZVCoord(0.25, 0.25, 0), ZVCoord(0.75, 0.25, 0));
+    doc->NoteState(true);
+    EXPECT_NE(copy(left, made), "") << dump(left);
+    EXPECT_NE(copy(right, made), "") << dump(right);
+    shows("made", "line (0.25 0.25 0) (0.75 0.25 0)");
+
+    made->SetEnd(ZVCoord(0.75, 0.5, 0));
+    doc->NoteState(true);
+    shows("changed", "line (0.25 0.25 0) (0.75 0.5 0)");
+    lacks("changed", "(0.75 0.25 0)");
+
+    g_forget(made);
+    doc->NoteState(true);
+    EXPECT_EQ(left->GetDisplayKey(made), 0);
+    lacks("deleted", "(0.25 0.25 0)");
+    EXPECT_EQ(left->DisplayMapSize(), before);
+
+    ASSERT_TRUE(doc->Undo());
+    shows("deletion undone", "line (0.25 0.25 0) (0.75 0.5 0)");
+    ASSERT_TRUE(doc->Undo());
+    shows("change undone", "line (0.25 0.25 0) (0.75 0.25 0)");
+    lacks("change undone", "(0.75 0.5 0)");
+    ASSERT_TRUE(doc->Undo());
+    lacks("making undone", "(0.25 0.25 0)");
+    EXPECT_EQ(left->DisplayMapSize(), before);
+    ASSERT_TRUE(doc->Redo());
+    shows("made again", "line (0.25 0.25 0) (0.75 0.25 0)");
+
+    // A line on a level the views do not show stays out of them.
+    ZVLevel* other = store().create<ZVLevel>(nullptr, "Other", 7, true, true, true);
+    ASSERT_EQ(doc->GetDatabase()->AddLevel(other), 0);
+    other->add_entity(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0.1, 0.9, 0), ZVCoord(0.2, 0.9, 0)));
+    doc->NoteState(true);
+    lacks("elsewhere", "(0.1 0.9 0)");
+}
+
+// A view in hidden-line rendering whose model changes while the sheet is shown asks for its lines
+// again once the change is over; a change the view does not show runs no job.
+TEST_F(DrawInstCommands, AHiddenLineViewComputesAgainWhenItsModelChanges) {
+    auto box = ZVModellerPrimitives::Box({-0.5, -0.5, 0}, 1, 1, 1);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc->InsertBody(*box), nullptr);
+    ZVLevel* other = store().create<ZVLevel>(nullptr, "Other", 7, true, true, true);
+    ASSERT_EQ(doc->GetDatabase()->AddLevel(other), 0);
+    ZVHiddenLineService& service = ZVHiddenLineService::Get();
+    service.SetThreadCount(1);
+    int queued = 0;
+    service.SetQueuedHook([&] { ++queued; });
+    ASSERT_EQ(left->SetRendering(2), 0);
+    doc->NoteState(true);
+    ASSERT_TRUE(service.WaitAll(&store()));
+    (void)service.InstallFinished();
+    const auto lines = [&] {
+        double length = 0;
+        for (GAtom* a : left->hlr_list())
+            if (const auto* r = ZVEntityHLR::downcast(a))
+                for (const ZVHiddenPolyline& p : r->GetLineSet(ZVHiddenLineKind::kVisible))
+                    for (std::size_t i = 1; i < p.size(); ++i)
+                        length += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+        return length;
+    };
+    const double boxOnly = lines();
+    ASSERT_GT(boxOnly, 0.0);
+
+    // The frame hears once when the view is marked out of date, and once more for each job queued.
+    queued = 0;
+    other->add_entity(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 3, 0), ZVCoord(2, 3, 0)));
+    doc->NoteState(true);
+    (void)service.InstallFinished();
+    EXPECT_EQ(queued, 1) << "no job for a line on a level the view does not show";
+    EXPECT_FALSE(left->IsHiddenLinePending());
+    EXPECT_NEAR(lines(), boxOnly, 1e-6);
+
+    queued = 0;
+    ZVLine* seen = AddLine(ZVCoord(0, 3, 0), ZVCoord(2, 3, 0));
+    doc->NoteState(true);
+    EXPECT_TRUE(service.IsBusy()) << "marked out of date";
+    (void)service.InstallFinished();
+    EXPECT_EQ(queued, 2) << "one job, queued at idle";
+    ASSERT_TRUE(service.WaitAll(&store()));
+    EXPECT_NEAR(lines(), boxOnly + 2.0, 1e-6);
+    EXPECT_NE(left->FindHLR(seen), nullptr);
+    service.SetQueuedHook({});
+}
+
+// Positions built from model curves seen through a view that is not the active one come back where
+// the view shows them on the sheet: a crossing, a distance along a curve, its midpoint, and polar and
+// delta offsets (typed on the sheet) from an end seen through the view.
+TEST_F(DrawInstCommands, PositionsBuiltThroughAViewAreAnsweredOnTheSheet) {
+    ZVLevel* cross = CrossLevel();
+    // At half scale, the model's origin at (0, -6): the lines cross at (1, -5) on the sheet.
+    ZVDrawInst* probe = store().create<ZVDrawInst>(0.0, ZVMatrix(), 0.5, 1, "Probe");
+    ASSERT_EQ(probe->SetHalfSizes(3, 3), 0);
+    const ZVCoord place(0, -6, 0);
+    probe->SetPosition(&place, nullptr, false);
+    ASSERT_TRUE(probe->add_level(cross));
+    views->add_entity(probe);
+    ASSERT_EQ(sheet->SetActiveLevel(views), 0);
+    ASSERT_EQ(sheet->GetActiveInstance(), nullptr);
+    doc->Record().worldCoordDisplay = true;
+    const auto onSheet = [&](ZVCoord p) {
+        probe->ModelToLayout(p);
+        return p;
+    };
+    const auto click = [&](ZVCoord model) {
+        const ZVCoord p = onSheet(model);
+        return "click active " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " 0\n";
+    };
+    const double u = std::sqrt(0.5);
+    struct Case {
+        const char* what;
+        int method;
+        std::string script;
+        ZVCoord expected;  // on the sheet
+    };
+    const Case cases[] = {
+        {"end", 3, click({3.9, 3.9, 0}), onSheet({4, 4, 0})},
+        {"crossing", 5, click({1, 1, 0}) + click({1, 3, 0}), onSheet({2, 2, 0})},
+        {"1 along from the start, in the model", 6, click({0.5, 0.5, 0}) + "type 0 1\naccept\n",
+         onSheet({u, u, 0})},
+        {"1 along from the end nearest the pick", 6, click({3.5, 3.5, 0}) + "type 0 1\naccept\n",
+         onSheet({4 - u, 4 - u, 0})},
+        {"midpoint", 6, click({0.5, 0.5, 0}) + "menu 1\n", onSheet({2, 2, 0})},
+        {"polar from an end", 7, "menu 3\n" + click({3.9, 3.9, 0}) + "type 1 2\ntype 2 90\naccept\n",
+         onSheet({4, 4, 0}) + ZVCoord(0, 2, 0)},
+        {"delta from an end", 8, "menu 3\n" + click({3.9, 3.9, 0}) + "type 1 1\ntype 2 0.5\ntype 3 0\naccept\n",
+         onSheet({4, 4, 0}) + ZVCoord(1, 0.5, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Play(c.script);
+        int method = c.method;
+        ZVCoord p;
+        const Events result = doc->GetPos("Where", method, p);
+        EXPECT_EQ(result, c.method) << Player()->Error();
+        Player()->Play(core);
+        EXPECT_LT((p - c.expected).Magnitude(), 1e-6)
+            << p.x() << " " << p.y() << " wanted " << c.expected.x() << " " << c.expected.y();
+    }
 }

@@ -325,8 +325,25 @@ TEST(ZVHiddenLinesTest, LeftOutFacesAndWireBodies) {
             ASSERT_TRUE(job.Add(Whole(Box(0, 0, 0, 30, 30, 10), &g_block)).ok());
             ASSERT_TRUE(job.Add(Whole(line.value(), &g_wire)).ok());
             const std::vector<ZVHiddenLineSets> sets = Lines(job);
-            EXPECT_NEAR(Length(sets, &g_wire, LineKind::kVisible), 10.0, 1e-4);
-            EXPECT_NEAR(Length(sets, &g_wire, LineKind::kHidden), 0.0, 1e-4);
+            // Under the block, the line is hidden by it.
+            EXPECT_NEAR(Length(sets, &g_wire, LineKind::kVisible), 0.0, 1e-4);
+            EXPECT_NEAR(Length(sets, &g_wire, LineKind::kHidden), 10.0, 1e-4);
+        }
+        {
+            // A line running out from under the block and on above it: seen beside and above it, hidden
+            // under it, wherever the faces are triangulated or exact.
+            ZVModellerResult<ZVModellerShape> across = ZVModellerEdgeMaker::Line({-16, 15, -5}, {48, 15, -5});
+            ZVModellerResult<ZVModellerShape> above = ZVModellerEdgeMaker::Line({10, 5, 12}, {20, 5, 12});
+            ASSERT_TRUE(across.ok() && above.ok());
+            ZVHiddenLineJob job(ZVMatrix(), options);
+            ASSERT_TRUE(job.Add(Whole(Box(0, 0, 0, 32, 30, 10), &g_block)).ok());
+            ASSERT_TRUE(job.Add(Whole(across.value(), &g_wire)).ok());
+            ASSERT_TRUE(job.Add(Whole(above.value(), &g_cylinder)).ok());
+            const std::vector<ZVHiddenLineSets> sets = Lines(job);
+            EXPECT_NEAR(Length(sets, &g_wire, LineKind::kVisible), 32.0, 1e-4);
+            EXPECT_NEAR(Length(sets, &g_wire, LineKind::kHidden), 32.0, 1e-4);
+            EXPECT_NEAR(Length(sets, &g_cylinder, LineKind::kVisible), 10.0, 1e-4);
+            EXPECT_NEAR(Length(sets, &g_cylinder, LineKind::kHidden), 0.0, 1e-4);
         }
     }
 }

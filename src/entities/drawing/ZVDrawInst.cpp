@@ -1118,7 +1118,7 @@ void ZVDrawInst::SetModelKeys(long model, long geometry) {
 
 void ZVDrawInst::AddDisplayMap(long key, const ZVEntity* e) {
     display_[key] = e;
-    displayKeys_[e] = key;
+    displayKeys_[e] = {key, e ? e->ChangeStamp() : 0};
 }
 
 const ZVEntity* ZVDrawInst::DisplayedEntity(long key) const {
@@ -1129,19 +1129,12 @@ const ZVEntity* ZVDrawInst::DisplayedEntity(long key) const {
 
 long ZVDrawInst::GetDisplayKey(const ZVEntity* e) const {
     const auto it = displayKeys_.find(e);
-    return it == displayKeys_.end() ? 0 : it->second;
+    return it == displayKeys_.end() ? 0 : it->second.key;
 }
 
 ZVEntity* ZVDrawInst::ConvertHiddenLineKey(long key) const {
     const auto it = hiddenLine_.find(key);
     return it == hiddenLine_.end() ? nullptr : it->second;
-}
-
-void ZVDrawInst::UpdateModelGeometry(const ZVEntity* e) {
-    ++updates_[e];
-    // The copy follows the entity into its new attribute segment inside this view.
-    if (e && modelGeometryKey_ != 0 && displayKeys_.count(e) != 0)
-        const_cast<ZVEntity*>(e)->MoveToProperSegment(false, this);
 }
 
 int ZVDrawInst::ModelGeometryUpdates(const ZVEntity* e) const {

@@ -440,6 +440,7 @@ public:
     // came from (null: a key that stands for none).
     void AddHiddenLineKey(long key, ZVEntity* e) { hiddenLine_[key] = e; }
     void UpdateModelGeometry(const ZVEntity* e) override;
+    void ModelEntityGone(const ZVEntity* e) override;
     // How often the display was told that an entity's copy must follow the entity.
     int ModelGeometryUpdates(const ZVEntity* e) const;
 
@@ -467,6 +468,15 @@ private:
     // Moves the view so that the point of instance space shows at the instance origin.
     void CentreOn(const ZVCoord& instancePoint);
     bool IsActiveInstance() const;
+    // Whether the view draws the model entities whose parent this is: a level it shows, or a model
+    // entity it has drawn (a collection, a solid).
+    bool DrawsChildrenOf(const ZVBase* parent) const;
+    // Draws one model entity into the shown view as its level's display would.
+    void DrawModelEntity(const ZVEntity* e);
+    // Takes the view's copy of one model entity away (with the copies of its members).
+    void DropModelCopy(const ZVEntity* e);
+    // A view in hidden-line rendering whose model changed asks for its lines again at idle.
+    void ModelChanged();
     void AddLevelToHDB(ZVLevel* level);
     void RemoveLevelFromHDB(ZVLevel* level);
     void Defaults();
@@ -528,7 +538,13 @@ private:
     long modelKey_ = 0;
     long modelGeometryKey_ = 0;
     std::unordered_map<long, const ZVEntity*> display_;
-    std::unordered_map<const ZVEntity*, long> displayKeys_;
+    // Each drawn model entity's key, with its change stamp when drawn (a copy drawn before a change of
+    // the entity's geometry is drawn again).
+    struct DrawnCopy {
+        long key = 0;
+        std::uint64_t stamp = 0;
+    };
+    std::unordered_map<const ZVEntity*, DrawnCopy> displayKeys_;
     std::map<long, ZVEntity*> hiddenLine_;
     std::map<const ZVEntity*, int> updates_;
     std::map<const ZVLevel*, std::pair<long, long>> levelSegments_;

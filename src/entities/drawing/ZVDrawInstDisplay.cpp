@@ -179,7 +179,7 @@ void ZVDrawInst::RemoveLevelFromHDB(ZVLevel* level) {
     levelSegments_.erase(it);
     for (ZVEntity* e : level->entities()) {
         if (const auto k = displayKeys_.find(e); k != displayKeys_.end()) {
-            display_.erase(k->second);
+            display_.erase(k->second.key);
             displayKeys_.erase(k);
         }
     }
@@ -357,4 +357,76 @@ bool ZVDrawInst::ShowBlanked(bool show) {
     db.CloseSegment();  // the copies
     db.CloseSegment();  // own
     return true;
+}
+
+// ---- the model's entities as they change while the view is shown
+
+bool ZVDrawInst::DrawsChildrenOf(const ZVBase* parent) const {
+    if (parent == nullptr) return false;
+    if (const ZVLevel* level = ZVLevel::downcast(const_cast<ZVBase*>(parent)))
+        return levelSegments_.count(level) != 0 && IsLevelShown(level);
+    const ZVEntity* owner = const_cast<ZVBase*>(parent)->GetEntityPtr();
+    return owner != nullptr && displayKeys_.count(owner) != 0;
+}
+
+void ZVDrawInst::DrawModelEntity(const ZVEntity* e) {
+    if (modelGeometryKey_ == 0 || e == nullptr) return;
+    e->AddToDrawInst(this, IsHiddenLineRendering(), true, preciseDisplay_, nullptr, nullptr);
+}
+
+void ZVDrawInst::DropModelCopy(const ZVEntity* e) {
+    const auto it = displayKeys_.find(e);
+    if (it == displayKeys_.end()) return;
+    const long key = it->second.key;
+    displayKeys_.erase(it);
+    display_.erase(key);
+    ZVGraphicsDB& db = gfx::DB();
+    const ZVGKeyKind kind = db.KindOf(key);
+    if (kind == ZVGKeyKind::None) return;
+    db.DeleteByKey(key);
+    if (kind != ZVGKeyKind::Segment) return;
+    // A collection's copy held its members' copies.
+    for (auto k = displayKeys_.begin(); k != displayKeys_.end();) {
+        if (db.KindOf(k->second.key) == ZVGKeyKind::None) {
+            display_.erase(k->second.key);
+            k = displayKeys_.erase(k);
+        } else {
+            ++k;
+        }
+    }
+}
+
+void ZVDrawInst::ModelChanged() {
+    if (!IsHiddenLineRendering()) return;
+    // The lines are looked at once the change is over: an edit of what the view does not show leaves
+    // them as they are.
+    ZVHiddenLineService& service = ZVHiddenLineService::Get();
+    if (service.IsAttached()) service.MarkStale(*this);
+}
+
+void ZVDrawInst::UpdateModelGeometry(const ZVEntity* e) {
+    ++updates_[e];
+    if (e == nullptr || modelGeometryKey_ == 0) return;
+    const bool drawsIt = DrawsChildrenOf(e->Parent());
+    if (const auto it = displayKeys_.find(e); it != displayKeys_.end()) {
+        if (!drawsIt) {
+            DropModelCopy(e);  // now on a level the view does not show
+        } else if (it->second.stamp != e->ChangeStamp()) {
+            // Drawn before its geometry or matrix changed: drawn again from what it is now.
+            DropModelCopy(e);
+            DrawModelEntity(e);
+        } else {
+            // The copy follows the entity into its new attribute segment inside this view.
+            const_cast<ZVEntity*>(e)->MoveToProperSegment(false, this);
+        }
+    } else if (drawsIt) {
+        DrawModelEntity(e);  // new in the model, or back through undo
+    }
+    ModelChanged();
+}
+
+void ZVDrawInst::ModelEntityGone(const ZVEntity* e) {
+    if (e == nullptr || modelGeometryKey_ == 0) return;
+    DropModelCopy(e);
+    ModelChanged();
 }

@@ -2,13 +2,15 @@
 // copies of the displayed entities in sheet coordinates, trimmed as the view trims them, in the
 // colours, pens, styles and widths the view overrides, cut at the border. A hidden-line view gives
 // its seen (and, in rendering 3, hidden) lines instead, as flat curves in its line attributes. Tagged entities become
-// plain sheet entities. The model is not touched.
+// plain sheet entities. The model is not touched. Model curves are cut at the border as entities;
+// hidden lines, which come as modeller edges, by taking away the half-spaces beyond the border.
 #include "entities/drawing/ZVDrawInst.h"
 
 #include "core/ZVMath.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/solids/ZVSolidHiddenLines.h"
+#include "modeller/ZVModellerFlatten.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -179,6 +181,7 @@ void ZVDrawInst::GetFlattenedHiddenLines(std::vector<ZVEntity*>& out) const {
     GetNetMatrix(toSheet);
     // The view's attribute of each kind of line (by ZVHiddenLineKind), over the entity's own.
     static constexpr LineKind kAttribOf[5] = {Exterior, Visible, Hidden, VisibleTangent, HiddenTangent};
+    bool clipFailed = false;
     for (const ZVHiddenLineEdge& line : lines.value()) {
         const auto* source = static_cast<const ZVEntity*>(line.source.entity);
         ZVEntityAttrib attrib;
@@ -188,11 +191,24 @@ void ZVDrawInst::GetFlattenedHiddenLines(std::vector<ZVEntity*>& out) const {
         if (view.GetStyle() != 255) attrib.basic.style = view.GetStyle();
         if (view.GetWidth() != 255) attrib.basic.width = view.GetWidth();
         if (view.GetPen() != 255) attrib.basic.pen = view.GetPen();
-        ZVEntity* flat = ZVSolidHiddenLines::EdgeToEntity(*store, nullptr, attrib, line.edge, true);
-        if (flat == nullptr) continue;
+        // Cut at the border's four sides, each plane's outer half-space taken away, in the view's
+        // own axes (a turned view's border turns with it).
+        const double hw = halfWidth_, hh = halfHeight_;
+        const std::vector<ZVModellerFlatten::Side> sides = {{{hw, 0, 0}, {-1, 0, 0}},
+                                                            {{0, hh, 0}, {0, -1, 0}},
+                                                            {{-hw, 0, 0}, {1, 0, 0}},
+                                                            {{0, -hh, 0}, {0, 1, 0}}};
+        ZVModellerResult<std::vector<ZVModellerShape>> inside = ZVModellerFlatten::KeepInside(line.edge, sides);
+        if (!inside.ok()) {
+            // The line is left out; the rest goes on, and the user hears of it once.
+            if (!clipFailed) ErrorMessage(inside.outcome(), nullptr, GetDocument());
+            clipFailed = true;
+            continue;
+        }
         std::vector<ZVEntity*> pieces;
-        ClipToBorder(*flat, halfWidth_, halfHeight_, pieces);
-        g_forget(flat);
+        for (const ZVModellerShape& edge : inside.value())
+            if (ZVEntity* flat = ZVSolidHiddenLines::EdgeToEntity(*store, nullptr, attrib, edge, true))
+                pieces.push_back(flat);
         const ZVAttrib* change = source != nullptr ? FindAttribOverride(source) : nullptr;
         for (ZVEntity* piece : pieces) {
             (void)piece->Reparent(nullptr);

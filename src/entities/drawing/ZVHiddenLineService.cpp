@@ -34,6 +34,22 @@ bool ZVHiddenLineService::Request(ZVDrawInst& view) {
     return true;
 }
 
+void ZVHiddenLineService::MarkStale(ZVDrawInst& view) {
+    if (!view.IsHiddenLineRendering() || view.molecule() == nullptr) return;
+    if (stale_.insert(view.HiddenLineJobKey()).second && queuedHook_) queuedHook_();
+}
+
+void ZVHiddenLineService::RequestStale(std::vector<ZVDrawInst*>* installed) {
+    const std::set<std::uint64_t> stale = std::move(stale_);
+    stale_.clear();
+    for (const std::uint64_t key : stale) {
+        ZVDrawInst* view = ZVDrawInst::FromHiddenLineJobKey(key);
+        if (view == nullptr || view->GetModelKey() == 0) continue;  // gone, or no longer shown
+        // Lines still correct, or found again among those remembered, are shown again without a job.
+        if (!Request(*view) && installed != nullptr) installed->push_back(view);
+    }
+}
+
 int ZVHiddenLineService::RequestLayout(const ZVLayout& layout) {
     std::vector<ZVDrawInst*> views;
     layout.GetInstances(views, true);
@@ -48,6 +64,7 @@ void ZVHiddenLineService::Forget(std::uint64_t key) {
 }
 
 int ZVHiddenLineService::InstallFinished(std::vector<ZVDrawInst*>* installed) {
+    RequestStale(installed);
     if (!pool_) return 0;
     const int count = ZVDrawInst::InstallFinishedHiddenLines(*pool_, installed);
     // A view that dropped an outdated result asks again; gone views and finished ones leave the list.
@@ -65,6 +82,9 @@ int ZVHiddenLineService::InstallFinished(std::vector<ZVDrawInst*>* installed) {
 }
 
 bool ZVHiddenLineService::IsBusy() const {
+    for (const std::uint64_t key : stale_)
+        if (const ZVDrawInst* view = ZVDrawInst::FromHiddenLineJobKey(key); view && view->GetModelKey() != 0)
+            return true;
     for (const std::uint64_t key : computing_)
         if (const ZVDrawInst* view = ZVDrawInst::FromHiddenLineJobKey(key); view && view->IsHiddenLinePending())
             return true;
@@ -82,6 +102,7 @@ std::string ZVHiddenLineService::StatusText() const {
 }
 
 bool ZVHiddenLineService::Wait(ZVDrawInst& view, const std::function<bool(int)>& keepWaiting) {
+    if (stale_.erase(view.HiddenLineJobKey()) != 0) (void)Request(view);
     // A result dropped because the view changed meanwhile queues the view again: wait for that one too.
     while (view.IsHiddenLinePending()) {
         if (!Pool().Wait(view.HiddenLineJobKey(), keepWaiting)) return false;
@@ -91,6 +112,7 @@ bool ZVHiddenLineService::Wait(ZVDrawInst& view, const std::function<bool(int)>&
 }
 
 bool ZVHiddenLineService::WaitAll(const ZVStore* store, const std::function<bool(int)>& keepWaiting) {
+    RequestStale(nullptr);
     // A result dropped for outdated inputs queues again, so the list is walked until nothing is left.
     for (;;) {
         ZVDrawInst* next = nullptr;

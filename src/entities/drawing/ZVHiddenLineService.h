@@ -39,11 +39,15 @@ public:
     // a job already queued for what the view shows now stays, else the view's job is queued. True when
     // the view is computing afterwards.
     bool Request(ZVDrawInst& view);
+    // The view's model changed: it is asked (Request) once the change is over, at the next idle
+    // processing or wait, however many of its entities changed.
+    void MarkStale(ZVDrawInst& view);
     // Request for every view of the sheet, nested sheets' too; how many are computing.
     int RequestLayout(const ZVLayout& layout);
 
-    // At idle: takes every finished job into its view (a result for what a view no longer shows is
-    // dropped and asked again). Returns how many views took results; `installed` gets them.
+    // At idle: asks the views marked stale, then takes every finished job into its view (a result for
+    // what a view no longer shows is dropped and asked again). Returns how many views took results
+    // from jobs; `installed` gets them, and the stale views that needed no job.
     int InstallFinished(std::vector<ZVDrawInst*>* installed = nullptr);
     // Whether any view is still computing.
     bool IsBusy() const;
@@ -68,9 +72,12 @@ public:
 
 private:
     void Forget(std::uint64_t key);
+    // Requests every view marked stale; those that need no job go to `installed` to be shown again.
+    void RequestStale(std::vector<ZVDrawInst*>* installed);
 
     int threads_ = 0;
     std::unique_ptr<ZVHiddenLinePool> pool_;
     std::function<void()> queuedHook_;
     std::set<std::uint64_t> computing_;  // job keys of views that queued
+    std::set<std::uint64_t> stale_;      // job keys of views whose model changed
 };

@@ -54,8 +54,11 @@ public:
     // Hidden-line output is drawn by the instance, not by entities: the entity a hidden-line key
     // came from, null for none.
     virtual ZVEntity* ConvertHiddenLineKey(long key) const = 0;
-    // Told when a model entity moved to another attribute segment: the instance redraws its copy.
+    // Told when a model entity moved to another attribute segment, changed, or joined the model: the
+    // instance moves, redraws or draws its copy.
     virtual void UpdateModelGeometry(const ZVEntity* e) = 0;
+    // Told when a model entity leaves the model (deleted, or its making undone): its copy goes.
+    virtual void ModelEntityGone(const ZVEntity* e) { (void)e; }
     // A model point where the instance shows it on the sheet (what dimensions measured through
     // instances compare); an instance that does not place the model leaves it.
     virtual void ModelPointOnSheet(ZVCoord& p) const { (void)p; }

@@ -58,6 +58,7 @@ public:
     // ---- overrides of ZVBase
     void stream(g_stream& s) override;
     void OnUpdate() override;
+    void OnDestroy() override;
     // Draws each display variant the entity lacks where its parent shows that variant: the
     // display went when the entity was deleted, and undo or redo brought the entity back. Where
     // the parent shows nothing (no view shows the part) nothing is drawn; the display built when
@@ -482,6 +483,8 @@ protected:
     void CallOverlay(int overlay, ZVRefOverlayValues& values, bool always) const;
 
 private:
+    // OnUpdate's redisplay of the entity itself, before the drawing views hear of the change.
+    void UpdateOwnDisplay();
     int SetOne(int which, unsigned char value);
     void SetOneFlags(int which, unsigned char flags);
 

@@ -36,7 +36,44 @@ void ZVEntity::NoteDrawnInReplay(bool ref) {
     drawnVariants_ |= ref ? 2 : 1;
 }
 
+namespace {
+
+// The entity whose update is running: the drawing views hear of it once, after its own display is
+// drawn again (a view copies what the entity's display holds).
+const ZVEntity* s_updating = nullptr;
+
+// The views of the part's shown sheet that draw the model; none for an entity of a sheet.
+std::vector<ZVDrawInst*> ModelViews(const ZVEntity& e) {
+    std::vector<ZVDrawInst*> instances;
+    ZVDocumentContext* doc = e.GetDocumentContext();
+    if (!doc || e.GetLayout()) return instances;
+    doc->GetActiveLayoutInstances(instances);
+    return instances;
+}
+
+}  // namespace
+
 void ZVEntity::OnUpdate() {
+    struct Updating {
+        const ZVEntity* outer = s_updating;
+        explicit Updating(const ZVEntity* e) { s_updating = e; }
+        ~Updating() { s_updating = outer; }
+    };
+    {
+        const Updating updating(this);
+        UpdateOwnDisplay();
+    }
+    // New, changed or back through undo: the views drawing the model follow.
+    for (ZVDrawInst* instance : ModelViews(*this)) ZVDrawInstView::Of(instance)->UpdateModelGeometry(this);
+}
+
+void ZVEntity::OnDestroy() {
+    const std::vector<ZVDrawInst*> views = ModelViews(*this);
+    ZVBase::OnDestroy();
+    for (ZVDrawInst* instance : views) ZVDrawInstView::Of(instance)->ModelEntityGone(this);
+}
+
+void ZVEntity::UpdateOwnDisplay() {
     // Displays drawn afresh in this replay lie where they belong; the mark is used up here, so
     // that a later change in the same replay moves them as usual.
     unsigned fresh = 0;
@@ -105,9 +142,7 @@ void ZVEntity::MoveToProperSegment(bool ref, const ZVDrawInst* inst) {
     // Part references that show this part draw their own copy of its reference display.
     if (ref) doc->EntityMovedToNewSegment(this);
     // Instances draw the model through their own copies, which follow the entity's new attributes;
-    // an entity of a layout is none of the model's.
-    std::vector<ZVDrawInst*> instances;
-    doc->GetActiveLayoutInstances(instances);
-    if (instances.empty() || GetLayout()) return;
-    for (ZVDrawInst* instance : instances) ZVDrawInstView::Of(instance)->UpdateModelGeometry(this);
+    // an entity of a layout is none of the model's. The entity's own update tells them when it ends.
+    if (s_updating == this) return;
+    for (ZVDrawInst* instance : ModelViews(*this)) ZVDrawInstView::Of(instance)->UpdateModelGeometry(this);
 }

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -1867,12 +1868,13 @@ TEST_F(ZVDrawInstDisplayTest, HiddenLineResultsAreDrawnAndPickedAsTheirEdges) {
     for (const char* kind : {"Visible", "Hidden"}) {
         SCOPED_TRACE(kind);
         const std::vector<ZVGContent> polylines = drawn(kind);
-        // Four edges each; the fixture's line, a wireframe curve, is shown whole.
+        // Four edges each; the fixture's line, a wireframe curve along the block's bottom edge, is
+        // hidden under its top.
         const bool visible = std::string(kind) == "Visible";
-        EXPECT_EQ(polylines.size(), visible ? 5u : 4u) << Dump();
+        EXPECT_EQ(polylines.size(), visible ? 4u : 5u) << Dump();
         for (const ZVGContent& c : polylines) {
             ZVEntity* picked = inst->ConvertHiddenLineKey(static_cast<long>(c.key));
-            if (picked == line && visible) continue;
+            if (picked == line && !visible) continue;
             EXPECT_NE(std::find(edges.begin(), edges.end(), picked), edges.end()) << "an edge entity of the solid";
         }
         seen += polylines.size();
@@ -1937,6 +1939,39 @@ TEST_F(ZVDrawInstTest, AHiddenLineViewModelizesToItsLines) {
         }
     }
     EXPECT_NE(solid->GetBody().IsNull(), true) << "the model keeps its solid";
+}
+
+// A circle the border cuts keeps the arcs inside it, cut where they leave: seen from above, a cylinder
+// of radius 10 in a border 5 wide each side keeps the two arcs between 60 and 120 degrees and between
+// 240 and 300.
+TEST_F(ZVDrawInstTest, AHiddenLineCircleIsCutWhereItLeavesTheBorder) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto cylinder = ZVModellerPrimitives::Cylinder({0, 0, 0}, {0, 0, 1}, 10, 5);
+    ASSERT_TRUE(cylinder.ok());
+    ASSERT_NE(doc().InsertBody(*cylinder), nullptr);
+    ZVDrawInst* view = View();
+    ASSERT_TRUE(view->add_level(model));
+    ASSERT_EQ(view->SetRendering(2), 0);
+    ASSERT_EQ(view->SetHalfSizes(5, 100), 0);
+    view->SetPHLV5Display(true);  // precise: the circle stays a circle
+    view->SetPHLV5(true);
+    std::vector<ZVEntity*> made;
+    ASSERT_EQ(view->ModelizeTo(made, true), 0);
+    double length = 0;
+    int arcs = 0;
+    for (ZVEntity* e : made) {
+        double l = 0;
+        ASSERT_EQ(e->Length(l, nullptr), 0);
+        length += l;
+        if (ZVArc::downcast(e) != nullptr) ++arcs;
+        for (const double t : {0.0, 1.0}) {
+            ZVCoord p;
+            ASSERT_EQ(e->Evaluate(false, false, t == 0.0 ? 1 : e->SegmentCount(), t, nullptr, &p), 0);
+            EXPECT_LE(std::abs(p.x()), 5 + 1e-6) << e->type().class_name();
+        }
+    }
+    EXPECT_EQ(arcs, 2);
+    EXPECT_NEAR(length, 2 * std::numbers::pi / 3 * 10, 1e-4);
 }
 
 // Computing a view's hidden lines is no change of the part: no undo step, nothing to note, and the
