@@ -16,6 +16,7 @@
 #include "platform/graphics/ZVGProjection.h"
 #include "services/ZVDrawSettings.h"
 #include "services/ZVHost.h"
+#include "services/ZVSolidsSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,8 +224,7 @@ private:
 };
 
 bool SameSettings(const ZVDrawSettings& a, const ZVDrawSettings& b) {
-    return a.renderPromptToSelect == b.renderPromptToSelect && a.drawEdgeBlack == b.drawEdgeBlack &&
-           a.highlightInFront == b.highlightInFront && a.suppressClipping == b.suppressClipping &&
+    return a.highlightInFront == b.highlightInFront && a.suppressClipping == b.suppressClipping &&
            a.pointPick == b.pointPick && a.selectionProximity == b.selectionProximity &&
            a.axisInModel == b.axisInModel && a.standardViews == b.standardViews;
 }
@@ -240,6 +240,7 @@ struct FitMemo {
     double direction[3] = {0, 0, 0}, up[3] = {0, 0, 0};
     std::optional<ZVGUserValue> indices[3];
     ZVDrawSettings settings;
+    int promptToSelect = 0, edgeBlack = 0;  // the solids settings the callbacks read
     HPoint size, centre;
     bool transparent = false;  // the walk drew a transparent solid ("SolTrans")
 };
@@ -372,12 +373,15 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
             key.indices[2] = db.ShowUserIndex(ZVUserIndex::kOutputKind);
         }
         key.settings = ZVHost::Get().DrawSettings();
+        key.promptToSelect = ZVSolidsSettings::CfgVars().RenderPromptToSelect;
+        key.edgeBlack = ZVSolidsSettings::CfgVars().DrawEdgeBlack;
         for (const FitMemo& m : Memos().memo)
             if (m.model == key.model && m.generation == key.generation &&
                 std::equal(m.direction, m.direction + 3, key.direction) &&
                 std::equal(m.up, m.up + 3, key.up) && m.indices[0] == key.indices[0] &&
                 m.indices[1] == key.indices[1] && m.indices[2] == key.indices[2] &&
-                SameSettings(m.settings, key.settings)) {
+                SameSettings(m.settings, key.settings) && m.promptToSelect == key.promptToSelect &&
+                m.edgeBlack == key.edgeBlack) {
                 size = m.size;
                 centre = m.centre;
                 // A kept answer tells what its walk saw, as the walk would.

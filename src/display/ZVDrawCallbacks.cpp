@@ -4,6 +4,7 @@
 #include "core/ZVMath.h"
 #include "platform/graphics/ZVGAttributes.h"
 #include "services/ZVHost.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
@@ -123,7 +124,7 @@ ZVDrawCallbacks::SolidAnswer ZVDrawCallbacks::DecideSolid(int m, long long rende
     s_solid = SolidState{};
     s_solid.renderMode = m;
     SolidAnswer answer;
-    if (Settings().renderPromptToSelect && renderSelected == 0 && viewDispView != -1) {
+    if (ZVSolidsSettings::CfgVars().RenderPromptToSelect != 0 && renderSelected == 0 && viewDispView != -1) {
         s_solid.faces = false;
         return answer;
     }
@@ -140,7 +141,7 @@ ZVDrawCallbacks::SolidAnswer ZVDrawCallbacks::DecideSolid(int m, long long rende
         if (drawInstKey == 0) s_solid.hiddenLine2 = true;
     } else if (m >= 4 && m <= 6) {
         s_solid.edges = false;
-        answer.blackEdges = Settings().drawEdgeBlack && faceDisplacement == 0.0;
+        answer.blackEdges = ZVSolidsSettings::CfgVars().DrawEdgeBlack != 0 && faceDisplacement == 0.0;
     } else if (m == 7) {
         const bool shown = faceDisplacement != 0.0;
         s_solid.edges = s_solid.smooth = s_solid.flow = shown;

@@ -6,6 +6,7 @@
 #include "platform/graphics/ZVGCallback.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVHost.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVWinApp.h"
 
 #include <cmath>
@@ -329,7 +330,7 @@ bool Detail3D(Ctx& ctx)
     if (!CB::s_thread.detail3D) return false;
     ZVGRendition& r = ctx.rendition;
     const long long m = UserInt(r, UI::kRenderMode);
-    if (m >= 4 && m <= 6 && Settings().drawEdgeBlack && FaceDisplacement(r) == 0.0) BlackEdges(r);
+    if (m >= 4 && m <= 6 && ZVSolidsSettings::CfgVars().DrawEdgeBlack != 0 && FaceDisplacement(r) == 0.0) BlackEdges(r);
     if (m == 7)
         r.visibility &= ~(CB::VisibilityBit(1) | CB::VisibilityBit(2) | CB::VisibilityBit(3) | CB::VisibilityBit(4) |
                           CB::VisibilityBit(15));

@@ -6,8 +6,6 @@
 #include <array>
 
 struct ZVDrawSettings {
-    bool renderPromptToSelect = false;  // Solids "RenderPromptToSelect"
-    bool drawEdgeBlack = false;         // Solids "DrawEdgeBlack"
     bool highlightInFront = true;       // the application's highlight-in-front option
     bool suppressClipping = false;      // drawing instances draw unclipped
     bool pointPick = false;             // the selection code is running a point pick

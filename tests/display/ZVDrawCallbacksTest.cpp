@@ -5,6 +5,7 @@
 #include "display/ZVOpenSegment.h"
 #include "display/ZVUserIndex.h"
 #include "platform/graphics/ZVGProjection.h"
+#include "services/ZVSolidsSettings.h"
 
 #include <cmath>
 
@@ -230,13 +231,14 @@ TEST(ZVDrawCallbacks, SolidPartsFollowTheRenderMode)
         EXPECT_EQ(s.hiddenLine2, c.hl2);
     }
     // Prompting to select a solid for rendering: only the chosen one shows faces.
-    host.drawSettings.renderPromptToSelect = true;
-    EXPECT_TRUE(CB::DecideSolid(5, 0, 4, 0, 0, 0, 0).draw);
-    EXPECT_FALSE(CB::s_solid.faces);
-    CB::DecideSolid(5, 1, 4, 0, 0, 0, 0);
-    EXPECT_TRUE(CB::s_solid.faces);
-    host.drawSettings = {};
-    host.drawSettings.drawEdgeBlack = true;
+    {
+        const ZVSolidsSettingsOverride prompt(&ZVSolidsCfgVars::RenderPromptToSelect, 1);
+        EXPECT_TRUE(CB::DecideSolid(5, 0, 4, 0, 0, 0, 0).draw);
+        EXPECT_FALSE(CB::s_solid.faces);
+        CB::DecideSolid(5, 1, 4, 0, 0, 0, 0);
+        EXPECT_TRUE(CB::s_solid.faces);
+    }
+    const ZVSolidsSettingsOverride black(&ZVSolidsCfgVars::DrawEdgeBlack, 1);
     EXPECT_TRUE(CB::DecideSolid(4, 0, -1, 0, 0, 0, 0.0).blackEdges);
     EXPECT_FALSE(CB::DecideSolid(4, 0, -1, 0, 0, 0, 2.0).blackEdges);
 }

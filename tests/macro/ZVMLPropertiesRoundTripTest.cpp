@@ -198,3 +198,23 @@ TEST_F(PropertiesRoundTripTest, ADamagedSetIsReportedAndThePageStartsEmpty) {
     EXPECT_TRUE(user.rows.empty());
     EXPECT_EQ(boxes->Shown().size(), 2u) << "each damaged set is reported";
 }
+
+// Ten thousand user rows are stored, read back and recorded in one statement that replays.
+TEST_F(PropertiesRoundTripTest, TenThousandUserRowsStayUsable) {
+    OpenPart original = NewPart("a.zvd");
+    ZVUserPropertiesModel model(*original.part, Mode::File);
+    Map expected;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string name = "Row " + std::to_string(i);
+        model.rows.push_back({name, "value " + std::to_string(i * 7)});
+        expected[name] = "value " + std::to_string(i * 7);
+    }
+    StartRecording();
+    ASSERT_TRUE(model.ApplyAndRecord());
+    const std::string recorded = Recorded();
+    EXPECT_EQ(User(*original.part, Mode::File), expected);
+
+    OpenPart replayed = NewPart("b.zvd");
+    EXPECT_EQ(Replay(*replayed.part, recorded), "");
+    EXPECT_EQ(User(*replayed.part, Mode::File), expected);
+}

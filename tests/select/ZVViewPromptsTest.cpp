@@ -15,6 +15,9 @@
 #include "tests/select/ZVInputPartFixture.h"
 #include "services/ZVSolidsSettings.h"
 #include "entities/solids/ZVSolid.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVOpenSegment.h"
+#include "display/ZVUserIndex.h"
 #include "modeller/ZVModellerPrimitives.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +206,36 @@ TEST_F(ViewPrompts, ShadingAsksForTheSolidsOnlyWhenTheSettingSaysSo) {
     EXPECT_FALSE(view->OptionalSelectAndFacetSolids(true));
     ZVWinApp::PutSetting("Solids", "RenderPromptToSelect", 0, 0);
     (void)ZVSolidsSettings::LoadCfgVars();
+}
+
+// The solids picked before a shaded view are the ones shown shaded (once faceted); picking again
+// lets the earlier ones go.
+TEST_F(ViewPrompts, ThePickedSolidsAreTheOnesShaded) {
+    const ZVSolidsSettingsOverride onDemand(&ZVSolidsCfgVars::bAlwaysFacet, 0);
+    const ZVSolidsSettingsOverride prompt(&ZVSolidsCfgVars::RenderPromptToSelect, 1);
+    ZVSolid* first = doc->InsertBody(*ZVModellerPrimitives::Box({-9, -9, 0}, 2, 2, 2));
+    ZVSolid* second = doc->InsertBody(*ZVModellerPrimitives::Box({6, 6, 0}, 2, 2, 2));
+    ASSERT_TRUE(first && second);
+    // What each solid's segment tells the drawing (unset counts as 0).
+    const auto told = [](const ZVSolid* solid) -> long long {
+        const long key = solid->GetSegmentKey(false);
+        if (key == 0) return -1;
+        ZVOpenSegment open(key);
+        const std::optional<ZVGUserValue> v = ZVDisplayDB::Get().ShowUserIndex(ZVUserIndex::kRenderSelected);
+        return v ? v->AsInt() : 0;
+    };
+    const auto shaded = [&] { return std::pair<int, int>(told(first), told(second)); };
+    EXPECT_EQ(shaded(), (std::pair<int, int>{0, 0}));
+    Play("click active -8 -9 0\naccept\n");
+    EXPECT_TRUE(view->OptionalSelectAndFacetSolids(true));
+    EXPECT_TRUE(Player()->Error().empty()) << Player()->Error();
+    EXPECT_TRUE(first->IsCompletelyFacetted(false));
+    EXPECT_EQ(shaded(), (std::pair<int, int>{1, 0}));
+
+    Play("click active 7 6 0\naccept\n");
+    EXPECT_TRUE(view->OptionalSelectAndFacetSolids(true));
+    EXPECT_EQ(shaded(), (std::pair<int, int>{0, 1}));
+    EXPECT_EQ(doc->GetDatabase()->GetSelectedSolids(), std::vector<ZVSolid*>{second});
 }
 
 // Shading with faceting on demand: the solids without facets are faceted, in one undo step; shading

@@ -572,3 +572,19 @@ TEST(ZolvenMacroExample, TheDimensionedBracketPlaysBackFromItsRecording) {
     ASSERT_FALSE(made.isNull());
     EXPECT_TRUE(made == replayed) << "the replayed part draws differently";
 }
+
+// The properties example sets the design file's summary and two properties of its own; the saved
+// file's dump shows them.
+TEST(ZolvenMacroExample, ThePropertiesExampleStoresTheSummaryAndTwoUserProperties) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const ZVProgramOutcome run =
+        RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/properties.zml --save " + (dir / "properties.zvd") +
+                                        " --picture " + (dir / "properties.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string dump = DumpOf(dir / "properties.zvd");
+    for (const char* shown : {"property 2 Mounting bracket\n", "property 20 Steel S235\n", "property 6 Break all edges.\n",
+                              "[user properties]\nDrawing number = BR-1001\nFinish = Zinc plated\n"})
+        EXPECT_NE(dump.find(shown), std::string::npos) << shown << "\n" << dump;
+}

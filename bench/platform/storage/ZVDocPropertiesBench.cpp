@@ -4,8 +4,9 @@
 // gsf_doc_meta_data_write_to_msole into the two property streams (memory outputs) and read back with
 // gsf_doc_meta_data_read_from_msole. Both sides run in one process, alternating which goes first.
 // After the run each side reads the other's streams: libgsf ours, ours libgsf's, and the texts and
-// the user properties must come back. Counters: ratio (ours over the peer per write and read; the
-// target is at most 1.5), ours_us, gsf_us.
+// the user properties must come back. Counters: ratio (ours over the peer per write and read, in
+// elapsed time; the target is at most 1.5), ours_us, gsf_us; and cpu_ratio, the same in the thread's
+// processor time, which a loaded machine disturbs less.
 #include "platform/storage/ZVCompoundFile.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "platform/storage/ZVStorage.h"
@@ -22,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -62,6 +64,13 @@ struct Data {
 const Data& TheData() {
     static const Data data;
     return data;
+}
+
+// The calling thread's processor time in seconds.
+double ThreadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // ---- ours
@@ -183,16 +192,26 @@ void BM_PropertiesWriteReadOverGsf(benchmark::State& state) {
     OursRead ours;
     GsfStreams streams;
     std::size_t gsfBack = 0;
-    double oursTime = 0.0, gsfTime = 0.0;
+    double oursTime = 0.0, gsfTime = 0.0, oursCpu = 0.0, gsfCpu = 0.0;
     std::int64_t runs = 0;
     for (auto _ : state) {
         double a = 0.0, b = 0.0;
+        const auto ourSide = [&] {
+            const double cpu = ThreadCpu();
+            a = Ours(file->Root(), ours);
+            oursCpu += ThreadCpu() - cpu;
+        };
+        const auto gsfSide = [&] {
+            const double cpu = ThreadCpu();
+            b = Gsf(streams, gsfBack);
+            gsfCpu += ThreadCpu() - cpu;
+        };
         if (runs % 2 == 0) {
-            a = Ours(file->Root(), ours);
-            b = Gsf(streams, gsfBack);
+            ourSide();
+            gsfSide();
         } else {
-            b = Gsf(streams, gsfBack);
-            a = Ours(file->Root(), ours);
+            gsfSide();
+            ourSide();
         }
         if (a < 0) {
             state.SkipWithError("our writer or reader failed");
@@ -222,6 +241,7 @@ void BM_PropertiesWriteReadOverGsf(benchmark::State& state) {
     state.counters["ours_us"] = oursTime / static_cast<double>(runs) * 1e6;
     state.counters["gsf_us"] = gsfTime / static_cast<double>(runs) * 1e6;
     state.counters["ratio"] = gsfTime > 0 ? oursTime / gsfTime : 0.0;
+    state.counters["cpu_ratio"] = gsfCpu > 0 ? oursCpu / gsfCpu : 0.0;
 }
 BENCHMARK(BM_PropertiesWriteReadOverGsf)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -229,6 +229,10 @@ bool ZVModSplineModel::Compute(const g_array<ZVCoord>& nodes, bool closed, bool 
     for (const ZVCoord& p : nodes)
         if (!ZVModCurves::Finite(p)) return false;
     if (!ZVModCurves::Finite(startTangent) || !ZVModCurves::Finite(endTangent)) return false;
+    // A node on its neighbour would be passed over by the interpolation and the spline would lose
+    // it: refused, so that the spline keeps every node it has.
+    for (std::size_t i = 1; i < nodes.size(); ++i)
+        if (ZVMath::CompareToZero(ZVMath::Distance(nodes[i], nodes[i - 1], nullptr)) == 0) return false;
     if (ZVSpline::NodesToCoeffs(nodes, closed, is3D, useStart && !closed, useEnd && !closed, startTangent,
                                 endTangent, coeffs) != 0)
         return false;

@@ -133,7 +133,7 @@ public:
     ZVCoord moved;  // the world offset of the page's moves
 
     // The coefficients through `nodes` with the given tangent conditions; false (no change) when
-    // the solver refuses them.
+    // the solver refuses them, or when two neighbouring nodes coincide (one would be lost).
     static bool Compute(const g_array<ZVCoord>& nodes, bool closed, bool is3D, bool useStart, bool useEnd,
                         const ZVCoord& startTangent, const ZVCoord& endTangent, g_array<double>& coeffs);
 

@@ -100,7 +100,10 @@ std::size_t LoadedSolids(const ZVDatabase& db) {
 }  // namespace
 
 void ZVSolidsOptions::RefreshOpenParts(const ZVDFDocTemplate* docs) const {
-    if (!docs || !(refresh.reload || refresh.refacet || refresh.bothSidesChanged)) return;
+    // Picking the solids to render turned off: the solids picked so far go back to the edges
+    // (turned on, nothing is picked yet).
+    const bool unpick = refresh.promptChanged && ZVSolidsSettings::CfgVars().RenderPromptToSelect == 0;
+    if (!docs || !(refresh.reload || refresh.refacet || refresh.bothSidesChanged || unpick)) return;
     ZVPartDoc* active = GetActivePartDoc();
     for (const auto& file : docs->GetDesignFiles()) {
         for (ZVPartDoc* part : file->GetOpenParts()) {
@@ -131,6 +134,7 @@ void ZVSolidsOptions::RefreshOpenParts(const ZVDFDocTemplate* docs) const {
                 }
             }
             if (refresh.bothSidesChanged) db->OnRenderBothSidesChanged();
+            if (unpick) db->ClearSelectSolidRendering();
             if (!begun) continue;
             if (!faceted) {
                 (void)solids.AbortState();

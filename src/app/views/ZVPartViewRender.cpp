@@ -129,8 +129,10 @@ bool ZVPartViewCore::OptionalSelectAndFacetSolids(bool noteState) {
             toFacet.push_back(solid);
         }
         if (toFacet.empty()) return false;
-        // Their bodies, read from the part file where late loading left them.
+        // Their bodies, read from the part file where late loading left them; they are the solids
+        // shaded now, the ones picked before go back to their edges.
         for (ZVSolid* solid : toFacet) (void)solid->GetBody(true);
+        if (ZVDatabase* db = document_->GetDatabase()) db->SetSolidRendering(toFacet);
     } else if (ZVDatabase* db = document_->GetDatabase()) {
         for (GAtom* atom : db->solid_list().elements())
             if (auto* solid = ZVSolid::downcast(atom)) toFacet.push_back(solid);

@@ -29,6 +29,7 @@ class ZVGroup;
 class ZVInstLevelViewLink;
 class ZVLevelViewLink;
 class ZVMatrix;
+class ZVSolid;
 class ZVLevelDiscrim;
 
 int CPlaneComparator(const ZVCPlane* a, const ZVCPlane* b);
@@ -166,6 +167,13 @@ public:
     void solid_list_clear() { WeakClear(solids_, SolidList); }
     // The "RenderBothSides" setting changed: every solid sets its back-face culling again.
     void OnRenderBothSidesChanged() const;
+    // The solids the user picked to render while "RenderPromptToSelect" is on: the ones picked
+    // before are let go, these are shaded (ZVSolid::SetSelectRendering). Not stored, not undone.
+    void SetSolidRendering(const std::vector<ZVSolid*>& solids);
+    // Lets every picked solid go: none is shaded while picking until the user picks again.
+    void ClearSelectSolidRendering();
+    // The picked solids that are still part of the part.
+    std::vector<ZVSolid*> GetSelectedSolids() const;
     // Facets the faces of the part's solids that have none, under a progress indicator: with `force`
     // every face of every solid again, else only solids not completely faceted; with
     // `displayedOnly` only the solids on show. True when some solid faceted a face; false at once
@@ -334,6 +342,7 @@ private:
     mutable unsigned long minimumID_ = 0;
     std::size_t renumbered_ = 0;
     long refBoxKey_ = 0;
+    std::vector<unsigned long> selectedSolids_;  // by entity ID: a deleted solid is passed over
     mutable ZVInstLevelViewLink* instLevelView_ = nullptr;
     mutable std::vector<ZVLevelViewLink*> levelViews_;
     g_callback_group callbacks_[ListCount];

@@ -474,6 +474,27 @@ void ZVDatabase::LoadAllSolids() {
     if (ZVPartDoc* doc = GetDocument()) (void)doc->GetSolids(false).LoadAllSolids();
 }
 
+void ZVDatabase::SetSolidRendering(const std::vector<ZVSolid*>& solids) {
+    ClearSelectSolidRendering();
+    for (ZVSolid* solid : solids) {
+        if (!solid || entity_lookup(solid->GetID()) != solid) continue;
+        solid->SetSelectRendering(true);
+        selectedSolids_.push_back(solid->GetID());
+    }
+}
+
+void ZVDatabase::ClearSelectSolidRendering() {
+    for (ZVSolid* solid : GetSelectedSolids()) solid->SetSelectRendering(false);
+    selectedSolids_.clear();
+}
+
+std::vector<ZVSolid*> ZVDatabase::GetSelectedSolids() const {
+    std::vector<ZVSolid*> solids;
+    for (const unsigned long id : selectedSolids_)
+        if (ZVSolid* solid = ZVSolid::downcast(entity_lookup(id))) solids.push_back(solid);
+    return solids;
+}
+
 void ZVDatabase::OnRenderBothSidesChanged() const {
     for (GAtom* atom : solids_.elements())
         if (const ZVSolid* solid = ZVSolid::downcast(atom)) solid->OnRenderBothSidesChanged();

@@ -238,7 +238,15 @@ public:
     // The "RenderBothSides" setting changed: every segment the solid has culls back faces when the
     // solid is closed or the setting is off, and shows both sides of its faces otherwise.
     void OnRenderBothSidesChanged() const;
+    // While the user picks the solids to render ("RenderPromptToSelect"), only the picked ones show
+    // their faces; the database picks them (ZVDatabase::SetSolidRendering) and lets them go. A
+    // picked solid shows shaded once its faces are faceted (or at once when faceting always).
+    void SetSelectRendering(bool on);
+    bool GetSelectRendering() const { return selectRendering_; }
+    // What the solid's segments tell the drawing: 1 to be shaded while picking, else 0.
+    int SelectRenderingValue() const;
 
+    void OnUpdate() override;
     int AddToHDB(bool ref) override;
     void RemovedFromHDB(bool ref) override;
     long CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst* inst) override;
@@ -264,6 +272,10 @@ private:
     // be made.
     ZVSolid* MakePieceSolid(const ZVModellerChange& piece);
     ZVRenderOptions* MakeRenderOptions();
+    // The faces' facets change: the undo step carries the change, and the next update tells the
+    // segments whether the solid is now shaded while picking.
+    void backup_rendered();
+    void UpdateSelectRendering() const;
 
     template <typename T>
     struct KeyedTable {
@@ -293,6 +305,7 @@ private:
     bool renderedChanged_ = false;
     ManifoldStatus manifoldStatus_ = kNoChange;
     bool dirty_ = false;
+    bool selectRendering_ = false;  // not stored: picked to render
     g_ptr<ZVRenderOptions> renderOptions_{kPtrOwning};
     mutable ZVModellerShape edgeCacheBody_;
     mutable std::vector<ZVModellerShape> edgeCache_;
@@ -444,6 +457,10 @@ public:
 private:
     // The face's render options, made when it has none; null outside a store.
     ZVRenderOptions* MakeRenderOptions();
+    // The faces' facets change: the undo step carries the change, and the next update tells the
+    // segments whether the solid is now shaded while picking.
+    void backup_rendered();
+    void UpdateSelectRendering() const;
     // The face's own display subsegment's name in its parent segment.
     std::string OwnSegmentName() const;
     // The points and triangles of the shell: the facets, or without them a mesh made for this

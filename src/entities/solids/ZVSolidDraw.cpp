@@ -292,6 +292,7 @@ void ZVSolid::FacetFaces() {
     for (ZVSolidFace* face : GetFaces())
         any = any || (face->NeedsToBeFacetted() && !face->GetFacettingFailed());
     if (!any || body.IsNull()) return;
+    backup_rendered();
     std::vector<int> failed;
     const ZVDocumentContext* doc = GetDocumentContext();
     const ZVModellerResult<int> made = ZVModellerMesh::FacetBody(
@@ -325,6 +326,42 @@ void ZVSolid::OnRenderBothSidesChanged() const {
     }
 }
 
+void ZVSolid::SetSelectRendering(bool on) {
+    selectRendering_ = on;
+    UpdateSelectRendering();
+}
+
+int ZVSolid::SelectRenderingValue() const {
+    const ZVSolidsCfgVars& cfg = ZVSolidsSettings::CfgVars();
+    if (cfg.RenderPromptToSelect == 0 || !selectRendering_) return 0;
+    return cfg.bAlwaysFacet != 0 || IsCompletelyFacetted(true) ? 1 : 0;
+}
+
+void ZVSolid::UpdateSelectRendering() const {
+    const int value = SelectRenderingValue();
+    ZVGraphicsDB& db = zv_entity_graphics::DB();
+    for (const bool ref : {false, true}) {
+        const long key = GetSegmentKey(ref);
+        if (key == 0 || db.OpenSegmentByKey(key) == kZVGFailed) continue;
+        db.SetUserIndex(ZVUserIndex::kRenderSelected, ZVGUserValue::Int(value));
+        db.CloseSegment();
+    }
+}
+
+void ZVSolid::backup_rendered() {
+    backup();
+    if (renderedChanged_) return;
+    ++renderedCounter_;
+    renderedChanged_ = true;
+}
+
+void ZVSolid::OnUpdate() {
+    const bool rendered = renderedChanged_;
+    renderedChanged_ = false;
+    ZVEntity::OnUpdate();
+    if (rendered) UpdateSelectRendering();
+}
+
 int ZVSolid::AddToHDB(bool ref) {
     {
         Segment segment(this, ref);
@@ -336,6 +373,7 @@ int ZVSolid::AddToHDB(bool ref) {
             if (!closed_)
                 db.SetHeuristics(ZVSolidsSettings::CfgVars().RenderBothSides != 0 ? "no backplane cull"
                                                                                   : "backplane cull");
+            db.SetUserIndex(ZVUserIndex::kRenderSelected, ZVGUserValue::Int(SelectRenderingValue()));
         }
     }
     for (ZVSolidFace* face : GetFaces()) DisplayObject(ref, face);

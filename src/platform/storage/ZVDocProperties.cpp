@@ -37,11 +37,11 @@ ZVStatus ZVDocProperties::ReadUser(const ZVStorage* storage, std::map<std::strin
     auto section = ZVPropertySetStorage::Read(*storage, ZVPropertySet::kUserDefinedProperties);
     if (!section) return section.error();
     if (!section.value()) return {};
-    const ZVPropertySection& s = *section.value();
-    for (const auto& [id, value] : s.properties) {
+    ZVPropertySection& s = *section.value();
+    for (auto& [id, value] : s.properties) {
         if (!value.IsText()) continue;
         if (auto named = s.names.find(id); named != s.names.end()) {
-            map[named->second] = value.text;
+            map.insert_or_assign(named->second, std::move(value.text));
             continue;
         }
         size_t eq = value.text.find('=');
@@ -74,10 +74,7 @@ ZVStatus ZVDocProperties::ReadStandard(const ZVStorage* storage, std::vector<std
 
 ZVStatus ZVDocProperties::WriteUser(ZVStorage* storage, const std::map<std::string, std::string>& map) {
     if (!storage) return {};
-    if (ZVStatus deleted = ZVPropertySetStorage::Delete(*storage, ZVPropertySet::kUserDefinedProperties);
-        !deleted) {
-        return deleted;
-    }
+    // Writing the set replaces the old one whole.
     ZVPropertySection section{ZVPropertySet::kUserDefinedProperties, {}, {}};
     uint32_t id = 2;  // 0 and 1 are the dictionary and the code page
     for (const auto& [name, value] : map) {

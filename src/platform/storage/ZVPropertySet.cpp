@@ -12,21 +12,20 @@ constexpr uint16_t kCodePageAnsi = 1252;
 constexpr uint16_t kCodePageUtf8 = 65001;
 constexpr uint16_t kCodePageUnicode = 1200;
 
+// The text up to its first NUL, in UTF-8.
 std::string FromCodePage(std::span<const uint8_t> bytes, uint16_t codePage) {
-    if (codePage == kCodePageUnicode) return zv_ansi::Utf16ToUtf8(bytes);
+    if (codePage == kCodePageUnicode) {
+        std::string s = zv_ansi::Utf16ToUtf8(bytes);
+        if (size_t nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
+        return s;
+    }
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == 0) {
+            bytes = bytes.first(i);
+            break;
+        }
     if (codePage == kCodePageUtf8) return {bytes.begin(), bytes.end()};
     return zv_ansi::ToUtf8(bytes);
-}
-
-std::vector<uint8_t> ToCodePage(const std::string& s, uint16_t codePage) {
-    if (codePage == kCodePageUtf8) return {s.begin(), s.end()};
-    return zv_ansi::FromUtf8(s);
-}
-
-std::string TrimAtNul(std::string s) {
-    size_t nul = s.find('\0');
-    if (nul != std::string::npos) s.resize(nul);
-    return s;
 }
 
 class Reader {
@@ -59,6 +58,17 @@ public:
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
     void Put(std::span<const uint8_t> v) { out.insert(out.end(), v.begin(), v.end()); }
+    // The text in the code page with its closing NUL, after its length in bytes.
+    void Text(const std::string& s, uint16_t codePage) {
+        const size_t at = out.size();
+        U32(0);
+        if (codePage == kCodePageUtf8)
+            out.insert(out.end(), s.begin(), s.end());
+        else
+            zv_ansi::AppendFromUtf8(s, out);
+        out.push_back(0);
+        PatchU32(at, static_cast<uint32_t>(out.size() - at - 4));
+    }
     void Pad() {
         while (out.size() % 4) out.push_back(0);
     }
@@ -100,15 +110,14 @@ ZVResult<ZVPropertyValue> ReadValue(const Reader& r, size_t at, size_t end, uint
             if (room < 4) return r.Damaged("short value");
             uint32_t n = r.U32(p);
             if (n > room - 4) return r.Damaged("a text runs past its section");
-            auto s = r.Span(p + 4, n);
-            v.text = TrimAtNul(FromCodePage(s, codePage));
+            v.text = FromCodePage(r.Span(p + 4, n), codePage);
             return v;
         }
         case ZVPropertyValue::kLpwstr: {
             if (room < 4) return r.Damaged("short value");
             uint32_t n = r.U32(p);
             if (n > (room - 4) / 2) return r.Damaged("a text runs past its section");
-            v.text = TrimAtNul(zv_ansi::Utf16ToUtf8(r.Span(p + 4, size_t{n} * 2)));
+            v.text = FromCodePage(r.Span(p + 4, size_t{n} * 2), kCodePageUnicode);
             return v;
         }
         case ZVPropertyValue::kClipData: {
@@ -149,8 +158,7 @@ ZVResult<std::map<uint32_t, std::string>> ReadDictionary(const Reader& r, size_t
         p += 8;
         size_t bytes = codePage == kCodePageUnicode ? size_t{chars} * 2 : chars;
         if (bytes > end - p) return r.Damaged("dictionary name runs past its section");
-        auto s = r.Span(p, bytes);
-        names[id] = TrimAtNul(FromCodePage(s, codePage));
+        names.insert_or_assign(names.end(), id, FromCodePage(r.Span(p, bytes), codePage));
         p += bytes;
         if (codePage == kCodePageUnicode) p = (p + 3) & ~size_t{3};
     }
@@ -214,13 +222,9 @@ void WriteValue(Writer& w, const ZVPropertyValue& v, uint16_t codePage) {
             w.U32(static_cast<uint32_t>(v.fileTime >> 32));
             break;
         case ZVPropertyValue::kLpstr:
-        case ZVPropertyValue::kLpwstr: {
-            std::vector<uint8_t> s = ToCodePage(v.text, codePage);
-            s.push_back(0);
-            w.U32(static_cast<uint32_t>(s.size()));
-            w.Put(s);
+        case ZVPropertyValue::kLpwstr:
+            w.Text(v.text, codePage);
             break;
-        }
         case ZVPropertyValue::kClipData: {
             bool hasFormat = v.clipTag == -1 || v.clipTag == -2;
             w.U32(static_cast<uint32_t>(4 + (hasFormat ? 4 : 0) + v.bytes.size()));
@@ -244,6 +248,11 @@ void WriteSection(Writer& w, const ZVPropertySection& s) {
 
     size_t start = w.out.size();
     size_t count = 1 + (s.names.empty() ? 0 : 1) + s.properties.size();
+    // Room for the whole section at once: the table, and each value and name with its header.
+    size_t room = 16 + count * 8;
+    for (auto& [id, v] : s.properties) room += 12 + (v.IsText() ? v.text.size() : v.bytes.size());
+    for (auto& [id, name] : s.names) room += 12 + name.size();
+    w.out.reserve(start + room);
     w.U32(0);  // size, patched below
     w.U32(static_cast<uint32_t>(count));
     size_t table = w.out.size();
@@ -263,11 +272,8 @@ void WriteSection(Writer& w, const ZVPropertySection& s) {
         begin(0);
         w.U32(static_cast<uint32_t>(s.names.size()));
         for (auto& [id, name] : s.names) {
-            std::vector<uint8_t> text = ToCodePage(name, codePage);
-            text.push_back(0);
             w.U32(id);
-            w.U32(static_cast<uint32_t>(text.size()));
-            w.Put(text);
+            w.Text(name, codePage);
         }
         w.Pad();
     }
@@ -311,7 +317,8 @@ const ZVPropertySection* ZVPropertySet::FindSection(const ZVFormatId& id) const 
     return nullptr;
 }
 
-ZVResult<ZVPropertySet> ZVPropertySet::Parse(std::span<const uint8_t> bytes, const std::string& streamName) {
+ZVResult<ZVPropertySet> ZVPropertySet::Parse(std::span<const uint8_t> bytes, const std::string& streamName,
+                                             const ZVFormatId* only) {
     Reader r(bytes, streamName);
     if (!r.Has(0, 28) || r.U16(0) != 0xFFFE) return r.Damaged("no property-set header");
     uint32_t count = r.U32(24);
@@ -322,6 +329,7 @@ ZVResult<ZVPropertySet> ZVPropertySet::Parse(std::span<const uint8_t> bytes, con
         size_t e = 28 + size_t{i} * 20;
         ZVFormatId id;
         std::copy(bytes.begin() + e, bytes.begin() + e + 16, id.bytes.begin());
+        if (only && !(id == *only)) continue;
         auto section = ReadSection(r, id, r.U32(e + 16), bytes.size());
         if (!section) return section.error();
         set.sections.push_back(std::move(section.value()));

@@ -71,8 +71,10 @@ public:
     const ZVPropertySection* FindSection(const ZVFormatId& id) const;
 
     // Refuses damaged streams (bad header, counts or offsets beyond the stream) with kDataError
-    // and a message naming `streamName`.
+    // and a message naming `streamName`. With `only`, the other sections are passed over: neither
+    // read nor kept.
     [[nodiscard]] static ZVResult<ZVPropertySet> Parse(std::span<const uint8_t> bytes,
-                                                       const std::string& streamName);
+                                                       const std::string& streamName,
+                                                       const ZVFormatId* only = nullptr);
     std::vector<uint8_t> Serialize() const;
 };

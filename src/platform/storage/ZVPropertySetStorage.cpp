@@ -10,10 +10,12 @@ const char kDocSummaryStream[] =
     "\x05"
     "DocumentSummaryInformation";
 
-ZVResult<std::optional<ZVPropertySet>> ReadSet(const ZVStorage& storage, const char* name) {
+// The set in the stream; with `only`, that section alone.
+ZVResult<std::optional<ZVPropertySet>> ReadSet(const ZVStorage& storage, const char* name,
+                                               const ZVFormatId* only = nullptr) {
     auto stream = storage.FindStream(name);
     if (!stream) return std::optional<ZVPropertySet>{};
-    auto set = ZVPropertySet::Parse(stream->bytes, name + 1);
+    auto set = ZVPropertySet::Parse(stream->bytes, name + 1, only);
     if (!set) return set.error();
     return std::optional<ZVPropertySet>(std::move(set.value()));
 }
@@ -43,11 +45,10 @@ ZVResult<std::optional<ZVPropertySection>> ZVPropertySetStorage::Read(const ZVSt
                                                                       const ZVFormatId& id) {
     const char* name = StreamName(id);
     if (!*name) return ZVError{zvstg::kInvalidFunction, "property set not served"};
-    auto set = ReadSet(storage, name);
+    auto set = ReadSet(storage, name, &id);
     if (!set) return set.error();
-    if (!set.value()) return std::optional<ZVPropertySection>{};
-    const ZVPropertySection* section = set.value()->FindSection(id);
-    return section ? std::optional<ZVPropertySection>(*section) : std::nullopt;
+    if (!set.value() || set.value()->sections.empty()) return std::optional<ZVPropertySection>{};
+    return std::optional<ZVPropertySection>(std::move(set.value()->sections.front()));
 }
 
 ZVStatus ZVPropertySetStorage::Write(ZVStorage& storage, const ZVPropertySection& section) {
@@ -60,8 +61,11 @@ ZVStatus ZVPropertySetStorage::Write(ZVStorage& storage, const ZVPropertySection
         return WriteSet(storage, name, set);
     }
     // The document summary stream holds its own section first and the user-defined one second.
-    // A damaged stream is replaced: what cannot be read cannot be kept.
-    auto old = ReadSet(storage, name);
+    // A damaged stream is replaced: what cannot be read cannot be kept. Of the old stream only the
+    // section that stays is read.
+    const ZVFormatId& other = id == ZVPropertySet::kDocSummaryInformation ? ZVPropertySet::kUserDefinedProperties
+                                                                           : ZVPropertySet::kDocSummaryInformation;
+    auto old = ReadSet(storage, name, &other);
     ZVPropertySection docSummary{ZVPropertySet::kDocSummaryInformation, {}, {}};
     ZVPropertySection user{ZVPropertySet::kUserDefinedProperties, {}, {}};
     bool haveUser = false;
@@ -89,7 +93,7 @@ ZVStatus ZVPropertySetStorage::Delete(ZVStorage& storage, const ZVFormatId& id) 
     if (!*name) return ZVError{zvstg::kInvalidFunction, "property set not served"};
     if (!storage.FindStream(name)) return {};
     if (id == ZVPropertySet::kUserDefinedProperties) {
-        auto old = ReadSet(storage, name);
+        auto old = ReadSet(storage, name, &ZVPropertySet::kDocSummaryInformation);
         if (old && old.value()) {
             if (const ZVPropertySection* doc =
                     old.value()->FindSection(ZVPropertySet::kDocSummaryInformation)) {

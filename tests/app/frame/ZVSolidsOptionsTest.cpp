@@ -5,6 +5,7 @@
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/frame/ZVSolidsOptions.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerPrimitives.h"
@@ -176,5 +177,50 @@ TEST_F(ZVSolidsOptionsTest, FacetingTurnedOnFacetsTheSolidsOfEveryOpenPart) {
     EXPECT_FALSE(empty->Undo()) << "a part without bodies is left alone";
     live.bAlwaysFacet = 1;
     live.bGeodesic = 0;
+    ASSERT_EQ(ZVSolidsSettings::SaveCfgVars(), 0);
+}
+
+// Picking the solids to render turned off lets the picked solids of every open part go; an apply
+// that leaves it on keeps them.
+TEST_F(ZVSolidsOptionsTest, PickingTurnedOffLetsThePickedSolidsOfEveryOpenPartGo) {
+    ZVSolidsCfgVars& live = ZVSolidsSettings::CfgVars();
+    live.RenderPromptToSelect = 1;
+    ASSERT_EQ(ZVSolidsSettings::SaveCfgVars(), 0);
+    ZVDFDocTemplate docs;
+    std::vector<ZVPartDoc*> parts;
+    std::vector<ZVSolid*> picked, left;
+    for (const char* name : {"First", "Second"}) {
+        ZVDesignFileDoc* file = docs.AddNewDesignFile(ZVDesignFileDoc::OnNewDocument());
+        ASSERT_NE(file, nullptr);
+        auto part = file->OnOpenPart(name, ZVDesignFileDoc::OpenOrCreate);
+        ASSERT_TRUE(part.ok());
+        ZVSolid* a = (*part)->InsertBody(*ZVModellerPrimitives::Box({0, 0, 0}, 2, 2, 2));
+        ZVSolid* b = (*part)->InsertBody(*ZVModellerPrimitives::Box({5, 0, 0}, 2, 2, 2));
+        ASSERT_TRUE(a && b);
+        (*part)->GetDatabase()->SetSolidRendering({a});
+        parts.push_back(*part);
+        picked.push_back(a);
+        left.push_back(b);
+    }
+    ASSERT_TRUE(picked[0]->GetSelectRendering());
+
+    S same;
+    same.Load();
+    ASSERT_TRUE(same.Apply());
+    same.RefreshOpenParts(&docs);
+    EXPECT_TRUE(picked[1]->GetSelectRendering()) << "nothing changed";
+
+    S off;
+    off.Load();
+    off.cfg.RenderPromptToSelect = 0;
+    ASSERT_TRUE(off.Apply());
+    off.RefreshOpenParts(&docs);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(picked[i]->GetSelectRendering());
+        EXPECT_FALSE(left[i]->GetSelectRendering());
+        EXPECT_TRUE(parts[i]->GetDatabase()->GetSelectedSolids().empty());
+    }
+    live.RenderPromptToSelect = 0;
     ASSERT_EQ(ZVSolidsSettings::SaveCfgVars(), 0);
 }

@@ -7,6 +7,7 @@
 
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMacroInput.h"
+#include "app/commands/ZVModPointListModels.h"
 #include "dialog/controls/ZVImageLists.h"
 #include "dialog/dialogs/ZVGenericEditSheet.h"
 #include "dialog/modify/ZVModCurvePages.h"
@@ -538,3 +539,46 @@ TEST_F(ModPointListPagesTest, TheArcCentreAndThePointArePickedWhole) {
 }
 
 }  // namespace
+
+// A node typed onto its neighbour leaves the solver nothing to pass through: the page refuses it
+// with the sheet left open, and the spline keeps its coefficients; nothing is recorded.
+TEST_F(ModPointListPagesTest, ANodeTheSolverRefusesKeepsTheSplineAsItWas) {
+    ZVSpline* open = AddSpline({{20, -10, 0}, {24, -6, 0}, {28, -10, 0}}, false);
+    const g_array<double> before = open->GetCoeffs();
+    doc->PurgeUndo(true);
+    StartRecording();
+    const std::string error = EditAt("click active 20 -10 0\n", "sheet ok number=2 node.x=20 node.y=-10");
+    EXPECT_NE(error.find("did not close with ok"), std::string::npos) << error;
+    EXPECT_EQ(open->GetCoeffs(), before);
+    EXPECT_EQ(Recorded().find("hEdit"), std::string::npos);
+    EXPECT_FALSE(doc->Undo());
+
+    ZVModSplineModel model(*open);
+    model.Load();
+    model.SetCurrent(2);
+    model.node = model.nodes.front();
+    EXPECT_FALSE(model.Apply());
+    EXPECT_FALSE(model.message.empty()) << "the page shows why";
+    EXPECT_EQ(open->GetCoeffs(), before);
+}
+
+// The smallest curves still open their pages: a NURBS curve of two control points through the edit
+// command, OK leaving it as it was, and a polyline of one vertex (which no click finds) on its page
+// made directly, holding its vertex and applying it unchanged.
+TEST_F(ModPointListPagesTest, APolylineOfOneVertexAndANurbsCurveOfTwoPointsOpenTheirPages) {
+    const g_array<ZVCoor4D> two{{40, 10, 0, 1}, {44, 10, 0, 1}};
+    auto* bar = Add(store().create<ZVNURBSpline>(nullptr, ZVEntityAttrib(), 1, two));
+    EXPECT_EQ(EditAt("click active 42 10 0\n", "sheet ok"), "");
+    ASSERT_EQ(bar->GetControls().size(), 2u);
+    EXPECT_NEAR(bar->GetControls()[1][0], 44, 1e-12);
+
+    auto* dot = Add(store().create<ZVPolyline>(nullptr, ZVEntityAttrib(), std::vector<ZVCoord>{{40, -20, 0}},
+                                               false, false));
+    ZVModPolylinePage page(*dot);
+    EXPECT_EQ(page.Model().Count(), 1);
+    EXPECT_NE(page.Field("vertex.x"), nullptr);
+    EXPECT_NEAR((page.Model().vertex - ZVCoord(40, -20, 0)).Magnitude(), 0, 1e-12);
+    EXPECT_TRUE(page.Model().Apply());
+    ASSERT_EQ(dot->GetPoints().size(), 1u);
+    EXPECT_NEAR((dot->GetPoints()[0] - ZVCoord(40, -20, 0)).Magnitude(), 0, 1e-12);
+}

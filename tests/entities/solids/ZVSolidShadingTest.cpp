@@ -1,6 +1,7 @@
 // A solid in a view: a box entered in a part, drawn into a view's model and painted by the software
 // back end in each render mode. The faces seen must show where the modes shade or hide, and its
 // edges where they draw lines.
+#include <QDir>
 #include <QImage>
 
 #include <algorithm>
@@ -162,6 +163,65 @@ TEST_F(ZVSolidShadingTest, ABoxShowsItsFacesAndEdgesInEveryRenderMode) {
             EXPECT_LT(Darkest(image, edge), 100);
         }
     }
+}
+
+// While the user picks the solids to render, a shaded view shows the faces of the picked solids
+// only; the others keep their edges. Picking again lets the earlier ones go, and clearing lets
+// every one go. Faceting on demand, a picked solid is shaded once its faces are faceted.
+TEST_F(ZVSolidShadingTest, WhilePickingSolidsToRenderOnlyThePickedOnesAreShaded) {
+    {
+        // The scene is a view's: the drawing only asks about picking inside one.
+        ZVOpenSegment open(view_->GetViewKey());
+        ZVDisplayDB::Get().SetUserIndex(ZVUserIndex::kViewDispView, ZVGUserValue::Int(1));
+    }
+    auto small = ZVModellerPrimitives::Box({-14, 4, 0}, 8, 8, 8);
+    ASSERT_TRUE(small.ok());
+    ZVSolid* other = doc.InsertBody(*small);
+    ASSERT_NE(other, nullptr);
+    {
+        ZVOpenSegment open(model_->GetModelKey());
+        ASSERT_EQ(other->AddToHDB(false), 0);
+    }
+    ZVDatabase& db = *doc.GetDatabase();
+    const QPoint boxFace = At(5, 10, 30), otherFace = At(-10, 8, 8), outside = At(25, -5, 0);
+    // Which of the two show their faces in the shaded mode.
+    const auto shaded = [&](const std::string& what) {
+        const std::unique_ptr<Picture> picture = Paint(5);
+        const QImage& image = picture->image;
+        EXPECT_TRUE(White(image.pixel(outside))) << what;
+        const QString dir = QStringLiteral(ZV_TEST_PICTURES);
+        QDir().mkpath(dir);
+        EXPECT_TRUE(image.save(dir + "/select-rendering-" + QString::fromStdString(what) + ".png"));
+        return std::pair<bool, bool>{Bluish(image.pixel(boxFace)), Bluish(image.pixel(otherFace))};
+    };
+    using Shown = std::pair<bool, bool>;
+    EXPECT_EQ(shaded("not-picking"), Shown(true, true));
+
+    const ZVSolidsSettingsOverride prompt(&ZVSolidsCfgVars::RenderPromptToSelect, 1);
+    EXPECT_EQ(shaded("none-picked"), Shown(false, false));
+    EXPECT_LT(Darkest(Paint(5)->image, At(10, 0, 15)), 100) << "the edges stay";
+
+    db.SetSolidRendering({other});
+    EXPECT_EQ(shaded("other-picked"), Shown(false, true));
+    db.SetSolidRendering({solid_});
+    EXPECT_EQ(shaded("box-picked"), Shown(true, false));
+    EXPECT_EQ(db.GetSelectedSolids(), std::vector<ZVSolid*>{solid_});
+    db.ClearSelectSolidRendering();
+    EXPECT_EQ(shaded("cleared"), Shown(false, false));
+    EXPECT_TRUE(db.GetSelectedSolids().empty());
+
+    // Faceting on demand: picked but without facets, the box waits for them; faceted in an undo
+    // step, it is shaded when the step ends.
+    const ZVSolidsSettingsOverride onDemand(&ZVSolidsCfgVars::bAlwaysFacet, 0);
+    for (ZVSolidFace* face : solid_->GetFaces()) face->ClearFacetData();
+    db.SetSolidRendering({solid_});
+    EXPECT_EQ(solid_->SelectRenderingValue(), 0);
+    EXPECT_FALSE(shaded("unfaceted").first);
+    ASSERT_EQ(doc.GetSolids().BeginState(), 0);
+    ASSERT_TRUE(solid_->FacetUnfacettedFaces(false));
+    ASSERT_EQ(doc.GetSolids().EndState("Facetting", true, false), 0);
+    EXPECT_EQ(solid_->SelectRenderingValue(), 1);
+    EXPECT_EQ(shaded("faceted"), Shown(true, false));
 }
 
 // The back-face culling a solid's segment is given: "on", "off", or "" when none.

@@ -76,6 +76,37 @@ TEST(ZVDocProperties, UserPropertiesRoundTripAndUnnamedTextsSplitAtTheFirstEqual
     EXPECT_TRUE(ZVDocProperties::WriteUser(nullptr, written).ok());
 }
 
+// The document summary stream holds two sets: writing either one keeps the other as it was, and
+// writing the user set replaces the old one whole.
+TEST(ZVDocProperties, EachSetOfTheDocumentSummaryStreamIsWrittenWithoutTheOther) {
+    ZVStorage part;
+    ZVPropertySection docSummary{ZVPropertySet::kDocSummaryInformation, {}, {}};
+    docSummary.properties.emplace_back(14, ZVPropertyValue::Text("Manager"));
+    docSummary.properties.emplace_back(15, ZVPropertyValue::Text("Acme"));
+    ASSERT_TRUE(ZVPropertySetStorage::Write(part, docSummary).ok());
+    ASSERT_TRUE(ZVDocProperties::WriteUser(&part, {{"old", "1"}, {"cost", "12"}}).ok());
+    ASSERT_TRUE(ZVDocProperties::WriteUser(&part, {{"cost", "14"}}).ok());
+    const auto kept = [&] {
+        auto read = ZVPropertySetStorage::Read(part, ZVPropertySet::kDocSummaryInformation);
+        return read.ok() && read.value() ? read.value()->properties : decltype(docSummary.properties){};
+    };
+    ASSERT_EQ(kept().size(), 2u);
+    EXPECT_EQ(kept()[1].second.text, "Acme");
+    Map read;
+    ASSERT_TRUE(ZVDocProperties::ReadUser(&part, read).ok());
+    EXPECT_EQ(read, (Map{{"cost", "14"}}));
+
+    docSummary.properties.resize(1);
+    ASSERT_TRUE(ZVPropertySetStorage::Write(part, docSummary).ok());
+    EXPECT_EQ(kept().size(), 1u);
+    ASSERT_TRUE(ZVDocProperties::ReadUser(&part, read).ok());
+    EXPECT_EQ(read, (Map{{"cost", "14"}})) << "the user set stays";
+    ASSERT_TRUE(ZVPropertySetStorage::Delete(part, ZVPropertySet::kUserDefinedProperties).ok());
+    EXPECT_EQ(kept().size(), 1u);
+    ASSERT_TRUE(ZVDocProperties::ReadUser(&part, read).ok());
+    EXPECT_TRUE(read.empty());
+}
+
 TEST(ZVDocProperties, StandardPropertiesKeepPositionsStampsAndOtherProperties) {
     LocalTimeIsUtc utc;
     ZVStorage part;

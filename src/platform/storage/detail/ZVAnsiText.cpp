@@ -1,5 +1,6 @@
 #include "platform/storage/detail/ZVAnsiText.h"
 
+#include <cstddef>
 #include <optional>
 
 namespace {
@@ -49,6 +50,12 @@ std::span<const uint8_t> Bytes(std::string_view s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
+// Where the run of ASCII bytes from `i` ends: they are the same in UTF-8 and in code page 1252.
+size_t AsciiRunEnd(std::span<const uint8_t> s, size_t i) {
+    while (i < s.size() && s[i] < 0x80) ++i;
+    return i;
+}
+
 std::optional<uint8_t> AnsiByte(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<uint8_t>(c);
     for (int i = 0; i < 32; ++i) {
@@ -63,7 +70,7 @@ namespace zv_ansi {
 
 bool Fits(std::string_view utf8) {
     auto s = Bytes(utf8);
-    for (size_t i = 0; i < s.size();) {
+    for (size_t i = AsciiRunEnd(s, 0); i < s.size(); i = AsciiRunEnd(s, i)) {
         auto cp = NextCodePoint(s, i);
         if (!cp || !AnsiByte(cp->first)) return false;
         i += cp->second;
@@ -72,19 +79,36 @@ bool Fits(std::string_view utf8) {
 }
 
 std::vector<uint8_t> FromUtf8(std::string_view utf8) {
-    auto s = Bytes(utf8);
     std::vector<uint8_t> out;
+    AppendFromUtf8(utf8, out);
+    return out;
+}
+
+void AppendFromUtf8(std::string_view utf8, std::vector<uint8_t>& out) {
+    auto s = Bytes(utf8);
     for (size_t i = 0; i < s.size();) {
+        const size_t ascii = AsciiRunEnd(s, i);
+        out.insert(out.end(), s.begin() + static_cast<std::ptrdiff_t>(i),
+                   s.begin() + static_cast<std::ptrdiff_t>(ascii));
+        i = ascii;
+        if (i == s.size()) break;
         auto cp = NextCodePoint(s, i);
         out.push_back(cp ? AnsiByte(cp->first).value_or('?') : '?');
         i += cp ? cp->second : 1;
     }
-    return out;
 }
 
 std::string ToUtf8(std::span<const uint8_t> ansi) {
     std::string out;
-    for (uint8_t b : ansi) AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
+    out.reserve(ansi.size());
+    for (size_t i = 0; i < ansi.size();) {
+        const size_t ascii = AsciiRunEnd(ansi, i);
+        out.append(reinterpret_cast<const char*>(ansi.data()) + i, ascii - i);
+        i = ascii;
+        if (i == ansi.size()) break;
+        const uint8_t b = ansi[i++];
+        AppendUtf8(out, b < 0xA0 ? kCp1252High[b - 0x80] : b);
+    }
     return out;
 }
 

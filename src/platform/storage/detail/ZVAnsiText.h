@@ -13,6 +13,8 @@ namespace zv_ansi {
 bool Fits(std::string_view utf8);
 // Code-page-1252 bytes of the text; characters without one become '?'.
 std::vector<uint8_t> FromUtf8(std::string_view utf8);
+// The same, appended to `out`.
+void AppendFromUtf8(std::string_view utf8, std::vector<uint8_t>& out);
 // UTF-8 of code-page-1252 bytes; the five unused bytes stand for the control characters of the
 // same number.
 std::string ToUtf8(std::span<const uint8_t> ansi);
