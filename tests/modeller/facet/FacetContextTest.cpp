@@ -5,7 +5,10 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -14,6 +17,7 @@
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeHalfSpace.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -24,6 +28,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
 #include <gtest/gtest.h>
@@ -541,5 +546,92 @@ TEST(FacetContext, ASphereIsRefinedOnRowsThatGrowTowardsItsPoles) {
         EXPECT_FALSE(mesh.IsRemoved(1));
         EXPECT_NE(mesh.U(0), mesh.U(1));
         for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.Position(0)[k], mesh.Position(1)[k]);
+    }
+}
+
+namespace {
+
+// A crescent: the disc of radius 2 less the disc of radius 1 that touches it from inside at the
+// origin, bounded by one loop through the origin: the big circle round, then the small one back.
+// At the origin the loop turns back on itself twice; near there the two circles' first chords
+// leave it in almost the same direction.
+TopoDS_Face Crescent(double outer, double inner) {
+    const TopoDS_Vertex origin = BRepBuilderAPI_MakeVertex(gp::Origin());
+    const gp_Dir down(0, -1, 0);
+    const gp_Circ big(gp_Ax2(gp_Pnt(0, outer, 0), gp::DZ(), down), outer);
+    const gp_Circ small(gp_Ax2(gp_Pnt(0, inner, 0), gp::DZ(), down), inner);
+    const TopoDS_Edge bigEdge = BRepBuilderAPI_MakeEdge(big, origin, origin);
+    const TopoDS_Edge smallEdge = BRepBuilderAPI_MakeEdge(small, origin, origin);
+    BRepBuilderAPI_MakeWire wire(bigEdge, TopoDS::Edge(smallEdge.Reversed()));
+    return BRepBuilderAPI_MakeFace(gp_Pln(gp::Origin(), gp::DZ()), wire.Wire(), true).Face();
+}
+
+// A square of side 10 with a slit along an arc from the middle of its bottom side into it: the
+// loop runs up the arc and back down the same edge, so that both of the arc's chains hold the
+// same points.
+TopoDS_Face SlitSquare() {
+    const auto vertex = [](double x, double y) { return BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, 0)).Vertex(); };
+    const TopoDS_Vertex a = vertex(0, 0), b = vertex(5, 0), c = vertex(10, 0), d = vertex(10, 10),
+                        e = vertex(0, 10);
+    const gp_Circ arc(gp_Ax2(gp::Origin(), gp::DZ()), 5);
+    const TopoDS_Vertex tip = vertex(5 * std::cos(M_PI / 3), 5 * std::sin(M_PI / 3));
+    const TopoDS_Edge slit = BRepBuilderAPI_MakeEdge(arc, b, tip);
+    BRep_Builder builder;
+    TopoDS_Wire wire;
+    builder.MakeWire(wire);
+    for (const TopoDS_Shape& edge :
+         {TopoDS_Shape(BRepBuilderAPI_MakeEdge(a, b).Edge()), TopoDS_Shape(slit), slit.Reversed(),
+          TopoDS_Shape(BRepBuilderAPI_MakeEdge(b, c).Edge()), TopoDS_Shape(BRepBuilderAPI_MakeEdge(c, d).Edge()),
+          TopoDS_Shape(BRepBuilderAPI_MakeEdge(d, e).Edge()), TopoDS_Shape(BRepBuilderAPI_MakeEdge(e, a).Edge())})
+        builder.Add(wire, edge);
+    wire.Closed(true);
+    return BRepBuilderAPI_MakeFace(gp_Pln(gp::Origin(), gp::DZ()), wire, true).Face();
+}
+
+}  // namespace
+
+// Where the loop turns back on itself, the two coedges' chains are moved apart by a hair before
+// the triangulation: the slit's two chains (the same points) and the crescent's two circles, whose
+// chords near the touching point cross, are recovered on the first try and come out whole. Without
+// it both went to the modeller's mesher. With the snapping flag every coedge moves to its right.
+TEST(FacetContext, ALoopTurningBackOnItselfIsOffsetApart) {
+    struct Case {
+        std::string what;
+        TopoDS_Face face;
+        int flags;
+        int offsetRecords;  // coedge records moved apart
+    };
+    const int coedges = 7;
+    for (const Case& c : {Case{"a slit square", SlitSquare(), 0, 2},
+                          Case{"a crescent 2 less 1", Crescent(2, 1), 0, 2},
+                          Case{"a crescent 2 less 1.99", Crescent(2, 1.99), 0, 2},
+                          Case{"a slit square snapped", SlitSquare(), FacetFlagSnapPoints, coedges}}) {
+        ASSERT_FALSE(c.face.IsNull()) << c.what;
+        FacetContext context;
+        context.KeepExactPoints(true);
+        context.KeepRecords(true);
+        FacetOptions options;
+        InitFacetOptions(options);
+        SetFacetSurfaceTolerance(options, 0.01);
+        if (c.flags == 0) {
+            Fallbacks trace;
+            ASSERT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(c.face), nullptr, options, true, &trace), 0)
+                << c.what;
+            EXPECT_EQ(trace.flags, std::vector<int>{0}) << c.what << ": the first try holds";
+        } else {
+            options.flags = c.flags;  // that one try alone
+            ASSERT_EQ(context.RunFacetStages(ZVModellerShapeAccess::Wrap(c.face), nullptr, options, true, false).result, 0)
+                << c.what;
+        }
+        int offset = 0;
+        for (const FacetBoundaryRecord& r : context.LastRecords()) offset += r.offsetSide != 0;
+        EXPECT_EQ(offset, c.offsetRecords) << c.what;
+        const FacetMesh& mesh = *context.Mesh();
+        int missing = 0;
+        for (const FacetBoundaryRecord& r : context.LastRecords())
+            for (int a = r.startVertex, b = r.firstVertex; b != -1; a = b, b = mesh.Next(b))
+                if (a != b && mesh.EdgeTriangle(a, b) == -1 && mesh.EdgeTriangle(b, a) == -1) ++missing;
+        EXPECT_EQ(missing, 0) << c.what;
+        ExpectWithin(c.face, context.Output(), 0.01, c.what);
     }
 }
