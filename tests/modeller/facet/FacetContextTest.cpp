@@ -3,6 +3,7 @@
 // area), outward and within the caller's tolerance at every triangle's edge midpoints and centroid.
 #include "modeller/facet/FacetContext.h"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -20,10 +21,12 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -35,7 +38,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -634,4 +640,88 @@ TEST(FacetContext, ALoopTurningBackOnItselfIsOffsetApart) {
         EXPECT_EQ(missing, 0) << c.what;
         ExpectWithin(c.face, context.Output(), 0.01, c.what);
     }
+}
+
+namespace {
+
+// The wavy patch with one pole at no finite place: the surface evaluates to NaN around it.
+TopoDS_Face PatchWithANaN() {
+    TColgp_Array2OfPnt poles(1, 4, 1, 4);
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 4; ++j) poles(i, j) = gp_Pnt(10.0 * (i - 1), 10.0 * (j - 1), std::sin(i + j));
+    poles(2, 3) = gp_Pnt(10, 20, std::numeric_limits<double>::quiet_NaN());
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0, knots(2) = 1;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults(1) = 4, mults(2) = 4;
+    Handle(Geom_BSplineSurface) s = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+    return BRepBuilderAPI_MakeFace(s, 1e-7).Face();
+}
+
+}  // namespace
+
+TEST(FacetContext, ANaNFromTheSurfaceFailsTheTryAndNothingIsOutput) {
+    const TopoDS_Face face = PatchWithANaN();
+    ASSERT_FALSE(face.IsNull());
+    FacetContext context;
+    FacetOptions options;
+    InitFacetOptions(options);
+    Fallbacks trace;
+    Sink sink;
+    EXPECT_NE(context.FacetOneFace(ZVModellerShapeAccess::Wrap(face), &sink, options, false, &trace), 0);
+    EXPECT_EQ(trace.fallbacks, 1);
+    EXPECT_EQ(sink.calls, 0) << "nothing reaches the face";
+    EXPECT_TRUE(context.Output().faces.empty());
+    EXPECT_EQ(options.flags, 0);
+}
+
+namespace {
+
+// A face under a spline edge that runs straight from (0, 0) to (10, 0) and then turns up to
+// (10, 1) within the last 0.05% of its parameters; closed by lines along y = 1 and x = 0.
+TopoDS_Face FaceUnderAHookedEdge() {
+    TColgp_Array1OfPnt poles(1, 3);
+    poles(1) = gp_Pnt(0, 0, 0), poles(2) = gp_Pnt(10, 0, 0), poles(3) = gp_Pnt(10, 1, 0);
+    TColStd_Array1OfReal knots(1, 3);
+    knots(1) = 0, knots(2) = 0.9995, knots(3) = 1;
+    TColStd_Array1OfInteger mults(1, 3);
+    mults(1) = 2, mults(2) = 1, mults(3) = 2;
+    const Handle(Geom_BSplineCurve) hook = new Geom_BSplineCurve(poles, knots, mults, 1);
+    const TopoDS_Edge curved = BRepBuilderAPI_MakeEdge(hook);
+    const TopoDS_Edge top = BRepBuilderAPI_MakeEdge(gp_Pnt(10, 1, 0), gp_Pnt(0, 1, 0));
+    const TopoDS_Edge left = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 1, 0), gp::Origin());
+    BRepBuilderAPI_MakeWire wire(curved, top, left);
+    return BRepBuilderAPI_MakeFace(gp_Pln(gp::Origin(), gp::DZ()), wire.Wire(), true).Face();
+}
+
+}  // namespace
+
+// The chord across the hook's corner asks to be split nearer and nearer the edge's end; the halving
+// stops where the next split would lie within 0.1% of the edge's span from its end, so the last
+// point stands 1/512 of the span before it, and the face is still faceted.
+TEST(FacetContext, ASplitWithinATenthOfAPercentOfAnEdgesEndIsRefused) {
+    const TopoDS_Face face = FaceUnderAHookedEdge();
+    ASSERT_FALSE(face.IsNull());
+    FacetContext context;
+    context.KeepRecords(true);
+    FacetOptions options;
+    InitFacetOptions(options);
+    SetFacetSurfaceTolerance(options, 0.01);
+    ASSERT_EQ(context.RunFacetStages(ZVModellerShapeAccess::Wrap(face), nullptr, options, true, false).result, 0);
+    ASSERT_FALSE(context.LastRecords().empty());
+    const FacetBoundaryRecord& hook = context.LastRecords().front();
+    ASSERT_FALSE(BRepAdaptor_Curve(TopoDS::Edge(ZVModellerShapeAccess::Shape(context.LastCoedge(0)))).GetType() ==
+                 GeomAbs_Line);
+    const double span = hook.endParam - hook.startParam;
+    ASSERT_GT(std::fabs(span), 0);
+    double nearestEnd = 1;
+    int inner = 0;
+    const FacetMesh& mesh = *context.Mesh();
+    for (int v = hook.firstVertex; v != -1 && mesh.EdgeParam(v) != DBL_MAX; v = mesh.Next(v), ++inner) {
+        const double f = (mesh.EdgeParam(v) - hook.startParam) / span;
+        nearestEnd = std::min({nearestEnd, f, 1 - f});
+    }
+    EXPECT_GE(inner, 9);
+    EXPECT_GE(nearestEnd, 0.001);
+    EXPECT_NEAR(nearestEnd, 1.0 / 512, 1e-12) << "halved up to the refusal";
 }
