@@ -40,7 +40,6 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <string>
