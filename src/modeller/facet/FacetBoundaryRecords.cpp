@@ -15,6 +15,7 @@
 
 struct FacetBoundaryRecords::Impl {
     std::vector<TopoDS_Edge> coedges;  // in loop order, oriented as the loop runs
+    std::vector<int> loops;            // the loop of each coedge
 };
 
 FacetBoundaryRecords::FacetBoundaryRecords() : impl_(std::make_unique<Impl>()) {}
@@ -23,11 +24,13 @@ FacetBoundaryRecords::~FacetBoundaryRecords() = default;
 int FacetBoundaryRecords::Build(const ZVModellerShape& face, int reserved, int maxRecords) {
     records_.clear();
     impl_->coedges.clear();
+    impl_->loops.clear();
     loopCount_ = 0;
     if (face.GetKind() != ZVModellerShape::Kind::kFace || reserved < 0 || reserved > maxRecords) return -1;
     const TopoDS_Face f = TopoDS::Face(ZVModellerShapeAccess::Shape(face));
     std::vector<FacetBoundaryRecord> records(static_cast<std::size_t>(reserved));
     std::vector<TopoDS_Edge> coedges;
+    std::vector<int> loops;
     // Vertex ids in the order the loops meet them: the same order on every run.
     TopTools_IndexedMapOfShape vertices;
     for (TopExp_Explorer wires(f, TopAbs_WIRE); wires.More(); wires.Next()) {
@@ -46,10 +49,12 @@ int FacetBoundaryRecords::Build(const ZVModellerShape& face, int reserved, int m
             r.firstVertex = end.IsNull() ? -1 : vertices.Add(end) - 1;
             records.push_back(r);
             coedges.push_back(edge);
+            loops.push_back(loopCount_ - 1);
         }
     }
     records_ = std::move(records);
     impl_->coedges = std::move(coedges);
+    impl_->loops = std::move(loops);
     return vertices.Extent();
 }
 
@@ -63,4 +68,9 @@ bool FacetBoundaryRecords::HasCurve(int record) const {
 ZVModellerShape FacetBoundaryRecords::Coedge(int record) const {
     if (record < 0 || record >= static_cast<int>(records_.size()) || records_[record].coedge < 0) return {};
     return ZVModellerShapeAccess::Wrap(impl_->coedges[static_cast<std::size_t>(records_[record].coedge)]);
+}
+
+int FacetBoundaryRecords::Loop(int record) const {
+    if (record < 0 || record >= static_cast<int>(records_.size()) || records_[record].coedge < 0) return -1;
+    return impl_->loops[static_cast<std::size_t>(records_[record].coedge)];
 }

@@ -40,6 +40,8 @@ public:
     std::vector<FacetBoundaryRecord>& Records() { return records_; }
     const std::vector<FacetBoundaryRecord>& Records() const { return records_; }
     int LoopCount() const { return loopCount_; }
+    // The loop (0 on) that the record's coedge belongs to; -1 for a box side.
+    int Loop(int record) const;
     // Whether the record's coedge has a 3D curve (degenerated edges at poles have none).
     bool HasCurve(int record) const;
     // The coedge of the record, as a modeller edge in its sense along the loop; null for a box side.

@@ -151,6 +151,10 @@ struct FacetContext::Try {
     }
     const std::vector<FacetBoundaryRecord>& Records() const { return boundary.Records(); }
     int Subdivide(int r);
+    std::vector<int> Chain(int r) const;
+    void OffsetChain(int r, double e, int side);
+    int NextInLoop(int r) const;
+    void AdjustBoundary();
     int InsertChain(int r, const std::vector<double>& params);
     int RestoreEdge(int r, int a, int b, int depth);
     int Recover(bool all);
@@ -503,6 +507,120 @@ int FacetContext::Try::Subdivide(int r) {
     return InsertChain(r, params);
 }
 
+// The chain of record r: its start vertex, firstVertex, and on along the links to its end.
+std::vector<int> FacetContext::Try::Chain(int r) const {
+    const FacetBoundaryRecord& rec = Records()[static_cast<std::size_t>(r)];
+    std::vector<int> chain{rec.startVertex};
+    for (int v = rec.firstVertex; v != -1 && chain.size() <= static_cast<std::size_t>(m.VertexCount());
+         v = m.Next(v))
+        chain.push_back(v);
+    return chain;
+}
+
+// Moves record r's chain by e across its direction in the parameter plane, to its right (side
+// +1) or its left (-1); the last point moves as the one before it. The offsets are taken from the
+// chain as it was. Points on a side of the parameter box (corners, seam copies) stay on it.
+void FacetContext::Try::OffsetChain(int r, double e, int side) {
+    const std::vector<int> chain = Chain(r);
+    std::vector<std::array<double, 2>> shift(chain.size(), {0.0, 0.0});
+    std::array<double, 2> last{0.0, 0.0};
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        if (k + 1 < chain.size()) {
+            const double du = m.U(chain[k + 1]) - m.U(chain[k]), dv = m.V(chain[k + 1]) - m.V(chain[k]);
+            const double len = std::hypot(du, dv);
+            if (len > 1e-12) last = {side * e * dv / len, -side * e * du / len};
+        }
+        shift[k] = last;
+    }
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        const int v = chain[k];
+        if ((reserved != 0 && v < FacetMesh::kCornerCount) || m.UPartner(v) != -1 || m.VPartner(v) != -1) continue;
+        m.Shift(v, shift[k][0], shift[k][1]);
+    }
+}
+
+// The record after r in its loop, the loop's first after its last; -1 for a box side.
+int FacetContext::Try::NextInLoop(int r) const {
+    const int loop = boundary.Loop(r);
+    if (loop < 0) return -1;
+    const int count = static_cast<int>(Records().size());
+    if (r + 1 < count && boundary.Loop(r + 1) == loop) return r + 1;
+    int first = r;
+    while (first - 1 >= reserved && boundary.Loop(first - 1) == loop) --first;
+    return first;
+}
+
+// Stage 4: where the boundary turns back on itself (two of its coedges leave a vertex in almost
+// the same direction), the two coedges' chains are moved apart by a hair, so that the triangles
+// between them do not fold and recovery can tell the two chains apart; the records keep the side
+// for the points recovery adds.
+void FacetContext::Try::AdjustBoundary() {
+    const auto coedge = [&](int r) {
+        const FacetBoundaryRecord& rec = Records()[static_cast<std::size_t>(r)];
+        return rec.side == -1 && rec.nextPiece == -1;
+    };
+    // The side of q's joint from p to r: +1 when the turn p -> q -> r folds to the right.
+    const auto sideOf = [&](int p, int q, int r) {
+        const double qr[2] = {m.U(q) - m.U(r), m.V(q) - m.V(r)};
+        const double rp[2] = {m.U(r) - m.U(p), m.V(r) - m.V(p)};
+        // (qr x z) . rp, with qr x z = (qr.v, -qr.u).
+        return qr[1] * rp[0] - qr[0] * rp[1] < 0 ? 1 : -1;
+    };
+    const auto cosAt = [&](int q, int a, int b) {
+        const double da[2] = {m.U(a) - m.U(q), m.V(a) - m.V(q)};
+        const double db[2] = {m.U(b) - m.U(q), m.V(b) - m.V(q)};
+        const double la = std::hypot(da[0], da[1]), lb = std::hypot(db[0], db[1]);
+        if (!(la > 0) || !(lb > 0)) return -1.0;
+        return (da[0] * db[0] + da[1] * db[1]) / (la * lb);
+    };
+    const int count = static_cast<int>(Records().size());
+    if (!opt.Has(FacetFlagSnapPoints)) {
+        // Decided on the chains as they are, then offset.
+        std::vector<std::array<int, 3>> moves;  // record i, record j, side
+        for (int i = reserved; i < count; ++i) {
+            const int j = NextInLoop(i);
+            if (j < 0 || !coedge(i) || !coedge(j)) continue;
+            const std::vector<int> chain = Chain(i);
+            const int p = chain.size() >= 2 ? chain[chain.size() - 2] : chain.front();
+            const int q = Records()[static_cast<std::size_t>(j)].startVertex;
+            const int r = Records()[static_cast<std::size_t>(j)].firstVertex;
+            if (cosAt(q, p, r) > 0.98) moves.push_back({i, j, sideOf(p, q, r)});
+        }
+        for (const auto& [i, j, s] : moves) {
+            Records()[static_cast<std::size_t>(i)].offsetSide = s;
+            Records()[static_cast<std::size_t>(j)].offsetSide = s;
+            OffsetChain(i, 1e-6, s);
+            if (j != i) OffsetChain(j, 1e-6, s);
+        }
+    } else {
+        for (int i = reserved; i < count; ++i)
+            if (coedge(i)) {
+                Records()[static_cast<std::size_t>(i)].offsetSide = 1;
+                OffsetChain(i, 1e-6, 1);
+            }
+    }
+    if (reserved != 0) return;
+    // A coedge of next to no length between two that nearly double back on each other: its two
+    // neighbours are moved apart further.
+    for (int i = 1; i + 1 < count; ++i) {
+        const FacetBoundaryRecord& rec = Records()[static_cast<std::size_t>(i)];
+        const int loop = boundary.Loop(i);
+        if (!coedge(i) || boundary.Loop(i - 1) != loop || boundary.Loop(i + 1) != loop) continue;
+        if (m.EdgeParam(rec.firstVertex) != DBL_MAX) continue;  // it has inner points
+        if (Dist2(m.Position(rec.startVertex), m.Position(rec.firstVertex)) >= 1e-6) continue;
+        const std::vector<int> next = Chain(i + 1);
+        const int p = next.size() >= 2 ? next[next.size() - 2] : next.front();
+        const int q = Records()[static_cast<std::size_t>(i - 1)].startVertex;
+        const int r = Records()[static_cast<std::size_t>(i - 1)].firstVertex;
+        if (cosAt(q, p, r) <= 0.9999) continue;
+        const int s = sideOf(p, q, r);
+        Records()[static_cast<std::size_t>(i - 1)].offsetSide = s;
+        Records()[static_cast<std::size_t>(i + 1)].offsetSide = s;
+        OffsetChain(i - 1, 0.001, s);
+        OffsetChain(i + 1, 0.001, s);
+    }
+}
+
 // The points of record r at the curve parameters, in order, chained from its start vertex.
 int FacetContext::Try::InsertChain(int r, const std::vector<double>& params) {
     FacetBoundaryRecord& rec = Records()[static_cast<std::size_t>(r)];
@@ -543,6 +661,12 @@ int FacetContext::Try::RestoreEdge(int r, int a, int b, int depth) {
     int nv = -1;
     const int pair = pairOf[static_cast<std::size_t>(r)];
     if (pair == -1) {
+        if (rec.offsetSide != 0) {
+            // Kept beside the segment on the side the record's chain was moved to.
+            const double len = std::sqrt(du * du + dv * dv);
+            const double e = std::abs(rec.offsetSide) * 1e-6, s = rec.offsetSide > 0 ? 1.0 : -1.0;
+            u += s * e * (-dv) / len, v -= s * e * (-du) / len;
+        }
         if (m.InsertVertex(&nv, tm, u, v, p, nf, a, b, -1, r) != 0) return 1;
         if (a == rec.startVertex) rec.firstVertex = nv;
     } else {
@@ -1007,6 +1131,7 @@ FacetTryReport FacetContext::RunFacetStages(const ZVModellerShape& face, FacetSi
     };
     try {
         if (run.Boundary(face, rerootedPlane) != 0) return finish(FacetBoundaryCheckFailed);
+        run.AdjustBoundary();
         if (mesh_->Triangulate() != 0) return finish(FacetTriangulationFailed);
         if (run.Recover(true) != 0) return finish(FacetBoundaryMissing);
         if (run.Fill() != 0) return finish(FacetInsideUnfilled);

@@ -78,6 +78,12 @@ void FacetMesh::Perturb(int v, int count) {
     Lift(v);
 }
 
+void FacetMesh::Shift(int v, double du, double dv) {
+    param_[3 * v] += du;
+    param_[3 * v + 1] += dv;
+    Lift(v);
+}
+
 // --- hull ---------------------------------------------------------------------------------------
 
 void FacetMesh::SetPlane(int t) {

@@ -57,6 +57,8 @@ public:
     bool IsRemoved(int v) const { return tex_[3 * v + 2] == -1.0f; }
     // Moves a vertex in the parameter plane by `count` perturbation steps (count 0 does not move it).
     void Perturb(int v, int count);
+    // Moves a vertex in the parameter plane by (du, dv); before Triangulate only.
+    void Shift(int v, double du, double dv);
 
     // --- the parameter box ------------------------------------------------------------------
     double uLow = 0, uHigh = 1, vLow = 0, vHigh = 1;

@@ -444,3 +444,51 @@ TEST_F(ZVShadowCalculationTest, ASplitLengthOutOfRangeIsTakenAsTheLeast) {
                                 0.0, -1.0, 1e-300})
         EXPECT_EQ(pointsWith(length), least) << length;
 }
+
+// The edges of the volume test, each beside a fault it would hide: a receiver vertex facing away
+// from the light stays lit with its normal as it was; an occluder triangle the light sees
+// clockwise (every face of the cube, seen from a light inside it) casts nothing; a point lying on
+// a facing occluder triangle's own plane, inside it, is in its shadow.
+TEST_F(ZVShadowCalculationTest, FacingAwayClockwiseAndOnThePlaneAreDecidedAtTheEdge) {
+    // A slab whose top lies in the plane of the cube's top, inside its square, off both diagonals.
+    const auto slab = ZVModellerPrimitives::Box({3, 1, 19}, 5, 3, 1);
+    ASSERT_TRUE(slab.ok());
+    ZVSolid* slabSolid = doc.InsertBody(*slab);
+    ASSERT_NE(slabSolid, nullptr);
+    ZVSolidFace* slabTop = nullptr;
+    for (ZVSolidFace* f : slabSolid->GetFaces())
+        if (f->GetFacetNormals().size() > 2 && f->GetFacetNormals()[2] > 0.9f) slabTop = f;
+    ASSERT_NE(slabTop, nullptr);
+    receivers.insert(slabSolid);
+    struct Case {
+        const char* what;
+        ZVCoord light;
+        const ZVSolidFace* face;
+        int flag;
+    };
+    const Case cases[] = {
+        {"the plate's bottom, facing away from a light above", {5, 5, 100}, bottom, 1},
+        {"the plate's top, under a light inside the cube", {5, 5, 15}, top, 1},
+        {"the slab's top, in the plane of the cube's top", {5, 5, 100}, slabTop, 0},
+    };
+    for (const Case& c : cases) {
+        for (ZVSolid* solid : {plateSolid, slabSolid})
+            for (ZVSolidFace* face : solid->GetFaces()) face->SetColor(-1, 0, 0);
+        ZVAtomSet<ZVEntity> lights;
+        lights.insert(Light(ZVLight::kPoint, c.light, {5, 5, 0}));
+        CalculateShadows(lights, {0}, 1, occluders, receivers, 0, 0.5);
+        const std::vector<int> flags = Flags(c.face, 0);
+        EXPECT_TRUE(All(flags, c.flag)) << c.what << ": " << ::testing::PrintToString(flags);
+        // The vertices keep the facets' normals: the receiver's own, never turned to the light.
+        ZVRenderOptions* options = c.face->GetRenderOptions();
+        ASSERT_NE(options, nullptr) << c.what;
+        const std::vector<float>& normals = options->GetShadowNormals();
+        const float facing = c.face->GetFacetNormals()[2];
+        ASSERT_EQ(normals.size(), options->GetShadowPoints().size()) << c.what;
+        for (std::size_t v = 0; v + 2 < normals.size(); v += 3) {
+            EXPECT_FLOAT_EQ(normals[v], 0.f) << c.what;
+            EXPECT_FLOAT_EQ(normals[v + 1], 0.f) << c.what;
+            EXPECT_FLOAT_EQ(normals[v + 2], facing) << c.what;
+        }
+    }
+}

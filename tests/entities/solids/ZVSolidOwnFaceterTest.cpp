@@ -2,10 +2,21 @@
 // only while it is off: the same faces get facets either way, within the part's deviation.
 #include "entities/solids/ZVSolid.h"
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRep_Builder.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+
 #include <cmath>
+#include <limits>
 
 #include "entities/document/ZVPartSolids.h"
 #include "modeller/ZVModellerPrimitives.h"
+#include "modeller/detail/ZVModellerShapeAccess.h"
 #include "modeller/facet/FacetContext.h"
 #include "services/ZVSolidsSettings.h"
 #include "tests/support/ZVPartFixture.h"
@@ -23,6 +34,24 @@ protected:
         ZVPartTestFixture::TearDown();
     }
 };
+
+// A shell of one spline patch with a pole at no finite place: neither faceter can make anything of it.
+ZVModellerShape ShellWithANaN() {
+    TColgp_Array2OfPnt poles(1, 4, 1, 4);
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 4; ++j) poles(i, j) = gp_Pnt(10.0 * (i - 1), 10.0 * (j - 1), std::sin(i + j));
+    poles(2, 3).SetZ(std::numeric_limits<double>::quiet_NaN());
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0, knots(2) = 1;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults(1) = 4, mults(2) = 4;
+    Handle(Geom_BSplineSurface) s = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    builder.Add(shell, BRepBuilderAPI_MakeFace(s, 1e-7).Face());
+    return ZVModellerShapeAccess::Wrap(shell);
+}
 
 }  // namespace
 
@@ -55,4 +84,24 @@ TEST_F(ZVSolidOwnFaceterTest, TheSettingChoosesTheFaceterOfEveryFace) {
         }
         EXPECT_NEAR(area, 2 * (10 * 20 + 20 * 30 + 10 * 30), 1e-3) << "bGeodesic " << geodesic;
     }
+}
+
+// A face neither our faceter nor the kernel's mesher can facet is marked failed and keeps no facets:
+// the solid counts as faceted only when failed faces count, and the face is not tried again.
+TEST_F(ZVSolidOwnFaceterTest, AFaceBothFacetersFailOnIsMarkedFailed) {
+    ZVSolidsSettings::CfgVars().bGeodesic = 1;
+    const long before = FacetContext::FacedCount();
+    ZVSolid* solid = doc.InsertBody(ShellWithANaN());
+    ASSERT_NE(solid, nullptr);
+    solid->FacetUnfacettedFaces();
+    ASSERT_EQ(solid->GetFaces().size(), 1u);
+    ZVSolidFace* face = solid->GetFaces().front();
+    EXPECT_TRUE(face->GetFacettingFailed());
+    EXPECT_TRUE(face->NeedsToBeFacetted());
+    EXPECT_TRUE(solid->IsCompletelyFacetted(true));
+    EXPECT_FALSE(solid->IsCompletelyFacetted(false));
+    const long tried = FacetContext::FacedCount() - before;
+    EXPECT_GE(tried, 1) << "ours is tried first";
+    solid->FacetUnfacettedFaces();
+    EXPECT_EQ(FacetContext::FacedCount() - before, tried) << "a failed face is not tried again";
 }

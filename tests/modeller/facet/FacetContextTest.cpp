@@ -3,9 +3,13 @@
 // area), outward and within the caller's tolerance at every triangle's edge midpoints and centroid.
 #include "modeller/facet/FacetContext.h"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -14,23 +18,29 @@
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeHalfSpace.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -542,4 +552,175 @@ TEST(FacetContext, ASphereIsRefinedOnRowsThatGrowTowardsItsPoles) {
         EXPECT_NE(mesh.U(0), mesh.U(1));
         for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.Position(0)[k], mesh.Position(1)[k]);
     }
+}
+
+namespace {
+
+// A crescent: the disc of radius 2 less the disc of radius 1 that touches it from inside at the
+// origin, bounded by one loop through the origin: the big circle round, then the small one back.
+// At the origin the loop turns back on itself twice; near there the two circles' first chords
+// leave it in almost the same direction.
+TopoDS_Face Crescent(double outer, double inner) {
+    const TopoDS_Vertex origin = BRepBuilderAPI_MakeVertex(gp::Origin());
+    const gp_Dir down(0, -1, 0);
+    const gp_Circ big(gp_Ax2(gp_Pnt(0, outer, 0), gp::DZ(), down), outer);
+    const gp_Circ small(gp_Ax2(gp_Pnt(0, inner, 0), gp::DZ(), down), inner);
+    const TopoDS_Edge bigEdge = BRepBuilderAPI_MakeEdge(big, origin, origin);
+    const TopoDS_Edge smallEdge = BRepBuilderAPI_MakeEdge(small, origin, origin);
+    BRepBuilderAPI_MakeWire wire(bigEdge, TopoDS::Edge(smallEdge.Reversed()));
+    return BRepBuilderAPI_MakeFace(gp_Pln(gp::Origin(), gp::DZ()), wire.Wire(), true).Face();
+}
+
+// A square of side 10 with a slit along an arc from the middle of its bottom side into it: the
+// loop runs up the arc and back down the same edge, so that both of the arc's chains hold the
+// same points.
+TopoDS_Face SlitSquare() {
+    const auto vertex = [](double x, double y) { return BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, 0)).Vertex(); };
+    const TopoDS_Vertex a = vertex(0, 0), b = vertex(5, 0), c = vertex(10, 0), d = vertex(10, 10),
+                        e = vertex(0, 10);
+    const gp_Circ arc(gp_Ax2(gp::Origin(), gp::DZ()), 5);
+    const TopoDS_Vertex tip = vertex(5 * std::cos(M_PI / 3), 5 * std::sin(M_PI / 3));
+    const TopoDS_Edge slit = BRepBuilderAPI_MakeEdge(arc, b, tip);
+    BRep_Builder builder;
+    TopoDS_Wire wire;
+    builder.MakeWire(wire);
+    for (const TopoDS_Shape& edge :
+         {TopoDS_Shape(BRepBuilderAPI_MakeEdge(a, b).Edge()), TopoDS_Shape(slit), slit.Reversed(),
+          TopoDS_Shape(BRepBuilderAPI_MakeEdge(b, c).Edge()), TopoDS_Shape(BRepBuilderAPI_MakeEdge(c, d).Edge()),
+          TopoDS_Shape(BRepBuilderAPI_MakeEdge(d, e).Edge()), TopoDS_Shape(BRepBuilderAPI_MakeEdge(e, a).Edge())})
+        builder.Add(wire, edge);
+    wire.Closed(true);
+    return BRepBuilderAPI_MakeFace(gp_Pln(gp::Origin(), gp::DZ()), wire, true).Face();
+}
+
+}  // namespace
+
+// Where the loop turns back on itself, the two coedges' chains are moved apart by a hair before
+// the triangulation: the slit's two chains (the same points) and the crescent's two circles, whose
+// chords near the touching point cross, are recovered on the first try and come out whole. Without
+// it both went to the modeller's mesher. With the snapping flag every coedge moves to its right.
+TEST(FacetContext, ALoopTurningBackOnItselfIsOffsetApart) {
+    struct Case {
+        std::string what;
+        TopoDS_Face face;
+        int flags;
+        int offsetRecords;  // coedge records moved apart
+    };
+    const int coedges = 7;
+    for (const Case& c : {Case{"a slit square", SlitSquare(), 0, 2},
+                          Case{"a crescent 2 less 1", Crescent(2, 1), 0, 2},
+                          Case{"a crescent 2 less 1.99", Crescent(2, 1.99), 0, 2},
+                          Case{"a slit square snapped", SlitSquare(), FacetFlagSnapPoints, coedges}}) {
+        ASSERT_FALSE(c.face.IsNull()) << c.what;
+        FacetContext context;
+        context.KeepExactPoints(true);
+        context.KeepRecords(true);
+        FacetOptions options;
+        InitFacetOptions(options);
+        SetFacetSurfaceTolerance(options, 0.01);
+        if (c.flags == 0) {
+            Fallbacks trace;
+            ASSERT_EQ(context.FacetOneFace(ZVModellerShapeAccess::Wrap(c.face), nullptr, options, true, &trace), 0)
+                << c.what;
+            EXPECT_EQ(trace.flags, std::vector<int>{0}) << c.what << ": the first try holds";
+        } else {
+            options.flags = c.flags;  // that one try alone
+            ASSERT_EQ(context.RunFacetStages(ZVModellerShapeAccess::Wrap(c.face), nullptr, options, true, false).result, 0)
+                << c.what;
+        }
+        int offset = 0;
+        for (const FacetBoundaryRecord& r : context.LastRecords()) offset += r.offsetSide != 0;
+        EXPECT_EQ(offset, c.offsetRecords) << c.what;
+        const FacetMesh& mesh = *context.Mesh();
+        int missing = 0;
+        for (const FacetBoundaryRecord& r : context.LastRecords())
+            for (int a = r.startVertex, b = r.firstVertex; b != -1; a = b, b = mesh.Next(b))
+                if (a != b && mesh.EdgeTriangle(a, b) == -1 && mesh.EdgeTriangle(b, a) == -1) ++missing;
+        EXPECT_EQ(missing, 0) << c.what;
+        ExpectWithin(c.face, context.Output(), 0.01, c.what);
+    }
+}
+
+namespace {
+
+// The wavy patch with one pole at no finite place: the surface evaluates to NaN around it.
+TopoDS_Face PatchWithANaN() {
+    TColgp_Array2OfPnt poles(1, 4, 1, 4);
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 4; ++j) poles(i, j) = gp_Pnt(10.0 * (i - 1), 10.0 * (j - 1), std::sin(i + j));
+    poles(2, 3) = gp_Pnt(10, 20, std::numeric_limits<double>::quiet_NaN());
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0, knots(2) = 1;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults(1) = 4, mults(2) = 4;
+    Handle(Geom_BSplineSurface) s = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+    return BRepBuilderAPI_MakeFace(s, 1e-7).Face();
+}
+
+}  // namespace
+
+TEST(FacetContext, ANaNFromTheSurfaceFailsTheTryAndNothingIsOutput) {
+    const TopoDS_Face face = PatchWithANaN();
+    ASSERT_FALSE(face.IsNull());
+    FacetContext context;
+    FacetOptions options;
+    InitFacetOptions(options);
+    Fallbacks trace;
+    Sink sink;
+    EXPECT_NE(context.FacetOneFace(ZVModellerShapeAccess::Wrap(face), &sink, options, false, &trace), 0);
+    EXPECT_EQ(trace.fallbacks, 1);
+    EXPECT_EQ(sink.calls, 0) << "nothing reaches the face";
+    EXPECT_TRUE(context.Output().faces.empty());
+    EXPECT_EQ(options.flags, 0);
+}
+
+namespace {
+
+// A face under a spline edge that runs straight from (0, 0) to (10, 0) and then turns up to
+// (10, 1) within the last 0.05% of its parameters; closed by lines along y = 1 and x = 0.
+TopoDS_Face FaceUnderAHookedEdge() {
+    TColgp_Array1OfPnt poles(1, 3);
+    poles(1) = gp_Pnt(0, 0, 0), poles(2) = gp_Pnt(10, 0, 0), poles(3) = gp_Pnt(10, 1, 0);
+    TColStd_Array1OfReal knots(1, 3);
+    knots(1) = 0, knots(2) = 0.9995, knots(3) = 1;
+    TColStd_Array1OfInteger mults(1, 3);
+    mults(1) = 2, mults(2) = 1, mults(3) = 2;
+    const Handle(Geom_BSplineCurve) hook = new Geom_BSplineCurve(poles, knots, mults, 1);
+    const TopoDS_Edge curved = BRepBuilderAPI_MakeEdge(hook);
+    const TopoDS_Edge top = BRepBuilderAPI_MakeEdge(gp_Pnt(10, 1, 0), gp_Pnt(0, 1, 0));
+    const TopoDS_Edge left = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 1, 0), gp::Origin());
+    BRepBuilderAPI_MakeWire wire(curved, top, left);
+    return BRepBuilderAPI_MakeFace(gp_Pln(gp::Origin(), gp::DZ()), wire.Wire(), true).Face();
+}
+
+}  // namespace
+
+// The chord across the hook's corner asks to be split nearer and nearer the edge's end; the halving
+// stops where the next split would lie within 0.1% of the edge's span from its end, so the last
+// point stands 1/512 of the span before it, and the face is still faceted.
+TEST(FacetContext, ASplitWithinATenthOfAPercentOfAnEdgesEndIsRefused) {
+    const TopoDS_Face face = FaceUnderAHookedEdge();
+    ASSERT_FALSE(face.IsNull());
+    FacetContext context;
+    context.KeepRecords(true);
+    FacetOptions options;
+    InitFacetOptions(options);
+    SetFacetSurfaceTolerance(options, 0.01);
+    ASSERT_EQ(context.RunFacetStages(ZVModellerShapeAccess::Wrap(face), nullptr, options, true, false).result, 0);
+    ASSERT_FALSE(context.LastRecords().empty());
+    const FacetBoundaryRecord& hook = context.LastRecords().front();
+    ASSERT_FALSE(BRepAdaptor_Curve(TopoDS::Edge(ZVModellerShapeAccess::Shape(context.LastCoedge(0)))).GetType() ==
+                 GeomAbs_Line);
+    const double span = hook.endParam - hook.startParam;
+    ASSERT_GT(std::fabs(span), 0);
+    double nearestEnd = 1;
+    int inner = 0;
+    const FacetMesh& mesh = *context.Mesh();
+    for (int v = hook.firstVertex; v != -1 && mesh.EdgeParam(v) != DBL_MAX; v = mesh.Next(v), ++inner) {
+        const double f = (mesh.EdgeParam(v) - hook.startParam) / span;
+        nearestEnd = std::min({nearestEnd, f, 1 - f});
+    }
+    EXPECT_GE(inner, 9);
+    EXPECT_GE(nearestEnd, 0.001);
+    EXPECT_NEAR(nearestEnd, 1.0 / 512, 1e-12) << "halved up to the refusal";
 }
