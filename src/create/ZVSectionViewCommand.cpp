@@ -249,9 +249,26 @@ Events Pass(Command& cmd, bool lineCommand) {
         else if (inst != nullptr || !choice.projected)
             view->SetScale(choice.scale);
         view->SetCuttingPlaneLine(line);
+        // The attributes of its visible edges, exterior edges and hatches, as the sheet left them.
+        for (int index = 0; index < 3; ++index) {
+            ZVEntityAttrib a;
+            sheetView->GetSubAttrib(index, a);
+            view->SetSubAttrib(index, a);
+        }
         if (choice.showTitle) {
-            view->SetText1(choice.title);
-            view->SetText2(offered.label + "-" + offered.label);
+            if (choice.noteFormats) {
+                // The sheet's formats, their unset attributes completed from the active ones.
+                ZVNoteAttrib first = choice.firstNote, second = choice.secondNote;
+                for (ZVNoteAttrib* note : {&first, &second}) {
+                    const ZVEntityAttrib given = note->entity;
+                    doc.HandleAttrib(note->entity, &given, true);
+                }
+                view->SetText1(choice.title, &first);
+                view->SetText2(offered.label + "-" + offered.label, &second);
+            } else {
+                view->SetText1(choice.title);
+                view->SetText2(offered.label + "-" + offered.label);
+            }
         }
         return view;
     };
@@ -285,6 +302,19 @@ Events Pass(Command& cmd, bool lineCommand) {
                 // Back from the first position of a line already in the part: it goes.
                 g_forget(line);
                 line = working;
+            }
+            // The line drawn takes what the sheet left on the template: its labels' format, its
+            // standard and the attributes of its parts.
+            {
+                ZVTextAttrib text;
+                templ->ZVText::GetAttrib(text);
+                working->ZVText::SetAttrib(text);
+                working->SetStandard(templ->GetStandard());
+                for (int index = 0; index < 4; ++index) {
+                    ZVEntityAttrib a;
+                    templ->GetSubAttrib(index, a);
+                    working->SetSubAttrib(index, a);
+                }
             }
             working->SetArrowHeadLength(templ->GetArrowHeadLength());
             working->SetArrowLeaderLength(templ->GetArrowLeaderLength());

@@ -9,6 +9,7 @@
 // Positions are taken for the straight kinds of line (0 and 1 along the axes, 2 auxiliary), with or
 // without elbows; an aligned line (3) is not offered by this command yet.
 #include "app/frame/ZVInputEvent.h"
+#include "entities/settings/ZVTextAttrib.h"
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,11 @@ struct ZVSectionViewChoices {
     unsigned char textPlacement = 0;
     bool filledArrowHead = true;
     ZVLevel* level = nullptr;  // null: the active level
+    // What the sheet hands back after OK: the formats of the title's first and second notes. Without
+    // them (`noteFormats` false) the notes take the part's active note format, the second at twice
+    // its height.
+    bool noteFormats = false;
+    ZVNoteAttrib firstNote, secondNote;
 };
 
 class ZVSectionViewSheetPort {
@@ -64,7 +70,9 @@ public:
 
     // The sheet, registered by the dialog layer (tests set their own): it gets the part, the
     // template line, the section view of the pass, whether the command is 41477, and what it is to
-    // offer. Without one the command leaves as after Cancel.
+    // offer. Without one the command leaves as after Cancel. What the sheet leaves on the template
+    // line (its labels' format, standard and the attributes of its parts) goes to the line drawn, and
+    // the attributes of the view's parts to the view made.
     using SheetFactory = std::function<std::unique_ptr<ZVSectionViewSheetPort>(
         ZVPartDoc&, ZVCuttingPlaneLine&, ZVSectionView&, bool lineCommand,
         const ZVSectionViewChoices& offered)>;

@@ -4,6 +4,7 @@
 // picture and in the software renderer's picture of the same camera, which stay within the bound
 // the other window tests allow.
 #include "dialog/detailing/ZVSectionViewEditSheets.h"
+#include "dialog/detailing/ZVSectionViewSheet.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
@@ -146,5 +147,19 @@ TEST_F(ZVSectionViewWindowTest, ACutInProgressAndTheEditSheetsPages) {
         ZVCuttingPlaneLineEditSheet sheet(*line, frame.get());
         EXPECT_EQ(sheet.Pages()->count(), 5) << "the line, three attribute pages (no elbows), the label format";
         pages(sheet, "cutting-plane-line-edit");
+    }
+    {
+        // The section view command's placing sheet, on a template line and view outside the part.
+        ZVStore& scratch = ZVStore::scratch();
+        auto* templ = scratch.create<ZVCuttingPlaneLine>();
+        auto* placed = scratch.create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+        {
+            ZVSectionViewSheet sheet(*templ, *placed, false, false, ZVSectionViewChoices(), nullptr, frame.get());
+            EXPECT_EQ(sheet.Pages()->count(), 10)
+                << "the line, four attribute pages, the label format, the view, three attribute pages";
+            pages(sheet, "section-view-place");
+        }
+        g_forget(templ);
+        g_forget(placed);
     }
 }

@@ -100,7 +100,7 @@ class SectionViewPort final : public ZVSectionViewSheetPort {
 public:
     SectionViewPort(ZVPartDoc& doc, ZVCuttingPlaneLine& line, ZVSectionView& view, bool lineCommand,
                     const ZVSectionViewChoices& offered)
-        : sheet_(line, view, lineCommand, doc.InLayoutMode(), offered, MainWindow()) {}
+        : sheet_(line, view, lineCommand, doc.InLayoutMode(), offered, &doc, MainWindow()) {}
 
     int Show() override { return sheet_.exec() == QDialog::Accepted ? 1 : 2; }
     ZVSectionViewChoices Choices() const override { return sheet_.Choices(); }

@@ -1,9 +1,17 @@
 #include "dialog/detailing/ZVSectionViewSheet.h"
 
 #include "base/ZVNumText.h"
+#include "dialog/detailing/ZVSectionViewLabelFormatPage.h"
 #include "dialog/framework/ZVPropertyPage.h"
+#include "dialog/options/ZVSubAttrPage.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVSectionView.h"
 #include "entities/drawing/ZVSectionViewRules.h"
+#include "entities/object/ZVEntityAttrib.h"
+#include "entities/settings/ZVDetailSettings.h"
+#include "entities/settings/ZVTextAttrib.h"
+#include "entities/structure/ZVLevel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,17 +19,65 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabWidget>
 
+#include <array>
 #include <optional>
 #include <string>
 
+namespace {
+
+// The attribute pages of the line and of the view: the settings name (after the standard's name for
+// the line's), the caption, the script fields' prefix and what each page offers besides colour and
+// pen.
+struct PageKind {
+    const char* settings;
+    unsigned caption;
+    const char* prefix;
+    bool style, width, level;
+};
+constexpr std::array<PageKind, 4> kLinePages = {{
+    {"_CPL_Line", 10967, "line", true, true, true},
+    {"_CPL_Elbow", 10968, "elbow", false, true, false},
+    {"_CPL_Arrow", 10969, "arrow", false, false, false},
+    {"_CPL_Text", 11014, "text", false, false, false},
+}};
+constexpr std::array<PageKind, 3> kViewPages = {{
+    {"PHLVis", 885, "vis", true, true, false},
+    {"PHLExt", 887, "ext", true, true, false},
+    {"PHLHatch", 11013, "hatch", false, true, false},
+}};
+
+ZVSubAttrPage* MakePage(ZVPartDoc* doc, const std::string& settings, const PageKind& kind, ZVEntity& entity,
+                        int index) {
+    auto* page = new ZVSubAttrPage(kind.caption, doc, settings.c_str());
+    page->SetLevelShown(kind.level);
+    page->SetStyleAllowed(kind.style);
+    page->Values().widthAllowed = kind.width;
+    if (!kind.width) page->Values().setWidth = false;
+    // A new line or view: the page keeps its remembered choices and gives them to the part.
+    page->SetEntity(&entity, false, index);
+    return page;
+}
+
+}  // namespace
+
+std::string ZVSectionViewSheet::LinePageName(int standard, int index) {
+    static const char* const names[] = {"OTHER", "ANSI", "ISO", "DIN", "JIS", "KS"};
+    const char* name = standard >= 0 && standard <= 5 ? names[standard] : names[0];
+    return std::string(name) + kLinePages.at(static_cast<std::size_t>(index)).settings;
+}
+
 ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& view, bool lineCommand,
-                                       bool inLayout, const ZVSectionViewChoices& offered, QWidget* parent)
+                                       bool inLayout, const ZVSectionViewChoices& offered, ZVPartDoc* doc,
+                                       QWidget* parent)
     : ZVStickySheet(lineCommand ? kLineCaption : kViewCaption, "SectionViewPlace", parent),
       line_(line),
       lineCommand_(lineCommand),
       lineModel_(line, false, lineCommand),
       viewModel_(&view, true, inLayout),
+      formatModel_(&view, &line),
+      view_(view),
       elbows_(offered.elbows) {
     line_.SetType(offered.lineType);
     lineModel_.SetType(offered.lineType);
@@ -76,6 +132,35 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     }
     AddPage(linePage, linePage->Caption());
 
+    // The line's attribute pages, named after the part's drafting standard.
+    int standard = 1;
+    if (doc != nullptr) {
+        ZVDetailSettings settings;
+        doc->GetCurrentDetailSettings(settings);
+        standard = settings.GetStandard();
+    }
+    for (int index = 0; index < 4; ++index) {
+        const PageKind& kind = kLinePages[static_cast<std::size_t>(index)];
+        ZVSubAttrPage* page = MakePage(doc, LinePageName(standard, index), kind, line, index);
+        linePages_.push_back(page);
+        AddPage(page, page->Caption());
+    }
+
+    // The title's formats: the part's note format for the first note, twice as high for the second
+    // and the line's labels.
+    ZVNoteAttrib first, second;
+    if (doc != nullptr) {
+        doc->HandleNoteAttrib(first, nullptr, true);
+        second = first;
+        second.height *= 2.0;
+    } else {
+        ZVSectionViewLabelFormatPageModel::LoadedFormats(&view, &line, first, second);
+    }
+    formatModel_.SetLabelFormats(first, second);
+    (void)formatModel_.SetStandard(line.GetStandard() <= 4 ? line.GetStandard() : 0);
+    formatPage_ = new ZVSectionViewLabelFormatPage(formatModel_);
+    AddPage(formatPage_, formatPage_->Caption());
+
     auto* viewPage = new ZVPropertyPage(QStringLiteral("Section View"));
     auto* vform = new QFormLayout(viewPage);
     if (!lineCommand_) {
@@ -116,7 +201,44 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
         Show();
     });
     if (!lineCommand_) AddPage(viewPage, viewPage->Caption());
+
+    // The view's attribute pages: the line command's title views take their remembered choices
+    // without showing them.
+    for (int index = 0; index < 3; ++index) {
+        ZVSubAttrPage* page = MakePage(doc, kViewPages[static_cast<std::size_t>(index)].settings,
+                                       kViewPages[static_cast<std::size_t>(index)], view, index);
+        viewPages_.push_back(page);
+        if (lineCommand_)
+            page->setParent(this);  // kept for the attributes, never shown
+        else
+            AddPage(page, page->Caption());
+    }
+    GiveAttributes();
     Show();
+}
+
+void ZVSectionViewSheet::GiveAttributes() {
+    for (ZVSubAttrPage* page : linePages_) {
+        ZVEntityAttrib a;
+        page->GetAttribs(a.basic);
+        line_.SetSubAttrib(page->Index(), a);
+    }
+    for (ZVSubAttrPage* page : viewPages_) {
+        ZVEntityAttrib a;
+        page->GetAttribs(a.basic);
+        view_.SetSubAttrib(page->Index(), a);
+    }
+}
+
+void ZVSectionViewSheet::done(int result) {
+    if (result == QDialog::Accepted) {
+        // The pages shown store their choices; every page, shown or not, gives its attributes.
+        if (!ZVPropertyPage::ApplyPages(*Pages())) return;
+        if (formatModel_.Modified()) formatModel_.OnApply();
+        GiveAttributes();
+        accepted_ = true;
+    }
+    ZVStickySheet::done(result);
 }
 
 void ZVSectionViewSheet::Show() {
@@ -155,6 +277,15 @@ ZVSectionViewChoices ZVSectionViewSheet::Choices() const {
     c.tangentLines = viewModel_.TangentLines();
     c.hatchSpacing = viewModel_.HatchSpacing();
     c.scale = viewModel_.Scale();
+    if (accepted_) {
+        // The notes take the label formats, with the colour and pen of the labels' page.
+        c.noteFormats = true;
+        formatModel_.GetLabelFormats(c.firstNote, c.secondNote);
+        ZVEntityAttrib text;
+        linePages_[3]->GetAttribs(text);
+        for (ZVNoteAttrib* note : {&c.firstNote, &c.secondNote}) note->entity.basic = text.basic;
+        c.level = linePages_[0]->GetLevel();
+    }
     return c;
 }
 
@@ -168,6 +299,43 @@ bool ZVSectionViewSheet::SetScriptField(const std::string& name, const std::stri
         (viewModel_.*set)(*n == 1);
         return true;
     };
+    bool handled = false;
+    const bool formatOk = ZVSectionViewLabelFormatPage::ScriptField(formatModel_, name, value, why, handled);
+    if (handled) {
+        if (formatOk) formatPage_->Show();
+        return formatOk;
+    }
+    const auto attribute = [&](ZVSubAttrPage& page, const std::string& field) {
+        ZVAttrValues& v = page.Values();
+        const int limit = field == "colour" ? 255 : 64;
+        if (!n || *n < -1 || *n > limit || (field == "style" && !v.styleAllowed) ||
+            (field == "width" && !v.widthAllowed)) {
+            why = name + " does not take \"" + value + "\"";
+            return false;
+        }
+        const bool on = *n >= 0;
+        const int k = on ? static_cast<int>(*n) : 0;
+        if (field == "colour") v.setColor = on, v.color = k;
+        else if (field == "pen") v.setPen = on, v.pen = k;
+        else if (field == "style") v.setStyle = on, v.style = k;
+        else v.setWidth = on, v.width = k;
+        return true;
+    };
+    for (const std::string field : {"colour", "pen", "style", "width"}) {
+        if (name.size() <= field.size() || name.compare(name.size() - field.size(), field.size(), field) != 0)
+            continue;
+        const std::string prefix = name.substr(0, name.size() - field.size());
+        for (std::size_t k = 0; k < kLinePages.size(); ++k)
+            if (prefix == kLinePages[k].prefix) return attribute(*linePages_[k], field);
+        for (std::size_t k = 0; k < kViewPages.size() && !lineCommand_; ++k)
+            if (prefix == kViewPages[k].prefix) return attribute(*viewPages_[k], field);
+    }
+    if (name == "level") {
+        ZVAttrValues& v = linePages_[0]->Values();
+        v.setLevel = !value.empty();
+        v.levelText = value;
+        return true;
+    }
     bool ok = true;
     if (name == "type") {
         if (!n || *n < 0 || *n > 3) {

@@ -18,6 +18,11 @@
 #include "entities/annotations/ZVGeoTol.h"
 #include "dialog/detailing/ZVColourPickLoop.h"
 #include "dialog/detailing/ZVDetailingRunners.h"
+#include "dialog/detailing/ZVSectionViewSheet.h"
+#include "dialog/dialogs/ZVAttrRules.h"
+#include "dialog/options/ZVSubAttrPage.h"
+#include "entities/settings/ZVDetailSettings.h"
+#include "platform/objstore/ZVStore.h"
 #include "dialog/detailing/ZVNoteEditorSheet.h"
 #include "create/ZVNoteCommands.h"
 #include "entities/text/ZVNote.h"
@@ -43,6 +48,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -128,6 +134,120 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpASectionView) {
     EXPECT_EQ(Made<ZVLine>().size(), 4u) << "hidden lines off: the cut face's sides only";
     EXPECT_EQ(ZVSectionViewCommand::Offered().label, "E");
     EXPECT_FALSE(ZVSectionViewCommand::Offered().drawHLR);
+}
+
+// The placing sheet's label formats and attribute pages reach what the line command leaves: the
+// line's parts take the line pages' colours and pens and its labels the second format; the title's
+// notes take both formats, with the labels page's colour and pen.
+TEST_F(DetailingScripts, ThePlacingSheetsFormatsAndAttributesReachTheLineAndItsTitle) {
+    ZVSectionViewCommand::Offered() = ZVSectionViewChoices();
+    ZVSectionViewCommand::s_method = 0;
+    Run("command 41477\nsheet ok type=0 label=F showtitle=1 title=CUT height1=0.3 height2=0.9 underline=0 "
+        "linecolour=5 linepen=1 elbowcolour=-1 arrowcolour=6 textcolour=7 textpen=2\n"
+        "click active 5 0 0\nclick active 5 -20 0\nclick active 5 20 0\nclick active 30 0 0\nsheet cancel\n");
+    EXPECT_NE(Player()->Error(), "") << "underline is no field of the sheet";
+    Run("command 41477\nsheet ok type=0 label=F showtitle=1 title=CUT height1=0.3 height2=0.9 "
+        "linecolour=5 linepen=1 elbowcolour=-1 arrowcolour=6 textcolour=7 textpen=2\n"
+        "click active 5 0 0\nclick active 5 -20 0\nclick active 5 20 0\nclick active 30 0 0\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVCuttingPlaneLine*> lines = Made<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0]->GetHeight(), 0.9) << "the labels take the second format";
+    struct Part {
+        int index;
+        int colour, pen;  // 255: unset
+    };
+    for (const Part& p : {Part{0, 5, 2}, Part{1, 255, 255}, Part{2, 6, 255}, Part{3, 7, 3}}) {
+        ZVEntityAttrib a;
+        lines[0]->GetSubAttrib(p.index, a);
+        EXPECT_EQ(a.basic.colour, p.colour) << "part " << p.index;
+        EXPECT_EQ(a.basic.pen, p.pen) << "part " << p.index;
+    }
+    const std::vector<ZVNote*> notes = Made<ZVNote>();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_TRUE(Made<ZVSectionView>().empty());
+    EXPECT_EQ(notes[0]->GetText(), "CUT");
+    EXPECT_EQ(notes[1]->GetText(), "F-F");
+    EXPECT_DOUBLE_EQ(notes[0]->GetHeight(), 0.3);
+    EXPECT_DOUBLE_EQ(notes[1]->GetHeight(), 0.9);
+    for (ZVNote* note : notes) {
+        EXPECT_EQ(note->GetNetColor(), 7);
+        EXPECT_EQ(note->GetNetPen(), 3);
+    }
+}
+
+// The view's pages reach the section: in a model its visible edges, now plain lines, keep the pen of
+// the visible edges' page.
+TEST_F(DetailingScripts, ThePlacingSheetsViewPagesReachTheSection) {
+    auto box = ZVModellerPrimitives::Box(ZVCoord(0, 0, 0), 10, 10, 10);
+    ASSERT_TRUE(box.ok());
+    ASSERT_NE(doc->InsertBody(*box), nullptr);
+    before = Entities();
+    ZVSectionViewCommand::Offered() = ZVSectionViewChoices();
+    ZVSectionViewCommand::s_method = 0;
+    Run("command 41488\nsheet ok type=0 label=D showtitle=0 hlr=0 vispen=2\n"
+        "click active 5 0 0\nclick active 5 -20 0\nclick active 5 20 0\n"
+        "menu 3\nmenu 1\nclick active -1 -1 0\nclick active 11 11 0\naccept\nclick active 30 5 0\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVLine*> sides = Made<ZVLine>();
+    ASSERT_EQ(sides.size(), 4u);
+    for (ZVLine* side : sides) EXPECT_EQ(side->GetNetPen(), 3);
+}
+
+// The sheet on its own: the pages each command shows, the line's pages named after the part's
+// standard, the remembered attributes given before the sheet opens (the line command's title view
+// too, whose pages it does not show), and the fields a page does not offer refused.
+TEST_F(DetailingScripts, ThePlacingSheetsAttributePages) {
+    struct Open : ZVSectionViewSheet {
+        using ZVSectionViewSheet::SetScriptField;
+        using ZVSectionViewSheet::ZVSectionViewSheet;
+    };
+    ZVDetailSettings settings;
+    doc->GetCurrentDetailSettings(settings);
+    const std::string elbows = ZVSectionViewSheet::LinePageName(settings.GetStandard(), 1);
+    EXPECT_EQ(ZVSectionViewSheet::LinePageName(2, 3), "ISO_CPL_Text");
+    ZVAttrValues remembered;
+    remembered.setColor = true;
+    remembered.color = 9;
+    ZVAttrRules::WriteSettings(remembered, elbows, "");
+    ZVAttrRules::WriteSettings(remembered, "PHLExt", "");
+    for (const bool lineCommand : {true, false}) {
+        SCOPED_TRACE(lineCommand);
+        ZVStore& scratch = ZVStore::scratch();
+        auto* line = scratch.create<ZVCuttingPlaneLine>();
+        auto* view = scratch.create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+        {
+            Open sheet(*line, *view, lineCommand, false, ZVSectionViewChoices(), doc.get());
+            EXPECT_EQ(sheet.Pages()->count(), lineCommand ? 6 : 10);
+            EXPECT_EQ(sheet.Pages()->tabText(2).toStdString(), "Elbows");
+            EXPECT_EQ(sheet.Pages()->tabText(5).toStdString(), "Label Format");
+            if (!lineCommand) EXPECT_EQ(sheet.Pages()->tabText(9).toStdString(), "Hatches");
+            ZVEntityAttrib a;
+            line->GetSubAttrib(1, a);
+            EXPECT_EQ(a.basic.colour, 9) << "the elbows' remembered colour";
+            view->GetSubAttrib(1, a);
+            EXPECT_EQ(a.basic.colour, 9) << "the exterior edges' remembered colour";
+            std::string why;
+            EXPECT_FALSE(sheet.SetScriptField("elbowstyle", "1", why)) << "the elbows' page offers no style";
+            EXPECT_FALSE(sheet.SetScriptField("arrowwidth", "1", why));
+            EXPECT_FALSE(sheet.SetScriptField("linecolour", "300", why));
+            EXPECT_EQ(sheet.SetScriptField("hatchwidth", "1", why), !lineCommand);
+            EXPECT_FALSE(sheet.SetScriptField("hatchstyle", "1", why));
+            ASSERT_TRUE(sheet.SetScriptField("extcolour", "-1", why) || lineCommand);
+            ASSERT_TRUE(sheet.SetScriptField("height2", "0.7", why));
+            sheet.done(QDialog::Accepted);
+            const ZVSectionViewChoices c = sheet.Choices();
+            EXPECT_TRUE(c.noteFormats);
+            EXPECT_DOUBLE_EQ(c.secondNote.height, 0.7);
+            EXPECT_DOUBLE_EQ(line->GetHeight(), 0.7);
+            view->GetSubAttrib(1, a);
+            EXPECT_EQ(a.basic.colour, lineCommand ? 9 : 255) << "OK gives the view what its pages hold";
+        }
+        g_forget(line);
+        g_forget(view);
+    }
+    ZVAttrRules::WriteSettings(ZVAttrValues(), elbows, "");
+    ZVAttrRules::WriteSettings(ZVAttrValues(), "PHLExt", "");
 }
 
 // A part switch while the coordinate dimension command waits for a dimensioned point ends the
