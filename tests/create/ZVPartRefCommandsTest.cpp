@@ -8,7 +8,11 @@
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVPartPropertySets.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVOpenSegment.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVPartRefLoader.h"
 #include "entities/object/ZVEntityEditSheet.h"
@@ -20,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include <map>
 #include <string>
@@ -255,6 +261,51 @@ TEST_F(PartRefCommands, EditInContextTakesTheChainOfThePickedEntityAndRefusesLoc
     EXPECT_FALSE(doc->InContextEditing());
 }
 
+// A view of a layout shows the model only as its drawing instance drew it: a pick there cannot
+// say which reference to edit, so it is refused and the command asks again.
+TEST_F(PartRefCommands, EditInContextRefusesAPickThroughADrawingViewAndAsksAgain) {
+    // A line of its own level, hidden in the model and shown through the sheet's instance.
+    ZVLevel* viewed = store().create<ZVLevel>(nullptr, "Viewed", 7, true, true, true);
+    doc->GetDatabase()->AddLevel(viewed);
+    auto* line = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(30, -10, 0), ZVCoord(34, -10, 0));
+    viewed->add_entity(line);
+    ZVLayout sheet;
+    auto* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    {
+        ZVOpenSegment open(viewed->GetSegmentKey(false));
+        db.SetVisibility("off");
+    }
+    {
+        ZVOpenSegment modelSeg(model->GetModelKey());
+        ZVOpenSegment sheetSeg("sheet");
+        sheet.SetSegmentKey(sheetSeg.Key());
+        ZVOpenSegment instSeg("instance");
+        inst->SetModelKeys(instSeg.Key(), instSeg.Key());
+        db.SetUserIndex(26, ZVGUserValue::Int(inst->GenerateKey(false)));
+    }
+    line->AddToDrawInst(inst, false, false, false);
+    // The user works in the sheet, its view the active one.
+    ZVLevel* sheetLevel = store().create<ZVLevel>(nullptr, "Sheet", 2, true, true, true);
+    ASSERT_EQ(sheet.AddLevel(sheetLevel), 0);
+    ASSERT_EQ(sheet.SetActiveLevel(sheetLevel), 0);
+    sheet.SetActiveInstance(inst);
+    doc->SetLayoutMode(true);
+    doc->SetActiveLayout(&sheet);
+    doc->PurgeUndo(true);
+    boxes->Clear();
+
+    // Each pick through the view is refused and asked again; Escape then leaves nothing begun.
+    Run("command 41835\nclick active 32 -10 0\nclick active 33 -10 0\nescape\n");
+    doc->SetActiveLayout(nullptr);
+    doc->SetLayoutMode(false);
+    EXPECT_EQ(Player()->Error(), "");
+    const std::string refused = ZVWinApp::LoadString(ZVPartRefCommands::kPickedInInstance);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{refused, refused}));
+    EXPECT_FALSE(doc->InContextEditing());
+    EXPECT_FALSE(doc->CanUndoRedo(true));
+}
+
 TEST_F(PartRefCommands, RenamingTrimsBlanksAndRefusesABlankName) {
     Run("command 41826\nclick active 21 11 0\nanswer    \nclick active 21 11 0\nanswer   Bolt M6  \nescape\n");
     EXPECT_EQ(Player()->Error(), "");
@@ -262,6 +313,35 @@ TEST_F(PartRefCommands, RenamingTrimsBlanksAndRefusesABlankName) {
     EXPECT_EQ(refs[0]->GetName(), "R");
     EXPECT_EQ(UndoSteps(*doc), 1);
     EXPECT_EQ(refs[1]->GetName(), "R");
+}
+
+// Renaming and editing in context record their descriptions, their pick masks and "NoteState" for
+// each change: nothing of the reference itself, which a replay does not rebuild.
+TEST_F(PartRefCommands, RenamingAndEditingInContextRecordTheirPromptsAndStates) {
+    StartRecording();
+    Run("command 41826\nclick active 21 11 0\nanswer Bolt M6\nescape\n"
+        "command 41835\nclick active 11 11 0\ncommand 43659\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ZVWinApp::Recorder()->Stop();
+    std::ifstream in(dir / "recorded.zml", std::ios::binary);
+    const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string mask;
+    for (const int type : {1, 2, 3, 4, 5, 6, 7, 26, 27, 30, 32, 52, 8, 19, 41})
+        mask += "MASKENTITY " + std::to_string(type) + "\n\n";
+    // The picks and the typed name write no lines of their own here; a rename notes its state, and
+    // so does the command frame when an in-context edit has begun.
+    const std::string expected =
+        "// Macro recording started\n"
+        "// Give a part reference another name\n"
+        "MASKENTITY 26\n\nNoteState\nMASKENTITY 26\n\nMASKCLEAR\n\n"
+        "// Edit the part a part reference shows, in place inside this part\n" +
+        mask +
+        "NoteState\nMASKCLEAR\n\n"
+        "// End editing a referenced part in place\n"
+        "MASKCLEAR\n\n"
+        "// Macro recording stopped\n";
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(refs[1]->GetName(), "Bolt M6");
 }
 
 TEST_F(PartRefCommands, TheExplodedPositionExplodesAndDeletingUndoes) {

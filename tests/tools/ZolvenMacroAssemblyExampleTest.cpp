@@ -143,4 +143,47 @@ escape
         EXPECT_NE(dump.output.find(state), std::string::npos) << state << "\n" << dump.output;
 }
 
+// Renaming and editing in context record their descriptions, pick masks and "NoteState" for each
+// change, nothing of the reference itself; the new name lands in the saved part.
+TEST_F(ZolvenMacroAssemblyExample, RenamingAndEditingInContextRecordTheirLines) {
+    ZVScratchFolder::WriteFile(dir / "rename.script", R"(command 41837
+answer bracket.zvd
+sheet ok path=relative plane=active assocrotation=0 rotation=0 animateplacement=0
+click active 0 0 0
+click active 200 0 0
+escape
+command 41826
+click active 60 0 0
+answer   Left bracket 
+escape
+command 41835
+click active 260 0 0
+command 43659
+)");
+    const ZVProgramOutcome run = Play("rename.script");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string mask;
+    for (const int type : {1, 2, 3, 4, 5, 6, 7, 26, 27, 30, 32, 52, 8, 19, 41})
+        mask += "MASKENTITY " + std::to_string(type) + "\n\n";
+    const std::string expected =
+        "// Macro recording started\n"
+        "// Place references to a part of a design file, each on a plane at a position and rotation\n"
+        "NoteState\nNoteState\nMASKCLEAR\n\n"
+        "// Give a part reference another name\n"
+        "MASKENTITY 26\n\nNoteState\nMASKENTITY 26\n\nMASKCLEAR\n\n"
+        "// Edit the part a part reference shows, in place inside this part\n" +
+        mask +
+        "NoteState\nMASKCLEAR\n\n"
+        "// End editing a referenced part in place\n"
+        "MASKCLEAR\n\n"
+        "// Macro recording stopped\n";
+    EXPECT_EQ(ZVScratchFolder::ReadFile(dir / "assembly.zml"), expected);
+
+    const ZVProgramOutcome dump = RunProgram(ZV_ZVDTOOL, "dump " + (dir / "assembly.zvd") + " Assembly");
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    for (const char* state : {"partref 1 \"Left bracket\" \"bracket.zvd#Bracket\" relative 1 hidden 0",
+                              "partref 2 \"bracket\" \"bracket.zvd#Bracket\" relative 1 hidden 0"})
+        EXPECT_NE(dump.output.find(state), std::string::npos) << state << "\n" << dump.output;
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartRef.h"
 #include "entities/structure/ZVLevel.h"
+#include "macro/ZVMLInterpreter.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVWinApp.h"
 #include "tests/ui/ZVFrameFixture.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -253,4 +255,95 @@ TEST_F(PartRefViewTest, BurstTurnsARowsReferenceIntoItsPartsGeometryAndKeepsOneT
     EXPECT_NE(recorded.find("LINE"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("NoteState"), std::string::npos) << recorded;
     EXPECT_EQ(copied->GetPartRefDoc(), &leaf) << "the copy shows the part the original shows";
+}
+
+// What a burst records is the export text of what it built: played into a fresh part it builds the
+// same geometry; a field spoilt in that text stops the macro at its line with the reason.
+TEST_F(PartRefViewTest, ABurstsRecordedTextRebuildsItsGeometryInAFreshPartOrStopsAtAWrongField) {
+    inner.GetDatabase()->GetLevelByNumber("1", nullptr, false)->add_entity(inner.GetGDoc(false).create<ZVLine>(
+        nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(1, 2, 0)));
+    inner.NoteState();
+    Open();
+    StartRecording();
+    Select({view->FindNode(first)});
+    ASSERT_TRUE(view->OnCmdMsg(ZVPartRefView::kCmdBurst, ZVCmdCode::Command, nullptr));
+    const std::string recorded = Recorded();
+
+    // The copy the burst made, under a new child level of the reference's level.
+    std::vector<ZVLine*> made;
+    for (ZVLevel* l : level->GetChildLevels())
+        for (ZVEntity* e : l->entities())
+            if (auto* line = dynamic_cast<ZVLine*>(e)) made.push_back(line);
+    ASSERT_EQ(made.size(), 1u);
+
+    // Every level of `part`, children included, and every line on them with the names of its
+    // level and the level's parent.
+    struct Found {
+        ZVLine* line;
+        std::string level, parent;
+    };
+    const auto contents = [](ZVPartDoc& part, std::vector<Found>& found) {
+        std::vector<ZVLevel*> todo = part.GetDatabase()->query_level(nullptr);
+        std::set<ZVLevel*> seen;
+        while (!todo.empty()) {
+            ZVLevel* l = todo.back();
+            todo.pop_back();
+            if (!seen.insert(l).second) continue;
+            for (ZVLevel* child : l->GetChildLevels()) todo.push_back(child);
+            for (ZVEntity* e : l->entities())
+                if (auto* line = dynamic_cast<ZVLine*>(e))
+                    found.push_back({line, l->GetDescriptor(),
+                                     l->GetParentLevel() ? l->GetParentLevel()->GetDescriptor() : ""});
+        }
+        return seen.size();
+    };
+    const auto replay = [](ZVPartDoc& part, const std::string& text) {
+        ZVMLInterpreter interpreter(part);
+        const ZVStatus st = interpreter.RunText(text, "burst.zml");
+        return st.ok() ? std::string() : st.error().message;
+    };
+
+    ZVPartDoc fresh;
+    ASSERT_EQ(replay(fresh, recorded), "") << recorded;
+    std::vector<Found> rebuilt;
+    EXPECT_EQ(contents(fresh, rebuilt), 2u);
+    ASSERT_EQ(rebuilt.size(), 1u) << recorded;
+    EXPECT_LT((rebuilt[0].line->GetStart() - made[0]->GetStart()).Magnitude(), 1e-9);
+    EXPECT_LT((rebuilt[0].line->GetEnd() - made[0]->GetEnd()).Magnitude(), 1e-9);
+    EXPECT_TRUE(rebuilt[0].line->GetAttrib() == made[0]->GetAttrib());
+    EXPECT_EQ(rebuilt[0].level, "L");
+    EXPECT_EQ(rebuilt[0].parent, "L") << "the copy's level lies under the reference's, as burst made it";
+
+    // One field spoilt at a time: the replay stops at that line, names it and says why, and the
+    // statement builds nothing (what the lines before it made stays, as in any macro).
+    const auto spoil = [&](const std::string& from, const std::string& to) {
+        std::string text = recorded;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    struct Case {
+        std::string from, to;
+        std::string says;
+        std::size_t levels;
+    };
+    const std::string point = "2.0000000000, 0.0000000000, 1, hLevel000000000000000A";
+    for (const Case& c :
+         {Case{point, "north, 0.0000000000, 1, hLevel000000000000000A",
+               "burst.zml:9: LINE, argument 5: north is not a defined number variable", 2},
+          Case{point, "2.0000000000, 0.0000000000, hLevel000000000000000A", "burst.zml:9: LINE", 2},
+          Case{point, "2.0000000000, 0.0000000000, 1, hLevel000000000000000A, 9999", "burst.zml:9: LINE", 2},
+          Case{point, "1e999, 0.0000000000, 1, hLevel000000000000000A", "burst.zml:9: LINE", 2},
+          Case{"hLevel000000000000000A, hLevel0000000000000002,", "hLevel000000000000000A, hNoLevel,",
+               "burst.zml:7: LEVEL, argument 2: hNoLevel is not defined", 1}}) {
+        SCOPED_TRACE(c.to);
+        ZVPartDoc other;
+        const std::string error = replay(other, spoil(c.from, c.to));
+        EXPECT_EQ(error.rfind(c.says, 0), 0u) << error;
+        EXPECT_GT(error.size(), std::string("burst.zml:9: LINE, argument 1: ").size()) << "and a reason: " << error;
+        std::vector<Found> built;
+        EXPECT_EQ(contents(other, built), c.levels);
+        EXPECT_TRUE(built.empty());
+    }
 }
