@@ -1035,3 +1035,68 @@ TEST_F(DimensionCommands, CentreLinesAndMarksRecordedInInputModeAskAgainAndRepla
     EXPECT_EQ(Messages(), std::vector<std::string>{});
     ZVCenterLineCommand::SetSheetRunner(nullptr);
 }
+
+// The rubber band of a linear centre line, read from the graphics tree while the end is asked:
+// the line from the start to the cursor (held level or upright by the type) runs on past both
+// ends by the extension, a share of its length or a length of its own. The band goes with the
+// prompt.
+TEST_F(DimensionCommands, TheCentreLineRubberBandOvershootsBothEndsByTheExtension) {
+    ASSERT_EQ(doc->GetDatabase()->GetUnits(), 0) << "the lengths below are inches";
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const auto lineKeys = [&db]() {
+        std::vector<ZVGKey> out;
+        for (const ZVGContent& c : db.ShowContents(db.RootKey(), "geometry", true))
+            if (const ZVGGeometry* g = db.Geometry(c.key); g && g->kind == zvg::GeomKind::Line)
+                out.push_back(c.key);
+        return out;
+    };
+    struct Case {
+        int type;
+        int valueType;
+        double axial;
+        ZVCoord cursor;
+        ZVCoord from, to;  // the band's ends
+    };
+    const Case cases[] = {
+        // 5% of the length beyond each end.
+        {0, 0, 5.0, {4, -6, 0}, {-0.2, -8, 0}, {4.2, -8, 0}},
+        {1, 0, 5.0, {3, -4, 0}, {0, -8.2, 0}, {0, -3.8, 0}},
+        {2, 0, 5.0, {3, -4, 0}, {-0.15, -8.2, 0}, {3.15, -3.8, 0}},
+        // 25.4 mm: one inch beyond each end of a line 5 long.
+        {2, 2, 25.4, {3, -4, 0}, {-0.6, -8.8, 0}, {3.6, -3.2, 0}},
+    };
+    ZVCenterLineChoice wanted;
+    int sheets = 0;
+    ZVCenterLineCommand::SetSheetRunner([&](ZVPartDoc&, ZVCenterLineChoice& c) {
+        c = wanted;
+        return sheets++ == 0;  // OK once, then Cancel when backed up to it
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", value type " << c.valueType);
+        wanted.type = c.type;
+        wanted.valueType = c.valueType;
+        wanted.axial = c.axial;
+        sheets = 0;
+        const std::vector<ZVGKey> before = lineKeys();
+        std::vector<std::vector<ZVGPoint>> band;
+        // Once the cursor has moved (step 3 run), the lines drawn since the command started.
+        wait.onWait = [&] {
+            if (!band.empty() || !Player() || Player()->StepsRun() != 3) return;
+            for (const ZVGKey k : lineKeys())
+                if (std::find(before.begin(), before.end(), k) == before.end())
+                    band.push_back(db.Geometry(k)->points);
+        };
+        Run("command 41475\nclick active 0 -8 0\nmove active " + std::to_string(c.cursor.x()) + " " +
+            std::to_string(c.cursor.y()) + " 0\nbackup\nbackup\n");
+        wait.onWait = nullptr;
+        EXPECT_EQ(Player()->Error(), "");
+        ASSERT_EQ(band.size(), 1u) << "one band line while the end is asked";
+        ASSERT_EQ(band[0].size(), 2u);
+        const ZVCoord a(band[0][0].x, band[0][0].y, band[0][0].z), b(band[0][1].x, band[0][1].y, band[0][1].z);
+        EXPECT_LT((a - c.from).Magnitude(), 1e-6) << a.x() << " " << a.y();
+        EXPECT_LT((b - c.to).Magnitude(), 1e-6) << b.x() << " " << b.y();
+        EXPECT_EQ(lineKeys(), before) << "the band stayed after the prompt";
+        EXPECT_TRUE(Built().empty());
+    }
+    ZVCenterLineCommand::SetSheetRunner(nullptr);
+}

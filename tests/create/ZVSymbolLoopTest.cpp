@@ -1,6 +1,7 @@
 // The symbol placing loop and its coordinate dimension member: when each member's sheet comes back,
 // the pick of a placed symbol to edit or move, and the coordinate dimension command played by input
 // scripts with a stand-in sheet.
+#include "app/commands/ZVMask.h"
 #include "create/ZVCoordDimCommand.h"
 #include "create/ZVEditMoveSelect.h"
 #include "create/detail/ZVCreateFrame.h"
@@ -8,9 +9,12 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
+#include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVEntityEditSheet.h"
 #include "entities/text/ZVTextEdit.h"
 #include "services/ZVWinApp.h"
+#include "platform/graphics/ZVGraphicsDB.h"
+#include "display/ZVDisplayDB.h"
 #include "tests/create/ZVCreateFixture.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +197,41 @@ TEST_F(CoordDimCommand, FreePositionsOnlyWithThePointOption) {
     EXPECT_LT((points[0]->GetWorldCoord() - ZVCoord(12, 11, 0)).Magnitude(), kLoopTol);
     EXPECT_LT((points[1]->GetWorldCoord() - ZVCoord(14, 9, 0)).Magnitude(), kLoopTol);
     EXPECT_EQ(UndoSteps(*doc), 2) << "a dimension and its point are one step";
+}
+
+// A dimension whose construction refuses its position (no free dimensions, the point option on)
+// ends the whole command: the frame tells the failure once, the sheet is not shown again, the
+// clicks after it reach no prompt, and the part, its undo steps and the display are as before.
+TEST_F(CoordDimCommand, ARefusedConstructionEndsTheCommandAndLeavesThePartAsItWas) {
+    ZVWinApp::s_nDimAssociativity = 0;
+    point = true;
+    answers = {1, 1};
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const std::string tree = db.Dump(db.RootKey());
+    const std::size_t status = core.StatusDepth(), masks = ZVSystemMask::Depth();
+    const auto freeLocations = [this] {
+        std::size_t n = 0;
+        for (GAtom* atom : doc->GetGDoc().live_atoms())
+            if (auto* loc = dynamic_cast<ZVLocation*>(atom); loc && !loc->Parent()) ++n;
+        return n;
+    };
+    const std::size_t locations = freeLocations();
+    StartRecording();
+    Run("command 41360\nclick active 10 10 0\nclick active 12 11 0\nclick active 13 13 0\n"
+        "click active 14 9 0\n");
+    const std::string recorded = Recorded();
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Messages(), std::vector<std::string>{ZVWinApp::LoadString(388)});
+    EXPECT_EQ(shown, 1) << "the command went on after the refusal";
+    EXPECT_EQ(Player()->RunOutEscapes(), 0) << "a prompt still waited";
+    EXPECT_EQ(Entities(), before);
+    EXPECT_TRUE(Made<ZVPoint>().empty()) << "the point of the refused dimension stayed";
+    EXPECT_EQ(freeLocations(), locations) << "the picks stayed in the part";
+    EXPECT_EQ(UndoSteps(*doc), 0);
+    EXPECT_EQ(core.StatusDepth(), status);
+    EXPECT_EQ(ZVSystemMask::Depth(), masks);
+    EXPECT_EQ(db.Dump(db.RootKey()), tree) << "a marker was left behind";
+    EXPECT_EQ(recorded.find("NoteState"), std::string::npos) << recorded;
 }
 
 // The loop's order: Move repeats until the pick is backed out of, then the sheet; Edit returns to the

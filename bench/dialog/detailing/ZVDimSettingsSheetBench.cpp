@@ -4,7 +4,8 @@
 // the same five changes made through the dimensions' own attribute setters in one transaction and
 // undone. The sheet is opened (the selection merged) outside the timing.
 // Checked: after each side every dimension holds the five new values, and after each undo the old
-// ones again.
+// ones again. The sides take turns at running first in each fresh part (an even number of
+// iterations gives each the same share).
 // Counters: sheet_ms, setters_ms, apply_ratio (sheet over setters), sheet_undo_ms, setters_undo_ms,
 // undo_ratio.
 // 2. Opening the active-settings sheet (built, its pages loaded, shown offscreen, closed) beside a
@@ -126,84 +127,104 @@ void BM_SheetApplyBesideSetters(benchmark::State& state) {
     ZVFontManager::InitFont(ZV_SUPPORT_DIR);
     ZVWinApp::s_nDimAssociativity = 0;
     double sheet = 0, setters = 0, sheetUndo = 0, settersUndo = 0;
+    // The side that runs first in a fresh part also pays for the allocator's first growth (page
+    // faults, fresh arenas): the two sides take turns at going first.
+    int round = 0;
     for (auto _ : state) {
         Part part;
-        {
-            ZVDimSettingsSheetModel model(&part.doc, false, &part.dims);
-            DimRepresentPageModel represent(model);
-            DimDualPageModel dual(model);
-            DimGeneralPageModel general(model);
-            DimLeadWitPageModel leadWit(model);
-            DimTextPageModel text(model);
-            model.SetPage(ZVDimSettingsSheetModel::kRepresent, &represent);
-            model.SetPage(ZVDimSettingsSheetModel::kDual, &dual);
-            model.SetPage(ZVDimSettingsSheetModel::kGeneral, &general);
-            model.SetPage(ZVDimSettingsSheetModel::kLeadWit, &leadWit);
-            model.SetPage(ZVDimSettingsSheetModel::kText, &text);
-            for (ZVDetailPageModel* p : {static_cast<ZVDetailPageModel*>(&represent), static_cast<ZVDetailPageModel*>(&dual),
-                                         static_cast<ZVDetailPageModel*>(&general), static_cast<ZVDetailPageModel*>(&leadWit),
-                                         static_cast<ZVDetailPageModel*>(&text)})
-                p->Load();
-            represent.ClickCheck(DimRepresentPageModel::kLinearLeadZero, TriYes);
-            dual.ClickCheck(DimDualPageModel::kDisplay, TriYes);
-            general.ClickCheck(DimGeneralPageModel::kDimUnderline, TriYes);
-            leadWit.SetArrowDirection(1);
-            text.SetModifier(4);
+        // The sheet as OK applies it, then its undo; false (with the reason given) on a failed check.
+        const auto sheetSide = [&]() {
+            {
+                ZVDimSettingsSheetModel model(&part.doc, false, &part.dims);
+                DimRepresentPageModel represent(model);
+                DimDualPageModel dual(model);
+                DimGeneralPageModel general(model);
+                DimLeadWitPageModel leadWit(model);
+                DimTextPageModel text(model);
+                model.SetPage(ZVDimSettingsSheetModel::kRepresent, &represent);
+                model.SetPage(ZVDimSettingsSheetModel::kDual, &dual);
+                model.SetPage(ZVDimSettingsSheetModel::kGeneral, &general);
+                model.SetPage(ZVDimSettingsSheetModel::kLeadWit, &leadWit);
+                model.SetPage(ZVDimSettingsSheetModel::kText, &text);
+                for (ZVDetailPageModel* p :
+                     {static_cast<ZVDetailPageModel*>(&represent), static_cast<ZVDetailPageModel*>(&dual),
+                      static_cast<ZVDetailPageModel*>(&general), static_cast<ZVDetailPageModel*>(&leadWit),
+                      static_cast<ZVDetailPageModel*>(&text)})
+                    p->Load();
+                represent.ClickCheck(DimRepresentPageModel::kLinearLeadZero, TriYes);
+                dual.ClickCheck(DimDualPageModel::kDisplay, TriYes);
+                general.ClickCheck(DimGeneralPageModel::kDimUnderline, TriYes);
+                leadWit.SetArrowDirection(1);
+                text.SetModifier(4);
+                const auto t0 = Clock::now();
+                {
+                    zv_experiment ex(&part.doc);
+                    if (!model.Ok(0)) {
+                        state.SkipWithError("the sheet refused");
+                        return false;
+                    }
+                    ex.accept();
+                }
+                part.doc.NoteState();
+                sheet += Seconds(t0);
+            }
+            if (!part.Changed(true)) {
+                state.SkipWithError("the sheet did not change every dimension");
+                return false;
+            }
+            const auto t0 = Clock::now();
+            if (!part.doc.Undo()) {
+                state.SkipWithError("nothing to undo");
+                return false;
+            }
+            sheetUndo += Seconds(t0);
+            if (!part.Changed(false)) {
+                state.SkipWithError("the sheet's undo left a change");
+                return false;
+            }
+            return true;
+        };
+        // The same five changes through the dimensions' setters in one transaction, then its undo.
+        const auto settersSide = [&]() {
             auto t0 = Clock::now();
             {
                 zv_experiment ex(&part.doc);
-                if (!model.Ok(0)) state.SkipWithError("the sheet refused");
+                for (ZVEntity* e : part.dims) {
+                    auto* dim = static_cast<ZVLinearDim*>(e);
+                    ZVDimAttrib a;
+                    dim->GetAttrib(a);
+                    a.leadingZero = true;
+                    a.useDual = true;
+                    a.arrowDirection = 1;
+                    a.modifier = 4;
+                    dim->SetAttrib(a);
+                    dim->SetUnderlined(true);
+                    dim->UpdateDisplayValue();
+                    dim->RefreshDisplay();
+                    dim->Update(nullptr);
+                }
                 ex.accept();
             }
             part.doc.NoteState();
-            sheet += Seconds(t0);
-        }
-        if (!part.Changed(true)) {
-            state.SkipWithError("the sheet did not change every dimension");
-            break;
-        }
-        auto t0 = Clock::now();
-        if (!part.doc.Undo()) {
-            state.SkipWithError("nothing to undo");
-            break;
-        }
-        sheetUndo += Seconds(t0);
-        if (!part.Changed(false)) {
-            state.SkipWithError("the sheet's undo left a change");
-            break;
-        }
-
-        t0 = Clock::now();
-        {
-            zv_experiment ex(&part.doc);
-            for (ZVEntity* e : part.dims) {
-                auto* dim = static_cast<ZVLinearDim*>(e);
-                ZVDimAttrib a;
-                dim->GetAttrib(a);
-                a.leadingZero = true;
-                a.useDual = true;
-                a.arrowDirection = 1;
-                a.modifier = 4;
-                dim->SetAttrib(a);
-                dim->SetUnderlined(true);
-                dim->UpdateDisplayValue();
-                dim->RefreshDisplay();
-                dim->Update(nullptr);
+            setters += Seconds(t0);
+            if (!part.Changed(true)) {
+                state.SkipWithError("the setters did not change every dimension");
+                return false;
             }
-            ex.accept();
-        }
-        part.doc.NoteState();
-        setters += Seconds(t0);
-        if (!part.Changed(true)) {
-            state.SkipWithError("the setters did not change every dimension");
-            break;
-        }
-        t0 = Clock::now();
-        if (!part.doc.Undo()) {
-            state.SkipWithError("nothing to undo");
-            break;
-        }
-        settersUndo += Seconds(t0);
+            t0 = Clock::now();
+            if (!part.doc.Undo()) {
+                state.SkipWithError("nothing to undo");
+                return false;
+            }
+            settersUndo += Seconds(t0);
+            if (!part.Changed(false)) {
+                state.SkipWithError("the setters' undo left a change");
+                return false;
+            }
+            return true;
+        };
+        const bool sheetFirst = round++ % 2 == 0;
+        if (!(sheetFirst ? sheetSide() && settersSide() : settersSide() && sheetSide())) break;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["sheet_ms"] = sheet / n * 1e3;
@@ -215,7 +236,7 @@ void BM_SheetApplyBesideSetters(benchmark::State& state) {
     ZVFontManager::Terminate();
     ZVDisplayDB::Reset();
 }
-BENCHMARK(BM_SheetApplyBesideSetters)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetApplyBesideSetters)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
