@@ -6,6 +6,7 @@
 #include "app/commands/ZVDBController.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPolyline.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
@@ -530,6 +531,61 @@ TEST_F(TrimBreakInView, EveryBreakPickedInAViewIsRefused) {
     EXPECT_EQ(boxes->Shown().front().text, ZVWinApp::LoadString(ZVTrimBreakCommands::kBreakInView));
     EXPECT_TRUE(ModelWhole());
     EXPECT_EQ(UndoSteps(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Trim double on polylines with one boundary picked twice: each pick names the crossing near it,
+// so the cut runs between two different crossings. The shared polyline (1, -2), (3, -4), (5, -2)
+// is crossed by y = -3 at (2, -3) and (4, -3); a closed square by y = -1 on its two upright sides.
+TEST_F(TrimBreak, TrimDoubleCutsAPolylineBetweenTheTwoCrossingsOfOneBoundary) {
+    AddLine(ZVCoord(0, -3, 0), ZVCoord(6, -3, 0));
+    AddLine(ZVCoord(-10, -1, 0), ZVCoord(-6, -1, 0));
+    auto* square = Add(store().create<ZVPolyline>(
+        nullptr, ZVEntityAttrib(), std::vector<ZVCoord>{{-9.5, -2, 0}, {-6.5, -2, 0}, {-6.5, 0.5, 0}, {-9.5, 0.5, 0}},
+        true, false));
+    doc->PurgeUndo(true);
+    auto* open = As<ZVPolyline>(Role::Polyline);
+    struct Case {
+        const char* name;
+        ZVPolyline* polyline;
+        std::string picks;  // the polyline, then the boundary twice
+        std::vector<ZVCoord> kept;
+    };
+    const Case cases[] = {
+        {"open, the middle picked", open, "click active 3.5 -3.5 0\nclick active 0.5 -3 0\nclick active 5.5 -3 0\n",
+         {{2, -3, 0}, {3, -4, 0}, {4, -3, 0}}},
+        {"closed, the bottom picked", square,
+         "click active -8 -2 0\nclick active -9.8 -1 0\nclick active -6.2 -1 0\n",
+         {{-9.5, -1, 0}, {-9.5, -2, 0}, {-6.5, -2, 0}, {-6.5, -1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->Clear();
+        const std::vector<ZVCoord> was = c.polyline->GetPoints();
+        const bool wasClosed = c.polyline->IsClosed();
+        Play("command 41188\n" + c.picks + "escape\n");
+        Player()->Play(core);
+        EXPECT_EQ(Player()->Error(), "");
+        for (const auto& box : boxes->Shown()) ADD_FAILURE() << box.text;
+        std::vector<ZVCoord> got;
+        c.polyline->GetWorldPoints(got);
+        EXPECT_FALSE(c.polyline->IsClosed());
+        std::string text;
+        for (const ZVCoord& p : got) text += " (" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ")";
+        ASSERT_EQ(got.size(), c.kept.size()) << text;
+        auto matches = [&](bool reversed) {
+            for (std::size_t i = 0; i < got.size(); ++i)
+                if ((got[reversed ? got.size() - 1 - i : i] - c.kept[i]).Magnitude() > 1e-9) return false;
+            return true;
+        };
+        EXPECT_TRUE(matches(false) || matches(true)) << text;
+        EXPECT_EQ(UndoSteps(), 1);
+        EXPECT_EQ(c.polyline->GetPoints().size(), was.size());
+        EXPECT_EQ(c.polyline->IsClosed(), wasClosed);
+    }
 }
 
 }  // namespace
