@@ -5,18 +5,23 @@
 #include "create/ZVReattachCommand.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/locations/ZVRadialLoc.h"
 #include "entities/structure/ZVLevel.h"
+#include "entities/curves/ZVPoint.h"
 #include "platform/objstore/ZVStore.h"
+#include "select/ZVSelectInput.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -291,5 +296,217 @@ TEST_F(Reattach, ADimensionMeasuredOnAnArcTakesAnotherArcAtTheDirectionGiven) {
         const ZVStatus st = replay.RunText("HENTITY entAttach\n" + b.statement, "bad.zml");
         ASSERT_FALSE(st.ok());
         EXPECT_NE(st.error().message.find(b.reason), std::string::npos) << st.error().message;
+    }
+}
+
+namespace {
+
+// The part's input with one planted answer: the next entity prompt asked under `prompt` hands out
+// `planted` (what no pick under the command's mask gives: an entity of another class), everything
+// else goes to the selection layer.
+class PlantedPick final : public ZVPartDocInput {
+public:
+    explicit PlantedPick(ZVPartDocInput& real) : real_(real) {}
+    std::string prompt;
+    ZVEntity* planted = nullptr;
+
+    Events GetPos(ZVPartDoc& d, const char* p, int& m, g_ptr<ZVLocation>& l, const char* n, ZVAnim* a, int rt,
+                  const std::vector<ZVCoord>* rp, int rv, ZVPartView** v, unsigned long mk, const char* mn,
+                  bool s) override {
+        return real_.GetPos(d, p, m, l, n, a, rt, rp, rv, v, mk, mn, s);
+    }
+    Events GetPos(ZVPartDoc& d, const char* p, int& m, ZVCoord& pt, const char* n, ZVAnim* a, int rt,
+                  const std::vector<ZVCoord>* rp, int rv, ZVPartView** v, unsigned long mk, const char* mn,
+                  bool s) override {
+        return real_.GetPos(d, p, m, pt, n, a, rt, rp, rv, v, mk, mn, s);
+    }
+    Events GetPosMethod(ZVPartDoc& d, const char* p, int m, g_ptr<ZVLocation>& l, ZVPartView** v, bool s,
+                        ZVAnim* a) override {
+        return real_.GetPosMethod(d, p, m, l, v, s, a);
+    }
+    Events GetPosMethod(ZVPartDoc& d, const char* p, int m, ZVCoord& pt, ZVPartView** v, bool s,
+                        ZVAnim* a) override {
+        return real_.GetPosMethod(d, p, m, pt, v, s, a);
+    }
+    Events GetPosDetail(ZVPartDoc& d, const char* p, int& m, g_ptr<ZVLocation>& l, const char* n, const char* r,
+                        ZVAnim* a) override {
+        return real_.GetPosDetail(d, p, m, l, n, r, a);
+    }
+    Events GetPosAssociated(ZVPartDoc& d, const char* p, g_ptr<ZVLocation>& l, bool more, const char* n,
+                            ZVAnim* a) override {
+        return real_.GetPosAssociated(d, p, l, more, n, a);
+    }
+    Events GetOneEntity(ZVPartDoc& d, const char* p, zv_ptr<ZVEntity>& e, ZVDrawInst*& i, unsigned long f, int* sg,
+                        double* pr, ZVPartView** v, ZVCoord* pp, const char* n, ZVAnim* a, std::string* ev,
+                        zv_ptr_set<ZVEntity>* t, const char* mn, unsigned long mk) override {
+        const Events r = real_.GetOneEntity(d, p, e, i, f, sg, pr, v, pp, n, a, ev, t, mn, mk);
+        if (r == EvNone && planted && p && prompt == p) {
+            e = zv_ptr<ZVEntity>(planted, kPtrStandard);
+            planted = nullptr;
+        }
+        return r;
+    }
+    Events GetTwoEntities(ZVPartDoc& d, bool o, const char* p, const char* p1, const char* p2, zv_ptr<ZVEntity>& e1,
+                          ZVDrawInst*& i1, zv_ptr<ZVEntity>& e2, ZVDrawInst*& i2, unsigned long f, int* s1,
+                          double* t1, int* s2, double* t2, ZVPartView** v, ZVCoord* pp, const char* n1,
+                          const char* n2, ZVAnim* a) override {
+        return real_.GetTwoEntities(d, o, p, p1, p2, e1, i1, e2, i2, f, s1, t1, s2, t2, v, pp, n1, n2, a);
+    }
+    Events GetPolygon(ZVPartDoc& d, const char* p, std::vector<ZVCoord>& pts, ZVPartView** v) override {
+        return real_.GetPolygon(d, p, pts, v);
+    }
+    Events GetWindow(ZVPartDoc& d, const char* p1, const char* p2, const char* mn, unsigned long mk, int h,
+                     std::vector<ZVCoord>& c, ZVPartView** v) override {
+        return real_.GetWindow(d, p1, p2, mn, mk, h, c, v);
+    }
+    Events HatchSelection(ZVPartDoc& d, zv_ptr_set<ZVEntity>& b) override { return real_.HatchSelection(d, b); }
+    int FindEnt(ZVPartDoc& d, ZVPartView* v, const ZVCoord& pt, zv_ptr<ZVEntity>& e, ZVDrawInst*& i,
+                unsigned long f, int* sg, double* pr, zv_ptr_set<ZVEntity>* x) override {
+        return real_.FindEnt(d, v, pt, e, i, f, sg, pr, x);
+    }
+    Events GenSel(ZVPartDoc& d, const char* p, zv_ptr_set<ZVEntity>& r, unsigned long f, unsigned long b,
+                  weak_ptr_set<ZVLevel>* l) override {
+        return real_.GenSel(d, p, r, f, b, l);
+    }
+    Events GenSelMethod(ZVPartDoc& d, const char* p, int m, zv_ptr_set<ZVEntity>& r, unsigned long f,
+                        weak_ptr_set<ZVLevel>* l) override {
+        return real_.GenSelMethod(d, p, m, r, f, l);
+    }
+    int SelMethod(ZVPartDoc& d, int m, int md, ZVPartView* v, zv_ptr_set<ZVEntity>& r,
+                  const std::vector<ZVCoord>* pts, unsigned long f, weak_ptr_set<ZVLevel>* l) override {
+        return real_.SelMethod(d, m, md, v, r, pts, f, l);
+    }
+
+private:
+    ZVPartDocInput& real_;
+};
+
+class ReattachPlanted : public Reattach {
+protected:
+    void SetUp() override {
+        Reattach::SetUp();
+        real = ZVPartDocInput::Get();
+        ASSERT_NE(real, nullptr);
+        planted = std::make_unique<PlantedPick>(*real);
+        ZVPartDocInput::Set(planted.get());
+    }
+    void TearDown() override {
+        ZVPartDocInput::Set(real);
+        Reattach::TearDown();
+    }
+    ZVPartDocInput* real = nullptr;
+    std::unique_ptr<PlantedPick> planted;
+};
+
+}  // namespace
+
+// An entity of the wrong class given for a radius dimension's arc is told (869) and the arc asked
+// for again; for a chamfer dimension's line it is told and the command goes on to the next
+// dimension, the chamfer dimension unchanged.
+TEST_F(ReattachPlanted, AWrongClassIsToldAndTheArcAskedAgainOrTheChamferPassedOver) {
+    const std::string wrongKind = ZVWinApp::LoadString(ZVReattachCommand::kWrongKind);
+    const std::string told = wrongKind.substr(0, wrongKind.find('%'));
+    ASSERT_FALSE(told.empty());
+    auto* stray = Add(store().create<ZVPoint>(nullptr, ZVEntityAttrib(), ZVCoord(-9, 8, 0)));
+
+    // The radius dimension on the part's arc, and another arc.
+    auto* other = Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), ZVMatrix(), ZVCoord(10, -9, 0), 1.0, 0.0,
+                                            3.141592653589793));
+    Run("command 41282\nclick active -5 4 0\nclick active -1 6 0\nescape\n");
+    ZVCircularDim* radius = nullptr;
+    for (ZVEntity* e : Built())
+        if (auto* d = dynamic_cast<ZVCircularDim*>(e)) radius = d;
+    ASSERT_NE(radius, nullptr);
+    const ZVArc* partArc = radius->GetArc().get();
+    doc->PurgeUndo(true);
+    planted->prompt = ZVWinApp::LoadString(ZVReattachCommand::kArcPrompt);
+    planted->planted = stray;
+    std::vector<std::string> prompts;
+    wait.onWait = [&] { prompts.push_back(frame.Bar().State().prompt); };
+    Run("command 41424\nmenu 3\nmenu 1\nclick active -8 1.5 0\nclick active 0 7 0\naccept\n"
+        "click active 10 -8 0\nclick active 10 -8 0\nbackup\n");
+    wait.onWait = nullptr;
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind(told, 0), 0u) << Messages()[0];
+    EXPECT_EQ(radius->GetArc().get(), other);
+    const std::string arcPrompt = ZVWinApp::LoadString(ZVReattachCommand::kArcPrompt);
+    EXPECT_EQ(std::count(prompts.begin(), prompts.end(), arcPrompt), 2) << "the arc asked for again";
+    EXPECT_EQ(UndoSteps(*doc), 1);
+    EXPECT_EQ(radius->GetArc().get(), partArc);
+
+    // A chamfer dimension on LineA: the wrong class passes it over, unchanged.
+    boxes->Clear();
+    Run("command 41346\nclick active 1 1 0\nclick active 3 0.5 0\nescape\n");
+    ZVChamferDim* chamfer = nullptr;
+    for (ZVEntity* e : Built())
+        if (auto* d = dynamic_cast<ZVChamferDim*>(e)) chamfer = d;
+    ASSERT_NE(chamfer, nullptr);
+    const ZVCoord start = chamfer->GetRefLine().GetStart(), end = chamfer->GetRefLine().GetEnd();
+    const double value = chamfer->GetMeasuredValue();
+    doc->PurgeUndo(true);
+    boxes->Clear();
+    planted->prompt = ZVWinApp::LoadString(ZVReattachCommand::kChamferPrompt);
+    planted->planted = stray;
+    prompts.clear();
+    wait.onWait = [&] { prompts.push_back(frame.Bar().State().prompt); };
+    Run("command 41424\nmenu 3\nmenu 1\nclick active 0.5 -0.5 0\nclick active 4.5 4.5 0\naccept\n"
+        "click active 1 3 0\nescape\n");
+    wait.onWait = nullptr;
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind(told, 0), 0u) << Messages()[0];
+    const std::string chamferPrompt = ZVWinApp::LoadString(ZVReattachCommand::kChamferPrompt);
+    EXPECT_EQ(std::count(prompts.begin(), prompts.end(), chamferPrompt), 1) << "not asked again";
+    EXPECT_LT((chamfer->GetRefLine().GetStart() - start).Magnitude(), kReattachTol);
+    EXPECT_LT((chamfer->GetRefLine().GetEnd() - end).Magnitude(), kReattachTol);
+    EXPECT_NEAR(chamfer->GetMeasuredValue(), value, kReattachTol);
+    EXPECT_EQ(UndoSteps(*doc), 0);
+}
+
+// The method offered first for an angular dimension: two lines (1) for one made on two lines that
+// start apart, a vertex and two positions (2) for one made on a vertex. Accepting the offer goes on
+// to that method's first prompt.
+TEST_F(Reattach, AVertexBuiltAngularDimensionOffersTheVertexMethod) {
+    const double h = 3 * std::sqrt(3.0);
+    (void)AddLine({10, -6, 0}, {16, -6, 0});
+    (void)AddLine({10, -6, 0}, {13, -6 + h, 0});
+    doc->PurgeUndo(true);
+    struct Case {
+        const char* name;
+        std::string make;
+        std::string select;
+        unsigned next;
+    };
+    const Case cases[] = {
+        {"two lines", "command 41298\nclick active 1 1 0\nclick active 1 3 0\nclick active 3 2 0\nmenu 1\n"
+                      "click active 3.5 2 0\nescape\n",
+         "menu 3\nmenu 1\nclick active 0.3 0.3 0\nclick active 5.5 3.7 0\naccept\n", ZVReattachCommand::kFirstLinePrompt},
+        {"a vertex", "command 41299\nclick active 10 -6 0\nclick active 16 -6 0\nclick active 13 " +
+                         std::to_string(-6 + h) + " 0\nclick active 11.732 -5 0\nmenu 1\nclick active 14 -2 0\nescape\n",
+         "menu 3\nmenu 1\nclick active 9.5 -6.5 0\nclick active 16.5 0 0\naccept\n", ZVReattachCommand::kVertexPrompt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t had = Built().size();
+        ZVWinApp::s_nDimAssociativity = 2;
+        Run(c.make);
+        ZVWinApp::s_nDimAssociativity = 0;
+        EXPECT_EQ(Player()->Error(), "");
+        for (const std::string& m : Messages()) ADD_FAILURE() << m;
+        ASSERT_EQ(Built().size(), had + 1);
+        auto* dim = dynamic_cast<ZVAngularDim*>(Built().back());
+        ASSERT_NE(dim, nullptr);
+        doc->PurgeUndo(true);
+        std::vector<std::string> prompts;
+        wait.onWait = [&] { prompts.push_back(frame.Bar().State().prompt); };
+        Run("command 41424\n" + c.select + "accept\nescape\n");
+        wait.onWait = nullptr;
+        const std::string method = ZVWinApp::LoadString(ZVReattachCommand::kMethodPrompt);
+        const auto at = std::find(prompts.begin(), prompts.end(), method);
+        ASSERT_NE(at, prompts.end());
+        ASSERT_NE(at + 1, prompts.end());
+        EXPECT_EQ(*(at + 1), ZVWinApp::LoadString(c.next));
+        EXPECT_EQ(UndoSteps(*doc), 0);
     }
 }

@@ -6,13 +6,17 @@
 #include "app/commands/ZVDBController.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/curves/ZVPolyline.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
 #include "macro/ZVMLInterpreter.h"
 #include "select/ZVSmartCur.h"
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVWinApp.h"
+#include "display/ZVOpenSegment.h"
 #include "tests/select/ZVInputPartFixture.h"
 
 #include <gtest/gtest.h>
@@ -329,6 +333,258 @@ TEST_F(TrimBreak, NothingStaysHighlightedAfterTheCommand) {
         Player()->Play(core);
         EXPECT_EQ(Player()->Error(), "");
         for (ZVEntity* e : level->entities()) EXPECT_FALSE(e->IsHighlighted()) << e->GetTypeString();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// "QuickTrim" on: trim both takes its two curves from one click near their crossing, under one
+// prompt (10277); break both still asks for each curve under its own.
+TEST_F(TrimBreak, QuickTrimAsksOnceForTrimBothAndBreakBothAsksTwice) {
+    const CKey misc = ZVWinApp::GetSettingSectionKey("Misc", true);
+    (void)ZVWinApp::PutSetting(misc, "QuickTrim", 1, 0);
+    (void)ZVWinApp::PutSetting(ZVWinApp::GetSettingSectionKey("Break", true), "GroupOption", 0, 0);
+    const std::string quick = ZVWinApp::LoadString(ZVTrimBreakCommands::kQuickTrimPrompt);
+    const std::string append = " " + ZVWinApp::LoadString(ZVTrimBreakCommands::kPickAppend);
+    struct Case {
+        unsigned id;
+        std::string clicks;
+        std::vector<std::string> prompts;  // those the picks were made under
+        std::size_t added;
+    };
+    const Case cases[] = {
+        {41187, "click active 2.2 2.15 0\n", {quick}, 0},
+        {41203, "click active 1 1 0\nclick active 1 3 0\n",
+         {ZVWinApp::LoadString(10066), ZVWinApp::LoadString(10067) + append}, 2},
+    };
+    auto* lineA = As<ZVLine>(Role::LineA);
+    auto* lineB = As<ZVLine>(Role::LineB);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        boxes->Clear();
+        std::vector<std::string> prompts;
+        wait.onWait = [&] { prompts.push_back(frame.Bar().State().prompt); };
+        Play("command " + std::to_string(c.id) + "\n" + c.clicks + "escape\n");
+        Player()->Play(core);
+        wait.onWait = nullptr;
+        EXPECT_EQ(Player()->Error(), "");
+        for (const auto& box : boxes->Shown()) ADD_FAILURE() << box.text;
+        // The prompts the clicks were answered under; the next is the first prompt again.
+        ASSERT_GT(prompts.size(), c.prompts.size());
+        EXPECT_EQ(std::vector<std::string>(prompts.begin(), prompts.begin() + c.prompts.size()), c.prompts);
+        // Both lines end at the crossing either way.
+        for (ZVLine* l : {lineA, lineB})
+            EXPECT_LT(std::min((l->GetWorldStart() - ZVCoord(2, 2, 0)).Magnitude(),
+                               (l->GetWorldEnd() - ZVCoord(2, 2, 0)).Magnitude()),
+                      1e-9);
+        EXPECT_EQ(level->entities().size(), before + c.added);
+        EXPECT_EQ(UndoSteps(), 1);
+    }
+    (void)ZVWinApp::PutSetting(misc, "QuickTrim", 0, 0);
+}
+
+// "GroupOption" 1: each piece a break makes stays in its line's group, in a sub-group of its own.
+TEST_F(TrimBreak, BreakGroupOptionOneGivesEachPieceItsOwnSubGroup) {
+    const CKey key = ZVWinApp::GetSettingSectionKey("Break", true);
+    (void)ZVWinApp::PutSetting(key, "GroupOption", 1, 0);
+    (void)ZVWinApp::PutSetting(key, "UseActiveLevel", 1, 1);
+    (void)ZVWinApp::PutSetting(key, "Attributes", 0, 0);
+    ZVGroup* group = doc->GetDatabase()->GetGroupByName("Cross", true);
+    ASSERT_NE(group, nullptr);
+    const unsigned char g = static_cast<unsigned char>(group->GetID());
+    for (Role r : {Role::LineA, Role::LineB}) ASSERT_EQ(Entity(r)->AddToGroup(g, 1), 0);
+    doc->PurgeUndo(true);
+    Play("command 41203\nclick active 1 1 0\nclick active 1 3 0\nescape\n");
+    Player()->Play(core);
+    (void)ZVWinApp::PutSetting(key, "GroupOption", 0, 0);
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(level->entities().size(), before + 2);
+    const ZVEntity* p1 = level->entities()[before];
+    const ZVEntity* p2 = level->entities()[before + 1];
+    for (const ZVEntity* p : {p1, p2}) {
+        EXPECT_EQ(p->GetGroup() >> 8, g);
+        EXPECT_NE(p->GetGroup() & 0xFF, 0);
+        EXPECT_NE(p->GetGroup() & 0xFF, 1) << "a sub-group of its own, not the line's";
+    }
+    EXPECT_NE(p1->GetGroup(), p2->GetGroup());
+    for (Role r : {Role::LineA, Role::LineB}) EXPECT_EQ(Entity(r)->GetGroup(), g * 256 + 1);
+    EXPECT_EQ(UndoSteps(), 1);
+}
+
+// The same commands in a layout whose active drawing view shows three model lines: a trim picked
+// in the view trims the line in that view only, and the model's line stays whole; every break
+// there is refused with 10275; divide acts as double.
+class TrimBreakInView : public TrimBreak {
+protected:
+    void SetUp() override {
+        TrimBreak::SetUp();
+        across = AddLine(ZVCoord(6, -9, 0), ZVCoord(10, -9, 0));
+        left = AddLine(ZVCoord(7, -10, 0), ZVCoord(7, -8, 0));
+        right = AddLine(ZVCoord(9, -10, 0), ZVCoord(9, -8, 0));
+        inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
+        // The model's own graphics are hidden: the view shows the instance's copy of the lines, in
+        // a segment keyed so that a pick through it finds the instance.
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        {
+            ZVOpenSegment open(level->GetSegmentKey(false));
+            db.SetVisibility("off");
+        }
+        {
+            ZVOpenSegment modelSeg(model->GetModelKey());
+            ZVOpenSegment sheetSeg("sheet");
+            sheet.SetSegmentKey(sheetSeg.Key());
+            ZVOpenSegment instSeg("instance");
+            inst->SetModelKeys(instSeg.Key(), instSeg.Key());
+            db.SetUserIndex(26, ZVGUserValue::Int(inst->GenerateKey(false)));
+        }
+        for (ZVLine* l : {across, left, right}) l->AddToDrawInst(inst, false, false, false);
+        sheetLevel = store().create<ZVLevel>(nullptr, "Sheet", 2, true, true, true);
+        ASSERT_EQ(sheet.AddLevel(sheetLevel), 0);
+        ASSERT_EQ(sheet.SetActiveLevel(sheetLevel), 0);
+        sheet.SetActiveInstance(inst);
+        doc->SetLayoutMode(true);
+        doc->SetActiveLayout(&sheet);
+        (void)ZVWinApp::PutSetting(ZVWinApp::GetSettingSectionKey("Break", true), "GroupOption", 0, 0);
+        doc->PurgeUndo(true);
+        count = level->entities().size();
+    }
+    void TearDown() override {
+        doc->SetActiveLayout(nullptr);
+        doc->SetLayoutMode(false);
+        TrimBreak::TearDown();
+    }
+    bool ModelWhole() const {
+        return (across->GetWorldStart() - ZVCoord(6, -9, 0)).Magnitude() < 1e-9 &&
+               (across->GetWorldEnd() - ZVCoord(10, -9, 0)).Magnitude() < 1e-9;
+    }
+
+    ZVLine* across = nullptr;
+    ZVLine* left = nullptr;
+    ZVLine* right = nullptr;
+    ZVDrawInst* inst = nullptr;
+    ZVLayout sheet;
+    ZVLevel* sheetLevel = nullptr;
+    std::size_t count = 0;
+};
+
+TEST_F(TrimBreakInView, ATrimInAViewTrimsThatViewOnly) {
+    struct Case {
+        const char* name;
+        std::string script;
+        bool trimStart, trimEnd;  // of `across` in the view
+        double startT, endT;
+    };
+    const Case cases[] = {
+        {"trim entity, kept where picked", "command 41186\nclick active 9.5 -9 0\nclick active 9 -9.5 0\n", true,
+         false, 0.75, 1},
+        {"trim double, kept between", "command 41188\nclick active 8 -9 0\nclick active 7 -9.5 0\nclick active 9 -9.5 0\n",
+         true, true, 0.25, 0.75},
+        {"divide acts as double", "command 41191\nclick active 8 -9 0\nclick active 7 -9.5 0\nclick active 9 -9.5 0\n",
+         true, true, 0.25, 0.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->Clear();
+        Play(c.script + "escape\n");
+        Player()->Play(core);
+        EXPECT_EQ(Player()->Error(), "");
+        for (const auto& box : boxes->Shown()) ADD_FAILURE() << box.text;
+        EXPECT_TRUE(ModelWhole());
+        EXPECT_EQ(level->entities().size(), count);
+        EXPECT_TRUE(sheetLevel->entities().empty());
+        const auto t = inst->FindTrim(across);
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(t->trimStart, c.trimStart);
+        EXPECT_EQ(t->trimEnd, c.trimEnd);
+        if (c.trimStart) EXPECT_NEAR(t->startT, c.startT, 1e-9);
+        if (c.trimEnd) EXPECT_NEAR(t->endT, c.endT, 1e-9);
+        EXPECT_FALSE(inst->FindTrim(left).has_value());
+        EXPECT_EQ(UndoSteps(), 1);
+        EXPECT_FALSE(inst->FindTrim(across).has_value() && inst->FindTrim(across)->trimStart);
+    }
+}
+
+TEST_F(TrimBreakInView, EveryBreakPickedInAViewIsRefused) {
+    const std::string inView = "click active 8 -9 0\n";
+    const std::string more = "click active 7 -9.5 0\nclick active 9 -9.5 0\n";
+    const unsigned ids[] = {41202, 41203, 41204, 41206, 41207};
+    for (const unsigned id : ids) {
+        SCOPED_TRACE(id);
+        boxes->Clear();
+        Play("command " + std::to_string(id) + "\n" + inView + more + "escape\n");
+        Player()->Play(core);
+        EXPECT_EQ(Player()->Error(), "");
+        ASSERT_FALSE(boxes->Shown().empty());
+        EXPECT_EQ(boxes->Shown().front().text, ZVWinApp::LoadString(ZVTrimBreakCommands::kBreakInView));
+        EXPECT_TRUE(ModelWhole());
+        EXPECT_EQ(level->entities().size(), count);
+        EXPECT_FALSE(inst->FindTrim(across).has_value());
+        EXPECT_EQ(UndoSteps(), 0);
+    }
+    // Break multiple: the boundary first, then the entity in the view.
+    boxes->Clear();
+    Play("command 41205\nclick active 7 -9.5 0\n" + inView + "escape\n");
+    Player()->Play(core);
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(boxes->Shown().front().text, ZVWinApp::LoadString(ZVTrimBreakCommands::kBreakInView));
+    EXPECT_TRUE(ModelWhole());
+    EXPECT_EQ(UndoSteps(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Trim double on polylines with one boundary picked twice: each pick names the crossing near it,
+// so the cut runs between two different crossings. The shared polyline (1, -2), (3, -4), (5, -2)
+// is crossed by y = -3 at (2, -3) and (4, -3); a closed square by y = -1 on its two upright sides.
+TEST_F(TrimBreak, TrimDoubleCutsAPolylineBetweenTheTwoCrossingsOfOneBoundary) {
+    AddLine(ZVCoord(0, -3, 0), ZVCoord(6, -3, 0));
+    AddLine(ZVCoord(-10, -1, 0), ZVCoord(-6, -1, 0));
+    auto* square = Add(store().create<ZVPolyline>(
+        nullptr, ZVEntityAttrib(), std::vector<ZVCoord>{{-9.5, -2, 0}, {-6.5, -2, 0}, {-6.5, 0.5, 0}, {-9.5, 0.5, 0}},
+        true, false));
+    doc->PurgeUndo(true);
+    auto* open = As<ZVPolyline>(Role::Polyline);
+    struct Case {
+        const char* name;
+        ZVPolyline* polyline;
+        std::string picks;  // the polyline, then the boundary twice
+        std::vector<ZVCoord> kept;
+    };
+    const Case cases[] = {
+        {"open, the middle picked", open, "click active 3.5 -3.5 0\nclick active 0.5 -3 0\nclick active 5.5 -3 0\n",
+         {{2, -3, 0}, {3, -4, 0}, {4, -3, 0}}},
+        {"closed, the bottom picked", square,
+         "click active -8 -2 0\nclick active -9.8 -1 0\nclick active -6.2 -1 0\n",
+         {{-9.5, -1, 0}, {-9.5, -2, 0}, {-6.5, -2, 0}, {-6.5, -1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->Clear();
+        const std::vector<ZVCoord> was = c.polyline->GetPoints();
+        const bool wasClosed = c.polyline->IsClosed();
+        Play("command 41188\n" + c.picks + "escape\n");
+        Player()->Play(core);
+        EXPECT_EQ(Player()->Error(), "");
+        for (const auto& box : boxes->Shown()) ADD_FAILURE() << box.text;
+        std::vector<ZVCoord> got;
+        c.polyline->GetWorldPoints(got);
+        EXPECT_FALSE(c.polyline->IsClosed());
+        std::string text;
+        for (const ZVCoord& p : got) text += " (" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ")";
+        ASSERT_EQ(got.size(), c.kept.size()) << text;
+        auto matches = [&](bool reversed) {
+            for (std::size_t i = 0; i < got.size(); ++i)
+                if ((got[reversed ? got.size() - 1 - i : i] - c.kept[i]).Magnitude() > 1e-9) return false;
+            return true;
+        };
+        EXPECT_TRUE(matches(false) || matches(true)) << text;
+        EXPECT_EQ(UndoSteps(), 1);
+        EXPECT_EQ(c.polyline->GetPoints().size(), was.size());
+        EXPECT_EQ(c.polyline->IsClosed(), wasClosed);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerFaces.h"
+#include "modeller/ZVModellerMassProps.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVStdioFile.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -191,6 +193,46 @@ TEST_F(ZVSolidMassTest, ASolidWithoutABodyShowsItsMessageAndTheTotalOnlyGetsItsL
     FillMassProperties(total);
     EXPECT_EQ(total.name, ZVWinApp::LoadString(V::kTotalLabel));
     EXPECT_EQ(boxes->Shown().size(), 1u);
+}
+
+// The record keeps the smaller of the accuracies its volume and its area were measured to, and an
+// open body the area's own; each is what the modeller reports for that body, within the accuracy
+// asked for.
+TEST_F(ZVSolidMassTest, TheRecordKeepsTheSmallerOfTheTwoAccuracies) {
+    using Props = ZVModellerMassProps;
+    const auto cylinder = ZVModellerPrimitives::Cylinder(ZVCoord(1, 2, 3), ZVCoord(1, 1, 0), 4.0, 7.0);
+    const auto box = ZVModellerPrimitives::Box(ZVCoord(1, 2, 3), 10, 20, 30);
+    ASSERT_TRUE(cylinder.ok() && box.ok());
+    const auto faces = ZVModellerFaces::Faces(*cylinder);
+    ASSERT_TRUE(faces.ok());
+    struct Case {
+        const char* name;
+        ZVModellerShape body;
+        bool closed;
+    };
+    const Case cases[] = {{"a slanted cylinder", *cylinder, true}, {"a box", *box, true},
+                          {"the cylinder's curved face", (*faces)[0], false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto area = Props::SurfaceArea(c.body);
+        ASSERT_TRUE(area.ok());
+        double want = area->accuracy;
+        if (c.closed) {
+            const auto bounds = Props::BodyBox(c.body);
+            ASSERT_TRUE(bounds.ok());
+            const auto volume = Props::VolumeProperties(c.body, (bounds->low + bounds->high) * 0.5,
+                                                        Props::ProjectionNormal(*bounds));
+            ASSERT_TRUE(volume.ok());
+            want = std::min(volume->accuracy, area->accuracy);
+        }
+        V r;
+        r.entity = Solid(c.body);
+        FillMassProperties(r);
+        EXPECT_EQ(r.hasVolume, c.closed);
+        EXPECT_EQ(r.accuracy, want);
+        EXPECT_GE(r.accuracy, 0.0);
+        EXPECT_LE(r.accuracy, Props::kRequestedAccuracy);
+    }
 }
 
 }  // namespace

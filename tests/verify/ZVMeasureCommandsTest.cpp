@@ -386,3 +386,29 @@ TEST_F(MeasureTest, PanelCommandsMeasureAProfileForEachWidthAndRefuseWidthsOutOf
     EXPECT_NEAR(v[4], 20, 1e-9);
     EXPECT_NEAR(v[5], w / 2, 1e-9) << "the profile's own width: two panels";
 }
+
+// A rectangle without its top makes no closed profile (each panel line crosses it once): each width
+// entered is told 10425 and asked again, and nothing is shown, for the area and the second moments.
+TEST_F(MeasureTest, PanelCommandsTellAnOpenProfileAndAskTheWidthAgain) {
+    const ZVCoord a(20, 20, 0), b(30, 20, 0), c(30, 24, 0), d(20, 24, 0);
+    for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{d, a}}) AddLine(p, q);
+    const std::string select = "click active 25 20 0\nclick active 30 22 0\nclick active 20 22 0\naccept\n";
+    struct Case {
+        unsigned id;
+        std::string reference;
+    };
+    const Case cases[] = {{41895, ""}, {41898, "click active 20 20 0\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        boxes->Clear();
+        const std::size_t had = reports.Count();
+        Run("command " + std::to_string(c.id) + "\n" + select + c.reference +
+            "answer 3\nanswer 5\nbackup\nbackup\nbackup\n");
+        EXPECT_EQ(Player()->Error(), "");
+        const std::string open = ZVWinApp::LoadString(ZVVerifyCommands::kOpenProfile);
+        std::vector<std::string> shown;
+        for (const auto& box : boxes->Shown()) shown.push_back(box.text);
+        EXPECT_EQ(shown, (std::vector<std::string>{open, open}));
+        EXPECT_EQ(reports.Count(), had);
+    }
+}

@@ -622,3 +622,49 @@ TEST_F(XFormDriverTest, AStoppedCopyOfASolidLeavesNoModellerState) {
     EXPECT_EQ(All<ZVSolid>().size(), 1u);
     EXPECT_EQ(UndoSteps(*doc), 0);
 }
+
+// A copy run of a solid and a dimension tells once (884) that dimensions are copied only where the
+// dimension settings allow (a free dimension is not, unless dimensions are free); the copies are
+// one modeller state and one undo step either way.
+TEST_F(XFormDriverTest, ASolidAndADimensionCopiedTellOnceInOneStateAndOneStep) {
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 10, 10, 10);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc->InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    ZVWinApp::s_nDimAssociativity = 2;
+    auto* dim = Add(store().create<ZVLinearDim>(ZVDimAttrib(), ZVMatrix(), zv_string("10"), 0, 1.0,
+                                                ZVCoord(5, -3, 0), ZVRefLine({0, 0, 0}, {10, 0, 0})));
+    doc->PurgeUndo(true);
+    struct Case {
+        int associativity;
+        std::vector<std::string> told;
+        std::size_t dimCopies;
+    };
+    const Case cases[] = {
+        {0, {ZVWinApp::LoadString(ZVXFormDriver::kDimCopyMessage)}, 0},
+        {2, {}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.associativity);
+        ZVWinApp::s_nDimAssociativity = c.associativity;
+        boxes->Clear();
+        const std::string stateBefore = doc->GetSolids().GetAcisStateName();
+        const std::size_t before = Entities().size();
+        std::vector<ZVEntity*> selection{solid, dim}, made;
+        ASSERT_EQ(ZVXFormDriver::RunXForm(controller, ZVS::CopyCmd, ZVS::Rigid, selection,
+                                          {Move(20, 0, 0), Move(40, 0, 0), Move(60, 0, 0)}, 0, nullptr, &made),
+                  0);
+        std::vector<std::string> shown;
+        for (const auto& b : boxes->Shown()) shown.push_back(b.text);
+        EXPECT_EQ(shown, c.told);
+        EXPECT_EQ(made.size(), 3 + c.dimCopies);
+        EXPECT_EQ(All<ZVSolid>().size(), 4u);
+        EXPECT_EQ(All<ZVLinearDim>().size(), 1 + c.dimCopies);
+        EXPECT_EQ(Entities().size(), before + 3 + c.dimCopies);
+        EXPECT_EQ(doc->GetSolids().GetAcisStateName().rfind("Copy", 0), 0u) << doc->GetSolids().GetAcisStateName();
+        EXPECT_EQ(UndoSteps(*doc), 1);
+        EXPECT_EQ(doc->GetSolids().GetAcisStateName(), stateBefore) << "one modeller state taken back";
+        EXPECT_EQ(Entities().size(), before);
+    }
+    ZVWinApp::s_nDimAssociativity = 0;
+}
