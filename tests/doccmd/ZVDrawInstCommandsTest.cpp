@@ -217,6 +217,8 @@ TEST_F(DrawInstCommands, AnEntityBlankedInOneViewStaysInTheOtherAndComesBack) {
 
 TEST_F(DrawInstCommands, APointOfAViewLinesUpWithAnotherPoint) {
     // P (-8, 6), Q (4.8, -0.8) of the right view at (4, 0), the placement S (8, -6).
+    // The view only slides: horizontally Q ends at P's height (y 6) under S, vertically at P's x (-8)
+    // level with S, and an angle of 0 aligns as horizontally.
     struct Case {
         unsigned id;
         std::string angle;

@@ -19,6 +19,7 @@
 #include "tests/support/ZVPartFixture.h"
 
 #include <deque>
+#include <regex>
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_F(LayoutControl, WithoutLayoutsApplyMakesTheFirstOneWithItsLevel) {
     auto m = Model(&transaction);
     EXPECT_EQ(m->Current(), nullptr);
     ASSERT_EQ(m->Names().size(), 1u);
-    EXPECT_EQ(m->Name().rfind("Layout ", 0), 0u) << m->Name();
+    EXPECT_TRUE(std::regex_match(m->Name(), std::regex("Layout [1-9][0-9]*"))) << m->Name();
     EXPECT_TRUE(m->Pending());
     EXPECT_FALSE(m->CopyDeleteEnabled()) << "nothing to copy or delete before the first apply";
     EXPECT_EQ(m->PaperIndex(), 1);

@@ -1679,6 +1679,41 @@ TEST_F(ZVDrawInstTest, HiddenLinesOfASolidGoToItsEdgeEntities) {
     }
 }
 
+// The links that tie a body's faces and edges to their entities while lines are collected stay out of
+// the solid's attributes: after a computation on the spot or on the workers, in either path, no place
+// of the body carries "ZVLIVEENT".
+TEST_F(ZVDrawInstTest, AComputationLeavesNoLiveEntityLinksOnTheBody) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc().InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    ZVHiddenLineService& service = ZVHiddenLineService::Get();
+    for (const bool precise : {false, true})
+        for (const bool queued : {false, true}) {
+            SCOPED_TRACE(std::string(precise ? "precise" : "graphics") + (queued ? ", queued" : ", on the spot"));
+            ZVDrawInst* view = View();
+            ASSERT_TRUE(view->add_level(model));
+            ASSERT_EQ(view->SetRendering(3), 0);
+            view->SetPHLV5(precise);
+            view->SetPHLV5Display(precise);
+            if (queued) {
+                service.SetQueuedHook([] {});
+                service.Refresh(*view);
+                EXPECT_TRUE(view->IsHiddenLinePending());
+                EXPECT_TRUE(service.Wait(*view));
+                service.SetQueuedHook({});
+            } else {
+                ASSERT_TRUE(view->ComputeHiddenLine(false));
+            }
+            EXPECT_NE(view->hlr_list_size(), 0u);
+            const ZVModellerAttribTable* table = solid->GetAttributes();
+            if (!table) continue;
+            for (const auto& [place, attributes] : table->Places())
+                EXPECT_FALSE(attributes.contains("ZVLIVEENT")) << "key " << place.key;
+        }
+}
+
 // Results hold while the view's inputs stay as they were and the database has not moved on; a change
 // to what the view shows makes them go stale and recompute.
 TEST_F(ZVDrawInstTest, HiddenLineResultsAreReusedUntilTheViewChanges) {
