@@ -677,6 +677,20 @@ TEST_F(DrawInstCommands, ViewsAlreadyDrawnFollowNewChangedAndDeletedModelEntitie
     lacks("elsewhere", "(0.1 0.9 0)");
 }
 
+// An entity made beside a model level but never added to the part (as a pasted copy the paste
+// refuses) goes away without remembering the part of its parent: that part may close before the
+// entity is forgotten for good, and forgetting it then told the closed part.
+TEST_F(DrawInstCommands, AnEntityNeverAddedGoesAwayWithoutRememberingItsParentsPart) {
+    ZVLine* stray = store().create<ZVLine>(level, ZVEntityAttrib(), ZVCoord(0.3, 0.3, 0), ZVCoord(0.6, 0.3, 0));
+    ASSERT_EQ(stray->CachedDocumentContext(), nullptr);
+    ASSERT_NE(stray->Parent(), nullptr);
+    const std::size_t before = left->DisplayMapSize();
+    g_forget(stray);
+    doc->NoteState(true);
+    EXPECT_EQ(stray->CachedDocumentContext(), nullptr);  // a ghost until the undo step is dropped
+    EXPECT_EQ(left->DisplayMapSize(), before);
+}
+
 // A view in hidden-line rendering whose model changes while the sheet is shown asks for its lines
 // again once the change is over; a change the view does not show runs no job.
 TEST_F(DrawInstCommands, AHiddenLineViewComputesAgainWhenItsModelChanges) {

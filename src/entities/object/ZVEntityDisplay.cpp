@@ -42,11 +42,14 @@ namespace {
 // drawn again (a view copies what the entity's display holds).
 const ZVEntity* s_updating = nullptr;
 
-// The views of the part's shown sheet that draw the model; none for an entity of a sheet.
-std::vector<ZVDrawInst*> ModelViews(const ZVEntity& e) {
+// The views of the part's shown sheet that draw the model; none for an entity of a sheet. `lookUp`
+// false: only the part the entity was added to (an entity going away must not look up, and so
+// remember, the part of its parent: a copy never added anywhere would keep a part that closes
+// before the copy is forgotten).
+std::vector<ZVDrawInst*> ModelViews(const ZVEntity& e, bool lookUp = true) {
     std::vector<ZVDrawInst*> instances;
-    ZVDocumentContext* doc = e.GetDocumentContext();
-    if (!doc || e.GetLayout()) return instances;
+    ZVDocumentContext* doc = lookUp ? e.GetDocumentContext() : e.CachedDocumentContext();
+    if (!doc || doc->IsDestroying() || e.GetLayout()) return instances;
     doc->GetActiveLayoutInstances(instances);
     return instances;
 }
@@ -68,7 +71,7 @@ void ZVEntity::OnUpdate() {
 }
 
 void ZVEntity::OnDestroy() {
-    const std::vector<ZVDrawInst*> views = ModelViews(*this);
+    const std::vector<ZVDrawInst*> views = ModelViews(*this, false);
     ZVBase::OnDestroy();
     for (ZVDrawInst* instance : views) ZVDrawInstView::Of(instance)->ModelEntityGone(this);
 }
