@@ -5,12 +5,19 @@
 #include "macro/detail/ZVMLInterpreterRun.h"
 #include "services/ZVHost.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVNamedFolders.h"
 #include "services/ZVWinApp.h"
 
 #include <cctype>
 #include <cstring>
 
 namespace {
+
+// Why the folder cannot become the support (or user-data) folder; "" when it can.
+std::string FolderProblem(const std::string& path, bool userData) {
+    ZVNamedFolders* folders = ZVWinApp::Folders();
+    return folders ? folders->BaseFolderProblem(path, userData) : std::string("no folders are set up");
+}
 
 bool SameName(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
@@ -36,9 +43,11 @@ void ZVMLInterpreter::Run::DoSetBaseFolder(std::string_view args) {
     ReadArgs(args, 1, 1);
     const std::string folder = Text(0);
     const bool support = std::strcmp(keyword_, "ZV_SET_SUPPORT_PATH") == 0;
+    const std::string problem = FolderProblem(folder, !support);
+    if (!problem.empty()) Fail(Which(0) + ": \"" + folder + "\" cannot be used: " + problem);
     if (!MayMoveLoadFolder(support ? "support folder" : "user-data folder", folder)) return;
     const int set = support ? ZVWinApp::SetSupportPath(folder) : ZVWinApp::SetUserDataPath(folder);
-    if (set == -1) Fail(Which(0) + ": the folder is empty");
+    if (set == -1) Fail(Which(0) + ": \"" + folder + "\" cannot be used");
 }
 
 // zv_set_path "name", "folder".

@@ -8,6 +8,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +127,23 @@ bool ZVNamedFolders::SetBase(const char* name, const std::string& path, const st
     for (ZVRegisteredPath& p : paths_)
         if (p.base == base) p.lastUsed.clear();
     return true;
+}
+
+std::string ZVNamedFolders::BaseFolderProblem(const std::string& path, bool userData) const {
+    const std::string trimmed = QString::fromStdString(path).trimmed().toStdString();
+    if (trimmed.empty()) return "no folder is given";
+    const std::string folder = Resolve(programFolder_, trimmed);
+    if (folder == (userData ? GetUserDataPath() : GetSupportPath())) return {};
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        if (errno == ELOOP) return "the path runs into a loop of links";
+        if (errno == ENOENT || errno == ENOTDIR) return "the folder does not exist";
+        return std::string("the folder cannot be reached (") + std::strerror(errno) + ")";
+    }
+    if (!S_ISDIR(info.st_mode)) return "it is a file, not a folder";
+    if (::access(folder.c_str(), R_OK | X_OK) != 0) return "the folder cannot be read";
+    if (userData && ::access(folder.c_str(), W_OK) != 0) return "the folder cannot be written";
+    return {};
 }
 
 std::string ZVNamedFolders::GetSupportPath() const {

@@ -38,6 +38,11 @@ public:
     int SetSupportPath(const std::string& path);  // -1 for an empty path
     std::string GetUserDataPath() const;
     int SetUserDataPath(const std::string& path);  // -1 for an empty path
+    // Why `path` (relative to the program folder) cannot become the support folder, or with
+    // `userData` the user-data folder; "" when it can. It must be an existing folder, reached
+    // without a loop of links, that can be read (the support folder: the installed one is
+    // read-only) or written (the user-data folder). The folder in use is always accepted again.
+    std::string BaseFolderProblem(const std::string& path, bool userData) const;
 
     // Last-used folders: an empty name means the user-data folder; a registered name its record.
     std::string GetLastUsedPath(const std::string& name) const;

@@ -187,11 +187,15 @@ int ZVWinApp::SetPath(const std::string& name, const std::optional<std::string>&
 std::string ZVWinApp::GetPathDisplayText(const std::string& name) {
     return Folders() ? Folders()->GetPathDisplayText(name) : std::string();
 }
+// The user's (or a macro's) choice of base folder: -1, with nothing stored, when the folders find
+// fault with it (ZVNamedFolders::BaseFolderProblem). Start-up and tests set the folders directly.
 int ZVWinApp::SetSupportPath(const std::string& path) {
-    return Folders() ? Folders()->SetSupportPath(path) : -1;
+    if (!Folders() || !Folders()->BaseFolderProblem(path, false).empty()) return -1;
+    return Folders()->SetSupportPath(path);
 }
 int ZVWinApp::SetUserDataPath(const std::string& path) {
-    return Folders() ? Folders()->SetUserDataPath(path) : -1;
+    if (!Folders() || !Folders()->BaseFolderProblem(path, true).empty()) return -1;
+    return Folders()->SetUserDataPath(path);
 }
 std::string ZVWinApp::GetSupportPath() {
     return Folders() ? Folders()->GetSupportPath() : std::string();

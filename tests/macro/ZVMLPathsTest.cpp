@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -24,6 +26,8 @@ protected:
         EXPECT_EQ(folders->RegisterPath("Macro", ZVRegisteredPath::UserData, "Macros", "./Macro"), 0);
         EXPECT_EQ(folders->RegisterPath("Languages", ZVRegisteredPath::Support, "Languages", "./Lang"), 0);
         host.folders = std::move(folders);
+        for (const char* sub : {"/support", "/data", "/zv", "/new \"data\""})
+            std::filesystem::create_directories(root + sub);
     }
     // "" when the run ended well, else "line: reason".
     std::string Run(const std::string& text) {
@@ -77,16 +81,21 @@ TEST_F(ZVMLPathsTest, LoadFoldersMoveOnlyWhenSomebodySaysYes) {
         std::string languages;  // the "Languages" folder afterwards
     };
     const std::string support = root + "/support", languages = root + "/support/Lang";
+    std::ofstream(root + "/a file") << "x";
     const Case cases[] = {
-        {"support, yes", true, ZVID::Yes, "zv_set_support_path \"/opt/zv\"", "", "/opt/zv", "/opt/zv/Lang"},
-        {"support, no", true, ZVID::No, "zv_set_support_path \"/opt/zv\"", "", support, languages},
-        {"support, nobody", false, 0, "zv_set_support_path \"/opt/zv\"", "2: ", support, languages},
+        {"support, yes", true, ZVID::Yes, "zv_set_support_path \"" + root + "/zv\"", "", root + "/zv", root + "/zv/Lang"},
+        {"support, no", true, ZVID::No, "zv_set_support_path \"" + root + "/zv\"", "", support, languages},
+        {"support, nobody", false, 0, "zv_set_support_path \"" + root + "/zv\"", "2: ", support, languages},
         {"languages, nobody", false, 0, "zv_set_path \"languages\", \"/opt/lang\"", "2: ", support,
          languages},
         {"languages, yes", true, ZVID::Yes, "zv_set_path \"Languages\", \"/opt/lang\"", "", support,
          "/opt/lang"},
         {"unknown name", false, 0, "zv_set_path \"Nope\", \"/opt/x\"", "2: ", support, languages},
-        {"empty user-data folder", true, ZVID::Yes, "zv_set_userdata_path \"\"", "2: ", support, languages},
+        {"empty user-data folder", true, 0, "zv_set_userdata_path \"\"", "2: ", support, languages},
+        {"missing support folder, refused before asking", true, 0,
+         "zv_set_support_path \"" + root + "/missing\"", "2: ", support, languages},
+        {"user-data folder that is a file", true, 0, "zv_set_userdata_path \"" + root + "/a file\"", "2: ",
+         support, languages},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

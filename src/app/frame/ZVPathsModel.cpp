@@ -6,6 +6,12 @@
 
 namespace {
 
+// Why the folder cannot become the support (or user-data) folder; "" when it can.
+std::string FolderProblem(const std::string& path, bool userData) {
+    ZVNamedFolders* folders = ZVWinApp::Folders();
+    return folders ? folders->BaseFolderProblem(path, userData) : std::string("no folders are set up");
+}
+
 constexpr const char* kSection = "Paths";
 // Read back when "Paths" holds no value of that name: no folder can be named so.
 constexpr const char* kAbsent = "\x1f";
@@ -53,18 +59,29 @@ void ZVPathsModel::RefreshNamed() {
 }
 
 bool ZVPathsModel::EditFolder(std::size_t row, const std::string& text) {
+    refusal.clear();
     if (row >= rows.size()) return false;
     if (row >= 2 || text == rows[row].opening) {
         rows[row].folder = text;
         return true;
     }
-    if (row == 0 && ZVWinApp::SetUserDataPath(rows[1].folder) == -1) return false;
+    // Checked before anything is applied, so that a refused folder leaves every setting as it was.
+    refusal = FolderProblem(text, row == 1);
+    if (!refusal.empty()) return false;
+    if (row == 0 && ZVWinApp::SetUserDataPath(rows[1].folder) == -1) {
+        refusal = "the user-data folder \"" + rows[1].folder + "\" cannot be kept: " +
+                  FolderProblem(rows[1].folder, true);
+        return false;
+    }
     // Named rows the user edited are kept first; the others keep their settings, so that a relative
     // one follows the new base folder.
     for (std::size_t i = 2; i < rows.size(); ++i)
         if (rows[i].folder != Resolved(rows[i].name)) (void)ZVWinApp::SetPath(rows[i].name, rows[i].folder);
     const int set = row == 0 ? ZVWinApp::SetSupportPath(text) : ZVWinApp::SetUserDataPath(text);
-    if (set == -1) return false;
+    if (set == -1) {
+        refusal = FolderProblem(text, row == 1);
+        return false;
+    }
     rows[row].folder = text;
     if (row == 0) rows[1].folder = ZVWinApp::GetUserDataPath();
     RefreshNamed();

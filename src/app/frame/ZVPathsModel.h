@@ -32,7 +32,8 @@ public:
     // text and apply it later. A new support or user-data folder is applied now, together with the
     // user-data folder shown (for a new support folder) and the named rows the user changed; the
     // other named settings stay as stored, so that relative ones follow. Refused (the cell goes
-    // back) when the application refuses the folder.
+    // back), with nothing applied and the reason in `refusal`, when the application refuses the
+    // folder: missing, a file, behind a loop of links, or (user data) not writable.
     bool EditFolder(std::size_t row, const std::string& text);
     // False, with nothing applied, when the support or user-data row is empty.
     bool Apply() override;
@@ -41,6 +42,7 @@ public:
     void Cancel();
 
     std::vector<Row> rows;
+    std::string refusal;  // why the last refused edit was refused
 
 private:
     void RefreshNamed();

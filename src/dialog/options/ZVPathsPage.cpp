@@ -2,6 +2,7 @@
 
 #include "dialog/dialogs/ZVToolsOptionsSheet.h"
 #include "dialog/trees/ZVPathsTree.h"
+#include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
 #include <QHeaderView>
@@ -36,6 +37,10 @@ void ZVPathsPage::BuildControls() {
         Model().SetModified(true);
         const bool kept = Paths().EditFolder(static_cast<std::size_t>(row), text.toStdString());
         ShowFolders();
+        if (!kept && !Paths().refusal.empty())
+            (void)ZVWinApp::DoMessageBox(
+                "The folder \"" + text.trimmed().toStdString() + "\" cannot be used: " + Paths().refusal + ".",
+                ZVMB::OK | ZVMB::IconWarning);
         return kept;
     });
 }

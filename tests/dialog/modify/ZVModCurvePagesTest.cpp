@@ -292,6 +292,31 @@ TEST_F(ModPointListPagesTest, TheLinePagePicksAnEndThatFollowsTheCursor) {
     wait.onWait = nullptr;
 }
 
+// A line deleted while one of its ends is picked: the pick ends the sheet as Cancel would, every
+// change of the sheet is taken back and nothing is recorded.
+TEST_F(ModPointListPagesTest, ALineDeletedDuringAPickEndsTheSheetWithCancel) {
+    bool deleted = false;
+    wait.onWait = [this, &deleted] {
+        if (deleted || !LineA()) return;
+        deleted = true;
+        ZVEntity* line = LineA();
+        ASSERT_TRUE(doc->GetDatabase()->OnDelete(line));
+        g_forget(line);
+    };
+    StartRecording();
+    Play("command " + std::to_string(ZVAttribCommands::kEditEntity) + "\n" + kPickLineA +
+         "sheet ok end.x=9 pickEnd=press\nmove active 6 2 0\nclick active 7 1 0\n");
+    Player()->Play(core);
+    wait.onWait = nullptr;
+    EXPECT_NE(Player()->Error().find("sheet: no sheet is open"), std::string::npos)
+        << "the sheet ended at the pick, before its OK: " << Player()->Error();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(Recorded().find("MODIFYENT"), std::string::npos) << "nothing recorded";
+    ExpectAt(LineA(), {0, 0, 0}, {4, 4, 0});
+    EXPECT_FALSE(doc->Undo()) << "the sheet's changes, the deletion with them, were taken back";
+    EXPECT_EQ(core.RunningCommands(), 0u);
+}
+
 // A polyline's vertex chosen by number, typed or picked, with the closed flag: one undo step whose
 // MODIFYENT replays; a statement with a value too few stops the macro.
 TEST_F(ModPointListPagesTest, ThePolylinePageEditsAVertexByNumberAndReplays) {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 class ZVPathsPageTest : public ZVHeadlessFixture {
@@ -27,6 +29,7 @@ protected:
         EXPECT_EQ(folders->SetUserDataPath(root + "/data"), 0);
         EXPECT_EQ(folders->RegisterPath("Macro", ZVRegisteredPath::UserData, "Macros", "./Macro"), 0);
         host.folders = std::move(folders);
+        std::filesystem::create_directories(root + "/moved");
         number = ZVPathsPage::Register();
     }
     ~ZVPathsPageTest() override { ZVToolsOptionsSheet::UnregisterPage(number); }
@@ -75,6 +78,12 @@ TEST_F(ZVPathsPageTest, CancelAfterEditsLeavesTheStoredValues) {
         Type(tree, 1, "  ", Qt::Key_Return);
         EXPECT_EQ(tree.topLevelItem(1)->text(1).toStdString(), root + "/moved")
             << "refused: the cell goes back";
+        boxes->Clear();
+        Type(tree, 1, QString::fromStdString(root + "/nowhere"), Qt::Key_Return);
+        EXPECT_EQ(tree.topLevelItem(1)->text(1).toStdString(), root + "/moved") << "a missing folder goes back";
+        EXPECT_EQ(ZVWinApp::GetUserDataPath(), root + "/moved");
+        ASSERT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_NE(boxes->Shown()[0].text.find("does not exist"), std::string::npos) << boxes->Shown()[0].text;
         sheet.reject();
     }
     EXPECT_EQ(Stored("UserData"), userData);
