@@ -457,10 +457,6 @@ public:
 private:
     // The face's render options, made when it has none; null outside a store.
     ZVRenderOptions* MakeRenderOptions();
-    // The faces' facets change: the undo step carries the change, and the next update tells the
-    // segments whether the solid is now shaded while picking.
-    void backup_rendered();
-    void UpdateSelectRendering() const;
     // The face's own display subsegment's name in its parent segment.
     std::string OwnSegmentName() const;
     // The points and triangles of the shell: the facets, or without them a mesh made for this
