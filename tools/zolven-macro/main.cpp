@@ -44,6 +44,7 @@
 // other entities is an error (status 1).
 //   zolven-macro select SCRIPT.txt --macro FILE.zml --record OUT.zml --picture OUT.png
 //                [--prompt TEXT]
+#include "base/ZVBeforeExit.h"
 #include "app/startup/ZVApplication.h"
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
@@ -923,6 +924,7 @@ int RunSelect(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ZVBeforeExit::Guard stopWorkers;  // the hidden-line workers stop before the exit
     Arguments args;
     std::vector<Setting> settings;
     if (const auto wrong = TakeSettings(argc, argv, settings))

@@ -1,5 +1,6 @@
 // The desktop's thumbnailer of design files: writes the preview picture stored in a design file as
 // a PNG. Usage: kUsage below.
+#include "base/ZVBeforeExit.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "tools/common/ZVToolCommandLine.h"
 
@@ -19,6 +20,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ZVBeforeExit::Guard stopWorkers;  // the hidden-line workers stop before the exit
     ZVToolCommandLine line("zolven-thumbnailer", kUsage);
     if (!line.Parse(argc, argv, 1, {{"--size", 1, "-s"}})) return line.Finish();
     if (line.Words().size() != 2) return line.Wrong("give one design file and one picture file");

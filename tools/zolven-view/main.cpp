@@ -6,6 +6,7 @@
 // when the settings choose it (Misc\GraphicsType 2), with the world triad at the lower left, the
 // construction-plane triad at the upper right and a default light that follows the camera. With
 // --screenshot the window is grabbed after its first paint into FILE.png and the program ends.
+#include "base/ZVBeforeExit.h"
 #include "app/startup/ZVApplication.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "display/HBaseModel.h"
@@ -76,6 +77,7 @@ const ZVGPoint kUp{0, 0, 1};
 
 int main(int argc, char** argv)
 {
+    const ZVBeforeExit::Guard stopWorkers;  // the hidden-line workers stop before the exit
     Arguments args;
     if (const std::optional<int> status = Parse(argc, argv, args)) return *status;
     int qtArgc = 1;

@@ -1,5 +1,6 @@
 // The program with its window: start-up with the splash window and the main window, Qt's event loop,
 // then the main window's close and shut-down. Usage: kUsage below.
+#include "base/ZVBeforeExit.h"
 #include "app/startup/ZVApplication.h"
 #include "app/documents/ZVDocumentStartup.h"
 #include "app/documents/ZVFileCommands.h"
@@ -59,6 +60,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ZVBeforeExit::Guard stopWorkers;  // the hidden-line workers stop before the exit
     ZVToolCommandLine line("zolven", kUsage);
     if (!line.Parse(argc, argv, 1, {{"--print", 1}, {"--print-to", 2}})) return line.Finish();
     if (line.Words().size() > 1) return line.Wrong("only one file can be opened");

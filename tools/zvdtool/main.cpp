@@ -2,6 +2,7 @@
 // lists a file's storages and streams, dumps a part's record, variables, model (its references
 // loaded from where the file is) and the file's property sets, compares the parts of two files,
 // and saves with backups and auto-save versions.
+#include "base/ZVBeforeExit.h"
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/startup/ZVHeadlessHost.h"
@@ -250,6 +251,7 @@ int Save(ZVHeadlessHost& host, const std::string& path, const ZVToolCommandLine&
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ZVBeforeExit::Guard stopWorkers;  // the hidden-line workers stop before the exit
     ZVToolCommandLine line("zvdtool", kUsage);
     // The command comes first; only save takes options.
     const bool hasCommand = argc >= 2 && argv[1][0] != '-';

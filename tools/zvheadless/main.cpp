@@ -1,5 +1,6 @@
 // The program without a window: runs start-up, shows what it found, optionally records a short
 // macro, and shuts down. Usage: kUsage below.
+#include "base/ZVBeforeExit.h"
 #include "app/startup/ZVApplication.h"
 #include "extension/ZVXRegistry.h"
 #include "services/ZVHeadlessMessageBoxes.h"
@@ -27,6 +28,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ZVBeforeExit::Guard stopWorkers;  // the hidden-line workers stop before the exit
     ZVToolCommandLine line("zvheadless", kUsage);
     if (!line.Parse(argc, argv, 1, {{"--record", 1}, {"--print", 1, "-p"}, {"--print-to", 2, "-pt"}}))
         return line.Finish();

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "base/ZVBeforeExit.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
 #include "modeller/ZVHiddenLinePool.h"
@@ -19,8 +20,12 @@ ZVHiddenLineService::ZVHiddenLineService() = default;
 ZVHiddenLineService::~ZVHiddenLineService() = default;
 
 ZVHiddenLinePool& ZVHiddenLineService::Pool() {
-    if (!pool_)
+    if (!pool_) {
         pool_ = std::make_unique<ZVHiddenLinePool>(threads_ > 0 ? threads_ : ZVHiddenLinePool::DefaultThreadCount());
+        // A job still running when the program ends is inside the kernel, whose static objects
+        // the exit destroys before this service: the workers stop (jobs cancelled) while main ends.
+        ZVBeforeExit::Add([this] { pool_.reset(); });
+    }
     return *pool_;
 }
 
