@@ -228,6 +228,9 @@ struct ZVHiddenLineJob::Impl {
         std::vector<const CopiedBody*> solids;
         for (const CopiedBody& b : bodies)
             if (!b.faces.IsNull()) solids.push_back(&b);
+        // Nothing to sample when every body has faces (the usual case): the faces' intersectors are
+        // costly to build.
+        if (solids.size() == bodies.size()) return solids;
         const double tol = ZVModellerTolerance::SPAresabs();
         std::vector<std::unique_ptr<IntCurvesFace_ShapeIntersector>> hiders;
         for (const CopiedBody* b : solids) {
@@ -339,14 +342,17 @@ ZVModellerOutcome ZVHiddenLineJob::Add(const Body& body) {
         BRep_Builder builder;
         TopoDS_Compound faces;
         builder.MakeCompound(faces);
-        bool anyFace = false;
+        bool anyFace = false, everyFace = true;
         for (int f = 1; f <= maps.faces.Extent(); ++f) {
             const TopoDS_Shape copied = copier.ModifiedShape(maps.faces(f));
             copy.faceKeys.Bind(copied, f);
             TopLoc_Location loc;
             const Geom_Surface* surface = BRep_Tool::Surface(TopoDS::Face(copied), loc).get();
             copy.faceBySurface.emplace(surface, CopiedBody::Placed{loc, f});
-            if (At(body.faceFlags, f) & kNoHiddenLines) continue;
+            if (At(body.faceFlags, f) & kNoHiddenLines) {
+                everyFace = false;
+                continue;
+            }
             builder.Add(faces, copied);
             anyFace = true;
         }
@@ -359,8 +365,16 @@ ZVModellerOutcome ZVHiddenLineJob::Add(const Body& body) {
             if (!curve.IsNull()) copy.edgeByCurve.emplace(curve.get(), CopiedBody::Placed{loc, e});
         }
         if (maps.faces.Extent() > 0) {
-            if (anyFace) copy.faces = faces;
             TopExp::MapShapesAndAncestors(copy.all, TopAbs_EDGE, TopAbs_FACE, copy.edgeFaces);
+            // A body whose faces all take part, with no loose edges, goes in whole: its closed shells
+            // tell the hidden-line tools which faces look away, and those hide nothing.
+            bool looseEdge = false;
+            for (int e = 1; e <= copy.edgeFaces.Extent() && !looseEdge; ++e)
+                looseEdge = copy.edgeFaces(e).IsEmpty();
+            if (everyFace && !looseEdge)
+                copy.faces = copy.all;
+            else if (anyFace)
+                copy.faces = faces;
         }
         impl_->bodies.push_back(std::move(copy));
         return {};
