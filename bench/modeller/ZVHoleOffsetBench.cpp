@@ -2,19 +2,16 @@
 // face's radius, its chain of faces, the offset with its check and the images of the rebuilt faces)
 // against the kernel's offset alone with the same distances on the same faces. Both report the
 // volume they end with, so the results read beside the times.
+#include "bench/modeller/ZVBenchHolePlate.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerFaceAnalysis.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerSolidOps.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
-#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffset_MakeOffset.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <GProp_GProps.hxx>
-#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 
@@ -27,23 +24,8 @@ namespace {
 
 constexpr double kNewRadius = 1.5;
 
-ZVModellerShape Plate() {
-    TopTools_ListOfShape args, tools;
-    args.Append(BRepPrimAPI_MakeBox(100, 100, 10).Shape());
-    for (int i = 0; i < 10; ++i)
-        for (int j = 0; j < 10; ++j)
-            tools.Append(
-                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5 + 10 * i, 5 + 10 * j, -1), gp_Dir(0, 0, 1)), 2, 12)
-                    .Shape());
-    BRepAlgoAPI_Cut cut;
-    cut.SetArguments(args);
-    cut.SetTools(tools);
-    cut.Build();
-    return ZVModellerShapeAccess::Wrap(cut.Shape());
-}
-
 const ZVModellerShape& SharedPlate() {
-    static const ZVModellerShape plate = Plate();
+    static const ZVModellerShape plate = ZVBenchHolePlate(100, 10, 10, 2);
     return plate;
 }
 

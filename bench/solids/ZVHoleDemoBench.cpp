@@ -4,15 +4,13 @@
 // state (Ours), against BRepOffset_MakeOffset alone with the same offset on the same face (KernelAlone).
 // Both report the volume they end with; the ratio of the times is to stay at most 1.3. The part is put
 // back (undo, untimed) between runs.
+#include "bench/modeller/ZVBenchHolePlate.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
 #include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerFaces.h"
-#include "modeller/ZVModellerPrimitives.h"
 #include "modeller/ZVModellerSolidOps.h"
-#include "modeller/ZVModellerWires.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 #include "services/ZVSolidsSettings.h"
 #include "solids/ZVLocalOps.h"
@@ -32,16 +30,6 @@ namespace {
 
 constexpr double kNewRadius = 3.0;
 
-ZVModellerShape Plate() {
-    std::vector<ZVModellerShape> profiles;
-    profiles.push_back(*ZVModellerWires::Make({{0, 0, 0}, {200, 0, 0}, {200, 200, 0}, {0, 200, 0}, {0, 0, 0}}));
-    for (int i = 0; i < 10; ++i)
-        for (int j = 0; j < 10; ++j)
-            profiles.push_back(*ZVModellerEdgeMaker::Ellipse({10.0 + 20 * i, 10.0 + 20 * j, 0}, {0, 0, 1},
-                                                             {4, 0, 0}, 1.0, 0.0, 0.0));
-    return *ZVModellerPrimitives::Prism(profiles, {0, 0, 20});
-}
-
 // The first curved face: one hole's wall.
 int HoleKey(const ZVModellerShape& body) {
     for (int key = 1; key <= ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace); ++key) {
@@ -60,7 +48,7 @@ void Ours(benchmark::State& state) {
     settings.bAlwaysFacet = always ? 1 : 0;
     ZVPartDoc doc;
     if (doc.GetActiveLevel(true) == nullptr) return state.SkipWithError("no level");
-    ZVSolid* solid = doc.InsertBody(Plate());
+    ZVSolid* solid = doc.InsertBody(ZVBenchHolePlate());
     if (solid == nullptr) return state.SkipWithError("the plate was not entered");
     doc.NoteState(true);
     const int key = HoleKey(solid->GetBody(true));
@@ -83,7 +71,7 @@ void Ours(benchmark::State& state) {
 }
 
 void KernelAlone(benchmark::State& state) {
-    const ZVModellerShape plate = Plate();
+    const ZVModellerShape plate = ZVBenchHolePlate();
     const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(plate);
     const TopoDS_Face face =
         TopoDS::Face(ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(plate, ZVSubShapeKind::kFace, HoleKey(plate))));

@@ -35,6 +35,7 @@
 // (ComputeHiddenLine with the cache, mapped_ms) against computing them again at scale 2
 // (recompute_ms). Checked: the moved lines' lengths equal the recomputed ones within 1e-6 of the
 // scaled plate's size.
+#include "bench/modeller/ZVBenchHolePlate.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
@@ -42,9 +43,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "modeller/ZVGeomConvert.h"
 #include "modeller/ZVHiddenLinePool.h"
-#include "modeller/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerPrimitives.h"
-#include "modeller/ZVModellerWires.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 #include "platform/objstore/ZVStore.h"
 
@@ -67,7 +66,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <numbers>
@@ -84,18 +82,6 @@ constexpr double kPlateSize = 200.0;
 // Line lengths of two computations agree within this part of the plate's size.
 constexpr double kLengthTolerance = 1e-6;
 
-ZVModellerShape Plate() {
-    std::vector<ZVModellerShape> profiles;
-    profiles.push_back(*ZVModellerWires::Make({{0, 0, 0}, {200, 0, 0}, {200, 200, 0}, {0, 200, 0}, {0, 0, 0}}));
-    for (int i = 0; i < 10; ++i)
-        for (int j = 0; j < 10; ++j)
-            profiles.push_back(*ZVModellerEdgeMaker::Ellipse({10.0 + 20 * i, 10.0 + 20 * j, 0}, {0, 0, 1},
-                                                             {4, 0, 0}, 1.0, 0.0, 0.0));
-    auto plate = ZVModellerPrimitives::Prism(profiles, {0, 0, 20});
-    if (!plate.ok()) std::fprintf(stderr, "plate: %s\n", plate.outcome().ReportText().c_str());
-    return *plate;
-}
-
 // The four views as matrices from the model into each view's coordinates (each row is where a model
 // axis goes), handed to the views as orientations.
 std::vector<ZVMatrix> Views() {
@@ -110,7 +96,7 @@ std::vector<ZVMatrix> Views() {
 // The plate as a solid of a part, on a level of its own, and the four views of that level with hidden
 // lines shown, precise or on the triangulation.
 struct PlateScene {
-    ZVModellerShape plate = Plate();
+    ZVModellerShape plate = ZVBenchHolePlate();
     std::unique_ptr<ZVPartDoc> doc = std::make_unique<ZVPartDoc>();
     ZVLevel* level = nullptr;
     ZVSolid* solid = nullptr;

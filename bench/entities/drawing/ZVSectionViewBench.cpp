@@ -11,14 +11,12 @@
 // Targets: ours_over_peer at most 1.5, recut_over_cut at most 1.1.
 // Checked: the cut faces' area agrees on both sides (ours from the hatch of our borders, drawn at a
 // fine spacing after the timing; the peer's from the faces of its commons that lie on the planes).
+#include "bench/modeller/ZVBenchHolePlate.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVHatch.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerPrimitives.h"
-#include "modeller/ZVModellerWires.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 #include "platform/objstore/ZVStore.h"
 
@@ -42,7 +40,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <set>
 #include <vector>
 
@@ -51,19 +48,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-ZVModellerShape Plate() {
-    std::vector<ZVModellerShape> profiles;
-    profiles.push_back(
-        *ZVModellerWires::Make({{0, 0, 0}, {200, 0, 0}, {200, 200, 0}, {0, 200, 0}, {0, 0, 0}}));
-    for (int i = 0; i < 10; ++i)
-        for (int j = 0; j < 10; ++j)
-            profiles.push_back(*ZVModellerEdgeMaker::Ellipse({10.0 + 20 * i, 10.0 + 20 * j, 0}, {0, 0, 1},
-                                                             {4, 0, 0}, 1.0, 0.0, 0.0));
-    auto plate = ZVModellerPrimitives::Prism(profiles, {0, 0, 20});
-    if (!plate.ok()) std::fprintf(stderr, "plate: %s\n", plate.outcome().ReportText().c_str());
-    return *plate;
 }
 
 // The line's positions with its first segment at x = `a` and its second at x = `a` + 20.
@@ -134,7 +118,7 @@ double OurArea(ZVSectionView& view, const std::vector<ZVSolid*>& solids) {
 }
 
 void BM_SectionOfAPlate(benchmark::State& state) {
-    const ZVModellerShape plate = Plate();
+    const ZVModellerShape plate = ZVBenchHolePlate();
     ZVPartDoc doc;
     ZVLevel* level = doc.GetActiveLevel(true);
     ZVSolid* solid = doc.InsertBody(plate);

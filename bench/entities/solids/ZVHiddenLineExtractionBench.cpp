@@ -10,14 +10,12 @@
 // view lies end to end with the outlines of its diagonal neighbours); sight lines cast towards the viewer
 // from that line all meet the plate (ZVHiddenLinesTruthTest), so the counts differ by that one piece and
 // the benchmark says so.
+#include "bench/modeller/ZVBenchHolePlate.h"
 #include "core/ZVModellerTolerance.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVHiddenLineExtraction.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerPrimitives.h"
-#include "modeller/ZVModellerWires.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 #include "platform/objstore/ZVStore.h"
 
@@ -43,18 +41,6 @@ double Ms(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-ZVModellerShape Plate() {
-    std::vector<ZVModellerShape> profiles;
-    profiles.push_back(*ZVModellerWires::Make({{0, 0, 0}, {200, 0, 0}, {200, 200, 0}, {0, 200, 0}, {0, 0, 0}}));
-    for (int i = 0; i < 10; ++i)
-        for (int j = 0; j < 10; ++j)
-            profiles.push_back(*ZVModellerEdgeMaker::Ellipse({10.0 + 20 * i, 10.0 + 20 * j, 0}, {0, 0, 1},
-                                                             {4, 0, 0}, 1.0, 0.0, 0.0));
-    auto plate = ZVModellerPrimitives::Prism(profiles, {0, 0, 20});
-    if (!plate.ok()) std::fprintf(stderr, "plate: %s\n", plate.outcome().ReportText().c_str());
-    return *plate;
-}
-
 // Edges of the compounds longer than the coincident distance.
 int Pieces(std::initializer_list<TopoDS_Shape> compounds) {
     int count = 0;
@@ -69,7 +55,7 @@ int Pieces(std::initializer_list<TopoDS_Shape> compounds) {
 }
 
 void BM_PlateAlongOneOneOne(benchmark::State& state) {
-    const ZVModellerShape plate = Plate();
+    const ZVModellerShape plate = ZVBenchHolePlate();
     ZVPartDoc doc;
     ZVLevel* level = doc.GetActiveLevel(true);
     ZVSolid* solid = level ? doc.InsertBody(plate) : nullptr;
