@@ -17,6 +17,7 @@
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
 #include "platform/objstore/ZVStore.h"
+#include "select/ZVPick.h"
 #include "entities/document/ZVDatabase.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -84,6 +85,8 @@ Events SelectSolids(ZVPartDoc& doc, ZVDrawInst* inst, unsigned prompt, std::vect
         {
             ZVSystemMask mask;
             for (ZVMaskTypes type : kSolidMasks) (void)mask.AddEntity(type);
+            // A window that catches only other kinds of entity says that no solid was selected.
+            ZVRefusedSelectionMessage refused(T::kNoSolids);
             r = doc.GenSel(Command::Text(prompt).c_str(), chosen);
         }
         if (r == EvBackup || ZVCommandChain::Ends(r)) return r;
