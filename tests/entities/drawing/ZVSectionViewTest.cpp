@@ -12,6 +12,7 @@
 #include "entities/drawing/ZVSectionCutScope.h"
 #include "entities/drawing/ZVSectionGapPoints.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/object/ZVActiveDocument.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/settings/ZVTextAttrib.h"
 #include "entities/solids/ZVSolid.h"
@@ -521,6 +522,36 @@ TEST_F(ZVSectionViewTest, NotesTakeTheActiveAttributesTheSecondTwiceAsHigh) {
     view->SetText1("");
     view->SetText2("");
     EXPECT_FALSE(view->HasNotes());
+}
+
+// A view that is in no part yet takes the note settings of the part the user works in (the second
+// note twice as high); with no such part, the built-in ones.
+ZVDocumentContext* g_activeForTest = nullptr;
+
+TEST_F(ZVSectionViewTest, NotesOfAViewInNoPartTakeTheActivePartsSettings) {
+    ZVNoteAttrib active;
+    doc().HandleNoteAttrib(active, nullptr);
+    active.height = 0.17;
+    doc().SetNoteAttrib(active);
+    const auto make = [&] {
+        auto* view = store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+        EXPECT_EQ(view->GetDocumentContext(), nullptr);
+        view->SetText1("SECTION");
+        view->SetText2("A-A");
+        return view;
+    };
+    g_activeForTest = &doc();
+    ZVActiveDocument::SetSource([] { return g_activeForTest; });
+    ZVSectionView* view = make();
+    ZVActiveDocument::SetSource(nullptr);
+    ASSERT_NE(view->GetFirstNote(), nullptr);
+    ASSERT_NE(view->GetSecondNote(), nullptr);
+    EXPECT_DOUBLE_EQ(view->GetFirstNote()->GetHeight(), 0.17);
+    EXPECT_DOUBLE_EQ(view->GetSecondNote()->GetHeight(), 0.34);
+
+    ZVSectionView* alone = make();
+    ASSERT_NE(alone->GetFirstNote(), nullptr);
+    EXPECT_DOUBLE_EQ(alone->GetFirstNote()->GetHeight(), ZVNoteAttrib().height);
 }
 
 // The title notes are drawn with the view on its sheet: those it had when the sheet was drawn, and
