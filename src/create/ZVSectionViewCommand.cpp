@@ -412,6 +412,14 @@ Events Pass(Command& cmd, bool lineCommand) {
                 ++step;
                 continue;
             }
+            // The line's own attributes: what its page left open comes from the active settings.
+            {
+                ZVEntityAttrib own;
+                line->ZVEntity::GetAttrib(own);
+                const ZVEntityAttrib given = own;
+                doc.HandleAttrib(own, &given, true);
+                line->SetSubAttrib(0, own);
+            }
             if (aligned && ends == 0) {  // the first arm is done: the second one's plane point
                 ends = 1;
                 step = 6;

@@ -204,6 +204,26 @@ TEST_F(DetailingScripts, TheLinePagesLevelTakesTheLineThere) {
     for (ZVNote* note : notes) EXPECT_EQ(note->GetLevel(), active);
 }
 
+// What the line's page leaves open (colour, pen, style, width) the finished line takes from the
+// part's active settings; what it sets stays.
+TEST_F(DetailingScripts, AFinishedLineTakesTheActiveSettingsItsPageLeftOpen) {
+    ZVSectionViewCommand::Offered() = ZVSectionViewChoices();
+    ZVSectionViewCommand::s_method = 0;
+    doc->SetActiveColor(9);
+    doc->SetActiveStyle(2);
+    Run("command 41477\nsheet ok type=0 label=F showtitle=0 linecolour=-1 linepen=4 linestyle=-1\n"
+        "click active 5 0 0\nclick active 5 -20 0\nclick active 5 20 0\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVCuttingPlaneLine*> lines = Made<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 1u);
+    ZVEntityAttrib own;
+    lines[0]->GetSubAttrib(0, own);
+    EXPECT_EQ(own.basic.colour, 9) << "the active colour";
+    EXPECT_EQ(own.basic.style, 2) << "the active style";
+    EXPECT_EQ(own.basic.pen, 5) << "the page's pen";
+    EXPECT_NE(own.basic.width, ZVBasicAttrib::kUnset);
+}
+
 // The view's pages reach the section: in a model its visible edges, now plain lines, keep the pen of
 // the visible edges' page.
 TEST_F(DetailingScripts, ThePlacingSheetsViewPagesReachTheSection) {
