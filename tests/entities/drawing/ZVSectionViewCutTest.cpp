@@ -619,6 +619,28 @@ TEST_F(ZVSectionViewCutTest, ACutThatCannotBeMadeLeavesTheViewAsItWas) {
     EXPECT_TRUE(view->IsRecutPending());
     EXPECT_TRUE(view->GetAllEntities().empty());
 
+    // A view cut before whose line then collapses onto one point keeps what it showed, its hatch
+    // included, and stays to be cut again.
+    ZVCuttingPlaneLine* good = Line(1);
+    ZVSectionView* cut = View(good, {solid});
+    {
+        ZVSectionFlagScope creating(g_bCreatingSectionView, true);
+        ASSERT_EQ(cut->CutSolids(nullptr, false), 0);
+    }
+    std::set<std::uint32_t> shown;
+    for (ZVEntity* e : cut->GetAllEntities()) shown.insert(e->GetID());
+    ASSERT_FALSE(shown.empty());
+    ZVHatch* hatch = cut->GetHatch(solid);
+    ASSERT_NE(hatch, nullptr);
+    for (unsigned k = 0; k < 3; ++k) good->SetCoord(k, ZVCoord(5, 0, 0));
+    cut->SetRecutPending(true);
+    EXPECT_EQ(cut->CutSolids(nullptr, false), 29);
+    std::set<std::uint32_t> after;
+    for (ZVEntity* e : cut->GetAllEntities()) after.insert(e->GetID());
+    EXPECT_EQ(after, shown);
+    EXPECT_EQ(cut->GetHatch(solid), hatch);
+    EXPECT_TRUE(cut->IsRecutPending());
+
     // A view without any solid goes; one that names a solid without a body stays.
     ZVSectionView* empty = View(Line(1), {});
     const std::uint32_t id = empty->GetID();
