@@ -17,6 +17,7 @@
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
 #include "platform/objstore/ZVStore.h"
+#include "select/ZVPick.h"
 #include "entities/document/ZVDatabase.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -84,6 +85,8 @@ Events SelectSolids(ZVPartDoc& doc, ZVDrawInst* inst, unsigned prompt, std::vect
         {
             ZVSystemMask mask;
             for (ZVMaskTypes type : kSolidMasks) (void)mask.AddEntity(type);
+            // A window that catches only other kinds of entity says that no solid was selected.
+            ZVRefusedSelectionMessage refused(T::kNoSolids);
             r = doc.GenSel(Command::Text(prompt).c_str(), chosen);
         }
         if (r == EvBackup || ZVCommandChain::Ends(r)) return r;
@@ -408,6 +411,14 @@ Events Pass(Command& cmd, bool lineCommand) {
             if (step != 10) {
                 ++step;
                 continue;
+            }
+            // The line's own attributes: what its page left open comes from the active settings.
+            {
+                ZVEntityAttrib own;
+                line->ZVEntity::GetAttrib(own);
+                const ZVEntityAttrib given = own;
+                doc.HandleAttrib(own, &given, true);
+                line->SetSubAttrib(0, own);
             }
             if (aligned && ends == 0) {  // the first arm is done: the second one's plane point
                 ends = 1;

@@ -161,7 +161,7 @@ Events ZVGenSel::SelSmart(ZVPartDoc& doc, const char* prompt, const char* second
                     HPoint corners[2] = {downWindow, {}};
                     frame->GetLastPick(corners[1]);
                     if (SelWindowEnt(doc, kWindowInside, downView, corners, set, flags, ZVS::SelToggle) != 0)
-                        WarnNoEntityFound();
+                        WarnNothingTaken(LastAreaCaughtEntities());
                     band.Stop();
                 } else if (down) {
                     zv_ptr<ZVEntity> picked;

@@ -102,3 +102,24 @@ void HighlightEntities(zv_ptr_set<ZVEntity>& set, bool highlight, bool unselecta
 void UnhighlightEntities(zv_ptr_set<ZVEntity>& set, bool unhighlight, bool selectable, bool update);
 // Message 672 (silenceable under "DontWarn"\"Selection"), or a beep when silenced.
 void WarnNoEntityFound();
+
+// While one lives, a window or polygon that caught entities of which the selection could take none
+// (the command's mask let none of them through) shows message `id` with the stop icon instead of
+// 672, so that the user learns what the command wants. Scopes nest; the newest one speaks.
+class ZVRefusedSelectionMessage {
+public:
+    explicit ZVRefusedSelectionMessage(unsigned id);
+    ~ZVRefusedSelectionMessage();
+    ZVRefusedSelectionMessage(const ZVRefusedSelectionMessage&) = delete;
+    ZVRefusedSelectionMessage& operator=(const ZVRefusedSelectionMessage&) = delete;
+    // The message in force, 0 for none.
+    static unsigned Current();
+
+private:
+    unsigned previous_;
+};
+// What a window or polygon that took nothing says: the refused-selection message in force when the
+// area `caught` entities, otherwise WarnNoEntityFound.
+void WarnNothingTaken(bool caught);
+// Whether the last window or polygon selection caught any entity before the selection's filters.
+bool LastAreaCaughtEntities();

@@ -92,3 +92,27 @@ void WarnNoEntityFound() {
     }
     (void)ZVWinApp::DontWarnMessageBox("Selection", kNothingFound, ZVMB::OK | ZVMB::IconError);
 }
+
+namespace {
+unsigned s_refusedMessage = 0;
+}  // namespace
+
+ZVRefusedSelectionMessage::ZVRefusedSelectionMessage(unsigned id) : previous_(s_refusedMessage) {
+    s_refusedMessage = id;
+}
+
+ZVRefusedSelectionMessage::~ZVRefusedSelectionMessage() {
+    s_refusedMessage = previous_;
+}
+
+unsigned ZVRefusedSelectionMessage::Current() {
+    return s_refusedMessage;
+}
+
+void WarnNothingTaken(bool caught) {
+    if (caught && s_refusedMessage != 0) {
+        (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, s_refusedMessage);
+        return;
+    }
+    WarnNoEntityFound();
+}

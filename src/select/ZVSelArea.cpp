@@ -48,6 +48,8 @@ constexpr unsigned long kWindowButtons = 0x17FF;   // items 1-11, back-up and es
 constexpr unsigned long kPolygonButtons = 0x100F;  // items 1-4, back-up and escape
 constexpr unsigned long kAllButtons = 0x1007;      // items 1-3, back-up and escape
 constexpr int kNothing = 33;
+// Whether the last area selection's picks hit anything, before the selection's filters.
+bool s_areaCaught = false;
 constexpr int kCancelled = 14;
 constexpr int kNotServed = 55;
 
@@ -181,6 +183,7 @@ private:
     }
     void Run(zv_ptr_set<ZVEntity>& into, bool highlight = false) {
         const std::vector<ZVGPickHit> hits = ZVDisplayDB::Get().Pick(view_.GetViewKey(), query_);
+        if (!hits.empty()) s_areaCaught = true;
         const unsigned long flags = highlight ? flags_ | ZVSel::kHighlight : flags_;
         if (!hits.empty())
             (void)CollectHoopsSelection(into, &doc_, hits, flags, layout_, active_, ZVS::SelAdd, nullptr);
@@ -223,7 +226,7 @@ Events AreaMethod(ZVPartDoc& doc, ZVMainFrameCore& frame, Ask ask, Select select
             for (std::size_t i = 0; ok && i < points.size(); ++i)
                 ok = ActiveToWindow(doc, *view, points[i], window[i]);
             if (ok && select(mode, view, window) == 0) return EvNone;
-            WarnNoEntityFound();
+            WarnNothingTaken(ok && LastAreaCaughtEntities());
             continue;
         }
         if (e >= EvMenu1 && e <= EvMenu4) {
@@ -236,6 +239,10 @@ Events AreaMethod(ZVPartDoc& doc, ZVMainFrameCore& frame, Ask ask, Select select
 }
 
 }  // namespace
+
+bool LastAreaCaughtEntities() {
+    return s_areaCaught;
+}
 
 Events ZVGenSel::SelWindow(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& set, unsigned long flags,
                            ZVS::SelSetOperation op) {
@@ -278,6 +285,7 @@ Events ZVGenSel::SelPolygon(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEnt
 
 int ZVGenSel::SelWindowEnt(ZVPartDoc& doc, int mode, ZVPartView* view, const HPoint* corners,
                            zv_ptr_set<ZVEntity>& set, unsigned long flags, ZVS::SelSetOperation op) {
+    s_areaCaught = false;
     if (!corners) return kNothing;
     const float x0 = std::min(corners[0].x, corners[1].x), x1 = std::max(corners[0].x, corners[1].x);
     const float y0 = std::min(corners[0].y, corners[1].y), y1 = std::max(corners[0].y, corners[1].y);
@@ -287,6 +295,7 @@ int ZVGenSel::SelWindowEnt(ZVPartDoc& doc, int mode, ZVPartView* view, const HPo
 
 int ZVGenSel::SelPolygonEnt(ZVPartDoc& doc, int mode, ZVPartView* view, int count, const HPoint* points,
                             zv_ptr_set<ZVEntity>& set, unsigned long flags, ZVS::SelSetOperation op) {
+    s_areaCaught = false;
     if (mode < 1 || mode > 5 || count <= 0 || !points) return kNothing;
     const auto* core = dynamic_cast<const ZVPartViewCore*>(view);
     if (!core || core->GetViewKey() == 0) return kNothing;

@@ -473,8 +473,22 @@ TEST_F(SectionViewCommands, ASelectionWithoutSolidsIsRefusedAndAskedAgain) {
         "menu 3\nmenu 1\nclick active 4 -21 0\nclick active 6 21 0\naccept\n" + kSectionWindow + "escape\n");
     EXPECT_TRUE(BuiltOf<ZVSectionView>().empty()) << "escaped at the placement";
     EXPECT_EQ(BuiltOf<ZVCuttingPlaneLine>().size(), 1u) << "the line stays";
-    // The solids mask leaves the selection nothing: it says so and the prompt asks again.
-    EXPECT_EQ(host.boxes.Shown().size(), 1u);
+    // The solids mask leaves the selection nothing: it says that no solid was selected, and the
+    // prompt asks again.
+    ASSERT_EQ(host.boxes.Shown().size(), 1u);
+    EXPECT_EQ(host.boxes.Shown()[0].text, "No solid was selected.");
+    EXPECT_EQ(host.boxes.Shown()[0].type & ZVMB::IconError, ZVMB::IconError);
+}
+
+// A window that catches nothing at all still says that nothing was found there.
+TEST_F(SectionViewCommands, AnEmptyWindowAtTheSolidsPromptFindsNothing) {
+    Box();
+    choices.showTitle = false;
+    answers = {1};
+    Run(std::string("command 41488\n") + kLine +
+        "menu 3\nmenu 1\nclick active 40 40 0\nclick active 50 50 0\naccept\n" + kSectionWindow + "escape\n");
+    ASSERT_EQ(host.boxes.Shown().size(), 1u);
+    EXPECT_EQ(host.boxes.Shown()[0].text, ZVWinApp::LoadString(672));
 }
 
 // While the other solids are asked for, the solids chosen for cutting cannot be picked: a window
@@ -489,15 +503,34 @@ TEST_F(SectionViewCommands, TheOtherSolidsPromptTakesNoSolidChosenForCutting) {
     choices.showTitle = false;
     choices.selectOthers = true;
     answers = {1};
+    // How the cut box looks and behaves while the other solids are asked for.
+    struct Seen {
+        bool highlighted, selectable;
+        unsigned colour;
+    };
+    std::vector<Seen> seen;
+    host.onBox = [&](const ZVMessageBoxRequest&) {
+        seen.push_back({box->IsHighlighted(), box->IsSelectableFlagSet(), box->GetCurrentHighlightColor()});
+    };
     Run(std::string("command 41488\n") + kLine + kSectionWindow + kSectionWindow +
         "menu 3\nmenu 1\nclick active -1 -1 0\nclick active 11 31 0\naccept\nclick active 30 0 0\n");
     EXPECT_EQ(Player()->Error(), "");
+    host.onBox = nullptr;
     // The window around the cut box alone finds nothing it may take, and the prompt asks again.
-    EXPECT_EQ(host.boxes.Shown().size(), 1u);
+    ASSERT_EQ(host.boxes.Shown().size(), 1u);
+    EXPECT_EQ(host.boxes.Shown()[0].text, "No solid was selected.");
+    // Meanwhile the cut box showed in the locked colour and could not be picked; afterwards it is
+    // as it was, and the other box was never touched.
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].highlighted);
+    EXPECT_EQ(seen[0].colour, 66u);
+    EXPECT_FALSE(seen[0].selectable);
+    EXPECT_FALSE(box->IsHighlighted());
+    EXPECT_TRUE(box->IsSelectableFlagSet());
+    EXPECT_FALSE(other->IsHighlighted());
+    EXPECT_TRUE(other->IsSelectableFlagSet());
     // In a model the view ends as model entities: one hatch, the cut box's; the other box is
     // shown whole beside it.
-    (void)box;
-    (void)other;
     EXPECT_TRUE(BuiltOf<ZVSectionView>().empty());
     EXPECT_EQ(BuiltOf<ZVHatch>().size(), 1u);
 }

@@ -109,6 +109,16 @@ TEST_F(ZVSectionSheetWindowTest, TheSheetShowsThePlatesViewTheLineThroughItAndIt
         EXPECT_GT(noteLow.x(), 0.0) << std::string(note->GetText());
         EXPECT_LT(noteHigh.x(), sheet->GetPaperXSize()) << std::string(note->GetText());
     }
+    // "SECTION" to the left of "A-A", a character of the first apart, their bottoms level.
+    {
+        const ZVNote* first = section->GetFirstNote();
+        const ZVNote* second = section->GetSecondNote();
+        ZVCoord low1, high1, low2, high2;
+        ASSERT_EQ(first->BBox(low1, high1, nullptr, nullptr), 0);
+        ASSERT_EQ(second->BBox(low2, high2, nullptr, nullptr), 0);
+        EXPECT_NEAR(low2.x() - high1.x(), first->GetHeight() * first->GetAspect(), 1e-6);
+        EXPECT_NEAR(low1.y(), low2.y(), 1e-6);
+    }
 
     part->LoadLayout(sheet);
     ASSERT_TRUE(part->InLayoutMode());

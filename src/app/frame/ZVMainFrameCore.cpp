@@ -5,6 +5,7 @@
 #include "app/frame/ZVConvBarInterface.h"
 #include "app/frame/ZVFrameWindow.h"
 #include "app/frame/ZVWaitSource.h"
+#include "entities/object/ZVActiveDocument.h"
 #include "entities/document/ZVController.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
@@ -25,6 +26,7 @@ ZVPartDoc* GetActivePartDoc() {
 ZVMainFrameCore::ZVMainFrameCore(ZVFrameWindow& window) : window_(window), previous_(g_frame) {
     g_frame = this;
     ZVPartDocPtr::SetActiveResolver(&GetActivePartDoc);
+    ZVActiveDocument::SetSource([]() -> ZVDocumentContext* { return GetActivePartDoc(); });
     ZVPartDoc::SetCommandPoster(&PostAppCommand);
     // A negative length is damaged: the default, which has a bar.
     hasHistoryBar_ = ZVWinApp::GetSetting("Misc", "HistoryBarLen", 16) != 0;
@@ -40,6 +42,7 @@ ZVMainFrameCore::~ZVMainFrameCore() {
     }
     if (!g_frame) {
         ZVPartDocPtr::SetActiveResolver(nullptr);
+        ZVActiveDocument::SetSource(nullptr);
         ZVPartDoc::SetCommandPoster(nullptr);
     }
 }

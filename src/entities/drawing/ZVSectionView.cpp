@@ -7,6 +7,7 @@
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
+#include "entities/object/ZVActiveDocument.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/drawing/ZVSectionViewRules.h"
@@ -460,7 +461,9 @@ void ZVSectionView::SetNoteText(g_ptr<ZVNote>& note, const std::string& text, co
     if (attrib) {
         a = *attrib;
     } else {
+        // A view not yet in a part takes the settings of the part the user works in.
         const ZVDocumentContext* doc = GetDocumentContext();
+        if (doc == nullptr) doc = ZVActiveDocument::Get();
         if (doc) (void)doc->GetActiveNoteAttrib(a);
         if (doubled) a.height *= 2.0;
     }

@@ -272,18 +272,33 @@ Events ZVSectionView::CutSolids(ZVCoord* centreOut, bool flatten) {
     ZVCoord pivot = line->GetCoord(0);
     line->ToWorld(pivot);
     const bool aligned = line->GetType() == ZVCuttingPlaneLine::Aligned;
-    std::vector<PlaneWork> planeWork;
-    for (int i = 0; i < n; ++i) {
-        unsigned char use1 = 0, use2 = 0;
+    struct Segment {
+        ZVSectionViewRules::SegmentEnds ends;
         ZVCoord p1, p2, normal;
         double angle = 0.0;
-        if (line->GetPlaneData(i, use1, p1, use2, p2, normal, angle) != 0) continue;
-        if ((p2 - p1).Magnitude() <= kCoincident || !(normal.Magnitude() > kCoincident)) continue;
+    };
+    std::vector<Segment> segments(static_cast<std::size_t>(std::max(n, 0)));
+    std::vector<ZVSectionViewRules::SegmentEnds> ends;
+    for (int i = 0; i < n; ++i) {
+        Segment& s = segments[static_cast<std::size_t>(i)];
+        s.ends.cut = line->GetPlaneData(i, s.ends.use1, s.p1, s.ends.use2, s.p2, s.normal, s.angle) == 0 &&
+                     (s.p2 - s.p1).Magnitude() > kCoincident && s.normal.Magnitude() > kCoincident &&
+                     // A segment of an aligned line whose turn is not a number cannot be brought into
+                     // the first plane: it is passed over like a degenerate one.
+                     (!aligned || std::isfinite(s.angle));
+        ends.push_back(s.ends);
+    }
+    ZVSectionViewRules::OpenJointsWithoutNeighbour(ends);
+    std::vector<PlaneWork> planeWork;
+    for (int i = 0; i < n; ++i) {
+        const Segment& s = segments[static_cast<std::size_t>(i)];
+        if (!s.ends.cut) continue;
+        const unsigned char use1 = ends[static_cast<std::size_t>(i)].use1;
+        const unsigned char use2 = ends[static_cast<std::size_t>(i)].use2;
+        const ZVCoord &p1 = s.p1, &p2 = s.p2, &normal = s.normal;
+        const double angle = s.angle;
         std::optional<ZVMatrix> turn;
         if (aligned) {
-            // A segment whose turn is not a number cannot be brought into the first plane: it is
-            // passed over like a degenerate one.
-            if (!std::isfinite(angle)) continue;
             if (std::fabs(angle) > kAlignedTurn) {
                 ZVMatrix m;
                 m.Translate(-pivot);
@@ -631,6 +646,11 @@ void ZVSectionView::CloseGaps(std::vector<ZVEntity*>* made) {
                 for (const auto& m :
                      ZVSectionViewRules::MatchAcrossPlanes(combined, first, p1, p2, 0.01 * inch,
                                                            ZVModellerTolerance::SPAresabs()))
+                    closeLine(combined[m.first].point, combined[m.second].point,
+                              combinedOwners[m.first].entity, combinedOwners[m.first].plane);
+                // A solid that only one of the two planes cut: its face ends at the joint.
+                for (const auto& m : ZVSectionViewRules::MatchAtLoneJoints(combined, first, p1, p2,
+                                                                           ZVModellerTolerance::SPAresabs()))
                     closeLine(combined[m.first].point, combined[m.second].point,
                               combinedOwners[m.first].entity, combinedOwners[m.first].plane);
                 for (std::size_t k = first; k < combined.size(); ++k)

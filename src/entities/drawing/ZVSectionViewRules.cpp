@@ -3,6 +3,7 @@
 #include "entities/drawing/ZVSectionViewRules.h"
 
 #include <algorithm>
+#include <set>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -240,6 +241,52 @@ std::vector<GapMatch> MatchAcrossPlanes(std::vector<GapEnd>& ends, std::size_t l
     return matches;
 }
 
+std::vector<GapMatch> MatchAtLoneJoints(std::vector<GapEnd>& ends, std::size_t later, const ZVCoord& p1,
+                                        const ZVCoord& p2, double coincident) {
+    std::vector<GapMatch> matches;
+    const ZVCoord axis = p2 - p1;
+    const double axisSquared = axis.Dot(axis);
+    if (!(axisSquared > kCoincident) || !std::isfinite(axisSquared) || !(coincident >= 0.0) ||
+        !std::isfinite(coincident))
+        return matches;
+    const auto along = [&](const ZVCoord& p) { return (p - p1).Dot(axis) / axisSquared; };
+    const double footTolerance = coincident / std::sqrt(axisSquared);
+    // The solids with open ends on each side.
+    std::set<const void*> earlier, laterSide;
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        if (!ends[i].matched) (i < later ? earlier : laterSide).insert(ends[i].solid);
+    std::vector<bool> grouped(ends.size(), false);
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        if (ends[i].matched || grouped[i]) continue;
+        const void* solid = ends[i].solid;
+        if (earlier.count(solid) && laterSide.count(solid)) continue;
+        // The open ends of this solid on the perpendicular through end i.
+        const double foot = along(ends[i].point);
+        std::vector<std::size_t> group;
+        for (std::size_t k = i; k < ends.size(); ++k)
+            if (!ends[k].matched && !grouped[k] && ends[k].solid == solid &&
+                std::fabs(along(ends[k].point) - foot) <= footTolerance) {
+                group.push_back(k);
+                grouped[k] = true;
+            }
+        if (group.size() < 2) continue;
+        // Their order along the perpendicular, measured from the first.
+        const ZVCoord base = ends[group.front()].point;
+        ZVCoord across(0, 0, 0);
+        for (std::size_t k : group)
+            if ((ends[k].point - base).Magnitude() > across.Magnitude()) across = ends[k].point - base;
+        std::stable_sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
+            return (ends[a].point - base).Dot(across) < (ends[b].point - base).Dot(across);
+        });
+        for (std::size_t g = 0; g + 1 < group.size(); g += 2) {
+            const std::size_t a = group[g], b = group[g + 1];
+            matches.push_back({(ends[a].point - ends[b].point).Magnitude(), a, b});
+            ends[a].matched = ends[b].matched = true;
+        }
+    }
+    return matches;
+}
+
 int HatchPattern(std::size_t index) {
     return static_cast<int>(index % 18) + 1;
 }
@@ -311,6 +358,26 @@ CuttingOutline MakeCuttingOutline(const ZVCoord& q1, unsigned char use1, const Z
     side(use1, bottom1, top1);
     // The second side's points start at top2 and the first side's at bottom1: no point is repeated.
     return outline;
+}
+
+void OpenJointsWithoutNeighbour(std::vector<SegmentEnds>& segments) {
+    constexpr unsigned char kCentre = 3;
+    const std::size_t n = segments.size();
+    const auto centreElsewhere = [&](std::size_t i) {
+        for (std::size_t j = 0; j < n; ++j)
+            if (j != i && segments[j].cut && (segments[j].use1 == kCentre || segments[j].use2 == kCentre))
+                return true;
+        return false;
+    };
+    std::vector<SegmentEnds> out = segments;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!segments[i].cut) continue;
+        const unsigned char u1 = segments[i].use1, u2 = segments[i].use2;
+        if (u1 != 0 && !(u1 == kCentre ? centreElsewhere(i) : i > 0 && segments[i - 1].cut)) out[i].use1 = 0;
+        if (u2 != 0 && !(u2 == kCentre ? centreElsewhere(i) : i + 1 < n && segments[i + 1].cut))
+            out[i].use2 = 0;
+    }
+    segments = std::move(out);
 }
 
 CutStart StartCut(std::size_t sectioned, std::size_t others, std::size_t copied, std::size_t failed) {

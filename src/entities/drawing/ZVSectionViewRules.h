@@ -89,6 +89,13 @@ std::vector<GapMatch> MatchPlaneEnds(std::vector<GapEnd>& ends, double resolutio
 // Ends already matched are left out.
 std::vector<GapMatch> MatchAcrossPlanes(std::vector<GapEnd>& ends, std::size_t later, const ZVCoord& p1,
                                         const ZVCoord& p2, double start, double coincident);
+// Closes a cut face at a joint where the other plane cut nothing of its solid: for a solid whose open
+// ends all lie on one side of `later`, its ends that share a perpendicular to the later segment p1-p2
+// (feet closer than `coincident`) are paired in their order along it, first with second, third with
+// fourth, as the joint's side runs in and out of the face. Ends already matched are left out; a
+// degenerate segment pairs nothing.
+std::vector<GapMatch> MatchAtLoneJoints(std::vector<GapEnd>& ends, std::size_t later, const ZVCoord& p1,
+                                        const ZVCoord& p2, double coincident);
 
 // ---- Hatch cycles ----
 // The pattern (1 to 18) and the angle offset in degrees (45, 135, 30, 60, 120, 150) of the
@@ -137,6 +144,18 @@ struct CuttingOutline {
 CuttingOutline MakeCuttingOutline(const ZVCoord& q1, unsigned char use1, const ZVCoord& q2,
                                   unsigned char use2, const ZVCoord& top, const ZVCoord& bottom, bool partial,
                                   const ZVCoord& w, double step);
+
+// The two end uses of one segment of a cutting-plane line, and whether the segment is cut at all (a
+// degenerate segment or one without a normal is passed over).
+struct SegmentEnds {
+    bool cut = true;
+    unsigned char use1 = 0, use2 = 0;
+};
+// A joint closes a segment's cut face only where the neighbouring segment is cut as well: an elbow
+// at the first end meets the segment before, one at the second end the segment after, and the centre
+// of an aligned line any other segment starting there. A joint whose neighbour is passed over is made
+// an outer end (use 0), so that the cut face keeps its side there.
+void OpenJointsWithoutNeighbour(std::vector<SegmentEnds>& segments);
 
 // ---- Starting a cut ----
 // What a cut does once it has tried to copy the bodies of the view's solids (`copied` came through,

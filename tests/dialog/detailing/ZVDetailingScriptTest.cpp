@@ -176,6 +176,54 @@ TEST_F(DetailingScripts, ThePlacingSheetsFormatsAndAttributesReachTheLineAndItsT
     }
 }
 
+// The level chosen on the line's page takes the line there (made when the part has no such level);
+// the title's notes stay on the active level. With the choice cleared the line goes to the active level.
+TEST_F(DetailingScripts, TheLinePagesLevelTakesTheLineThere) {
+    ZVSectionViewCommand::Offered() = ZVSectionViewChoices();
+    ZVSectionViewCommand::s_method = 0;
+    ZVLevel* active = doc->GetActiveLevel(false);
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(active->GetLevelNumberString(), "12");
+    Run("command 41477\nsheet ok type=0 label=F showtitle=1 title=CUT level=12\n"
+        "click active 5 0 0\nclick active 5 -20 0\nclick active 5 20 0\nclick active 30 0 0\n"
+        "sheet ok type=0 showtitle=0 level=\n"
+        "click active 8 0 0\nclick active 8 -20 0\nclick active 8 20 0\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    std::vector<ZVCuttingPlaneLine*> chosen;
+    for (ZVLevel* l : doc->GetDatabase()->level_list().elements())
+        if (l->GetLevelNumberString() == "12")
+            for (ZVEntity* e : l->entities())
+                if (auto* line = dynamic_cast<ZVCuttingPlaneLine*>(e)) chosen.push_back(line);
+    ASSERT_EQ(chosen.size(), 1u) << "the first line, on the chosen level";
+    EXPECT_EQ(chosen[0]->GetLabel(), "F");
+    const std::vector<ZVCuttingPlaneLine*> lines = Made<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 1u) << "the second, on the active level";
+    EXPECT_EQ(lines[0]->GetLabel(), "G");
+    const std::vector<ZVNote*> notes = Made<ZVNote>();
+    ASSERT_EQ(notes.size(), 2u);
+    for (ZVNote* note : notes) EXPECT_EQ(note->GetLevel(), active);
+}
+
+// What the line's page leaves open (colour, pen, style, width) the finished line takes from the
+// part's active settings; what it sets stays.
+TEST_F(DetailingScripts, AFinishedLineTakesTheActiveSettingsItsPageLeftOpen) {
+    ZVSectionViewCommand::Offered() = ZVSectionViewChoices();
+    ZVSectionViewCommand::s_method = 0;
+    doc->SetActiveColor(9);
+    doc->SetActiveStyle(2);
+    Run("command 41477\nsheet ok type=0 label=F showtitle=0 linecolour=-1 linepen=4 linestyle=-1\n"
+        "click active 5 0 0\nclick active 5 -20 0\nclick active 5 20 0\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVCuttingPlaneLine*> lines = Made<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 1u);
+    ZVEntityAttrib own;
+    lines[0]->GetSubAttrib(0, own);
+    EXPECT_EQ(own.basic.colour, 9) << "the active colour";
+    EXPECT_EQ(own.basic.style, 2) << "the active style";
+    EXPECT_EQ(own.basic.pen, 5) << "the page's pen";
+    EXPECT_NE(own.basic.width, ZVBasicAttrib::kUnset);
+}
+
 // The view's pages reach the section: in a model its visible edges, now plain lines, keep the pen of
 // the visible edges' page.
 TEST_F(DetailingScripts, ThePlacingSheetsViewPagesReachTheSection) {

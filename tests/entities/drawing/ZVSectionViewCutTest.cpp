@@ -293,6 +293,25 @@ TEST_F(ZVSectionViewCutTest, TheJointOfTwoSegmentsIsNeverDrawnAndTheirBordersAre
     EXPECT_GT(hatch->GetNumLines(), 0u);
 }
 
+// Whether the entities run in closed loops: every end point meets the end of another entity (or the
+// other end of the same one).
+bool Closed(const std::set<ZVEntity*>& borders) {
+    std::vector<ZVCoord> ends;
+    for (ZVEntity* e : borders) {
+        ZVCoord a, b;
+        if (e->EndPts(a, b, nullptr) != 0) return false;
+        ends.push_back(a);
+        ends.push_back(b);
+    }
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const auto meets = [&](std::size_t k) { return k != i && (ends[k] - ends[i]).Magnitude() < 1e-6; };
+        bool met = false;
+        for (std::size_t k = 0; k < ends.size() && !met; ++k) met = meets(k);
+        if (!met) return false;
+    }
+    return !ends.empty();
+}
+
 // A segment whose two ends fall on one point is passed over; the other segment is cut as it would be
 // alone, and the plane of the passed one keeps nothing.
 TEST_F(ZVSectionViewCutTest, ADegenerateSegmentIsSkippedAndTheOtherIsCut) {
@@ -316,11 +335,46 @@ TEST_F(ZVSectionViewCutTest, ADegenerateSegmentIsSkippedAndTheOtherIsCut) {
     };
     EXPECT_GT(held(view->GetPlane(0)), 0u);
     EXPECT_EQ(held(view->GetPlane(1)), 0u);
-    // The first segment's cut face, 5 wide (y = 0 to 5) and 10 high, is hatched.
-    const std::multiset<double> sides = BorderLengths(HatchBorders(*view));
-    EXPECT_EQ(sides.count(5), 2u);
-    EXPECT_GE(sides.count(10), 1u);
+    // The first segment's cut face, 5 wide (y = 0 to 5) and 10 high, is hatched, with its side at the
+    // elbow where the passed segment would have gone on.
+    const std::multiset<double> sides = {5, 5, 10, 10};
+    EXPECT_EQ(BorderLengths(HatchBorders(*view)), sides);
+    EXPECT_TRUE(Closed(HatchBorders(*view)));
     EXPECT_NE(view->GetHatch(solid), nullptr);
+}
+
+// Where one segment of two cuts nothing of a solid that the other cuts up to their elbow, the cut
+// face is closed at the elbow all the same.
+TEST_F(ZVSectionViewCutTest, ACutFaceIsBorderedAllRoundWhereTheOtherSegmentCutsNothing) {
+    struct Case {
+        const char* what;
+        ZVCoord at[5];
+    };
+    // The box runs from x = 0 to 6: a segment at x = 7 misses it, one at x = 3 cuts it.
+    const Case cases[] = {
+        {"the second segment misses", {{3, -20, 0}, {3, 0, 0}, {3, 5, 0}, {7, 8, 0}, {7, 30, 0}}},
+        {"the first segment misses", {{7, -20, 0}, {7, 0, 0}, {7, 5, 0}, {3, 8, 0}, {3, 30, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto box = ZVModellerPrimitives::Box(ZVCoord(0, 0, 0), 6, 10, 10);
+        ASSERT_TRUE(box.ok());
+        ZVSolid* solid = doc.InsertBody(*box);
+        ASSERT_NE(solid, nullptr);
+        auto* line = Add(store().create<ZVCuttingPlaneLine>());
+        for (unsigned k = 0; k < 5; ++k) {
+            line->AddPosition(k == 0 || k == 4 ? 0 : 1);
+            line->SetCoord(k, c.at[k]);
+        }
+        ZVSectionView* view = View(line, {solid});
+        ZVSectionFlagScope creating(g_bCreatingSectionView, true);
+        ASSERT_EQ(view->CutSolids(nullptr, false), 0);
+        const std::set<ZVEntity*> border = HatchBorders(*view);
+        EXPECT_TRUE(Closed(border));
+        EXPECT_EQ(BorderLengths(border).count(10), 2u);
+        ASSERT_NE(view->GetHatch(solid), nullptr);
+        EXPECT_GT(view->GetHatch(solid)->GetNumLines(), 0u);
+    }
 }
 
 TEST_F(ZVSectionViewCutTest, APartialViewEndsInTheSameBreakLinesAtEveryRecut) {
@@ -564,6 +618,28 @@ TEST_F(ZVSectionViewCutTest, ACutThatCannotBeMadeLeavesTheViewAsItWas) {
     EXPECT_EQ(view->CutSolids(nullptr, false), 29);
     EXPECT_TRUE(view->IsRecutPending());
     EXPECT_TRUE(view->GetAllEntities().empty());
+
+    // A view cut before whose line then collapses onto one point keeps what it showed, its hatch
+    // included, and stays to be cut again.
+    ZVCuttingPlaneLine* good = Line(1);
+    ZVSectionView* cut = View(good, {solid});
+    {
+        ZVSectionFlagScope creating(g_bCreatingSectionView, true);
+        ASSERT_EQ(cut->CutSolids(nullptr, false), 0);
+    }
+    std::set<std::uint32_t> shown;
+    for (ZVEntity* e : cut->GetAllEntities()) shown.insert(e->GetID());
+    ASSERT_FALSE(shown.empty());
+    ZVHatch* hatch = cut->GetHatch(solid);
+    ASSERT_NE(hatch, nullptr);
+    for (unsigned k = 0; k < 3; ++k) good->SetCoord(k, ZVCoord(5, 0, 0));
+    cut->SetRecutPending(true);
+    EXPECT_EQ(cut->CutSolids(nullptr, false), 29);
+    std::set<std::uint32_t> after;
+    for (ZVEntity* e : cut->GetAllEntities()) after.insert(e->GetID());
+    EXPECT_EQ(after, shown);
+    EXPECT_EQ(cut->GetHatch(solid), hatch);
+    EXPECT_TRUE(cut->IsRecutPending());
 
     // A view without any solid goes; one that names a solid without a body stays.
     ZVSectionView* empty = View(Line(1), {});

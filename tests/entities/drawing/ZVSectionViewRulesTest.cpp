@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -306,6 +307,62 @@ TEST(ZVSectionViewRules, CuttingOutlinesBreakOnlyTheOuterEndsOfPartialViews) {
     const auto a = R::MakeCuttingOutline(q1, 0, q2, 0, top, bottom, true, w, k);
     const auto b = R::MakeCuttingOutline(q1, 0, q2, 0, top, bottom, true, w, k);
     EXPECT_EQ(a.points, b.points) << "every recut draws the same break lines";
+}
+
+// A joint keeps its segment's cut face open only towards a neighbour that is cut too.
+TEST(ZVSectionViewRules, AJointWhoseNeighbourIsPassedOverBecomesAnOuterEnd) {
+    using S = R::SegmentEnds;
+    struct Case {
+        const char* what;
+        std::vector<S> in, out;
+    };
+    const Case cases[] = {
+        {"two cut segments keep their joint", {{true, 0, 2}, {true, 2, 0}}, {{true, 0, 2}, {true, 2, 0}}},
+        {"second passed over", {{true, 0, 2}, {false, 2, 0}}, {{true, 0, 0}, {false, 2, 0}}},
+        {"first passed over", {{false, 0, 2}, {true, 2, 0}}, {{false, 0, 2}, {true, 0, 0}}},
+        {"middle passed over",
+         {{true, 0, 2}, {false, 2, 2}, {true, 2, 0}},
+         {{true, 0, 0}, {false, 2, 2}, {true, 0, 0}}},
+        // An aligned line's arms meet at its centre (3); an elbow (2) joins the next segment of its arm.
+        {"aligned, both arms cut", {{true, 3, 0}, {true, 3, 0}}, {{true, 3, 0}, {true, 3, 0}}},
+        {"aligned, one arm passed over", {{true, 3, 2}, {true, 2, 0}, {false, 3, 0}},
+         {{true, 0, 2}, {true, 2, 0}, {false, 3, 0}}},
+        {"nothing cut", {{false, 0, 2}, {false, 2, 0}}, {{false, 0, 2}, {false, 2, 0}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<S> ends = c.in;
+        R::OpenJointsWithoutNeighbour(ends);
+        ASSERT_EQ(ends.size(), c.out.size()) << c.what;
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            EXPECT_EQ(ends[i].use1, c.out[i].use1) << c.what << " segment " << i;
+            EXPECT_EQ(ends[i].use2, c.out[i].use2) << c.what << " segment " << i;
+        }
+    }
+}
+
+// At a joint where only one plane cut a solid, its ends across the joint pair in order along the
+// perpendicular: a U-shaped face crossing it twice is closed by two lines, not by one across the gap.
+TEST(ZVSectionViewRules, EndsAtAJointOnlyOnePlaneCutPairInOrderAlongIt) {
+    int a = 0, b = 0;
+    const ZVCoord p1(0, 5, 0), p2(0, 30, 0);  // the later segment, along y
+    std::vector<R::GapEnd> ends = {
+        {{0, 5, 10}, &a}, {{0, 5, 0}, &a}, {{0, 5, 8}, &a}, {{0, 5, 2}, &a},  // earlier plane, solid a
+        {{0, 9, 0}, &a},                                                    // elsewhere along: stays open
+        {{0, 5, 1}, &b},                                                    // b is on both planes
+        {{0, 5, 3}, &b},
+    };
+    const std::size_t later = 6;
+    const auto matches = R::MatchAtLoneJoints(ends, later, p1, p2, 1e-6);
+    std::set<std::pair<double, double>> pairs;
+    for (const auto& m : matches)
+        pairs.insert(std::minmax(ends[m.first].point.z(), ends[m.second].point.z()));
+    EXPECT_EQ(pairs, (std::set<std::pair<double, double>>{{0, 2}, {8, 10}}));
+    EXPECT_FALSE(ends[4].matched);
+    EXPECT_FALSE(ends[5].matched);
+    EXPECT_FALSE(ends[6].matched);
+    // A degenerate segment pairs nothing.
+    std::vector<R::GapEnd> again = {{{0, 5, 0}, &a}, {{0, 5, 2}, &a}};
+    EXPECT_TRUE(R::MatchAtLoneJoints(again, 2, p1, p1, 1e-6).empty());
 }
 
 // A view goes only when it names no solid at all; one that names solids stays, and any body that

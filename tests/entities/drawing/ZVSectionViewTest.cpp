@@ -12,11 +12,13 @@
 #include "entities/drawing/ZVSectionCutScope.h"
 #include "entities/drawing/ZVSectionGapPoints.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/object/ZVActiveDocument.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/settings/ZVTextAttrib.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVTextEdit.h"
+#include "entities/text/ZVTextMoves.h"
 #include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "tests/entities/drawing/ZVHandFile.h"
@@ -523,6 +525,36 @@ TEST_F(ZVSectionViewTest, NotesTakeTheActiveAttributesTheSecondTwiceAsHigh) {
     EXPECT_FALSE(view->HasNotes());
 }
 
+// A view that is in no part yet takes the note settings of the part the user works in (the second
+// note twice as high); with no such part, the built-in ones.
+ZVDocumentContext* g_activeForTest = nullptr;
+
+TEST_F(ZVSectionViewTest, NotesOfAViewInNoPartTakeTheActivePartsSettings) {
+    ZVNoteAttrib active;
+    doc().HandleNoteAttrib(active, nullptr);
+    active.height = 0.17;
+    doc().SetNoteAttrib(active);
+    const auto make = [&] {
+        auto* view = store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), nullptr, nullptr);
+        EXPECT_EQ(view->GetDocumentContext(), nullptr);
+        view->SetText1("SECTION");
+        view->SetText2("A-A");
+        return view;
+    };
+    g_activeForTest = &doc();
+    ZVActiveDocument::SetSource([] { return g_activeForTest; });
+    ZVSectionView* view = make();
+    ZVActiveDocument::SetSource(nullptr);
+    ASSERT_NE(view->GetFirstNote(), nullptr);
+    ASSERT_NE(view->GetSecondNote(), nullptr);
+    EXPECT_DOUBLE_EQ(view->GetFirstNote()->GetHeight(), 0.17);
+    EXPECT_DOUBLE_EQ(view->GetSecondNote()->GetHeight(), 0.34);
+
+    ZVSectionView* alone = make();
+    ASSERT_NE(alone->GetFirstNote(), nullptr);
+    EXPECT_DOUBLE_EQ(alone->GetFirstNote()->GetHeight(), ZVNoteAttrib().height);
+}
+
 // The title notes are drawn with the view on its sheet: those it had when the sheet was drawn, and
 // one made while the sheet is shown; a sheet drawn again draws them again.
 TEST_F(ZVSectionViewTest, TheTitleNotesAreDrawnWithTheViewOnItsSheet) {
@@ -612,6 +644,57 @@ TEST_F(ZVSectionViewTest, APlanesEditAndMoveWorkOnTheWholeView) {
     EXPECT_EQ(moves.at, ZVCoord(3, 4, 0));
     ZVSectionViewMoves::Set(nullptr);
     ZVTextEdit::Register(ZVTextEdit::Sheet::SectionView, before);
+}
+
+// A move picked inside a note's box drags that note; picked elsewhere it drags the whole view.
+TEST_F(ZVSectionViewTest, AMovePickedInANotesBoxMovesThatNoteAndElsewhereTheView) {
+    ZVSectionView* view = View(Line(1));
+    view->SetText1("SECTION");
+    view->SetText2("A-A");
+    view->PositionNotes(ZVCoord(0, 0, 0), ZVCoord(0, 0, 0));
+    ZVNote* first = view->GetFirstNote();
+    ZVNote* second = view->GetSecondNote();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ZVCoord low1, high1, low2, high2;
+    ASSERT_EQ(first->BBox(low1, high1, nullptr, nullptr), 0);
+    ASSERT_EQ(second->BBox(low2, high2, nullptr, nullptr), 0);
+    ASSERT_LT(high1.x(), low2.x()) << "the boxes stand apart";
+    struct TextMoves final : ZVTextMoves {
+        ZVText* moved = nullptr;
+        Events Move(ZVText& text, const ZVCoord&) override {
+            moved = &text;
+            return static_cast<Events>(0);
+        }
+    } texts;
+    struct ViewMoves final : ZVSectionViewMoves {
+        ZVSectionView* moved = nullptr;
+        Events Move(ZVSectionView& v, const ZVCoord&) override {
+            moved = &v;
+            return static_cast<Events>(0);
+        }
+    } views;
+    ZVTextMoves::Set(&texts);
+    ZVSectionViewMoves::Set(&views);
+    struct Case {
+        const char* what;
+        ZVCoord pick;
+        ZVText* note;  // the note dragged, or none: the view
+    };
+    const Case cases[] = {
+        {"inside the second note only", (low2 + high2) * 0.5, second},
+        {"inside the first note", (low1 + high1) * 0.5, first},
+        {"between the notes", ZVCoord((high1.x() + low2.x()) / 2, high2.y() + 1, 0), nullptr},
+    };
+    for (const Case& c : cases) {
+        texts.moved = nullptr;
+        views.moved = nullptr;
+        EXPECT_EQ(view->Move(c.pick), static_cast<Events>(0)) << c.what;
+        EXPECT_EQ(texts.moved, c.note) << c.what;
+        EXPECT_EQ(views.moved, c.note ? nullptr : view) << c.what;
+    }
+    ZVTextMoves::Set(nullptr);
+    ZVSectionViewMoves::Set(nullptr);
 }
 
 TEST_F(ZVSectionViewTest, TheLineTellsItsViewOfPlanesLabelsAndChanges) {
