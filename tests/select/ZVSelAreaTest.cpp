@@ -5,10 +5,13 @@
 
 #include "app/frame/ZVBasicConvBar.h"
 #include "app/commands/ZVMask.h"
+#include "entities/object/ZVEntityAttrib.h"
 #include "modeller/ZVInterruptChecker.h"
 #include "platform/graphics/ZVGCallback.h"
+#include "platform/graphics/ZVGRendition.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "select/ZVGenSel.h"
+#include "select/ZVPick.h"
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
@@ -319,6 +322,60 @@ TEST_F(SelArea, TheOperationAddsRemovesOrToggles) {
     EXPECT_EQ(Window(2, W(-1, -1), W(5, 5), set, kTaken, ZVS::SelAdd), 0);
     EXPECT_EQ(Members(set).size(), 4u);
     EXPECT_TRUE(Highlighted().empty());
+}
+
+// Highlighting a window's lines and taking the highlight off again leaves each line drawn as it was:
+// one in its own colour, those in the level's, and one the user had highlighted already, which
+// keeps that highlight under the selection's and shows it again afterwards.
+TEST_F(SelArea, UnhighlightingAWindowRestoresEachLinesOwnLook) {
+    ZVEntityAttrib red;
+    red.basic.colour = 2;
+    ZVLine* own = Add(store().create<ZVLine>(nullptr, red, ZVCoord(1, 3, 0), ZVCoord(2, 3, 0)));
+    ZVLine* plain = AddLine({1, 3.5, 0}, {2, 3.5, 0});
+    ZVLine* earlier = AddLine({1, 0.5, 0}, {2, 0.5, 0});
+    earlier->Highlight(9, false, 2);
+    const std::vector<ZVEntity*> lines = {Entity(Role::LineA), Entity(Role::LineB), own, plain, earlier};
+
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    struct Look {
+        long segment = 0;
+        ZVGColorValue colour;
+        bool operator==(const Look& o) const { return segment == o.segment && colour == o.colour; }
+    };
+    const auto lookOf = [&](const ZVEntity* e) {
+        Look look;
+        look.segment = db.ShowOwner(e->GetEitherKey(false));
+        if (const std::optional<ZVGRendition> net = db.NetRendition(look.segment))
+            look.colour = net->color[zvg::kLines];
+        return look;
+    };
+    std::vector<Look> before;
+    for (const ZVEntity* e : lines) before.push_back(lookOf(e));
+    EXPECT_FALSE(before[2] == before[3]);  // the own colour and the level's differ
+    EXPECT_FALSE(before[4] == before[3]);
+
+    zv_ptr_set<ZVEntity> set;
+    ASSERT_EQ(Window(1, W(-1, -1), W(5, 5), set, kTaken | ZVSel::kHighlight), 0);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Members(set).count(lines[i]));
+        EXPECT_TRUE(InColour66(lines[i]));
+        // Every line shows the selection's colour, its own colour and earlier highlight hidden.
+        EXPECT_TRUE(lookOf(lines[i]).colour == lookOf(lines[0]).colour);
+        EXPECT_FALSE(lookOf(lines[i]) == before[i]);
+    }
+
+    UnhighlightEntities(set, true, false, true);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(lookOf(lines[i]) == before[i]);
+    }
+    EXPECT_EQ(earlier->GetCurrentHighlightColor(), 9);
+    EXPECT_EQ(earlier->GetCurrentHighlightWidth(), 2);
+    EXPECT_FALSE(own->IsHighlighted());
+    earlier->Unhighlight(false);
+    EXPECT_FALSE(earlier->IsHighlighted());
+    EXPECT_TRUE(lookOf(earlier) == before[3]);  // drawn as the level's lines again
 }
 
 // A user who stops the area pass has found nothing: the set stays as it was.

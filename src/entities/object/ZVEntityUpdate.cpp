@@ -92,23 +92,50 @@ void ZVEntity::SetHighlightStack(std::vector<std::uint16_t> stack) const {
 }
 
 std::uint16_t ZVEntity::HighlightTop() const {
-    const std::vector<std::uint16_t> stack = HighlightStack();
-    return stack.empty() ? 0 : stack.back();
+    if (!highlighted_) return 0;
+    HighlightStacks& h = Stacks();
+    const std::lock_guard<std::mutex> guard(h.lock);
+    const auto it = h.stacks.find(this);
+    return it == h.stacks.end() || it->second.empty() ? 0 : it->second.back();
 }
 
+namespace {
+
+// The stack changed where it lies, under one lock: a selection of many lines pushes and pops one
+// entry each, and copying each stack out and back would cost an allocation and two look-ups a line.
+void PushHighlight(const ZVEntity* e, bool& highlighted, std::uint16_t entry) {
+    HighlightStacks& h = Stacks();
+    const std::lock_guard<std::mutex> guard(h.lock);
+    h.stacks[e].push_back(entry);
+    highlighted = true;
+}
+
+// False when the entity was not highlighted.
+bool PopHighlight(const ZVEntity* e, bool& highlighted) {
+    if (!highlighted) return false;
+    HighlightStacks& h = Stacks();
+    const std::lock_guard<std::mutex> guard(h.lock);
+    const auto it = h.stacks.find(e);
+    if (it == h.stacks.end()) {
+        highlighted = false;
+        return false;
+    }
+    if (!it->second.empty()) it->second.pop_back();
+    if (it->second.empty()) h.stacks.erase(it);
+    highlighted = h.stacks.count(e) != 0;
+    return true;
+}
+
+}  // namespace
+
 void ZVEntity::Highlight(unsigned char colour, bool redraw, unsigned char width) const {
-    std::vector<std::uint16_t> stack = HighlightStack();
-    stack.push_back(static_cast<std::uint16_t>(colour | (width << 8)));
-    SetHighlightStack(std::move(stack));
+    PushHighlight(this, highlighted_, static_cast<std::uint16_t>(colour | (width << 8)));
     const_cast<ZVEntity*>(this)->MoveToProperSegment(nullptr);
     (void)redraw;  // the views redraw from the segment tree; there is no window to update here
 }
 
 void ZVEntity::Unhighlight(bool redraw) const {
-    if (!IsHighlighted()) return;
-    std::vector<std::uint16_t> stack = HighlightStack();
-    stack.pop_back();
-    SetHighlightStack(std::move(stack));
+    if (!PopHighlight(this, highlighted_)) return;
     const_cast<ZVEntity*>(this)->MoveToProperSegment(nullptr);
     DisplayAsNonAssociative();
     (void)redraw;

@@ -621,7 +621,9 @@ ZVGKey ZVGraphicsDB::MoveByKey(ZVGKey key, ZVGKey newOwner)
     ZVGSegment* to = SegmentOf(newOwner, "MoveByKey");
     if (!to) return kZVGFailed;
     ZVGSegment* from = item.segment;
-    if (!from || !from->geometry.Holds(item.geometry)) {
+    // The piece's slot, looked up once for the checks, the pick index and the taking out.
+    const size_t slot = from ? from->geometry.SlotOf(item.geometry) : 0;
+    if (!from || slot >= from->geometry.Slots()) {
         Report(zvg::kCatSegment, zvg::kUnknownKey, zvg::kError, "MoveByKey",
                "Key " + std::to_string(key) + " names a geometry that its segment does not hold");
         return kZVGFailed;
@@ -638,8 +640,8 @@ ZVGKey ZVGraphicsDB::MoveByKey(ZVGKey key, ZVGKey newOwner)
     // Room first: the geometry then leaves one segment and joins the other without a failure between.
     to->geometry.RoomForOne();
     zvg::RoomForItem(*to);
-    zvg::NoteItemRemoved(*from, 2, static_cast<int>(from->geometry.SlotOf(item.geometry)), true);
-    std::unique_ptr<ZVGGeometry> g = from->geometry.Take(item.geometry);
+    zvg::NoteItemRemoved(*from, 2, static_cast<int>(slot), true);
+    std::unique_ptr<ZVGGeometry> g = from->geometry.TakeAt(slot);
     for (auto lk = from->localKeys.begin(); lk != from->localKeys.end();)
         lk = (lk->second == g->key) ? from->localKeys.erase(lk) : std::next(lk);
     registry_.Find(g->key)->segment = to;

@@ -107,9 +107,11 @@ public:
         return slots_.size() - 1;
     }
     // Takes out a piece the list holds (Holds). Gaps at the end are dropped at once.
-    Piece Take(const ZVGGeometry* g) {
-        Piece out = std::move(slots_[SlotOf(g)]);
-        slotOf_.erase(g);
+    Piece Take(const ZVGGeometry* g) { return TakeAt(SlotOf(g)); }
+    // The same with its slot known (SlotOf), so that a move looks the piece up once.
+    Piece TakeAt(size_t slot) {
+        Piece out = std::move(slots_[slot]);
+        slotOf_.erase(out.get());
         --pieces_;
         while (!slots_.empty() && !slots_.back()) slots_.pop_back();
         return out;
