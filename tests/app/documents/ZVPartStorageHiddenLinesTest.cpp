@@ -146,12 +146,57 @@ std::vector<ZVSolid*> Solids(ZVPartDoc& part) {
     return found;
 }
 
+// What a pick of each hidden line of the view on its sheet gives: with references followed, and not.
+struct Pick {
+    int code = -1;
+    bool throughReference = false;
+    const ZVEntity* followed = nullptr;
+    const ZVEntity* reference = nullptr;
+};
+
+std::vector<Pick> PickHiddenLines(ZVPartDoc& part, ZVDrawInst& view) {
+    std::vector<Pick> picks;
+    part.SetLayoutMode(true);
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const long root = db.OpenSegment("/sheet-" + part.GetPartName());
+    EXPECT_EQ(part.GetDatabase()->GetLayouts().front()->AddToHDB(false), 0);
+    db.CloseSegment();
+    long hidden = 0;
+    if (db.OpenSegmentByKey(view.GetModelGeometryKey()) != kZVGFailed) {
+        hidden = db.FindSegment("HoopsHLR/Hidden");
+        db.CloseSegment();
+    }
+    if (hidden != 0)
+        for (const ZVGContent& c : db.ShowContents(hidden, "polyline", true)) {
+            ZVGPickHit hit;
+            hit.geometry = c.key;
+            std::vector<ZVGKey> path;
+            for (long k = db.ShowOwner(c.key); k != 0 && k != kZVGFailed; k = db.ShowOwner(k)) {
+                path.insert(path.begin(), k);
+                if (k == root) break;
+            }
+            hit.path = path;
+            Pick p;
+            zv_ptr<ZVEntity> picked;
+            ZVDrawInst* through = nullptr;
+            p.code = ZVEntity::ConvertHoopsSelection(hit, picked, through, true, &part);
+            if (through != &view) p.code = -1;
+            p.throughReference = picked.GetEntRef() != nullptr;
+            p.followed = picked.get();
+            if (ZVEntity::ConvertHoopsSelection(hit, picked, through, false, &part) != 0) p.code = -1;
+            p.reference = picked.get();
+            picks.push_back(p);
+        }
+    part.SetLayoutMode(false);
+    return picks;
+}
+
 }  // namespace
 
 // The assembly shows the file's block (a box and a lying cylinder) twice, once suppressed; its view's
 // lines are the block's own lines, each naming the block's edge (or, for the cylinder's outline, its
 // face) through the reference that shows it.
-TEST_F(DesignFileTest, AViewThroughAPartReferenceNamesTheReferencedPartsEdges) {
+TEST_F(ZVPartStorageHiddenLinesTest, AViewThroughAPartReferenceNamesTheReferencedPartsEdges) {
     const std::string path = Path("assembly.zvd");
     const std::string saved = Path("assembly-saved.zvd");
     std::pair<double, double> blockLengths;
@@ -170,7 +215,8 @@ TEST_F(DesignFileTest, AViewThroughAPartReferenceNamesTheReferencedPartsEdges) {
         // The block's own view of itself: what the assembly's view must show.
         ZVDrawInst* own = AddView(block, model);
         block.NoteState();
-        ASSERT_TRUE(own->ComputeHiddenLine(false));
+        ZVHiddenLineService::Get().Refresh(*own);
+        ASSERT_TRUE(ZVHiddenLineService::Get().WaitAll(&block.GetGDoc()));
         blockLengths = Lengths(*own);
         ASSERT_GT(blockLengths.second, 0.0);
         ZVPartDoc& assembly = **file->OnOpenPart("Assembly", ZVDesignFileDoc::OpenOrCreate);
@@ -214,7 +260,11 @@ TEST_F(DesignFileTest, AViewThroughAPartReferenceNamesTheReferencedPartsEdges) {
         suppressed->Suppress(true);
         ZVDrawInst* view = AddView(assembly, parts);
         assembly.NoteState();
-        ASSERT_TRUE(view->ComputeHiddenLine(false));
+        // Computed on a worker thread, from copies; the lines come back to the view afterwards.
+        ZVHiddenLineService::Get().Refresh(*view);
+        ASSERT_TRUE(view->IsHiddenLinePending());
+        ASSERT_TRUE(ZVHiddenLineService::Get().WaitAll(&assembly.GetGDoc()));
+        ASSERT_FALSE(view->IsHiddenLinePending());
 
         // The same lines as the block's own view (the reference only moves it), every one of them
         // named through the shown reference: the box by its edges, the cylinder by its circles' edges
@@ -244,38 +294,14 @@ TEST_F(DesignFileTest, AViewThroughAPartReferenceNamesTheReferencedPartsEdges) {
         records = view->hlr_list_size();
 
         // Picked on the sheet: the block's edge when references are followed, else the reference.
-        assembly.SetLayoutMode(true);
-        ZVGraphicsDB& db = ZVDisplayDB::Get();
-        const long root = db.OpenSegment("/assembly-sheet");
-        ASSERT_EQ(assembly.GetDatabase()->GetLayouts().front()->AddToHDB(false), 0);
-        db.CloseSegment();
-        const long geometry = view->GetModelGeometryKey();
-        ASSERT_NE(geometry, 0);
-        ASSERT_NE(db.OpenSegmentByKey(geometry), kZVGFailed);
-        const long hidden = db.FindSegment("HoopsHLR/Hidden");
-        db.CloseSegment();
-        ASSERT_NE(hidden, 0);
-        const std::vector<ZVGContent> polylines = db.ShowContents(hidden, "polyline", true);
-        ASSERT_FALSE(polylines.empty());
-        for (const ZVGContent& c : polylines) {
-            ZVGPickHit hit;
-            hit.geometry = c.key;
-            std::vector<ZVGKey> path;
-            for (long k = db.ShowOwner(c.key); k != 0 && k != kZVGFailed; k = db.ShowOwner(k)) {
-                path.insert(path.begin(), k);
-                if (k == root) break;
-            }
-            hit.path = path;
-            zv_ptr<ZVEntity> picked;
-            ZVDrawInst* through = nullptr;
-            ASSERT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, through, true, &assembly), 0);
-            EXPECT_EQ(through, view);
-            ASSERT_NE(picked.GetEntRef(), nullptr) << "the block's edge, reached through the reference";
-            EXPECT_NE(std::find(edges.begin(), edges.end(), picked.get()), edges.end());
-            ASSERT_EQ(ZVEntity::ConvertHoopsSelection(hit, picked, through, false, &assembly), 0);
-            EXPECT_EQ(picked.get(), shown);
+        const std::vector<Pick> picks = PickHiddenLines(assembly, *view);
+        ASSERT_FALSE(picks.empty());
+        for (const Pick& p : picks) {
+            EXPECT_EQ(p.code, 0);
+            EXPECT_TRUE(p.throughReference) << "the block's edge, reached through the reference";
+            EXPECT_NE(std::find(edges.begin(), edges.end(), p.followed), edges.end());
+            EXPECT_EQ(p.reference, shown);
         }
-        assembly.SetLayoutMode(false);
 
         EXPECT_EQ(Describe(block), blockBefore) << "the referenced part is left as it was";
         EXPECT_EQ(block.GetDatabase()->GetStateNumber(), blockState);
@@ -308,4 +334,15 @@ TEST_F(DesignFileTest, AViewThroughAPartReferenceNamesTheReferencedPartsEdges) {
         named += std::find(edges.begin(), edges.end(), e) != edges.end();
     }
     EXPECT_EQ(named, records) << "each record an edge or face of the block";
+    // And a pick of a line still reaches the block's edge through the reference.
+    const std::vector<Pick> picks = PickHiddenLines(assembly, *view);
+    ASSERT_FALSE(picks.empty());
+    for (const Pick& p : picks) {
+        EXPECT_EQ(p.code, 0);
+        EXPECT_TRUE(p.throughReference);
+        EXPECT_NE(std::find(edges.begin(), edges.end(), p.followed), edges.end());
+        const auto* ref = dynamic_cast<const ZVPartRef*>(p.reference);
+        ASSERT_NE(ref, nullptr);
+        EXPECT_FALSE(ref->IsSuppressed()) << "the reference that shows the block";
+    }
 }
