@@ -293,6 +293,19 @@ TEST_F(ZVPartStorageHiddenLinesTest, AViewThroughAPartReferenceNamesTheReference
         EXPECT_GE(ofCylinder, 3u) << "two circles and the outline";
         records = view->hlr_list_size();
 
+        // Shown another way and back: the view takes the lines it remembers again, still with their
+        // ways in.
+        ASSERT_EQ(view->SetRendering(2), 0);
+        ASSERT_TRUE(view->ComputeHiddenLine(true));
+        ASSERT_EQ(view->SetRendering(3), 0);
+        ASSERT_TRUE(view->ReuseHiddenLines()) << "no computation needed";
+        ASSERT_EQ(view->hlr_list_size(), records);
+        for (GAtom* a : view->hlr_list()) {
+            const ZVEntityHLR* r = ZVEntityHLR::downcast(a);
+            ASSERT_TRUE(r && r->GetReference());
+            EXPECT_NE(std::find(edges.begin(), edges.end(), r->GetEntity()), edges.end());
+        }
+
         // Picked on the sheet: the block's edge when references are followed, else the reference.
         const std::vector<Pick> picks = PickHiddenLines(assembly, *view);
         ASSERT_FALSE(picks.empty());
