@@ -1,7 +1,10 @@
 #include "modeller/ZVModellerTransform.h"
 
 #include <BRepBuilderAPI_Transform.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
 #include <TopLoc_Location.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 
 #include "modeller/ZVGeomConvert.h"
 #include "modeller/detail/ZVModellerGuard.h"
@@ -24,7 +27,25 @@ ZVModellerOutcome ZVModellerTransform::Apply(ZVModellerShape& shape, const ZVMat
             // geometry.
             BRepBuilderAPI_Transform transform(kernelShape, *trsf, false);
             if (!transform.IsDone()) return ZVModellerNotDone(operation);
-            return ZVModellerShapeAccess::Wrap(transform.Shape());
+            const TopoDS_Shape& result = transform.Shape();
+            if (!result.IsPartner(kernelShape)) {
+                // Rebuilt: its faces and edges still stand for what the old ones stood for.
+                for (const TopAbs_ShapeEnum kind : {TopAbs_FACE, TopAbs_EDGE}) {
+                    TopTools_IndexedMapOfShape subs;
+                    TopExp::MapShapes(kernelShape, kind, subs);
+                    for (int i = 1; i <= subs.Extent(); ++i) {
+                        // A piece the kernel cannot trace loses its attributes, not the move.
+                        try {
+                            const TopoDS_Shape& image = transform.ModifiedShape(subs(i));
+                            if (!image.IsNull() && !image.IsSame(subs(i)))
+                                ZVModellerAttributes::Carry(ZVModellerShapeAccess::Wrap(subs(i)),
+                                                            ZVModellerShapeAccess::Wrap(image));
+                        } catch (const Standard_Failure&) {
+                        }
+                    }
+                }
+            }
+            return ZVModellerShapeAccess::Wrap(result);
         });
     if (!moved) return moved.outcome();
     ZVModellerAttributes::Carry(shape, *moved);  // a rebuilt shape still stands for the same entity

@@ -1110,6 +1110,7 @@ void ZVDrawInst::SetModelKeys(long model, long geometry) {
         display_.clear();
         displayKeys_.clear();
         hiddenLine_.clear();
+        hiddenLineRecords_.clear();
     } else if (display_.bucket_count() < 1193) {
         display_.rehash(1193);
         displayKeys_.rehash(1193);
@@ -1135,6 +1136,14 @@ long ZVDrawInst::GetDisplayKey(const ZVEntity* e) const {
 ZVEntity* ZVDrawInst::ConvertHiddenLineKey(long key) const {
     const auto it = hiddenLine_.find(key);
     return it == hiddenLine_.end() ? nullptr : it->second;
+}
+
+const ZVIndirectEntRef* ZVDrawInst::HiddenLineReference(long key) const {
+    const auto it = hiddenLineRecords_.find(key);
+    const ZVStore* store = molecule();
+    if (it == hiddenLineRecords_.end() || store == nullptr) return nullptr;
+    const ZVEntityHLR* r = ZVEntityHLR::downcast(store->live_atom(it->second));
+    return r != nullptr ? r->GetReference() : nullptr;
 }
 
 int ZVDrawInst::ModelGeometryUpdates(const ZVEntity* e) const {

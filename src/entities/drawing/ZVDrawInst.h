@@ -14,6 +14,7 @@
 #include "modeller/ZVHiddenLinePool.h"
 #include "entities/object/ZVAtomSet.h"
 #include "entities/object/ZVDrawInstView.h"
+#include "entities/object/ZVLiveRefTable.h"
 #include "entities/structure/ZVCollection.h"
 #include "entities/structure/ZVLevel.h"
 
@@ -21,6 +22,7 @@
 #include <functional>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -362,7 +364,9 @@ public:
     // another: the solids (and wireframe curves) of its displayed levels, a level under a parent level
     // the view does not display adding nothing, in the view's coordinates, with the view's rendering,
     // tangent-line, precise and curve-resolution settings. The job names entities by pointer only.
-    ZVHiddenLineJob MakeHiddenLineJob() const;
+    // Without `links` a part reference's lines are its own; with them, each line names the entity of
+    // the referenced part it shows and its way in, kept in `links` (which must outlive the lines).
+    ZVHiddenLineJob MakeHiddenLineJob(ZVLiveRefLinks* links = nullptr) const;
     // Replaces the results by a computed one: one record per entity, the records of entities that
     // belong to another entity as its record's children; then stamps them.
     void InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines);
@@ -436,6 +440,7 @@ public:
     long GetDisplayKey(const ZVEntity* e) const override;
     std::size_t DisplayMapSize() const { return display_.size(); }
     ZVEntity* ConvertHiddenLineKey(long key) const override;
+    const ZVIndirectEntRef* HiddenLineReference(long key) const override;
     // Hidden-line output names no entity by its keys: the instance keeps which entity each key
     // came from (null: a key that stands for none).
     void AddHiddenLineKey(long key, ZVEntity* e) { hiddenLine_[key] = e; }
@@ -462,9 +467,11 @@ private:
     bool LinesFit(std::uint64_t inputs, const ZVMatrix& toInst) const;
     // Installs a result made from `inputs` with the view at `toInst`, moved to where the view is now,
     // and remembers it.
+    // Lines that name a way in through part references are taken only with the links they came with.
     void InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines, std::uint64_t inputs,
-                            const ZVMatrix& toInst);
-    void Remember(const std::vector<ZVHiddenLineSets>& lines, std::uint64_t inputs, const ZVMatrix& toInst);
+                            const ZVMatrix& toInst, std::shared_ptr<const ZVLiveRefLinks> links);
+    void Remember(const std::vector<ZVHiddenLineSets>& lines, std::uint64_t inputs, const ZVMatrix& toInst,
+                  std::shared_ptr<const ZVLiveRefLinks> links);
     // Moves the view so that the point of instance space shows at the instance origin.
     void CentreOn(const ZVCoord& instancePoint);
     bool IsActiveInstance() const;
@@ -524,6 +531,8 @@ private:
     std::uint64_t pendingInputs_ = 0;  // HiddenLineInputs when it was queued
     ZVMatrix hlrMatrix_;               // the placement the held results were made at (never stored)
     ZVMatrix pendingMatrix_;           // the placement the queued job was made at
+    // The ways in that the queued job's lines name (the job itself holds only their addresses).
+    std::shared_ptr<const ZVLiveRefLinks> pendingLinks_;
     // Results made in this run, newest first, by their inputs and placement; each line set's entity
     // with its serial, so that one gone meanwhile is never shown again.
     struct RememberedResult {
@@ -531,6 +540,7 @@ private:
         ZVMatrix toInst;
         std::vector<ZVHiddenLineSets> lines;
         std::vector<std::uint64_t> serials;
+        std::shared_ptr<const ZVLiveRefLinks> links;  // the ways in the lines name
     };
     std::deque<RememberedResult> remembered_;
 
@@ -546,6 +556,7 @@ private:
     };
     std::unordered_map<const ZVEntity*, DrawnCopy> displayKeys_;
     std::map<long, ZVEntity*> hiddenLine_;
+    std::map<long, std::uint64_t> hiddenLineRecords_;  // key to the serial of its record
     std::map<const ZVEntity*, int> updates_;
     std::map<const ZVLevel*, std::pair<long, long>> levelSegments_;
     long blankedKey_ = 0;

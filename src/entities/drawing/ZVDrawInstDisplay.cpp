@@ -7,6 +7,7 @@
 #include "display/ZVDisplayAttributes.h"
 #include "display/ZVUserIndex.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/object/ZVIndirectEntRef.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVProgressCtrl.h"
@@ -102,6 +103,7 @@ void ZVDrawInst::DrawHLRData() {
     ZVGraphicsDB& db = gfx::DB();
     if (modelGeometryKey_ == 0 || db.OpenSegmentByKey(modelGeometryKey_) == kZVGFailed) return;
     hiddenLine_.clear();
+    hiddenLineRecords_.clear();
     const bool shown = IsHiddenLineRendering() && !hlr_.empty();
     // The model's own copies stay out of sight while its hidden-line lines stand for them.
     db.OpenSegment(kHLR);
@@ -112,6 +114,8 @@ void ZVDrawInst::DrawHLRData() {
     db.CloseSegment();
     db.OpenSegment(kHoopsHLR);
     db.FlushContents(".", "everything");
+    // Picks of these lines go to the view, which knows the entity each one stands for.
+    db.SetUserIndex(UI::kHiddenLineOutput, ZVGUserValue::Int(1));
     if (shown) {
         // By kind of line, with the view's attribute for that kind; a field the view leaves unset takes
         // the entity's own value.
@@ -138,6 +142,11 @@ void ZVDrawInst::DrawHLRData() {
                 if (own) {
                     ZVBasicAttrib net;
                     e->GetNetAttrib(net);
+                    if (ZVIndirectEntRef* way = r->GetReference()) {
+                        // Seen through references, with what they override.
+                        ZVBasicAttrib highlighted;
+                        way->GetNetHighlightedAttrib(net, highlighted);
+                    }
                     db.OpenSegment("");
                     if (a.GetColor() == 255) SetColorAttributes(net.colour, false, 0);
                     if (a.GetStyle() == 255) SetStyleAttributes(net.style, false);
@@ -148,7 +157,10 @@ void ZVDrawInst::DrawHLRData() {
                     points.reserve(line.size());
                     for (const ZVHiddenLinePoint& p : line) points.push_back({p.x, p.y, p.z});
                     const ZVGKey key = db.InsertPolyline(points);
-                    if (key != kZVGFailed) hiddenLine_[static_cast<long>(key)] = e;
+                    if (key != kZVGFailed) {
+                        hiddenLine_[static_cast<long>(key)] = e;
+                        hiddenLineRecords_[static_cast<long>(key)] = r->serial();
+                    }
                 }
                 if (own) db.CloseSegment();
             }
@@ -200,6 +212,7 @@ void ZVDrawInst::RemovedFromHDB(bool ref) {
     display_.clear();
     displayKeys_.clear();
     hiddenLine_.clear();
+    hiddenLineRecords_.clear();
     levelSegments_.clear();
     blankedDisplay_.clear();
     blankedCopies_.clear();
@@ -277,6 +290,7 @@ void ZVDrawInst::OnUpdate() {
         display_.clear();
         displayKeys_.clear();
         hiddenLine_.clear();
+        hiddenLineRecords_.clear();
         levelSegments_.clear();
         modelKey_ = modelGeometryKey_ = 0;
         AddToHDB(false);

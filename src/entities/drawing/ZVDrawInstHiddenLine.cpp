@@ -7,6 +7,8 @@
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVErrorMessage.h"
+#include "entities/object/ZVIndirectEntRef.h"
+#include "entities/object/ZVPartReference.h"
 #include "entities/solids/ZVSolidHiddenLines.h"
 #include "platform/objstore/ZVStore.h"
 
@@ -130,7 +132,7 @@ bool ZVDrawInst::LinesFit(std::uint64_t inputs, const ZVMatrix& toInst) const {
     return inputs != 0 && inputs == HiddenLineInputs() && MapBetween(toInst, ModelToInst()).has_value();
 }
 
-ZVHiddenLineJob ZVDrawInst::MakeHiddenLineJob() const {
+ZVHiddenLineJob ZVDrawInst::MakeHiddenLineJob(ZVLiveRefLinks* links) const {
     ZVHiddenLineOptions options;
     options.exact = preciseDisplay_;
     options.hiddenLines = rendering_ == ZVS::RenderHiddenLinesShown;
@@ -141,7 +143,7 @@ ZVHiddenLineJob ZVDrawInst::MakeHiddenLineJob() const {
     for (ZVLevel* level : GetDisplayedLevels())
         if (ShownWithItsParents(*this, level))
             for (ZVEntity* e : level->entities()) shown.push_back(e);
-    ZVSolidHiddenLines::CollectBodiesAndEdges(shown, this, job, true);
+    ZVSolidHiddenLines::CollectBodiesAndEdges(shown, this, job, true, links);
     return job;
 }
 
@@ -168,35 +170,61 @@ ZVEntityHLR* ZVDrawInst::FindHLR(const ZVEntity* e) const {
 }
 
 void ZVDrawInst::InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines) {
-    InstallHiddenLines(lines, HiddenLineInputs(), ModelToInst());
+    InstallHiddenLines(lines, HiddenLineInputs(), ModelToInst(), nullptr);
 }
 
 void ZVDrawInst::InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines, std::uint64_t inputs,
-                                    const ZVMatrix& toInst) {
+                                    const ZVMatrix& toInst, std::shared_ptr<const ZVLiveRefLinks> links) {
+    using Way = ZVLiveRefLinks::Link;
     ZVStore* store = molecule();
     ClearHiddenLines();
-    Remember(lines, inputs, toInst);
+    Remember(lines, inputs, toInst, links);
     // Lines made before the view was last scaled, moved or turned are moved along.
     const std::optional<LineMap> map = MapBetween(toInst, ModelToInst());
     ZVStore::Unrecorded quiet(store);
-    std::map<const ZVEntity*, ZVEntityHLR*> records;
+    // An entity of a referenced part has a record for each way in it is seen by.
+    std::map<std::pair<const ZVEntity*, const Way*>, ZVEntityHLR*> records;
+    std::map<std::pair<const ZVPartReference*, std::vector<std::uint32_t>>, ZVEntityHLR*> reached;
     if (store != nullptr)
         for (const ZVHiddenLineSets& sets : lines) {
             auto* e = const_cast<ZVEntity*>(static_cast<const ZVEntity*>(sets.source.entity));
-            if (e == nullptr || records.count(e)) continue;
-            ZVEntityHLR* r = store->create<ZVEntityHLR>(e);
+            const auto* way = static_cast<const Way*>(sets.source.reference);
+            // A way in is only read with the links it came with.
+            if (e == nullptr || (way && !links) || records.count({e, way})) continue;
+            ZVEntityHLR* r = nullptr;
+            if (way) {
+                ZVIndirectEntRef* ref = ZVLiveRefLinks::MakeRef(*way, *store);
+                if (ref == nullptr) continue;  // its reference is gone meanwhile
+                r = store->create<ZVEntityHLR>(ref);
+                reached.emplace(std::make_pair(ZVLiveRefLinks::Head(*way), way->ids), r);
+            } else {
+                r = store->create<ZVEntityHLR>(e);
+            }
             r->SetLines(sets);
             if (map && !map->identity) r->MapPoints(*map);
             hlr_.insert(r);
-            records.emplace(e, r);
+            records.emplace(std::make_pair(e, way), r);
         }
-    // A face's or edge's record goes under its solid's, and so on up.
-    for (const auto& [e, r] : records)
-        for (const ZVEntity* up = e->GetParentEntity(); up != nullptr; up = up->GetParentEntity())
-            if (const auto it = records.find(up); it != records.end()) {
-                it->second->add_child_hlr(r);
+    // A face's or edge's record goes under its solid's, and so on up; in a referenced part, under
+    // the record of its parent seen the same way in.
+    for (const auto& [source, r] : records) {
+        const auto& [e, way] = source;
+        std::vector<std::uint32_t> ids = way ? way->ids : std::vector<std::uint32_t>{};
+        for (const ZVEntity* up = e->GetParentEntity(); up != nullptr; up = up->GetParentEntity()) {
+            ZVEntityHLR* parent = nullptr;
+            if (way) {
+                ids.back() = up->GetID();
+                if (const auto it = reached.find({ZVLiveRefLinks::Head(*way), ids}); it != reached.end())
+                    parent = it->second;
+            } else if (const auto it = records.find({up, nullptr}); it != records.end()) {
+                parent = it->second;
+            }
+            if (parent != nullptr) {
+                parent->add_child_hlr(r);
                 break;
             }
+        }
+    }
     UpdateHLRCacheVersion();
     hlrInputs_ = inputs;
     hlrMatrix_ = map ? ModelToInst() : toInst;
@@ -204,13 +232,14 @@ void ZVDrawInst::InstallHiddenLines(const std::vector<ZVHiddenLineSets>& lines, 
 }
 
 void ZVDrawInst::Remember(const std::vector<ZVHiddenLineSets>& lines, std::uint64_t inputs,
-                          const ZVMatrix& toInst) {
+                          const ZVMatrix& toInst, std::shared_ptr<const ZVLiveRefLinks> links) {
     if (inputs == 0) return;
     std::erase_if(remembered_, [&](const RememberedResult& r) { return r.inputs == inputs; });
     RememberedResult r;
     r.inputs = inputs;
     r.toInst = toInst;
     r.lines = lines;
+    r.links = std::move(links);
     for (const ZVHiddenLineSets& sets : lines) {
         const auto* e = static_cast<const ZVEntity*>(sets.source.entity);
         r.serials.push_back(e != nullptr ? e->serial() : 0);
@@ -263,12 +292,17 @@ bool ZVDrawInst::ReuseHiddenLines() {
         for (std::size_t k = 0; live && k < r.lines.size(); ++k) {
             const auto* e = static_cast<const ZVEntity*>(r.lines[k].source.entity);
             if (e == nullptr) continue;
+            if (const auto* way = static_cast<const ZVLiveRefLinks::Link*>(r.lines[k].source.reference)) {
+                // An entity of a referenced part: its way in must still start at a live reference.
+                live = r.links && ZVLiveRefLinks::Head(*way) != nullptr;
+                continue;
+            }
             const GAtom* atom = store != nullptr ? store->live_atom(r.serials[k]) : nullptr;
             live = atom != nullptr && dynamic_cast<const ZVEntity*>(atom) == e;
         }
         if (!live) continue;
         const RememberedResult taken = r;  // installing remembers it again, first
-        InstallHiddenLines(taken.lines, taken.inputs, taken.toInst);
+        InstallHiddenLines(taken.lines, taken.inputs, taken.toInst, taken.links);
         return true;
     }
     return false;
@@ -292,14 +326,15 @@ bool ZVDrawInst::ComputeHiddenLine(bool useCache) {
     if (useCache && ReuseHiddenLines()) return true;
     const std::uint64_t inputs = HiddenLineInputs();
     const ZVMatrix toInst = ModelToInst();
-    const ZVHiddenLineJob job = MakeHiddenLineJob();
+    auto links = std::make_shared<ZVLiveRefLinks>();
+    const ZVHiddenLineJob job = MakeHiddenLineJob(links.get());
     ZVModellerResult<std::vector<ZVHiddenLineSets>> lines = job.Run();
     if (!lines.ok()) {
         ErrorMessage(lines.outcome(), nullptr, GetDocument());
         ClearHiddenLines();
         return false;
     }
-    InstallHiddenLines(lines.value(), inputs, toInst);
+    InstallHiddenLines(lines.value(), inputs, toInst, std::move(links));
     return true;
 }
 
@@ -324,7 +359,12 @@ std::uint64_t ZVDrawInst::QueueHiddenLine(ZVHiddenLinePool& pool) {
     const bool wasPending = pendingTicket_ != 0;
     pendingInputs_ = HiddenLineInputs();
     pendingMatrix_ = ModelToInst();
-    pendingTicket_ = pool.Submit(HiddenLineJobKey(), MakeHiddenLineJob());
+    // The job takes copies of the bodies and the addresses of the ways in; the view keeps the ways
+    // themselves until the result comes back.
+    auto links = std::make_shared<ZVLiveRefLinks>();
+    ZVHiddenLineJob job = MakeHiddenLineJob(links.get());
+    pendingLinks_ = std::move(links);
+    pendingTicket_ = pool.Submit(HiddenLineJobKey(), std::move(job));
     if (!wasPending) DrawBorder();  // the computing border
     return pendingTicket_;
 }
@@ -352,6 +392,7 @@ int ZVDrawInst::InstallFinishedHiddenLines(ZVHiddenLinePool& pool, std::vector<Z
 bool ZVDrawInst::TakeFinishedHiddenLines(ZVHiddenLinePool::Finished& f) {
     if (pendingTicket_ != f.ticket) return false;
     pendingTicket_ = 0;
+    std::shared_ptr<const ZVLiveRefLinks> links = std::move(pendingLinks_);
     DrawBorder();  // computing no more
     // A result for what the view no longer shows is dropped; one made before the view was only
     // scaled, moved or turned is moved into place.
@@ -361,6 +402,6 @@ bool ZVDrawInst::TakeFinishedHiddenLines(ZVHiddenLinePool::Finished& f) {
         ClearHiddenLines();
         return false;
     }
-    InstallHiddenLines(f.lines.value(), pendingInputs_, pendingMatrix_);
+    InstallHiddenLines(f.lines.value(), pendingInputs_, pendingMatrix_, std::move(links));
     return true;
 }

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "entities/object/ZVEntity.h"
+#include "entities/object/ZVIndirectEntRef.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
@@ -41,6 +42,8 @@ void StreamSet(g_stream& s, std::vector<ZVHiddenPolyline>& set) {
 
 ZVEntityHLR::ZVEntityHLR(ZVEntity* entity) : entity_(entity, kPtrStandard) {}
 
+ZVEntityHLR::ZVEntityHLR(ZVIndirectEntRef* way) : entity_(way, kPtrStandard) {}
+
 ZVEntityHLR::ZVEntityHLR(const ZVEntityHLR& other)
     : zv_stored(other), entity_(other.entity_), lines_(other.lines_), children_(other.children_) {}
 
@@ -62,6 +65,10 @@ void ZVEntityHLR::stream(g_stream& s) {
 
 ZVEntity* ZVEntityHLR::GetEntity() const {
     return ZVEntity::downcast(entity_.CastToGAtom());
+}
+
+ZVIndirectEntRef* ZVEntityHLR::GetReference() const {
+    return ZVIndirectEntRef::downcast(entity_.GetEntRef());
 }
 
 ZVEntityHLR::Kind ZVEntityHLR::KindOf(bool exterior, bool visible, bool tangent) {

@@ -12,6 +12,7 @@
 #include "platform/objstore/zv_stored.h"
 
 class ZVEntity;
+class ZVIndirectEntRef;
 
 class ZVEntityHLR : public zv_stored<ZVEntityHLR, GAtom> {
 public:
@@ -20,6 +21,8 @@ public:
 
     ZVEntityHLR() = default;
     explicit ZVEntityHLR(ZVEntity* entity);
+    // The result of an entity of a referenced part: the record keeps (and owns) the way in.
+    explicit ZVEntityHLR(ZVIndirectEntRef* way);
     ZVEntityHLR(const ZVEntityHLR& other);
 
     // The entity pointer, then the five sets (a count of polylines, each a count of points and three
@@ -29,7 +32,11 @@ public:
     // are never named in undo steps.
     void forget(const g_forget_event& event) override;
 
+    // The entity, through the way in for an entity of a referenced part (null while that does not
+    // resolve).
     ZVEntity* GetEntity() const;
+    // The way in for an entity of a referenced part; null for one of this part.
+    ZVIndirectEntRef* GetReference() const;
     const zv_ptr_base& GetEntityPointer() const { return entity_; }
 
     // The set of that kind.

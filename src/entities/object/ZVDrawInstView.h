@@ -10,6 +10,7 @@
 
 class ZVDrawInst;
 class ZVEntity;
+class ZVIndirectEntRef;
 
 // How an instance trims one entity: each end either keeps the entity's own end or is cut at a
 // (segment, parameter) position.
@@ -54,6 +55,12 @@ public:
     // Hidden-line output is drawn by the instance, not by entities: the entity a hidden-line key
     // came from, null for none.
     virtual ZVEntity* ConvertHiddenLineKey(long key) const = 0;
+    // For a hidden line of an entity of a referenced part, the way in to it through this part's
+    // references; null for a line of this part's own (and for none).
+    virtual const ZVIndirectEntRef* HiddenLineReference(long key) const {
+        (void)key;
+        return nullptr;
+    }
     // Told when a model entity moved to another attribute segment, changed, or joined the model: the
     // instance moves, redraws or draws its copy.
     virtual void UpdateModelGeometry(const ZVEntity* e) = 0;

@@ -211,8 +211,24 @@ int ZVEntity::ConvertHoopsSelection(const ZVGPickHit& hit, zv_ptr<ZVEntity>& ent
         return ConvertReferencePick(keys, entity, asReference, doc);
     }
     if (hiddenLine) {
-        ZVEntity* e = ZVDrawInstView::Of(inst)->ConvertHiddenLineKey(static_cast<long>(hit.geometry));
+        const ZVDrawInstView* view = ZVDrawInstView::Of(inst);
+        const long key = static_cast<long>(hit.geometry);
+        ZVEntity* e = view->ConvertHiddenLineKey(key);
         if (!e) return 33;
+        if (const ZVIndirectEntRef* way = view->HiddenLineReference(key)) {
+            // A line of a referenced part's entity: that entity, reached through the references,
+            // when references are followed; else the reference of this part that shows it.
+            if (asReference) {
+                ZVIndirectEntRef* copy = way->Copy();
+                if (!copy) return 33;
+                entity = zv_ptr<ZVEntity>(copy, 2);
+                return 0;
+            }
+            ZVPartReference* head = way->GetPartRef();
+            if (!head) return 33;
+            entity = zv_ptr<ZVEntity>(&head->AsEntity(), 2);
+            return 0;
+        }
         entity = zv_ptr<ZVEntity>(e, 2);
         return 0;
     }

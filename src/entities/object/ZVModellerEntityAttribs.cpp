@@ -97,6 +97,14 @@ ZVIndirectEntRef* ZVModellerEntityAttribs::GetLiveRef(const ZVModellerShape& sha
     return ZVIndirectEntRef::downcast(ZVModellerAttributes::FindAtom(shape, kLiveRef));
 }
 
+void ZVModellerEntityAttribs::AttachLiveEnt(const ZVModellerShape& shape, const ZVEntity& entity) {
+    (void)ZVModellerAttributes::SetAtom(shape, kLiveEnt, const_cast<ZVEntity*>(&entity));
+}
+
+ZVEntity* ZVModellerEntityAttribs::GetLiveEnt(const ZVModellerShape& shape) {
+    return ZVEntity::downcast(ZVModellerAttributes::FindAtom(shape, kLiveEnt));
+}
+
 bool ZVModellerEntityAttribs::ParseAttribText(const std::string& text, ZVBasicAttrib& out) {
     std::array<unsigned char, 4> values{};
     std::string_view rest(text);

@@ -21,6 +21,7 @@ public:
     static constexpr const char* kAttr = "ZVAttr";
     static constexpr const char* kAttrMod = "ZVAttrMod";
     static constexpr const char* kLiveRef = "ZVLIVEREF";
+    static constexpr const char* kLiveEnt = "ZVLIVEENT";
     static constexpr const char* kDontOverride = "ZVDontOverrideAttr";
     static constexpr const char* kNoPHL = "ZVNOPHL";
 
@@ -76,6 +77,10 @@ public:
                                           ZVBasicAttrib& mod);
     // The live reference on the shape; null when it has none or the table that held it is gone.
     static ZVIndirectEntRef* GetLiveRef(const ZVModellerShape& shape);
+    // "ZVLIVEENT" on a face or edge of a body copy: the face or edge entity it was copied from, so
+    // that lines of the copy find their entity. Read back as null once the entity is gone.
+    static void AttachLiveEnt(const ZVModellerShape& shape, const ZVEntity& entity);
+    static ZVEntity* GetLiveEnt(const ZVModellerShape& shape);
 
     // Reads an attribute text; false (and `out` untouched) unless it holds the four fields in order,
     // each 0-255.

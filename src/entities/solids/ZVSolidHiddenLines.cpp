@@ -5,8 +5,12 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
 #include "entities/object/ZVDrawInstView.h"
+#include "entities/object/ZVIndirectEntRef.h"
+#include "entities/object/ZVLiveRefTable.h"
+#include "entities/object/ZVModellerEntityAttribs.h"
 #include "entities/object/ZVPartReference.h"
 #include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerAttributes.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerFlatten.h"
@@ -21,6 +25,67 @@ bool Has(const ZVModellerAttribTable* table, ZVModellerAttribTable::Owner owner,
 
 bool Hidden(const ZVDrawInstView* view, const ZVEntity* e) {
     return view != nullptr && e != nullptr && (view->IsModelEntExcluded(e) || view->IsBlanked(e));
+}
+
+// What a part reference shows, each body and wire standing for the entity of the referenced part it
+// was made from, and a solid's faces and edges for their own entities, each with its way in.
+int ReferenceInput(const ZVEntity& reference, ZVHiddenLineJob& job, ZVLiveRefLinks& links) {
+    using Attribs = ZVModellerEntityAttribs;
+    std::vector<ZVModellerShape> shapes;
+    // The table's references are only the means of naming the ways in: they go with it, and no
+    // undo step ever holds them.
+    ZVLiveRefTable table;
+    {
+        ZVStore::Unrecorded quiet(reference.molecule());
+        reference.MakeBodies(shapes, nullptr, false, false, true, false, true, nullptr, &table, false);
+    }
+    int added = 0;
+    for (const ZVModellerShape& shape : shapes) {
+        ZVHiddenLineJob::Body body;
+        body.shape = shape;
+        ZVIndirectEntRef* live = Attribs::GetLiveRef(shape);
+        ZVEntity* target = nullptr;
+        const ZVLiveRefLinks::Link* link = nullptr;
+        if (live && live->GetEntity(target) == 0 && target) link = links.Add(live);
+        if (!link) {
+            // No way in to name: the reference stands for it, as it stands for its whole display.
+            body.whole.entity = &reference;
+            if (job.Add(body).ok()) ++added;
+            continue;
+        }
+        body.whole = {target, link};
+        const auto source = [&](const ZVModellerShape& sub, ZVHiddenLineSource& out) {
+            const ZVEntity* own = Attribs::GetLiveEnt(sub);
+            if (!own || own->GetID() == 0) return;
+            if (const ZVLiveRefLinks::Link* way = links.Add(live, own->GetID())) out = {own, way};
+        };
+        const int faces = ZVModellerBodyKeys::Count(shape, ZVSubShapeKind::kFace);
+        if (faces > 0) {
+            body.faces.resize(static_cast<std::size_t>(faces));
+            body.faceFlags.resize(static_cast<std::size_t>(faces));
+            for (int key = 1; key <= faces; ++key) {
+                const auto i = static_cast<std::size_t>(key - 1);
+                const ZVModellerShape face = ZVModellerBodyKeys::Get(shape, ZVSubShapeKind::kFace, key);
+                source(face, body.faces[i]);
+                if (ZVModellerAttributes::FindString(face, ZVSolidHiddenLines::kNoHiddenLines))
+                    body.faceFlags[i] |= ZVHiddenLineJob::kNoHiddenLines;
+            }
+            const int edges = ZVModellerBodyKeys::Count(shape, ZVSubShapeKind::kEdge);
+            body.edges.resize(static_cast<std::size_t>(edges));
+            body.edgeFlags.resize(static_cast<std::size_t>(edges));
+            for (int key = 1; key <= edges; ++key) {
+                const auto i = static_cast<std::size_t>(key - 1);
+                const ZVModellerShape edge = ZVModellerBodyKeys::Get(shape, ZVSubShapeKind::kEdge, key);
+                source(edge, body.edges[i]);
+                if (ZVModellerAttributes::FindString(edge, ZVSolidHiddenLines::kNoHiddenLines))
+                    body.edgeFlags[i] |= ZVHiddenLineJob::kNoHiddenLines;
+                if (ZVModellerAttributes::FindString(edge, ZVSolidHiddenLines::kSmooth))
+                    body.edgeFlags[i] |= ZVHiddenLineJob::kSmooth;
+            }
+        }
+        if (job.Add(body).ok()) ++added;
+    }
+    return added;
 }
 
 }  // namespace
@@ -56,7 +121,8 @@ ZVHiddenLineJob::Body ZVSolidHiddenLines::SolidInput(const ZVSolid& solid, const
 }
 
 int ZVSolidHiddenLines::CollectBodiesAndEdges(const std::vector<const ZVEntity*>& entities,
-                                              const ZVDrawInstView* view, ZVHiddenLineJob& job, bool withCurves) {
+                                              const ZVDrawInstView* view, ZVHiddenLineJob& job, bool withCurves,
+                                              ZVLiveRefLinks* links) {
     int added = 0;
     for (const ZVEntity* e : entities) {
         if (e == nullptr || Hidden(view, e)) continue;
@@ -66,6 +132,10 @@ int ZVSolidHiddenLines::CollectBodiesAndEdges(const std::vector<const ZVEntity*>
             continue;
         }
         if (!withCurves || !e->IsHLREnt()) continue;
+        if (dynamic_cast<const ZVPartReference*>(e) != nullptr && links) {
+            added += ReferenceInput(*e, job, *links);
+            continue;
+        }
         if (dynamic_cast<const ZVPartReference*>(e) != nullptr) {
             // A part reference hands over what its part shows, placed: the bodies of its solids and
             // its curves as wires, all standing for the reference.

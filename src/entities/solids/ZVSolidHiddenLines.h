@@ -8,6 +8,7 @@
 #include "modeller/ZVHiddenLines.h"
 
 class ZVDrawInstView;
+class ZVLiveRefLinks;
 class ZVSolid;
 class ZVStore;
 
@@ -28,8 +29,12 @@ public:
     // removal as wire bodies of its edges (each edge its own body, so that a failure loses only it); a part
     // reference the bodies and wires of what its part shows, placed, with the reference as their source.
     // Returns how many bodies went in; a body the job refuses is left out.
+    // With `links`, what a part reference shows stands for itself instead: each body and wire for the
+    // entity of the referenced part it was made from, each face and edge of a solid for its face or
+    // edge entity, all with their way in through the references (kept in `links`, which the lines
+    // then name and which must outlive them).
     static int CollectBodiesAndEdges(const std::vector<const ZVEntity*>& entities, const ZVDrawInstView* view,
-                                     ZVHiddenLineJob& job, bool withCurves);
+                                     ZVHiddenLineJob& job, bool withCurves, ZVLiveRefLinks* links = nullptr);
 
     // The curve entity of an edge, made in the store under `parent` with the attributes: a line, a circle
     // or arc (an ellipse of ratio 1), a conic for any other ellipse, a NURBS spline for the rest. With

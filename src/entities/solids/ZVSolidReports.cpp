@@ -213,6 +213,30 @@ void ZVSolid::MakeBodies(std::vector<ZVModellerShape>& list, const ZVDrawInst* i
             ZVModellerAttributes::SetString(ZVModellerBodyKeys::Get(copy->body, ZVSubShapeKind::kEdge, image), kSmooth,
                                             kSmooth);
     }
+    if (withLiveRef && ref && table) {
+        // Seen through a part reference, the copy's faces and edges name their entities (and keep
+        // the marks that leave them out of hidden-line work), so that each line finds its own.
+        const ZVModellerAttribTable* marks = GetAttributes();
+        for (const ZVSubShapeKind kind : {ZVSubShapeKind::kFace, ZVSubShapeKind::kEdge}) {
+            const bool faces = kind == ZVSubShapeKind::kFace;
+            const int count = ZVModellerBodyKeys::Count(body, kind);
+            for (int key = 1; key <= count; ++key) {
+                const ZVEntity* entity = faces ? static_cast<const ZVEntity*>(GetFaceEntity(key)) : GetEdgeEntity(key);
+                const bool noLines =
+                    marks && marks->Find({faces ? ZVModellerAttribTable::Owner::kFace : ZVModellerAttribTable::Owner::kEdge,
+                                          key},
+                                         ZVModellerEntityAttribs::kNoPHL) != nullptr;
+                if (!entity && !noLines) continue;
+                for (int image : copy->history.Images(kind, key)) {
+                    const ZVModellerShape sub = ZVModellerBodyKeys::Get(copy->body, kind, image);
+                    if (entity) ZVModellerEntityAttribs::AttachLiveEnt(sub, *entity);
+                    if (noLines)
+                        ZVModellerAttributes::SetString(sub, ZVModellerEntityAttribs::kNoPHL,
+                                                        ZVModellerEntityAttribs::kNoPHL);
+                }
+            }
+        }
+    }
     list.push_back(copy->body);
 }
 

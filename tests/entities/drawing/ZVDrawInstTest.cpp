@@ -17,6 +17,7 @@
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerPrimitives.h"
+#include "platform/graphics/ZVGPick.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/object/ZVDoctorNode.h"
@@ -1909,6 +1910,20 @@ TEST_F(ZVDrawInstDisplayTest, HiddenLineResultsAreDrawnAndPickedAsTheirEdges) {
         EXPECT_EQ(polylines.size(), visible ? 4u : 5u) << Dump();
         for (const ZVGContent& c : polylines) {
             ZVEntity* picked = inst->ConvertHiddenLineKey(static_cast<long>(c.key));
+            EXPECT_EQ(inst->HiddenLineReference(static_cast<long>(c.key)), nullptr) << "a line of the part's own";
+            // A pick of the line on the sheet, along its segments, names the same entity.
+            ZVGPickHit hit;
+            hit.geometry = c.key;
+            std::vector<ZVGKey> path;
+            for (long k = g.ShowOwner(c.key); k != 0 && k != kZVGFailed; k = g.ShowOwner(k)) path.insert(path.begin(), k);
+            hit.path = path;
+            zv_ptr<ZVEntity> viaPick;
+            ZVDrawInst* through = nullptr;
+            doc.SetLayoutMode(true);
+            EXPECT_EQ(ZVEntity::ConvertHoopsSelection(hit, viaPick, through, false, &doc), 0);
+            doc.SetLayoutMode(false);
+            EXPECT_EQ(viaPick.get(), picked);
+            EXPECT_EQ(through, inst);
             if (picked == line && !visible) continue;
             EXPECT_NE(std::find(edges.begin(), edges.end(), picked), edges.end()) << "an edge entity of the solid";
         }
