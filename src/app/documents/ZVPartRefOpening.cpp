@@ -63,16 +63,19 @@ public:
                 why = "no design file is at \"" + file + "\" nor in the search folders";
                 return nullptr;
             }
-            design = owner_.MatchDocType(found);
-            if (!design) {
-                auto opened = owner_.OpenDesignFile(found, {}, false);
-                if (!opened.ok()) {
-                    why = opened.error().message;
-                    return nullptr;
-                }
-                design = opened.value();
-                if (const auto stamp = Stamp(found)) owner_.partRefFiles_[design] = *stamp;
+            // A file already open is found there; one opened here is stamped for the update's reread.
+            const std::size_t before = owner_.files_.size();
+            auto opened = owner_.OpenDesignFile(found, {}, false);
+            if (!opened.ok()) {
+                why = opened.error().message;
+                return nullptr;
             }
+            design = opened.value();
+            const auto first = owner_.files_.begin();
+            const bool wasOpen = std::any_of(first, first + static_cast<std::ptrdiff_t>(before),
+                                             [&](const auto& f) { return f.get() == design; });
+            if (!wasOpen)
+                if (const auto stamp = Stamp(found)) owner_.partRefFiles_[design] = *stamp;
         }
         if (!design) {
             why = "the part belongs to no design file";
