@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr unsigned kAllKinds = 10818;     // the open prompt's first entry: every kind the program opens
@@ -62,10 +64,18 @@ ZVDFDocTemplate::~ZVDFDocTemplate() {
 }
 
 ZVDesignFileDoc* ZVDFDocTemplate::MatchDocType(const std::string& path) const {
+    // The file `path` names now, looked up once: an assembly that opens its hundredth part file
+    // would otherwise look up both paths of every pair, two stats each for a hundred open files.
+    struct stat wanted {};
+    if (path.empty() || ::stat(path.c_str(), &wanted) != 0) return nullptr;
+    // The same spelling names the same file; another (a link, a relative form) is compared by the
+    // file each names now.
+    for (const auto& f : files_)
+        if (f->GetPathName() == path) return f.get();
     for (const auto& f : files_) {
-        if (f->GetPathName().empty()) continue;
-        std::error_code ec;
-        if (std::filesystem::equivalent(f->GetPathName(), path, ec)) return f.get();
+        struct stat open {};
+        if (f->GetPathName().empty() || ::stat(f->GetPathName().c_str(), &open) != 0) continue;
+        if (open.st_dev == wanted.st_dev && open.st_ino == wanted.st_ino) return f.get();
     }
     return nullptr;
 }

@@ -27,21 +27,22 @@ std::optional<std::pair<std::uintmax_t, std::int64_t>> Stamp(const std::string& 
     return std::make_pair(size, static_cast<std::int64_t>(time.time_since_epoch().count()));
 }
 
-// A design file that is not where its path says: the file of that name in the folders of the
-// paths page, in their order (drive and network paths, which cannot be reached here, too).
-std::string Search(const std::string& file) {
+// The design file at its path, else (drive and network paths, which cannot be reached here, too)
+// the file of that name in the folders of the paths page, in their order; nothing when neither is
+// a file: a folder, a link that leads nowhere or in a circle, or nothing at all.
+std::optional<std::string> Search(const std::string& file) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec)) return file;
     const std::filesystem::path name = std::filesystem::path(file).filename();
     const ZVNamedFolders* folders = ZVWinApp::Folders();
-    if (name.empty() || !folders) return file;
+    if (name.empty() || !folders) return std::nullopt;
     for (const ZVRegisteredPath& path : folders->GetRegisteredPaths()) {
         std::string folder;
         if (folders->GetPath(path.name, folder) != 0 || folder.empty()) continue;
         const std::filesystem::path candidate = std::filesystem::path(folder) / name;
         if (std::filesystem::is_regular_file(candidate, ec)) return candidate.lexically_normal().string();
     }
-    return file;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -56,23 +57,25 @@ public:
         if (file.empty()) {
             design = from.GetParentDoc();
         } else {
-            // A folder, a link that leads nowhere or in a circle, or nothing at all: no design file.
-            const std::string found = Search(file);
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(found, ec)) {
+            const std::optional<std::string> searched = Search(file);
+            if (!searched) {
                 why = "no design file is at \"" + file + "\" nor in the search folders";
                 return nullptr;
             }
-            design = owner_.MatchDocType(found);
-            if (!design) {
-                auto opened = owner_.OpenDesignFile(found, {}, false);
-                if (!opened.ok()) {
-                    why = opened.error().message;
-                    return nullptr;
-                }
-                design = opened.value();
-                if (const auto stamp = Stamp(found)) owner_.partRefFiles_[design] = *stamp;
+            const std::string& found = *searched;
+            // A file already open is found there; one opened here is stamped for the update's reread.
+            const std::size_t before = owner_.files_.size();
+            auto opened = owner_.OpenDesignFile(found, {}, false);
+            if (!opened.ok()) {
+                why = opened.error().message;
+                return nullptr;
             }
+            design = opened.value();
+            const auto first = owner_.files_.begin();
+            const bool wasOpen = std::any_of(first, first + static_cast<std::ptrdiff_t>(before),
+                                             [&](const auto& f) { return f.get() == design; });
+            if (!wasOpen)
+                if (const auto stamp = Stamp(found)) owner_.partRefFiles_[design] = *stamp;
         }
         if (!design) {
             why = "the part belongs to no design file";

@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -731,6 +734,70 @@ TEST_F(DesignFileTest, AnUpdateRereadsOnlyTheReferencedFilesThatChanged) {
     EXPECT_EQ(kept, std::vector<std::string>{paths[2]});
     EXPECT_NE(refs[2]->GetPartRefDoc(), nullptr);
     EXPECT_EQ(docs.UpdatePartRefs(), 0) << "reread once";
+}
+
+TEST_F(DesignFileTest, OpeningAnAssemblyLeavesEveryFileItReadsAsItWas) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(dir.Path()) / "kept";
+    fs::create_directories(folder);
+    const auto inFolder = [&](const std::string& name) {
+        const std::string made = MakeFile(name, {"B"});
+        fs::rename(made, folder / name);
+        return (folder / name).string();
+    };
+    const std::string one = inFolder("kept-1.zvd"), two = inFolder("kept-2.zvd");
+    const std::string asmPath = inFolder("kept-asm.zvd");
+    // The first file again under another name: a link beside it.
+    fs::create_symlink("kept-1.zvd", folder / "kept-link.zvd");
+    {
+        ZVDFDocTemplate docs;
+        ZVDesignFileDoc* design = docs.OpenDesignFile(asmPath, {}, false).value();
+        ZVPartDoc* a = design->OnOpenPart("B").value();
+        for (const std::string& shown : {one, one, two, (folder / "kept-link.zvd").string()}) {
+            ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "R");
+            a->GetActiveLevel(true)->add_entity(ref);
+            ref->SetReferencedPart(shown + "#B", true);
+        }
+        a->NoteState();
+        ASSERT_TRUE(design->Save().ok());
+    }
+    // Every file as saved, dated an hour back so that a rewrite within the same second shows.
+    struct Kept {
+        std::string bytes;
+        fs::file_time_type time;
+    };
+    std::map<std::string, Kept> before;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        if (e.is_symlink()) continue;
+        fs::last_write_time(e.path(), fs::last_write_time(e.path()) - std::chrono::hours(1));
+        std::ifstream in(e.path(), std::ios::binary);
+        before[e.path().filename().string()] = {std::string(std::istreambuf_iterator<char>(in), {}),
+                                                fs::last_write_time(e.path())};
+    }
+    ASSERT_EQ(before.size(), 3u);
+    {
+        ZVDFDocTemplate docs;
+        ZVPartDoc* a = docs.OpenDesignFile(asmPath, {}, false).value()->OnOpenPart("B").value();
+        int loaded = 0;
+        for (ZVEntity* e = a->GetDatabase()->GetNextEntity(nullptr); e; e = a->GetDatabase()->GetNextEntity(e))
+            if (auto* ref = dynamic_cast<ZVPartRef*>(e)) loaded += ref->GetPartRefDoc() != nullptr;
+        EXPECT_EQ(loaded, 4);
+        EXPECT_EQ(docs.GetDesignFiles().size(), 3u) << "the link opened the file already open";
+        EXPECT_EQ(docs.UpdatePartRefs(), 0);
+        EXPECT_TRUE(docs.PartRefWarnings().empty());
+    }
+    std::size_t files = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        if (e.is_symlink()) continue;
+        ++files;
+        const std::string name = e.path().filename().string();
+        ASSERT_TRUE(before.count(name)) << name << ": a file the opening left behind";
+        std::ifstream in(e.path(), std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == before[name].bytes) << name;
+        EXPECT_EQ(fs::last_write_time(e.path()), before[name].time) << name;
+    }
+    EXPECT_EQ(files, before.size());
+    fs::remove_all(folder);
 }
 
 TEST_F(DesignFileTest, AReferenceWhoseFileMovedAwayIsFoundInTheSearchFolders) {
