@@ -34,6 +34,7 @@
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "dialog/detailing/DimLeadWitPageModel.h"
+#include "doccmd/ZVLayoutCommands.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/text/ZVTextEdit.h"
@@ -100,6 +101,18 @@ protected:
         return out;
     }
 };
+
+// Detail Settings opened and cancelled leaves the part as it was: not changed, and nothing to undo.
+TEST_F(DetailingScripts, DetailSettingsCancelledLeavesThePartUnchanged) {
+    ZVLayoutCommands::Install();
+    doc->SetModifiedFlag(false);
+    const bool couldUndo = doc->CanUndoRedo(true);
+    Run("command 41442\nsheet cancel\n");
+    ZVLayoutCommands::Uninstall();
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->CanUndoRedo(true), couldUndo);
+}
 
 // The coordinate dimension sheet's fields reach the dimensions placed after OK; a cancelled sheet
 // (the second showing) ends the command.
