@@ -34,7 +34,9 @@
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "dialog/detailing/DimLeadWitPageModel.h"
+#include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVLayoutCommands.h"
+#include "entities/object/zv_experiment.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/text/ZVTextEdit.h"
@@ -102,14 +104,29 @@ protected:
     }
 };
 
-// Detail Settings opened and cancelled leaves the part as it was: not changed, and nothing to undo.
+// Detail Settings opened and cancelled, as the command runs it (its transaction inside the frame's
+// change scope, which notes a step when it holds a change), leaves the part as it was: not
+// changed, and nothing to undo.
 TEST_F(DetailingScripts, DetailSettingsCancelledLeavesThePartUnchanged) {
-    ZVLayoutCommands::Install();
     doc->SetModifiedFlag(false);
     const bool couldUndo = doc->CanUndoRedo(true);
-    Run("command 41442\nsheet cancel\n");
-    ZVLayoutCommands::Uninstall();
-    EXPECT_EQ(Player()->Error(), "");
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* sheet = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            sheet->reject();
+        }
+    });
+    {
+        zv_experiment command(doc.get());
+        g_experiment transaction(doc->GetGDoc(true));
+        const auto answer = ZVDocDialogs::RunTransacted(*doc, ZVLayoutCommands::kDetailSettings, transaction, 0);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(answer->ok);
+        transaction.reject();
+        command.note_state();
+    }
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->CanUndoRedo(true), couldUndo);
 }
