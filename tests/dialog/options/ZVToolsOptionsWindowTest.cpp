@@ -1,6 +1,6 @@
-// On a real display: the options sheet with all fourteen of the program's own pages in their tab order, each page
-// shown in turn (screenshots), and a mouse click on the Transform page's join radio enabling the
-// ambiguity radios; Cancel leaves the stored options alone.
+// On a real display: the options sheet with all fourteen of the program's own pages in their tab
+// order, each page shown in turn (screenshots), and a mouse click on the Transform page's join radio
+// enabling the ambiguity radios; Cancel leaves the stored options alone.
 #include "dialog/dialogs/ZVToolsOptionsSheet.h"
 #include "dialog/options/CSolidsToolsOptionsPage.h"
 #include "dialog/options/GmShellPage.h"
