@@ -163,6 +163,9 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         // The Selection page binds a new toggle key in the window's shortcuts.
         ZVSelectionOptions::SetShortcuts([window] { return &window->Shortcuts(); },
                                          [window] { window->BuildAccelerators(); });
+        // The Startup page loads a keyboard map into the window's shortcuts and saves them.
+        ZVStartupPageOptions::SetShortcuts([window] { return &window->Shortcuts(); },
+                                           [window] { window->BuildAccelerators(); });
         (void)ZVMacroPage::Register([window] { return window->MacroMenus(); });
         ZVPictureCommands::SetVectorCopier(&CopyEntities);
         ZVPartTree::Commands().partProperties = [](ZVPartDoc& part) {

@@ -198,6 +198,37 @@ TEST(ZolvenMacroExample, TheAnnotatedBracketPlaysBackFromItsRecording) {
     EXPECT_TRUE(annotated == replayed) << "the replayed part draws differently";
 }
 
+// The line-editing example lengthens the bracket's right-hand edge through the line's modify page
+// and records one MODIFYENT; its recording, played in another copy of the bracket, edits the same
+// edge, and the two pictures are the same (and differ from the unedited bracket's).
+TEST(ZolvenMacroExample, TheEditedLinePlaysBackFromItsRecording) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    ZVProgramOutcome run = RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/bracket.zml --save " +
+                                                           (dir / "bracket.zvd") + " --picture " + (dir / "b.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = RunProgram(ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/edit-line.script --open " + (dir / "bracket.zvd") +
+                                          " --record " + (dir / "edit-line.zml") + " --picture " +
+                                          (dir / "edited.png") + " --save " + (dir / "edited.zvd"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("zolven-macro:"), std::string::npos) << run.output;
+    const std::string recorded = ZVScratchFolder::ReadFile(dir / "edit-line.zml");
+    EXPECT_NE(recorded.find("MODIFYENT "), std::string::npos) << recorded;
+    run = RunProgram(ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/edit-line-replay.script --open " +
+                                          (dir / "bracket.zvd") + " --macro " + (dir / "edit-line.zml") +
+                                          " --record " + (dir / "replayed.zml") + " --picture " +
+                                          (dir / "replayed.png") + " --save " + (dir / "replayed.zvd"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("zolven-macro:"), std::string::npos) << run.output;
+    const QImage before(QString::fromStdString(dir / "b.png"));
+    const QImage edited(QString::fromStdString(dir / "edited.png"));
+    const QImage replayed(QString::fromStdString(dir / "replayed.png"));
+    ASSERT_FALSE(edited.isNull());
+    EXPECT_FALSE(edited == before) << "the edge was not lengthened";
+    EXPECT_TRUE(edited == replayed) << "the replayed part draws differently";
+}
+
 // The symbol example fills the feature control frame, surface texture, datum, balloon and welding
 // sheets from its sheet steps and adds the five symbols. Its recording, played with the same clicks
 // in another copy of the bracket, rebuilds the frame and the surface texture symbol (the others record

@@ -161,6 +161,9 @@ ZVStatus ZVPartStorage::LoadInto(ZVPartDoc& doc, const ZVStorage& part, const st
     doc.GetGDoc(false).commit();
     doc.SetModifiedFlag(false);
     TakeSolidStreams(doc, part, filePath);
+    // Reading the bodies names the modeller's state in the database: part of the load, which no
+    // command's step may take for a change of the part.
+    doc.GetGDoc(false).commit();
     if (const int unread = UnreadableSolids(doc, part); unread > 0 && warnings)
         warnings->push_back(std::to_string(unread) + (unread == 1 ? " solid" : " solids") + " of the " + where +
                             " could not be read: " + (unread == 1 ? "its body is" : "their bodies are") +

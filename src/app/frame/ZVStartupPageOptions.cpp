@@ -1,5 +1,8 @@
 #include "app/frame/ZVStartupPageOptions.h"
 
+#include "app/frame/ZVMainFrameCore.h"
+#include "app/frame/ZVShortcutTable.h"
+#include "app/frame/ZVWinKeys.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -9,6 +12,24 @@
 namespace {
 
 constexpr const char* kSection = "Startup";
+
+constexpr std::uint16_t kToggleCommand = 43536;
+
+std::function<ZVShortcutTable*()>& TableHook() {
+    static std::function<ZVShortcutTable*()> hook;
+    return hook;
+}
+std::function<void()>& ChangedHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The key that toggles the smart cursor, as the window binds it ("Selection"\"ToggleKey").
+std::uint16_t ToggleKey() {
+    if (const ZVMainFrameCore* frame = ZVMainFrameCore::Get()) return std::uint16_t(frame->ToggleKey());
+    const int key = ZVWinApp::GetSetting("Selection", "ToggleKey", 9);
+    return key > 0 && key < 256 ? std::uint16_t(key) : std::uint16_t(9);
+}
 
 std::vector<std::string> LanguageFolders() {
     std::vector<std::string> names;
@@ -62,4 +83,51 @@ bool ZVStartupPageOptions::Apply() {
     (void)ZVWinApp::PutFilenameSetting(CKey(kSection, true), "Workspace", workspace, kDefaultWorkspace, true);
     (void)ZVWinApp::PutSetting(kSection, "SaveWorkspace", saveWorkspace, false);
     return ZVWinApp::PutSetting(kSection, "Autoload", autoload) == 1;
+}
+
+void ZVStartupPageOptions::SetShortcuts(std::function<ZVShortcutTable*()> table,
+                                        std::function<void()> changed) {
+    TableHook() = std::move(table);
+    ChangedHook() = std::move(changed);
+}
+
+bool ZVStartupPageOptions::LoadKeymap(const std::string& path) {
+    ZVShortcutTable* active = TableHook() ? TableHook()() : nullptr;
+    if (!active) return false;
+    // Read into a copy, so that a file that gives no keys leaves the map in use as it was.
+    ZVShortcutTable table = *active;
+    table.SetFilename(path);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning,
+                                   std::string("The keymap file %1 does not exist. The keys are unchanged."),
+                                   {path});
+        return false;
+    }
+    if (!table.ReadKeymap()) return false;  // reported by the table
+    if (table.Entries().empty()) {
+        ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning,
+                                   std::string("The keymap file %1 holds no keys. The keys are unchanged."),
+                                   {path});
+        return false;
+    }
+    table.Assign(ZVWinKeys::kVirtKey, ToggleKey(), kToggleCommand);
+    *active = std::move(table);
+    active->BuildAccelTable();
+    if (ChangedHook()) ChangedHook()();
+    keymap = path;
+    return true;
+}
+
+bool ZVStartupPageOptions::SaveKeymapAs(const std::string& path) {
+    const ZVShortcutTable* active = TableHook() ? TableHook()() : nullptr;
+    if (!active) return false;
+    ZVShortcutTable copy = *active;
+    copy.SetFilename(path);
+    const ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    std::function<std::string(unsigned)> prompt;
+    if (frame) prompt = [frame](unsigned id) { return frame->GetMessageString(id); };
+    if (!copy.WriteKeymap(prompt)) return false;  // reported by the table
+    keymap = path;
+    return true;
 }

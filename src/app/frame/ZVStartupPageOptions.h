@@ -5,8 +5,11 @@
 // and the extension modules loaded at start-up. Nothing is recorded.
 #include "app/frame/ZVPageModel.h"
 
+#include <functional>
 #include <string>
 #include <vector>
+
+class ZVShortcutTable;
 
 class ZVStartupPageOptions : public ZVPageModel {
 public:
@@ -19,6 +22,18 @@ public:
     // False, with nothing written, when an autoload entry is not the absolute path of an existing
     // file (the user is told which).
     bool Apply() override;
+
+    // The keyboard map in use: where the page finds the window's shortcut table, and what makes the
+    // window follow a change of it (its accelerators and menu texts). Without a table the map
+    // buttons do nothing.
+    static void SetShortcuts(std::function<ZVShortcutTable*()> table, std::function<void()> changed);
+    // Makes the keymap file `path` the keyboard map in use at once, with the selection toggle key
+    // bound to its command, and shows it as `keymap` (stored only when the page is applied). A file
+    // that is missing, cannot be read or holds no key is reported and changes nothing: false.
+    bool LoadKeymap(const std::string& path);
+    // Writes the keyboard map in use to `path` at once and shows it as `keymap`; the map in use
+    // keeps its own file. False, reported and with `keymap` unchanged, when it cannot be written.
+    bool SaveKeymapAs(const std::string& path);
 
     // The language folders by name; `language` is the chosen one's index: 0 (the first) when none
     // is stored, -1 when the stored one is not among them (it is then kept as stored).

@@ -2,12 +2,15 @@
 
 #include "dialog/controls/ZVListBoxFileEditor.h"
 #include "dialog/dialogs/ZVToolsOptionsSheet.h"
+#include "dialog/framework/ZVFileDialog.h"
 #include "services/ZVWinApp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 using S = ZVStartupPageOptions;
@@ -37,7 +40,17 @@ void ZVStartupPage::BuildControls() {
     std::string extensions;
     if (ZVWinApp::GetPath("ZVX", extensions) == 0) autoload_->SetStartFolder(extensions);
     form->addRow(QStringLiteral("Language"), language_);
-    form->addRow(QStringLiteral("Keyboard map"), keymap_);
+    auto* load = new QPushButton(QStringLiteral("Load..."), this);
+    auto* saveAs = new QPushButton(QStringLiteral("Save As..."), this);
+    load->setObjectName(QString::number(kLoadKeymap));
+    saveAs->setObjectName(QString::number(kSaveKeymapAs));
+    connect(load, &QPushButton::clicked, this, [this] { (void)LoadKeymap(); });
+    connect(saveAs, &QPushButton::clicked, this, [this] { (void)SaveKeymapAs(); });
+    auto* keymapRow = new QHBoxLayout;
+    keymapRow->addWidget(keymap_, 1);
+    keymapRow->addWidget(load);
+    keymapRow->addWidget(saveAs);
+    form->addRow(QStringLiteral("Keyboard map"), keymapRow);
     form->addRow(QStringLiteral("Workspace"), workspace_);
     form->addRow(saveWorkspace_);
     form->addRow(autoload_);
@@ -69,5 +82,26 @@ bool ZVStartupPage::FromControls() {
     Options().workspace = workspace_->text().toStdString();
     Options().saveWorkspace = saveWorkspace_->isChecked();
     Options().autoload = autoload_->Entries();
+    return true;
+}
+
+std::string ZVStartupPage::ChooseKeymap(bool open) {
+    OnControlCommand();  // takes the controls' values
+    ZVFileDialog dialog(open, "kbd", Options().keymap, ZVWinApp::LoadString(140), this);
+    if (dialog.DoModal() != ZVFileDialog::IDOK) return {};
+    return dialog.GetPathName();
+}
+
+bool ZVStartupPage::LoadKeymap() {
+    const std::string path = ChooseKeymap(true);
+    if (path.empty() || !Options().LoadKeymap(path)) return false;
+    keymap_->setText(QString::fromStdString(Options().keymap));
+    return true;
+}
+
+bool ZVStartupPage::SaveKeymapAs() {
+    const std::string path = ChooseKeymap(false);
+    if (path.empty() || !Options().SaveKeymapAs(path)) return false;
+    keymap_->setText(QString::fromStdString(Options().keymap));
     return true;
 }

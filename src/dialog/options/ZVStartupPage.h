@@ -17,6 +17,12 @@ public:
 
     ZVStartupPageOptions& Options() const { return static_cast<ZVStartupPageOptions&>(Model()); }
 
+    static constexpr int kLoadKeymap = 1174, kSaveKeymapAs = 1482;
+    // The keyboard map buttons: a file dialog, then the map loaded into use or written at once.
+    // False when the dialog was cancelled or the file could not be used.
+    bool LoadKeymap();
+    bool SaveKeymapAs();
+
 protected:
     void BuildControls() override;
     void ToControls() override;
@@ -24,6 +30,9 @@ protected:
 
 private:
     QComboBox* language_ = nullptr;
+    // The keymap file chosen in a file dialog for loading (`open`) or saving; empty when cancelled.
+    std::string ChooseKeymap(bool open);
+
     QLineEdit* keymap_ = nullptr;
     QLineEdit* workspace_ = nullptr;
     QCheckBox* saveWorkspace_ = nullptr;

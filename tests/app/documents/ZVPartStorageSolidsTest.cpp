@@ -8,6 +8,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/object/zv_experiment.h"
 #include "entities/solids/ZVShell.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
@@ -185,6 +186,27 @@ TEST_F(ZVPartStorageBodiesTest, SavedSolidsReopenWithEveryFaceAndEdgeId) {
         CheckReopened(saved, **part);
         EXPECT_TRUE(boxes->Shown().empty());
     }
+}
+
+// A reopened part whose bodies were read is as saved: the first command that changes nothing
+// leaves it unchanged, with nothing to undo.
+TEST_F(ZVPartStorageBodiesTest, AReopenedPartIsUnchangedUntilACommandChangesIt) {
+    const SavedSolids saved = SaveBoxAndCylinder();
+    ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", 0, 0));
+    (void)ZVSolidsSettings::LoadCfgVars();
+    auto file = OpenFile(saved.path);
+    ASSERT_TRUE(file);
+    auto part = file->OnOpenPart("Solids");
+    ASSERT_TRUE(part.ok()) << part.error().message;
+    ZVPartDoc& doc = **part;
+    EXPECT_TRUE(doc.GetGDoc(false).open_step_empty());
+    {
+        zv_experiment command(&doc);
+        command.note_state();
+    }
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(file->IsModified());
+    EXPECT_FALSE(doc.CanUndoRedo(true));
 }
 
 TEST_F(ZVPartStorageBodiesTest, ADamagedStreamIsReportedDumpedAndKept) {

@@ -34,6 +34,9 @@
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "dialog/detailing/DimLeadWitPageModel.h"
+#include "doccmd/ZVDocDialogs.h"
+#include "doccmd/ZVLayoutCommands.h"
+#include "entities/object/zv_experiment.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/text/ZVTextEdit.h"
@@ -100,6 +103,33 @@ protected:
         return out;
     }
 };
+
+// Detail Settings opened and cancelled, as the command runs it (its transaction inside the frame's
+// change scope, which notes a step when it holds a change), leaves the part as it was: not
+// changed, and nothing to undo.
+TEST_F(DetailingScripts, DetailSettingsCancelledLeavesThePartUnchanged) {
+    doc->SetModifiedFlag(false);
+    const bool couldUndo = doc->CanUndoRedo(true);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* sheet = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            sheet->reject();
+        }
+    });
+    {
+        zv_experiment command(doc.get());
+        g_experiment transaction(doc->GetGDoc(true));
+        const auto answer = ZVDocDialogs::RunTransacted(*doc, ZVLayoutCommands::kDetailSettings, transaction, 0);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(answer->ok);
+        transaction.reject();
+        command.note_state();
+    }
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->CanUndoRedo(true), couldUndo);
+}
 
 // The coordinate dimension sheet's fields reach the dimensions placed after OK; a cancelled sheet
 // (the second showing) ends the command.

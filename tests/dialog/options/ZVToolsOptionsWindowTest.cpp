@@ -1,6 +1,6 @@
-// On a real display: the options sheet with the program's own pages in their tab order, each page
-// shown in turn (screenshots), and a mouse click on the Transform page's join radio enabling the
-// ambiguity radios; Cancel leaves the stored options alone.
+// On a real display: the options sheet with all fourteen of the program's own pages in their tab
+// order, each page shown in turn (screenshots), and a mouse click on the Transform page's join radio
+// enabling the ambiguity radios; Cancel leaves the stored options alone.
 #include "dialog/dialogs/ZVToolsOptionsSheet.h"
 #include "dialog/options/CSolidsToolsOptionsPage.h"
 #include "dialog/options/GmShellPage.h"
@@ -8,12 +8,16 @@
 #include "dialog/options/ZVCommandOptionsPages.h"
 #include "dialog/options/ZVDimPage.h"
 #include "dialog/options/ZVDisplayPage.h"
+#include "dialog/options/ZVMacroPage.h"
 #include "dialog/options/ZVMiscPage.h"
+#include "dialog/options/ZVPathsPage.h"
 #include "dialog/options/ZVSavingPage.h"
 #include "dialog/options/ZVSelPage.h"
+#include "dialog/options/ZVStartupPage.h"
 #include "dialog/printing/ZVPrintPage.h"
 
 #include "services/ZVLanguageCatalog.h"
+#include "services/ZVNamedFolders.h"
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVHeadlessFixture.h"
@@ -25,6 +29,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -39,8 +45,17 @@ protected:
     void SetUp() override {
         host.texts = std::make_unique<ZVLanguageCatalog>();
         ASSERT_TRUE(host.texts->Load(ZV_TEST_CATALOG).ok());
+        const std::string root = dir.Path().string();
+        auto folders = std::make_unique<ZVNamedFolders>(host.settings.get(), root);
+        ASSERT_EQ(folders->SetSupportPath(root + "/support"), 0);
+        ASSERT_EQ(folders->SetUserDataPath(root + "/data"), 0);
+        ASSERT_EQ(folders->RegisterPath("Languages", ZVRegisteredPath::Support, "Languages", "./Lang"), 0);
+        host.folders = std::move(folders);
+        for (const char* name : {"English", "Deutsch"})
+            std::filesystem::create_directories(root + "/support/Lang/" + name);
+        numbers_.push_back(ZVMacroPage::Register(nullptr));
         for (int (*reg)() :
-             {&ZVSavingPage::Register, &ZVPrintPage::Register, &ZVDisplayPage::Register, &ZVDimPage::Register,
+             {&ZVStartupPage::Register, &ZVPathsPage::Register, &ZVSavingPage::Register, &ZVPrintPage::Register, &ZVDisplayPage::Register, &ZVDimPage::Register,
               &ZVXFormPage::Register, &ZVEntityPage::Register, &GmShellPage::Register, &ZVSelPage::Register,
               &CSolidsToolsOptionsPage::Register, &VMOptions::Register, &ZVMiscPage::Register})
             numbers_.push_back(reg());
@@ -61,8 +76,8 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
     QTabWidget* tabs = sheet.Pages();
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
-    EXPECT_EQ(titles, (QStringList{"Saving", "Display", "Print", "Dimension", "Transform", "Entity",
-                                   "Rendered Pictures", "Selection", "Solids", "Drafting", "Misc"}));
+    EXPECT_EQ(titles, (QStringList{"Startup", "Paths", "Saving", "Display", "Print", "Dimension", "Transform", "Entity",
+                                   "Rendered Pictures", "Selection", "Solids", "Drafting", "Macros", "Misc"}));
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         auto* page = dynamic_cast<ZVPropertyPage*>(tabs->widget(i));
