@@ -535,4 +535,46 @@ TEST_F(SectionViewCommands, TheOtherSolidsPromptTakesNoSolidChosenForCutting) {
     EXPECT_EQ(BuiltOf<ZVHatch>().size(), 1u);
 }
 
+// What a location prompt records for a position on the XY plane.
+std::string Position(const char* x, const char* y) {
+    return std::string("CLEAR xloc, yloc, zloc\nDOUBLE xloc, yloc, zloc\nxloc = ") + x + "\nyloc = " + y +
+           "\nzloc = 0.0000000000\n\n";
+}
+
+// Neither command writes a statement of its own: a recording holds what its prompts and the
+// selection mask write, and the undo-state note of each line or section finished.
+TEST_F(SectionViewCommands, TheRecordingHoldsThePromptsTheMaskAndTheStateNotesOnly) {
+    const std::string positions = Position("5.0000000000", "0.0000000000") +
+                                  Position("5.0000000000", "-20.0000000000") +
+                                  Position("5.0000000000", "20.0000000000");
+    choices.showTitle = false;
+    answers = {1, 1};
+    StartRecording();
+    Run(std::string("command 41477\n") + kLine + "escape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_EQ(Recorded(), positions + "NoteState\nMASKCLEAR\n\n");
+
+    // In a model the section ends as model entities, each written as its statement.
+    Box();
+    answers = {1};
+    StartRecording();
+    Run(std::string("command 41488\n") + kLine + kSectionWindow + "click active 30 5 0\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::string recorded = Recorded();
+    const std::string prompts = positions + "MASKENTITY 32\n\nMASKENTITY 33\n\nMASKENTITY 52\n\n" +
+                                "CLEAR nNumSel\nINT nNumSel\n" +
+                                "GENSEL \"Select the solids to cut, then accept\", nNumSel, 0, 0, 1, 0, 0, 1\n\n" +
+                                "if (@error != 0)\n    exit\n\n" + Position("30.0000000000", "5.0000000000");
+    EXPECT_EQ(recorded.substr(0, prompts.size()), prompts);
+    const std::string ending =
+        "HATCHEXTRA hHatch, 0.2500000000, 0.7853981634, \"\", anHatchTypes\n\nNoteState\nMASKCLEAR\n\n";
+    ASSERT_GE(recorded.size(), ending.size());
+    EXPECT_EQ(recorded.substr(recorded.size() - ending.size()), ending);
+    std::size_t lines = 0;
+    for (std::size_t at = recorded.find("\nLINE "); at != std::string::npos; at = recorded.find("\nLINE ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 4u) << "the cut face's four sides";
+    EXPECT_EQ(recorded.find("NoteState"), recorded.rfind("NoteState")) << "one undo state";
+}
+
 }  // namespace
