@@ -4,7 +4,9 @@
 // (pitch side / count). Made as one prism of the outline and the hole circles.
 #pragma once
 
+#include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerEdgeMaker.h"
+#include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/ZVModellerWires.h"
 
@@ -37,4 +39,13 @@ inline ZVModellerShape ZVBenchHolePlate(double side = 200, double thickness = 20
         return {};
     }
     return *plate;
+}
+
+// The key of the plate's first curved face: one hole's wall (0 when there is none).
+inline int ZVBenchHoleWallKey(const ZVModellerShape& body) {
+    for (int key = 1; key <= ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace); ++key) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
+        if (frame.ok() && !frame->has_value()) return key;
+    }
+    return 0;
 }

@@ -3,16 +3,13 @@
 // against the kernel's offset alone with the same distances on the same faces. Both report the
 // volume they end with, so the results read beside the times.
 #include "bench/modeller/ZVBenchHolePlate.h"
+#include "bench/modeller/ZVBenchKernelOffset.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerFaceAnalysis.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerSolidOps.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
-#include <BRepGProp.hxx>
-#include <BRepOffset_MakeOffset.hxx>
-#include <GProp_GProps.hxx>
-#include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 
 #include <benchmark/benchmark.h>
@@ -29,19 +26,9 @@ const ZVModellerShape& SharedPlate() {
     return plate;
 }
 
-// The first curved face: one hole's wall.
-int HoleFace(const ZVModellerShape& body) {
-    for (int key = 1; key <= ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace); ++key) {
-        auto frame =
-            ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
-        if (frame.ok() && !frame->has_value()) return key;
-    }
-    return 0;
-}
-
 void Ours(benchmark::State& state) {
     const ZVModellerShape& plate = SharedPlate();
-    const int picked = HoleFace(plate);
+    const int picked = ZVBenchHoleWallKey(plate);
     double volume = 0.0;
     for (auto _ : state) {
         const double current = ZVModellerFaceAnalysis::MiddleRadius(plate, picked, 1.0);
@@ -59,17 +46,10 @@ void Ours(benchmark::State& state) {
 void KernelAlone(benchmark::State& state) {
     const ZVModellerShape& plate = SharedPlate();
     const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(plate);
-    const TopoDS_Face face = TopoDS::Face(
-        ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(plate, ZVSubShapeKind::kFace, HoleFace(plate))));
+    const TopoDS_Face face = ZVBenchKernelFace(plate, ZVBenchHoleWallKey(plate));
     double volume = 0.0;
     for (auto _ : state) {
-        BRepOffset_MakeOffset offset;
-        offset.Initialize(shape, 0.0, 1e-6, BRepOffset_Skin, true, false, GeomAbs_Intersection);
-        offset.SetOffsetOnFace(face, 2.0 - kNewRadius);
-        offset.MakeOffsetShape();
-        GProp_GProps props;
-        if (offset.IsDone()) BRepGProp::VolumeProperties(offset.Shape(), props);
-        volume = offset.IsDone() ? props.Mass() : 0.0;
+        volume = ZVBenchKernelOffsetVolume(shape, face, 2.0 - kNewRadius);
         benchmark::DoNotOptimize(volume);
     }
     state.counters["volume"] = volume;

@@ -5,6 +5,7 @@
 // Both report the volume they end with; the ratio of the times is to stay at most 1.3. The part is put
 // back (undo, untimed) between runs.
 #include "bench/modeller/ZVBenchHolePlate.h"
+#include "bench/modeller/ZVBenchKernelOffset.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
@@ -15,11 +16,6 @@
 #include "services/ZVSolidsSettings.h"
 #include "solids/ZVLocalOps.h"
 
-#include <BRepGProp.hxx>
-#include <BRepOffset_MakeOffset.hxx>
-#include <GProp_GProps.hxx>
-#include <TopoDS.hxx>
-
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -29,15 +25,6 @@
 namespace {
 
 constexpr double kNewRadius = 3.0;
-
-// The first curved face: one hole's wall.
-int HoleKey(const ZVModellerShape& body) {
-    for (int key = 1; key <= ZVModellerBodyKeys::Count(body, ZVSubShapeKind::kFace); ++key) {
-        auto frame = ZVModellerFaces::PlanarFaceFrame(ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kFace, key));
-        if (frame.ok() && !frame->has_value()) return key;
-    }
-    return 0;
-}
 
 // With faces faceted at once (the default, "bAlwaysFacet" 1) the redisplay meshes every face the offset
 // rebuilt again, the top and bottom with their 100 holes among them; with 0 they wait for a shaded view.
@@ -51,7 +38,7 @@ void Ours(benchmark::State& state) {
     ZVSolid* solid = doc.InsertBody(ZVBenchHolePlate());
     if (solid == nullptr) return state.SkipWithError("the plate was not entered");
     doc.NoteState(true);
-    const int key = HoleKey(solid->GetBody(true));
+    const int key = ZVBenchHoleWallKey(solid->GetBody(true));
     double volume = 0.0;
     for (auto _ : state) {
         ZVSolidFace* face = solid->GetFaceEntity(key);
@@ -73,17 +60,10 @@ void Ours(benchmark::State& state) {
 void KernelAlone(benchmark::State& state) {
     const ZVModellerShape plate = ZVBenchHolePlate();
     const TopoDS_Shape& shape = ZVModellerShapeAccess::Shape(plate);
-    const TopoDS_Face face =
-        TopoDS::Face(ZVModellerShapeAccess::Shape(ZVModellerBodyKeys::Get(plate, ZVSubShapeKind::kFace, HoleKey(plate))));
+    const TopoDS_Face face = ZVBenchKernelFace(plate, ZVBenchHoleWallKey(plate));
     double volume = 0.0;
     for (auto _ : state) {
-        BRepOffset_MakeOffset offset;
-        offset.Initialize(shape, 0.0, 1e-6, BRepOffset_Skin, true, false, GeomAbs_Intersection);
-        offset.SetOffsetOnFace(face, 4.0 - kNewRadius);
-        offset.MakeOffsetShape();
-        GProp_GProps props;
-        if (offset.IsDone()) BRepGProp::VolumeProperties(offset.Shape(), props);
-        volume = offset.IsDone() ? props.Mass() : 0.0;
+        volume = ZVBenchKernelOffsetVolume(shape, face, 4.0 - kNewRadius);
         benchmark::DoNotOptimize(volume);
     }
     state.counters["volume"] = volume;
