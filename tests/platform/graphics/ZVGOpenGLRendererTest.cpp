@@ -1051,6 +1051,82 @@ TEST(ZVGOpenGLRenderer, LinesShorterThanAPixelDrawAPixel)
     }
 }
 
+// Lines shorter than two pixels, drawn in one pass: each inks exactly the pixels the software
+// back end inks for it (both end pixels and what lies between), whichever way it runs, within one
+// pixel, across a pixel border, slanted, or of no length at all.
+TEST(ZVGOpenGLRenderer, ShortLinesInkThePixelsTheSoftwareBackEndInks)
+{
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1;  // in pixels from a pixel's corner, y downwards
+        bool slanted;          // crosses a pixel's corner region
+    };
+    const Case cases[] = {
+        {"no length", 0.3f, 0.6f, 0.3f, 0.6f, false},
+        {"within a pixel", 0.2f, 0.2f, 0.8f, 0.7f, false},
+        {"across a column border", 0.7f, 0.5f, 1.4f, 0.5f, false},
+        {"across a column border, backwards", 1.4f, 0.5f, 0.7f, 0.5f, false},
+        {"across a row border", 0.5f, 0.7f, 0.5f, 1.3f, false},
+        {"across a row border, backwards", 0.5f, 1.3f, 0.5f, 0.7f, false},
+        {"almost two pixels", 0.9f, 0.5f, 2.8f, 0.5f, false},
+        {"almost two pixels, backwards", 2.8f, 0.5f, 0.9f, 0.5f, false},
+        {"over a corner", 0.9f, 0.9f, 1.1f, 1.1f, true},
+        {"over a corner, the other diagonal", 0.9f, 1.1f, 1.1f, 0.9f, true},
+        {"slanted", 0.2f, 0.3f, 1.4f, 1.2f, true},
+        {"slanted, backwards", 1.4f, 1.2f, 0.2f, 0.3f, true},
+    };
+    constexpr int kApart = 10;  // pixels between the cases' cells
+    ZVGraphicsDB db;
+    const ZVGKey root = db.CreateSegment("/short");
+    std::vector<std::pair<int, int>> cell;  // each case's corner pixel
+    {
+        ZVGOpenSegment open(db, root);
+        db.SetColor("window = white, lines = black");
+        // One unit a pixel, the window's centre at 0; window pixel (px, py) spans world x from
+        // px - kWidth / 2 and y down from kHeight / 2 - py.
+        int i = 0;
+        for (const Case& c : cases) {
+            const int px = 20 + kApart * (i % 8), py = 40 + kApart * (i / 8);
+            const float wx = px - kWidth / 2.0f, wy = kHeight / 2.0f - py;
+            db.InsertLine(wx + c.x0, wy - c.y0, 0, wx + c.x1, wy - c.y1, 0);
+            cell.emplace_back(px, py);
+            ++i;
+        }
+    }
+    ZVGCamera camera;
+    camera.position = {0, 0, 10};
+    camera.fieldWidth = kWidth;
+    camera.fieldHeight = kHeight;
+    GLTarget target;
+    ASSERT_TRUE(target.Make());
+    ZVGOpenGLRenderer renderer(kWidth, kHeight);
+    ASSERT_TRUE(renderer.Render(db, root, camera));
+    const QImage gl = target.Image();
+    const QImage software = Software(db, root, camera);
+    Keep(gl, "gl-short-lines");
+    auto inked = [](const QImage& img, int x0, int y0) {
+        std::vector<std::pair<int, int>> at;
+        for (int y = y0 - 2; y <= y0 + 4; ++y)
+            for (int x = x0 - 2; x <= x0 + 4; ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) at.emplace_back(x - x0, y - y0);
+        return at;
+    };
+    // A slanted line's software samples can fall on a pixel's border and take a pixel whose corner
+    // the line only clips: OpenGL may leave that one out, never an end's pixel, and inks nothing
+    // the software back end does not.
+    for (size_t i = 0; i < cell.size(); ++i) {
+        const Case& c = cases[i];
+        const auto mine = inked(gl, cell[i].first, cell[i].second);
+        const auto theirs = inked(software, cell[i].first, cell[i].second);
+        for (const auto& end : {std::make_pair(int(std::floor(c.x0)), int(std::floor(c.y0))),
+                                std::make_pair(int(std::floor(c.x1)), int(std::floor(c.y1)))})
+            EXPECT_TRUE(std::count(mine.begin(), mine.end(), end)) << c.what << ": an end's pixel";
+        for (const auto& p : mine)
+            EXPECT_TRUE(std::count(theirs.begin(), theirs.end(), p)) << c.what << ": a pixel too many";
+        if (!c.slanted) EXPECT_EQ(mine, theirs) << c.what;
+    }
+}
+
 // Black lines on the black view are drawn white; on a white picture they stay black.
 TEST(ZVGOpenGLRenderer, InkOfTheWindowsOwnColourIsDrawnInTheContrastingColour)
 {

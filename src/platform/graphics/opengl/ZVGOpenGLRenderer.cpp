@@ -16,6 +16,7 @@
 #include <QMatrix4x4>
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 
@@ -133,6 +134,50 @@ void main()
     }
     gl_Position = at;
     gl_PointSize = pointSize;
+}
+)";
+// Continuous one-pixel lines drawn in one pass, short ones included. A rasteriser fills the
+// pixels whose diamond a line leaves, so a line shorter than two pixels may fill neither end's
+// pixel. Such a line is drawn from a quarter of a pixel before the centre of its first end's
+// pixel to three quarters beyond the centre of its other end's pixel, along the axis it runs
+// most along (to the right within one pixel): it then fills both ends' pixels and those between,
+// as the software back end does, and no end lies on a diamond's border, where rasterisers
+// differ. Each end reads the other from the vertices themselves (`coords`, three floats a
+// vertex); which end it is comes from its place in the draw (`first`).
+const char* kLineSnapVertexShader = R"(#version 140
+in vec3 position;
+uniform mat4 mvp;
+uniform vec2 halfViewport;
+uniform int first;
+uniform samplerBuffer coords;
+void main()
+{
+    vec4 at = mvp * vec4(position, 1.0);
+    bool start = ((gl_VertexID - first) & 1) == 0;
+    int o = 3 * (start ? gl_VertexID + 1 : gl_VertexID - 1);
+    vec4 to = mvp * vec4(texelFetch(coords, o).r, texelFetch(coords, o + 1).r, texelFetch(coords, o + 2).r, 1.0);
+    if (at.w > 0.0 && to.w > 0.0) {
+        vec2 p = (at.xy / at.w + 1.0) * halfViewport;
+        vec2 q = (to.xy / to.w + 1.0) * halfViewport;
+        vec2 d = q - p;
+        if (dot(d, d) < 4.0) {
+            vec2 from = floor(start ? p : q) + 0.5;
+            vec2 upTo = floor(start ? q : p) + 0.5;
+            vec2 u = upTo - from;
+            vec2 axis = abs(u.x) >= abs(u.y) ? vec2(u.x < 0.0 ? -1.0 : 1.0, 0.0) : vec2(0.0, u.y < 0.0 ? -1.0 : 1.0);
+            vec2 w = start ? from - 0.25 * axis : upTo + 0.75 * axis;
+            at.xy = (w / halfViewport - 1.0) * at.w;
+        }
+    }
+    gl_Position = at;
+}
+)";
+const char* kLineSnapFragmentShader = R"(#version 140
+uniform vec3 color;
+out vec4 fragColor;
+void main()
+{
+    fragColor = vec4(color, 1.0);
 }
 )";
 const char* kLineFragmentShader = R"(
@@ -620,6 +665,11 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
     std::shared_ptr<Store> store = std::make_shared<Store>();
     std::function<bool(size_t)> refuses;
     std::unique_ptr<QOpenGLShaderProgram> lineProgram;  // continuous lines: position and colour only
+    // One-pixel continuous lines in one pass, where the context reads buffers in vertex shaders:
+    // the program, the texture that shows it the vertices, and how many floats that may show.
+    std::unique_ptr<QOpenGLShaderProgram> snapProgram;
+    GLuint coordTexture = 0;
+    GLint coordTexels = 0;
     uint64_t frame = 0;
     uint64_t inherited = ~uint64_t{0};
     ZVGCamera camera;  // of the walk: grids are made finite around it
@@ -922,6 +972,27 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         return lineProgram->link();
     }
 
+    // The one-pass line program, where the context has what it needs; else the line program and
+    // its points draw short lines.
+    bool EnsureSnapProgram(QOpenGLFunctions& gl)
+    {
+        if (snapProgram) return snapProgram->isLinked() && coordTexture != 0;
+        snapProgram = std::make_unique<QOpenGLShaderProgram>();
+        const QSurfaceFormat format = context ? context->format() : QSurfaceFormat();
+        if (!context || context->isOpenGLES() || format.version() < qMakePair(3, 1)) return false;
+        if (!snapProgram->addShaderFromSourceCode(QOpenGLShader::Vertex, kLineSnapVertexShader) ||
+            !snapProgram->addShaderFromSourceCode(QOpenGLShader::Fragment, kLineSnapFragmentShader))
+            return false;
+        snapProgram->bindAttributeLocation("position", 0);
+        if (!snapProgram->link()) return false;
+        while (gl.glGetError() != GL_NO_ERROR) {
+        }
+        gl.glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &coordTexels);
+        gl.glGenTextures(1, &coordTexture);
+        if (gl.glGetError() != GL_NO_ERROR || coordTexels <= 0) coordTexture = 0;
+        return coordTexture != 0;
+    }
+
     // A pool of `vertices`, or null where the driver refuses that size.
     std::shared_ptr<LinePool> MakePool(QOpenGLFunctions& gl, int vertices)
     {
@@ -996,6 +1067,9 @@ struct ZVGOpenGLRenderer::State : ZVGDrawSink {
         entries.clear();
         store = std::make_shared<Store>();  // others sharing it keep theirs
         lineProgram.reset();
+        snapProgram.reset();
+        coordTexture = 0;  // it went with the context
+        coordTexels = 0;
         frameList.clear();
         stack.clear();
         program.reset();
@@ -1057,6 +1131,7 @@ void ZVGOpenGLRenderer::ReleaseResources()
         s.text.Release(s.context);
         ZVGOpenGLTextureStore store(*s.context->functions());
         s.textures.Release(store);
+        if (s.coordTexture) s.context->functions()->glDeleteTextures(1, &s.coordTexture);
     }
     s.Forget();
 }
@@ -1083,6 +1158,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
     if (!projection || db.KindOf(root) != ZVGKeyKind::Segment) return false;
     if (!s.EnsureProgram()) return false;
     QOpenGLFunctions* gl = context->functions();
+    QOpenGLExtraFunctions* extra = context->extraFunctions();
     const QOpenGLContextGroup* group = context->shareGroup();
     if ((s.store->db && s.store->db != &db) || (s.store->group && s.store->group != group)) {
         // Kept for another database, or in buffers this context cannot reach: start afresh, alone.
@@ -1446,6 +1522,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
         // then lines and edges, then markers.
         for (int pass = 0; pass < 3; ++pass) {
             lastR = nullptr;
+            const bool snapping = pass == 1 && s.EnsureSnapProgram(*gl);
             const QOpenGLBuffer* bound = nullptr;
             const bool hiddenPass = pass == 0;
             if (hiddenPass) {
@@ -1461,14 +1538,40 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
             } run;
             bool lineProgramBound = false;
             const ZVGRendition* lineRendition = nullptr;  // whose transform and depths it holds
+            const ZVGRendition* snapBound = nullptr;      // the one-pass program bound, for this one
             // Continuous line pairs, through the line program.
             auto plainLines = [&](QOpenGLBuffer& buffer, int first, int count, const ZVGRendition& r,
                                   ZVGRgb color, float weight) {
                 QOpenGLShaderProgram& lp = *s.lineProgram;
-                if (!lineProgramBound) {
+                buffer.bind();
+                bound = nullptr;
+                gl->glLineWidth(std::max(1.0f, weight));
+                if (snapping && weight <= 1.0f &&
+                    static_cast<qint64>(buffer.size()) / static_cast<qint64>(sizeof(float)) <= s.coordTexels) {
+                    QOpenGLShaderProgram& sp = *s.snapProgram;
+                    if (snapBound != &r) {
+                        sp.bind();
+                        sp.setUniformValue("halfViewport", QVector2D(v.width / 2.0f, v.height / 2.0f));
+                        sp.setUniformValue("mvp", v.projectionMatrix * ToQt(v.projection->View()) * ToQt(r.modelling));
+                        sp.setUniformValue("coords", 0);
+                        gl->glDepthRangef(r.depthLow, r.depthHigh);
+                        snapBound = &r;
+                        lineProgramBound = false;
+                    }
+                    sp.setUniformValue("color", QVector3D(color.r, color.g, color.b));
+                    sp.setUniformValue("first", first);
+                    gl->glBindTexture(GL_TEXTURE_BUFFER, s.coordTexture);
+                    extra->glTexBuffer(GL_TEXTURE_BUFFER, GL_R32F, buffer.bufferId());
+                    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+                    gl->glDrawArrays(GL_LINES, first, count);
+                    gl->glBindTexture(GL_TEXTURE_BUFFER, 0);
+                    return;
+                }
+                if (!lineProgramBound || snapBound) {
                     lp.bind();
                     lp.setUniformValue("halfViewport", QVector2D(v.width / 2.0f, v.height / 2.0f));
                     lineProgramBound = true;
+                    snapBound = nullptr;
                     lineRendition = nullptr;
                 }
                 if (lineRendition != &r) {
@@ -1479,9 +1582,6 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     lineRendition = &r;
                 }
                 lp.setUniformValue("color", QVector3D(color.r, color.g, color.b));
-                buffer.bind();
-                bound = nullptr;
-                gl->glLineWidth(std::max(1.0f, weight));
                 lp.setUniformValue("ends", 0);
                 gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
                 gl->glDrawArrays(GL_LINES, first, count);
@@ -1514,8 +1614,9 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
             // Back to the main program for what draws alone.
             auto leaveRuns = [&] {
                 flushRun();
-                if (!lineProgramBound) return;
+                if (!lineProgramBound && !snapBound) return;
                 lineProgramBound = false;
+                snapBound = nullptr;
                 prog.bind();
                 lastR = nullptr;
                 bound = nullptr;
@@ -1581,6 +1682,7 @@ bool ZVGOpenGLRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCam
                     prog.bind();
                     bound = nullptr;
                     lineProgramBound = false;
+                    snapBound = nullptr;
                     lastR = nullptr;
                 };
                 auto drawRange = [&](int first, int count, ZVGRgb color, float weight, const std::vector<double>& dashes,
