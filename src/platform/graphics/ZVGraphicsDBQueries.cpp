@@ -503,9 +503,10 @@ private:
         return true;
     }
 
-    // Does the box, seen through the camera, overlap the region's bounds? True when unsure.
-    // Whether the box may hold something the region hits (bit 1) and, with `outline`, something the
-    // outline picked in the same walk hits (bit 2: what a pick of the outline alone would search).
+    // Whether the box, seen through the camera, may hold something the region hits (it overlaps
+    // the region's bounds; a polyline's edges must pass near it) and, with `outline`, something the
+    // outline picked in the same walk hits (it passes near the outline's edges: what a pick of the
+    // outline alone would search). Both when unsure.
     static constexpr int kArea = 1, kAlong = 2;
     int Reach(const ZVGBox& box, const ZVGMatrix& vm, bool outline) const
     {
