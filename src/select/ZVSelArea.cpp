@@ -354,6 +354,9 @@ int ZVGenSel::SelPolygonEnt(ZVPartDoc& doc, int mode, ZVPartView* view, int coun
         for (auto it = crossing.begin(); direct && it.valid(); ++it)
             if (set.contains(*it)) crossingHeld.insert(*it);
         pass.Collect(hits, direct ? set : touched, direct && highlight);
+        // The hits of a large window take much memory: gone before the view is picked whole.
+        std::vector<ZVGPickHit>().swap(hits);
+        std::vector<ZVGPickHit>().swap(along);
         // Solids are shown by their faceted display in this build, so no solid lies only partly
         // faceted under a corner and none needs the modeller's face test here.
         if (mode == 3 || mode == 4) {
