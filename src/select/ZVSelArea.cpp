@@ -22,6 +22,7 @@
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVEntity.h"
 #include "modeller/ZVInterruptChecker.h"
+#include "platform/graphics/ZVGAreaPick.h"
 #include "platform/graphics/ZVGPick.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "select/ZVEntInputSupport.h"
@@ -159,35 +160,42 @@ public:
         query_.proximity = 0.0;
     }
 
-    // `highlight`: the caller's set itself is collected into, highlighted as the caller asked.
-    void Window(double x0, double y0, double x1, double y1, zv_ptr_set<ZVEntity>& into,
-                bool highlight = false) {
+    // The area to pick: a window of two corners, or a polygon.
+    void Window(double x0, double y0, double x1, double y1) {
         query_.kind = ZVGPickQuery::Kind::Window;
         query_.region = {{std::min(x0, x1), std::min(y0, y1)}, {std::max(x0, x1), std::max(y0, y1)}};
-        Run(into, highlight);
     }
-    void Polygon(const std::vector<HPoint>& pts, zv_ptr_set<ZVEntity>& into, bool highlight = false) {
-        Set(ZVGPickQuery::Kind::Polygon, pts);
-        Run(into, highlight);
-    }
-    void Polyline(const std::vector<HPoint>& pts, zv_ptr_set<ZVEntity>& into) {
-        Set(ZVGPickQuery::Kind::Polyline, pts);
-        Run(into);
-    }
-
-private:
-    void Set(ZVGPickQuery::Kind kind, const std::vector<HPoint>& pts) {
-        query_.kind = kind;
+    void Polygon(const std::vector<HPoint>& pts) {
+        query_.kind = ZVGPickQuery::Kind::Polygon;
         query_.region.clear();
         for (const HPoint& p : pts) query_.region.emplace_back(p.x, p.y);
     }
-    void Run(zv_ptr_set<ZVEntity>& into, bool highlight = false) {
-        const std::vector<ZVGPickHit> hits = ZVDisplayDB::Get().Pick(view_.GetViewKey(), query_);
+
+    std::vector<ZVGPickHit> Pick() {
+        std::vector<ZVGPickHit> hits = ZVDisplayDB::Get().Pick(view_.GetViewKey(), query_);
         if (!hits.empty()) s_areaCaught = true;
+        return hits;
+    }
+    // The area's hits, and in `along` what lies on or crosses `outline`, from one walk of the
+    // view's segments.
+    std::vector<ZVGPickHit> PickWithOutline(const std::vector<HPoint>& outline, std::vector<ZVGPickHit>& along) {
+        std::vector<std::pair<double, double>> line;
+        for (const HPoint& p : outline) line.emplace_back(p.x, p.y);
+        std::vector<ZVGPickHit> hits =
+            ZVGPickAreaAndOutline(ZVDisplayDB::Get(), view_.GetViewKey(), query_, line, along);
+        if (!hits.empty() || !along.empty()) s_areaCaught = true;
+        return hits;
+    }
+
+    // The area pass over the hits into `into`; `highlight`: the caller's set itself is collected
+    // into, highlighted as the caller asked.
+    void Collect(const std::vector<ZVGPickHit>& hits, zv_ptr_set<ZVEntity>& into, bool highlight = false) {
         const unsigned long flags = highlight ? flags_ | ZVSel::kHighlight : flags_;
         if (!hits.empty())
             (void)CollectHoopsSelection(into, &doc_, hits, flags, layout_, active_, ZVS::SelAdd, nullptr);
     }
+
+private:
 
     ZVPartDoc& doc_;
     const ZVPartViewCore& view_;
@@ -326,25 +334,35 @@ int ZVGenSel::SelPolygonEnt(ZVPartDoc& doc, int mode, ZVPartView* view, int coun
         if (open.Key() == kZVGFailed) return kNothing;
         const ZVPickOptions options(flags, doc.InLayoutMode());
         AreaPass pass(doc, *core, *scene->camera, flags);
-        if (wantCrossing) {
-            // The outline with its closing edge, in one pick: each pick walks every segment of
-            // the view, and two picks along the open outline and the closing edge hit the same.
-            std::vector<HPoint> outline = pts;
-            outline.push_back(pts.front());
-            pass.Polyline(outline, crossing);
-        }
-        for (auto it = crossing.begin(); direct && it.valid(); ++it)
-            if (set.contains(*it)) crossingHeld.insert(*it);
-        zv_ptr_set<ZVEntity>& into = direct ? set : touched;
         // An axis-aligned rectangle takes the graphics layer's window test, which is cheaper than
         // the general polygon test.
         if (IsAxisRectangle(pts))
-            pass.Window(pts[0].x, pts[0].y, pts[2].x, pts[2].y, into, direct && highlight);
+            pass.Window(pts[0].x, pts[0].y, pts[2].x, pts[2].y);
         else
-            pass.Polygon(pts, into, direct && highlight);
+            pass.Polygon(pts);
+        // What crosses an edge is what lies on or crosses the outline with its closing edge,
+        // found in the same walk of the view's segments as what the area touches.
+        std::vector<ZVGPickHit> hits, along;
+        if (wantCrossing) {
+            std::vector<HPoint> outline = pts;
+            outline.push_back(pts.front());
+            hits = pass.PickWithOutline(outline, along);
+        } else {
+            hits = pass.Pick();
+        }
+        pass.Collect(along, crossing);
+        for (auto it = crossing.begin(); direct && it.valid(); ++it)
+            if (set.contains(*it)) crossingHeld.insert(*it);
+        pass.Collect(hits, direct ? set : touched, direct && highlight);
+        // The hits of a large window take much memory: gone before the view is picked whole.
+        std::vector<ZVGPickHit>().swap(hits);
+        std::vector<ZVGPickHit>().swap(along);
         // Solids are shown by their faceted display in this build, so no solid lies only partly
         // faceted under a corner and none needs the modeller's face test here.
-        if (mode == 3 || mode == 4) pass.Window(-1, -1, 1, 1, all);
+        if (mode == 3 || mode == 4) {
+            pass.Window(-1, -1, 1, 1);
+            pass.Collect(pass.Pick(), all);
+        }
     }
     // A pass the user stopped counts as nothing found; the set is left as it was.
     if (stop.Stopped()) {

@@ -5,7 +5,11 @@
 
 #include "app/frame/ZVBasicConvBar.h"
 #include "app/commands/ZVMask.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVOpenSegment.h"
+#include "entities/dimensions/ZVBalloon.h"
 #include "entities/object/ZVEntityAttrib.h"
+#include "entities/text/ZVNote.h"
 #include "modeller/ZVInterruptChecker.h"
 #include "platform/graphics/ZVGCallback.h"
 #include "platform/graphics/ZVGRendition.h"
@@ -15,6 +19,7 @@
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <set>
@@ -232,6 +237,147 @@ TEST_F(SelArea, ManyLinesOverTheEdgesAsTheirEndsSay) {
         EXPECT_EQ(Members(held), heldWant);
         EXPECT_EQ(held.size(), heldWant.size());
     }
+}
+
+// What crosses an edge comes from the same walk of the view as what the area touches. The answer
+// is the one two picks gave, the area's and one along its closed outline, each through the area
+// pass and then the mode's set algebra (kept here as the reference): for lines lying along an
+// edge, ending on it from inside and from outside, crossing it, wholly outside; points on an edge
+// and inside; notes and a balloon (lines, circle and text in one entity) over an edge; a composite
+// whose members lie one inside, one across, taken as its members and as the owner; windows and
+// polygons, the triangle's closing edge among them; into an empty set, added to and toggled with a
+// set that holds crossing lines already.
+TEST_F(SelArea, CrossingsFromOneWalkAnswerAsTheTwoPicks) {
+    AddLine({-1, 0.5, 0}, {-1, 3, 0});     // along the left edge
+    AddLine({2, 5, 0}, {3, 5, 0});         // along the top edge
+    AddLine({5, 1.5, 0}, {6, 1.7, 0});     // ends on the right edge from outside
+    AddLine({4, 2, 0}, {5, 2.2, 0});       // ends on it from inside
+    AddLine({-0.5, -1, 0}, {0.5, -1.5, 0});  // starts on the bottom edge, leaves it
+    AddLine({6, 6, 0}, {7, 7, 0});         // wholly outside
+    AddLine({-3, 3.5, 0}, {-0.5, 1, 0});   // crosses the polygons' closing edges
+    Add(store().create<ZVPoint>(nullptr, ZVEntityAttrib(), ZVCoord(5, 3, 0)));
+    Add(store().create<ZVPoint>(nullptr, ZVEntityAttrib(), ZVCoord(2, 1, 0)));
+    for (const ZVCoord& at : {ZVCoord(1, 1, 0), ZVCoord(4.7, 4, 0), ZVCoord(-1.2, 4.4, 0)}) {
+        ZVMatrix m;
+        m.Translate(at);
+        auto* note = Add(store().create<ZVNote>(nullptr, ZVNoteAttrib(), ZVMatrix(), zv_string("NOTE"), nullptr, nullptr));
+        ASSERT_EQ(note->XForm(m, ZVS::Rigid, nullptr, nullptr), 0);
+    }
+    for (const ZVCoord& at : {ZVCoord(5, 0.5, 0), ZVCoord(2, 2.5, 0)}) {
+        ZVMatrix m;
+        m.Translate(at);
+        Add(store().create<ZVBalloon>(nullptr, ZVTextAttrib(), m, nullptr, 0, 1, 1.0, zv_string("4"), zv_string(),
+                                      nullptr));
+    }
+    auto* frame = Add(store().create<ZVComposite>(nullptr, ZVEntityAttrib(), "Mixed"));
+    frame->add_entity(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 3, 0), ZVCoord(2, 3.5, 0)));
+    frame->add_entity(store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(2, 3.5, 0), ZVCoord(2, 6, 0)));
+
+    // The two picks and the set algebra, for the rectangle or polygon `pts`.
+    const auto twoPicks = [&](int mode, const std::vector<HPoint>& pts, bool window, unsigned long flags) {
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        const std::optional<ZVGRendition> scene = db.NetRendition(view->GetSceneKey());
+        ZVOpenSegment open(view->GetViewKey());
+        const ZVPickOptions options(flags, doc->InLayoutMode());
+        ZVGPickQuery q;
+        q.camera = *scene->camera;
+        q.width = view->PixelWidth();
+        q.height = view->PixelHeight();
+        q.proximity = 0;
+        const auto pass = [&](ZVGPickQuery::Kind kind, std::vector<std::pair<double, double>> region) {
+            q.kind = kind;
+            q.region = std::move(region);
+            zv_ptr_set<ZVEntity> into;
+            const std::vector<ZVGPickHit> hits = db.Pick(view->GetViewKey(), q);
+            if (!hits.empty())
+                (void)CollectHoopsSelection(into, doc.get(), hits, flags & ~ZVSel::kHighlight, doc->InLayoutMode(),
+                                            ActivePickDrawInst(*doc, flags), ZVS::SelAdd, nullptr);
+            return Members(into);
+        };
+        std::vector<std::pair<double, double>> outline;
+        for (const HPoint& p : pts) outline.emplace_back(p.x, p.y);
+        const std::vector<std::pair<double, double>> polygon = outline;
+        outline.push_back(outline.front());
+        const Set crossing = pass(ZVGPickQuery::Kind::Polyline, outline);
+        const Set touched =
+            window ? pass(ZVGPickQuery::Kind::Window, {{std::min(pts[0].x, pts[2].x), std::min(pts[0].y, pts[2].y)},
+                                                       {std::max(pts[0].x, pts[2].x), std::max(pts[0].y, pts[2].y)}})
+                   : pass(ZVGPickQuery::Kind::Polygon, polygon);
+        const Set all = pass(ZVGPickQuery::Kind::Window, {{-1, -1}, {1, 1}});
+        Set out;
+        const auto minus = [](const Set& a, const Set& b) {
+            Set d;
+            std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(d, d.end()));
+            return d;
+        };
+        if (mode == 1 || mode == 5) out = minus(touched, crossing);
+        if (mode == 2) out = touched;
+        if (mode == 4) {
+            out = minus(all, touched);
+            out.insert(crossing.begin(), crossing.end());
+        }
+        if (mode == 5) {
+            ZVMatrix display;
+            view->GetDisplayMatrix(display);
+            std::vector<ZVCoord> corners;
+            for (const HPoint& w : pts) {
+                ZVCoord p(w.x, w.y, 0.0);
+                EXPECT_TRUE(view->Convert(ZVPartView::Space::Window, ZVPartView::Space::World, p));
+                doc->DisplayToActive(p);
+                display.Divide(p);
+                corners.push_back(p);
+            }
+            for (ZVEntity* e : crossing)
+                if (e->InBox(display, corners)) out.insert(e);
+        }
+        return out;
+    };
+
+    struct Area {
+        const char* name;
+        std::vector<HPoint> pts;
+        bool window;
+    };
+    const HPoint lo = W(-1, -1), hi = W(5, 5);
+    const float x0 = std::min(lo.x, hi.x), x1 = std::max(lo.x, hi.x), y0 = std::min(lo.y, hi.y), y1 = std::max(lo.y, hi.y);
+    const Area areas[] = {
+        {"window", {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}, true},
+        {"triangle", Ws({{-1, -1, 0}, {6.5, -1, 0}, {-1, 6.5, 0}}), false},
+        {"pentagon through line ends", Ws({{-1, -1, 0}, {5, -1, 0}, {5, 2.2, 0}, {2, 5, 0}, {-1, 3, 0}}), false},
+    };
+    const Set held{halfIn, across};
+    for (const Area& a : areas)
+        for (unsigned long flags : {kTaken, ZVSel::kOwner | ZVSel::kNoMemberLists}) {
+            Set inside, touched;
+            for (int mode : {1, 2, 4, 5}) {
+                SCOPED_TRACE(::testing::Message() << a.name << ", mode " << mode << ", flags " << flags);
+                const Set want = twoPicks(mode, a.pts, a.window, flags);
+                (mode == 1 ? inside : touched) = want;
+                const auto select = [&](zv_ptr_set<ZVEntity>& set, ZVS::SelSetOperation op) {
+                    if (!a.window) return Polygon(mode, a.pts, set, flags) == 0 ? 0 : 1;
+                    const HPoint corners[2] = {a.pts[0], a.pts[2]};
+                    return ZVGenSel::SelWindowEnt(*doc, mode, view.get(), corners, set, flags, op);
+                };
+                zv_ptr_set<ZVEntity> empty;
+                EXPECT_EQ(select(empty, ZVS::SelAdd), want.empty() ? 33 : 0);
+                EXPECT_EQ(Members(empty), want);
+                zv_ptr_set<ZVEntity> added, toggled;
+                for (ZVEntity* e : held) added.insert(Ptr(e)), toggled.insert(Ptr(e));
+                (void)select(added, ZVS::SelAdd);
+                Set addedWant = want;
+                addedWant.insert(held.begin(), held.end());
+                EXPECT_EQ(Members(added), addedWant);
+                if (a.window) {
+                    (void)select(toggled, ZVS::SelToggle);
+                    Set toggledWant;
+                    std::set_symmetric_difference(want.begin(), want.end(), held.begin(), held.end(),
+                                                  std::inserter(toggledWant, toggledWant.end()));
+                    EXPECT_EQ(Members(toggled), toggledWant);
+                }
+            }
+            // Each area has lines on its edges: inside and touched differ.
+            EXPECT_GE(touched.size(), inside.size() + 3) << a.name;
+        }
 }
 
 // Three points make a triangle closed from the third point back to the first: a line that crosses

@@ -1,5 +1,7 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 
+#include "platform/graphics/ZVGAreaPick.h"
+
 #include "platform/graphics/ZVGFontOutline.h"
 #include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/detail/ZVGItemIndex.h"
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numeric>
 
 using zvg::GeomKind;
@@ -151,21 +154,46 @@ std::optional<ZVGBox> ZVGraphicsDB::ExactExtents(ZVGKey segment, const ZVGMatrix
 
 class ZVGPicker {
 public:
-    ZVGPicker(const ZVGraphicsDB& db, const ZVGPickQuery& q, const ZVGProjection& p, bool indexed)
+    // With `outline`, a window or polygon pick also picks along that polyline in the same walk
+    // (see Shares and TakeOutlineHits).
+    ZVGPicker(const ZVGraphicsDB& db, const ZVGPickQuery& q, const ZVGProjection& p, bool indexed,
+              const std::vector<std::pair<double, double>>* outline = nullptr)
         : db_(db), q_(q), proj_(p), indexed_(indexed)
     {
-        for (const auto& [x, y] : q.region) region_.push_back({proj_.PixelX(x), proj_.PixelY(y)});
         radius_ = q.proximity / proj_.UnitsPerPixel();
-        lo_[0] = lo_[1] = 1e300;
-        hi_[0] = hi_[1] = -1e300;
-        for (const P2& r : region_) {
-            lo_[0] = std::min(lo_[0], r.x), lo_[1] = std::min(lo_[1], r.y);
-            hi_[0] = std::max(hi_[0], r.x), hi_[1] = std::max(hi_[1], r.y);
-        }
-        if (q.kind == ZVGPickQuery::Kind::Point || q.kind == ZVGPickQuery::Kind::Polyline) {
-            lo_[0] -= radius_, lo_[1] -= radius_, hi_[0] += radius_, hi_[1] += radius_;
+        Bounds(q, region_, lo_, hi_);
+        if (outline && (q.kind == ZVGPickQuery::Kind::Window || q.kind == ZVGPickQuery::Kind::Polygon)) {
+            outline_ = std::make_unique<Outline>();
+            outline_->query = q;
+            outline_->query.kind = ZVGPickQuery::Kind::Polyline;
+            outline_->query.region = *outline;
+            outline_->query.inside = false;
+            Bounds(outline_->query, outline_->line, outline_->lo, outline_->hi);
         }
     }
+
+    // Whether the outline is picked in the area's walk. The walk reaches an item through the
+    // area's bounds and tests it along the outline where a pick of the outline alone would have
+    // reached it too; that holds when both have the same bounds (an outline of the area's own
+    // corners, no proximity widening it). Otherwise the caller picks the outline by itself.
+    bool Shares() const
+    {
+        if (!outline_ || outline_->line.size() < 2 || !std::isfinite(q_.proximity)) return false;
+        if (region_.size() < (q_.kind == ZVGPickQuery::Kind::Window ? 2u : 3u)) return false;
+        using Region = std::vector<std::pair<double, double>>;
+        for (const Region* region : {&q_.region, static_cast<const Region*>(&outline_->query.region)})
+            for (const auto& [x, y] : *region)
+                if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        return outline_->lo[0] == lo_[0] && outline_->lo[1] == lo_[1] && outline_->hi[0] == hi_[0] &&
+               outline_->hi[1] == hi_[1];
+    }
+
+    static std::vector<ZVGPickHit> AreaAndOutline(const ZVGraphicsDB& db, ZVGKey root, const ZVGPickQuery& query,
+                                                  const std::vector<std::pair<double, double>>& outline,
+                                                  std::vector<ZVGPickHit>& along);
+
+    // After Run: the hits along the outline, as a Polyline pick of it would answer.
+    std::vector<ZVGPickHit> TakeOutlineHits() { return outline_ ? std::move(outline_->hits) : std::vector<ZVGPickHit>{}; }
 
     std::vector<ZVGPickHit> Run(ZVGSegment* root)
     {
@@ -181,23 +209,16 @@ public:
             return {};
         }
         edges_ = RegionEdges();
-        for (const auto& [x, y] : q_.region) centre_.first += x / q_.region.size(), centre_.second += y / q_.region.size();
+        centre_ = Centre(q_);
+        if (outline_) outline_->centre = Centre(outline_->query);
         ZVGRendition r;
         std::vector<const ZVGSegment*> chain;
         for (const ZVGSegment* p = root->owner; p; p = p->owner) chain.push_back(p);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) db_.ApplyOwnAndStyles(r, *it);
         std::vector<ZVGKey> path;
-        Visit(root, r, path, 0);
-        // Equal hits (lines crossing under the cursor) in the order of their keys and paths, not
-        // in the order their segments hold them: an item moved out and back (highlighted, then
-        // not) is listed last in its segment, and the order offered must not change with that.
-        std::sort(hits_.begin(), hits_.end(), [](const ZVGPickHit& a, const ZVGPickHit& b) {
-            if (a.distance != b.distance) return a.distance < b.distance;
-            if (a.depth != b.depth) return a.depth < b.depth;
-            if (a.geometry != b.geometry) return a.geometry < b.geometry;
-            return a.path < b.path;
-        });
-        if (q_.limit && hits_.size() > q_.limit) hits_.resize(q_.limit);
+        Visit(root, r, path, 0, outline_ != nullptr);
+        Order(hits_);
+        if (outline_) Order(outline_->hits);
         return std::move(hits_);
     }
 
@@ -209,8 +230,55 @@ private:
         double x, y, depth;
         bool ok;
     };
+    // A polyline picked in the walk of a window or polygon pick: the Polyline query it stands
+    // for (its callbacks see that query), its points in pixels, its bounds and its hits.
+    struct Outline {
+        ZVGPickQuery query;
+        std::vector<P2> line;
+        double lo[2], hi[2];
+        std::pair<double, double> centre{0, 0};
+        std::vector<ZVGPickHit> hits;
+    };
 
-    void Visit(ZVGSegment* s, ZVGRendition r, std::vector<ZVGKey>& path, int depth)
+    // The region's points in pixels and their bounds, widened by the proximity for the picks that
+    // take one.
+    void Bounds(const ZVGPickQuery& q, std::vector<P2>& pts, double lo[2], double hi[2]) const
+    {
+        for (const auto& [x, y] : q.region) pts.push_back({proj_.PixelX(x), proj_.PixelY(y)});
+        lo[0] = lo[1] = 1e300;
+        hi[0] = hi[1] = -1e300;
+        for (const P2& r : pts) {
+            lo[0] = std::min(lo[0], r.x), lo[1] = std::min(lo[1], r.y);
+            hi[0] = std::max(hi[0], r.x), hi[1] = std::max(hi[1], r.y);
+        }
+        if (q.kind == ZVGPickQuery::Kind::Point || q.kind == ZVGPickQuery::Kind::Polyline) {
+            lo[0] -= radius_, lo[1] -= radius_, hi[0] += radius_, hi[1] += radius_;
+        }
+    }
+
+    static std::pair<double, double> Centre(const ZVGPickQuery& q)
+    {
+        std::pair<double, double> c{0, 0};
+        for (const auto& [x, y] : q.region) c.first += x / q.region.size(), c.second += y / q.region.size();
+        return c;
+    }
+
+    // Equal hits (lines crossing under the cursor) in the order of their keys and paths, not in
+    // the order their segments hold them: an item moved out and back (highlighted, then not) is
+    // listed last in its segment, and the order offered must not change with that.
+    void Order(std::vector<ZVGPickHit>& hits) const
+    {
+        std::sort(hits.begin(), hits.end(), [](const ZVGPickHit& a, const ZVGPickHit& b) {
+            if (a.distance != b.distance) return a.distance < b.distance;
+            if (a.depth != b.depth) return a.depth < b.depth;
+            if (a.geometry != b.geometry) return a.geometry < b.geometry;
+            return a.path < b.path;
+        });
+        if (q_.limit && hits.size() > q_.limit) hits.resize(q_.limit);
+    }
+
+    // `along`: the outline is picked in this visit too (a pick of the outline alone visits it).
+    void Visit(ZVGSegment* s, ZVGRendition r, std::vector<ZVGKey>& path, int depth, bool along)
     {
         if (depth > 256) return;
         db_.ApplyOwnAndStyles(r, s);
@@ -237,7 +305,6 @@ private:
             // each of its items at most once.
             static uint64_t passes = 0;
             const uint64_t pass = ++passes;
-            if (!s->index.nodes.empty()) Descend(s, 0, pass, r, vm, path, depth);
             // Texts the index left out are asked too where their boxes may be wrong or do not
             // matter: a "select 3d text" callback may take a text anywhere, also where its box lies
             // away from the region; and the index measures a text with the size and font its own
@@ -245,33 +312,45 @@ private:
             // draws it with those of the includer. Includes of texts are followed for the same
             // reason (their boxes hold the texts as measured there).
             db_.BoxOf(s);  // the flags below come with the box
-            const bool included = throughIncludes_ > 0;
-            const bool allTexts =
-                (r.callbacks && r.callbacks->count("select 3d text")) || (included && !s->geometryStatic);
-            if (allTexts || s->includesCameraPlaced || (included && !s->subtreeStatic))
+            const Following following = FollowingOf(s, r);
+            if (!s->index.nodes.empty()) Descend(s, 0, pass, r, vm, path, depth, along, along, following);
+            if (following.any)
                 for (ZVGSegment::Item& it : s->items) {
-                    if (it.removed || it.seen == pass) continue;
-                    bool follow = false;
-                    if (it.kind == 2) {
-                        follow = allTexts && it.geometryKind == GeomKind::Text;
-                    } else {
-                        const ZVGSegment* t =
-                            it.kind == 0 ? s->children[it.position].get() : s->includes[it.position]->target;
-                        follow = (it.kind == 1 || included) ? !t->subtreeStatic : t->includesCameraPlaced;
-                    }
-                    if (!follow) continue;
+                    if (it.removed || it.seen == pass || !Follows(s, it, following)) continue;
                     it.seen = pass;
-                    VisitItem(s, it, r, vm, path, depth);
+                    VisitItem(s, it, r, vm, path, depth, true, along);
                 }
         } else {
             for (size_t i = 0; i < s->geometry.Slots(); ++i)
-                if (s->geometry.At(i)) VisitItem(s, 2, static_cast<int>(i), r, vm, path, depth);
-            for (int i = 0; i < static_cast<int>(s->children.size()); ++i) VisitItem(s, 0, i, r, vm, path, depth);
-            for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) VisitItem(s, 1, i, r, vm, path, depth);
+                if (s->geometry.At(i)) VisitItem(s, 2, static_cast<int>(i), r, vm, path, depth, true, along);
+            for (int i = 0; i < static_cast<int>(s->children.size()); ++i)
+                VisitItem(s, 0, i, r, vm, path, depth, true, along);
+            for (int i = 0; i < static_cast<int>(s->includes.size()); ++i)
+                VisitItem(s, 1, i, r, vm, path, depth, true, along);
         }
         visit_ = outer;
         visitPath_ = std::move(outerPath);
         path.pop_back();
+    }
+
+    // Which items of a segment a visit follows whatever the index says (see Visit).
+    struct Following {
+        bool any, allTexts, included;
+    };
+    Following FollowingOf(const ZVGSegment* s, const ZVGRendition& r) const
+    {
+        Following f;
+        f.included = throughIncludes_ > 0;
+        f.allTexts = (r.callbacks && r.callbacks->count("select 3d text")) || (f.included && !s->geometryStatic);
+        f.any = f.allTexts || s->includesCameraPlaced || (f.included && !s->subtreeStatic);
+        return f;
+    }
+    static bool Follows(const ZVGSegment* s, const ZVGSegment::Item& it, const Following& f)
+    {
+        if (!f.any) return false;
+        if (it.kind == 2) return f.allTexts && it.geometryKind == GeomKind::Text;
+        const ZVGSegment* t = it.kind == 0 ? s->children[it.position].get() : s->includes[it.position]->target;
+        return (it.kind == 1 || f.included) ? !t->subtreeStatic : t->includesCameraPlaced;
     }
 
     // The path of the segment being visited, made once for all its hits.
@@ -424,14 +503,19 @@ private:
         return true;
     }
 
-    // Does the box, seen through the camera, overlap the region's bounds? True when unsure.
-    bool Overlaps(const ZVGBox& box, const ZVGMatrix& vm) const
+    // Whether the box, seen through the camera, may hold something the region hits (it overlaps
+    // the region's bounds; a polyline's edges must pass near it) and, with `outline`, something the
+    // outline picked in the same walk hits (it passes near the outline's edges: what a pick of the
+    // outline alone would search). Both when unsure.
+    static constexpr int kArea = 1, kAlong = 2;
+    int Reach(const ZVGBox& box, const ZVGMatrix& vm, bool outline) const
     {
-        if (box.Empty()) return false;
+        if (box.Empty()) return 0;
         double lo[2], hi[2], depth;
-        if (!BoxRect(box, vm, lo, hi, depth)) return true;
-        if (hi[0] < lo_[0] || lo[0] > hi_[0] || hi[1] < lo_[1] || lo[1] > hi_[1]) return false;
-        return q_.kind != ZVGPickQuery::Kind::Polyline || NearRegionEdge(lo, hi);
+        if (!BoxRect(box, vm, lo, hi, depth)) return outline ? kArea | kAlong : kArea;
+        if (hi[0] < lo_[0] || lo[0] > hi_[0] || hi[1] < lo_[1] || lo[1] > hi_[1]) return 0;
+        if (q_.kind == ZVGPickQuery::Kind::Polyline && !NearRegionEdge(region_, lo, hi)) return 0;
+        return outline && NearRegionEdge(outline_->line, lo, hi) ? kArea | kAlong : kArea;
     }
 
     // A polyline pick hits only what comes within the proximity of one of its edges: a box inside
@@ -439,12 +523,12 @@ private:
     // is picked) holds nothing to hit. An edge is near the pixel rectangle unless the rectangle
     // lies beyond the edge's own bounds or wholly to one side of its line. The allowance beyond
     // the proximity covers the rounding between a box's projection and its points'.
-    bool NearRegionEdge(const double lo[2], const double hi[2]) const
+    bool NearRegionEdge(const std::vector<P2>& line, const double lo[2], const double hi[2]) const
     {
         const double size = std::max({std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(hi[0]), std::fabs(hi[1]), 1.0});
         const double reach = radius_ + size * 1e-9;
-        for (size_t k = 0; k + 1 < region_.size(); ++k) {
-            const P2 a = region_[k], b = region_[k + 1];
+        for (size_t k = 0; k + 1 < line.size(); ++k) {
+            const P2 a = line[k], b = line[k + 1];
             if (std::max(a.x, b.x) + reach < lo[0] || std::min(a.x, b.x) - reach > hi[0] ||
                 std::max(a.y, b.y) + reach < lo[1] || std::min(a.y, b.y) - reach > hi[1])
                 continue;
@@ -459,39 +543,62 @@ private:
         return false;
     }
 
+    // `along`: the outline is picked in this visit; `near`: this node and its owners lie near the
+    // outline, as a pick of the outline alone descends them.
     void Descend(ZVGSegment* s, int n, uint64_t pass, const ZVGRendition& r, const ZVGMatrix& vm,
-                 std::vector<ZVGKey>& path, int depth)
+                 std::vector<ZVGKey>& path, int depth, bool along, bool near, const Following& following)
     {
         const ZVGItemIndex& idx = s->index;
         const ZVGItemIndex::Node& node = idx.nodes[n];
-        if (!Overlaps(node.box, vm)) return;
+        const int reach = Reach(node.box, vm, near);
+        if (!(reach & kArea)) return;
+        near = reach & kAlong;
         if (node.left >= 0) {
-            Descend(s, node.left, pass, r, vm, path, depth);
-            Descend(s, node.right, pass, r, vm, path, depth);
+            Descend(s, node.left, pass, r, vm, path, depth, along, near, following);
+            Descend(s, node.right, pass, r, vm, path, depth, along, near, following);
             return;
         }
         // Geometry records live apart on the heap: ask for all of the leaf's at once, so that their
         // cache misses overlap instead of following one another. An item cut into stretches is
         // tested whole, once, when the first of its stretches near the region is reached.
-        int todo[4];
+        struct Todo {
+            int item;
+            bool area, along;
+        } todo[4];
         int count = 0;
         for (int i = node.first; i < node.first + node.count; ++i) {
             const ZVGItemIndex::Entry& e = idx.entries[idx.order[i]];
             ZVGSegment::Item& it = s->items[e.item];
             if (it.removed || it.seen == pass) continue;
-            if ((node.count > 1 || it.entryCount > 1 || it.kind != 2) && !Overlaps(e.box, vm)) continue;
+            const int got = node.count > 1 || it.entryCount > 1 || it.kind != 2
+                                ? Reach(e.box, vm, near)
+                                : near ? kArea | kAlong : kArea;
+            if (!(got & kArea)) continue;
             it.seen = pass;
-            if (it.kind == 2 && WholeInWindow(it, r, vm, path)) continue;
+            // Along the outline where its pick alone would test the item: through this entry, one
+            // of its other stretches, or a rule that follows the item wherever it lies.
+            const bool itemAlong =
+                along && ((got & kAlong) || (it.entryCount > 1 && StretchNearOutline(idx, it, vm)) ||
+                          Follows(s, it, following));
+            const bool area = !(it.kind == 2 && WholeInWindow(it, r, vm, path));
+            if (!area && !itemAlong) continue;
             if (it.kind == 2) {
                 const ZVGGeometry* g = it.geometry;
                 __builtin_prefetch(g);
                 __builtin_prefetch(reinterpret_cast<const char*>(g) + 64);
             }
-            todo[count++] = e.item;
+            todo[count++] = {e.item, area, itemAlong};
         }
         for (int k = 0; k < count; ++k) {
-            VisitItem(s, s->items[todo[k]], r, vm, path, depth);
+            VisitItem(s, s->items[todo[k].item], r, vm, path, depth, todo[k].area, todo[k].along);
         }
+    }
+
+    bool StretchNearOutline(const ZVGItemIndex& idx, const ZVGSegment::Item& it, const ZVGMatrix& vm) const
+    {
+        for (int e = it.firstEntry; e < it.firstEntry + it.entryCount; ++e)
+            if (Reach(idx.entries[e].box, vm, true) & kAlong) return true;
+        return false;
     }
 
     // A window pick decides an item whose box lies wholly inside the window from the index alone:
@@ -524,7 +631,7 @@ private:
         double lo[2], hi[2], depth;
         if (!BoxRect(it.box, vm, lo, hi, depth)) return false;
         if (lo[0] < lo_[0] || hi[0] > hi_[0] || lo[1] < lo_[1] || hi[1] > hi_[1]) return false;
-        if (OutsideClip(r)) return true;
+        if (OutsideClip(r, centre_)) return true;
         ZVGPickHit h;
         h.path = VisitPath(path);
         h.geometry = it.key;
@@ -535,28 +642,30 @@ private:
         return true;
     }
 
+    // `area`: the item is tested against the region (a subsegment always is); `along`: against the
+    // outline picked in the same walk.
     void VisitItem(ZVGSegment* s, const ZVGSegment::Item& it, const ZVGRendition& r, const ZVGMatrix& vm,
-                   std::vector<ZVGKey>& path, int depth)
+                   std::vector<ZVGKey>& path, int depth, bool area, bool along)
     {
         if (it.kind == 2)
-            Test(*it.geometry, r, vm, path);
+            Test(*it.geometry, r, vm, path, area, along);
         else
-            VisitItem(s, it.kind, it.position, r, vm, path, depth);
+            VisitItem(s, it.kind, it.position, r, vm, path, depth, area, along);
     }
 
     void VisitItem(ZVGSegment* s, int kind, int position, const ZVGRendition& r, const ZVGMatrix& vm,
-                   std::vector<ZVGKey>& path, int depth)
+                   std::vector<ZVGKey>& path, int depth, bool area, bool along)
     {
         if (kind == 0) {
-            Visit(s->children[position].get(), r, path, depth + 1);
+            Visit(s->children[position].get(), r, path, depth + 1, along);
         } else if (kind == 1) {
             path.push_back(s->includes[position]->key);
             ++throughIncludes_;
-            Visit(s->includes[position]->target, r, path, depth + 1);
+            Visit(s->includes[position]->target, r, path, depth + 1, along);
             --throughIncludes_;
             path.pop_back();
         } else {
-            Test(*s->geometry.At(static_cast<size_t>(position)), r, vm, path);
+            Test(*s->geometry.At(static_cast<size_t>(position)), r, vm, path, area, along);
         }
     }
 
@@ -616,9 +725,11 @@ private:
         return true;
     }
 
-    // Tests one piece of geometry against the region; lines are the outline, areas add triangles.
-    // The projected points go into scratch buffers reused from item to item.
-    void Test(const ZVGGeometry& g, const ZVGRendition& r, const ZVGMatrix& vm, const std::vector<ZVGKey>& path)
+    // Tests one piece of geometry against the region (`area`) and the outline picked with it
+    // (`along`); lines are the outline, areas add triangles. The projected points go into scratch
+    // buffers reused from item to item.
+    void Test(const ZVGGeometry& g, const ZVGRendition& r, const ZVGMatrix& vm, const std::vector<ZVGKey>& path,
+              bool area, bool along)
     {
         if (g.IsLight()) return;
         const uint32_t on = r.visibility & r.selectability;
@@ -689,15 +800,54 @@ private:
             }
         }
         if (!ok) return;
-        auto forSegments = [&](auto&& fn) {  // fn(a, b) for each segment of each run; stops on true
-            size_t begin = 0;
-            for (size_t end : runs_) {
-                for (size_t i = begin; i + 1 < end; ++i)
-                    if (fn(pts_[i], pts_[i + 1])) return;
-                begin = end;
-            }
-        };
+        if (area) TestArea(g, r, path, points);
+        if (along && outline_) {
+            double depth = 0;
+            const bool hit = AlongLine(outline_->line, depth);
+            Take(hit, 0.0, depth, g, r, path, points, outline_->query, outline_->centre, outline_->hits);
+        }
+    }
 
+    template <typename Fn>
+    void ForSegments(Fn&& fn) const  // fn(a, b) for each segment of each run; stops on true
+    {
+        size_t begin = 0;
+        for (size_t end : runs_) {
+            for (size_t i = begin; i + 1 < end; ++i)
+                if (fn(pts_[i], pts_[i + 1])) return;
+            begin = end;
+        }
+    }
+
+    // Whether the projected item comes within the proximity of the polyline, and the depth where
+    // it comes nearest.
+    bool AlongLine(const std::vector<P2>& line, double& bestDepth) const
+    {
+        bool hit = false;
+        ForSegments([&](const P3& pa, const P3& pb) {
+            const P2 a{pa.x, pa.y}, b{pb.x, pb.y};
+            for (size_t k = 0; k + 1 < line.size(); ++k) {
+                double t, d = Cross(a, b, line[k], line[k + 1]) ? 0.0 : 1e300;
+                const P3 ra{line[k].x, line[k].y, 0, true}, rb{line[k + 1].x, line[k + 1].y, 0, true};
+                d = std::min({d, SegDist(a, ra, rb, t), SegDist(b, ra, rb, t), SegDist(line[k], pa, pb, t),
+                              SegDist(line[k + 1], pa, pb, t)});
+                if (d <= radius_ && (!hit || pa.depth < bestDepth)) hit = true, bestDepth = pa.depth;
+            }
+            return false;
+        });
+        for (const P3& a : anchors_)
+            for (size_t k = 0; k + 1 < line.size(); ++k) {
+                double t;
+                const P3 ra{line[k].x, line[k].y, 0, true}, rb{line[k + 1].x, line[k + 1].y, 0, true};
+                if (SegDist({a.x, a.y}, ra, rb, t) <= radius_ && (!hit || a.depth < bestDepth)) hit = true, bestDepth = a.depth;
+            }
+        return hit;
+    }
+
+    // The projected item (in the scratch buffers) against the query's own region.
+    void TestArea(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGKey>& path, bool points)
+    {
+        auto forSegments = [&](auto&& fn) { ForSegments(fn); };
         double bestDist = 1e300, bestDepth = 0;
         bool hit = false;
         if (q_.kind == ZVGPickQuery::Kind::Point) {
@@ -719,23 +869,7 @@ private:
             }
             hit = bestDist <= radius_;
         } else if (q_.kind == ZVGPickQuery::Kind::Polyline) {
-            forSegments([&](const P3& pa, const P3& pb) {
-                const P2 a{pa.x, pa.y}, b{pb.x, pb.y};
-                for (size_t k = 0; k + 1 < region_.size(); ++k) {
-                    double t, d = Cross(a, b, region_[k], region_[k + 1]) ? 0.0 : 1e300;
-                    const P3 ra{region_[k].x, region_[k].y, 0, true}, rb{region_[k + 1].x, region_[k + 1].y, 0, true};
-                    d = std::min({d, SegDist(a, ra, rb, t), SegDist(b, ra, rb, t), SegDist(region_[k], pa, pb, t),
-                                  SegDist(region_[k + 1], pa, pb, t)});
-                    if (d <= radius_ && (!hit || pa.depth < bestDepth)) hit = true, bestDepth = pa.depth;
-                }
-                return false;
-            });
-            for (const P3& a : anchors_)
-                for (size_t k = 0; k + 1 < region_.size(); ++k) {
-                    double t;
-                    const P3 ra{region_[k].x, region_[k].y, 0, true}, rb{region_[k + 1].x, region_[k + 1].y, 0, true};
-                    if (SegDist({a.x, a.y}, ra, rb, t) <= radius_ && (!hit || a.depth < bestDepth)) hit = true, bestDepth = a.depth;
-                }
+            hit = AlongLine(region_, bestDepth);
             bestDist = 0;
         } else {
             // Window and polygon: crossing by default, wholly inside when asked.
@@ -770,11 +904,20 @@ private:
             }
             bestDist = 0;
         }
-        if (!hit && g.kind == GeomKind::Text && points && !anchors_.empty() && !OutsideClip(r) &&
-            TextCallbackTakes(g, r, path)) {
+        Take(hit, bestDist, bestDepth, g, r, path, points, q_, centre_, hits_);
+    }
+
+    // A hit of `q` (or a text its "select 3d text" callback takes all the same), where it shows and
+    // its callbacks accept it.
+    void Take(bool hit, double bestDist, double bestDepth, const ZVGGeometry& g, const ZVGRendition& r,
+              const std::vector<ZVGKey>& path, bool points, const ZVGPickQuery& q, std::pair<double, double> centre,
+              std::vector<ZVGPickHit>& into)
+    {
+        if (!hit && g.kind == GeomKind::Text && points && !anchors_.empty() && !OutsideClip(r, centre) &&
+            TextCallbackTakes(g, r, path, q)) {
             bestDist = 0;
             bestDepth = anchors_[0].depth;
-        } else if (!hit || OutsideClip(r) || !ItemCallbackAccepts(g, r, path)) {
+        } else if (!hit || OutsideClip(r, centre) || !ItemCallbackAccepts(g, r, path, q)) {
             return;
         }
         ZVGPickHit h;
@@ -783,24 +926,26 @@ private:
         h.visit = visit_;
         h.distance = bestDist * proj_.UnitsPerPixel();
         h.depth = bestDepth;
-        h.world = proj_.ToWorld(centre_.first, centre_.second, bestDepth);
-        hits_.push_back(std::move(h));
+        h.world = proj_.ToWorld(centre.first, centre.second, bestDepth);
+        into.push_back(std::move(h));
     }
 
     // A clipped subtree picks only where it shows: the pick's centre must lie inside the clip.
-    bool OutsideClip(const ZVGRendition& r) const
+    bool OutsideClip(const ZVGRendition& r, std::pair<double, double> centre) const
     {
         if (!r.clip || r.clip->size() < 3) return false;
         const auto& c = *r.clip;
+        const auto [x, y] = centre;
         bool in = false;
         for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++)
-            if (((c[i].second > centre_.second) != (c[j].second > centre_.second)) &&
-                centre_.first < (c[j].first - c[i].first) * (centre_.second - c[i].second) / (c[j].second - c[i].second) + c[i].first)
+            if (((c[i].second > y) != (c[j].second > y)) &&
+                x < (c[j].first - c[i].first) * (y - c[i].second) / (c[j].second - c[i].second) + c[i].first)
                 in = !in;
         return !in;
     }
 
-    bool ItemCallbackAccepts(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGKey>& path) const
+    bool ItemCallbackAccepts(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGKey>& path,
+                             const ZVGPickQuery& q) const
     {
         if (!r.callbacks) return true;
         for (const char* stage : {g.kind == GeomKind::Text ? "select 3d text" : nullptr, "select 3d geometry"}) {
@@ -811,15 +956,15 @@ private:
             if (fn == db_.callbacks_.end() || !fn->second) continue;
             ZVGRendition copy = r;
             ZVGCallbackContext ctx{stage, path.empty() ? kZVGNoKey : path.back(), copy, &g, nullptr, &proj_,
-                                   true, &q_, nullptr, std::nullopt};
+                                   true, &q, nullptr, std::nullopt};
             return fn->second(ctx);
         }
         return true;
     }
 
     // Whether a "select 3d text" callback takes a text that the test above missed.
-    bool TextCallbackTakes(const ZVGGeometry& g, const ZVGRendition& r,
-                           const std::vector<ZVGKey>& path) const
+    bool TextCallbackTakes(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGKey>& path,
+                           const ZVGPickQuery& q) const
     {
         if (!r.callbacks) return false;
         const auto it = r.callbacks->find("select 3d text");
@@ -829,7 +974,7 @@ private:
         ZVGRendition copy = r;
         bool take = false;
         ZVGCallbackContext ctx{"select 3d text", path.empty() ? kZVGNoKey : path.back(), copy, &g, nullptr,
-                               &proj_, true, &q_, nullptr, std::nullopt};
+                               &proj_, true, &q, nullptr, std::nullopt};
         ctx.selectAnyway = &take;
         return fn->second(ctx) && take;
     }
@@ -843,6 +988,7 @@ private:
     const ZVGProjection& proj_;
     bool indexed_;
     std::vector<P2> region_;
+    std::unique_ptr<Outline> outline_;  // picked in the same walk
     double radius_ = 0;
     double lo_[2], hi_[2];
     std::vector<ZVGPickHit> hits_;
@@ -873,6 +1019,53 @@ std::vector<ZVGPickHit> ZVGraphicsDB::RunPick(ZVGKey root, const ZVGPickQuery& q
     std::vector<ZVGPickHit> hits = ZVGPicker(*this, field, *p, indexed).Run(s);
     for (ZVGPickHit& h : hits) h.distance *= sy;  // back in window units
     return hits;
+}
+
+std::vector<ZVGPickHit> ZVGPicker::AreaAndOutline(const ZVGraphicsDB& db, ZVGKey root, const ZVGPickQuery& query,
+                                                  const std::vector<std::pair<double, double>>& outline,
+                                                  std::vector<ZVGPickHit>& along)
+{
+    // The two picks one after the other, as the fallback.
+    auto apart = [&] {
+        ZVGPickQuery line = query;
+        line.kind = ZVGPickQuery::Kind::Polyline;
+        line.region = outline;
+        line.inside = false;
+        along = db.Pick(root, line);
+        return db.Pick(root, query);
+    };
+    along.clear();
+    if (query.kind != ZVGPickQuery::Kind::Window && query.kind != ZVGPickQuery::Kind::Polygon) return apart();
+    ZVGSegment* s = db.SegmentOf(root, "Pick");
+    const std::optional<ZVGProjection> p = ZVGProjection::Make(query.camera, query.width, query.height);
+    if (!s || !p) return apart();  // each pick reports it
+    // In the projection's units, as RunPick does.
+    const double sx = (p->PixelX(1.0) - p->PixelX(0.0)) * 2.0 / query.width;
+    const double sy = (p->PixelY(0.0) - p->PixelY(1.0)) * 2.0 / query.height;
+    const bool scaled = sx != 1.0 || sy != 1.0;
+    ZVGPickQuery field = query;
+    std::vector<std::pair<double, double>> fieldOutline = outline;
+    if (scaled) {
+        for (auto& [x, y] : field.region) x /= sx, y /= sy;
+        for (auto& [x, y] : fieldOutline) x /= sx, y /= sy;
+        field.proximity = query.proximity / sy;
+    }
+    ZVGPicker picker(db, field, *p, true, &fieldOutline);
+    if (!picker.Shares()) return apart();
+    std::vector<ZVGPickHit> hits = picker.Run(s);
+    along = picker.TakeOutlineHits();
+    if (scaled) {
+        for (ZVGPickHit& h : hits) h.distance *= sy;  // back in window units
+        for (ZVGPickHit& h : along) h.distance *= sy;
+    }
+    return hits;
+}
+
+std::vector<ZVGPickHit> ZVGPickAreaAndOutline(const ZVGraphicsDB& db, ZVGKey root, const ZVGPickQuery& area,
+                                              const std::vector<std::pair<double, double>>& outline,
+                                              std::vector<ZVGPickHit>& along)
+{
+    return ZVGPicker::AreaAndOutline(db, root, area, outline, along);
 }
 
 std::vector<ZVGPickHit> ZVGraphicsDB::Pick(ZVGKey root, const ZVGPickQuery& query) const

@@ -1,3 +1,4 @@
+#include "platform/graphics/ZVGAreaPick.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/ZVGProjection.h"
 #include "platform/graphics/ZVGraphicsDB.h"
@@ -384,6 +385,170 @@ TEST(ZVGraphicsDBPick, OutlinePicksAsTheLinearScan)
                 hits += indexed.size();
             }
     EXPECT_GT(hits, 1000u);
+}
+
+// A window or polygon picked together with its outline answers exactly what the two picks answer
+// one after the other: the same hits, in the same order, at the same depths and points. The scene
+// holds what an area selection meets at its edges: lines ending on them, lying along them, a hair
+// inside and outside; long polylines cut into stretches; markers on a corner; faces; texts that a
+// callback may take anyway; turned subsegments and an include. A geometry callback that turns
+// down hits by the kind of pick asking shows that the outline's hits are asked as a polyline
+// pick's. Outlines that cannot share the walk (a proximity, other corners) give the same answer.
+TEST(ZVGraphicsDBPick, AreaWithItsOutlineAnswersAsTheTwoPicks)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> u(-5.0f, 5.0f);
+    db.DefineCallbackName("ByKind", [](ZVGCallbackContext& ctx) {
+        // Every third item is taken only by a polyline pick, every third but one only by an area pick.
+        const bool polyline = ctx.pick && ctx.pick->kind == ZVGPickQuery::Kind::Polyline;
+        const ZVGKey k = ctx.geometry ? ctx.geometry->key : 0;
+        return k % 3 == 0 ? polyline : k % 3 == 1 ? !polyline : true;
+    });
+    db.DefineCallbackName("TakeText", [](ZVGCallbackContext& ctx) {
+        if (ctx.selectAnyway && ctx.pick && ctx.pick->kind == ZVGPickQuery::Kind::Polyline)
+            *ctx.selectAnyway = true;
+        return true;
+    });
+    const ZVGKey lib = db.CreateSegment("?Include Library/mark");
+    {
+        ZVGOpenSegment o(db, lib);
+        db.InsertCircle({-0.3f, 0, 0}, {0, 0.3f, 0}, {0.3f, 0, 0});
+        db.InsertLine({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0});
+    }
+    {
+        ZVGOpenSegment o(db, "/model");
+        db.SetVisibility("edges=on, faces=on, markers=on, text=on");
+        for (int i = 0; i < 1500; ++i) {
+            const ZVGPoint a{u(rng), u(rng), 0};
+            db.InsertLine(a, a + ZVGPoint{u(rng) * 0.05f, u(rng) * 0.05f, 0});
+        }
+        for (int i = 0; i < 30; ++i) {
+            std::vector<ZVGPoint> pts;
+            for (int k = 0; k < 4; ++k) pts.push_back({u(rng), u(rng), 0});
+            db.InsertPolyline(pts);
+            const ZVGPoint c{u(rng), u(rng), 0};
+            db.InsertCircularArc(c, c + ZVGPoint{0.2f, 0.2f, 0}, c + ZVGPoint{0.4f, 0, 0});
+            db.InsertMarker(ZVGPoint{u(rng), u(rng), 0});
+            db.InsertText(ZVGPoint{u(rng), u(rng), 0}, "abc");
+            const ZVGPoint q{u(rng), u(rng), 0};
+            db.InsertPolygon({q, q + ZVGPoint{0.3f, 0, 0}, q + ZVGPoint{0.3f, 0.3f, 0}});
+        }
+        // The rectangle (-2, -2)-(1, 1.5) in the world: ends on its edges, lines along them, and
+        // lines a hair inside and outside; a marker on its corner.
+        for (float x : {-2.0f, 1.0f})
+            for (float d : {0.0f, 1e-4f, -1e-4f}) {
+                db.InsertLine({x + d, 0, 0}, {x + d + (x < 0 ? 0.5f : -0.5f), 0.2f, 0});
+                db.InsertLine({x + d, 0, 0}, {x + d - (x < 0 ? 0.5f : -0.5f), 0.2f, 0});
+                db.InsertLine({x + d, -1, 0}, {x + d, 1, 0});
+                db.InsertLine({-1, 1.5f + d, 0}, {0.5f, 1.5f + d, 0});
+            }
+        db.InsertMarker({-2, 1.5f, 0});
+        db.InsertPolygon({{-2, -2, 0}, {1, -2, 0}, {1, 1.5f, 0}});
+        {
+            // Long lines piled up over the part, so that the index cuts them into stretches, and
+            // among them lines from the rectangle's middle out over an edge: the stretch that
+            // crosses the edge is not always the first the walk reaches.
+            ZVGOpenSegment piled(db, "long");
+            for (int i = 0; i < 200; ++i) db.InsertLine({u(rng), u(rng), 0}, {u(rng), u(rng), 0});
+            for (int k = 0; k < 16; ++k) {
+                const double a = k * 3.14159265 / 8;
+                const ZVGPoint c{-0.5f, -0.25f, 0};
+                db.InsertLine(c, c + ZVGPoint{float(4.4 * std::cos(a)), float(4.4 * std::sin(a)), 0});
+            }
+        }
+        {
+            ZVGOpenSegment judged(db, "judged");
+            db.SetCallback("select 3d geometry = ByKind");
+            for (int i = 0; i < 300; ++i) {
+                const ZVGPoint a{u(rng), u(rng), 0};
+                db.InsertLine(a, a + ZVGPoint{u(rng) * 0.2f, u(rng) * 0.2f, 0});
+            }
+        }
+        {
+            ZVGOpenSegment texts(db, "texts");
+            db.SetCallback("select 3d text = TakeText");
+            for (int i = 0; i < 20; ++i) db.InsertText(ZVGPoint{u(rng), u(rng), 0}, "xyz");
+        }
+        for (int i = 0; i < 3; ++i) {
+            ZVGOpenSegment turned(db, "");
+            db.RotateObject(0, 0, 30.0 * i);
+            db.TranslateObject(u(rng), u(rng), 0);
+            for (int k = 0; k < 100; ++k) {
+                const ZVGPoint a{u(rng) * 0.5f, u(rng) * 0.5f, 0};
+                db.InsertLine(a, a + ZVGPoint{0.1f, 0.05f, 0});
+            }
+            db.IncludeSegmentByKey(lib);
+        }
+    }
+    auto same = [](const std::vector<ZVGPickHit>& got, const std::vector<ZVGPickHit>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "hit " << i);
+            EXPECT_EQ(got[i].geometry, want[i].geometry);
+            EXPECT_EQ(got[i].path, want[i].path);
+            EXPECT_EQ(got[i].distance, want[i].distance);
+            EXPECT_EQ(got[i].depth, want[i].depth);
+            EXPECT_EQ(got[i].world.x, want[i].world.x);
+            EXPECT_EQ(got[i].world.y, want[i].world.y);
+            EXPECT_EQ(got[i].world.z, want[i].world.z);
+        }
+    };
+    using Region = std::vector<std::pair<double, double>>;
+    struct Area {
+        ZVGPickQuery::Kind kind;
+        Region region, outline;
+    };
+    // The rectangle above in window units (1 = 5 world), its corners in the order a selection
+    // closes them; random windows and polygons, convex and not.
+    const double x0 = -0.4, y0 = -0.4, x1 = 0.2, y1 = 0.3;
+    std::vector<Area> areas = {
+        {ZVGPickQuery::Kind::Window, {{x0, y0}, {x1, y1}}, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}},
+        {ZVGPickQuery::Kind::Polygon, {{x0, y0}, {x1, y0}, {x1, y1}}, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}}},
+    };
+    std::uniform_real_distribution<double> w(-0.9, 0.9);
+    for (int k = 0; k < 6; ++k) {
+        const double ax = w(rng), ay = w(rng), bx = w(rng), by = w(rng);
+        const double lx = std::min(ax, bx), ly = std::min(ay, by), hx = std::max(ax, bx), hy = std::max(ay, by);
+        areas.push_back({ZVGPickQuery::Kind::Window, {{lx, ly}, {hx, hy}}, {{lx, ly}, {hx, ly}, {hx, hy}, {lx, hy}, {lx, ly}}});
+        Region polygon;
+        for (int i = 0; i < 3 + k % 3; ++i) polygon.push_back({w(rng), w(rng)});
+        Region closed = polygon;
+        closed.push_back(polygon.front());
+        areas.push_back({ZVGPickQuery::Kind::Polygon, polygon, closed});
+    }
+    // An outline that is not the area's own: picked apart, with the same answer.
+    areas.push_back({ZVGPickQuery::Kind::Window, {{x0, y0}, {x1, y1}}, {{x0, y0}, {0.5, 0.1}, {x1, y1}}});
+    size_t hits = 0, along = 0;
+    for (bool perspective : {false, true})
+        for (double proximity : {0.0, 0.02})
+            for (int width : {1000, 800})
+                for (const Area& a : areas) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << (perspective ? "perspective" : "orthographic") << " proximity " << proximity
+                                 << " width " << width << (a.kind == ZVGPickQuery::Kind::Window ? " window" : " polygon")
+                                 << " of " << a.region.size() << " corners");
+                    for (bool inside : {false, true}) {
+                        ZVGPickQuery q = PointQuery(0, 0, proximity);
+                        q.camera.perspective = perspective;
+                        q.width = width;
+                        q.height = 600;
+                        q.kind = a.kind;
+                        q.region = a.region;
+                        q.inside = inside;
+                        ZVGPickQuery line = q;
+                        line.kind = ZVGPickQuery::Kind::Polyline;
+                        line.region = a.outline;
+                        line.inside = false;
+                        std::vector<ZVGPickHit> gotAlong;
+                        const std::vector<ZVGPickHit> got = ZVGPickAreaAndOutline(db, db.RootKey(), q, a.outline, gotAlong);
+                        same(got, db.Pick(db.RootKey(), q));
+                        same(gotAlong, db.Pick(db.RootKey(), line));
+                        hits += got.size(), along += gotAlong.size();
+                    }
+                }
+    EXPECT_GT(hits, 10000u);
+    EXPECT_GT(along, 1000u);
 }
 
 // Hits carry the number of the visit that found them, so that a pass over many hits reads each
