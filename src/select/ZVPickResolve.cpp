@@ -139,6 +139,12 @@ bool AcceptPickCandidate(const zv_ptr<ZVEntity>& candidate, ZVDrawInst* inst, zv
 
 namespace {
 
+// The entity a handle reaches, as zv_ptr::get answers it, by the store's own type test rather
+// than the language's cast: the walk asks this a few times for every hit of a window.
+ZVEntity* Reached(const zv_ptr<ZVEntity>& p) {
+    return ZVEntity::downcast(p.CastToGAtom());
+}
+
 // The owner walk of ResolvePickedEntity, with the acceptance test given: accept(candidate, its
 // entity, the drawing instance hit) answers whether the candidate is taken (and takes it).
 // `memberLists`: members of a composite on the walk are offered too.
@@ -147,7 +153,7 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
                  ZVDrawInst* activeDrawInst, bool memberLists, ZVPartView* view, const ZVCoord* point,
                  Accept&& acceptWith) {
     ZVDrawInst* const hitInst = inst;
-    const ZVEntity* const hit = entity.get();
+    const ZVEntity* const hit = Reached(entity);
     if (!hit) return false;
 
     if (layoutMode) {
@@ -175,7 +181,7 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
 
     const bool walkUp = (flags & ZVSel::kOwner) || ((flags & ZVSel::kOwnerUnlessInst) && !hitInst);
     const bool facesOn = ZVSystemMask::GetSystemMask()->ContainEntity(ZVMaskTypes(kSolidFaceMaskType));
-    auto accept = [&](const zv_ptr<ZVEntity>& e) { return acceptWith(e, e.get(), hitInst); };
+    auto accept = [&](const zv_ptr<ZVEntity>& e) { return acceptWith(e, Reached(e), hitInst); };
 
     zv_ptr<ZVEntity> best, dimension;
     bool haveBest = false, haveDimension = false, chainHasCollection = false;
@@ -213,7 +219,7 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
         }
         ZVEntity* up = owner->GetEntityPtr();
         zv_ptr<ZVEntity> next = up ? StepUp(current, up) : zv_ptr<ZVEntity>();
-        const ZVEntity* nextEntity = next.get();
+        const ZVEntity* nextEntity = Reached(next);
         if (!nextEntity) break;
         current = next;
         e = nextEntity;
@@ -226,7 +232,7 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
                     best = m;
                     haveBest = true;
                 }
-        if (ZVComposite::downcast(current.get()))
+        if (ZVComposite::downcast(Reached(current)))
             for (const zv_ptr<ZVEntity>& m : compositeMembers)
                 if (accept(m)) {
                     best = m;
