@@ -257,30 +257,37 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count) {
     if (items.empty()) return 0;
 
     // The nodes, in key order; one that cannot be made takes the others back with it. Their
-    // memory is taken in one go, and each node's block and element are fetched a few nodes ahead
-    // of its making (both lie anywhere in memory).
+    // memory is taken a batch at a time, and each node's block and element are fetched a few
+    // nodes ahead of its making (both lie anywhere in memory).
     std::vector<ZVAvlTreeNode*> sorted;
     sorted.reserve(items.size());
-    std::vector<void*> blocks(items.size());
-    g_block_pool::allocate_many(sizeof(ZVSetNode), blocks.size(), blocks.data());
-    std::size_t blocksUsed = 0;
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kBatch = 256, kAhead = 8;
+    void* blocks[kBatch];
+    std::size_t batchStart = 0, batchSize = 0, blocksUsed = 0;  // blocks[k] is for item batchStart + k
     try {
         for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i == batchStart + batchSize) {
+                batchStart = i;
+                batchSize = 0;
+                blocksUsed = 0;
+                const std::size_t want = std::min(kBatch, items.size() - i);
+                batchSize = g_block_pool::allocate_many(sizeof(ZVSetNode), want, blocks);
+            }
             if (i + kAhead < items.size()) {
-                __builtin_prefetch(blocks[i + kAhead], 1);
+                if (i + kAhead < batchStart + batchSize) __builtin_prefetch(blocks[i + kAhead - batchStart], 1);
                 const g_ptr_base& ahead = items[i + kAhead].value->library_ptr();
                 if (const GAtom* element = ZVStore::live_atom(ahead.target_store(), ahead.target_serial()))
                     __builtin_prefetch(element, 1);
             }
             Item& item = items[i];
-            std::unique_ptr<ZVSetNode> made(::new (blocks[i]) ZVSetNode(this, *item.value, behaviors(), item.viaRef));
-            blocksUsed = i + 1;
+            std::unique_ptr<ZVSetNode> made(
+                ::new (blocks[i - batchStart]) ZVSetNode(this, *item.value, behaviors(), item.viaRef));
+            blocksUsed = i - batchStart + 1;
             item.node = AdoptNode(std::move(made));
             sorted.push_back(item.node);
         }
     } catch (...) {
-        for (std::size_t i = blocksUsed; i < blocks.size(); ++i) g_block_pool::release(blocks[i], sizeof(ZVSetNode));
+        for (std::size_t k = blocksUsed; k < batchSize; ++k) g_block_pool::release(blocks[k], sizeof(ZVSetNode));
         for (ZVAvlTreeNode* n : sorted) {
             n->tree(nullptr);
             n->clear_contents();
