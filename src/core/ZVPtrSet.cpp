@@ -1,12 +1,14 @@
 #include "core/ZVPtrSet.h"
 
 #include "platform/objstore/g_avl.h"
+#include "platform/objstore/g_block_pool.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 
@@ -48,8 +50,7 @@ ZVAvlTreeNode* ZVPtrSet::new_tree_node(const zv_ptr_base& value) {
     return n;
 }
 
-ZVSetNode* ZVPtrSet::MakeNode(const zv_ptr_base& value, bool viaRef) {
-    auto made = std::make_unique<ZVSetNode>(this, value, behaviors(), viaRef);
+ZVSetNode* ZVPtrSet::AdoptNode(std::unique_ptr<ZVSetNode> made) {
     made->bind_element();
     return static_cast<ZVSetNode*>(molecule()->adopt_bound(std::move(made)));
 }
@@ -218,7 +219,20 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count) {
     };
     std::vector<Item> items;
     items.reserve(count);
+    // Each value's atom is read below: its table entry is fetched some values ahead, the atom
+    // itself a few ahead, so that the misses overlap.
+    constexpr std::size_t kSlotsAhead = 16, kAtomsAhead = 8;
+    const auto fetchSlot = [&](std::size_t i) {
+        const g_ptr_base& p = values[i].library_ptr();
+        if (const ZVStore* store = ZVStore::from_number(p.target_store())) store->prefetch_slot(p.target_serial());
+    };
+    const auto fetchAtom = [&](std::size_t i) {
+        const g_ptr_base& p = values[i].library_ptr();
+        if (const GAtom* a = ZVStore::live_atom(p.target_store(), p.target_serial())) __builtin_prefetch(a);
+    };
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + kSlotsAhead < count) fetchSlot(i + kSlotsAhead);
+        if (i + kAtomsAhead < count) fetchAtom(i + kAtomsAhead);
         const zv_ptr_base& v = values[i];
         // Whether it reaches an entity, and whether through a reference, from one reading of it.
         GAtom* target = v.library_ptr().get();
@@ -242,15 +256,38 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count) {
     items.resize(kept);
     if (items.empty()) return 0;
 
-    // The nodes, in key order; one that cannot be made takes the others back with it.
+    // The nodes, in key order; one that cannot be made takes the others back with it. Their
+    // memory is taken a batch at a time, and each node's block and element are fetched a few
+    // nodes ahead of its making (both lie anywhere in memory).
     std::vector<ZVAvlTreeNode*> sorted;
     sorted.reserve(items.size());
+    constexpr std::size_t kBatch = 256, kAhead = 8;
+    void* blocks[kBatch];
+    std::size_t batchStart = 0, batchSize = 0, blocksUsed = 0;  // blocks[k] is for item batchStart + k
     try {
-        for (Item& item : items) {
-            item.node = MakeNode(*item.value, item.viaRef);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i == batchStart + batchSize) {
+                batchStart = i;
+                batchSize = 0;
+                blocksUsed = 0;
+                const std::size_t want = std::min(kBatch, items.size() - i);
+                batchSize = g_block_pool::allocate_many(sizeof(ZVSetNode), want, blocks);
+            }
+            if (i + kAhead < items.size()) {
+                if (i + kAhead < batchStart + batchSize) __builtin_prefetch(blocks[i + kAhead - batchStart], 1);
+                const g_ptr_base& ahead = items[i + kAhead].value->library_ptr();
+                if (const GAtom* element = ZVStore::live_atom(ahead.target_store(), ahead.target_serial()))
+                    __builtin_prefetch(element, 1);
+            }
+            Item& item = items[i];
+            std::unique_ptr<ZVSetNode> made(
+                ::new (blocks[i - batchStart]) ZVSetNode(this, *item.value, behaviors(), item.viaRef));
+            blocksUsed = i - batchStart + 1;
+            item.node = AdoptNode(std::move(made));
             sorted.push_back(item.node);
         }
     } catch (...) {
+        for (std::size_t k = blocksUsed; k < batchSize; ++k) g_block_pool::release(blocks[k], sizeof(ZVSetNode));
         for (ZVAvlTreeNode* n : sorted) {
             n->tree(nullptr);
             n->clear_contents();
@@ -289,7 +326,15 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count) {
     std::vector<ZVAvlTreeNode*> placed;
     placed.reserve(items.size());
     ZVSetNode* prev = Last();
-    for (const Item& item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        // The nodes lie in the order they were made, not this one: each is fetched a few ahead.
+        if (i + kAhead < items.size()) {
+            // Its head (the backup state) and its tail (the sequence links).
+            const char* ahead = reinterpret_cast<const char*>(items[i + kAhead].node);
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch(ahead + sizeof(ZVSetNode) - 1, 1);
+        }
+        const Item& item = items[i];
         item.node->prev(prev);
         if (prev)
             prev->next(item.node);

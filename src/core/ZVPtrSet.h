@@ -6,6 +6,8 @@
 #include "core/ZVAvlTree.h"
 #include "core/ZVSetNode.h"
 
+#include <memory>
+
 class ZVPtrSet : public zv_stored<ZVPtrSet, ZVAvlTree> {
 public:
     static constexpr g_type_tag kStoredAs{"ZV", "ZVPtrSet", "PS", 1};
@@ -53,7 +55,8 @@ private:
     void sequence_nodes_in_tree_order();
     void link_read_sequence(ZVAvlTreeNode* const* nodes, std::size_t n) override;
     void drain_front(ZVAvlTreeNode* front) override;
-    ZVSetNode* MakeNode(const zv_ptr_base& value, bool viaRef);
+    // A node just made joins the store, its element pointer bound.
+    ZVSetNode* AdoptNode(std::unique_ptr<ZVSetNode> made);
 
     g_ptr<ZVSetNode> first_{kPtrNone, g_untracked};
     g_ptr<ZVSetNode> last_{kPtrNone, g_untracked};

@@ -21,6 +21,8 @@
 #include "platform/graphics/ZVGPick.h"
 #include "platform/objstore/ZVStore.h"
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -65,16 +67,61 @@ std::vector<zv_ptr<ZVEntity>> SolidFacesAt(const ZVSolid&, const ZVEntity&, ZVPa
     return {};
 }
 
+// Whether entities are displayed, for a pass over many hits: an entity is displayed when its
+// owner is (no entity answers for itself, ZVBase::IsDisplayed), and the hits of a window share a
+// few owners (their levels), so each owner answers once, kept in a small open table. Nothing a
+// pass does changes what is displayed.
+class DisplayedByOwner {
+public:
+    bool operator()(const ZVEntity& e) {
+        const ZVBase* owner = e.Parent();
+        if (!owner) return false;
+        if (used_ * 2 >= slots_.size()) Grow();
+        std::size_t i = Home(owner);
+        while (slots_[i].owner && slots_[i].owner != owner) i = (i + 1) & (slots_.size() - 1);
+        if (!slots_[i].owner) {
+            slots_[i] = {owner, owner->IsDisplayed()};
+            ++used_;
+        }
+        return slots_[i].shown;
+    }
+
+private:
+    struct Slot {
+        const ZVBase* owner = nullptr;
+        bool shown = false;
+    };
+    std::size_t Home(const ZVBase* owner) const {
+        const auto bits = reinterpret_cast<std::uintptr_t>(owner) >> 4;
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        shift_ = 64 - static_cast<int>(std::countr_zero(slots_.size()));
+        for (const Slot& s : old)
+            if (s.owner) {
+                std::size_t i = Home(s.owner);
+                while (slots_[i].owner) i = (i + 1) & (slots_.size() - 1);
+                slots_[i] = s;
+            }
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    int shift_ = 64;
+};
+
 // AcceptPickCandidate with the candidate's entity resolved by the caller (a walk over many hits
-// resolves each handle once).
+// resolves each handle once, and may keep what owners answer in `displayed`).
 bool AcceptResolved(const zv_ptr<ZVEntity>& candidate, const ZVEntity* e, ZVDrawInst* inst,
-                    zv_ptr_set<ZVEntity>* exclude, zv_ptr_set<ZVEntity>* collect, ZVMask* filter) {
+                    zv_ptr_set<ZVEntity>* exclude, zv_ptr_set<ZVEntity>* collect, ZVMask* filter,
+                    DisplayedByOwner* displayed = nullptr) {
     if (!e) return false;
     if (exclude && exclude != collect && exclude->contains(candidate)) return false;
     if (!ZVUserMask::Allows(e)) return false;
     if (filter && !filter->evaluate(e)) return false;
     const bool shown = inst                  ? InstanceDisplayed(*inst)
-                       : candidate.IsLocal() ? e->IsDisplayed()
+                       : candidate.IsLocal() ? (displayed ? (*displayed)(*e) : e->IsDisplayed())
                                              : e->IsRefDisplayed();
     if (!shown) return false;
     if (!collect) return true;
@@ -92,6 +139,12 @@ bool AcceptPickCandidate(const zv_ptr<ZVEntity>& candidate, ZVDrawInst* inst, zv
 
 namespace {
 
+// The entity a handle reaches, as zv_ptr::get answers it, by the store's own type test rather
+// than the language's cast: the walk asks this a few times for every hit of a window.
+ZVEntity* Reached(const zv_ptr<ZVEntity>& p) {
+    return ZVEntity::downcast(p.CastToGAtom());
+}
+
 // The owner walk of ResolvePickedEntity, with the acceptance test given: accept(candidate, its
 // entity, the drawing instance hit) answers whether the candidate is taken (and takes it).
 // `memberLists`: members of a composite on the walk are offered too.
@@ -100,7 +153,7 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
                  ZVDrawInst* activeDrawInst, bool memberLists, ZVPartView* view, const ZVCoord* point,
                  Accept&& acceptWith) {
     ZVDrawInst* const hitInst = inst;
-    const ZVEntity* const hit = entity.get();
+    const ZVEntity* const hit = Reached(entity);
     if (!hit) return false;
 
     if (layoutMode) {
@@ -128,7 +181,7 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
 
     const bool walkUp = (flags & ZVSel::kOwner) || ((flags & ZVSel::kOwnerUnlessInst) && !hitInst);
     const bool facesOn = ZVSystemMask::GetSystemMask()->ContainEntity(ZVMaskTypes(kSolidFaceMaskType));
-    auto accept = [&](const zv_ptr<ZVEntity>& e) { return acceptWith(e, e.get(), hitInst); };
+    auto accept = [&](const zv_ptr<ZVEntity>& e) { return acceptWith(e, Reached(e), hitInst); };
 
     zv_ptr<ZVEntity> best, dimension;
     bool haveBest = false, haveDimension = false, chainHasCollection = false;
@@ -166,7 +219,7 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
         }
         ZVEntity* up = owner->GetEntityPtr();
         zv_ptr<ZVEntity> next = up ? StepUp(current, up) : zv_ptr<ZVEntity>();
-        const ZVEntity* nextEntity = next.get();
+        const ZVEntity* nextEntity = Reached(next);
         if (!nextEntity) break;
         current = next;
         e = nextEntity;
@@ -179,7 +232,7 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
                     best = m;
                     haveBest = true;
                 }
-        if (ZVComposite::downcast(current.get()))
+        if (ZVComposite::downcast(Reached(current)))
             for (const zv_ptr<ZVEntity>& m : compositeMembers)
                 if (accept(m)) {
                     best = m;
@@ -226,8 +279,9 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     std::vector<zv_ptr_base> taken;
     taken.reserve(hits.size());
     ZVPickPaths paths;
+    DisplayedByOwner displayed;
     auto take = [&](const zv_ptr<ZVEntity>& candidate, const ZVEntity* e, ZVDrawInst* hitInst) {
-        if (!AcceptResolved(candidate, e, hitInst, nullptr, nullptr, filter)) return false;
+        if (!AcceptResolved(candidate, e, hitInst, nullptr, nullptr, filter, &displayed)) return false;
         if (!target.empty() && target.contains(candidate)) return false;
         taken.emplace_back(candidate);
         return true;

@@ -606,6 +606,43 @@ TEST(BulkAdd, IsOneChangeForUndoRedoAndRejection) {
     }
 }
 
+// A set filled by bulk insertions, one into the empty set and one into what it holds, is written
+// and read back as it stands: the same members in the same sequence, in a tree that is balanced
+// and finds each of them.
+TEST(BulkAdd, ASetItFilledIsReadBackAsItWasWritten) {
+    InstallTestAtoms();
+    ZVStore store;
+    TestHolder* h = store.create<TestHolder>();
+    std::vector<TestEntity*> entities;
+    for (int i = 1; i <= 500; ++i) {
+        entities.push_back(store.create<TestEntity>());
+        entities.back()->tag = i;
+    }
+    std::shuffle(entities.begin(), entities.end(), std::mt19937(5));
+    std::vector<zv_ptr_base> first, second;
+    for (std::size_t i = 0; i < 150; ++i) first.emplace_back(entities[i], 2);
+    for (std::size_t i = 140; i < 500; ++i) second.emplace_back(entities[i], 2);  // ten held already
+    ASSERT_EQ(h->set.add_all(first), 150u);
+    ASSERT_EQ(h->set.add_all(second), 350u);
+    const std::vector<int> written = Forward(h->set);
+    ASSERT_EQ(written.size(), 500u);
+    for (g_encoding enc : {g_encoding::binary, g_encoding::text}) {
+        ZVStore other;
+        auto read = other.read(store.write(enc));
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        TestHolder* back = nullptr;
+        for (GAtom* a : *read)
+            if (auto* x = dynamic_cast<TestHolder*>(a)) back = x;
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(Forward(back->set), written);
+        EXPECT_TRUE(BalancedAndWhole(back->set));
+        std::size_t found = 0;
+        for (GAtom* a : *read)
+            if (auto* e = dynamic_cast<TestEntity*>(a)) found += back->set.contains(zv_ptr_base(e, 2)) ? 1 : 0;
+        EXPECT_EQ(found, 500u);
+    }
+}
+
 namespace {
 
 // A listener that shows what it hears: an element goes on display when added and comes off when

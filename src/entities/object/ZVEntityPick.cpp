@@ -69,6 +69,14 @@ const ZVPickPaths::Found& ZVPickPaths::Along(const ZVGPickPath& path, std::uint6
     if (!remember_ || visit == 0) return Along(path.keys());
     if (visit == lastVisit_ && lastFound_) return *lastFound_;
     if (firstVisit_ == 0) firstVisit_ = visit;
+    if (visit < firstVisit_ && firstVisit_ - visit + table_.size() <= kTableVisits) {
+        // An earlier visit: the table grows at its front, at least doubling, as at its end.
+        const std::uint64_t room = kTableVisits - table_.size();
+        const std::uint64_t more =
+            std::min({std::max<std::uint64_t>(firstVisit_ - visit, table_.size()), room, firstVisit_ - 1});
+        table_.insert(table_.begin(), static_cast<std::size_t>(more), -1);
+        firstVisit_ -= more;
+    }
     const Found* found;
     if (visit >= firstVisit_ && visit - firstVisit_ < kTableVisits) {
         const std::size_t at = visit - firstVisit_;

@@ -50,10 +50,10 @@ private:
     };
     std::unordered_map<ZVGKey, Known> known_;
     // The answers by visit: the visits of one pick are numbered one after another, so a table
-    // from the first number seen serves them (a deque keeps the answers in place); numbers far
-    // from it go to the map.
+    // over the numbers seen serves them (a deque keeps the answers in place). Hits come in any
+    // order of their visits, so the table grows at either end; numbers far from it go to the map.
     static constexpr std::uint64_t kTableVisits = 1u << 20;
-    std::uint64_t firstVisit_ = 0;
+    std::uint64_t firstVisit_ = 0;     // the number of table_[0]; 0 before the first visit
     std::vector<std::int32_t> table_;  // index into byVisit_, -1 when not seen
     std::deque<Found> byVisit_;
     std::unordered_map<std::uint64_t, Found> farVisits_;

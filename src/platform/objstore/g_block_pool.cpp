@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -26,15 +27,15 @@ constexpr std::size_t kClasses = kLargestBlock / kGrain;
 constexpr std::size_t kFirstChunkBytes = std::size_t{1} << 20;
 constexpr std::size_t kLargestChunkBytes = std::size_t{16} << 20;
 
-struct FreeBlock {
-    FreeBlock* next;
-};
-
 // One size's list: free blocks, then the untouched rest of its newest chunk. Chunks are never
 // given back (their blocks may be anywhere in the list), and are reachable from here, so a leak
-// checker sees them held.
+// checker sees them held. The free blocks' addresses are kept in an array of their own rather
+// than chained through the blocks: a block handed out is not read first (the blocks of a large
+// set freed earlier lie far apart, and following a chain through them waits on every one).
 struct SizeClass {
-    FreeBlock* free = nullptr;
+    void** free = nullptr;  // from malloc, never given back
+    std::size_t freeCount = 0;
+    std::size_t freeCapacity = 0;
     char* fresh = nullptr;
     char* freshEnd = nullptr;
     void** chunks = nullptr;  // a chain: each chunk's first word names the one before
@@ -79,6 +80,16 @@ void* Carve(SizeClass& c, std::size_t block) {
     return p;
 }
 
+// Room for more free blocks in the class's list; false when the system has none.
+bool GrowFreeList(SizeClass& c) {
+    const std::size_t capacity = c.freeCapacity ? c.freeCapacity * 2 : 1024;
+    void* grown = std::realloc(static_cast<void*>(c.free), capacity * sizeof(void*));
+    if (!grown) return false;
+    c.free = static_cast<void**>(grown);
+    c.freeCapacity = capacity;
+    return true;
+}
+
 }  // namespace
 
 void* allocate(std::size_t size) {
@@ -90,11 +101,12 @@ void* allocate(std::size_t size) {
     void* p;
     {
         Guard guard;
-        if (FreeBlock* f = c.free) {
-            ZV_UNPOISON(f, block);
-            c.free = f->next;
+        if (c.freeCount > 0) {
+            p = c.free[--c.freeCount];
+            ZV_UNPOISON(p, block);
             gFreeBytes -= block;
-            p = f;
+            // The next one out, on its way while this one is filled.
+            if (c.freeCount > 0) __builtin_prefetch(c.free[c.freeCount - 1], 1);
         } else {
             p = Carve(c, block);
             ZV_UNPOISON(p, block);
@@ -114,11 +126,64 @@ void release(void* p, std::size_t size) {
     const std::size_t block = (k + 1) * kGrain;
     SizeClass& c = gClasses[k];
     Guard guard;
-    auto* f = static_cast<FreeBlock*>(p);
-    f->next = c.free;
-    c.free = f;
+    if (c.freeCount == c.freeCapacity && !GrowFreeList(c)) {
+        // No room to list it: the block stays unused rather than fail a release.
+        ZV_POISON(p, block);
+        return;
+    }
+    c.free[c.freeCount++] = p;
     gFreeBytes += block;
     ZV_POISON(p, block);
+}
+
+std::size_t allocate_many(std::size_t size, std::size_t count, void** blocks) {
+    if (count == 0) return 0;
+    if (size == 0) size = 1;
+    if (size > kLargestBlock) {
+        for (std::size_t i = 0; i < count; ++i) {
+            try {
+                blocks[i] = ::operator new(size);
+            } catch (...) {
+                for (std::size_t j = 0; j < i; ++j) ::operator delete(blocks[j]);
+                throw;
+            }
+        }
+        return count;
+    }
+    const std::size_t k = ClassOf(size);
+    const std::size_t block = (k + 1) * kGrain;
+    SizeClass& c = gClasses[k];
+    Guard guard;
+    std::size_t made = 0;
+    // The free blocks first, the last freed first, as allocate takes them.
+    const std::size_t reused = std::min(count, c.freeCount);
+    if (reused > 0) {
+        void** from = c.free + (c.freeCount - reused);
+        std::reverse(from, from + reused);
+        for (std::size_t i = 0; i < reused; ++i) {
+            blocks[made++] = from[i];
+            ZV_UNPOISON(from[i], block);
+        }
+        c.freeCount -= reused;
+        gFreeBytes -= reused * block;
+    }
+    try {
+        while (made < count) {
+            void* p = Carve(c, block);
+            ZV_UNPOISON(p, block);
+            blocks[made++] = p;
+        }
+    } catch (...) {
+        // Back to the list, as release would put them.
+        for (std::size_t i = 0; i < made; ++i) {
+            if (c.freeCount == c.freeCapacity && !GrowFreeList(c)) break;
+            c.free[c.freeCount++] = blocks[i];
+            gFreeBytes += block;
+            ZV_POISON(blocks[i], block);
+        }
+        throw;
+    }
+    return made;
 }
 
 std::size_t free_bytes() {

@@ -18,6 +18,10 @@ inline constexpr std::size_t kLargestBlock = 256;
 // `size` bytes, aligned to 16; sizes above kLargestBlock come from operator new.
 void* allocate(std::size_t size);
 void release(void* block, std::size_t size);
+// `count` blocks of `size` bytes at once, into `blocks` (each given back with release): for a
+// caller that makes many objects together, in the order allocate would give them.
+// Throws as operator new does, having taken none. The number made (count).
+std::size_t allocate_many(std::size_t size, std::size_t count, void** blocks);
 // Bytes that sit in the free lists, ready for reuse (held from the system, but in no object).
 std::size_t free_bytes();
 

@@ -156,3 +156,33 @@ TEST_F(ZVEntityPickInContextTest, APassOverMixedHitsNamesWhatEachHitNamesAlone) 
     ASSERT_EQ(ZVEntity::ConvertHoopsSelection(throughRefs, picked, false, &a), 0);
     EXPECT_EQ(picked.get(), refAB);
 }
+
+// Hits come in any order of their visits (sorted by their keys, not by the walk that found them):
+// a visit numbered below the first one seen, or far from it, names what its hit names alone.
+TEST_F(ZVEntityPickInContextTest, AVisitBeforeOrFarFromTheFirstSeenNamesWhatItsHitNames) {
+    ZVGPickHit besideRefs = throughRefs;
+    besideRefs.path.pop_back();
+    struct Case {
+        const ZVGPickHit* hit;
+        std::uint64_t visit;
+    };
+    const std::uint64_t far = (std::uint64_t{1} << 21) + 4000;
+    const Case order[] = {{&ownPick, 3000},      {&throughRefs, 2000}, {&besideRefs, 7},
+                          {&throughRefs, 2000},  {&ownPick, 3000},     {&besideRefs, far},
+                          {&ownPick, 1},         {&throughRefs, 2999}, {&besideRefs, 7},
+                          {&besideRefs, far + 1}};
+    ZVPickPaths paths;
+    for (const Case& c : order) {
+        SCOPED_TRACE(c.visit);
+        ZVGPickHit hit = *c.hit;
+        hit.visit = c.visit;
+        zv_ptr<ZVEntity> alone, inPass;
+        ZVDrawInst* instAlone = nullptr;
+        ZVDrawInst* instInPass = nullptr;
+        const int rcAlone = ZVEntity::ConvertHoopsSelection(*c.hit, alone, instAlone, false, &a);
+        const int rcInPass = ZVEntity::ConvertHoopsSelection(hit, inPass, instInPass, false, &a, paths);
+        EXPECT_EQ(rcInPass, rcAlone);
+        EXPECT_EQ(inPass.get(), alone.get());
+        EXPECT_EQ(instInPass, instAlone);
+    }
+}

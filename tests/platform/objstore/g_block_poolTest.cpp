@@ -60,6 +60,38 @@ TEST(g_block_pool, BlocksStayWholeAcrossManyChunks) {
     EXPECT_GE(g_block_pool::free_bytes(), freeBefore + kCount * kSize);
 }
 
+// Many blocks taken at once: the returned ones first, the last returned first (as one by one),
+// then fresh ones, all distinct and whole; the free count drops by what was reused, and each goes
+// back on its own. Beyond the pooled sizes they come from operator new.
+TEST(g_block_pool, ManyAtOnceReuseReturnedBlocksFirstThenCarveFreshOnes) {
+    for (std::size_t size : {std::size_t{224}, g_block_pool::kLargestBlock + 16}) {
+        SCOPED_TRACE(size);
+        const bool pooled = size <= g_block_pool::kLargestBlock;
+        std::vector<void*> returned;
+        for (int i = 0; i < 40; ++i) returned.push_back(g_block_pool::allocate(size));
+        for (void* b : returned) g_block_pool::release(b, size);
+        const std::size_t freeBefore = g_block_pool::free_bytes();
+        std::vector<void*> many(3000);
+        ASSERT_EQ(g_block_pool::allocate_many(size, many.size(), many.data()), many.size());
+        if (pooled) {
+            for (std::size_t i = 0; i < returned.size(); ++i)
+                EXPECT_EQ(many[i], returned[returned.size() - 1 - i]) << i;
+            EXPECT_LE(g_block_pool::free_bytes() + 40 * size, freeBefore);
+        }
+        EXPECT_EQ(std::set<void*>(many.begin(), many.end()).size(), many.size());
+        for (std::size_t i = 0; i < many.size(); ++i) {
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(many[i]) % 16, 0u);
+            std::memset(many[i], static_cast<int>(i & 0xff), size);
+        }
+        std::size_t damaged = 0;
+        for (std::size_t i = 0; i < many.size(); ++i)
+            for (std::size_t k = 0; k < size; ++k)
+                damaged += static_cast<unsigned char*>(many[i])[k] != static_cast<unsigned char>(i & 0xff);
+        EXPECT_EQ(damaged, 0u);
+        for (void* b : many) g_block_pool::release(b, size);
+    }
+}
+
 // Objects made on one thread may die on another: threads that take and return blocks at once
 // never receive a block that another holds.
 TEST(g_block_pool, ThreadsNeverShareABlock) {
