@@ -750,6 +750,32 @@ ZVGCamera FaceOn()
 
 uint32_t Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
 
+// One unit a pixel, looking down on the window's centre at 0.
+ZVGCamera PixelCamera()
+{
+    ZVGCamera c;
+    c.position = {0, 0, 10};
+    c.fieldWidth = kWidth;
+    c.fieldHeight = kHeight;
+    return c;
+}
+
+// `root` drawn once by OpenGL (empty where no context could be made) and by the software back end.
+struct BothPictures {
+    QImage gl, software;
+};
+BothPictures DrawBoth(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera)
+{
+    BothPictures both;
+    GLTarget target;
+    if (!target.Make()) return both;
+    ZVGOpenGLRenderer renderer(kWidth, kHeight);
+    if (!renderer.Render(db, root, camera)) return both;
+    both.gl = target.Image();
+    both.software = Software(db, root, camera);
+    return both;
+}
+
 }  // namespace
 
 // Pictured faces beside lit ones, seen at an angle: the picture the right way up, repeated where
@@ -1028,16 +1054,8 @@ TEST(ZVGOpenGLRenderer, LinesShorterThanAPixelDrawAPixel)
             at.emplace_back(static_cast<int>(std::floor(x + kWidth / 2.0)), static_cast<int>(std::floor(kHeight / 2.0 - y)));
         }
     }
-    ZVGCamera camera;
-    camera.position = {0, 0, 10};
-    camera.fieldWidth = kWidth;
-    camera.fieldHeight = kHeight;
-    GLTarget target;
-    ASSERT_TRUE(target.Make());
-    ZVGOpenGLRenderer renderer(kWidth, kHeight);
-    ASSERT_TRUE(renderer.Render(db, root, camera));
-    const QImage gl = target.Image();
-    const QImage software = Software(db, root, camera);
+    const auto [gl, software] = DrawBoth(db, root, PixelCamera());
+    ASSERT_FALSE(gl.isNull());
     Keep(gl, "gl-tiny-lines");
     auto inkedNear = [](const QImage& img, int x, int y) {
         for (int dy = -1; dy <= 1; ++dy)
@@ -1093,16 +1111,8 @@ TEST(ZVGOpenGLRenderer, ShortLinesInkThePixelsTheSoftwareBackEndInks)
             ++i;
         }
     }
-    ZVGCamera camera;
-    camera.position = {0, 0, 10};
-    camera.fieldWidth = kWidth;
-    camera.fieldHeight = kHeight;
-    GLTarget target;
-    ASSERT_TRUE(target.Make());
-    ZVGOpenGLRenderer renderer(kWidth, kHeight);
-    ASSERT_TRUE(renderer.Render(db, root, camera));
-    const QImage gl = target.Image();
-    const QImage software = Software(db, root, camera);
+    const auto [gl, software] = DrawBoth(db, root, PixelCamera());
+    ASSERT_FALSE(gl.isNull());
     Keep(gl, "gl-short-lines");
     auto inked = [](const QImage& img, int x0, int y0) {
         std::vector<std::pair<int, int>> at;
@@ -1123,7 +1133,9 @@ TEST(ZVGOpenGLRenderer, ShortLinesInkThePixelsTheSoftwareBackEndInks)
             EXPECT_TRUE(std::count(mine.begin(), mine.end(), end)) << c.what << ": an end's pixel";
         for (const auto& p : mine)
             EXPECT_TRUE(std::count(theirs.begin(), theirs.end(), p)) << c.what << ": a pixel too many";
-        if (!c.slanted) EXPECT_EQ(mine, theirs) << c.what;
+        if (!c.slanted) {
+            EXPECT_EQ(mine, theirs) << c.what;
+        }
     }
 }
 
@@ -1140,10 +1152,7 @@ TEST(ZVGOpenGLRenderer, InkOfTheWindowsOwnColourIsDrawnInTheContrastingColour)
             db.SetLineWeight(3);
             db.InsertLine(-50, 0, 0, 50, 0, 0);
         }
-        ZVGCamera camera;
-        camera.position = {0, 0, 10};
-        camera.fieldWidth = kWidth;
-        camera.fieldHeight = kHeight;
+        const ZVGCamera camera = PixelCamera();
         GLTarget target;
         ASSERT_TRUE(target.Make());
         ZVGOpenGLRenderer renderer(kWidth, kHeight);
