@@ -306,6 +306,29 @@ TEST(ZVGraphicsDBPick, LongItemsAndSingleEditsPickAsTheLinearScan)
     check("enough inserts for a new build");
 }
 
+namespace {
+
+// An include library segment holding a circle and a line.
+ZVGKey AddMarkLibrary(ZVGraphicsDB& db)
+{
+    const ZVGKey lib = db.CreateSegment("?Include Library/mark");
+    ZVGOpenSegment o(db, lib);
+    db.InsertCircle({-0.3f, 0, 0}, {0, 0.3f, 0}, {0.3f, 0, 0});
+    db.InsertLine({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0});
+    return lib;
+}
+
+// `count` short lines at random places in the open segment.
+void ScatterShortLines(ZVGraphicsDB& db, std::mt19937& rng, std::uniform_real_distribution<float>& u, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const ZVGPoint a{u(rng), u(rng), 0};
+        db.InsertLine(a, a + ZVGPoint{u(rng) * 0.05f, u(rng) * 0.05f, 0});
+    }
+}
+
+}  // namespace
+
 // The outline of a large window or polygon picked as a polyline, the way window selection finds
 // what crosses its edges: over lines, curves, markers, texts, faces with edges, a turned
 // sub-segment and an include, whatever the index passes over must be what testing every item
@@ -315,19 +338,11 @@ TEST(ZVGraphicsDBPick, OutlinePicksAsTheLinearScan)
     ZVGraphicsDB db;
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> u(-5.0f, 5.0f);
-    const ZVGKey lib = db.CreateSegment("?Include Library/mark");
-    {
-        ZVGOpenSegment o(db, lib);
-        db.InsertCircle({-0.3f, 0, 0}, {0, 0.3f, 0}, {0.3f, 0, 0});
-        db.InsertLine({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0});
-    }
+    const ZVGKey lib = AddMarkLibrary(db);
     {
         ZVGOpenSegment o(db, "/model");
         db.SetVisibility("edges=on, faces=on, markers=on, text=on");
-        for (int i = 0; i < 2000; ++i) {
-            const ZVGPoint a{u(rng), u(rng), 0};
-            db.InsertLine(a, a + ZVGPoint{u(rng) * 0.05f, u(rng) * 0.05f, 0});
-        }
+        ScatterShortLines(db, rng, u, 2000);
         for (int i = 0; i < 40; ++i) {
             const ZVGPoint c{u(rng), u(rng), 0};
             db.InsertCircularArc(c, c + ZVGPoint{0.2f, 0.2f, 0}, c + ZVGPoint{0.4f, 0, 0});
@@ -410,19 +425,11 @@ TEST(ZVGraphicsDBPick, AreaWithItsOutlineAnswersAsTheTwoPicks)
             *ctx.selectAnyway = true;
         return true;
     });
-    const ZVGKey lib = db.CreateSegment("?Include Library/mark");
-    {
-        ZVGOpenSegment o(db, lib);
-        db.InsertCircle({-0.3f, 0, 0}, {0, 0.3f, 0}, {0.3f, 0, 0});
-        db.InsertLine({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0});
-    }
+    const ZVGKey lib = AddMarkLibrary(db);
     {
         ZVGOpenSegment o(db, "/model");
         db.SetVisibility("edges=on, faces=on, markers=on, text=on");
-        for (int i = 0; i < 1500; ++i) {
-            const ZVGPoint a{u(rng), u(rng), 0};
-            db.InsertLine(a, a + ZVGPoint{u(rng) * 0.05f, u(rng) * 0.05f, 0});
-        }
+        ScatterShortLines(db, rng, u, 1500);
         for (int i = 0; i < 30; ++i) {
             std::vector<ZVGPoint> pts;
             for (int k = 0; k < 4; ++k) pts.push_back({u(rng), u(rng), 0});
