@@ -327,6 +327,17 @@ void ScatterShortLines(ZVGraphicsDB& db, std::mt19937& rng, std::uniform_real_di
     }
 }
 
+// An arc, a marker, a text and a triangle at random places in the open segment.
+void AddRandomShapes(ZVGraphicsDB& db, std::mt19937& rng, std::uniform_real_distribution<float>& u)
+{
+    const ZVGPoint c{u(rng), u(rng), 0};
+    db.InsertCircularArc(c, c + ZVGPoint{0.2f, 0.2f, 0}, c + ZVGPoint{0.4f, 0, 0});
+    db.InsertMarker(ZVGPoint{u(rng), u(rng), 0});
+    db.InsertText(ZVGPoint{u(rng), u(rng), 0}, "abc");
+    const ZVGPoint q{u(rng), u(rng), 0};
+    db.InsertPolygon({q, q + ZVGPoint{0.3f, 0, 0}, q + ZVGPoint{0.3f, 0.3f, 0}});
+}
+
 }  // namespace
 
 // The outline of a large window or polygon picked as a polyline, the way window selection finds
@@ -344,12 +355,7 @@ TEST(ZVGraphicsDBPick, OutlinePicksAsTheLinearScan)
         db.SetVisibility("edges=on, faces=on, markers=on, text=on");
         ScatterShortLines(db, rng, u, 2000);
         for (int i = 0; i < 40; ++i) {
-            const ZVGPoint c{u(rng), u(rng), 0};
-            db.InsertCircularArc(c, c + ZVGPoint{0.2f, 0.2f, 0}, c + ZVGPoint{0.4f, 0, 0});
-            db.InsertMarker(ZVGPoint{u(rng), u(rng), 0});
-            db.InsertText(ZVGPoint{u(rng), u(rng), 0}, "abc");
-            const ZVGPoint q{u(rng), u(rng), 0};
-            db.InsertPolygon({q, q + ZVGPoint{0.3f, 0, 0}, q + ZVGPoint{0.3f, 0.3f, 0}});
+            AddRandomShapes(db, rng, u);
         }
         // The rectangle below is (-2, -2)-(1, 1.5) in the world: ends on its edges, lines along
         // them, and lines a hair inside and outside.
@@ -434,12 +440,7 @@ TEST(ZVGraphicsDBPick, AreaWithItsOutlineAnswersAsTheTwoPicks)
             std::vector<ZVGPoint> pts;
             for (int k = 0; k < 4; ++k) pts.push_back({u(rng), u(rng), 0});
             db.InsertPolyline(pts);
-            const ZVGPoint c{u(rng), u(rng), 0};
-            db.InsertCircularArc(c, c + ZVGPoint{0.2f, 0.2f, 0}, c + ZVGPoint{0.4f, 0, 0});
-            db.InsertMarker(ZVGPoint{u(rng), u(rng), 0});
-            db.InsertText(ZVGPoint{u(rng), u(rng), 0}, "abc");
-            const ZVGPoint q{u(rng), u(rng), 0};
-            db.InsertPolygon({q, q + ZVGPoint{0.3f, 0, 0}, q + ZVGPoint{0.3f, 0.3f, 0}});
+            AddRandomShapes(db, rng, u);
         }
         // The rectangle (-2, -2)-(1, 1.5) in the world: ends on its edges, lines along them, and
         // lines a hair inside and outside; a marker on its corner.
