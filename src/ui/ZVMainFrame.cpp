@@ -200,6 +200,11 @@ QDockWidget* ZVMainFrame::ConvBarDock() const {
     return convBar_;
 }
 
+QDockWidget* ZVMainFrame::SettingsBar() const {
+    if (settingsBar_) settingsBar_->MakeFields();
+    return settings_;
+}
+
 void ZVMainFrame::FrameWait::Wake() {
     loops_.Wake();
     frame_.ScheduleDrain();

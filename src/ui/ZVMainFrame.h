@@ -119,7 +119,9 @@ public:
     ZVPartTree* PartTree() const { return tree_; }
     QDockWidget* ConvBarDock() const;
     ZVConversationBar* ConvBarWidget() const { return convBar_; }
-    QDockWidget* SettingsBar() const { return settings_; }
+    // The settings bar's dock; looking it up makes its fields (the window itself makes them only
+    // when the bar first shows).
+    QDockWidget* SettingsBar() const;
     QToolBar* HistoryBar() const { return history_; }  // null when "HistoryBarLen" is 0
     ZVToolBarManager& ToolBars() { return *toolBars_; }
     ZVButtonGroups& ButtonGroups() { return core_->ButtonGroups(); }

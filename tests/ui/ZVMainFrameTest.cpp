@@ -5,6 +5,7 @@
 #include "dialog/controls/ZVImageLists.h"
 #include "ui/bars/ZVClassicBar.h"
 #include "ui/bars/ZVConversationBar.h"
+#include "ui/bars/ZVSettingsBar.h"
 #include "ui/bars/ZVToolBarManager.h"
 
 #include <QCloseEvent>
@@ -17,10 +18,12 @@
 #include <climits>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolBar>
 
 namespace {
@@ -142,6 +145,55 @@ TEST_F(ZVMainFrameTest, TheClassicSideMenuMakesItsButtonsWhenItFirstShows) {
     // A lookup before any show makes the buttons too: a button is never missing.
     auto fresh = MakeFrame();
     EXPECT_NE(fresh->ConvBarWidget()->ClassicBar()->Button(43537), nullptr);
+}
+
+// The settings bar's fields are made when it first shows, not with the window. The bar is there
+// from the start all the same, so that its command, a stored bar state and the lock find it.
+TEST_F(ZVMainFrameTest, TheSettingsBarMakesItsFieldsWhenItFirstShows) {
+    QRect shownAt;
+    {
+        auto frame = MakeFrame();
+        frame->show();
+        Turn();
+        auto* bar = frame->findChild<ZVSettingsBar*>("settingsBar");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->HasFields());
+        EXPECT_TRUE(bar->isHidden());
+        // From the View menu, once: hidden and shown again it keeps the fields it made.
+        for (int i = 0; i < 3; ++i) Run(*frame, ZVMainFrame::ViewSettings);
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_TRUE(bar->HasFields());
+        EXPECT_EQ(bar->findChildren<QLineEdit*>().size(), 5);
+        EXPECT_FALSE(bar->Field(ZVSettingsBarModel::kDimHeight)->isEnabled()) << "no part: updated at idle";
+        // Beside the part tree, as before any laziness.
+        EXPECT_EQ(frame->dockWidgetArea(bar), Qt::LeftDockWidgetArea);
+        EXPECT_EQ(bar->geometry().left(), frame->DockingWindow()->geometry().right() + 1 +
+                                              frame->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent));
+        EXPECT_GT(bar->width(), 50);
+        shownAt = bar->geometry();
+        frame->SaveBarState();
+    }
+    // A stored state that shows the bar brings it up where it was, with its fields.
+    {
+        auto frame = MakeFrame();
+        ASSERT_TRUE(frame->RestoreBarState());
+        frame->show();
+        Turn();
+        auto* bar = frame->findChild<ZVSettingsBar*>("settingsBar");
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_TRUE(bar->HasFields());
+        EXPECT_EQ(bar->geometry(), shownAt);
+        EXPECT_EQ(frame->Core().UpdateCommand(ZVMainFrame::ViewSettings).check, 1);
+    }
+    // The lock and customizing reach the bar before it ever showed.
+    auto frame = MakeFrame();
+    frame->ToolBars().SetLocked(true);
+    frame->ToolBars().SetCustomizeMode(true);
+    auto* bar = frame->findChild<ZVSettingsBar*>("settingsBar");
+    EXPECT_FALSE(bar->features().testFlag(QDockWidget::DockWidgetMovable));
+    EXPECT_FALSE(bar->isEnabled());
+    frame->ToolBars().SetCustomizeMode(false);
+    EXPECT_FALSE(bar->HasFields());
 }
 
 TEST_F(ZVMainFrameTest, ContextMenuListsTheToolbarsFromItsSeventhItem) {
