@@ -387,11 +387,32 @@ void ZVMainFrame::BuildDocks() {
     }
 }
 
-QAction* ZVMainFrame::CommandActionFor(unsigned id, const QString& text, QObject* owner, bool remember) {
+namespace {
+
+// A command's status tip: the first line of its text.
+QString StatusTipOf(unsigned id) {
+    std::string status = ZVWinApp::Catalog() ? ZVWinApp::Catalog()->Find(id).value_or("") : "";
+    return QString::fromStdString(status.substr(0, status.find('\n')));
+}
+
+// The items of a menu made by FillMenu get their status tips as the menu first opens: a tip shows
+// only while its menu is open, and most menus are never opened in a run.
+void FillStatusTips(QMenu& menu) {
+    if (menu.property("zvStatusTips").toBool()) return;
+    menu.setProperty("zvStatusTips", true);
+    for (QAction* action : menu.actions()) {
+        const unsigned id = action->property("zvCommandId").toUInt();
+        if (id != 0 && !action->menu() && action->statusTip().isEmpty()) action->setStatusTip(StatusTipOf(id));
+    }
+}
+
+}  // namespace
+
+QAction* ZVMainFrame::CommandActionFor(unsigned id, const QString& text, QObject* owner, bool remember,
+                                       bool tipNow) {
     auto* action = new QAction(text, owner);
     action->setProperty("zvCommandId", id);
-    std::string status = ZVWinApp::Catalog() ? ZVWinApp::Catalog()->Find(id).value_or("") : "";
-    action->setStatusTip(QString::fromStdString(status.substr(0, status.find('\n'))));
+    if (tipNow) action->setStatusTip(StatusTipOf(id));
     connect(action, &QAction::triggered, this, [this, id] { PostCommand(id, 0); });
     if (remember) menuActions_.emplace(id, action);
     return action;
@@ -407,11 +428,14 @@ void ZVMainFrame::FillMenu(QMenu& menu, const std::vector<ZVCatalogMenuItem>& it
                 FillMenu(*menu.addMenu(QString::fromStdString(item.text)), item.children, remember);
                 break;
             case ZVCatalogMenuItem::Kind::Command:
-                menu.addAction(CommandActionFor(item.id, QString::fromStdString(item.text), &menu, remember));
+                menu.addAction(CommandActionFor(item.id, QString::fromStdString(item.text), &menu, remember, false));
                 break;
         }
     }
-    connect(&menu, &QMenu::aboutToShow, this, [this, &menu] { UpdateMenu(menu); });
+    connect(&menu, &QMenu::aboutToShow, this, [this, &menu] {
+        FillStatusTips(menu);
+        UpdateMenu(menu);
+    });
 }
 
 void ZVMainFrame::UpdateMenu(QMenu& menu) {

@@ -238,9 +238,12 @@ private:
     // any other widget.
     bool UpdateToolbarControl(QAction& holder, QWidget& control, unsigned id);
     void BuildDocks();
-    // `remember`: the menu bar's actions, found again by MenuAction.
+    // `remember`: the menu bar's actions, found again by MenuAction. The items get their status
+    // tips as their menu first opens.
     void FillMenu(QMenu& menu, const std::vector<ZVCatalogMenuItem>& items, bool remember);
-    QAction* CommandActionFor(unsigned id, const QString& text, QObject* owner, bool remember);
+    // `tipNow`: with its status tip (otherwise the menu's first opening gives it).
+    QAction* CommandActionFor(unsigned id, const QString& text, QObject* owner, bool remember,
+                              bool tipNow = true);
     void UpdateMenu(QMenu& menu);
     void ToggleDock(QDockWidget* dock);
     // The command bound to a key press in this window (0 none, or the key is kept for the focused

@@ -266,6 +266,28 @@ TEST_F(ZVMainFrameTest, StatusTipsGoToTheMessagePaneAndTheOtherPanesStay) {
     QApplication::sendEvent(frame.get(), &tip);
     EXPECT_EQ(frame->StatusPane(1)->text(), "Create a new design file");
     EXPECT_TRUE(frame->StatusPane(13)->isVisible());
+
+    // A menu item's tip is the first line of its command's text, there once its menu opens; the
+    // same in the frame's context menu.
+    QAction* item = frame->MenuAction(57600);
+    ASSERT_NE(item, nullptr);
+    auto* file = qobject_cast<QMenu*>(item->parent());
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    EXPECT_EQ(item->statusTip(), "Create a new design file");
+    const auto tipOnOpening = [](QMenu& menu, unsigned id) {
+        emit menu.aboutToShow();
+        for (QAction* action : menu.actions())
+            if (action->property("zvCommandId").toUInt() == id) return action->statusTip();
+        return QStringLiteral("<no item %1>").arg(id);
+    };
+    QAction* tree = frame->MenuAction(ZVMainFrame::ViewTree);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tipOnOpening(*qobject_cast<QMenu*>(tree->parent()), ZVMainFrame::ViewTree),
+              "Show or hide the part tree");
+    std::unique_ptr<QMenu> context(frame->MakeContextMenu());
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(tipOnOpening(*context, ZVMainFrame::ViewTree), "Show or hide the part tree");
 }
 
 TEST_F(ZVMainFrameTest, PrintPreviewHoldsTheKeyboardAndGivesTheStateBack) {
