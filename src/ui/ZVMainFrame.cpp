@@ -31,6 +31,7 @@
 #include "ui/ZVDockSizeKeeper.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVPartFrame.h"
+#include "ui/panes/ZVPaneTabs.h"
 #include "ui/panes/ZVPartTree.h"
 #include "ui/ZVPartWindowCommands.h"
 #include "ui/ZVQtSmartCurTooltip.h"
@@ -344,7 +345,7 @@ void ZVMainFrame::BuildDocks() {
 
     // The part tree's docking window: a tab window holding the tree.
     docking_ = makeDock(10474, "dockingWindow", Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    tabs_ = new QTabWidget(docking_);
+    tabs_ = new ZVPaneTabs(docking_);
     tabs_->setTabPosition(QTabWidget::South);
     tree_ = new ZVPartTree(*this, tabs_);
     tree_->setObjectName("partTree102");
