@@ -28,6 +28,7 @@
 #include "ui/bars/ZVSettingsBar.h"
 #include "ui/ZVFrameExtensions.h"
 #include "ui/ZVFrameHost.h"
+#include "ui/ZVBandedPaint.h"
 #include "ui/ZVDockSizeKeeper.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVPartFrame.h"
@@ -59,6 +60,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextEdit>
@@ -145,6 +148,8 @@ ZVMainFrame::ZVMainFrame(QWidget* parent) : QMainWindow(parent) {
     workspaces_ = std::make_unique<ZVWorkspaceMgr>(*this);
     setWindowTitle(ZVWinApp::GetProductName());
     setObjectName("ZVMainFrame");
+    // The window fills its own background (PaintBackground).
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 // The bar posts to the core: it goes first.
@@ -946,7 +951,27 @@ bool ZVMainFrame::event(QEvent* event) {
         panes_[1]->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
+    // The background under the bars, then what the main window paints itself (the separators).
+    if (event->type() == QEvent::Paint) PaintBackground(static_cast<QPaintEvent*>(event)->region());
     return QMainWindow::event(event);
+}
+
+void ZVMainFrame::PaintBackground(const QRegion& region) {
+    // What Qt fills for a window, rectangle by rectangle of what is to be painted; around the docks
+    // and views these are tall strips, which go in bands of rows so that the raster engine keeps
+    // them on the painting thread.
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QBrush brush = palette().brush(QPalette::Window);
+    for (const QRect& rect : region) {
+        if (brush.style() != Qt::SolidPattern) {
+            painter.fillRect(rect, brush);
+            continue;
+        }
+        for (int top = rect.top(); top <= rect.bottom(); top += kPaintBandRows)
+            painter.fillRect(QRect(rect.left(), top, rect.width(), std::min(kPaintBandRows, rect.bottom() + 1 - top)),
+                             brush);
+    }
 }
 
 void ZVMainFrame::FollowFocus(QWidget* now) {

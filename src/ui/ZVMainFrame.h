@@ -24,6 +24,7 @@ class QKeyEvent;
 class QLabel;
 class QMouseEvent;
 class QProgressBar;
+class QRegion;
 class QTimer;
 class QMdiArea;
 class QMenu;
@@ -228,6 +229,7 @@ protected:
 private:
     // Macros run in the part of the workspace's current window (none: no part).
     void FollowActivePart();
+    void PaintBackground(const QRegion& region);
     void BuildStatusBar();
     // The panes ask their update handlers (the active part's controller answers with the cursor
     // coordinates, units, modes, depth, snap, plane and level): at idle moments, so after each
