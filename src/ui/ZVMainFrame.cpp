@@ -403,6 +403,8 @@ QString StatusTipOf(unsigned id) {
 
 // The items of a menu made by FillMenu get their status tips as the menu first opens: a tip shows
 // only while its menu is open, and most menus are never opened in a run.
+constexpr const char* kPostedByMenu = "zvPostedByMenu";
+
 void FillStatusTips(QMenu& menu) {
     if (menu.property("zvStatusTips").toBool()) return;
     menu.setProperty("zvStatusTips", true);
@@ -415,11 +417,15 @@ void FillStatusTips(QMenu& menu) {
 }  // namespace
 
 QAction* ZVMainFrame::CommandActionFor(unsigned id, const QString& text, QObject* owner, bool remember,
-                                       bool tipNow) {
+                                       bool menuItem) {
     auto* action = new QAction(text, owner);
     action->setProperty("zvCommandId", id);
-    if (tipNow) action->setStatusTip(StatusTipOf(id));
-    connect(action, &QAction::triggered, this, [this, id] { PostCommand(id, 0); });
+    if (menuItem)
+        action->setProperty(kPostedByMenu, true);
+    else {
+        action->setStatusTip(StatusTipOf(id));
+        connect(action, &QAction::triggered, this, [this, id] { PostCommand(id, 0); });
+    }
     if (remember) menuActions_.emplace(id, action);
     return action;
 }
@@ -434,13 +440,18 @@ void ZVMainFrame::FillMenu(QMenu& menu, const std::vector<ZVCatalogMenuItem>& it
                 FillMenu(*menu.addMenu(QString::fromStdString(item.text)), item.children, remember);
                 break;
             case ZVCatalogMenuItem::Kind::Command:
-                menu.addAction(CommandActionFor(item.id, QString::fromStdString(item.text), &menu, remember, false));
+                menu.addAction(CommandActionFor(item.id, QString::fromStdString(item.text), &menu, remember, true));
                 break;
         }
     }
     connect(&menu, &QMenu::aboutToShow, this, [this, &menu] {
         FillStatusTips(menu);
         UpdateMenu(menu);
+    });
+    // The menu posts the commands of its own items (a menu also hears its submenus' items).
+    connect(&menu, &QMenu::triggered, this, [this, &menu](QAction* action) {
+        if (action->parent() == &menu && action->property(kPostedByMenu).toBool())
+            PostCommand(action->property("zvCommandId").toUInt(), 0);
     });
 }
 

@@ -241,11 +241,12 @@ private:
     bool UpdateToolbarControl(QAction& holder, QWidget& control, unsigned id);
     void BuildDocks();
     // `remember`: the menu bar's actions, found again by MenuAction. The items get their status
-    // tips as their menu first opens.
+    // tips as their menu first opens, and the menu posts their commands.
     void FillMenu(QMenu& menu, const std::vector<ZVCatalogMenuItem>& items, bool remember);
-    // `tipNow`: with its status tip (otherwise the menu's first opening gives it).
+    // An action that posts its command when triggered, with its status tip; a `menuItem` of
+    // FillMenu's menu `owner` leaves both to that menu.
     QAction* CommandActionFor(unsigned id, const QString& text, QObject* owner, bool remember,
-                              bool tipNow = true);
+                              bool menuItem = false);
     void UpdateMenu(QMenu& menu);
     void ToggleDock(QDockWidget* dock);
     // The command bound to a key press in this window (0 none, or the key is kept for the focused

@@ -87,6 +87,32 @@ TEST_F(ZVMainFrameTest, MenusQueueTheirCommandsAndShowTheBarsState) {
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Create", "&Detail", "La&yout", "M&odify", "&View", "&Measure", "&Tools", "&Window", "&Help"}));
 }
 
+// Every menu item queues its command once, whether it sits in a menu of the bar, in a submenu
+// (whose parents hear its trigger too) or in the frame's context menu.
+TEST_F(ZVMainFrameTest, EachMenuItemQueuesItsCommandOnce) {
+    auto frame = MakeFrame();
+    frame->show();
+    QAction* nested = nullptr;
+    for (QMenu* menu : frame->menuBar()->findChildren<QMenu*>()) {
+        if (!qobject_cast<QMenu*>(menu->parent())) continue;  // a submenu
+        for (QAction* action : menu->actions())
+            if (!nested && !action->menu() && action->property("zvCommandId").toUInt() != 0) nested = action;
+    }
+    ASSERT_NE(nested, nullptr);
+    std::unique_ptr<QMenu> context(frame->MakeContextMenu());
+    ASSERT_NE(context, nullptr);
+    QAction* first = context->actions().value(0);
+    ASSERT_NE(first, nullptr);
+    QAction* toolbar = context->actions().value(7);  // a toolbar's toggle
+    ASSERT_NE(toolbar, nullptr);
+    for (QAction* action : {frame->MenuAction(57600), nested, first, toolbar}) {
+        SCOPED_TRACE(action->text().toStdString());
+        const std::size_t before = frame->Core().Queue().Size();
+        action->trigger();
+        EXPECT_EQ(frame->Core().Queue().Size(), before + 1);
+    }
+}
+
 TEST_F(ZVMainFrameTest, ViewCommandsToggleTheirPanes) {
     auto frame = MakeFrame();
     frame->show();
