@@ -77,6 +77,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 
 namespace {
 
@@ -1165,15 +1166,16 @@ bool ZVMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void ZVMainFrame::BuildAccelerators() {
     shortcuts_.BuildAccelTable();
+    // A menu item shows the first key of its command.
+    std::unordered_map<unsigned, const ZVAccel*> firstKey;
+    firstKey.reserve(shortcuts_.Entries().size());
+    for (const ZVAccel& a : shortcuts_.Entries()) firstKey.emplace(a.cmd, &a);
     for (auto& [id, action] : menuActions_) {
         auto plain = plainTexts_.find(action);
         if (plain == plainTexts_.end()) plain = plainTexts_.emplace(action, action->text()).first;
         QString text = plain->second;
-        for (const ZVAccel& a : shortcuts_.Entries()) {
-            if (a.cmd != id) continue;
-            text += '\t' + QString::fromStdString(ZVWinKeys::KeyName(a.flags, a.key));
-            break;
-        }
+        if (const auto key = firstKey.find(id); key != firstKey.end())
+            text += '\t' + QString::fromStdString(ZVWinKeys::KeyName(key->second->flags, key->second->key));
         action->setText(text);
     }
 }
