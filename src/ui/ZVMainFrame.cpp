@@ -402,10 +402,11 @@ QString StatusTipOf(unsigned id) {
     return QString::fromStdString(status.substr(0, status.find('\n')));
 }
 
-// The items of a menu made by FillMenu get their status tips as the menu first opens: a tip shows
-// only while its menu is open, and most menus are never opened in a run.
+// Marks an item of a menu made by FillMenu: the menu posts its command.
 constexpr const char* kPostedByMenu = "zvPostedByMenu";
 
+// The items of a menu made by FillMenu get their status tips as the menu first opens: a tip shows
+// only while its menu is open, and most menus are never opened in a run.
 void FillStatusTips(QMenu& menu) {
     if (menu.property("zvStatusTips").toBool()) return;
     menu.setProperty("zvStatusTips", true);
