@@ -173,6 +173,45 @@ TEST_F(ZVMainFrameTest, TheClassicSideMenuMakesItsButtonsWhenItFirstShows) {
     EXPECT_NE(fresh->ConvBarWidget()->ClassicBar()->Button(43537), nullptr);
 }
 
+// The conversation bar makes its menu buttons and labelled fields with the first prompt that
+// shows one; a prompt of text alone leaves them unmade, and the bar keeps its height either way.
+TEST_F(ZVMainFrameTest, TheConversationBarMakesItsControlsWithTheFirstPromptThatShowsThem) {
+    auto frame = MakeFrame();
+    frame->show();
+    Turn();
+    ZVConversationBar* bar = frame->ConvBarWidget();
+    const int height = bar->height();
+    bar->SetPrompt("Pick a point");
+    Turn();
+    EXPECT_FALSE(bar->HasControls());
+    EXPECT_EQ(bar->Prompt()->text(), "Pick a point");
+
+    bar->SetEditPrompts("X", "Y", "Z");
+    bar->SetEditValues(1, 2, 3);
+    bar->SetMenuText(3, "Center");  // the third menu button
+    Turn();
+    ASSERT_TRUE(bar->HasControls());
+    EXPECT_EQ(bar->height(), height);
+    QPushButton* center = bar->Button(ZVConversationBar::kFirstMenu + 2);
+    EXPECT_TRUE(center->isVisible());
+    EXPECT_EQ(center->text(), "Center");
+    // Left to right as they were always laid out: menu buttons, then the fields with their labels.
+    EXPECT_LT(bar->Button(ZVConversationBar::kFirstMenu)->parentWidget()->layout()->indexOf(center),
+              bar->Button(ZVConversationBar::kAccept)->parentWidget()->layout()->indexOf(
+                  bar->Button(ZVConversationBar::kAccept)));
+    int lastX = -1;
+    for (int i = 1; i < ZVConversationBar::kFields; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(bar->Field(i)->isVisible());
+        EXPECT_GT(bar->FieldLabel(i)->x(), lastX);
+        EXPECT_GT(bar->Field(i)->x(), bar->FieldLabel(i)->x());
+        lastX = bar->Field(i)->x();
+    }
+    EXPECT_EQ(bar->FieldLabel(2)->text(), "Y");
+    EXPECT_EQ(bar->Field(1)->nextInFocusChain(), bar->Field(2)) << "Tab goes on to the next field";
+    EXPECT_EQ(bar->findChildren<QLineEdit*>().size(), ZVConversationBar::kFields) << "made once";
+}
+
 // The settings bar's fields are made when it first shows, not with the window. The bar is there
 // from the start all the same, so that its command, a stored bar state and the lock find it.
 TEST_F(ZVMainFrameTest, TheSettingsBarMakesItsFieldsWhenItFirstShows) {
