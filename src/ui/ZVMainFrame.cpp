@@ -28,9 +28,11 @@
 #include "ui/bars/ZVSettingsBar.h"
 #include "ui/ZVFrameExtensions.h"
 #include "ui/ZVFrameHost.h"
+#include "ui/ZVBandedPaint.h"
 #include "ui/ZVDockSizeKeeper.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVPartFrame.h"
+#include "ui/panes/ZVPaneTabs.h"
 #include "ui/panes/ZVPartTree.h"
 #include "ui/ZVPartWindowCommands.h"
 #include "ui/ZVQtSmartCurTooltip.h"
@@ -58,6 +60,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTextEdit>
@@ -73,6 +77,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 
 namespace {
 
@@ -144,6 +149,8 @@ ZVMainFrame::ZVMainFrame(QWidget* parent) : QMainWindow(parent) {
     workspaces_ = std::make_unique<ZVWorkspaceMgr>(*this);
     setWindowTitle(ZVWinApp::GetProductName());
     setObjectName("ZVMainFrame");
+    // The window fills its own background (PaintBackground).
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 // The bar posts to the core: it goes first.
@@ -198,6 +205,11 @@ ZVConvBarInterface& ZVMainFrame::ConvBar() {
 
 QDockWidget* ZVMainFrame::ConvBarDock() const {
     return convBar_;
+}
+
+QDockWidget* ZVMainFrame::SettingsBar() const {
+    if (settingsBar_) settingsBar_->MakeFields();
+    return settings_;
 }
 
 void ZVMainFrame::FrameWait::Wake() {
@@ -339,7 +351,7 @@ void ZVMainFrame::BuildDocks() {
 
     // The part tree's docking window: a tab window holding the tree.
     docking_ = makeDock(10474, "dockingWindow", Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    tabs_ = new QTabWidget(docking_);
+    tabs_ = new ZVPaneTabs(docking_);
     tabs_->setTabPosition(QTabWidget::South);
     tree_ = new ZVPartTree(*this, tabs_);
     tree_->setObjectName("partTree102");
@@ -382,12 +394,40 @@ void ZVMainFrame::BuildDocks() {
     }
 }
 
-QAction* ZVMainFrame::CommandActionFor(unsigned id, const QString& text, QObject* owner, bool remember) {
+namespace {
+
+// A command's status tip: the first line of its text.
+QString StatusTipOf(unsigned id) {
+    std::string status = ZVWinApp::Catalog() ? ZVWinApp::Catalog()->Find(id).value_or("") : "";
+    return QString::fromStdString(status.substr(0, status.find('\n')));
+}
+
+// Marks an item of a menu made by FillMenu: the menu posts its command.
+constexpr const char* kPostedByMenu = "zvPostedByMenu";
+
+// The items of a menu made by FillMenu get their status tips as the menu first opens: a tip shows
+// only while its menu is open, and most menus are never opened in a run.
+void FillStatusTips(QMenu& menu) {
+    if (menu.property("zvStatusTips").toBool()) return;
+    menu.setProperty("zvStatusTips", true);
+    for (QAction* action : menu.actions()) {
+        const unsigned id = action->property("zvCommandId").toUInt();
+        if (id != 0 && !action->menu() && action->statusTip().isEmpty()) action->setStatusTip(StatusTipOf(id));
+    }
+}
+
+}  // namespace
+
+QAction* ZVMainFrame::CommandActionFor(unsigned id, const QString& text, QObject* owner, bool remember,
+                                       bool menuItem) {
     auto* action = new QAction(text, owner);
     action->setProperty("zvCommandId", id);
-    std::string status = ZVWinApp::Catalog() ? ZVWinApp::Catalog()->Find(id).value_or("") : "";
-    action->setStatusTip(QString::fromStdString(status.substr(0, status.find('\n'))));
-    connect(action, &QAction::triggered, this, [this, id] { PostCommand(id, 0); });
+    if (menuItem)
+        action->setProperty(kPostedByMenu, true);
+    else {
+        action->setStatusTip(StatusTipOf(id));
+        connect(action, &QAction::triggered, this, [this, id] { PostCommand(id, 0); });
+    }
     if (remember) menuActions_.emplace(id, action);
     return action;
 }
@@ -402,11 +442,19 @@ void ZVMainFrame::FillMenu(QMenu& menu, const std::vector<ZVCatalogMenuItem>& it
                 FillMenu(*menu.addMenu(QString::fromStdString(item.text)), item.children, remember);
                 break;
             case ZVCatalogMenuItem::Kind::Command:
-                menu.addAction(CommandActionFor(item.id, QString::fromStdString(item.text), &menu, remember));
+                menu.addAction(CommandActionFor(item.id, QString::fromStdString(item.text), &menu, remember, true));
                 break;
         }
     }
-    connect(&menu, &QMenu::aboutToShow, this, [this, &menu] { UpdateMenu(menu); });
+    connect(&menu, &QMenu::aboutToShow, this, [this, &menu] {
+        FillStatusTips(menu);
+        UpdateMenu(menu);
+    });
+    // The menu posts the commands of its own items (a menu also hears its submenus' items).
+    connect(&menu, &QMenu::triggered, this, [this, &menu](QAction* action) {
+        if (action->parent() == &menu && action->property(kPostedByMenu).toBool())
+            PostCommand(action->property("zvCommandId").toUInt(), 0);
+    });
 }
 
 void ZVMainFrame::UpdateMenu(QMenu& menu) {
@@ -916,7 +964,27 @@ bool ZVMainFrame::event(QEvent* event) {
         panes_[1]->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
+    // The background under the bars, then what the main window paints itself (the separators).
+    if (event->type() == QEvent::Paint) PaintBackground(static_cast<QPaintEvent*>(event)->region());
     return QMainWindow::event(event);
+}
+
+void ZVMainFrame::PaintBackground(const QRegion& region) {
+    // What Qt fills for a window, rectangle by rectangle of what is to be painted; around the docks
+    // and views these are tall strips, which go in bands of rows so that the raster engine keeps
+    // them on the painting thread.
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QBrush brush = palette().brush(QPalette::Window);
+    for (const QRect& rect : region) {
+        if (brush.style() != Qt::SolidPattern) {
+            painter.fillRect(rect, brush);
+            continue;
+        }
+        for (int top = rect.top(); top <= rect.bottom(); top += kPaintBandRows)
+            painter.fillRect(QRect(rect.left(), top, rect.width(), std::min(kPaintBandRows, rect.bottom() + 1 - top)),
+                             brush);
+    }
 }
 
 void ZVMainFrame::FollowFocus(QWidget* now) {
@@ -1099,15 +1167,16 @@ bool ZVMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void ZVMainFrame::BuildAccelerators() {
     shortcuts_.BuildAccelTable();
+    // A menu item shows the first key of its command.
+    std::unordered_map<unsigned, const ZVAccel*> firstKey;
+    firstKey.reserve(shortcuts_.Entries().size());
+    for (const ZVAccel& a : shortcuts_.Entries()) firstKey.emplace(a.cmd, &a);
     for (auto& [id, action] : menuActions_) {
         auto plain = plainTexts_.find(action);
         if (plain == plainTexts_.end()) plain = plainTexts_.emplace(action, action->text()).first;
         QString text = plain->second;
-        for (const ZVAccel& a : shortcuts_.Entries()) {
-            if (a.cmd != id) continue;
-            text += '\t' + QString::fromStdString(ZVWinKeys::KeyName(a.flags, a.key));
-            break;
-        }
+        if (const auto key = firstKey.find(id); key != firstKey.end())
+            text += '\t' + QString::fromStdString(ZVWinKeys::KeyName(key->second->flags, key->second->key));
         action->setText(text);
     }
 }

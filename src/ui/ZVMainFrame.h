@@ -24,6 +24,7 @@ class QKeyEvent;
 class QLabel;
 class QMouseEvent;
 class QProgressBar;
+class QRegion;
 class QTimer;
 class QMdiArea;
 class QMenu;
@@ -119,7 +120,9 @@ public:
     ZVPartTree* PartTree() const { return tree_; }
     QDockWidget* ConvBarDock() const;
     ZVConversationBar* ConvBarWidget() const { return convBar_; }
-    QDockWidget* SettingsBar() const { return settings_; }
+    // The settings bar's dock; looking it up makes its fields (the window itself makes them only
+    // when the bar first shows).
+    QDockWidget* SettingsBar() const;
     QToolBar* HistoryBar() const { return history_; }  // null when "HistoryBarLen" is 0
     ZVToolBarManager& ToolBars() { return *toolBars_; }
     ZVButtonGroups& ButtonGroups() { return core_->ButtonGroups(); }
@@ -226,6 +229,7 @@ protected:
 private:
     // Macros run in the part of the workspace's current window (none: no part).
     void FollowActivePart();
+    void PaintBackground(const QRegion& region);
     void BuildStatusBar();
     // The panes ask their update handlers (the active part's controller answers with the cursor
     // coordinates, units, modes, depth, snap, plane and level): at idle moments, so after each
@@ -236,9 +240,13 @@ private:
     // any other widget.
     bool UpdateToolbarControl(QAction& holder, QWidget& control, unsigned id);
     void BuildDocks();
-    // `remember`: the menu bar's actions, found again by MenuAction.
+    // `remember`: the menu bar's actions, found again by MenuAction. The items get their status
+    // tips as their menu first opens, and the menu posts their commands.
     void FillMenu(QMenu& menu, const std::vector<ZVCatalogMenuItem>& items, bool remember);
-    QAction* CommandActionFor(unsigned id, const QString& text, QObject* owner, bool remember);
+    // An action that posts its command when triggered, with its status tip; a `menuItem` of
+    // FillMenu's menu `owner` leaves both to that menu.
+    QAction* CommandActionFor(unsigned id, const QString& text, QObject* owner, bool remember,
+                              bool menuItem = false);
     void UpdateMenu(QMenu& menu);
     void ToggleDock(QDockWidget* dock);
     // The command bound to a key press in this window (0 none, or the key is kept for the focused

@@ -5,6 +5,7 @@
 #include "dialog/controls/ZVImageLists.h"
 #include "ui/bars/ZVClassicBar.h"
 #include "ui/bars/ZVConversationBar.h"
+#include "ui/bars/ZVSettingsBar.h"
 #include "ui/bars/ZVToolBarManager.h"
 
 #include <QCloseEvent>
@@ -17,10 +18,12 @@
 #include <climits>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolBar>
 
 namespace {
@@ -84,6 +87,32 @@ TEST_F(ZVMainFrameTest, MenusQueueTheirCommandsAndShowTheBarsState) {
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Create", "&Detail", "La&yout", "M&odify", "&View", "&Measure", "&Tools", "&Window", "&Help"}));
 }
 
+// Every menu item queues its command once, whether it sits in a menu of the bar, in a submenu
+// (whose parents hear its trigger too) or in the frame's context menu.
+TEST_F(ZVMainFrameTest, EachMenuItemQueuesItsCommandOnce) {
+    auto frame = MakeFrame();
+    frame->show();
+    QAction* nested = nullptr;
+    for (QMenu* menu : frame->menuBar()->findChildren<QMenu*>()) {
+        if (!qobject_cast<QMenu*>(menu->parent())) continue;  // a submenu
+        for (QAction* action : menu->actions())
+            if (!nested && !action->menu() && action->property("zvCommandId").toUInt() != 0) nested = action;
+    }
+    ASSERT_NE(nested, nullptr);
+    std::unique_ptr<QMenu> context(frame->MakeContextMenu());
+    ASSERT_NE(context, nullptr);
+    QAction* first = context->actions().value(0);
+    ASSERT_NE(first, nullptr);
+    QAction* toolbar = context->actions().value(7);  // a toolbar's toggle
+    ASSERT_NE(toolbar, nullptr);
+    for (QAction* action : {frame->MenuAction(57600), nested, first, toolbar}) {
+        SCOPED_TRACE(action->text().toStdString());
+        const std::size_t before = frame->Core().Queue().Size();
+        action->trigger();
+        EXPECT_EQ(frame->Core().Queue().Size(), before + 1);
+    }
+}
+
 TEST_F(ZVMainFrameTest, ViewCommandsToggleTheirPanes) {
     auto frame = MakeFrame();
     frame->show();
@@ -142,6 +171,94 @@ TEST_F(ZVMainFrameTest, TheClassicSideMenuMakesItsButtonsWhenItFirstShows) {
     // A lookup before any show makes the buttons too: a button is never missing.
     auto fresh = MakeFrame();
     EXPECT_NE(fresh->ConvBarWidget()->ClassicBar()->Button(43537), nullptr);
+}
+
+// The conversation bar makes its menu buttons and labelled fields with the first prompt that
+// shows one; a prompt of text alone leaves them unmade, and the bar keeps its height either way.
+TEST_F(ZVMainFrameTest, TheConversationBarMakesItsControlsWithTheFirstPromptThatShowsThem) {
+    auto frame = MakeFrame();
+    frame->show();
+    Turn();
+    ZVConversationBar* bar = frame->ConvBarWidget();
+    const int height = bar->height();
+    bar->SetPrompt("Pick a point");
+    Turn();
+    EXPECT_FALSE(bar->HasControls());
+    EXPECT_EQ(bar->Prompt()->text(), "Pick a point");
+
+    bar->SetEditPrompts("X", "Y", "Z");
+    bar->SetEditValues(1, 2, 3);
+    bar->SetMenuText(3, "Center");  // the third menu button
+    Turn();
+    ASSERT_TRUE(bar->HasControls());
+    EXPECT_EQ(bar->height(), height);
+    QPushButton* center = bar->Button(ZVConversationBar::kFirstMenu + 2);
+    EXPECT_TRUE(center->isVisible());
+    EXPECT_EQ(center->text(), "Center");
+    // Left to right as they were always laid out: menu buttons, then the fields with their labels.
+    EXPECT_LT(bar->Button(ZVConversationBar::kFirstMenu)->parentWidget()->layout()->indexOf(center),
+              bar->Button(ZVConversationBar::kAccept)->parentWidget()->layout()->indexOf(
+                  bar->Button(ZVConversationBar::kAccept)));
+    int lastX = -1;
+    for (int i = 1; i < ZVConversationBar::kFields; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(bar->Field(i)->isVisible());
+        EXPECT_GT(bar->FieldLabel(i)->x(), lastX);
+        EXPECT_GT(bar->Field(i)->x(), bar->FieldLabel(i)->x());
+        lastX = bar->Field(i)->x();
+    }
+    EXPECT_EQ(bar->FieldLabel(2)->text(), "Y");
+    EXPECT_EQ(bar->Field(1)->nextInFocusChain(), bar->Field(2)) << "Tab goes on to the next field";
+    EXPECT_EQ(bar->findChildren<QLineEdit*>().size(), ZVConversationBar::kFields) << "made once";
+}
+
+// The settings bar's fields are made when it first shows, not with the window. The bar is there
+// from the start all the same, so that its command, a stored bar state and the lock find it.
+TEST_F(ZVMainFrameTest, TheSettingsBarMakesItsFieldsWhenItFirstShows) {
+    QRect shownAt;
+    {
+        auto frame = MakeFrame();
+        frame->show();
+        Turn();
+        auto* bar = frame->findChild<ZVSettingsBar*>("settingsBar");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(bar->HasFields());
+        EXPECT_TRUE(bar->isHidden());
+        // From the View menu, once: hidden and shown again it keeps the fields it made.
+        for (int i = 0; i < 3; ++i) Run(*frame, ZVMainFrame::ViewSettings);
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_TRUE(bar->HasFields());
+        EXPECT_EQ(bar->findChildren<QLineEdit*>().size(), 5);
+        EXPECT_FALSE(bar->Field(ZVSettingsBarModel::kDimHeight)->isEnabled()) << "no part: updated at idle";
+        // Beside the part tree, as before any laziness.
+        EXPECT_EQ(frame->dockWidgetArea(bar), Qt::LeftDockWidgetArea);
+        EXPECT_EQ(bar->geometry().left(), frame->DockingWindow()->geometry().right() + 1 +
+                                              frame->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent));
+        EXPECT_GT(bar->width(), 50);
+        shownAt = bar->geometry();
+        frame->SaveBarState();
+    }
+    // A stored state that shows the bar brings it up where it was, with its fields.
+    {
+        auto frame = MakeFrame();
+        ASSERT_TRUE(frame->RestoreBarState());
+        frame->show();
+        Turn();
+        auto* bar = frame->findChild<ZVSettingsBar*>("settingsBar");
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_TRUE(bar->HasFields());
+        EXPECT_EQ(bar->geometry(), shownAt);
+        EXPECT_EQ(frame->Core().UpdateCommand(ZVMainFrame::ViewSettings).check, 1);
+    }
+    // The lock and customizing reach the bar before it ever showed.
+    auto frame = MakeFrame();
+    frame->ToolBars().SetLocked(true);
+    frame->ToolBars().SetCustomizeMode(true);
+    auto* bar = frame->findChild<ZVSettingsBar*>("settingsBar");
+    EXPECT_FALSE(bar->features().testFlag(QDockWidget::DockWidgetMovable));
+    EXPECT_FALSE(bar->isEnabled());
+    frame->ToolBars().SetCustomizeMode(false);
+    EXPECT_FALSE(bar->HasFields());
 }
 
 TEST_F(ZVMainFrameTest, ContextMenuListsTheToolbarsFromItsSeventhItem) {
@@ -214,6 +331,28 @@ TEST_F(ZVMainFrameTest, StatusTipsGoToTheMessagePaneAndTheOtherPanesStay) {
     QApplication::sendEvent(frame.get(), &tip);
     EXPECT_EQ(frame->StatusPane(1)->text(), "Create a new design file");
     EXPECT_TRUE(frame->StatusPane(13)->isVisible());
+
+    // A menu item's tip is the first line of its command's text, there once its menu opens; the
+    // same in the frame's context menu.
+    QAction* item = frame->MenuAction(57600);
+    ASSERT_NE(item, nullptr);
+    auto* file = qobject_cast<QMenu*>(item->parent());
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    EXPECT_EQ(item->statusTip(), "Create a new design file");
+    const auto tipOnOpening = [](QMenu& menu, unsigned id) {
+        emit menu.aboutToShow();
+        for (QAction* action : menu.actions())
+            if (action->property("zvCommandId").toUInt() == id) return action->statusTip();
+        return QStringLiteral("<no item %1>").arg(id);
+    };
+    QAction* tree = frame->MenuAction(ZVMainFrame::ViewTree);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tipOnOpening(*qobject_cast<QMenu*>(tree->parent()), ZVMainFrame::ViewTree),
+              "Show or hide the part tree");
+    std::unique_ptr<QMenu> context(frame->MakeContextMenu());
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(tipOnOpening(*context, ZVMainFrame::ViewTree), "Show or hide the part tree");
 }
 
 TEST_F(ZVMainFrameTest, PrintPreviewHoldsTheKeyboardAndGivesTheStateBack) {

@@ -51,72 +51,108 @@ ZVConversationBar::ZVConversationBar(ZVMainFrameCore& frame, QWidget* parent)
     rows->addWidget(prompt_);
 
     // The button row: the menu buttons, then accept, back up and escape. It keeps its height when
-    // every button in it is hidden, so the fields below do not jump from prompt to prompt.
+    // every button in it is hidden, so the fields below do not jump from prompt to prompt. Only
+    // the first button is made with the bar (it gives the row its height); the others, like the
+    // fields after the first, are made when a prompt first shows any of them (MakeControls).
     auto* buttonRow = new QWidget(body);
     buttonRow_ = buttonRow;
-    auto* buttons = new QHBoxLayout(buttonRow);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(3);
-    for (int i = 0; i < kMenuButtons + 3; ++i) {
-        const unsigned id = kFirstMenu + unsigned(i);
-        auto* button = new QPushButton(buttonRow);
-        button->setObjectName(QStringLiteral("button%1").arg(id));
-        button->setFocusPolicy(Qt::NoFocus);  // the focus stays in the field being typed into
-        connect(button, &QPushButton::clicked, this, [this, id] { Guarded([&] { (void)OnButton(id); }); });
-        buttons_[std::size_t(i)] = button;
-        if (i == kMenuButtons) buttons->addStretch(1);
-        if (i >= kMenuButtons) button->setText(ButtonText(id));
-        button->hide();
-        buttons->addWidget(button);
-    }
+    buttonsLayout_ = new QHBoxLayout(buttonRow);
+    buttonsLayout_->setContentsMargins(0, 0, 0, 0);
+    buttonsLayout_->setSpacing(3);
+    MakeButton(0);
     buttonRow->setMinimumHeight(buttons_[0]->sizeHint().height());
     rows->addWidget(buttonRow);
 
     // The field row: the unlabelled field, then the three labelled ones.
     auto* fieldRow = new QWidget(body);
-    auto* inputs = new QHBoxLayout(fieldRow);
-    inputs->setContentsMargins(0, 0, 0, 0);
-    inputs->setSpacing(3);
-    for (int i = 0; i < kFields; ++i) {
-        if (i > 0) {
-            auto* label = new QLabel(fieldRow);
-            label->setObjectName(QStringLiteral("label%1").arg(i));
-            label->setTextFormat(Qt::PlainText);
-            label->hide();
-            labels_[std::size_t(i)] = label;
-            inputs->addWidget(label);
-        }
-        auto* field = new QLineEdit(fieldRow);
-        field->setObjectName(QStringLiteral("field%1").arg(i));
-        field->setMinimumWidth(i == 0 ? 160 : 90);
-        field->hide();
-        field->installEventFilter(this);
-        // What the user types is the state's: accept reads it from there.
-        connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) {
-            Guarded([&] { MutableState().fieldTexts[std::size_t(i)] = text.toStdString(); });
-        });
-        // Return in a field answers as the accept button does.
-        connect(field, &QLineEdit::returnPressed, this,
-                [this] { Guarded([&] { (void)OnButton(kAccept); }); });
-        fields_[std::size_t(i)] = field;
-        inputs->addWidget(field);
-    }
-    inputs->addStretch(1);
+    fieldRow_ = fieldRow;
+    fieldsLayout_ = new QHBoxLayout(fieldRow);
+    fieldsLayout_->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout_->setSpacing(3);
+    MakeField(0);
+    fieldsLayout_->addStretch(1);
     fieldRow->setMinimumHeight(fields_[0]->sizeHint().height());
     rows->addWidget(fieldRow);
     setWidget(body);
     ShowState();
 }
 
+void ZVConversationBar::MakeButton(int i) {
+    const unsigned id = kFirstMenu + unsigned(i);
+    auto* button = new QPushButton(buttonRow_);
+    button->setObjectName(QStringLiteral("button%1").arg(id));
+    button->setFocusPolicy(Qt::NoFocus);  // the focus stays in the field being typed into
+    connect(button, &QPushButton::clicked, this, [this, id] { Guarded([&] { (void)OnButton(id); }); });
+    buttons_[std::size_t(i)] = button;
+    if (i == kMenuButtons) buttonsLayout_->addStretch(1);
+    if (i >= kMenuButtons) button->setText(ButtonText(id));
+    button->hide();
+    buttonsLayout_->addWidget(button);
+}
+
+void ZVConversationBar::MakeField(int i) {
+    // In front of the row's closing stretch, once there is one.
+    const auto add = [this](QWidget* widget) {
+        const int stretch = fieldsLayout_->count() > 0 && fieldsLayout_->itemAt(fieldsLayout_->count() - 1)->spacerItem()
+                                ? fieldsLayout_->count() - 1
+                                : fieldsLayout_->count();
+        fieldsLayout_->insertWidget(stretch, widget);
+    };
+    if (i > 0) {
+        auto* label = new QLabel(fieldRow_);
+        label->setObjectName(QStringLiteral("label%1").arg(i));
+        label->setTextFormat(Qt::PlainText);
+        label->hide();
+        labels_[std::size_t(i)] = label;
+        add(label);
+    }
+    auto* field = new QLineEdit(fieldRow_);
+    field->setObjectName(QStringLiteral("field%1").arg(i));
+    field->setMinimumWidth(i == 0 ? 160 : 90);
+    field->hide();
+    field->installEventFilter(this);
+    // What the user types is the state's: accept reads it from there.
+    connect(field, &QLineEdit::textEdited, this, [this, i](const QString& text) {
+        Guarded([&] { MutableState().fieldTexts[std::size_t(i)] = text.toStdString(); });
+    });
+    // Return in a field answers as the accept button does.
+    connect(field, &QLineEdit::returnPressed, this, [this] { Guarded([&] { (void)OnButton(kAccept); }); });
+    fields_[std::size_t(i)] = field;
+    add(field);
+}
+
+void ZVConversationBar::MakeControls() {
+    if (controlsMade_) return;
+    controlsMade_ = true;
+    for (int i = 1; i < kMenuButtons + 3; ++i) MakeButton(i);
+    for (int i = 1; i < kFields; ++i) {
+        MakeField(i);
+        // Tab goes from field to field, as when they are made together.
+        QWidget::setTabOrder(fields_[std::size_t(i - 1)], fields_[std::size_t(i)]);
+    }
+}
+
 // The fields go with the bar: their focus-lost events must not reach a half-destroyed bar.
 ZVConversationBar::~ZVConversationBar() {
-    for (QLineEdit* field : fields_) field->removeEventFilter(this);
+    for (QLineEdit* field : fields_)
+        if (field) field->removeEventFilter(this);
     delete classic_;
 }
 
-QPushButton* ZVConversationBar::Button(unsigned id) const {
+QPushButton* ZVConversationBar::Button(unsigned id) {
     if (id < kFirstMenu || id > kEscape) return nullptr;
+    MakeControls();
     return buttons_[id - kFirstMenu];
+}
+
+QLineEdit* ZVConversationBar::Field(int index) {
+    MakeControls();
+    return fields_.at(std::size_t(index));
+}
+
+QLabel* ZVConversationBar::FieldLabel(int index) {
+    MakeControls();
+    return labels_.at(std::size_t(index));
 }
 
 void ZVConversationBar::Guarded(const std::function<void()>& body) {
@@ -131,6 +167,14 @@ void ZVConversationBar::ShowState() {
     SetText(prompt_, prompt);
 
     SetShown(buttonRow_, !classic);
+    // A prompt with nothing but its text needs none of the controls not made yet.
+    if (!controlsMade_) {
+        if (state.buttonMask == 0 && !state.accept && !state.backup && state.fieldMask == 0 && state.highlight == 0) {
+            if (classic_ && !classic_->isHidden()) classic_->ScheduleRefresh();
+            return;
+        }
+        MakeControls();
+    }
     for (int i = 0; i < kMenuButtons; ++i) {
         QPushButton* button = buttons_[std::size_t(i)];
         const QString caption = QString::fromStdString(state.menuTexts[std::size_t(i)]);
@@ -195,7 +239,7 @@ void ZVConversationBar::ShowBar(bool show) {
 
 void ZVConversationBar::ShowFocus(int field) {
     if (field < 0 || field >= kFields) return;
-    QLineEdit* edit = fields_[std::size_t(field)];
+    QLineEdit* edit = Field(field);
     if (isFloating() && isVisible()) activateWindow();
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
@@ -28,11 +29,15 @@ public:
     explicit ZVConversationBar(ZVMainFrameCore& frame, QWidget* parent = nullptr);
     ~ZVConversationBar() override;
 
-    // Null for an id that is not one of the bar's buttons (43537-43550).
-    QPushButton* Button(unsigned id) const;
-    QLineEdit* Field(int index) const { return fields_.at(std::size_t(index)); }
+    // Null for an id that is not one of the bar's buttons (43537-43550). Looking a button, a field
+    // or a label up makes the controls if no prompt has shown them yet.
+    QPushButton* Button(unsigned id);
+    QLineEdit* Field(int index);
     // The labels of fields 1-3 (field 0 has none).
-    QLabel* FieldLabel(int index) const { return labels_.at(std::size_t(index)); }
+    QLabel* FieldLabel(int index);
+    // Whether the buttons after the first and the fields after the first were made: with the first
+    // prompt that shows a button or a field, not with the bar.
+    bool HasControls() const { return controlsMade_; }
     QLabel* Prompt() const { return prompt_; }
 
     // In classic mode the side menu holds the menu, back-up and escape buttons: the button row
@@ -59,11 +64,18 @@ protected:
 private:
     // Runs the body of a slot or handler in the frame's exception frame: nothing leaves it.
     void Guarded(const std::function<void()>& body);
+    void MakeButton(int index);
+    void MakeField(int index);
+    void MakeControls();
 
     ZVMainFrameCore& core_;
     ZVClassicBar* classic_ = nullptr;
     QLabel* prompt_ = nullptr;
     QWidget* buttonRow_ = nullptr;
+    QWidget* fieldRow_ = nullptr;
+    QHBoxLayout* buttonsLayout_ = nullptr;
+    QHBoxLayout* fieldsLayout_ = nullptr;
+    bool controlsMade_ = false;
     std::array<QPushButton*, kMenuButtons + 3> buttons_{};
     std::array<QLabel*, kFields> labels_{};  // [0] unused: the unlabelled field
     std::array<QLineEdit*, kFields> fields_{};

@@ -15,13 +15,8 @@ void ZVHistoryBar::paintEvent(QPaintEvent* event) {
     QStyleOptionToolBar option;
     initStyleOption(&option);
     QStyle* style = this->style();
-    const QRect dirty = event->rect();
-    for (int top = dirty.top(); top <= dirty.bottom(); top += kBandRows) {
-        painter.setClipRect(
-            QRect(dirty.left(), top, dirty.width(), std::min(kBandRows, dirty.bottom() + 1 - top)));
-        style->drawControl(QStyle::CE_ToolBar, &option, &painter, this);
-    }
-    painter.setClipping(false);
+    ZVPaintInBands(painter, event->rect(),
+                   [&] { style->drawControl(QStyle::CE_ToolBar, &option, &painter, this); });
     option.rect = style->subElementRect(QStyle::SE_ToolBarHandle, &option, this);
     if (option.rect.isValid())
         style->drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &option, &painter, this);

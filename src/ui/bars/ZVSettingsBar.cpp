@@ -21,7 +21,10 @@ const char* const kCaptions[] = {"Note height", "Note aspect", "Note angle", "Di
 }  // namespace
 
 ZVSettingsBar::ZVSettingsBar(const QString& title, std::function<ZVPartDoc*()> activeDoc, QWidget* parent)
-    : ZVDialogBar(title, parent), activeDoc_(std::move(activeDoc)) {
+    : ZVDialogBar(title, parent), activeDoc_(std::move(activeDoc)) {}
+
+void ZVSettingsBar::MakeFields() {
+    if (body_) return;
     ZVSettingsBarModel::ResetShown();  // a new bar shows every value afresh
     body_ = new QWidget(this);
     grid_ = new QGridLayout(body_);
@@ -38,7 +41,14 @@ ZVSettingsBar::ZVSettingsBar(const QString& title, std::function<ZVPartDoc*()> a
     UpdateFields();
 }
 
-QLineEdit* ZVSettingsBar::Field(ZVSettingsBarModel::Field field) const {
+void ZVSettingsBar::setVisible(bool visible) {
+    // Made before the bar shows, so that the dock layout sizes it with its fields.
+    if (visible) MakeFields();
+    ZVDialogBar::setVisible(visible);
+}
+
+QLineEdit* ZVSettingsBar::Field(ZVSettingsBarModel::Field field) {
+    MakeFields();
     for (int i = 0; i < kCount; ++i)
         if (ZVSettingsBarModel::kFields[i] == field) return edits_[i];
     return nullptr;
@@ -61,6 +71,7 @@ void ZVSettingsBar::LayoutControls(bool horizontal) {
 }
 
 void ZVSettingsBar::UpdateFields() {
+    if (!body_) return;
     ZVPartDoc* doc = activeDoc_ ? activeDoc_() : nullptr;
     const bool enabled = ZVSettingsBarModel::Enabled(doc);
     for (int i = 0; i < kCount; ++i) {
@@ -71,6 +82,7 @@ void ZVSettingsBar::UpdateFields() {
 }
 
 bool ZVSettingsBar::AcceptFocused() {
+    if (!body_) return false;
     const QWidget* focus = QApplication::focusWidget();
     for (int i = 0; i < kCount; ++i)
         if (edits_[i] == focus) return Apply(i), true;
