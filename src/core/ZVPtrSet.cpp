@@ -193,42 +193,7 @@ ZVSetNode* ZVPtrSet::Place(const zv_ptr_base& value, int kind, const zv_ptr_base
     return node;
 }
 
-namespace {
-
-// Where each node of a bulk insertion into an empty set goes, by its index in key order: its
-// children, parent and balance in the tree built balanced (as g_avl::AvlLinkSorted links it), and
-// its neighbours in the insertion sequence. With these known first, each node is linked as it is
-// made, and no pass goes over the nodes again.
-constexpr std::uint32_t kNoNode = UINT32_MAX;
-struct NodePlace {
-    std::uint32_t left = kNoNode, right = kNoNode, parent = kNoNode;
-    std::uint32_t prev = kNoNode, next = kNoNode;
-    std::int8_t balance = 0;
-};
-
-// The tree over the indices [first, first + n): its height, and in `top` its root.
-int ShapeTree(std::uint32_t first, std::uint32_t n, std::uint32_t parent, NodePlace* places, std::uint32_t& top) {
-    if (n == 0) {
-        top = kNoNode;
-        return 0;
-    }
-    const std::uint32_t nl = (n - 1) / 2;
-    const std::uint32_t mid = first + nl;
-    std::uint32_t l = kNoNode, r = kNoNode;
-    const int hl = ShapeTree(first, nl, mid, places, l);
-    const int hr = ShapeTree(mid + 1, n - 1 - nl, mid, places, r);
-    NodePlace& place = places[mid];
-    place.left = l;
-    place.right = r;
-    place.parent = parent;
-    place.balance = static_cast<std::int8_t>(hr - hl);
-    top = mid;
-    return 1 + (hl > hr ? hl : hr);
-}
-
-}  // namespace
-
-std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, const std::uint8_t* viaRef) {
+std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count) {
     if (count == 0) return 0;
     if (draining() || allow_duplicates() || count == 1 || count > UINT32_MAX) {
         std::size_t added = 0;
@@ -265,12 +230,7 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, cons
         const g_ptr_base& p = values[i].library_ptr();
         if (const GAtom* a = ZVStore::live_atom(p.target_store(), p.target_serial())) __builtin_prefetch(a);
     };
-    for (std::size_t i = 0; viaRef && i < count; ++i) {
-        const g_ptr_base& p = values[i].library_ptr();
-        items.push_back({p.target_serial(), p.target_store(), static_cast<std::uint32_t>(i), &values[i], nullptr,
-                         viaRef[i] != 0});
-    }
-    for (std::size_t i = 0; !viaRef && i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i + kSlotsAhead < count) fetchSlot(i + kSlotsAhead);
         if (i + kAtomsAhead < count) fetchAtom(i + kAtomsAhead);
         const zv_ptr_base& v = values[i];
@@ -295,89 +255,6 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, cons
     }
     items.resize(kept);
     if (items.empty()) return 0;
-
-    if (empty()) {
-        // Into an empty set: each node linked as it is made, into the tree built balanced and the
-        // sequence in the order given.
-        const auto n = static_cast<std::uint32_t>(items.size());
-        std::vector<NodePlace> places(n);
-        std::uint32_t top = kNoNode;
-        (void)ShapeTree(0, n, kNoNode, places.data(), top);
-        std::vector<std::uint32_t> sequence;  // indices in key order, in the order given
-        {
-            std::vector<std::uint32_t> byOrder(count, kNoNode);
-            for (std::uint32_t i = 0; i < n; ++i) byOrder[items[i].order] = i;
-            sequence.reserve(n);
-            for (std::uint32_t i : byOrder)
-                if (i != kNoNode) sequence.push_back(i);
-        }
-        for (std::uint32_t k = 0; k < n; ++k) {
-            if (k > 0) places[sequence[k]].prev = sequence[k - 1];
-            if (k + 1 < n) places[sequence[k]].next = sequence[k + 1];
-        }
-        std::vector<void*> blocks(n);
-        g_block_pool::allocate_many(sizeof(ZVSetNode), n, blocks.data());
-        const auto at = [&blocks](std::uint32_t i) {
-            return i == kNoNode ? nullptr : static_cast<ZVSetNode*>(blocks[i]);
-        };
-        // Each element's atom is fetched ahead of its node (which joins its referrers), in two
-        // steps when the caller answered for the elements and nothing has read them yet.
-        constexpr std::uint32_t kAhead = 8;
-        std::uint32_t used = 0, adopted = 0;  // blocks taken; nodes that joined the store
-        try {
-            for (std::uint32_t i = 0; i < n; ++i) {
-                if (viaRef && i + kSlotsAhead < n) fetchSlot(items[i + kSlotsAhead].order);
-                if (i + kAhead < n) {
-                    __builtin_prefetch(blocks[i + kAhead], 1);
-                    fetchAtom(items[i + kAhead].order);
-                }
-                const Item& item = items[i];
-                std::unique_ptr<ZVSetNode> made(
-                    ::new (blocks[i]) ZVSetNode(this, *item.value, behaviors(), item.viaRef));
-                used = i + 1;
-                // Not in the store yet: the links are set without backing up.
-                const NodePlace& place = places[i];
-                made->left(at(place.left));
-                made->right(at(place.right));
-                made->parent(at(place.parent));
-                made->balance_factor(place.balance);
-                made->prev(at(place.prev));
-                made->next(at(place.next));
-                (void)AdoptNode(std::move(made));
-                adopted = i + 1;
-            }
-        } catch (...) {
-            // The nodes made let go of the others first: the tree links own what they lead to.
-            for (std::uint32_t i = 0; i < adopted; ++i) {
-                ZVSetNode* node = at(i);
-                node->left(nullptr);
-                node->right(nullptr);
-                node->parent(nullptr);
-                node->prev(nullptr);
-                node->next(nullptr);
-            }
-            for (std::uint32_t i = 0; i < adopted; ++i) {
-                ZVSetNode* node = at(i);
-                node->tree(nullptr);
-                node->clear_contents();
-                g_forget(node);
-            }
-            for (std::uint32_t i = used; i < n; ++i) g_block_pool::release(blocks[i], sizeof(ZVSetNode));
-            remember(nullptr);
-            throw;
-        }
-        backup();
-        remember(nullptr);
-        root(at(top));
-        size(n);
-        First(at(sequence.front()));
-        Last(at(sequence.back()));
-        std::vector<ZVAvlTreeNode*> placed;
-        placed.reserve(n);
-        for (std::uint32_t i : sequence) placed.push_back(at(i));
-        call_bulk_added_callbacks(placed);
-        return placed.size();
-    }
 
     // The nodes, in key order; one that cannot be made takes the others back with it. Their
     // memory is taken a batch at a time, and each node's block and element are fetched a few

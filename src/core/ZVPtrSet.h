@@ -29,9 +29,7 @@ public:
     // end of the sequence in the order given (the first of equal values), the tree is linked from
     // them sorted by their keys (built balanced when the set was empty), and they are reported
     // added one by one with a single undo record. The number placed.
-    // With `viaRef`, the caller answers for every value: it reaches an entity, through a reference
-    // where viaRef[i] is set; the values' atoms are then not read before their nodes are made.
-    std::size_t add_all(const zv_ptr_base* values, std::size_t count, const std::uint8_t* viaRef = nullptr);
+    std::size_t add_all(const zv_ptr_base* values, std::size_t count);
     using ZVAvlTree::erase;
     void erase(const zv_ptr_base& value) override;
     void clear() override;

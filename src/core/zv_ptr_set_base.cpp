@@ -34,13 +34,6 @@ std::size_t zv_ptr_set_base::add_all(const std::vector<zv_ptr_base>& values) {
     return set()->add_all(values.data(), values.size());
 }
 
-std::size_t zv_ptr_set_base::add_all(const std::vector<zv_ptr_base>& values, const std::vector<std::uint8_t>& viaRef) {
-    if (values.empty()) return 0;
-    if (viaRef.size() != values.size()) return add_all(values);
-    make_container();
-    return set()->add_all(values.data(), values.size(), viaRef.data());
-}
-
 void zv_copy_elements(zv_ptr_set_base& target, const std::vector<zv_ptr_base>& source) {
     for (const zv_ptr_base& p : source)
         if (!p.value_is_null()) target.insert(p, 0, nullptr);

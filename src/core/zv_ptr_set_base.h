@@ -5,7 +5,6 @@
 #include "core/ZVPtrSet.h"
 #include "core/zv_ptr_container_base.h"
 
-#include <cstdint>
 #include <vector>
 
 class zv_ptr_set_base : public zv_ptr_container_base {
@@ -28,9 +27,6 @@ public:
     bool add(const zv_ptr_base& value);
     // add(value) for every value, in one pass (ZVPtrSet::add_all): the number placed.
     std::size_t add_all(const std::vector<zv_ptr_base>& values);
-    // The same for values the caller has resolved: each reaches an entity, through a reference
-    // where viaRef[i] is set (ZVPtrSet::add_all with its answers).
-    std::size_t add_all(const std::vector<zv_ptr_base>& values, const std::vector<std::uint8_t>& viaRef);
 
 protected:
     void insert(iterator& where, bool& inserted, const zv_ptr_base& value, int kind, const zv_ptr_base* relative);

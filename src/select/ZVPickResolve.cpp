@@ -277,16 +277,13 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     const bool asReference = !(flags & ZVSel::kNoReferences);
     const bool memberLists = !(flags & ZVSel::kNoMemberLists);
     std::vector<zv_ptr_base> taken;
-    std::vector<std::uint8_t> viaRef;  // whether each taken candidate is held through a reference
     taken.reserve(hits.size());
-    viaRef.reserve(hits.size());
     ZVPickPaths paths;
     DisplayedByOwner displayed;
     auto take = [&](const zv_ptr<ZVEntity>& candidate, const ZVEntity* e, ZVDrawInst* hitInst) {
         if (!AcceptResolved(candidate, e, hitInst, nullptr, nullptr, filter, &displayed)) return false;
         if (!target.empty() && target.contains(candidate)) return false;
         taken.emplace_back(candidate);
-        viaRef.push_back(candidate.GetEntRef() != nullptr);
         return true;
     };
     // The hits' entities lie scattered through memory: each is fetched a few hits ahead of its
@@ -299,7 +296,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         if (i + kAtomsAhead < hits.size())
             ZVBase::PrefetchHoopsKey(static_cast<long>(hits[i + kAtomsAhead].geometry), true);
         if ((i + 1) % 10 == 0 && InterruptChecker("Selection")) {
-            (void)target.add_all(taken, viaRef);
+            (void)target.add_all(taken);
             return 0;
         }
         zv_ptr<ZVEntity> e;
@@ -307,7 +304,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc, paths) != 0) continue;
         (void)ResolveWith(e, inst, flags, layoutMode, activeDrawInst, memberLists, nullptr, nullptr, take);
     }
-    return static_cast<int>(target.add_all(taken, viaRef));
+    return static_cast<int>(target.add_all(taken));
 }
 
 }  // namespace
