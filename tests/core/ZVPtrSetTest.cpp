@@ -492,7 +492,16 @@ bool BalancedAndWhole(const zv_ptr_set_base& s) {
     }
     for (auto it = s.begin(); it.valid(); ++it)
         if (!s.contains(*it)) return false;
-    return true;
+    // The sequence read backwards is the sequence read forwards, reversed, and each node's key
+    // says rightly whether its element is held through a reference.
+    std::vector<const ZVAvlTreeNode*> forward, backward;
+    for (const ZVAvlTreeNode* n = t->first_in_sequence(); n; n = n->next_in_sequence()) {
+        if (n->via_ref() != (n->contents().GetEntRef() != nullptr)) return false;
+        forward.push_back(n);
+    }
+    for (const ZVAvlTreeNode* n = t->last_in_sequence(); n; n = n->prev_in_sequence()) backward.push_back(n);
+    std::reverse(backward.begin(), backward.end());
+    return forward == backward && forward.size() == t->size();
 }
 
 }  // namespace
