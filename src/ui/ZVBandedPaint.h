@@ -14,14 +14,20 @@
 // the raster engine spreads the work over threads.
 inline constexpr int kPaintBandRows = 32;
 
+// Calls `each` with every band of `rect`, top to bottom.
+template <class Each>
+void ZVForEachBand(const QRect& rect, Each&& each) {
+    for (int top = rect.top(); top <= rect.bottom(); top += kPaintBandRows)
+        each(QRect(rect.left(), top, rect.width(), std::min(kPaintBandRows, rect.bottom() + 1 - top)));
+}
+
 // Calls `draw` once per band of `dirty` with the painter clipped to the band; the painter is left
 // without a clip of its own.
 template <class Draw>
 void ZVPaintInBands(QPainter& painter, const QRect& dirty, Draw&& draw) {
-    for (int top = dirty.top(); top <= dirty.bottom(); top += kPaintBandRows) {
-        painter.setClipRect(
-            QRect(dirty.left(), top, dirty.width(), std::min(kPaintBandRows, dirty.bottom() + 1 - top)));
+    ZVForEachBand(dirty, [&](const QRect& band) {
+        painter.setClipRect(band);
         draw();
-    }
+    });
     painter.setClipping(false);
 }

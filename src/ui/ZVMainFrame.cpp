@@ -981,9 +981,7 @@ void ZVMainFrame::PaintBackground(const QRegion& region) {
             painter.fillRect(rect, brush);
             continue;
         }
-        for (int top = rect.top(); top <= rect.bottom(); top += kPaintBandRows)
-            painter.fillRect(QRect(rect.left(), top, rect.width(), std::min(kPaintBandRows, rect.bottom() + 1 - top)),
-                             brush);
+        ZVForEachBand(rect, [&](const QRect& band) { painter.fillRect(band, brush); });
     }
 }
 
