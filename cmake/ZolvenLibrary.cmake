@@ -88,9 +88,6 @@ function(zv_unity_batches target root batch)
     target_sources(${target} PRIVATE ${batches})
 endfunction()
 
-# zv_stored_types(TARGET MAIN DEPS...): gives a test or benchmark program its main (MAIN), which
-# registers the stored types of the highest library among DEPS, directly or through the libraries they
-# link, that has any (each registration calls the one below it; see src/platform/objstore/g_type.h).
 # zv_linked(OUT LIBS...): the targets LIBS link, directly or through the libraries they link.
 function(zv_linked out)
     set(linked "")
@@ -109,6 +106,9 @@ function(zv_linked out)
     set(${out} ${linked} PARENT_SCOPE)
 endfunction()
 
+# zv_stored_types(TARGET MAIN DEPS...): gives a test or benchmark program its main (MAIN), which
+# registers the stored types of the highest library among DEPS, directly or through the libraries they
+# link, that has any (each registration calls the one below it; see src/platform/objstore/g_type.h).
 function(zv_stored_types target main)
     zv_linked(linked ${ARGN})
     if(zv_entities IN_LIST linked)
