@@ -47,6 +47,17 @@ function(zv_library_pch name)
     endif()
 endfunction()
 
+# zv_pch_program(NAME HEADERS...): a program that only holds a precompiled header of the standard
+# headers and HEADERS, which other programs share (target_precompile_headers(... REUSE_FROM NAME)).
+# The caller gives it those programs' compile options: a precompiled header serves only programs
+# compiled alike.
+function(zv_pch_program name)
+    set(main ${CMAKE_CURRENT_BINARY_DIR}/${name}_main.cpp)
+    file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n" @ONLY)
+    add_executable(${name} ${main})
+    target_precompile_headers(${name} PRIVATE ${ZV_PCH_STD} ${ARGN})
+endfunction()
+
 # zv_unity_batches(TARGET ROOT BATCH): compiles TARGET's C++ files BATCH at a time, each batch a
 # file of #include lines that name its files relative to ROOT, one of the target's include folders,
 # in the order the target lists them. CMake's own unity build names each file by its absolute path,
