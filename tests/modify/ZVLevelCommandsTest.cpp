@@ -5,7 +5,10 @@
 #include "app/commands/ZVDBController.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartLevels.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"
+#include "entities/structure/ZVLevelList.h"
 #include "macro/ZVMLInterpreter.h"
 #include "modify/ZVLevelChanges.h"
 #include "modify/ZVModifyCommands.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -149,6 +153,51 @@ TEST_F(LevelCommands, EachChangeIsOneStepRecordedAndReplayedAlike) {
     ZVMLInterpreter replay(fresh);
     ASSERT_TRUE(replay.RunText(recorded, "recorded.zml").ok()) << replay.ErrorReason() << "\n" << recorded;
     EXPECT_EQ(LevelDump(fresh), state);
+}
+
+// On a sheet, typed numbers and names are the sheet's levels, even where the model has a level of
+// the same number and name: New Levels makes its levels in the sheet and the single new one becomes
+// the sheet's active level, while the model keeps its levels and its active level.
+TEST_F(LevelCommands, OnASheetNewLevelsAndLookupsWorkInTheSheetsLevels) {
+    ZVDatabase* db = doc->GetDatabase();
+    auto* sheet = doc->GetGDoc(false).create<ZVLayout>(1.0, 0L, "Sheet", "", true, 11.0, 8.5, true);
+    db->add_layout(sheet);
+    ZVLevel* three = doc->GetGDoc(false).create<ZVLevel>(nullptr, "Three", 3, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(three), 0);
+    ASSERT_EQ(sheet->SetActiveLevel(three), 0);
+    ZVLevel* modelActive = db->GetActiveLevel();
+    const std::vector<ZVLevel*> modelLevels = db->level_list().elements();
+    doc->SetLayoutMode(true);
+    doc->SetActiveLayout(sheet);
+    doc->NoteState();
+
+    EXPECT_EQ(Level("3"), three);
+    EXPECT_EQ(Level("4"), nullptr) << "the model's level 4 is none of the sheet's";
+    EXPECT_EQ(db->GetLevelByName("Three", sheet), three);
+    EXPECT_EQ(StringToLevel(doc.get(), "Three", false), three);
+    EXPECT_EQ(db->FindLevels(level_discriminator({"3", "4.1"}), sheet), std::vector<ZVLevel*>{three});
+
+    Run("command 43561\ntype 0 5,6\naccept\n");
+    Run("command 43561\ntype 0 7\naccept\nanswer Title\nbackup\n");
+    EXPECT_EQ(Player()->Error(), "");
+    EXPECT_TRUE(Boxes().empty());
+    std::vector<std::string> made;
+    for (const ZVLevel* l : sheet->GetLevels())
+        made.push_back(l->GetLevelNumberString() + " " + l->GetDescriptor());
+    std::sort(made.begin(), made.end());
+    const std::string fresh = ZVWinApp::LoadString(221);
+    EXPECT_EQ(made, (std::vector<std::string>{"3 Three", "5 " + fresh, "6 " + fresh, "7 Title"}));
+    EXPECT_EQ(db->level_list().elements(), modelLevels) << "no level made in the model";
+    ASSERT_NE(Level("7"), nullptr);
+    EXPECT_EQ(sheet->GetActiveLevel(), Level("7"));
+    EXPECT_EQ(doc->GetActiveLevel(false, false), Level("7"));
+    EXPECT_EQ(db->GetActiveLevel(), modelActive);
+
+    doc->SetLayoutMode(false);
+    ASSERT_NE(Level("3"), nullptr);
+    EXPECT_NE(Level("3"), three) << "back in the model, 3 is the model's level";
+    EXPECT_EQ(Level("7"), nullptr);
+    doc->SetActiveLayout(nullptr);
 }
 
 TEST_F(LevelCommands, RefusalsAskAgainAndChangeNothing) {

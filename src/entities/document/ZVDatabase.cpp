@@ -1,5 +1,6 @@
 #include "entities/document/ZVDatabase.h"
 
+#include "entities/document/ZVInstLevelViewLink.h"
 #include "entities/document/ZVLevelViewLink.h"
 #include "entities/planes/ZVCPlane.h"
 #include "entities/object/ZVCopious.h"
@@ -259,6 +260,15 @@ int ZVDatabase::SetActiveLevel(ZVLevel* level) {
     const std::vector<ZVLevelViewLink*> views = levelViews_;
     for (ZVLevelViewLink* view : views) view->UpdateActiveLevel();
     return ZVDB_OK;
+}
+
+void ZVDatabase::LayoutActiveLevelChanged(ZVLayout&) const {
+    const std::vector<ZVLevelViewLink*> views = levelViews_;
+    for (ZVLevelViewLink* view : views) view->UpdateActiveLevel();
+}
+
+void ZVDatabase::LayoutActiveInstanceChanged(ZVLayout&) const {
+    if (instLevelView_) instLevelView_->InstancesChanged();
 }
 
 void ZVDatabase::RegisterLevelView(ZVLevelViewLink* view) const {

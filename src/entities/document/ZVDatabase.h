@@ -137,6 +137,10 @@ public:
     void add_layout(ZVLayout* layout);
     void remove_layout(ZVLayout* layout);
     std::vector<ZVLayout*> GetLayouts() const override { return layouts_.elements(); }
+    // The level panes hear of a sheet's new active level, the drawing-view level pane of a sheet's
+    // new active view.
+    void LayoutActiveLevelChanged(ZVLayout& layout) const override;
+    void LayoutActiveInstanceChanged(ZVLayout& layout) const override;
     void layout_list_clear() { layouts_.clear(); }
     // A copy of a sheet of this part with everything the sheet owns (its levels, their entities),
     // added to the part's sheets under a name no other sheet has: the sheet's own followed by

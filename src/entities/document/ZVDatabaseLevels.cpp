@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-// Layouts come with the drawing subsystem: until then every lookup works on the model's levels.
+// A lookup given a sheet works on the sheet's own level tree, else on the model's.
 
 ZVLevel* ZVDatabase::GetChildLevel(int number) const {
     if (number < 1) return nullptr;
@@ -24,8 +24,11 @@ namespace {
 constexpr long long kMaxLevelNumber = 999999999;
 }  // namespace
 
-ZVLevel* ZVDatabase::GetLevelByNumber(const std::string& text, ZVLayout*, bool create) {
+ZVLevel* ZVDatabase::GetLevelByNumber(const std::string& text, ZVLayout* layout, bool create) {
     if (text.empty()) return nullptr;
+    // Levels are made only in a sheet of this part: this store's level in another part's sheet
+    // would be lost with it.
+    if (layout && !layouts_.contains(layout)) create = false;
     ZVLevel* current = nullptr;
     bool any = false;
     std::size_t start = 0;
@@ -43,12 +46,16 @@ ZVLevel* ZVDatabase::GetLevelByNumber(const std::string& text, ZVLayout*, bool c
         }
         if (value < 1) return nullptr;
         const int n = static_cast<int>(value);
-        ZVLevel* next = current ? current->GetChildLevel(n) : GetChildLevel(n);
+        ZVLevel* next = current  ? current->GetChildLevel(n)
+                        : layout ? layout->GetChildLevel(n)
+                                 : GetChildLevel(n);
         if (!next) {
             if (!create || !molecule()) return nullptr;
             next = molecule()->create<ZVLevel>(nullptr, ZVWinApp::LoadString(221).c_str(), n, true, true, true);
             if (current)
                 current->AddLevel(next);
+            else if (layout)
+                layout->AddLevel(next);
             else
                 AddLevel(next);
         }
@@ -62,8 +69,8 @@ ZVLevel* ZVDatabase::GetLevelByName(const char* name, ZVLayout* layout) const {
     return FindLevel(name_discriminator(name ? name : ""), layout);
 }
 
-ZVLevel* ZVDatabase::FindLevel(const ZVLevelDiscrim& discrim, ZVLayout*) const {
-    std::vector<ZVLevel*> work = levels_.elements();
+ZVLevel* ZVDatabase::FindLevel(const ZVLevelDiscrim& discrim, ZVLayout* layout) const {
+    std::vector<ZVLevel*> work = layout ? layout->GetLevels() : levels_.elements();
     for (std::size_t i = 0; i < work.size(); ++i) {
         if (discrim.evaluate(work[i])) return work[i];
         for (ZVLevel* c : work[i]->level_list()) work.push_back(c);
@@ -71,8 +78,8 @@ ZVLevel* ZVDatabase::FindLevel(const ZVLevelDiscrim& discrim, ZVLayout*) const {
     return nullptr;
 }
 
-std::vector<ZVLevel*> ZVDatabase::FindLevels(const ZVLevelDiscrim& discrim, ZVLayout*) const {
-    std::vector<ZVLevel*> work = levels_.elements();
+std::vector<ZVLevel*> ZVDatabase::FindLevels(const ZVLevelDiscrim& discrim, ZVLayout* layout) const {
+    std::vector<ZVLevel*> work = layout ? layout->GetLevels() : levels_.elements();
     for (std::size_t i = 0; i < work.size(); ++i)
         for (ZVLevel* c : work[i]->level_list()) work.push_back(c);
     std::vector<ZVLevel*> out;

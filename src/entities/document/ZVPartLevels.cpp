@@ -2,11 +2,24 @@
 
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevelList.h"
 #include "entities/structure/detail/ZVLevelTextParse.h"
 
 using zv_level_text::LeadingLevelChars;
 using zv_level_text::Trim;
+
+namespace {
+
+// A new level becomes a top level of the sheet, or of the model without one.
+void AddTopLevel(ZVDatabase* db, ZVLayout* layout, ZVLevel* level) {
+    if (layout)
+        (void)layout->AddLevel(level);
+    else
+        (void)db->AddLevel(level);
+}
+
+}  // namespace
 
 void StringToLevelList(ZVPartDoc* doc, const std::string& text, std::vector<ZVLevel*>& out, bool single,
                        bool create, ZVLayout* layout) {
@@ -38,15 +51,15 @@ ZVLevel* StringToLevel(ZVPartDoc* doc, const std::string& input, bool create) {
         StringToLevelList(doc, n, set, true, create);
         return set.empty() ? nullptr : set.front();
     }
-    if (ZVLevel* l = db->GetLevelByName(text.c_str(), doc->GetActiveLayout())) return l;
+    ZVLayout* layout = doc->GetActiveLayout();
+    if (ZVLevel* l = db->GetLevelByName(text.c_str(), layout)) return l;
     if (!create) return nullptr;
     auto* level = doc->GetGDoc().create<ZVLevel>(nullptr, text.c_str(), 1, true, true, true);
-    db->AddLevel(level);
+    AddTopLevel(db, layout, level);
     return level;
 }
 
 ZVLevel* GetImportLevel(ZVPartDoc* doc, const std::string& input, int number, ZVLayout* layout) {
-    (void)layout;  // layouts come with the drawing subsystem: levels go to the model until then
     ZVDatabase* db = doc ? doc->GetDatabase() : nullptr;
     if (!db) return nullptr;
     std::string name = Trim(input);
@@ -58,7 +71,7 @@ ZVLevel* GetImportLevel(ZVPartDoc* doc, const std::string& input, int number, ZV
         if (!inner.empty() && inner[0] != '.' &&
             inner.find_first_not_of("0123456789.") == std::string::npos) {
             std::vector<ZVLevel*> set;
-            StringToLevelList(doc, inner, set, true, true);
+            StringToLevelList(doc, inner, set, true, true, layout);
             if (!set.empty()) {
                 level = set.front();
                 name = name.substr(0, open);
@@ -67,10 +80,10 @@ ZVLevel* GetImportLevel(ZVPartDoc* doc, const std::string& input, int number, ZV
         }
     }
     if (!level) {
-        level = db->GetChildLevel(number);
+        level = layout ? layout->GetChildLevel(number) : db->GetChildLevel(number);
         if (!level) {
             level = doc->GetGDoc().create<ZVLevel>(nullptr, name.c_str(), number, true, true, true);
-            db->AddLevel(level);
+            AddTopLevel(db, layout, level);
             return level;
         }
     }

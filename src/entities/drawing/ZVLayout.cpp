@@ -161,6 +161,9 @@ ZVDrawInst* ZVLayout::GetActiveInstance() const {
 void ZVLayout::SetActiveInstance(ZVDrawInst* inst, bool show) {
     ZVDrawInst* before = GetActiveInstance();
     activeInstance_.set_raw(inst);
+    if (before != inst)
+        if (const auto* holder = dynamic_cast<const ZVLayoutHolder*>(Parent()))
+            holder->LayoutActiveInstanceChanged(*this);
     if (!show) return;
     if (before && before != inst) before->SetActive(false);
     if (inst) inst->SetActive(true);
@@ -480,6 +483,8 @@ int ZVLayout::SetActiveLevel(ZVLevel* level) {
     const bool own = level && (level->GetLayout() == this || (!molecule() && levels_.contains(level)));
     if (level && !own) return kZVInvalid;
     activeLevel_.set(level);
+    if (const auto* holder = dynamic_cast<const ZVLayoutHolder*>(Parent()))
+        holder->LayoutActiveLevelChanged(*this);
     return 0;
 }
 

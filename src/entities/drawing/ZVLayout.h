@@ -35,10 +35,13 @@ enum PaperSize : std::uint8_t {
 };
 }  // namespace ZVS
 
-// What owns sheets (the part database): a sheet asks it for its siblings to keep names unique.
+// What owns sheets (the part database): a sheet asks it for its siblings to keep names unique, and
+// tells it when its active level or its active view changed, so that the panes showing them follow.
 class ZVLayoutHolder {
 public:
     virtual std::vector<ZVLayout*> GetLayouts() const = 0;
+    virtual void LayoutActiveLevelChanged(ZVLayout& /*layout*/) const {}
+    virtual void LayoutActiveInstanceChanged(ZVLayout& /*layout*/) const {}
 
 protected:
     ~ZVLayoutHolder() = default;

@@ -208,8 +208,6 @@ bool ZVLevelView::MakeActive(ZVLevel* level) {
     int result = -1;
     const bool ran = RunEdit(
         kCmdActivate, [&] { result = doc->SetActiveLevel(level, layout_); }, false);
-    // A layout tells no pane of its active level yet.
-    if (layout_) UpdateActiveLevel();
     return ran && result == 0;
 }
 
@@ -295,14 +293,14 @@ bool ZVLevelView::MoveLevel(ZVLevel* dropped, ZVLevel* target) {
         const bool ran = RunEdit(0, [&] { result = target->AddLevel(dropped); });
         return ran && result == 0;
     }
-    // The stand-in layout keeps a plain list of its levels: nothing moves into it from here.
-    if (layout_) return false;
     ZVDatabase* db = doc->GetDatabase();
-    if (db->contains_level(dropped)) return false;
+    if (layout_ ? layout_->contains_level(dropped) : db->contains_level(dropped)) return false;
     const int number = dropped->GetLevelNumber();
     const bool hadText = !dropped->GetLevelNumberString().empty();
     int result = -1;
-    if (!RunEdit(0, [&] { result = db->AddLevel(dropped); }) || result != 0) return false;
+    if (!RunEdit(0, [&] { result = layout_ ? layout_->AddLevel(dropped) : db->AddLevel(dropped); }) ||
+        result != 0)
+        return false;
     ZVRes language;
     if (dropped->GetLevelNumber() != number)
         ZVWinApp::DontWarnMessageBox("LevelNumberChange", kNumberChanged, ZVMB::OK | ZVMB::IconInformation);

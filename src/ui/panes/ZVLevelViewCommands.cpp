@@ -171,14 +171,14 @@ void ZVLevelView::NewLevel() {
     ZVTreeNode* node = GetSelectedNode();
     if (!doc || !node) return;
     ZVLevel* parent = LevelOf(node);
-    // The stand-in layout holds no levels of the store: new ones go to the model or a level.
-    if (!parent && layout_) return;
     ZVLevel* made = nullptr;
     RunEdit(kCmdNewLevel, [&] {
         const std::string name = ZVWinApp::LoadString(kNewLevelName);
         made = doc->GetGDoc(false).create<ZVLevel>(nullptr, name.c_str(), 1, true, true, true);
         if (parent)
             parent->AddLevel(made);
+        else if (layout_)
+            layout_->AddLevel(made);
         else
             doc->GetDatabase()->AddLevel(made);
         (void)doc->SetActiveLevel(made, layout_);

@@ -3,6 +3,7 @@
 #include "entities/structure/ZVComposite.h"
 #include "entities/document/ZVEntityCount.h"
 #include "entities/document/ZVPartLevels.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevelList.h"
 
 TEST(LevelText, NumbersListsAndRanges) {
@@ -77,6 +78,31 @@ TEST_F(EntityDb, LevelsByNameAndImportLevels) {
     ZVLevel* made = GetImportLevel(&doc(), "Fresh", 7, nullptr);
     EXPECT_EQ(made->GetLevelNumber(), 7);
     EXPECT_EQ(made->GetDescriptor(), "Fresh");
+}
+
+// Imported geometry bound for a sheet lands on the sheet's levels, made there when missing, even
+// where the model has a level of that number.
+TEST_F(EntityDb, ImportsToASheetLandOnTheSheetsLevels) {
+    ZVLevel* modelFour = TopLevel(4, "Pipes");
+    auto* sheet = store().create<ZVLayout>(1.0, 0L, "Sheet", "", true, 11.0, 8.5, true);
+    db()->add_layout(sheet);
+    struct Case {
+        const char* name;
+        int number;
+        const char* want;  // the level's number text
+    };
+    const Case cases[] = {
+        {"Pipes [4]", 1, "4"}, {"Notes", 2, "2"}, {"Again [2]", 9, "2"}, {"Deep [4.3]", 1, "4.3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVLevel* level = GetImportLevel(&doc(), c.name, c.number, sheet);
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->GetLevelNumberString(), c.want);
+        EXPECT_EQ(level->GetLayout(), sheet);
+    }
+    EXPECT_EQ(db()->level_list().elements(), std::vector<ZVLevel*>{modelFour}) << "nothing made in the model";
+    EXPECT_TRUE(modelFour->level_list().empty());
+    EXPECT_EQ(sheet->level_list_size(), 2u);
 }
 
 TEST_F(EntityDb, DisplayedLevelsAndFindLevels) {

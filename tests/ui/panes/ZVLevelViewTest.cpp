@@ -461,6 +461,46 @@ TEST_F(LevelViewTest, TheActiveColumnMovesTheMarkAndTheNewLevelCommandAddsAnActi
     EXPECT_EQ(Row(a1)->GetSafeTreeItem()->childCount(), 1);
 }
 
+// On a sheet's root row, New Level makes a top level of the sheet and the sheet's active level, and a
+// model level dropped there becomes a top level of the sheet; the active mark follows the sheet's
+// active level however it changes.
+TEST_F(LevelViewTest, ASheetsRootTakesNewLevelsAndDropsAndShowsItsActiveLevel) {
+    Open();
+    ZVLayout* sheet = doc.GetGDoc(false).create<ZVLayout>(1.0, 0L, "Sheet", "", true, 11.0, 8.5, true);
+    doc.GetDatabase()->add_layout(sheet);
+    ZVLevel* notes = doc.GetGDoc(false).create<ZVLevel>(nullptr, "Notes", 1, true, true, true);
+    ASSERT_EQ(sheet->AddLevel(notes), 0);
+    doc.NoteState();
+    view->SetLayout(sheet);
+    view->RootNode()->SelectNode();
+    ASSERT_TRUE(view->OnCmdMsg(ZVLevelView::kCmdNewLevel, ZVCmdCode::Command, nullptr));
+    ASSERT_EQ(sheet->level_list_size(), 2u);
+    ZVLevel* made = sheet->GetActiveLevel();
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, notes);
+    EXPECT_EQ(made->GetLayout(), sheet);
+    EXPECT_EQ(made->GetLevelNumber(), 2) << "1 is the sheet's Notes";
+    EXPECT_EQ(doc.GetDatabase()->GetActiveLevel(), a) << "the model keeps its active level";
+    ASSERT_NE(Row(made), nullptr);
+    EXPECT_TRUE(Row(made)->IsActive());
+
+    // Made active elsewhere: the sheet tells the pane.
+    ASSERT_EQ(doc.SetActiveLevel(notes, sheet), 0);
+    EXPECT_TRUE(Row(notes)->IsActive());
+    EXPECT_FALSE(Row(made)->IsActive());
+
+    ASSERT_TRUE(view->MoveLevel(c, nullptr));
+    EXPECT_TRUE(sheet->contains_level(c));
+    EXPECT_EQ(c->GetLayout(), sheet);
+    EXPECT_EQ(c->GetLevelNumber(), 3);
+    EXPECT_FALSE(doc.GetDatabase()->contains_level(c));
+    EXPECT_NE(Row(c), nullptr);
+    EXPECT_FALSE(view->MoveLevel(c, nullptr)) << "already a top level of the sheet";
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.GetDatabase()->contains_level(c));
+    EXPECT_EQ(Row(c), nullptr);
+}
+
 TEST_F(LevelViewTest, DeletingARowDeletesTheLevelAndUndoBringsTheRowBack) {
     Open();
     Row(a1)->SelectNode();
