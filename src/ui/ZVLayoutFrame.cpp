@@ -46,9 +46,9 @@ ZVLayoutFrame::ZVLayoutFrame(ZVPartDoc* document, QWidget* parent) : ZVPartFrame
     levelView_ = new ZVLevelView(document);
     tabs_->addTab(levelView_, Text(kLevelsText));
     levelView_->OnInitialUpdate();
-    instLevelView_ = new ZVInstLevelView;
+    instLevelView_ = new ZVInstLevelView(document);
     tabs_->addTab(instLevelView_, Text(kInstanceLevelsText));
-    if (document && document->GetDatabase()) document->GetDatabase()->RegisterInstLevelView(instLevelView_);
+    instLevelView_->OnInitialUpdate();
     tabs_->setCurrentIndex(0);
     view_ = new ZVLayoutView(document, splitter);
     splitter->addWidget(tabs_);
@@ -62,8 +62,6 @@ ZVLayoutFrame::ZVLayoutFrame(ZVPartDoc* document, QWidget* parent) : ZVPartFrame
 
 ZVLayoutFrame::~ZVLayoutFrame() {
     // The panes leave the part's database before the part may go.
-    if (ZVPartDoc* part = document_.Get(); part && part->GetDatabase())
-        part->GetDatabase()->UnRegisterInstLevelView(instLevelView_);
     delete levelView_;
     levelView_ = nullptr;
     delete instLevelView_;
@@ -138,7 +136,7 @@ void ZVLayoutFrame::SetLayout(ZVLayout* layout) {
     // Only a sheet of the part's store has levels the pane can follow.
     if (levelView_ && levelView_->GetLayout() != layout && (!layout || layout->molecule()))
         levelView_->SetLayout(layout);
-    if (instLevelView_) instLevelView_->SetLayout(document_.Get(), layout);
+    if (instLevelView_) instLevelView_->SetLayout(layout);
     setUpdatesEnabled(updates);
 }
 
