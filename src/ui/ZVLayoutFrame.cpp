@@ -86,6 +86,12 @@ void ZVLayoutFrame::DestroyFrame() {
     // Only the window on screen says how the part's window was left; a hidden one is stale.
     if (!destroying_ && isVisible())
         (void)ZVWinApp::PutSetting("Startup", "MaximizeDoc", isMaximized(), true);
+    // The panes' rows hold the part's levels and views and hear the part: they must not outlive
+    // it, and the window itself goes only later.
+    delete levelView_;
+    levelView_ = nullptr;
+    delete instLevelView_;
+    instLevelView_ = nullptr;
     ZVPartFrame::DestroyFrame();
 }
 
