@@ -140,6 +140,28 @@ TEST_F(InstLevelWindow, ClickingALevelsBoxHidesItInThatViewAndGreysItsChild) {
     EXPECT_TRUE(ZVWaitFor([&] { return !Row(front, parent)->Shown() && Row(front, child)->IsGreyed(); }));
 }
 
+// A view deleted loses its row once the step is noted; undo brings the row back, and a view placed
+// later gets one.
+TEST_F(InstLevelWindow, TheViewRowsFollowTheViewsOfTheSheet) {
+    Open();
+    g_forget(top);
+    doc().NoteState();
+    ASSERT_TRUE(ZVWaitFor([&] { return pane->topLevelItemCount() == 1; }));
+    EXPECT_EQ(pane->FindInstNode(top), nullptr);
+    ASSERT_TRUE(doc().Undo());
+    ASSERT_TRUE(ZVWaitFor([&] { return pane->topLevelItemCount() == 2; }));
+    ASSERT_NE(pane->FindInstNode(top), nullptr);
+    EXPECT_NE(Row(top, child), nullptr);
+
+    auto* side = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Side");
+    ASSERT_TRUE(side->add_level(other));
+    sheet->GetLevels().front()->add_entity(side);
+    doc().NoteState();
+    ASSERT_TRUE(ZVWaitFor([&] { return pane->FindInstNode(side) != nullptr; }));
+    EXPECT_TRUE(Row(side, other)->Shown());
+    EXPECT_FALSE(Row(side, parent)->Shown());
+}
+
 TEST_F(InstLevelWindow, TheCommandsActOnTheirKindOfRowOnly) {
     Open();
     ZVInstNode* frontRow = pane->FindInstNode(front);
