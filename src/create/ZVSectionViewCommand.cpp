@@ -245,6 +245,7 @@ Events Pass(Command& cmd, bool lineCommand) {
                                                          choice.drawHLR);
         level.add_entity(view);
         view->SetPartialView(choice.partial);
+        view->SetTangentLines(choice.tangentLines);
         (void)view->SetHatchSpacing(choice.hatchSpacing);
         // A projected view is drawn at the scale of the view it projects from.
         if (inst != nullptr && choice.projected && inst->GetScale() > 0.0)

@@ -110,6 +110,11 @@ ZVSectionViewEditSheet::ZVSectionViewEditSheet(ZVSectionView& view, QWidget* par
     formatModel_.SetLabelFormats(first, second);
 
     auto* page = new ModelPage(QString::fromStdString(ZVWinApp::LoadString(kTypeName)), [this] {
+        // A typed scale that gives no scale keeps the sheet open with the scale it had.
+        if (!viewModel_.TakeScaleText()) {
+            Show();
+            return false;
+        }
         viewModel_.OnApply();
         return true;
     });

@@ -61,6 +61,33 @@ TEST_F(SectionViewPage, ScaleTextsGiveTheirRatioAndAZeroDivisorIsRefused) {
     EXPECT_EQ(page.ScaleText(), "3") << "a refused text leaves the one before";
 }
 
+// A typed scale is read as the view takes it, in single precision; typed numbers that give no
+// scale are refused with message 4948 as a chosen one is, and the view keeps its scale.
+TEST_F(SectionViewPage, ATypedScaleIsReadInSinglePrecisionAndAZeroDivisorIsRefused) {
+    struct Case {
+        const char* text;
+        double scale;  // the view's scale after Apply
+        bool message;
+    };
+    for (const Case& c : {Case{"1:3", 0.3333333432674408, false}, Case{"2:1", 2.0, false}, Case{"1:0", 1.0, true},
+                          Case{"0", 1.0, true}, Case{"abc", 1.0, false}}) {
+        SCOPED_TRACE(c.text);
+        (void)view->SetScale(1.0);
+        host.boxes.Clear();
+        ZVSectionViewPageModel page(view, false, true);
+        page.SetProjected(false);
+        page.TypeScale(c.text);
+        EXPECT_EQ(page.OnApply(), !c.message);
+        EXPECT_EQ(view->GetScale(), c.scale);
+        ASSERT_EQ(host.boxes.Shown().size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(host.boxes.Shown()[0].text, ZVWinApp::LoadString(ZVSectionViewPageModel::kBadScale));
+            EXPECT_EQ(page.ScaleText(), "1:1") << "the kept scale's text comes back";
+            EXPECT_TRUE(page.Modified());
+        }
+    }
+}
+
 TEST_F(SectionViewPage, HiddenLinesOffTakesTangentLinesOffAndChecksEnableTheirFields) {
     ZVSectionViewPageModel page(view, false, false);
     EXPECT_FALSE(page.IsEnabled(ZVSectionViewPageModel::kScale)) << "projected";
