@@ -11,12 +11,14 @@
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerPrimitives.h"
+#include "services/ZVWinApp.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <limits>
@@ -238,6 +240,51 @@ TEST_F(SectionViewPage, TheEditSheetsApplyTheirPagesAtOK) {
     EXPECT_EQ(line->GetLabel(), "D");
     EXPECT_DOUBLE_EQ(line->GetHeight(), 0.9);
     EXPECT_DOUBLE_EQ(view->GetSecondNote()->GetHeight(), 0.9) << "the second label's format is the line's";
+}
+
+// The line's sheet lists each position's use and where it lies; its pick button asks for the
+// selected position's new point (and only with a selection): a point taken moves that position
+// and is applied at OK, a pick that ends otherwise leaves the line.
+TEST_F(SectionViewPage, TheLinesPositionsShowTheirUseAndThePickButtonMovesTheSelectedOne) {
+    ZVCuttingPlaneLineEditSheet sheet(*line);
+    QTreeWidget* list = sheet.PositionList();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(list->columnCount(), 2);
+    EXPECT_EQ(list->headerItem()->text(0).toStdString(), ZVWinApp::LoadString(10734));
+    EXPECT_EQ(list->headerItem()->text(1).toStdString(), ZVWinApp::LoadString(10735));
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const unsigned use = row == 1 ? 1 : 0;
+        EXPECT_EQ(list->topLevelItem(row)->text(0).toStdString(), ZVWinApp::LoadString(10884 + use));
+        const std::string y = row == 0 ? "-20" : row == 1 ? "0" : "20";
+        EXPECT_EQ(list->topLevelItem(row)->text(1).toStdString(), ZVWinApp::FormatString(10889, {"5", y}))
+            << "a free position";
+    }
+    std::vector<unsigned> asked;
+    int answer = 0;
+    sheet.SetPointPicker([&](ZVCuttingPlaneLine& picked, unsigned index) {
+        asked.push_back(index);
+        if (answer == 0) picked.SetCoord(index, ZVCoord(7, 1, 0));
+        return answer;
+    });
+    list->setCurrentItem(list->topLevelItem(1));
+    ASSERT_TRUE(sheet.PickButton()->isEnabled());
+    answer = 13;  // backed up
+    sheet.PickButton()->click();
+    EXPECT_EQ(line->GetCoord(1), ZVCoord(5, 0, 0));
+    EXPECT_FALSE(sheet.LineModel().PositionsChanged());
+    answer = 0;
+    sheet.PickButton()->click();
+    EXPECT_EQ(asked, (std::vector<unsigned>{1, 1}));
+    EXPECT_EQ(line->GetCoord(1), ZVCoord(7, 1, 0));
+    EXPECT_TRUE(sheet.LineModel().PositionsChanged());
+    EXPECT_EQ(sheet.PositionList()->topLevelItem(1)->text(1).toStdString(), ZVWinApp::FormatString(10889, {"7", "1"}));
+    list->setCurrentItem(nullptr);
+    EXPECT_FALSE(sheet.PickButton()->isEnabled()) << "nothing selected";
+    sheet.PickPosition();
+    EXPECT_EQ(asked.size(), 2u);
+    sheet.done(QDialog::Accepted);
+    EXPECT_FALSE(sheet.LineModel().PositionsChanged()) << "the view heard of the change";
 }
 
 // The section view page's pick buttons: the cut solids are picked again from the view's set, the
