@@ -1,8 +1,8 @@
 #pragma once
-// The picture of a cutting-plane line on its page: the line drawn in its own plane in the page's
-// text colour and, while a placed line is edited, a cross on its selected position. A line that is
-// not on display (the placing command's template) is drawn into the picture's own segment and
-// leaves it when the picture goes.
+// The picture of a cutting-plane line on its page, seen in its own plane: a line on display as it is
+// drawn, one that is not (the placing command's template) drawn into the picture's own segment in the
+// page's text colour, which it leaves when the picture goes; while a placed line is edited, a cross
+// on its selected position.
 #include <cstddef>
 
 class QWidget;
@@ -26,5 +26,6 @@ private:
     ZVHoopsWnd* window_ = nullptr;
     long segment_ = 0;
     long marker_ = 0;
+    long included_ = 0;  // the line's own segment, shown in the picture
     bool drawnHere_ = false;
 };

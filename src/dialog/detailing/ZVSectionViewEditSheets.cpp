@@ -45,6 +45,11 @@ QString Num(double v) {
     return QString::number(v, 'g', 12);
 }
 
+// A coordinate of the positions list: six significant digits.
+std::string Short(double v) {
+    return QString::number(v, 'g', 6).toStdString();
+}
+
 ZVPartDoc* PartOf(ZVEntity& entity) {
     ZVDocumentContext* doc = entity.GetDocumentContext();
     return doc ? doc->PartDocument() : nullptr;
@@ -347,7 +352,8 @@ ZVCuttingPlaneLineEditSheet::ZVCuttingPlaneLineEditSheet(ZVCuttingPlaneLine& lin
                                  QString::fromStdString(ZVWinApp::LoadString(kLocationHeading))});
     positions_->setRootIsDecorated(false);
     positions_->setMinimumHeight(120);
-    positions_->header()->setSectionResizeMode(QHeaderView::Stretch);
+    positions_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    positions_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     form->addRow(QStringLiteral("Positions"), positions_);
     auto* buttons = new QHBoxLayout;
     pick_ = new QPushButton(QStringLiteral("Pick"), page);
@@ -469,7 +475,7 @@ void ZVCuttingPlaneLineEditSheet::Show() {
         const ZVCoord c = line_.GetCoord(k);
         const unsigned use = line_.GetUse(k) <= 3 ? line_.GetUse(k) : 0;
         const std::string where = ZVWinApp::FormatString(line_.LocationValid(k) ? kAttachedText : kFreeText,
-                                                         {zv::FormatShortest(c.x()), zv::FormatShortest(c.y())});
+                                                         {Short(c.x()), Short(c.y())});
         auto* item = new QTreeWidgetItem(
             QStringList{QString::fromStdString(ZVWinApp::LoadString(kFirstUseText + use)), QString::fromStdString(where)});
         positions_->addTopLevelItem(item);

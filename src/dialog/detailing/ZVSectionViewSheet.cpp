@@ -102,10 +102,12 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     auto* linePage = new ZVPropertyPage(QStringLiteral("Cutting-Plane Line"));
     auto* form = new QFormLayout(linePage);
     auto* row = new QHBoxLayout;
+    auto* typeGroup = new QButtonGroup(linePage);
     const QString names[] = {QStringLiteral("Horizontal"), QStringLiteral("Vertical"),
                              QStringLiteral("Auxiliary"), QStringLiteral("Aligned")};
     for (int type = 0; type < 4; ++type) {
         types_[type] = new QRadioButton(names[type], linePage);
+        typeGroup->addButton(types_[type], type);
         row->addWidget(types_[type]);
         connect(types_[type], &QRadioButton::clicked, this, [this, type] {
             lineModel_.SetType(type);
@@ -130,9 +132,12 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     form->addRow(elbowsCheck_);
     connect(elbowsCheck_, &QCheckBox::toggled, this, [this](bool on) { elbows_ = on; });
     auto* placementRow = new QHBoxLayout;
+    auto* placementGroup = new QButtonGroup(linePage);
     const QString placements[] = {QStringLiteral("Above"), QStringLiteral("In line"), QStringLiteral("Below")};
     for (int k = 0; k < 3; ++k) {
         placements_[k] = new QRadioButton(placements[k], linePage);
+        placements_[k]->setObjectName(QStringLiteral("placement%1").arg(k));
+        placementGroup->addButton(placements_[k], k);
         placementRow->addWidget(placements_[k]);
         connect(placements_[k], &QRadioButton::clicked, this, [this, k] {
             lineModel_.SetTextPlacement(k);
@@ -141,14 +146,17 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     }
     form->addRow(QStringLiteral("Text placement"), placementRow);
     filled_ = new QCheckBox(QStringLiteral("Filled arrowheads"), linePage);
+    filled_->setObjectName(QStringLiteral("filled"));
     form->addRow(filled_);
     connect(filled_, &QCheckBox::clicked, this, [this](bool on) {
         lineModel_.SetFilled(on);
         Show();
     });
     arrow_ = new QLineEdit(linePage);
+    arrow_->setObjectName(QStringLiteral("arrow"));
     form->addRow(QStringLiteral("Arrowhead length"), arrow_);
     leader_ = new QLineEdit(linePage);
+    leader_->setObjectName(QStringLiteral("leader"));
     form->addRow(QStringLiteral("Leader length"), leader_);
     // The lengths are taken when their field is left; one outside 0 to 1000 is refused.
     for (QLineEdit* field : {arrow_, leader_}) {
@@ -161,6 +169,7 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
         });
     }
     showTitle_ = new QCheckBox(QStringLiteral("Show labels"), linePage);
+    showTitle_->setObjectName(QStringLiteral("showtitle"));
     title_ = new QLineEdit(linePage);
     connect(showTitle_, &QCheckBox::toggled, this, [this](bool on) {
         viewModel_.SetShowLabels(on);
@@ -219,6 +228,7 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     others_ = check("Select other solids");
     hlr_ = check("Remove hidden lines");
     tangent_ = check("Tangent lines");
+    tangent_->setObjectName(QStringLiteral("tangent"));
     hatches_ = check("Draw hatches");
     partial_ = check("Partial view");
     projected_ = check("Projected location");
@@ -227,6 +237,7 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     const QString reprocessNames[] = {QStringLiteral("Keep as cut"), QStringLiteral("Reprocess")};
     for (int k = 0; k < 2; ++k) {
         reprocess_[k] = new QRadioButton(reprocessNames[k], viewPage);
+        reprocess_[k]->setObjectName(QStringLiteral("reprocess%1").arg(k));
         reprocessGroup->addButton(reprocess_[k], k);
         reprocessRow->addWidget(reprocess_[k]);
         connect(reprocess_[k], &QRadioButton::clicked, this, [this, k] {
@@ -239,6 +250,7 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     spacing_ = new QLineEdit(viewPage);
     vform->addRow(QStringLiteral("Hatch spacing"), spacing_);
     scale_ = new QComboBox(viewPage);
+    scale_->setObjectName(QStringLiteral("scale"));
     scale_->setEditable(true);
     for (const char* ratio : {"1:1", "1:2", "1:4", "1:10", "2:1", "4:1", "10:1"})
         scale_->addItem(QString::fromLatin1(ratio));
@@ -280,8 +292,10 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
         ZVSubAttrPage* page = MakePage(doc, kViewPages[static_cast<std::size_t>(index)].settings,
                                        kViewPages[static_cast<std::size_t>(index)], view, index);
         viewPages_.push_back(page);
-        if (lineCommand_)
+        if (lineCommand_) {
             page->setParent(this);  // kept for the attributes, never shown
+            page->hide();
+        }
         else
             AddPage(page, page->Caption());
     }

@@ -37,7 +37,7 @@ ZVWeldingPageModel::ZVWeldingPageModel(ZVWeldingSymbol& symbol, bool editing) : 
     symbol.SetDashUp(K::Read(kDashTop) == 0);
     symbol.SetBentArrow(K::Read(kBreak));
     symbol.SetLeftArrow(K::Read(kLeft) == 0);
-    symbol.SetArrowStyle(static_cast<unsigned char>(K::Read(kUnfilled)));
+    symbol.SetArrowStyle(K::Read(kUnfilled) == 1 ? 0 : 1);
     WeldRefLine first;
     if (symbol.GetRefLine(first, 0) == 0) {
         first.SetTail(K::Read(kTail));
@@ -90,9 +90,9 @@ void ZVWeldingPageModel::SetLeftArrow(bool left) {
     symbol_.OnUpdate();
 }
 
-int ZVWeldingPageModel::ArrowStyle() const { return symbol_.GetArrowStyle() == 1 ? 1 : 0; }
+int ZVWeldingPageModel::ArrowStyle() const { return symbol_.GetArrowStyle() == 0 ? 1 : 0; }
 void ZVWeldingPageModel::SetArrowStyle(int style) {
-    symbol_.SetArrowStyle(style == 1 ? 1 : 0);
+    symbol_.SetArrowStyle(style == 1 ? 0 : 1);
     symbol_.OnUpdate();
 }
 

@@ -33,7 +33,8 @@ public:
     void SetBent(bool bent);
     bool LeftArrow() const;
     void SetLeftArrow(bool left);
-    // The arrowhead: 0 filled, 1 open.
+    // The arrowhead radio: 0 filled, 1 open (the symbol's arrowhead style 1, the filled triangle,
+    // and 0, the outline triangle).
     int ArrowStyle() const;
     void SetArrowStyle(int style);
     // The tail of the current line; placing, the first line starts with the stored choice and the

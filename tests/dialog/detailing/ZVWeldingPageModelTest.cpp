@@ -106,10 +106,10 @@ TEST_F(WeldingPage, TheTailAndTheArrowheadComeFromTheSettingsAndGoBackThere) {
     ZVWeldingSymbol* s = Symbol();
     ZVWeldingPageModel placing(*s, false);
     EXPECT_FALSE(placing.Tail()) << "the stored tail";
-    EXPECT_EQ(s->GetArrowStyle(), 1) << "the stored open arrowhead";
+    EXPECT_EQ(s->GetArrowStyle(), 0) << "the stored open arrowhead: the outline triangle";
     EXPECT_EQ(placing.ArrowStyle(), 1);
     placing.SetArrowStyle(0);
-    EXPECT_EQ(s->GetArrowStyle(), 0);
+    EXPECT_EQ(s->GetArrowStyle(), 1) << "the filled triangle";
     placing.SetArrowStyle(1);
     placing.SetCurrentLine(1);
     EXPECT_TRUE(placing.Tail()) << "a new line has its tail";
@@ -122,10 +122,10 @@ TEST_F(WeldingPage, TheTailAndTheArrowheadComeFromTheSettingsAndGoBackThere) {
 
     ZVWinApp::PutSetting("Detail", "WeldTail", 0, 1);
     ZVWeldingSymbol* placed = Symbol();
-    placed->SetArrowStyle(1);
+    placed->SetArrowStyle(0);
     ZVWeldingPageModel editing(*placed, true);
     EXPECT_TRUE(editing.Tail()) << "the symbol's own line";
-    EXPECT_EQ(editing.ArrowStyle(), 1) << "the symbol's own arrowhead";
+    EXPECT_EQ(editing.ArrowStyle(), 1) << "the symbol's own open arrowhead";
     editing.SetTail(false);
     editing.Store();
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "WeldTail", 1), 0) << "editing stores nothing";
