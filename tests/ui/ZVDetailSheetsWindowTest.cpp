@@ -11,13 +11,13 @@
 #include "create/ZVWeldingCommand.h"
 #include "create/ZVBalloonCommand.h"
 #include "dialog/controls/ZVAttrPickers.h"
-#include "dialog/controls/ZVDrawItem.h"
 #include "dialog/controls/ZVHoopsWnd.h"
 #include "dialog/detailing/ZVBalloonSheet.h"
 #include "dialog/detailing/ZVDetailingRunners.h"
 #include "dialog/detailing/ZVSectionViewEditSheets.h"
 #include "dialog/detailing/ZVSectionViewSheet.h"
 #include "dialog/detailing/ZVWeldingSheet.h"
+#include "display/ZVFontManager.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/annotations/ZVWeldingSymbol.h"
 #include "entities/dimensions/ZVBalloon.h"
@@ -59,7 +59,9 @@ constexpr double kClick = 0.1;
 
 class ZVDetailSheetsWindowTest : public ZVPartWindowFixture {
 protected:
+    // With the build's fonts, as the program has them from its start.
     void SetUp() override {
+        ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
         ZVCreateCommands::Install();
         ZVDetailingRunners::Register();
         OpenPart("create-frame.zml", 0.8);
@@ -76,6 +78,7 @@ protected:
         ZVWeldingCommand::SetSheetFactory(nullptr);
         ZVBalloonCommand::SetSheetFactory(nullptr);
         ZVCreateCommands::Uninstall();
+        ZVFontManager::Terminate();
     }
 
     QPoint InFrame(QPoint pixel) const { return view->mapTo(frame.get(), pixel); }
@@ -326,8 +329,8 @@ TEST_F(ZVDetailSheetsWindowTest, TheWeldingSheetsArrowheadAndTailReachTheSymbol)
     Shot(Picture(), "detail-sheets-welding-symbol.png");
 }
 
-// The balloon command's sheet: the square balloon chosen by its picture and an arrowhead two
-// places down the picker; the balloon placed takes both.
+// The balloon command's sheet: the square balloon chosen by its picture and the arrowhead two
+// places down the list; the balloon placed takes both.
 TEST_F(ZVDetailSheetsWindowTest, TheBalloonSheetsPicturedTypeAndArrowReachTheBalloon) {
     StartRecording();
     const auto choose = [this] {
@@ -335,7 +338,7 @@ TEST_F(ZVDetailSheetsWindowTest, TheBalloonSheetsPicturedTypeAndArrowReachTheBal
         ASSERT_NE(sheet, nullptr);
         for (int t = 0; t <= 9; ++t) EXPECT_FALSE(sheet->TypeButton(t)->icon().isNull()) << t;
         QTest::mouseClick(sheet->TypeButton(1), Qt::LeftButton);
-        ZVArrowheadCombo* arrows = sheet->ArrowPicker();
+        ZVAttrCombo* arrows = sheet->ArrowPicker();
         arrows->setFocus();
         QTest::keyClick(arrows, Qt::Key_Down);
         QTest::keyClick(arrows, Qt::Key_Down);
@@ -351,7 +354,7 @@ TEST_F(ZVDetailSheetsWindowTest, TheBalloonSheetsPicturedTypeAndArrowReachTheBal
     const std::vector<ZVBalloon*> balloons = Made<ZVBalloon>();
     ASSERT_EQ(balloons.size(), 1u);
     EXPECT_EQ(balloons[0]->GetBalloonType(), 1) << "the square";
-    EXPECT_EQ(balloons[0]->GetArrowStyle(), ArrowheadTypeAt(2));
+    EXPECT_EQ(balloons[0]->GetArrowStyle(), 2) << "two places down from the first style";
     const std::string recorded = StopRecording();
     EXPECT_NE(recorded.find("NoteState"), std::string::npos) << recorded;
     Repaint();

@@ -102,6 +102,17 @@ QIcon BalloonTypePicture(int type) {
     return QIcon(picture);
 }
 
+// The arrow list: the arrowhead styles by their pictures, each at its own index.
+class ZVBalloonArrowCombo : public ZVAttrCombo {
+public:
+    using ZVAttrCombo::ZVAttrCombo;
+    void Init() { Fill({"0", "1", "2", "3", "4", "5", "6", "7"}); }
+    void DrawItem(QPainter& painter, const QRect& cell, int position, bool disabled, bool focus,
+                  bool) const override {
+        DrawArrowheadItem(painter, cell, position, disabled, focus);
+    }
+};
+
 }  // namespace
 
 ZVBalloonSheet::ZVBalloonSheet(ZVBalloon& balloon, bool editing, QWidget* parent)
@@ -140,12 +151,12 @@ ZVBalloonSheet::ZVBalloonSheet(ZVBalloon& balloon, bool editing, QWidget* parent
         model_.SetLeaderEntry(entry);
         Show();
     });
-    // The arrowheads by their pictures, in the picker's own order.
-    arrow_ = new ZVArrowheadCombo(page);
-    arrow_->Init();
+    auto* arrows = new ZVBalloonArrowCombo(page);
+    arrows->Init();
+    arrow_ = arrows;
     form->addRow(QStringLiteral("Arrow"), arrow_);
-    connect(arrow_, &QComboBox::activated, this, [this](int position) {
-        model_.SetArrow(ArrowheadTypeAt(position));
+    connect(arrow_, &QComboBox::activated, this, [this](int style) {
+        model_.SetArrow(style);
         Show();
     });
     ratio_ = new QLineEdit(page);
@@ -190,7 +201,7 @@ void ZVBalloonSheet::Show() {
     if (!primary_->hasFocus()) primary_->setText(QString::fromStdString(model_.Primary()));
     if (!split_->hasFocus()) split_->setText(QString::fromStdString(model_.Split()));
     if (!ratio_->hasFocus()) ratio_->setText(QString::fromStdString(zv::FormatShortest(model_.Ratio())));
-    arrow_->setCurrentIndex(ArrowheadPositionOf(model_.Arrow()));
+    arrow_->setCurrentIndex(model_.Arrow() < arrow_->count() ? model_.Arrow() : -1);
     ratio_->setModified(false);
     increment_->setText(QString::number(model_.Increment()));
     increment_->setModified(false);

@@ -12,7 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
-class ZVArrowheadCombo;
+class ZVAttrCombo;
 class ZVAttrPage;
 class ZVBalloon;
 class ZVLevel;
@@ -26,7 +26,7 @@ public:
     ZVBalloonPageModel& Model() { return model_; }
     // The ten balloon type buttons, each a picture of its outline, and the arrowhead picker.
     QToolButton* TypeButton(int type) const { return types_[static_cast<std::size_t>(type)]; }
-    ZVArrowheadCombo* ArrowPicker() const { return arrow_; }
+    ZVAttrCombo* ArrowPicker() const { return arrow_; }
     bool IsRepeat() const { return model_.Repeat(); }
     ZVLevel* GetLevel();
 
@@ -44,7 +44,7 @@ private:
     std::array<QToolButton*, 10> types_{};
     QButtonGroup* typeGroup_ = nullptr;
     QComboBox* leader_ = nullptr;
-    ZVArrowheadCombo* arrow_ = nullptr;
+    ZVAttrCombo* arrow_ = nullptr;
     QLineEdit *primary_ = nullptr, *split_ = nullptr, *ratio_ = nullptr, *increment_ = nullptr;
     QCheckBox* repeat_ = nullptr;
 };
