@@ -45,6 +45,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -143,6 +144,25 @@ protected:
         QTest::keyClick(field, Qt::Key_Tab);
     }
 
+    // How many pixels of the visible picture of a sheet's current page stand out from its corner.
+    static int PreviewInk(QWidget& sheet) {
+        for (ZVHoopsWnd* preview : sheet.findChildren<ZVHoopsWnd*>()) {
+            if (!preview->isVisible()) continue;
+            QTest::qWait(50);
+            // The sheet as it is seen, cut to the picture's place.
+            const QImage picture = sheet.grab(QRect(preview->mapTo(&sheet, QPoint(0, 0)), preview->size()))
+                                       .toImage()
+                                       .convertToFormat(QImage::Format_RGB32);
+            const int background = qGray(picture.pixel(1, 1));
+            int ink = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (std::abs(qGray(picture.pixel(x, y)) - background) > 64) ++ink;
+            return ink;
+        }
+        return -1;
+    }
+
     struct Step {
         std::function<bool()> ready;
         std::function<void()> act;
@@ -232,7 +252,7 @@ TEST_F(ZVDetailSheetsWindowTest, TheCuttingPlaneLineSheetsChoicesReachTheLineAnd
         ClickNamed<QRadioButton>(*sheet, "placement2");
         ClickNamed<QCheckBox>(*sheet, "filled");
         TypeNamed(*sheet, "arrow", "0.9");
-        QTest::qWait(50);
+        EXPECT_GT(PreviewInk(*sheet), 50) << "the line's picture";
         ShootPages(*sheet, "detail-sheets-cutting-plane-place");
         ClickOk(*sheet);
     };
@@ -265,6 +285,7 @@ TEST_F(ZVDetailSheetsWindowTest, TheCuttingPlaneLineSheetsChoicesReachTheLineAnd
         const QRect row = list->visualItemRect(list->topLevelItem(2));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
         ASSERT_EQ(sheet->LineModel().Selected(), 2);
+        EXPECT_GT(PreviewInk(*sheet), 50) << "the line's picture";
         ShootPages(*sheet, "detail-sheets-cutting-plane-edit");
         // The pick asks in the view while the sheet waits: clicked once this step is done.
         QTimer::singleShot(0, sheet->PickButton(), [sheet] { QTest::mouseClick(sheet->PickButton(), Qt::LeftButton); });
@@ -305,6 +326,7 @@ TEST_F(ZVDetailSheetsWindowTest, TheWeldingSheetsArrowheadAndTailReachTheSymbol)
         ASSERT_TRUE(sheet->LineFlag(4)->isChecked()) << "a new line has its tail";
         ClickBox(sheet->LineFlag(4));
         EXPECT_FALSE(sheet->LineFlag(4)->isChecked());
+        EXPECT_GT(PreviewInk(*sheet), 50) << "the symbol's picture";
         QTest::qWait(50);
         ShootPages(*sheet, "detail-sheets-welding");
         ClickOk(*sheet);
@@ -342,6 +364,7 @@ TEST_F(ZVDetailSheetsWindowTest, TheBalloonSheetsPicturedTypeAndArrowReachTheBal
         arrows->setFocus();
         QTest::keyClick(arrows, Qt::Key_Down);
         QTest::keyClick(arrows, Qt::Key_Down);
+        EXPECT_GT(PreviewInk(*sheet), 50) << "the balloon's picture";
         QTest::qWait(50);
         ShootPages(*sheet, "detail-sheets-balloon");
         ClickOk(*sheet);
