@@ -432,9 +432,10 @@ void ZVCuttingPlaneLineEditSheet::PickPosition() {
         ZVPartDoc* doc = PartOf(line_);
         if (doc == nullptr) return;
         const ZVCoord before = line_.GetCoord(index);
-        // The method kept from the last pick, unless it was a relative one the defaults do not keep.
+        // The method of the last pick: kept when it was polar or a delta offset, or while the
+        // program keeps its defaults; otherwise the pick starts from the first method again.
         static int method = 0;
-        if (method == 7 || method == 8 || !ZVWinApp::s_bMaintainDefaults) method = 0;
+        if (method != 7 && method != 8 && !ZVWinApp::s_bMaintainDefaults) method = 0;
         {
             ZVTempEnable aside(MainWindow(), this);
             g_ptr<ZVLocation> loc;
