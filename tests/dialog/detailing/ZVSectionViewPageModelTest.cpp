@@ -287,6 +287,27 @@ TEST_F(SectionViewPage, TheLinesPositionsShowTheirUseAndThePickButtonMovesTheSel
     EXPECT_FALSE(sheet.LineModel().PositionsChanged()) << "the view heard of the change";
 }
 
+// OK on the view's sheet with a typed scale that gives no scale says so and keeps the sheet and
+// the view as they were; the scale's text comes back.
+TEST_F(SectionViewPage, TheViewsSheetStaysOpenOnATypedZeroScale) {
+    (void)view->SetScale(0.5);
+    view->SetProjected(false);
+    ZVSectionViewEditSheet sheet(*view);
+    sheet.ViewModel().TypeScale("1:0");
+    host.boxes.Clear();
+    sheet.setResult(-1);
+    sheet.done(QDialog::Accepted);
+    EXPECT_EQ(sheet.result(), -1) << "not closed";
+    ASSERT_EQ(host.boxes.Shown().size(), 1u);
+    EXPECT_EQ(host.boxes.Shown()[0].text, ZVWinApp::LoadString(ZVSectionViewPageModel::kBadScale));
+    EXPECT_EQ(view->GetScale(), 0.5);
+    EXPECT_EQ(sheet.ViewModel().ScaleText(), "1:2");
+    sheet.ViewModel().TypeScale("1:4");
+    sheet.done(QDialog::Accepted);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(view->GetScale(), 0.25);
+}
+
 // The section view page's pick buttons: the cut solids are picked again from the view's set, the
 // other solids with the cut ones locked; a finished pick replaces that set and asks for a new cut, a
 // pick that ends otherwise (Escape) leaves everything. The hatch page offers no line style.
