@@ -251,7 +251,7 @@ TEST_F(ZVDetailSheetsWindowTest, TheCuttingPlaneLineSheetsChoicesReachTheLineAnd
         ClickNamed<QCheckBox>(*sheet, "showtitle");
         ClickNamed<QRadioButton>(*sheet, "placement2");
         ClickNamed<QCheckBox>(*sheet, "filled");
-        TypeNamed(*sheet, "arrow", "0.9");
+        TypeNamed(*sheet, "arrow", "0.45*2");  // a calculator field
         EXPECT_GT(PreviewInk(*sheet), 50) << "the line's picture";
         ShootPages(*sheet, "detail-sheets-cutting-plane-place");
         ClickOk(*sheet);

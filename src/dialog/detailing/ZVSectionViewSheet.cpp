@@ -2,6 +2,7 @@
 
 #include "base/ZVNumText.h"
 #include "dialog/controls/ZVHoopsWnd.h"
+#include "dialog/detailing/ZVCalcLeave.h"
 #include "dialog/detailing/ZVCuttingPlaneLinePreview.h"
 #include "dialog/detailing/ZVSectionViewLabelFormatPage.h"
 #include "dialog/framework/ZVPropertyPage.h"
@@ -158,13 +159,17 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     leader_ = new QLineEdit(linePage);
     leader_->setObjectName(QStringLiteral("leader"));
     form->addRow(QStringLiteral("Leader length"), leader_);
-    // The lengths are taken when their field is left; one outside 0 to 1000 is refused.
+    // The lengths (calculator texts) are taken when their field is left; one outside 0 to 1000 is
+    // refused.
     for (QLineEdit* field : {arrow_, leader_}) {
         connect(field, &QLineEdit::editingFinished, this, [this, field] {
             if (!field->isModified()) return;
-            const std::optional<double> v = zv::ParseDouble(field->text().toStdString());
-            const bool taken = v && (field == arrow_ ? lineModel_.SetArrowHeadLength(*v) : lineModel_.SetLeaderLength(*v));
-            if (!taken) QApplication::beep();
+            std::string text = field->text().toStdString();
+            double v = 0.0;
+            const bool read = ZVCalcLeaveField(text, v, 12);
+            const bool taken = read && (field == arrow_ ? lineModel_.SetArrowHeadLength(v) : lineModel_.SetLeaderLength(v));
+            if (read && !taken) QApplication::beep();
+            field->setModified(false);
             Show();
         });
     }
