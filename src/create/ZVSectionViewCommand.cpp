@@ -130,6 +130,8 @@ void LoadSettings(const ZVPartDoc& doc, ZVSectionViewChoices& c) {
     c.drawHatches = flag("SVDrawHatches", true);
     c.partial = flag("SVPartialView", false);
     c.flatten = flag(FlattenKey(doc), true);
+    c.reprocess = doc.InLayoutMode() ? (flag("SVLayoutReprocess", false) ? 1 : 0)
+                                     : (flag("SVModelReprocess", true) ? 1 : 0);
     c.title = ZVWinApp::GetSetting(kSettings, "SVLabel", std::string("SECTION"));
     const double spacing = doc.ConvertInchToCurrentUnit(0.25);
     const double stored = ZVWinApp::GetSetting(kSettings, UnitKey(doc, "SVHatchSpacing").c_str(), spacing);
@@ -245,6 +247,7 @@ Events Pass(Command& cmd, bool lineCommand) {
                                                          choice.drawHLR);
         level.add_entity(view);
         view->SetPartialView(choice.partial);
+        view->SetTangentLines(choice.tangentLines);
         (void)view->SetHatchSpacing(choice.hatchSpacing);
         // A projected view is drawn at the scale of the view it projects from.
         if (inst != nullptr && choice.projected && inst->GetScale() > 0.0)
@@ -321,6 +324,8 @@ Events Pass(Command& cmd, bool lineCommand) {
             }
             working->SetArrowHeadLength(templ->GetArrowHeadLength());
             working->SetArrowLeaderLength(templ->GetArrowLeaderLength());
+            working->SetTextPlacement(templ->GetTextPlacement());
+            working->SetFilledArrowHead(templ->GetFilledArrowHead());
             working->RemoveAllPositions();
             working->SetType(choice.lineType);
             working->SetLabel(offered.label);

@@ -37,6 +37,9 @@ struct ZVSectionViewChoices {
     bool partial = false;
     bool projected = true;
     bool flatten = true;
+    // The section view page's reprocess choice (0 or 1): it starts from the part's kind (1 in a
+    // model, 0 on a sheet unless stored otherwise) and is never stored back.
+    int reprocess = 1;
     bool tangentLines = true;
     double hatchSpacing = 0.25;
     double scale = 1.0;          // of a view that does not take its drawing view's scale

@@ -211,6 +211,19 @@ TEST_F(SectionViewLayout, AProjectedSectionTakesTheScaleOfItsDrawingView) {
     EXPECT_EQ(sheet->GetActiveInstance(), front) << "the solids were picked through the front view";
 }
 
+// The sheet's tangent-lines choice reaches the section it places: off, where a new view shows them.
+TEST_F(SectionViewLayout, TheSectionTakesTheSheetsTangentLinesChoice) {
+    ZVSolid* plate = MakePlate();
+    ASSERT_NE(plate, nullptr);
+    ZVSectionViewChoices chosen;
+    chosen.showTitle = false;
+    chosen.tangentLines = false;
+    AnswerSheet(chosen);
+    ZVSectionView* made = CutThroughFront();
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->ShowTangentLines());
+}
+
 // The title of a section cut on a sheet, in the build's fonts: "SECTION" and "A-A" (the line's
 // label doubled) in the part's active note height (the second twice as high), side by side under
 // the section's border a character apart, centred on the view, their bottoms level and the taller

@@ -1,15 +1,25 @@
 #include "dialog/detailing/ZVBalloonSheet.h"
 
 #include "base/ZVNumText.h"
+#include "dialog/controls/ZVAttrPickers.h"
+#include "dialog/controls/ZVDrawItem.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "entities/dimensions/ZVBalloon.h"
 
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QToolButton>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -19,6 +29,90 @@ const QStringList kFiveLeaders{QStringLiteral("None"), QStringLiteral("One leade
                                QStringLiteral("Several leaders"), QStringLiteral("Two leaders"),
                                QStringLiteral("Stacked")};
 
+// The outline of balloon type `type` around a "1", as the balloon draws it: circle, square, circle
+// in a square, split circle, hexagon, triangle, box, slot, flag; type 9 is the text alone.
+QIcon BalloonTypePicture(int type) {
+    constexpr int kSize = 40;
+    QPixmap picture(kSize, kSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = QApplication::palette().color(QPalette::ButtonText);
+    painter.setPen(QPen(ink, 1.3));
+    const QPointF c(kSize / 2.0, kSize / 2.0);
+    const double r = type >= 6 && type <= 8 ? 5.5 : 9.0, l = 2.5 * r;
+    const auto circle = [&](double radius) { painter.drawEllipse(c, radius, radius); };
+    const auto polygon = [&](std::initializer_list<QPointF> points) {
+        QPolygonF shape;
+        for (const QPointF& p : points) shape << c + QPointF(p.x(), -p.y());
+        painter.drawPolygon(shape);
+    };
+    switch (type) {
+        case 0:
+            circle(r);
+            break;
+        case 1:
+            polygon({{-r, r}, {r, r}, {r, -r}, {-r, -r}});
+            break;
+        case 2:
+            polygon({{-r, r}, {r, r}, {r, -r}, {-r, -r}});
+            circle(r);
+            break;
+        case 3:
+            circle(r);
+            painter.drawLine(c - QPointF(r, 0), c + QPointF(r, 0));
+            break;
+        case 4: {
+            const double d = 2 * r / std::sqrt(3.0);
+            QPolygonF hex;
+            for (int k = 0; k < 6; ++k)
+                hex << c + QPointF(d * std::cos(k * M_PI / 3), -d * std::sin(k * M_PI / 3));
+            painter.drawPolygon(hex);
+            break;
+        }
+        case 5: {
+            const double h = std::sqrt(3.0) * r * 0.8, rr = r * 0.8;
+            polygon({{0, 2 * rr}, {-h, -rr}, {h, -rr}});
+            break;
+        }
+        case 6:
+            polygon({{-l, r}, {l, r}, {l, -r}, {-l, -r}});
+            break;
+        case 7: {
+            QPainterPath slot;
+            slot.addRoundedRect(QRectF(c.x() - l - r, c.y() - r, 2 * (l + r), 2 * r), r, r);
+            painter.drawPath(slot);
+            break;
+        }
+        case 8:
+            polygon({{l - r, r}, {-l, r}, {-l, -r}, {l - r, -r}, {l, 0}});
+            break;
+        default:
+            break;
+    }
+    QFont font = painter.font();
+    font.setPixelSize(type == 3 ? 8 : 11);
+    painter.setFont(font);
+    if (type == 3) {
+        painter.drawText(QRectF(c.x() - r, c.y() - r, 2 * r, r), Qt::AlignCenter, QStringLiteral("1"));
+        painter.drawText(QRectF(c.x() - r, c.y(), 2 * r, r), Qt::AlignCenter, QStringLiteral("2"));
+    } else {
+        painter.drawText(QRectF(0, 0, kSize, kSize), Qt::AlignCenter, QStringLiteral("1"));
+    }
+    return QIcon(picture);
+}
+
+// The arrow list: the arrowhead styles by their pictures, each at its own index.
+class ZVBalloonArrowCombo : public ZVAttrCombo {
+public:
+    using ZVAttrCombo::ZVAttrCombo;
+    void Init() { Fill({"0", "1", "2", "3", "4", "5", "6", "7"}); }
+    void DrawItem(QPainter& painter, const QRect& cell, int position, bool disabled, bool focus,
+                  bool) const override {
+        DrawArrowheadItem(painter, cell, position, disabled, focus);
+    }
+};
+
 }  // namespace
 
 ZVBalloonSheet::ZVBalloonSheet(ZVBalloon& balloon, bool editing, QWidget* parent)
@@ -26,13 +120,24 @@ ZVBalloonSheet::ZVBalloonSheet(ZVBalloon& balloon, bool editing, QWidget* parent
     SetNoButtons(editing);
     auto* page = new ZVPropertyPage(QStringLiteral("Balloon"));
     auto* form = new QFormLayout(page);
-    type_ = new QComboBox(page);
-    for (int t = 0; t <= 9; ++t) type_->addItem(QString::number(t));
-    form->addRow(QStringLiteral("Type"), type_);
-    connect(type_, &QComboBox::activated, this, [this](int t) {
-        model_.SetType(t);
-        Show();
-    });
+    auto* typeGrid = new QGridLayout;
+    typeGroup_ = new QButtonGroup(page);
+    typeGroup_->setExclusive(true);
+    for (int t = 0; t <= 9; ++t) {
+        QToolButton*& button = types_[static_cast<std::size_t>(t)];
+        button = new QToolButton(page);
+        button->setCheckable(true);
+        button->setIcon(BalloonTypePicture(t));
+        button->setIconSize(QSize(40, 40));
+        button->setToolTip(QStringLiteral("Type %1").arg(t));
+        typeGroup_->addButton(button, t);
+        typeGrid->addWidget(button, t / 5, t % 5);
+        connect(button, &QToolButton::clicked, this, [this, t] {
+            model_.SetType(t);
+            Show();
+        });
+    }
+    form->addRow(QStringLiteral("Type"), typeGrid);
     primary_ = new QLineEdit(page);
     form->addRow(QStringLiteral("Text"), primary_);
     connect(primary_, &QLineEdit::textEdited, this,
@@ -46,10 +151,14 @@ ZVBalloonSheet::ZVBalloonSheet(ZVBalloon& balloon, bool editing, QWidget* parent
         model_.SetLeaderEntry(entry);
         Show();
     });
-    arrow_ = new QComboBox(page);
-    for (int a = 0; a < 8; ++a) arrow_->addItem(QString::number(a));
+    auto* arrows = new ZVBalloonArrowCombo(page);
+    arrows->Init();
+    arrow_ = arrows;
     form->addRow(QStringLiteral("Arrow"), arrow_);
-    connect(arrow_, &QComboBox::activated, this, [this](int a) { model_.SetArrow(a); });
+    connect(arrow_, &QComboBox::activated, this, [this](int style) {
+        model_.SetArrow(style);
+        Show();
+    });
     ratio_ = new QLineEdit(page);
     form->addRow(QStringLiteral("Diameter ratio"), ratio_);
     connect(ratio_, &QLineEdit::editingFinished, this, [this] {
@@ -82,7 +191,7 @@ ZVBalloonSheet::ZVBalloonSheet(ZVBalloon& balloon, bool editing, QWidget* parent
 }
 
 void ZVBalloonSheet::Show() {
-    type_->setCurrentIndex(model_.Type());
+    if (model_.Type() >= 0 && model_.Type() <= 9) types_[static_cast<std::size_t>(model_.Type())]->setChecked(true);
     leader_->clear();
     for (int i = 0; i < 5; ++i)
         if (model_.LeaderEntries() == 5 || i != 3) leader_->addItem(kFiveLeaders[i]);
@@ -92,7 +201,7 @@ void ZVBalloonSheet::Show() {
     if (!primary_->hasFocus()) primary_->setText(QString::fromStdString(model_.Primary()));
     if (!split_->hasFocus()) split_->setText(QString::fromStdString(model_.Split()));
     if (!ratio_->hasFocus()) ratio_->setText(QString::fromStdString(zv::FormatShortest(model_.Ratio())));
-    if (model_.Arrow() < arrow_->count()) arrow_->setCurrentIndex(model_.Arrow());
+    arrow_->setCurrentIndex(model_.Arrow() < arrow_->count() ? model_.Arrow() : -1);
     ratio_->setModified(false);
     increment_->setText(QString::number(model_.Increment()));
     increment_->setModified(false);

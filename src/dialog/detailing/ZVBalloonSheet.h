@@ -5,9 +5,14 @@
 #include "dialog/detailing/ZVBalloonPageModel.h"
 #include "dialog/detailing/ZVEditMoveSheet.h"
 
+#include <array>
+
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QToolButton;
+class ZVAttrCombo;
 class ZVAttrPage;
 class ZVBalloon;
 class ZVLevel;
@@ -19,6 +24,9 @@ public:
     ZVBalloonSheet(ZVBalloon& balloon, bool editing, QWidget* parent = nullptr);
 
     ZVBalloonPageModel& Model() { return model_; }
+    // The ten balloon type buttons, each a picture of its outline, and the arrowhead picker.
+    QToolButton* TypeButton(int type) const { return types_[static_cast<std::size_t>(type)]; }
+    ZVAttrCombo* ArrowPicker() const { return arrow_; }
     bool IsRepeat() const { return model_.Repeat(); }
     ZVLevel* GetLevel();
 
@@ -33,7 +41,10 @@ private:
 
     ZVBalloonPageModel model_;
     ZVAttrPage* attributes_ = nullptr;
-    QComboBox *type_ = nullptr, *leader_ = nullptr, *arrow_ = nullptr;
+    std::array<QToolButton*, 10> types_{};
+    QButtonGroup* typeGroup_ = nullptr;
+    QComboBox* leader_ = nullptr;
+    ZVAttrCombo* arrow_ = nullptr;
     QLineEdit *primary_ = nullptr, *split_ = nullptr, *ratio_ = nullptr, *increment_ = nullptr;
     QCheckBox* repeat_ = nullptr;
 };

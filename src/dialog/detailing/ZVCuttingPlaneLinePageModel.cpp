@@ -108,6 +108,12 @@ bool ZVCuttingPlaneLinePageModel::Remove() {
     return true;
 }
 
+void ZVCuttingPlaneLinePageModel::PositionPicked() {
+    line_.UpdateAll();
+    Changed();
+    positionsChanged_ = true;
+}
+
 void ZVCuttingPlaneLinePageModel::OnApply() {
     if (modified_ && line_.GetSectionView() != nullptr && positionsChanged_) {
         line_.NotifySectionView();

@@ -37,6 +37,8 @@ public:
     bool CanRemove() const;
     bool Insert();
     bool Remove();
+    // The selected position was given a new point: the page and the positions are changed.
+    void PositionPicked();
 
     // Apply: the section view hears of changed positions; the page is clean again.
     void OnApply();

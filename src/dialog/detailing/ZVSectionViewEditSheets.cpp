@@ -3,15 +3,19 @@
 #include "dialog/detailing/ZVSectionViewLabelFormatPage.h"
 
 #include "base/ZVNumText.h"
+#include "app/commands/ZVSectionViewAnims.h"
 #include "app/frame/ZVFrameWindow.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "create/ZVSectionViewCommand.h"
+#include "dialog/controls/ZVHoopsWnd.h"
+#include "dialog/detailing/ZVCuttingPlaneLinePreview.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "dialog/framework/ZVTempEnable.h"
 #include "dialog/options/ZVSubAttrPage.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVSectionView.h"
+#include "entities/locations/ZVLocation.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
 #include "services/ZVWinApp.h"
@@ -25,8 +29,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -37,6 +43,11 @@ namespace {
 
 QString Num(double v) {
     return QString::number(v, 'g', 12);
+}
+
+// A coordinate of the positions list: six significant digits.
+std::string Short(double v) {
+    return QString::number(v, 'g', 6).toStdString();
 }
 
 ZVPartDoc* PartOf(ZVEntity& entity) {
@@ -110,6 +121,11 @@ ZVSectionViewEditSheet::ZVSectionViewEditSheet(ZVSectionView& view, QWidget* par
     formatModel_.SetLabelFormats(first, second);
 
     auto* page = new ModelPage(QString::fromStdString(ZVWinApp::LoadString(kTypeName)), [this] {
+        // A typed scale that gives no scale keeps the sheet open with the scale it had.
+        if (!viewModel_.TakeScaleText()) {
+            Show();
+            return false;
+        }
         viewModel_.OnApply();
         return true;
     });
@@ -329,14 +345,27 @@ ZVCuttingPlaneLineEditSheet::ZVCuttingPlaneLineEditSheet(ZVCuttingPlaneLine& lin
     form->addRow(QStringLiteral("Arrowhead length"), arrow_);
     leader_ = new QLineEdit(page);
     form->addRow(QStringLiteral("Leader length"), leader_);
-    positions_ = new QListWidget(page);
+    // The positions: each one's use and where it lies, attached to a location or free.
+    positions_ = new QTreeWidget(page);
+    positions_->setColumnCount(2);
+    positions_->setHeaderLabels({QString::fromStdString(ZVWinApp::LoadString(kUseHeading)),
+                                 QString::fromStdString(ZVWinApp::LoadString(kLocationHeading))});
+    positions_->setRootIsDecorated(false);
+    positions_->setMinimumHeight(120);
+    positions_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    positions_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     form->addRow(QStringLiteral("Positions"), positions_);
     auto* buttons = new QHBoxLayout;
+    pick_ = new QPushButton(QStringLiteral("Pick"), page);
     auto* insert = insert_ = new QPushButton(QStringLiteral("Insert"), page);
     auto* remove = remove_ = new QPushButton(QStringLiteral("Remove"), page);
+    buttons->addWidget(pick_);
     buttons->addWidget(insert);
     buttons->addWidget(remove);
     form->addRow(buttons);
+    preview_ = new ZVCuttingPlaneLinePreview(line, true, page);
+    form->addRow(preview_->Window());
+    connect(pick_, &QPushButton::clicked, this, [this] { PickPosition(); });
 
     connect(label_, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (!lineModel_.TypeLabel(t.toStdString())) QApplication::beep();
@@ -353,10 +382,12 @@ ZVCuttingPlaneLineEditSheet::ZVCuttingPlaneLineEditSheet(ZVCuttingPlaneLine& lin
     };
     length(arrow_, &ZVCuttingPlaneLinePageModel::SetArrowHeadLength);
     length(leader_, &ZVCuttingPlaneLinePageModel::SetLeaderLength);
-    connect(positions_, &QListWidget::currentRowChanged, this, [this, insert, remove](int row) {
-        lineModel_.Select(row);
+    connect(positions_, &QTreeWidget::currentItemChanged, this, [this, insert, remove](QTreeWidgetItem* item) {
+        lineModel_.Select(item ? positions_->indexOfTopLevelItem(item) : -1);
+        pick_->setEnabled(lineModel_.Selected() >= 0);
         insert->setEnabled(lineModel_.CanInsert());
         remove->setEnabled(lineModel_.CanRemove());
+        preview_->Refresh(lineModel_.Selected());
     });
     connect(insert, &QPushButton::clicked, this, [this] {
         if (!lineModel_.Insert()) QApplication::beep();
@@ -383,6 +414,55 @@ ZVCuttingPlaneLineEditSheet::ZVCuttingPlaneLineEditSheet(ZVCuttingPlaneLine& lin
     Show();
 }
 
+ZVCuttingPlaneLineEditSheet::~ZVCuttingPlaneLineEditSheet() {
+    delete preview_;
+}
+
+void ZVCuttingPlaneLineEditSheet::PickPosition() {
+    const std::ptrdiff_t row = lineModel_.Selected();
+    if (row < 0) {
+        QApplication::beep();
+        return;
+    }
+    const auto index = static_cast<unsigned>(row);
+    int event = 0;
+    if (pointPicker_) {
+        event = pointPicker_(line_, index);
+    } else {
+        ZVPartDoc* doc = PartOf(line_);
+        if (doc == nullptr) return;
+        const ZVCoord before = line_.GetCoord(index);
+        // The method of the last pick: kept when it was polar or a delta offset, or while the
+        // program keeps its defaults; otherwise the pick starts from the first method again.
+        static int method = 0;
+        if (method != 7 && method != 8 && !ZVWinApp::s_bMaintainDefaults) method = 0;
+        {
+            ZVTempEnable aside(MainWindow(), this);
+            g_ptr<ZVLocation> loc;
+            // The position follows the cursor, the others marked.
+            ZVCuttingPlaneLineAnim band(true);
+            band.SetLine(&line_);
+            band.SetDraggedIndex(static_cast<int>(index));
+            const Events rc = doc->GetPos(ZVWinApp::LoadString(kPickPrompt).c_str(), method, loc, "CPlane", &band);
+            band.ReleaseLine();
+            ZVLocation* taken = loc.get();
+            const bool took = rc >= 1 && rc <= 9 && taken != nullptr;
+            if (took) {
+                line_.SetLocation(index, taken);
+                // A plain location gives only its point.
+                if (&taken->type() == &ZVLocation::Type) g_forget(taken);
+            } else {
+                if (taken != nullptr && taken->Parent() == nullptr) g_forget(taken);
+                line_.SetCoord(index, before);
+            }
+            event = took ? 0 : (rc >= 1 && rc <= 12 ? 13 : static_cast<int>(rc));
+        }
+        if (!ZVTempEnable::ReturnToDialog(*this, event)) return;
+    }
+    if (event == 0) lineModel_.PositionPicked();
+    Show();
+}
+
 void ZVCuttingPlaneLineEditSheet::Show() {
     label_->setText(QString::fromStdString(line_.GetLabel()));
     placement_->setCurrentIndex(line_.GetTextPlacement());
@@ -394,13 +474,21 @@ void ZVCuttingPlaneLineEditSheet::Show() {
     positions_->clear();
     for (unsigned k = 0; k < line_.GetNumPositions(); ++k) {
         const ZVCoord c = line_.GetCoord(k);
-        positions_->addItem(QStringLiteral("%1, %2").arg(Num(c.x()), Num(c.y())));
+        const unsigned use = line_.GetUse(k) <= 3 ? line_.GetUse(k) : 0;
+        const std::string where = ZVWinApp::FormatString(line_.LocationValid(k) ? kAttachedText : kFreeText,
+                                                         {Short(c.x()), Short(c.y())});
+        auto* item = new QTreeWidgetItem(
+            QStringList{QString::fromStdString(ZVWinApp::LoadString(kFirstUseText + use)), QString::fromStdString(where)});
+        positions_->addTopLevelItem(item);
     }
-    positions_->setCurrentRow(static_cast<int>(selected));
+    if (selected >= 0 && selected < positions_->topLevelItemCount())
+        positions_->setCurrentItem(positions_->topLevelItem(static_cast<int>(selected)));
     positions_->blockSignals(false);
     // An end position takes neither an insertion nor a removal.
+    pick_->setEnabled(selected >= 0);
     insert_->setEnabled(lineModel_.CanInsert());
     remove_->setEnabled(lineModel_.CanRemove());
+    if (preview_) preview_->Refresh(selected);
     if (formatPage_) formatPage_->Show();
 }
 
@@ -448,6 +536,17 @@ bool ZVCuttingPlaneLineEditSheet::SetScriptField(const std::string& name, const 
             return false;
         }
         lineModel_.Select(static_cast<std::ptrdiff_t>(*n));
+    } else if (name == "pick") {
+        const std::size_t comma = value.find(',');
+        const std::optional<double> x = zv::ParseDouble(value.substr(0, comma));
+        const std::optional<double> y =
+            comma == std::string::npos ? std::nullopt : zv::ParseDouble(value.substr(comma + 1));
+        if (lineModel_.Selected() < 0 || !x || !y) {
+            why = "pick takes x,y for a selected position, not \"" + value + "\"";
+            return false;
+        }
+        line_.SetCoord(static_cast<unsigned>(lineModel_.Selected()), ZVCoord(*x, *y, 0));
+        lineModel_.PositionPicked();
     } else if (name == "insert" || name == "remove") {
         if (!(name == "insert" ? lineModel_.Insert() : lineModel_.Remove())) {
             why = name + " is not possible at the selected position";

@@ -19,7 +19,9 @@ class QDoubleSpinBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTreeWidget;
 class ZVCuttingPlaneLine;
+class ZVCuttingPlaneLinePreview;
 class ZVPropertyPage;
 class ZVSectionView;
 class ZVSolid;
@@ -82,16 +84,29 @@ private:
 class ZVCuttingPlaneLineEditSheet : public ZVStickySheet {
 public:
     static constexpr unsigned kCaption = 10567;
+    static constexpr unsigned kUseHeading = 10734, kLocationHeading = 10735, kFirstUseText = 10884,
+                              kAttachedText = 10888, kFreeText = 10889, kPickPrompt = 10619;
     explicit ZVCuttingPlaneLineEditSheet(ZVCuttingPlaneLine& line, QWidget* parent = nullptr);
+    ~ZVCuttingPlaneLineEditSheet() override;
 
     ZVCuttingPlaneLinePageModel& LineModel() { return lineModel_; }
+    // How the pick button asks for the selected position's new point: the answer's event (0 when a
+    // point was taken, which the picker has given the position). The part's position prompt, with
+    // the sheet set aside and the position following the cursor, unless a test sets its own.
+    using PointPicker = std::function<int(ZVCuttingPlaneLine& line, unsigned index)>;
+    void SetPointPicker(PointPicker picker) { pointPicker_ = std::move(picker); }
+    // A new point for the selected position; nothing without a selection.
+    void PickPosition();
+    QPushButton* PickButton() const { return pick_; }
+    QTreeWidget* PositionList() const { return positions_; }
     ZVSectionViewLabelFormatPageModel& FormatModel() { return formatModel_; }
     const std::vector<ZVSubAttrPage*>& AttribPages() const { return attribPages_; }
 
     void done(int result) override;
 
 protected:
-    // label, placement, filled, arrow, leader, select, insert, remove (the line page); the formats'
+    // label, placement, filled, arrow, leader, select, insert, remove, pick (x,y: the selected
+    // position's new point in the line's plane) (the line page); the formats'
     // fields as on the section view's sheet.
     bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
 
@@ -109,7 +124,10 @@ private:
     QCheckBox* filled_ = nullptr;
     QLineEdit* arrow_ = nullptr;
     QLineEdit* leader_ = nullptr;
-    QListWidget* positions_ = nullptr;
+    QTreeWidget* positions_ = nullptr;
+    QPushButton* pick_ = nullptr;
     QPushButton* insert_ = nullptr;
     QPushButton* remove_ = nullptr;
+    ZVCuttingPlaneLinePreview* preview_ = nullptr;
+    PointPicker pointPicker_;
 };

@@ -95,6 +95,18 @@ void ZVSectionViewPageModel::TypeScale(const std::string& text) {
     Changed();
 }
 
+bool ZVSectionViewPageModel::TakeScaleText() {
+    bool unusable = false;
+    if (const std::optional<double> typed = ZVSectionViewRules::ReadTypedScale(scaleText_, unusable)) {
+        scale_ = *typed;
+        return true;
+    }
+    if (!unusable) return true;
+    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kBadScale);
+    scaleText_ = ZVSectionViewRules::ScaleText(scale_);
+    return false;
+}
+
 void ZVSectionViewPageModel::SetPartial(bool on) {
     partial_ = on;
     Changed(true);
@@ -157,7 +169,7 @@ void ZVSectionViewPageModel::ApplyToView(bool keepTitle, const ZVNoteAttrib* fir
         view_->SetText2("", nullptr);
     }
     // The scale text as it stands; one that cannot be read keeps the scale.
-    if (const std::optional<double> typed = ZVSectionViewRules::ParseScaleText(scaleText_)) scale_ = *typed;
+    (void)TakeScaleText();
     if (std::fabs(scale_) > 4.440892098500626e-16 && std::fabs(scale_ - view_->GetScale()) > 1e-12) {
         (void)view_->SetScale(scale_);
         recut_ = true;
@@ -176,7 +188,7 @@ void ZVSectionViewPageModel::ApplyToView(bool keepTitle, const ZVNoteAttrib* fir
 }
 
 bool ZVSectionViewPageModel::OnApply() {
-    if (placing_ || !modified_) return false;
+    if (placing_ || !modified_ || !TakeScaleText()) return false;
     ApplyToView(false, nullptr, nullptr);
     modified_ = false;
     return true;

@@ -60,6 +60,10 @@ public:
     bool ChooseScale(const std::string& text);
     // Typing only marks the page; the text is read at Apply (an unreadable one keeps the scale).
     void TypeScale(const std::string& text);
+    // The scale text as the view takes it, in single precision: a text that cannot be read keeps
+    // the scale; numbers that give no scale ("1:0") are refused with message 4948, false, and the
+    // text of the scale kept comes back.
+    bool TakeScaleText();
     void SetPartial(bool on);
     // Hidden lines off takes tangent lines off and disables them.
     void SetDrawHLR(bool on);
@@ -75,7 +79,8 @@ public:
     // second the line's label twice), the scale, the hatches, and, editing, a new cut when one is
     // wanted (a projected view keeps to its projection line).
     void ApplyToView(bool keepTitle, const ZVNoteAttrib* first, const ZVNoteAttrib* second);
-    // Editing and modified: ApplyToView, and the page is clean again. True when it applied.
+    // Editing and modified: ApplyToView, and the page is clean again. True when it applied; false
+    // also for a typed scale that is refused (the page stays modified).
     bool OnApply();
 
 private:

@@ -1,6 +1,9 @@
 #include "dialog/detailing/ZVSectionViewSheet.h"
 
 #include "base/ZVNumText.h"
+#include "dialog/controls/ZVHoopsWnd.h"
+#include "dialog/detailing/ZVCalcLeave.h"
+#include "dialog/detailing/ZVCuttingPlaneLinePreview.h"
 #include "dialog/detailing/ZVSectionViewLabelFormatPage.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "dialog/options/ZVSubAttrPage.h"
@@ -14,7 +17,9 @@
 #include "entities/structure/ZVLevel.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -92,15 +97,18 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     viewModel_.SetPartial(offered.partial);
     viewModel_.SetProjected(offered.projected);
     viewModel_.SetFlatten(offered.flatten);
+    viewModel_.SetReprocess(offered.reprocess);
     (void)viewModel_.ChooseScale(ZVSectionViewRules::ScaleText(offered.scale));
 
     auto* linePage = new ZVPropertyPage(QStringLiteral("Cutting-Plane Line"));
     auto* form = new QFormLayout(linePage);
     auto* row = new QHBoxLayout;
+    auto* typeGroup = new QButtonGroup(linePage);
     const QString names[] = {QStringLiteral("Horizontal"), QStringLiteral("Vertical"),
                              QStringLiteral("Auxiliary"), QStringLiteral("Aligned")};
     for (int type = 0; type < 4; ++type) {
         types_[type] = new QRadioButton(names[type], linePage);
+        typeGroup->addButton(types_[type], type);
         row->addWidget(types_[type]);
         connect(types_[type], &QRadioButton::clicked, this, [this, type] {
             lineModel_.SetType(type);
@@ -108,6 +116,12 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
         });
     }
     form->addRow(QStringLiteral("Type"), row);
+    alternative_ = new QCheckBox(QStringLiteral("Alternative sample"), linePage);
+    form->addRow(alternative_);
+    connect(alternative_, &QCheckBox::clicked, this, [this](bool on) {
+        lineModel_.SetAlternative(on);
+        Show();
+    });
     label_ = new QLineEdit(linePage);
     label_->setMaxLength(2);
     form->addRow(QStringLiteral("Label"), label_);
@@ -118,7 +132,49 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     elbowsCheck_ = new QCheckBox(QStringLiteral("Elbows"), linePage);
     form->addRow(elbowsCheck_);
     connect(elbowsCheck_, &QCheckBox::toggled, this, [this](bool on) { elbows_ = on; });
+    auto* placementRow = new QHBoxLayout;
+    auto* placementGroup = new QButtonGroup(linePage);
+    const QString placements[] = {QStringLiteral("Above"), QStringLiteral("In line"), QStringLiteral("Below")};
+    for (int k = 0; k < 3; ++k) {
+        placements_[k] = new QRadioButton(placements[k], linePage);
+        placements_[k]->setObjectName(QStringLiteral("placement%1").arg(k));
+        placementGroup->addButton(placements_[k], k);
+        placementRow->addWidget(placements_[k]);
+        connect(placements_[k], &QRadioButton::clicked, this, [this, k] {
+            lineModel_.SetTextPlacement(k);
+            Show();
+        });
+    }
+    form->addRow(QStringLiteral("Text placement"), placementRow);
+    filled_ = new QCheckBox(QStringLiteral("Filled arrowheads"), linePage);
+    filled_->setObjectName(QStringLiteral("filled"));
+    form->addRow(filled_);
+    connect(filled_, &QCheckBox::clicked, this, [this](bool on) {
+        lineModel_.SetFilled(on);
+        Show();
+    });
+    arrow_ = new QLineEdit(linePage);
+    arrow_->setObjectName(QStringLiteral("arrow"));
+    form->addRow(QStringLiteral("Arrowhead length"), arrow_);
+    leader_ = new QLineEdit(linePage);
+    leader_->setObjectName(QStringLiteral("leader"));
+    form->addRow(QStringLiteral("Leader length"), leader_);
+    // The lengths (calculator texts) are taken when their field is left; one outside 0 to 1000 is
+    // refused.
+    for (QLineEdit* field : {arrow_, leader_}) {
+        connect(field, &QLineEdit::editingFinished, this, [this, field] {
+            if (!field->isModified()) return;
+            std::string text = field->text().toStdString();
+            double v = 0.0;
+            const bool read = ZVCalcLeaveField(text, v, 12);
+            const bool taken = read && (field == arrow_ ? lineModel_.SetArrowHeadLength(v) : lineModel_.SetLeaderLength(v));
+            if (read && !taken) QApplication::beep();
+            field->setModified(false);
+            Show();
+        });
+    }
     showTitle_ = new QCheckBox(QStringLiteral("Show labels"), linePage);
+    showTitle_->setObjectName(QStringLiteral("showtitle"));
     title_ = new QLineEdit(linePage);
     connect(showTitle_, &QCheckBox::toggled, this, [this](bool on) {
         viewModel_.SetShowLabels(on);
@@ -130,6 +186,8 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
         form->addRow(showTitle_);
         form->addRow(QStringLiteral("Title"), title_);
     }
+    preview_ = new ZVCuttingPlaneLinePreview(line_, false, linePage);
+    form->addRow(preview_->Window());
     AddPage(linePage, linePage->Caption());
 
     // The line's attribute pages, named after the part's drafting standard.
@@ -174,20 +232,51 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
     };
     others_ = check("Select other solids");
     hlr_ = check("Remove hidden lines");
+    tangent_ = check("Tangent lines");
+    tangent_->setObjectName(QStringLiteral("tangent"));
     hatches_ = check("Draw hatches");
     partial_ = check("Partial view");
     projected_ = check("Projected location");
+    auto* reprocessRow = new QHBoxLayout;
+    auto* reprocessGroup = new QButtonGroup(viewPage);
+    const QString reprocessNames[] = {QStringLiteral("Keep as cut"), QStringLiteral("Reprocess")};
+    for (int k = 0; k < 2; ++k) {
+        reprocess_[k] = new QRadioButton(reprocessNames[k], viewPage);
+        reprocess_[k]->setObjectName(QStringLiteral("reprocess%1").arg(k));
+        reprocessGroup->addButton(reprocess_[k], k);
+        reprocessRow->addWidget(reprocess_[k]);
+        connect(reprocess_[k], &QRadioButton::clicked, this, [this, k] {
+            viewModel_.SetReprocess(k);
+            Show();
+        });
+    }
+    vform->addRow(QStringLiteral("Processing"), reprocessRow);
     flatten_ = check("Flatten");
     spacing_ = new QLineEdit(viewPage);
     vform->addRow(QStringLiteral("Hatch spacing"), spacing_);
-    scale_ = new QLineEdit(viewPage);
+    scale_ = new QComboBox(viewPage);
+    scale_->setObjectName(QStringLiteral("scale"));
+    scale_->setEditable(true);
+    for (const char* ratio : {"1:1", "1:2", "1:4", "1:10", "2:1", "4:1", "10:1"})
+        scale_->addItem(QString::fromLatin1(ratio));
     vform->addRow(QStringLiteral("Scale"), scale_);
-    connect(scale_, &QLineEdit::editingFinished, this, [this] {
-        if (!viewModel_.ChooseScale(scale_->text().toStdString())) QApplication::beep();
+    // A ratio chosen from the list is read at once; a typed one when the sheet is taken.
+    connect(scale_, &QComboBox::activated, this, [this](int index) {
+        (void)viewModel_.ChooseScale(scale_->itemText(index).toStdString());
+        Show();
+    });
+    connect(scale_, &QComboBox::editTextChanged, this, [this](const QString& t) {
+        if (t.toStdString() != viewModel_.ScaleText()) viewModel_.TypeScale(t.toStdString());
+    });
+    connect(tangent_, &QCheckBox::clicked, this, [this](bool on) {
+        viewModel_.SetTangentLines(on);
         Show();
     });
     connect(others_, &QCheckBox::toggled, this, [this](bool on) { viewModel_.SetSelectOthers(on); });
-    connect(hlr_, &QCheckBox::toggled, this, [this](bool on) { viewModel_.SetDrawHLR(on); });
+    connect(hlr_, &QCheckBox::clicked, this, [this](bool on) {
+        viewModel_.SetDrawHLR(on);
+        Show();
+    });
     connect(hatches_, &QCheckBox::toggled, this, [this](bool on) {
         viewModel_.SetDrawHatches(on);
         Show();
@@ -208,8 +297,10 @@ ZVSectionViewSheet::ZVSectionViewSheet(ZVCuttingPlaneLine& line, ZVSectionView& 
         ZVSubAttrPage* page = MakePage(doc, kViewPages[static_cast<std::size_t>(index)].settings,
                                        kViewPages[static_cast<std::size_t>(index)], view, index);
         viewPages_.push_back(page);
-        if (lineCommand_)
+        if (lineCommand_) {
             page->setParent(this);  // kept for the attributes, never shown
+            page->hide();
+        }
         else
             AddPage(page, page->Caption());
     }
@@ -230,8 +321,20 @@ void ZVSectionViewSheet::GiveAttributes() {
     }
 }
 
+ZVSectionViewSheet::~ZVSectionViewSheet() {
+    delete preview_;
+}
+
 void ZVSectionViewSheet::done(int result) {
     if (result == QDialog::Accepted) {
+        // A typed scale that gives no scale keeps the sheet open with the scale it had.
+        if (!viewModel_.TakeScaleText()) {
+            Show();
+            return;
+        }
+        // A length still being typed counts, as it would after leaving its field.
+        for (QLineEdit* field : {arrow_, leader_})
+            if (field->isModified()) emit field->editingFinished();
         // The pages shown store their choices; every page, shown or not, gives its attributes.
         if (!ZVPropertyPage::ApplyPages(*Pages())) return;
         if (formatModel_.Modified()) formatModel_.OnApply();
@@ -246,6 +349,21 @@ void ZVSectionViewSheet::Show() {
     if (type >= 0 && type < 4) types_[type]->setChecked(true);
     label_->setText(QString::fromStdString(line_.GetLabel()));
     elbowsCheck_->setChecked(elbows_);
+    alternative_->setChecked(lineModel_.Alternative());
+    const int placement = line_.GetTextPlacement();
+    for (int k = 0; k < 3; ++k) placements_[k]->setChecked(k == placement);
+    filled_->setChecked(line_.GetFilledArrowHead());
+    if (!arrow_->hasFocus()) arrow_->setText(QString::number(line_.GetArrowHeadLength(), 'g', 12));
+    if (!leader_->hasFocus()) leader_->setText(QString::number(line_.GetArrowLeaderLength(), 'g', 12));
+    arrow_->setModified(false);
+    leader_->setModified(false);
+    tangent_->setChecked(viewModel_.TangentLines());
+    tangent_->setEnabled(viewModel_.IsEnabled(ZVSectionViewPageModel::kTangent));
+    for (int k = 0; k < 2; ++k) {
+        reprocess_[k]->setChecked(viewModel_.Reprocess() == k);
+        reprocess_[k]->setEnabled(viewModel_.IsEnabled(ZVSectionViewPageModel::kReprocessModel));
+    }
+    flatten_->setEnabled(viewModel_.IsEnabled(ZVSectionViewPageModel::kFlatten));
     showTitle_->setChecked(viewModel_.ShowLabels());
     title_->setText(QString::fromStdString(viewModel_.Title()));
     title_->setEnabled(viewModel_.IsEnabled(ZVSectionViewPageModel::kTitle));
@@ -257,8 +375,9 @@ void ZVSectionViewSheet::Show() {
     flatten_->setChecked(viewModel_.Flatten());
     spacing_->setText(QString::number(viewModel_.HatchSpacing(), 'g', 12));
     spacing_->setEnabled(viewModel_.IsEnabled(ZVSectionViewPageModel::kSpacing));
-    scale_->setText(QString::fromStdString(viewModel_.ScaleText()));
+    scale_->setEditText(QString::fromStdString(viewModel_.ScaleText()));
     scale_->setEnabled(viewModel_.IsEnabled(ZVSectionViewPageModel::kScale));
+    if (preview_) preview_->Refresh();
 }
 
 ZVSectionViewChoices ZVSectionViewSheet::Choices() const {
@@ -274,6 +393,9 @@ ZVSectionViewChoices ZVSectionViewSheet::Choices() const {
     c.partial = viewModel_.Partial();
     c.projected = viewModel_.Projected();
     c.flatten = viewModel_.Flatten();
+    c.reprocess = viewModel_.Reprocess();
+    c.textPlacement = line_.GetTextPlacement();
+    c.filledArrowHead = line_.GetFilledArrowHead();
     c.tangentLines = viewModel_.TangentLines();
     c.hatchSpacing = viewModel_.HatchSpacing();
     c.scale = viewModel_.Scale();
@@ -374,6 +496,40 @@ bool ZVSectionViewSheet::SetScriptField(const std::string& name, const std::stri
         const std::optional<double> v = zv::ParseDouble(value);
         if (!v || !viewModel_.SetHatchSpacing(*v)) {
             why = "spacing takes a number from 0.001 to 1000, not \"" + value + "\"";
+            return false;
+        }
+    } else if (name == "tangent") {
+        ok = flag(&ZVSectionViewPageModel::SetTangentLines);
+    } else if (name == "reprocess") {
+        if (!n || (*n != 0 && *n != 1)) {
+            why = "reprocess takes 0 or 1, not \"" + value + "\"";
+            return false;
+        }
+        viewModel_.SetReprocess(static_cast<int>(*n));
+    } else if (name == "scale") {
+        if (!viewModel_.ChooseScale(value)) {
+            why = "scale does not take \"" + value + "\"";
+            return false;
+        }
+    } else if (name == "alternative" || name == "filled") {
+        if (!n || (*n != 0 && *n != 1)) {
+            why = name + " takes 0 or 1, not \"" + value + "\"";
+            return false;
+        }
+        if (name == "alternative")
+            lineModel_.SetAlternative(*n == 1);
+        else
+            lineModel_.SetFilled(*n == 1);
+    } else if (name == "placement") {
+        if (!n || *n < 0 || *n > 2) {
+            why = "placement takes a number from 0 to 2, not \"" + value + "\"";
+            return false;
+        }
+        lineModel_.SetTextPlacement(static_cast<int>(*n));
+    } else if (name == "arrow" || name == "leader") {
+        const std::optional<double> v = zv::ParseDouble(value);
+        if (!v || !(name == "arrow" ? lineModel_.SetArrowHeadLength(*v) : lineModel_.SetLeaderLength(*v))) {
+            why = name + " takes a number from 0 to 1000, not \"" + value + "\"";
             return false;
         }
     } else {

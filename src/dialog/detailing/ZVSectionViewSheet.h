@@ -16,8 +16,10 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class ZVCuttingPlaneLinePreview;
 class ZVPartDoc;
 class ZVSectionViewLabelFormatPage;
 class ZVSubAttrPage;
@@ -45,13 +47,15 @@ public:
     static std::string LinePageName(int standard, int index);
 
     void done(int result) override;
+    ~ZVSectionViewSheet() override;
 
 protected:
     // type (0-3), label, elbows (0 or 1), title, showtitle, others, hlr, hatches, partial, projected,
     // flatten (each 0 or 1) and spacing; the label formats' font1 .. slant2 and standard; an attribute
     // page's colour, pen, style or width after its prefix (line, elbow, arrow, text; vis, ext, hatch),
     // as linecolour=3 (a colour number, or a style, width or pen index; -1 leaves it unset), and level
-    // (a level number for the line, empty for the active level).
+    // (a level number for the line, empty for the active level); alternative, placement (0-2),
+    // filled, arrow and leader (the line's arrows); tangent, reprocess (0 or 1) and scale (the view).
     bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
 
 private:
@@ -70,6 +74,14 @@ private:
     bool accepted_ = false;
     bool elbows_ = false;
     QRadioButton* types_[4] = {};
+    QRadioButton* placements_[3] = {};
+    QRadioButton* reprocess_[2] = {};
+    QCheckBox* alternative_ = nullptr;
+    QCheckBox* filled_ = nullptr;
+    QLineEdit* arrow_ = nullptr;
+    QLineEdit* leader_ = nullptr;
+    QCheckBox* tangent_ = nullptr;
+    ZVCuttingPlaneLinePreview* preview_ = nullptr;
     QLineEdit* label_ = nullptr;
     QCheckBox* elbowsCheck_ = nullptr;
     QCheckBox* showTitle_ = nullptr;
@@ -81,5 +93,5 @@ private:
     QCheckBox* projected_ = nullptr;
     QCheckBox* flatten_ = nullptr;
     QLineEdit* spacing_ = nullptr;
-    QLineEdit* scale_ = nullptr;
+    QComboBox* scale_ = nullptr;
 };

@@ -18,6 +18,8 @@ const K::Int kDashTop{"Detail", "WeldDashTop", 0, 0, 1};
 const K::Bool kBreak{"Detail", "WeldBreakLeader", false};
 const K::Int kLeft{"Detail", "WeldLeftArrow", 0, 0, 1};
 const K::Bool kRepeat{"Detail", "WeldRepeatDialog", true};
+const K::Bool kTail{"Detail", "WeldTail", true};
+const K::Int kUnfilled{"Detail", "WeldUnfilledArrow", 0, 0, 1};
 
 std::string Shown(double v) {
     return zv::FormatShortest(v);
@@ -35,6 +37,12 @@ ZVWeldingPageModel::ZVWeldingPageModel(ZVWeldingSymbol& symbol, bool editing) : 
     symbol.SetDashUp(K::Read(kDashTop) == 0);
     symbol.SetBentArrow(K::Read(kBreak));
     symbol.SetLeftArrow(K::Read(kLeft) == 0);
+    symbol.SetArrowStyle(K::Read(kUnfilled) == 1 ? 0 : 1);
+    WeldRefLine first;
+    if (symbol.GetRefLine(first, 0) == 0) {
+        first.SetTail(K::Read(kTail));
+        (void)symbol.ReplaceRefLine(first, 0);
+    }
     repeat_ = K::Read(kRepeat);
     symbol.OnUpdate();
 }
@@ -80,6 +88,19 @@ bool ZVWeldingPageModel::LeftArrow() const { return symbol_.IsLeftArrow(); }
 void ZVWeldingPageModel::SetLeftArrow(bool left) {
     symbol_.SetLeftArrow(left);
     symbol_.OnUpdate();
+}
+
+int ZVWeldingPageModel::ArrowStyle() const { return symbol_.GetArrowStyle() == 0 ? 1 : 0; }
+void ZVWeldingPageModel::SetArrowStyle(int style) {
+    symbol_.SetArrowStyle(style == 1 ? 0 : 1);
+    symbol_.OnUpdate();
+}
+
+bool ZVWeldingPageModel::Tail() const { return Line().IsTail(); }
+void ZVWeldingPageModel::SetTail(bool on) {
+    WeldRefLine line = Line();
+    line.SetTail(on);
+    PutLine(line);
 }
 
 int ZVWeldingPageModel::Lines() const { return symbol_.GetNumRefLines(); }
@@ -157,4 +178,6 @@ void ZVWeldingPageModel::Store() const {
     (void)K::Write(kBreak, symbol_.IsBentArrow());
     (void)K::Write(kLeft, symbol_.IsLeftArrow() ? 0 : 1);
     (void)K::Write(kRepeat, repeat_);
+    (void)K::Write(kTail, Tail());
+    (void)K::Write(kUnfilled, ArrowStyle());
 }

@@ -33,6 +33,14 @@ public:
     void SetBent(bool bent);
     bool LeftArrow() const;
     void SetLeftArrow(bool left);
+    // The arrowhead radio: 0 filled, 1 open (the symbol's arrowhead style 1, the filled triangle,
+    // and 0, the outline triangle).
+    int ArrowStyle() const;
+    void SetArrowStyle(int style);
+    // The tail of the current line; placing, the first line starts with the stored choice and the
+    // line current when the sheet closes gives it back.
+    bool Tail() const;
+    void SetTail(bool on);
     bool Repeat() const { return repeat_; }
     void SetRepeat(bool repeat) { repeat_ = repeat && !editing_; }
 

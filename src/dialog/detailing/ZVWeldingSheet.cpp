@@ -14,6 +14,7 @@
 #include "services/ZVWinApp.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,6 +82,21 @@ QIcon NotchPicture(int notch) {
 }
 
 }  // namespace
+
+// An arrowhead pointing left: filled, or drawn open.
+QIcon ArrowheadPicture(bool filled) {
+    QPixmap picture(22, 22);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = QApplication::palette().color(QPalette::ButtonText);
+    painter.setPen(QPen(ink, 1.2));
+    painter.setBrush(filled ? QBrush(ink) : QBrush(Qt::NoBrush));
+    const QPointF head[3] = {QPointF(3, 11), QPointF(15, 6), QPointF(15, 16)};
+    painter.drawPolygon(head, 3);
+    painter.drawLine(QPointF(15, 11), QPointF(20, 11));
+    return QIcon(picture);
+}
 
 QIcon WeldKindPicture(unsigned char kind, int standard, bool arrowSide, bool otherSide, int size) {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
@@ -321,6 +338,22 @@ ZVWeldingSheet::ZVWeldingSheet(ZVWeldingSymbol& symbol, bool editing, QWidget* p
     connect(bent_, &QCheckBox::clicked, this, [this](bool on) { model_.SetBent(on); });
     connect(left_, &QCheckBox::clicked, this, [this](bool on) { model_.SetLeftArrow(on); });
     connect(repeat_, &QCheckBox::toggled, this, [this](bool on) { model_.SetRepeat(on); });
+    // The arrowhead: the first radio filled, the second open.
+    auto* arrowheads = new QHBoxLayout;
+    auto* arrowheadGroup = new QButtonGroup(page);
+    const char* const arrowheadNames[2] = {"Filled", "Open"};
+    for (int k = 0; k < 2; ++k) {
+        QRadioButton*& radio = arrowheads_[static_cast<std::size_t>(k)];
+        radio = new QRadioButton(QString::fromLatin1(arrowheadNames[k]), page);
+        radio->setIcon(ArrowheadPicture(k == 0));
+        arrowheadGroup->addButton(radio, k);
+        arrowheads->addWidget(radio);
+        connect(radio, &QRadioButton::clicked, this, [this, k] {
+            model_.SetArrowStyle(k);
+            Show();
+        });
+    }
+    form->addRow(QStringLiteral("Arrowhead"), arrowheads);
     lines_ = new QComboBox(page);
     for (int k = 1; k <= ZVWeldingPageModel::kMaxLines; ++k) lines_->addItem(QString::number(k));
     form->addRow(QStringLiteral("Reference lines"), lines_);
@@ -419,6 +452,7 @@ void ZVWeldingSheet::Show() {
     bent_->setChecked(model_.Bent());
     left_->setChecked(model_.LeftArrow());
     repeat_->setChecked(model_.Repeat());
+    for (int k = 0; k < 2; ++k) arrowheads_[static_cast<std::size_t>(k)]->setChecked(model_.ArrowStyle() == k);
     lines_->setCurrentIndex(model_.Lines() - 1);
     current_->setCurrentIndex(model_.CurrentLine());
     const WeldRefLine line = model_.Line();
@@ -514,6 +548,12 @@ bool ZVWeldingSheet::SetScriptField(const std::string& name, const std::string& 
         editor.SetPresent(arrow, true);
         (void)line.AddReplaceWeldSymbol(editor.Symbol());
         model_.PutLine(line);
+    } else if (name == "arrowhead" || name == "tail") {
+        if (!flag()) return false;
+        if (name == "arrowhead")
+            model_.SetArrowStyle(static_cast<int>(*n));
+        else
+            model_.SetTail(*n == 1);
     } else if (name == "line") {
         if (!n || *n < 1 || *n > ZVWeldingPageModel::kMaxLines) {
             why = name + " takes a number from 1 to 5, not \"" + value + "\"";

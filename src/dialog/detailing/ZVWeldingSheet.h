@@ -91,6 +91,8 @@ public:
     // The current line's flags: field weld above, below, all around, consumable insert (shown under
     // standard 1 only), tail; and its three tail texts.
     QCheckBox* LineFlag(int k) const { return flags_[static_cast<std::size_t>(k)]; }
+    // The arrowhead radios: filled (0) and open (1).
+    QRadioButton* ArrowheadRadio(int k) const { return arrowheads_[static_cast<std::size_t>(k)]; }
     QLineEdit* TailText(int k) const { return tails_[static_cast<std::size_t>(k)]; }
     ZVHoopsWnd* Preview() const { return preview_; }
     // What a kind button does: the editor on the current line's symbol of that kind; OK writes the
@@ -104,7 +106,7 @@ public:
 protected:
     // spacing, length (calculator texts), dashup, bent, leftarrow, repeat (0 or 1), lines (1-5),
     // line (the current line, 1-5), arrow and other (a weld kind 0-24 put on that side of the
-    // current line).
+    // current line), arrowhead (0 filled, 1 open), tail (0 or 1, the current line's).
     bool SetScriptField(const std::string& name, const std::string& value, std::string& why) override;
 
 private:
@@ -120,6 +122,7 @@ private:
     QComboBox* lines_ = nullptr;
     QComboBox* current_ = nullptr;
     std::array<QCheckBox*, 5> flags_{};
+    std::array<QRadioButton*, 2> arrowheads_{};
     std::array<QLineEdit*, 3> tails_{};
     std::array<QToolButton*, ZVWeldingPageModel::kButtons> kinds_{};
     ZVAttrPage* attributes_ = nullptr;

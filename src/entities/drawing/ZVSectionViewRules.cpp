@@ -154,6 +154,32 @@ std::optional<double> ParseScaleText(std::string_view text) {
     return scale;
 }
 
+std::optional<double> ReadTypedScale(std::string_view text, bool& unusable) {
+    unusable = false;
+    float scale = 0.0F;
+    if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+        const auto x = ParseNumber(text.substr(0, colon));
+        const auto y = ParseNumber(text.substr(colon + 1));
+        if (!x || !y) return std::nullopt;
+        const float fx = static_cast<float>(*x), fy = static_cast<float>(*y);
+        if (std::fabs(static_cast<double>(fy)) <= kCoincident) {
+            unusable = true;
+            return std::nullopt;
+        }
+        scale = fx / fy;
+    } else {
+        const auto x = ParseNumber(text);
+        if (!x) return std::nullopt;
+        scale = static_cast<float>(*x);
+    }
+    const double value = static_cast<double>(scale);
+    if (!std::isfinite(value) || value < kMinScale || value > kMaxScale) {
+        unusable = true;
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::string ScaleText(double scale) {
     if (!std::isfinite(scale) || scale <= 0.0) return "1:1";
     if (scale > 1.0) return FormatG(scale) + ":1";

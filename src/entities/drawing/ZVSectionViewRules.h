@@ -45,6 +45,11 @@ bool CanRemovePosition(int type, std::size_t rows, unsigned char use);
 // text that is not one or two whole numbers, a divisor near 0, and a result that is near 0, negative
 // or not finite.
 std::optional<double> ParseScaleText(std::string_view text);
+// The scale text as the page reads it when the view takes it: the same forms, read in single
+// precision ("1:3" gives 0.3333333432674408). Nothing for a text that is not one or two numbers (it
+// keeps the scale it had); nothing with `unusable` set for numbers that give no scale (a divisor
+// near 0, a result near 0, negative or not finite).
+std::optional<double> ReadTypedScale(std::string_view text, bool& unusable);
 // "2:1" above 1, "1:4" at or below it ("1:1" for 1).
 std::string ScaleText(double scale);
 

@@ -206,6 +206,29 @@ TEST_F(DetailingScripts, ThePlacingSheetsFormatsAndAttributesReachTheLineAndItsT
     }
 }
 
+// The line page's label placement, arrowheads and arrow lengths reach the line drawn and are
+// offered again; the view page's tangent-lines choice reaches the section.
+TEST_F(DetailingScripts, ThePlacingSheetsArrowsAndPlacementReachTheLine) {
+    ZVSectionViewCommand::Offered() = ZVSectionViewChoices();
+    ZVSectionViewCommand::s_method = 0;
+    Run("command 41477\nsheet ok type=0 label=F showtitle=0 placement=2 filled=0 arrow=0.5 leader=0.4\n"
+        "click active 5 0 0\nclick active 5 -20 0\nclick active 5 20 0\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVCuttingPlaneLine*> lines = Made<ZVCuttingPlaneLine>();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->GetTextPlacement(), 2);
+    EXPECT_FALSE(lines[0]->GetFilledArrowHead());
+    EXPECT_DOUBLE_EQ(lines[0]->GetArrowHeadLength(), 0.5);
+    EXPECT_DOUBLE_EQ(lines[0]->GetArrowLeaderLength(), 0.4);
+    EXPECT_EQ(ZVSectionViewCommand::Offered().textPlacement, 2);
+    EXPECT_FALSE(ZVSectionViewCommand::Offered().filledArrowHead);
+    for (const char* bad : {"placement=3", "arrow=-1", "leader=2000", "filled=2"}) {
+        SCOPED_TRACE(bad);
+        Run(std::string("command 41477\nsheet ok type=0 ") + bad + "\nsheet cancel\n");
+        EXPECT_NE(Player()->Error(), "") << "refused";
+    }
+}
+
 // The level chosen on the line's page takes the line there (made when the part has no such level);
 // the title's notes stay on the active level. With the choice cleared the line goes to the active level.
 TEST_F(DetailingScripts, TheLinePagesLevelTakesTheLineThere) {

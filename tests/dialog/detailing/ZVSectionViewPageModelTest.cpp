@@ -11,12 +11,14 @@
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerPrimitives.h"
+#include "services/ZVWinApp.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <limits>
@@ -59,6 +61,33 @@ TEST_F(SectionViewPage, ScaleTextsGiveTheirRatioAndAZeroDivisorIsRefused) {
         EXPECT_EQ(host.boxes.Shown().size(), c.taken ? 0u : 1u) << "message 4948";
     }
     EXPECT_EQ(page.ScaleText(), "3") << "a refused text leaves the one before";
+}
+
+// A typed scale is read as the view takes it, in single precision; typed numbers that give no
+// scale are refused with message 4948 as a chosen one is, and the view keeps its scale.
+TEST_F(SectionViewPage, ATypedScaleIsReadInSinglePrecisionAndAZeroDivisorIsRefused) {
+    struct Case {
+        const char* text;
+        double scale;  // the view's scale after Apply
+        bool message;
+    };
+    for (const Case& c : {Case{"1:3", 0.3333333432674408, false}, Case{"2:1", 2.0, false}, Case{"1:0", 1.0, true},
+                          Case{"0", 1.0, true}, Case{"abc", 1.0, false}}) {
+        SCOPED_TRACE(c.text);
+        (void)view->SetScale(1.0);
+        host.boxes.Clear();
+        ZVSectionViewPageModel page(view, false, true);
+        page.SetProjected(false);
+        page.TypeScale(c.text);
+        EXPECT_EQ(page.OnApply(), !c.message);
+        EXPECT_EQ(view->GetScale(), c.scale);
+        ASSERT_EQ(host.boxes.Shown().size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(host.boxes.Shown()[0].text, ZVWinApp::LoadString(ZVSectionViewPageModel::kBadScale));
+            EXPECT_EQ(page.ScaleText(), "1:1") << "the kept scale's text comes back";
+            EXPECT_TRUE(page.Modified());
+        }
+    }
 }
 
 TEST_F(SectionViewPage, HiddenLinesOffTakesTangentLinesOffAndChecksEnableTheirFields) {
@@ -211,6 +240,72 @@ TEST_F(SectionViewPage, TheEditSheetsApplyTheirPagesAtOK) {
     EXPECT_EQ(line->GetLabel(), "D");
     EXPECT_DOUBLE_EQ(line->GetHeight(), 0.9);
     EXPECT_DOUBLE_EQ(view->GetSecondNote()->GetHeight(), 0.9) << "the second label's format is the line's";
+}
+
+// The line's sheet lists each position's use and where it lies; its pick button asks for the
+// selected position's new point (and only with a selection): a point taken moves that position
+// and is applied at OK, a pick that ends otherwise leaves the line.
+TEST_F(SectionViewPage, TheLinesPositionsShowTheirUseAndThePickButtonMovesTheSelectedOne) {
+    ZVCuttingPlaneLineEditSheet sheet(*line);
+    QTreeWidget* list = sheet.PositionList();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(list->columnCount(), 2);
+    EXPECT_EQ(list->headerItem()->text(0).toStdString(), ZVWinApp::LoadString(10734));
+    EXPECT_EQ(list->headerItem()->text(1).toStdString(), ZVWinApp::LoadString(10735));
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const unsigned use = row == 1 ? 1 : 0;
+        EXPECT_EQ(list->topLevelItem(row)->text(0).toStdString(), ZVWinApp::LoadString(10884 + use));
+        const std::string y = row == 0 ? "-20" : row == 1 ? "0" : "20";
+        EXPECT_EQ(list->topLevelItem(row)->text(1).toStdString(), ZVWinApp::FormatString(10889, {"5", y}))
+            << "a free position";
+    }
+    std::vector<unsigned> asked;
+    int answer = 0;
+    sheet.SetPointPicker([&](ZVCuttingPlaneLine& picked, unsigned index) {
+        asked.push_back(index);
+        if (answer == 0) picked.SetCoord(index, ZVCoord(7, 1, 0));
+        return answer;
+    });
+    list->setCurrentItem(list->topLevelItem(1));
+    ASSERT_TRUE(sheet.PickButton()->isEnabled());
+    answer = 13;  // backed up
+    sheet.PickButton()->click();
+    EXPECT_EQ(line->GetCoord(1), ZVCoord(5, 0, 0));
+    EXPECT_FALSE(sheet.LineModel().PositionsChanged());
+    answer = 0;
+    sheet.PickButton()->click();
+    EXPECT_EQ(asked, (std::vector<unsigned>{1, 1}));
+    EXPECT_EQ(line->GetCoord(1), ZVCoord(7, 1, 0));
+    EXPECT_TRUE(sheet.LineModel().PositionsChanged());
+    EXPECT_EQ(sheet.PositionList()->topLevelItem(1)->text(1).toStdString(), ZVWinApp::FormatString(10889, {"7", "1"}));
+    list->setCurrentItem(nullptr);
+    EXPECT_FALSE(sheet.PickButton()->isEnabled()) << "nothing selected";
+    sheet.PickPosition();
+    EXPECT_EQ(asked.size(), 2u);
+    sheet.done(QDialog::Accepted);
+    EXPECT_FALSE(sheet.LineModel().PositionsChanged()) << "the view heard of the change";
+}
+
+// OK on the view's sheet with a typed scale that gives no scale says so and keeps the sheet and
+// the view as they were; the scale's text comes back.
+TEST_F(SectionViewPage, TheViewsSheetStaysOpenOnATypedZeroScale) {
+    (void)view->SetScale(0.5);
+    view->SetProjected(false);
+    ZVSectionViewEditSheet sheet(*view);
+    sheet.ViewModel().TypeScale("1:0");
+    host.boxes.Clear();
+    sheet.setResult(-1);
+    sheet.done(QDialog::Accepted);
+    EXPECT_EQ(sheet.result(), -1) << "not closed";
+    ASSERT_EQ(host.boxes.Shown().size(), 1u);
+    EXPECT_EQ(host.boxes.Shown()[0].text, ZVWinApp::LoadString(ZVSectionViewPageModel::kBadScale));
+    EXPECT_EQ(view->GetScale(), 0.5);
+    EXPECT_EQ(sheet.ViewModel().ScaleText(), "1:2");
+    sheet.ViewModel().TypeScale("1:4");
+    sheet.done(QDialog::Accepted);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(view->GetScale(), 0.25);
 }
 
 // The section view page's pick buttons: the cut solids are picked again from the view's set, the

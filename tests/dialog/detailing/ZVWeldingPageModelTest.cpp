@@ -98,6 +98,44 @@ TEST_F(WeldingPage, TheCurrentLineGrowsTheListAndFollowsTheCount) {
     EXPECT_EQ(model.Lines(), 5);
 }
 
+// Placing starts the first line's tail and the arrowhead from the stored choices and gives back
+// the tail of the line current at the end and the arrowhead chosen; editing leaves both settings.
+TEST_F(WeldingPage, TheTailAndTheArrowheadComeFromTheSettingsAndGoBackThere) {
+    ZVWinApp::PutSetting("Detail", "WeldTail", 0, 1);
+    ZVWinApp::PutSetting("Detail", "WeldUnfilledArrow", 1, 0);
+    ZVWeldingSymbol* s = Symbol();
+    ZVWeldingPageModel placing(*s, false);
+    EXPECT_FALSE(placing.Tail()) << "the stored tail";
+    EXPECT_EQ(s->GetArrowStyle(), 0) << "the stored open arrowhead: the outline triangle";
+    EXPECT_EQ(placing.ArrowStyle(), 1);
+    placing.SetArrowStyle(0);
+    EXPECT_EQ(s->GetArrowStyle(), 1) << "the filled triangle";
+    placing.SetArrowStyle(1);
+    placing.SetCurrentLine(1);
+    EXPECT_TRUE(placing.Tail()) << "a new line has its tail";
+    placing.SetTail(false);
+    (void)ZVWinApp::DeleteSetting("Detail", "WeldTail");
+    (void)ZVWinApp::DeleteSetting("Detail", "WeldUnfilledArrow");
+    placing.Store();
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "WeldTail", 1), 0) << "the tail of the line current at the end";
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "WeldUnfilledArrow", 0), 1);
+
+    ZVWinApp::PutSetting("Detail", "WeldTail", 0, 1);
+    ZVWeldingSymbol* placed = Symbol();
+    placed->SetArrowStyle(0);
+    ZVWeldingPageModel editing(*placed, true);
+    EXPECT_TRUE(editing.Tail()) << "the symbol's own line";
+    EXPECT_EQ(editing.ArrowStyle(), 1) << "the symbol's own open arrowhead";
+    editing.SetTail(false);
+    editing.Store();
+    EXPECT_EQ(ZVWinApp::GetSetting("Detail", "WeldTail", 1), 0) << "editing stores nothing";
+    WeldRefLine first;
+    ASSERT_EQ(placed->GetRefLine(first, 0), 0);
+    EXPECT_FALSE(first.IsTail());
+    (void)ZVWinApp::DeleteSetting("Detail", "WeldTail");
+    (void)ZVWinApp::DeleteSetting("Detail", "WeldUnfilledArrow");
+}
+
 // The symbol buttons by standard: every kind a standard draws has exactly one button, the ones it
 // lacks none; standards outside 1-3 offer standard 1's row.
 TEST(WeldingButtons, EachStandardOffersItsKindsOnce) {

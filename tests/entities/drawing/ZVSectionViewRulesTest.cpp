@@ -106,6 +106,26 @@ TEST(ZVSectionViewRules, ScaleTextsReadRatiosAndRefuseWhatIsNoScale) {
     }
 }
 
+// A typed scale as the view takes it: in single precision; numbers that give no scale are told
+// apart from a text that is not numbers (which keeps the scale silently).
+TEST(ZVSectionViewRules, ATypedScaleIsReadInSinglePrecision) {
+    struct Case {
+        const char* text;
+        double want;  // 0: none
+        bool unusable;
+    };
+    for (const Case& c : {Case{"1:3", 0.3333333432674408, false}, Case{"1:10", 0.10000000149011612, false},
+                          Case{"2:1", 2.0, false}, Case{" 3 ", 3.0, false}, Case{"1:0", 0, true},
+                          Case{"1:1e-300", 0, true}, Case{"0", 0, true}, Case{"-2", 0, true}, Case{"1e300:1", 0, true},
+                          Case{"abc", 0, false}, Case{"1:", 0, false}, Case{"", 0, false}}) {
+        SCOPED_TRACE(c.text);
+        bool unusable = !c.unusable;
+        const auto scale = R::ReadTypedScale(c.text, unusable);
+        EXPECT_EQ(scale.value_or(0), c.want);
+        EXPECT_EQ(unusable, c.unusable);
+    }
+}
+
 TEST(ZVSectionViewRules, NotesStandSideBySideUnderTheBorder) {
     const R::NoteBox first{true, 2.0, 0.2, 0.2, 1.0}, second{true, 1.0, 0.4, 0.4, 1.0};
     ZVCoord ideal1, ideal2;
