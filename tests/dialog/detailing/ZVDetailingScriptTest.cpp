@@ -10,6 +10,7 @@
 #include "create/ZVWeldingCommand.h"
 #include "entities/annotations/ZVWeldingSymbol.h"
 #include "dialog/detailing/ZVDatumSheets.h"
+#include "dialog/detailing/DimGeneralPageModel.h"
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVDatumTarget.h"
 #include "create/ZVSurfaceTextureCommand.h"
@@ -39,6 +40,7 @@
 #include "entities/object/zv_experiment.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
+#include "entities/settings/ZVSettings.h"
 #include "entities/text/ZVTextEdit.h"
 #include "app/commands/ZVDBController.h"
 #include "entities/document/ZVDatabase.h"
@@ -631,6 +633,36 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpDatumsAndDatumTargets) {
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetSize", ""), "0.5");
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetID", ""), "A1");
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetLeader", 0), 2);
+}
+
+// A datum target's text format and leader colours, set on its sheet, belong to that target
+// alone: Cancel leaves it as it was, OK gives it the new height and its own leader colours, and
+// the part's settings stay as they were either way.
+TEST_F(DetailingScripts, TheDatumTargetSheetsFormatPagesChangeTheTargetOnlyOnOk) {
+    ZVDatumCommands::s_method = 0;
+    Run("command 41399\nsheet ok leader=0 repeat=0\nclick active 6 6 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(Made<ZVDatumTarget>().size(), 1u);
+    ZVDatumTarget* target = Made<ZVDatumTarget>()[0];
+    ZVTextAttrib before;
+    target->GetAttrib(before);
+    const double partHeight = doc->GetActiveSettings(false)->detail.GetNoteCharHeight();
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        ZVDatumTargetSheet sheet(*target, true);
+        DimGeneralPageModel& format = sheet.FormatModel();
+        format.SetNumber(DimGeneralPageModel::kNoteHeight, 3 * format.Number(DimGeneralPageModel::kNoteHeight));
+        sheet.LeaderModel().ClickComponents(TriYes);
+        if (ok)
+            sheet.accept();
+        else
+            sheet.reject();
+        ZVTextAttrib a;
+        target->GetAttrib(a);
+        EXPECT_NEAR(a.height, ok ? 3 * before.height : before.height, 1e-9);
+        EXPECT_EQ(target->GetUseComponentAttributes(), ok);
+        EXPECT_EQ(doc->GetActiveSettings(false)->detail.GetNoteCharHeight(), partHeight);
+    }
 }
 
 // The welding symbol sheet: a refused length leaves the sheet open with the script stopped at its
