@@ -97,18 +97,16 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
     });
 
     // The tolerance compartment: modifier, value (and per-unit), material condition, maximum.
-    auto* value = new QHBoxLayout;
     f.modifier = new QComboBox(page);
     f.modifier->setObjectName(QStringLiteral("modifier"));
     f.modifier->addItems({QStringLiteral("None"), QStringLiteral("Diameter"), QStringLiteral("Spherical diameter"),
                           QStringLiteral("Radius"), QStringLiteral("Spherical radius"),
                           QStringLiteral("Controlled radius")});
     f.modifier->setToolTip(QStringLiteral("The symbol before the tolerance"));
+    form->addRow(QStringLiteral("Modifier"), f.modifier);
     f.tolerance = new QLineEdit(page);
     f.tolerance->setObjectName(QStringLiteral("tolerance"));
-    value->addWidget(f.modifier);
-    value->addWidget(f.tolerance, 1);
-    form->addRow(QStringLiteral("Tolerance"), value);
+    form->addRow(QStringLiteral("Tolerance"), f.tolerance);
     connect(f.modifier, &QComboBox::activated, this, [this, n](int index) {
         (void)model_.SetModifier(n, index);
         Show();
