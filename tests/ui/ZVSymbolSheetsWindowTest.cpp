@@ -36,7 +36,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,7 @@ TEST_F(ZVSymbolSheetsWindowTest, APositionToleranceMadeOnTheSheetIsPlacedAndReco
 }
 
 TEST_F(ZVSymbolSheetsWindowTest, ADatumTargetTakesItsTextFormatAndLeaderColoursFromTheSheet) {
+    StartRecording();
     int pages = 0;
     double height = 0;
     const auto fill = [&] {
@@ -321,6 +324,12 @@ TEST_F(ZVSymbolSheetsWindowTest, ADatumTargetTakesItsTextFormatAndLeaderColoursF
     EXPECT_TRUE(placed[0]->GetUseComponentAttributes());
     EXPECT_STREQ(placed[0]->GetDatumText(), "A1");
     EXPECT_EQ(placed[0]->GetLeaderStyle(), 1);
+    (void)Recorded();
+    std::ifstream file(dir / "recorded.zml", std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The command records its description only: a replay cannot make a datum target.
+    const std::string description = ZVWinApp::LoadString(ZVDatumCommands::kTargetId);
+    EXPECT_NE(raw.find("// " + description.substr(0, description.find('\n')) + "\n"), std::string::npos) << raw;
     Repaint();
     Shot(Picture(), "symbol-sheets-datum-target-placed.png");
 }
