@@ -1,7 +1,9 @@
 #pragma once
-// The feature control frame sheet: three frame pages, the options page, the datum page (the datum
-// feature symbol hanging on the frame: its letter, above or below) and an attribute page, on
-// the symbol sheets' base, over ZVGeoTolSheetModel (changes go straight into the symbol). Placing,
+// The feature control frame sheet: three frame pages (each previewing the symbol with its own row
+// in red), the options page, the datum page (the datum feature symbol hanging on the frame: its
+// letter, above or below) and an attribute page, on the symbol sheets' base, over
+// ZVGeoTolSheetModel (changes go straight into the symbol; the model decides what each page
+// offers, and a control it does not offer is disabled). Placing,
 // it works on the command's template, offers Edit and Move and keeps the first frame and options
 // for the next placing after OK; editing, it shows and keeps the symbol's own. A datum field's
 // browse button picks the datum feature symbol in the part.
