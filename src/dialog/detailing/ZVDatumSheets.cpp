@@ -1,11 +1,17 @@
 #include "dialog/detailing/ZVDatumSheets.h"
 
 #include "base/ZVNumText.h"
+#include "dialog/detailing/DimGeneralPageModel.h"
+#include "dialog/detailing/DimLeadWitPageModel.h"
+#include "dialog/detailing/ZVDetailPages.h"
+#include "dialog/detailing/ZVDimSettingsSheetModel.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "dialog/framework/ZVPropertyPage.h"
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVDatumTarget.h"
+#include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
+#include "app/frame/ZVMainFrameCore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,18 +104,21 @@ bool ZVDatumSheet::SetScriptField(const std::string& name, const std::string& va
     return true;
 }
 
-ZVDatumTargetSheet::ZVDatumTargetSheet(ZVDatumTarget& target, bool editing, QWidget* parent)
-    : ZVEditMoveSheet(editing ? kEditingCaption : kPlacingCaption, parent, 0), model_(target, editing) {
+ZVDatumTargetSheet::ZVDatumTargetSheet(ZVDatumTarget& target, bool editing, QWidget* parent, ZVPartDoc* doc)
+    : ZVEditMoveSheet(editing ? kEditingCaption : kPlacingCaption, parent, 0), model_(target, editing), target_(target) {
     SetNoButtons(editing);
     auto* page = new ZVPropertyPage(QStringLiteral("Datum Target"));
     auto* form = new QFormLayout(page);
     size_ = new QLineEdit(page);
+    size_->setObjectName(QStringLiteral("size"));
     form->addRow(QStringLiteral("Target size"), size_);
     connect(size_, &QLineEdit::editingFinished, this, [this] { model_.SetSize(size_->text().toStdString()); });
     id_ = new QLineEdit(page);
+    id_->setObjectName(QStringLiteral("id"));
     form->addRow(QStringLiteral("Datum"), id_);
     connect(id_, &QLineEdit::editingFinished, this, [this] { model_.SetIdentification(id_->text().toStdString()); });
     style_ = new QComboBox(page);
+    style_->setObjectName(QStringLiteral("leader"));
     style_->addItems({QStringLiteral("No leader"), QStringLiteral("Leader 1"), QStringLiteral("Leader 2"),
                       QStringLiteral("Leader 3"), QStringLiteral("Leader 4")});
     form->addRow(QStringLiteral("Leader"), style_);
@@ -130,12 +139,31 @@ ZVDatumTargetSheet::ZVDatumTargetSheet(ZVDatumTarget& target, bool editing, QWid
     connect(repeat_, &QCheckBox::toggled, this, [this](bool on) { model_.SetRepeat(on); });
     AddPreview(page, target);
     AddPage(page, page->Caption());
+
+    // The text format and the leader and witness lines, on the target alone.
+    if (!doc) doc = dynamic_cast<ZVPartDoc*>(target.GetDocumentContext());
+    if (!doc) doc = GetActivePartDoc();
+    edited_ = {&target};
+    settings_ = std::make_unique<ZVDimSettingsSheetModel>(doc, false, &edited_);
+    format_ = std::make_unique<DimGeneralPageModel>(*settings_);
+    settings_->SetPage(ZVDimSettingsSheetModel::kGeneral, format_.get());
+    format_->Load();
+    formatPage_ = new DimGeneralPage(*format_);
+    AddPage(formatPage_, formatPage_->Caption());
+    leaderWitness_ = std::make_unique<DimLeadWitPageModel>(*settings_);
+    settings_->SetPage(ZVDimSettingsSheetModel::kLeadWit, leaderWitness_.get());
+    leaderWitness_->Load();
+    leaderPage_ = new DimLeadWitPage(*leaderWitness_);
+    AddPage(leaderPage_, leaderPage_->Caption());
+
     attributes_ = new ZVAttrPage(0, nullptr, "");
     attributes_->SetFillShown(false);
     attributes_->SetEntity(&target, editing);
     AddPage(attributes_, attributes_->Caption());
     Show();
 }
+
+ZVDatumTargetSheet::~ZVDatumTargetSheet() = default;
 
 void ZVDatumTargetSheet::Show() {
     size_->setText(QString::fromStdString(model_.Size()));
@@ -152,6 +180,13 @@ ZVLevel* ZVDatumTargetSheet::GetLevel() { return attributes_->GetLevel(); }
 
 void ZVDatumTargetSheet::done(int result) {
     if (result == QDialog::Accepted && attributes_->IsInitialised() && !attributes_->OnApply()) return;
+    if (result == QDialog::Accepted) {
+        // Not recorded: what these pages set belongs to this target, not to the part's settings.
+        format_->OnApply(false);
+        leaderWitness_->OnApply(false);
+        target_.BuildLeaders();
+        target_.OnUpdate();
+    }
     model_.Store();  // OK or not, the next placing starts from these
     ZVEditMoveSheet::done(result);
 }

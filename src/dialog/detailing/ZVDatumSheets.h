@@ -2,15 +2,27 @@
 // The datum sheet and the datum target sheet on the symbol sheets' base, over their page models
 // (changes go straight into the symbol). Placing, each works on the command's template, offers
 // Edit and Move and gives its values back to the settings however it closes; a sheet on a placed
-// symbol has neither button nor a repeat box.
+// symbol has neither button nor a repeat box. The datum target sheet also carries the text format
+// and the leader and witness pages of the detail settings, bound to the target alone; what is set
+// on them reaches the target on OK.
 #include "dialog/detailing/ZVDatumPageModels.h"
 #include "dialog/detailing/ZVEditMoveSheet.h"
+
+#include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class DimGeneralPage;
+class DimGeneralPageModel;
+class DimLeadWitPage;
+class DimLeadWitPageModel;
 class ZVAttrPage;
+class ZVDimSettingsSheetModel;
+class ZVEntity;
 class ZVLevel;
+class ZVPartDoc;
 
 class ZVDatumSheet : public ZVEditMoveSheet {
 public:
@@ -45,9 +57,14 @@ class ZVDatumTargetSheet : public ZVEditMoveSheet {
 public:
     static constexpr unsigned kPlacingCaption = 698, kEditingCaption = 699;
 
-    ZVDatumTargetSheet(ZVDatumTarget& target, bool editing, QWidget* parent = nullptr);
+    // `doc` is the part the target is placed in or belongs to: by default the target's own, else
+    // the active part.
+    ZVDatumTargetSheet(ZVDatumTarget& target, bool editing, QWidget* parent = nullptr, ZVPartDoc* doc = nullptr);
+    ~ZVDatumTargetSheet() override;
 
     ZVDatumTargetPageModel& Model() { return model_; }
+    DimGeneralPageModel& FormatModel() { return *format_; }
+    DimLeadWitPageModel& LeaderModel() { return *leaderWitness_; }
     bool IsRepeat() const { return model_.Repeat(); }
     ZVLevel* GetLevel();
 
@@ -61,6 +78,13 @@ private:
     void Show();
 
     ZVDatumTargetPageModel model_;
+    ZVDatumTarget& target_;
+    std::vector<ZVEntity*> edited_;
+    std::unique_ptr<ZVDimSettingsSheetModel> settings_;
+    std::unique_ptr<DimGeneralPageModel> format_;
+    std::unique_ptr<DimLeadWitPageModel> leaderWitness_;
+    DimGeneralPage* formatPage_ = nullptr;
+    DimLeadWitPage* leaderPage_ = nullptr;
     QLineEdit* size_ = nullptr;
     QLineEdit* id_ = nullptr;
     QComboBox* style_ = nullptr;

@@ -199,6 +199,14 @@ const K::Int kMod{kSection, "GDTFrame0Mod", 0, 0, 5};
 const K::String kTol{kSection, "GDTFrame0Tol", "0.005"};
 const K::Bool kRepeat{kSection, "RepeatGeoTol", true};
 const K::Int kLeader{kSection, "LeaderType", 0, 0, 7};
+const K::Bool kFilled{kSection, "GeoTolFilled", true};
+const K::Bool kApplies{kSection, "Applies", false};
+const K::Bool kAllAround{kSection, "AllAround", false};
+const K::String kFirst{kSection, "First", ""};
+const K::String kSecond{kSection, "Second", ""};
+const K::String kOther{kSection, "OtherText", ""};
+const K::Int kOrientation{kSection, "GeoTolOrientation", 0, 0, 2};
+const K::Int kArrows{kSection, "GeoTolArrows", 0, 0, 2};
 
 int StoredSymbol() {
     const int code = K::Read(K::Int{kSection, "GDTFrame0Symb", 37});
@@ -222,6 +230,26 @@ ZVGeoTolSheetModel::ZVGeoTolSheetModel(ZVGeoTol& symbol, bool editing) : symbol_
                                   false, false, false);
         (void)symbol.AddFrame(first, -1);
         repeat_ = K::Read(kRepeat);
+        options_.allAround = K::Read(kAllAround);
+        options_.between = K::Read(kApplies);
+        options_.first = K::Read(kFirst);
+        options_.second = K::Read(kSecond);
+        options_.other = K::Read(kOther);
+        options_.filled = K::Read(kFilled);
+        options_.orientation = K::Read(kOrientation);
+        options_.arrows = K::Read(kArrows);
+        symbol.SetAllAround(options_.allAround);
+        ApplyNote();
+    } else {
+        options_.filled = K::Read(kFilled);
+        options_.allAround = symbol.IsAllAround();
+        std::string from, to;
+        symbol.GetBetween(from, to);
+        options_.between = !to.empty();
+        (options_.between ? options_.first : options_.other) = from;
+        options_.second = to;
+        options_.orientation = symbol.GetLeaderType() == 6 ? symbol.GetOrientation() : 0;
+        options_.arrows = symbol.GetArrowDirection();
     }
     for (int k = 0; k < 3; ++k) {
         Page& page = pages_[static_cast<std::size_t>(k)];
@@ -300,7 +328,10 @@ int ZVGeoTolSheetModel::Leader() const {
 
 void ZVGeoTolSheetModel::SetLeader(int index) {
     const int code = LeaderCode(index);
-    if (code == symbol_.GetLeaderType() && symbol_.GetNumLocations() > 0) return;
+    if (code == symbol_.GetLeaderType() && symbol_.GetNumLocations() > 0) {
+        ApplyLeaderOptions();
+        return;
+    }
     // Elbows and several elbows keep an edited symbol's leaders.
     const int before = symbol_.GetLeaderType();
     const bool keep = editing_ && ((before == 1 && code == 4) || (before == 4 && code == 1));
@@ -318,8 +349,140 @@ void ZVGeoTolSheetModel::SetLeader(int index) {
         symbol_.ClearLeaders();
     }
     (void)symbol_.SetLeaderType(static_cast<unsigned char>(code));
+    ApplyLeaderOptions();
     symbol_.BuildLeaders();
     symbol_.OnUpdate();
+}
+
+void ZVGeoTolSheetModel::ApplyLeaderOptions() {
+    const int code = symbol_.GetLeaderType();
+    // The orientation byte of the other leaders holds other things (the stacking side).
+    if (code == 6) symbol_.SetOrientation(static_cast<unsigned char>(options_.orientation));
+    if (code == 6 || code == 7) symbol_.SetArrowDirection(static_cast<unsigned char>(options_.arrows));
+}
+
+void ZVGeoTolSheetModel::ApplyNote() {
+    if (options_.between)
+        symbol_.SetBetween(options_.first.c_str(), options_.second.c_str());
+    else
+        symbol_.SetBetween(options_.other.c_str(), nullptr);
+}
+
+void ZVGeoTolSheetModel::SetAllAround(bool on) {
+    options_.allAround = on;
+    symbol_.SetAllAround(on);
+    symbol_.OnUpdate();
+}
+
+void ZVGeoTolSheetModel::SetBetween(bool between, const std::string& first, const std::string& second) {
+    options_.between = between;
+    options_.first = first;
+    options_.second = second;
+    ApplyNote();
+    symbol_.OnUpdate();
+}
+
+void ZVGeoTolSheetModel::SetOtherText(const std::string& text) {
+    options_.other = text;
+    ApplyNote();
+    symbol_.OnUpdate();
+}
+
+void ZVGeoTolSheetModel::SetOrientation(int orientation) {
+    options_.orientation = orientation == 1 || orientation == 2 ? orientation : 0;
+    ApplyLeaderOptions();
+    symbol_.OnUpdate();
+}
+
+void ZVGeoTolSheetModel::SetArrows(int arrows) {
+    options_.arrows = arrows == 1 || arrows == 2 ? arrows : 0;
+    ApplyLeaderOptions();
+    symbol_.OnUpdate();
+}
+
+int ZVGeoTolSheetModel::MaterialCode(int index) {
+    return index >= 1 && index <= 3 ? 23 + index : 0;
+}
+
+int ZVGeoTolSheetModel::MaterialIndex(int code) {
+    return code >= 24 && code <= 26 ? code - 23 : 0;
+}
+
+ZVGdtRules::FrameControls ZVGeoTolSheetModel::Controls(int frame) const {
+    return UpdateControls(frame, Rows(), symbol_.GetStandard());
+}
+
+bool ZVGeoTolSheetModel::SetModifier(int frame, int modifier) {
+    if (frame < 0 || frame > 2 || modifier < 0 || modifier > 5 || !Controls(frame).values) return false;
+    pages_[static_cast<std::size_t>(frame)].frame.SetToleranceModifier(static_cast<ZVSSymbolType>(modifier));
+    RebuildFrames();
+    return true;
+}
+
+bool ZVGeoTolSheetModel::SetMaterial(int frame, int index) {
+    if (frame < 0 || frame > 2 || index < 0 || index > 3 || !Controls(frame).values) return false;
+    pages_[static_cast<std::size_t>(frame)].frame.SetMaterialCondition(static_cast<ZVSSymbolType>(MaterialCode(index)));
+    RebuildFrames();
+    return true;
+}
+
+bool ZVGeoTolSheetModel::SetMaximum(int frame, const std::string& maximum) {
+    if (frame < 0 || frame > 2 || !Controls(frame).maximum) return false;
+    pages_[static_cast<std::size_t>(frame)].frame.SetMaximum(maximum);
+    RebuildFrames();
+    return true;
+}
+
+bool ZVGeoTolSheetModel::SetProjected(int frame, bool projected, const std::string& value) {
+    if (frame < 0 || frame > 2 || !Controls(frame).projected) return false;
+    FeatureControlFrame& f = pages_[static_cast<std::size_t>(frame)].frame;
+    f.SetProjected(projected);
+    f.SetProjectedValue(value);
+    RebuildFrames();
+    return true;
+}
+
+bool ZVGeoTolSheetModel::IsMarked(const FeatureControlFrame& f, Mark mark) {
+    switch (mark) {
+        case kEnvelope:
+            return f.IsEnvelope();
+        case kFreeState:
+            return f.IsFreeState();
+        case kStatistical:
+            return f.IsStatistical();
+        case kTangentPlane:
+            return f.IsTangentPlane();
+        case kReciprocity:
+            return f.IsReciprocity();
+    }
+    return false;
+}
+
+bool ZVGeoTolSheetModel::SetMark(int frame, Mark mark, bool on) {
+    if (frame < 0 || frame > 2) return false;
+    const FrameControls c = Controls(frame);
+    const bool offered[] = {c.envelope, c.freeState, c.statistical, c.tangentPlane, c.reciprocity};
+    if (mark < kEnvelope || mark > kReciprocity || !offered[mark]) return false;
+    FeatureControlFrame& f = pages_[static_cast<std::size_t>(frame)].frame;
+    switch (mark) {
+        case kEnvelope:
+            f.SetEnvelope(on);
+            break;
+        case kFreeState:
+            f.SetFreeState(on);
+            break;
+        case kStatistical:
+            f.SetStatistical(on);
+            break;
+        case kTangentPlane:
+            f.SetTangentPlane(on);
+            break;
+        case kReciprocity:
+            f.SetReciprocity(on);
+            break;
+    }
+    RebuildFrames();
+    return true;
 }
 
 ZVGdtRules::Rows ZVGeoTolSheetModel::Rows() const {
@@ -418,6 +581,14 @@ void ZVGeoTolSheetModel::Store() const {
     (void)K::Write(kStandard, symbol_.GetStandard());
     (void)K::Write(kRepeat, repeat_);
     (void)K::Write(kLeader, symbol_.GetLeaderType() == 2 ? 0 : symbol_.GetLeaderType());
+    (void)K::Write(kFilled, options_.filled);
+    (void)K::Write(kApplies, options_.between);
+    (void)K::Write(kAllAround, options_.allAround);
+    (void)K::Write(kFirst, options_.first);
+    (void)K::Write(kSecond, options_.second);
+    (void)K::Write(kOther, options_.other);
+    (void)K::Write(kOrientation, options_.orientation);
+    (void)K::Write(kArrows, options_.arrows);
     char name[64];
     for (unsigned i = 0; i < symbol_.GetNumFrames(); ++i) {
         FeatureControlFrame f;

@@ -94,6 +94,21 @@ public:
     bool SetState(int frame, int state);
     bool SetSymbol(int frame, int symbol);
     void SetTolerance(int frame, const std::string& tolerance, const std::string& perUnit);
+    // The tolerance compartment's own values. Each is refused (false, nothing changes) while the
+    // page does not offer it: the maximum for perpendicularity and parallelism, the projected
+    // zone for single perpendicularity and position frames, the envelope outside standards 1 and
+    // 2, the statistical mark outside standard 1.
+    enum Mark { kEnvelope, kFreeState, kStatistical, kTangentPlane, kReciprocity };
+    bool SetModifier(int frame, int modifier);  // 0 none, 1 diameter, ... 5 controlled radius
+    bool SetMaterial(int frame, int index);     // 0 none, 1 maximum, 2 regardless of size, 3 least
+    bool SetMaximum(int frame, const std::string& maximum);
+    bool SetProjected(int frame, bool projected, const std::string& value);
+    bool SetMark(int frame, Mark mark, bool on);
+    static bool IsMarked(const FeatureControlFrame& frame, Mark mark);
+    // A material condition's index (0 to 3) and its symbol code (0, 24, 25, 26); another code reads
+    // as index 0.
+    static int MaterialCode(int index);
+    static int MaterialIndex(int code);
     void SetDatum(int frame, int field, const std::string& text, int condition);
     // A datum feature symbol picked for a field: the field takes its letter and links it.
     void PickDatum(int frame, int field, ZVDatum& datum);
@@ -110,6 +125,29 @@ public:
     bool Repeat() const { return repeat_; }
     void SetRepeat(bool repeat) { repeat_ = repeat; }
 
+    // The options of the whole symbol. The note under the frame is either "between" the first
+    // and second texts or the other text alone; the filled mark is only kept for the next placing.
+    // The orientation (horizontal, vertical, aligned) counts for the two-point leader only, the
+    // arrows (inside, outside, automatic) for the two-point and circular ones: a choice made for
+    // another leader is kept and applied when that leader is chosen.
+    struct Options {
+        bool allAround = false;
+        bool between = false;
+        std::string first, second, other;
+        bool filled = true;
+        int orientation = 0;
+        int arrows = 0;
+    };
+    const Options& GetOptions() const { return options_; }
+    void SetAllAround(bool on);
+    void SetBetween(bool between, const std::string& first, const std::string& second);
+    void SetOtherText(const std::string& text);
+    void SetFilled(bool on) { options_.filled = on; }
+    void SetOrientation(int orientation);
+    void SetArrows(int arrows);
+    bool OrientationOffered() const { return Leader() == 4; }
+    bool ArrowsOffered() const { return Leader() == 4 || Leader() == 5; }
+
     // The datum feature symbol hanging on the frame: a letter makes a new one (attached below the
     // frame, or above), an empty letter drops it.
     std::string AttachedLetter() const;
@@ -117,13 +155,19 @@ public:
 
     // The symbol's rows again from the pages.
     void RebuildFrames();
+    // What page `frame` (0 to 2) offers now.
+    ZVGdtRules::FrameControls Controls(int frame) const;
     // The stored first frame and options for the next placing (placing only).
     void Store() const;
 
 private:
+    void ApplyNote();
+    void ApplyLeaderOptions();
+
     ZVGeoTol& symbol_;
     bool editing_;
     std::array<Page, 3> pages_;
     std::array<std::string, 3> tolerance_, perUnit_;
     bool repeat_ = true;
+    Options options_;
 };

@@ -10,6 +10,7 @@
 #include "create/ZVWeldingCommand.h"
 #include "entities/annotations/ZVWeldingSymbol.h"
 #include "dialog/detailing/ZVDatumSheets.h"
+#include "dialog/detailing/DimGeneralPageModel.h"
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVDatumTarget.h"
 #include "create/ZVSurfaceTextureCommand.h"
@@ -39,6 +40,7 @@
 #include "entities/object/zv_experiment.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
+#include "entities/settings/ZVSettings.h"
 #include "entities/text/ZVTextEdit.h"
 #include "app/commands/ZVDBController.h"
 #include "entities/document/ZVDatabase.h"
@@ -589,6 +591,38 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpFeatureControlFrames) {
     EXPECT_EQ(UndoSteps(*doc), 1);
 }
 
+// A script fills the tolerance compartment, the datums' conditions and the note as the pages do;
+// a part a page does not offer for the frame (a maximum on a position frame) stops the script
+// with the reason.
+TEST_F(DetailingScripts, TheSheetStepFillsTheToleranceCompartmentAndTheNote) {
+    ZVGeoTolCommand::s_method = 0;
+    Run("command 41394\nsheet ok frame1.symbol=9 frame1.maximum=0.2\n");
+    EXPECT_NE(Player()->Error().find("frame1.maximum is not offered now"), std::string::npos) << Player()->Error();
+    Run("command 41394\nsheet ok frame1.symbol=9 frame1.modifier=1 frame1.tolerance=0.1 frame1.material=1 "
+        "frame1.projected=1 frame1.projectedvalue=12 frame1.reciprocity=1 frame1.datum1=A frame1.condition1=3 "
+        "frame1.datum3=B between=1 first=X second=Y allaround=1 leader=0 repeat=0\n"
+        "click active 0 0 0\nclick active 3 2 0\nbackup\nsheet cancel\n");
+    EXPECT_EQ(Player()->Error(), "");
+    const std::vector<ZVGeoTol*> made = Made<ZVGeoTol>();
+    ASSERT_EQ(made.size(), 1u);
+    FeatureControlFrame f;
+    ASSERT_EQ(made[0]->GetFrame(f, 0), 0);
+    EXPECT_EQ(f.GetToleranceModifier(), 1);
+    EXPECT_EQ(f.GetTolerance(), "0.1");
+    EXPECT_EQ(f.GetMaterialCondition(), 24);
+    EXPECT_TRUE(f.IsProjected());
+    EXPECT_EQ(f.GetProjectedValue(), "12");
+    EXPECT_TRUE(f.IsReciprocity());
+    DatumRef primary;
+    ASSERT_EQ(f.GetDatum(primary, 0), 0);
+    EXPECT_EQ(primary.GetFirstCondition(), 26);
+    std::string from, to;
+    made[0]->GetBetween(from, to);
+    EXPECT_EQ(from + "|" + to, "X|Y");
+    EXPECT_TRUE(made[0]->IsAllAround());
+    EXPECT_EQ(ZVWinApp::GetSetting("GeoTolOptions", "First", ""), "X") << "kept for the next placing";
+}
+
 // The surface texture sheet's fields reach the symbol placed; a cancelled placing sheet still
 // keeps its values for the next placing.
 TEST_F(DetailingScripts, TheSheetStepSetsUpSurfaceTextures) {
@@ -654,6 +688,36 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpDatumsAndDatumTargets) {
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetSize", ""), "0.5");
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetID", ""), "A1");
     EXPECT_EQ(ZVWinApp::GetSetting("Detail", "DatumTargetLeader", 0), 2);
+}
+
+// A datum target's text format and leader colours, set on its sheet, belong to that target
+// alone: Cancel leaves it as it was, OK gives it the new height and its own leader colours, and
+// the part's settings stay as they were either way.
+TEST_F(DetailingScripts, TheDatumTargetSheetsFormatPagesChangeTheTargetOnlyOnOk) {
+    ZVDatumCommands::s_method = 0;
+    Run("command 41399\nsheet ok leader=0 repeat=0\nclick active 6 6 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(Made<ZVDatumTarget>().size(), 1u);
+    ZVDatumTarget* target = Made<ZVDatumTarget>()[0];
+    ZVTextAttrib before;
+    target->GetAttrib(before);
+    const double partHeight = doc->GetActiveSettings(false)->detail.GetNoteCharHeight();
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        ZVDatumTargetSheet sheet(*target, true);
+        DimGeneralPageModel& format = sheet.FormatModel();
+        format.SetNumber(DimGeneralPageModel::kNoteHeight, 3 * format.Number(DimGeneralPageModel::kNoteHeight));
+        sheet.LeaderModel().ClickComponents(TriYes);
+        if (ok)
+            sheet.accept();
+        else
+            sheet.reject();
+        ZVTextAttrib a;
+        target->GetAttrib(a);
+        EXPECT_NEAR(a.height, ok ? 3 * before.height : before.height, 1e-9);
+        EXPECT_EQ(target->GetUseComponentAttributes(), ok);
+        EXPECT_EQ(doc->GetActiveSettings(false)->detail.GetNoteCharHeight(), partHeight);
+    }
 }
 
 // The welding symbol sheet: a refused length leaves the sheet open with the script stopped at its

@@ -8,6 +8,7 @@
 #include "services/ZVWinApp.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -19,6 +20,12 @@ protected:
     ZVGeoTol* Symbol() {
         ZVTextAttrib a;
         return Add(store().create<ZVGeoTol>(nullptr, a, 0.0, 0.0, ZVMatrix(), nullptr));
+    }
+    // A placed symbol with one straightness row.
+    ZVGeoTol* OneRow() {
+        ZVGeoTol* t = Symbol();
+        (void)t->AddFrame(FeatureControlFrame(0, 37, 0, "0.05", 0, false, false, false, false, false, false), -1);
+        return t;
     }
     static FeatureControlFrame Frame(const ZVGeoTol& t, unsigned k) {
         FeatureControlFrame f;
@@ -192,6 +199,150 @@ TEST_F(GeoTolSheetModel, ClearingTheAttachedLetterDropsTheDatumAndTypingMakesANe
     ASSERT_NE(t->GetDatum(), nullptr);
     EXPECT_EQ(t->GetDatum()->GetText(), "B");
     EXPECT_EQ(t->GetDatum()->GetAttachment(), 3);
+}
+
+// An ordinary position tolerance made from the page's values alone: diameter 0.1 at maximum
+// material, datums A, B and C (C at maximum material).
+TEST_F(GeoTolSheetModel, APositionToleranceWithDiameterMaterialConditionAndThreeDatums) {
+    ZVGeoTol* t = OneRow();
+    ZVGeoTolSheetModel model(*t, true);
+    ASSERT_TRUE(model.SetSymbol(0, 9));
+    ASSERT_TRUE(model.SetModifier(0, 1));
+    model.SetTolerance(0, "0.1", "");
+    ASSERT_TRUE(model.SetMaterial(0, 1));
+    model.SetDatum(0, 0, "A", 0);
+    model.SetDatum(0, 2, "B", 0);
+    model.SetDatum(0, 4, "C", ZVGeoTolSheetModel::MaterialCode(1));
+    const FeatureControlFrame f = Frame(*t, 0);
+    EXPECT_EQ(f.GetSymbolType(), 33);
+    EXPECT_EQ(f.GetToleranceModifier(), 1);
+    EXPECT_EQ(f.GetTolerance(), "0.1");
+    EXPECT_EQ(f.GetMaterialCondition(), 24);
+    ASSERT_EQ(f.GetNumDatums(), 3u);
+    const char* letters[] = {"A", "B", "C"};
+    for (unsigned j = 0; j < 3; ++j) {
+        DatumRef ref;
+        ASSERT_EQ(f.GetDatum(ref, j), 0);
+        ZVDatum *a = nullptr, *b = nullptr;
+        std::string ta, tb;
+        ZVSSymbolType ca = 0, cb = 0;
+        (void)ref.GetData(a, ta, ca, b, tb, cb);
+        EXPECT_EQ(ta, letters[j]);
+        EXPECT_EQ(ca, j == 2 ? 24 : 0) << letters[j];
+    }
+    // The index and the code of a material condition go both ways; a foreign code reads as none.
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(ZVGeoTolSheetModel::MaterialIndex(ZVGeoTolSheetModel::MaterialCode(k)), k);
+    EXPECT_EQ(ZVGeoTolSheetModel::MaterialIndex(33), 0);
+}
+
+// A value the page does not offer for the frame's characteristic, state or standard is refused
+// and leaves the symbol as it was; a projected zone goes when the frame becomes composite.
+TEST_F(GeoTolSheetModel, TheTolerancePartsAreTakenOnlyWhereThePageOffersThem) {
+    using M = ZVGeoTolSheetModel;
+    struct Case {
+        const char* what;
+        int symbol, standard;
+        std::function<bool(M&)> set;
+        bool taken;
+        std::function<bool(const FeatureControlFrame&)> shows;  // the change is in the row
+    };
+    const Case cases[] = {
+        {"maximum on perpendicularity", 7, 0, [](M& m) { return m.SetMaximum(0, "0.3"); }, true,
+         [](const FeatureControlFrame& f) { return f.GetMaximum() == "0.3"; }},
+        {"maximum on position", 9, 0, [](M& m) { return m.SetMaximum(0, "0.3"); }, false,
+         [](const FeatureControlFrame& f) { return f.GetMaximum() == "0.3"; }},
+        {"projected zone on position", 9, 0, [](M& m) { return m.SetProjected(0, true, "12"); }, true,
+         [](const FeatureControlFrame& f) { return f.IsProjected() && f.GetProjectedValue() == "12"; }},
+        {"projected zone on flatness", 1, 0, [](M& m) { return m.SetProjected(0, true, "12"); }, false,
+         [](const FeatureControlFrame& f) { return f.IsProjected(); }},
+        {"envelope under standard 0", 1, 0, [](M& m) { return m.SetMark(0, M::kEnvelope, true); }, true,
+         [](const FeatureControlFrame& f) { return f.IsEnvelope(); }},
+        {"envelope under standard 2", 1, 2, [](M& m) { return m.SetMark(0, M::kEnvelope, true); }, false,
+         [](const FeatureControlFrame& f) { return f.IsEnvelope(); }},
+        {"statistical under standard 1", 1, 1, [](M& m) { return m.SetMark(0, M::kStatistical, true); }, false,
+         [](const FeatureControlFrame& f) { return f.IsStatistical(); }},
+        {"reciprocity under standard 1", 1, 1, [](M& m) { return m.SetMark(0, M::kReciprocity, true); }, true,
+         [](const FeatureControlFrame& f) { return f.IsReciprocity(); }},
+        {"a modifier out of range", 9, 0, [](M& m) { return m.SetModifier(0, 6); }, false,
+         [](const FeatureControlFrame& f) { return f.GetToleranceModifier() != 0; }},
+        {"least material", 9, 0, [](M& m) { return m.SetMaterial(0, 3); }, true,
+         [](const FeatureControlFrame& f) { return f.GetMaterialCondition() == 26; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVGeoTol* t = OneRow();
+        t->SetStandard(static_cast<unsigned char>(c.standard));
+        M model(*t, true);
+        ASSERT_TRUE(model.SetSymbol(0, c.symbol));
+        EXPECT_EQ(c.set(model), c.taken);
+        EXPECT_EQ(c.shows(Frame(*t, 0)), c.taken);
+    }
+
+    ZVGeoTol* t = OneRow();
+    M model(*t, true);
+    ASSERT_TRUE(model.SetSymbol(0, 9));
+    ASSERT_TRUE(model.SetProjected(0, true, "12"));
+    ASSERT_TRUE(model.SetState(0, 2));
+    EXPECT_FALSE(Frame(*t, 0).IsProjected()) << "a composite row has no projected zone";
+    EXPECT_EQ(Frame(*t, 0).GetProjectedValue(), "");
+    EXPECT_FALSE(model.SetProjected(0, true, "12"));
+}
+
+// The note under the frame is the between texts or the other text; orientation and arrows wait
+// for the leader they belong to. Placing keeps all of them for the next placing; editing starts
+// from the symbol's own.
+TEST_F(GeoTolSheetModel, TheOptionsReachTheSymbolAndTheNextPlacing) {
+    ZVGeoTol* t = Symbol();
+    {
+        ZVGeoTolSheetModel model(*t, false);
+        model.SetAllAround(true);
+        model.SetBetween(true, "X", "Y");
+        std::string from, to;
+        t->GetBetween(from, to);
+        EXPECT_EQ(from + "|" + to, "X|Y");
+        model.SetOtherText("2X");
+        t->GetBetween(from, to);
+        EXPECT_EQ(from + "|" + to, "X|Y") << "the other text waits while between is on";
+        model.SetBetween(false, "X", "Y");
+        t->GetBetween(from, to);
+        EXPECT_EQ(from + "|" + to, "2X|");
+        EXPECT_TRUE(t->IsAllAround());
+
+        model.SetLeader(0);
+        model.SetOrientation(1);
+        model.SetArrows(2);
+        EXPECT_EQ(t->GetArrowDirection(), 0) << "no arrows on an elbow leader";
+        EXPECT_FALSE(model.OrientationOffered());
+        model.SetLeader(4);
+        EXPECT_TRUE(model.OrientationOffered());
+        EXPECT_EQ(t->GetLeaderType(), 6);
+        EXPECT_EQ(t->GetOrientation(), 1);
+        EXPECT_EQ(t->GetArrowDirection(), 2);
+        model.SetFilled(false);
+        model.Store();
+    }
+    ZVGeoTol* next = Symbol();
+    ZVGeoTolSheetModel again(*next, false);
+    const ZVGeoTolSheetModel::Options& o = again.GetOptions();
+    EXPECT_TRUE(o.allAround);
+    EXPECT_FALSE(o.between);
+    EXPECT_EQ(o.first + "|" + o.second + "|" + o.other, "X|Y|2X");
+    EXPECT_FALSE(o.filled);
+    EXPECT_EQ(o.orientation, 1);
+    EXPECT_EQ(o.arrows, 2);
+    EXPECT_TRUE(next->IsAllAround());
+    std::string from, to;
+    next->GetBetween(from, to);
+    EXPECT_EQ(from, "2X");
+    EXPECT_EQ(next->GetOrientation(), 1) << "the stored leader is the two-point one";
+
+    ZVGeoTol* placed = Symbol();
+    placed->SetBetween("P", "Q");
+    ZVGeoTolSheetModel edited(*placed, true);
+    EXPECT_TRUE(edited.GetOptions().between);
+    EXPECT_EQ(edited.GetOptions().first + edited.GetOptions().second, "PQ");
+    EXPECT_FALSE(edited.GetOptions().allAround);
 }
 
 }  // namespace
