@@ -99,6 +99,10 @@ void ZVCenterLineCommand::SetSheetRunner(SheetRunner runner) {
     Runner() = std::move(runner);
 }
 
+bool ZVCenterLineCommand::HasSheetRunner() {
+    return static_cast<bool>(Runner());
+}
+
 void ZVCenterLineCommand::Install() {
     zv_create::Provide({kId}, &Dispatch);
 }

@@ -117,6 +117,10 @@ void ZVGroupCommands::SetListRunner(ListRunner runner) {
     ShownList() = std::move(runner);
 }
 
+bool ZVGroupCommands::HasListRunner() {
+    return static_cast<bool>(ShownList());
+}
+
 bool ZVGroupCommands::OnAddToGroup(ZVDBController& controller, unsigned id) {
     return RunLocked(controller, id, [&controller, id](ZVPartDoc& doc, ZVDatabase& db) {
         const std::string entitiesPrompt = Text(kEntitiesPrompt);

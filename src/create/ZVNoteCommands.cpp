@@ -138,6 +138,10 @@ void ZVNoteCommands::SetFileRunner(FileRunner runner) {
     Files() = std::move(runner);
 }
 
+bool ZVNoteCommands::HasFileRunner() {
+    return static_cast<bool>(Files());
+}
+
 void ZVNoteCommands::Install() {
     zv_create::Provide({kTyped, kFromFile, kFileNote, kToFile, kBurst}, &Dispatch);
 }

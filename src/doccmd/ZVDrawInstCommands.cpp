@@ -931,6 +931,10 @@ void ZVDrawInstCommands::SetNewViewSheet(NewViewSheet sheet) {
     Sheet() = std::move(sheet);
 }
 
+bool ZVDrawInstCommands::HasNewViewSheet() {
+    return static_cast<bool>(Sheet());
+}
+
 void ZVDrawInstCommands::OnNewView(ZVPartController& controller, unsigned id) {
     (void)controller.Run(id, [&] {
         ZVPartDoc* doc = controller.GetPartDoc();

@@ -100,8 +100,16 @@ void ZVHatchEditCommands::SetSettingsRunner(SettingsRunner runner) {
     Settings() = std::move(runner);
 }
 
+bool ZVHatchEditCommands::HasSettingsRunner() {
+    return static_cast<bool>(Settings());
+}
+
 void ZVHatchEditCommands::SetDialogRunner(DialogRunner runner) {
     Runner() = std::move(runner);
+}
+
+bool ZVHatchEditCommands::HasDialogRunner() {
+    return static_cast<bool>(Runner());
 }
 
 ZVHatchChoice ZVHatchEditCommands::ChoiceOf(const ZVHatch& hatch) {

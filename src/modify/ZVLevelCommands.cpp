@@ -275,8 +275,16 @@ void ZVLevelCommands::SetCountRunner(CountRunner runner) {
     Counter() = std::move(runner);
 }
 
+bool ZVLevelCommands::HasCountRunner() {
+    return static_cast<bool>(Counter());
+}
+
 void ZVLevelCommands::SetAttribRunner(AttribRunner runner) {
     AttribSheet() = std::move(runner);
+}
+
+bool ZVLevelCommands::HasAttribRunner() {
+    return static_cast<bool>(AttribSheet());
 }
 
 bool ZVLevelCommands::LevelAttributes(ZVDBController& controller, unsigned id) {

@@ -53,6 +53,10 @@ void ZVExtractHLCommand::SetSheetRunner(SheetRunner runner) {
     Runner() = std::move(runner);
 }
 
+bool ZVExtractHLCommand::HasSheetRunner() {
+    return static_cast<bool>(Runner());
+}
+
 void ZVExtractHLCommand::Install() {
     for (unsigned id : {kVisible, kHidden}) ZVDBController::ProvideCommands(id, id, &Dispatch);
 }

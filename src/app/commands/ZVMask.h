@@ -172,6 +172,7 @@ public:
     using MaskDialogRunner = Events (*)(MaskDialogType kind, ZVMask* mask);
     static Events DisplayMaskDialog(MaskDialogType kind, ZVMask* mask);
     static void SetMaskDialogRunner(MaskDialogRunner runner) { s_runner = runner; }
+    static bool HasMaskDialogRunner() { return s_runner != nullptr; }
 
     static ZVMask s_user_mask;
     static bool s_bMaintain;     // keep the user mask when the last user ends
