@@ -11,10 +11,12 @@
 #include "create/ZVGroupCommands.h"
 #include "create/ZVHatchCommand.h"
 #include "create/ZVNoteCommands.h"
+#include "create/ZVPolygonCommands.h"
 #include "create/ZVSectionViewCommand.h"
 #include "create/ZVSurfaceTextureCommand.h"
 #include "create/ZVTargetCommand.h"
 #include "create/ZVWeldingCommand.h"
+#include "dialog/controls/ZVFillColourChooser.h"
 #include "dialog/detailing/ZVDetailingRunners.h"
 #include "dialog/dialogs/ZVAttributes.h"
 #include "dialog/dialogs/ZVChainOffDlg.h"
@@ -175,6 +177,7 @@ void Install() {
     ZVCompListDlg::Register();
     ZVLevelAttribSheet::Register();
     ZVExtractHLSheet::Register();
+    ZVFillColourChooser::Install();  // the filled polygon's colour
     // The document commands: file dialog, layout lists and control, drawing views, File
     // Properties, units question, vector copy options, note editor.
     ZVDocDialogRunners::Install();
@@ -240,6 +243,7 @@ std::vector<Seam> Seams() {
     add("ZVPictureCommands::VectorCopier", ZVPictureCommands::HasVectorCopier());
     add("ZVDrawInstCommands::NewViewSheet", ZVDrawInstCommands::HasNewViewSheet());
     add("ZVDrawInst::EditSheet", ZVDrawInst::HasEditSheet());
+    add("ZVPolygonCommands::ChooseColour", static_cast<bool>(ZVPolygonCommands::s_chooseColour));
     return seams;
 }
 
