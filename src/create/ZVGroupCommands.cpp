@@ -2,6 +2,7 @@
 
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMissingDialog.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/zv_ptr_set.h"
 #include "create/detail/ZVCreateFrame.h"
@@ -253,6 +254,9 @@ bool ZVGroupCommands::OnGroupList(ZVDBController& controller) {
     ZVHandlerOptions options;
     options.masks = false;
     return frame->RunHandler(kList, ZVPreamble::None, options, [doc] {
-        if (ShownList()) ShownList()(*doc);
+        if (ShownList())
+            ShownList()(*doc);
+        else
+            ZVMissingDialog::Tell(kList);
     });
 }

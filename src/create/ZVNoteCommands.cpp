@@ -3,6 +3,7 @@
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMask.h"
+#include "app/commands/ZVMissingDialog.h"
 #include "app/commands/ZVTextAnim.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "create/detail/ZVCreateFrame.h"
@@ -169,7 +170,8 @@ bool ZVNoteCommands::OnNote(ZVDBController& controller, unsigned id) {
             std::string recorded;
             if (type == 0) {
                 chosenLevel = nullptr;
-                if (!Editor() || !Editor()(doc, *templ, chosenLevel)) return;
+                if (!Editor()) return ZVMissingDialog::Tell(id);
+                if (!Editor()(doc, *templ, chosenLevel)) return;
                 toPlace = std::make_unique<ZVNote>(*templ);
                 recorded = "\n// The text for the note\nSTRING $NoteText\n$NoteText = \"" +
                            EscapeMacroString(static_cast<std::string>(templ->GetText())) + "\"\n";

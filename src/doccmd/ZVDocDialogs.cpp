@@ -1,9 +1,9 @@
 #include "doccmd/ZVDocDialogs.h"
 
+#include "app/commands/ZVMissingDialog.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVDefaultFilename.h"
-#include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
 #include <map>
@@ -63,11 +63,7 @@ bool ZVDocDialogs::HasTransactedRunner(unsigned id) {
 }
 
 void ZVDocDialogs::TellMissing(unsigned id) {
-    // The command's name: the short text after its description.
-    std::string name = ZVWinApp::LoadString(id);
-    if (const std::size_t cut = name.rfind('\n'); cut != std::string::npos) name.erase(0, cut + 1);
-    if (name.empty()) name = std::to_string(id);
-    (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kNoDialog, {name});
+    ZVMissingDialog::Tell(id);
 }
 
 void ZVDocDialogs::SetRunner(unsigned id, Runner runner) {

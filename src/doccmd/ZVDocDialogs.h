@@ -2,7 +2,7 @@
 // The dialogs that document commands show are built by the dialog layer above, which registers a
 // runner per command id at start-up; tests register scripted runners. A runner shows its dialog
 // for the part and answers the chosen value, or nothing when the user cancelled. A command whose
-// dialog has no runner tells the user so (message kNoDialog with the command's name) and then
+// dialog has no runner tells the user so (ZVMissingDialog, naming the command) and then
 // changes nothing, as if it had been cancelled.
 #include <functional>
 #include <optional>
@@ -19,8 +19,6 @@ public:
     using Runner = std::function<std::optional<int>(ZVPartDoc& doc, unsigned id, int current)>;
     static void SetRunner(unsigned id, Runner runner);  // an empty runner removes it
     static void ClearRunners();
-    // The message of a command whose dialog is missing: %1 is the command's name.
-    static constexpr unsigned kNoDialog = 10516;
     // Whether a runner of each kind is set (for `id`).
     static bool HasRunner(unsigned id);
     static bool HasTextRunner(unsigned id);
@@ -29,7 +27,7 @@ public:
     static bool HasListRunner(unsigned id);
     static bool HasSheetRunner(unsigned id);
     static bool HasTransactedRunner(unsigned id);
-    // Tells the user that the dialog of command `id` is missing.
+    // Tells the user that the dialog of command `id` is missing (ZVMissingDialog::Tell).
     static void TellMissing(unsigned id);
     // The runner's answer; nothing without a runner.
     static std::optional<int> Run(ZVPartDoc& doc, unsigned id, int current);
