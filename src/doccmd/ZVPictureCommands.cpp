@@ -1,6 +1,7 @@
 #include "doccmd/ZVPictureCommands.h"
 
 #include "app/commands/ZVPartController.h"
+#include "app/frame/ZVFrameWindow.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/frame/ZVInputEvent.h"
 #include "app/views/ZVPartViewCore.h"
@@ -259,6 +260,16 @@ void ZVPictureCommands::OnSaveThumbnail(ZVPartController& controller, unsigned i
         ZVPartView* view = nullptr;
         // Anything but a picked viewport ends the command quietly.
         if (doc->SelPartView(prompt.c_str(), view, false, false) != EvNone || !view) return;
+        // The wait cursor while the picture is drawn and stored, also when that fails.
+        struct Waiting {
+            ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+            Waiting() {
+                if (frame) frame->Window().ShowWaitCursor(true);
+            }
+            ~Waiting() {
+                if (frame) frame->Window().ShowWaitCursor(false);
+            }
+        } waiting;
         (void)view->SaveThumbnail();
     });
 }
