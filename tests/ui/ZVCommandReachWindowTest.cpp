@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -108,7 +109,6 @@ protected:
         QTest::qWait(50);
         EXPECT_TRUE(w.grab().save(QStringLiteral(ZV_TEST_SCREENSHOTS "/%1.png").arg(name)));
     }
-    QPoint ViewCentre() const { return view->mapTo(window, view->rect().center()); }
 
     std::string path;
     QImage saved;
@@ -274,16 +274,30 @@ TEST_F(CommandReachWindow, TheActiveAttributeDialogsAndTextSettingsOpenFromTheir
 }
 
 // File > Preview Picture: the viewport clicked becomes the design file's preview, zoomed in first so
-// that it is not the picture the file was saved with.
+// that it is not the picture the file was saved with; backing out of the pick writes nothing.
 TEST_F(CommandReachWindow, ThePreviewPictureIsTakenFromTheViewportPicked) {
+    // Two viewports, so that the command asks which one: Escape there stores nothing, the file is
+    // not written.
+    Choose(43631);  // View > Viewports > Two Side by Side
+    ASSERT_TRUE(RunSteps(200));
+    ASSERT_TRUE(ZVWaitFor([this] { return ZVViewportsOf(*frame).size() == 2; }));
+    ASSERT_TRUE(ZVRepaintAll(ZVViewportsOf(*frame)));
+    const auto written = std::filesystem::last_write_time(path);
+    Choose(43690);
+    Then([this] { window->Core().PostEvent(EvEscape); });
+    ASSERT_TRUE(RunSteps(200));
+    EXPECT_EQ(std::filesystem::last_write_time(path), written);
+    // The left viewport, zoomed in.
+    ZVModelView* left = ZVViewportsOf(*frame).front();
     Choose(43626);  // View > Zoom In
     Choose(43690);
-    Then([this] {
-        const QPoint at = ViewCentre();
+    Then([this, left] {
+        const QPoint at = left->mapTo(window, left->rect().center());
         QTest::mouseMove(window->windowHandle(), at);
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
     });
     ASSERT_TRUE(RunSteps(300));
+    EXPECT_NE(std::filesystem::last_write_time(path), written);
     // The file is read once the program has let it go.
     for (const auto& file : Docs()->GetDesignFiles()) file->ClearAllModifiedFlags();
     ASSERT_TRUE(Docs()->CloseAllDocuments());
