@@ -250,6 +250,10 @@ void ZVBalloonCommand::SetSheetFactory(SheetFactory factory) {
     Factory() = std::move(factory);
 }
 
+bool ZVBalloonCommand::HasSheetFactory() {
+    return static_cast<bool>(Factory());
+}
+
 void ZVBalloonCommand::Install() {
     zv_create::Provide({kId}, &Dispatch);
 }

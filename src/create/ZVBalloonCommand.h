@@ -34,6 +34,7 @@ public:
 
     using SheetFactory = std::function<std::unique_ptr<ZVBalloonSheetPort>(ZVPartDoc&, ZVBalloon&)>;
     static void SetSheetFactory(SheetFactory factory);
+    static bool HasSheetFactory();
 
     static void Install();
     static void Uninstall();

@@ -4,6 +4,7 @@
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMask.h"
+#include "app/commands/ZVMissingDialog.h"
 #include "app/commands/ZVTempDisplay.h"
 #include "core/ZVMath.h"
 #include "create/detail/ZVCreateFrame.h"
@@ -99,6 +100,10 @@ void ZVCenterLineCommand::SetSheetRunner(SheetRunner runner) {
     Runner() = std::move(runner);
 }
 
+bool ZVCenterLineCommand::HasSheetRunner() {
+    return static_cast<bool>(Runner());
+}
+
 void ZVCenterLineCommand::Install() {
     zv_create::Provide({kId}, &Dispatch);
 }
@@ -136,7 +141,8 @@ bool ZVCenterLineCommand::OnCenterLine(ZVDBController& controller, unsigned id) 
         g_ptr<ZVLocation> start;
         for (;;) {
             if (step == 1) {
-                if (!Runner() || !Runner()(doc, choice)) return;
+                if (!Runner()) return ZVMissingDialog::Tell(id);
+                if (!Runner()(doc, choice)) return;
                 step = choice.type > 2 ? 2 : 3;
                 continue;
             }

@@ -30,6 +30,7 @@ public:
     // choice changed. Without one the command leaves as after Cancel.
     using SheetRunner = std::function<bool(ZVPartDoc& doc, ZVCenterLineChoice& choice)>;
     static void SetSheetRunner(SheetRunner runner);
+    static bool HasSheetRunner();
 
     static void Install();
     static void Uninstall();

@@ -177,6 +177,10 @@ void ZVCoordDimCommand::SetSheetFactory(SheetFactory factory) {
     Factory() = std::move(factory);
 }
 
+bool ZVCoordDimCommand::HasSheetFactory() {
+    return static_cast<bool>(Factory());
+}
+
 void ZVCoordDimCommand::Install() {
     zv_create::Provide({kId}, &Dispatch);
 }

@@ -38,6 +38,7 @@ public:
     // leaves as after Cancel.
     using SheetFactory = std::function<std::unique_ptr<ZVCoordDimSheetPort>(ZVPartDoc&, ZVCoordinateDim&)>;
     static void SetSheetFactory(SheetFactory factory);
+    static bool HasSheetFactory();
 
     static void Install();
     static void Uninstall();

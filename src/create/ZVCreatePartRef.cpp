@@ -71,6 +71,10 @@ void ZVCreatePartRef::SetSheetRunner(SheetRunner runner) {
     Sheet() = std::move(runner);
 }
 
+bool ZVCreatePartRef::HasSheetRunner() {
+    return static_cast<bool>(Sheet());
+}
+
 void ZVCreatePartRef::Install() {
     zv_create::Provide({kPlace}, &Dispatch);
 }

@@ -46,6 +46,7 @@ public:
     using SheetRunner = std::function<bool(ZVPartDoc& shown, const std::string& full, const std::string& relative,
                                            std::string& name, ZVPartRefPlacement& options)>;
     static void SetSheetRunner(SheetRunner runner);
+    static bool HasSheetRunner();
 
     static void Install();
     static void Uninstall();

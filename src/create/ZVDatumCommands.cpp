@@ -245,6 +245,14 @@ void ZVDatumCommands::SetTargetSheetFactory(TargetSheetFactory factory) {
     TargetFactory() = std::move(factory);
 }
 
+bool ZVDatumCommands::HasDatumSheetFactory() {
+    return static_cast<bool>(DatumFactory());
+}
+
+bool ZVDatumCommands::HasTargetSheetFactory() {
+    return static_cast<bool>(TargetFactory());
+}
+
 void ZVDatumCommands::Install() {
     zv_create::Provide({kDatumId, kTargetId}, &Dispatch);
 }

@@ -51,6 +51,8 @@ public:
     using TargetSheetFactory = std::function<std::unique_ptr<ZVDatumTargetSheetPort>(ZVPartDoc&, ZVDatumTarget&)>;
     static void SetDatumSheetFactory(DatumSheetFactory factory);
     static void SetTargetSheetFactory(TargetSheetFactory factory);
+    static bool HasDatumSheetFactory();
+    static bool HasTargetSheetFactory();
 
     static void Install();
     static void Uninstall();

@@ -402,6 +402,10 @@ void ZVGeoTolCommand::SetSheetFactory(SheetFactory factory) {
     Factory() = std::move(factory);
 }
 
+bool ZVGeoTolCommand::HasSheetFactory() {
+    return static_cast<bool>(Factory());
+}
+
 void ZVGeoTolCommand::Install() {
     zv_create::Provide({kId}, &Dispatch);
 }

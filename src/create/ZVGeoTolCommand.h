@@ -41,6 +41,7 @@ public:
     // its pages change directly. Without one the command leaves as after Cancel.
     using SheetFactory = std::function<std::unique_ptr<ZVGeoTolSheetPort>(ZVPartDoc&, ZVGeoTol&)>;
     static void SetSheetFactory(SheetFactory factory);
+    static bool HasSheetFactory();
 
     static void Install();
     static void Uninstall();

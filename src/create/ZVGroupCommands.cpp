@@ -2,6 +2,7 @@
 
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMissingDialog.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/zv_ptr_set.h"
 #include "create/detail/ZVCreateFrame.h"
@@ -115,6 +116,10 @@ void ZVGroupCommands::Uninstall() {
 
 void ZVGroupCommands::SetListRunner(ListRunner runner) {
     ShownList() = std::move(runner);
+}
+
+bool ZVGroupCommands::HasListRunner() {
+    return static_cast<bool>(ShownList());
 }
 
 bool ZVGroupCommands::OnAddToGroup(ZVDBController& controller, unsigned id) {
@@ -249,6 +254,9 @@ bool ZVGroupCommands::OnGroupList(ZVDBController& controller) {
     ZVHandlerOptions options;
     options.masks = false;
     return frame->RunHandler(kList, ZVPreamble::None, options, [doc] {
-        if (ShownList()) ShownList()(*doc);
+        if (ShownList())
+            ShownList()(*doc);
+        else
+            ZVMissingDialog::Tell(kList);
     });
 }

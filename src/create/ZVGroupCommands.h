@@ -29,6 +29,7 @@ public:
     // What 41880 shows: the group list of the part, modal (set by the window layer; none: nothing).
     using ListRunner = std::function<void(ZVPartDoc&)>;
     static void SetListRunner(ListRunner runner);
+    static bool HasListRunner();
 
     static bool OnAddToGroup(ZVDBController& controller, unsigned id);
     static bool OnRenameGroup(ZVDBController& controller);

@@ -70,6 +70,10 @@ void ZVHatchCommand::SetDialogRunner(DialogRunner runner) {
     Dialog() = std::move(runner);
 }
 
+bool ZVHatchCommand::HasDialogRunner() {
+    return static_cast<bool>(Dialog());
+}
+
 bool ZVHatchCommand::OnHatch(ZVDBController& controller) {
     return zv_create::Run(controller, kId, [](Command& cmd) {
         ZVPartDoc& doc = cmd.doc;

@@ -26,6 +26,7 @@ public:
     // The window layer sets it; without one the command ends at once.
     using DialogRunner = std::function<bool(ZVHatchChoice& choice)>;
     static void SetDialogRunner(DialogRunner runner);
+    static bool HasDialogRunner();
 
     static bool OnHatch(ZVDBController& controller);
 };

@@ -3,6 +3,7 @@
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMask.h"
+#include "app/commands/ZVMissingDialog.h"
 #include "app/commands/ZVTextAnim.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "create/detail/ZVCreateFrame.h"
@@ -138,6 +139,10 @@ void ZVNoteCommands::SetFileRunner(FileRunner runner) {
     Files() = std::move(runner);
 }
 
+bool ZVNoteCommands::HasFileRunner() {
+    return static_cast<bool>(Files());
+}
+
 void ZVNoteCommands::Install() {
     zv_create::Provide({kTyped, kFromFile, kFileNote, kToFile, kBurst}, &Dispatch);
 }
@@ -165,7 +170,8 @@ bool ZVNoteCommands::OnNote(ZVDBController& controller, unsigned id) {
             std::string recorded;
             if (type == 0) {
                 chosenLevel = nullptr;
-                if (!Editor() || !Editor()(doc, *templ, chosenLevel)) return;
+                if (!Editor()) return ZVMissingDialog::Tell(id);
+                if (!Editor()(doc, *templ, chosenLevel)) return;
                 toPlace = std::make_unique<ZVNote>(*templ);
                 recorded = "\n// The text for the note\nSTRING $NoteText\n$NoteText = \"" +
                            EscapeMacroString(static_cast<std::string>(templ->GetText())) + "\"\n";

@@ -38,6 +38,7 @@ public:
                                                                 const std::string& folder, unsigned titleId,
                                                                 unsigned id)>;
     static void SetFileRunner(FileRunner runner);
+    static bool HasFileRunner();
 
     static void Install();
     static void Uninstall();

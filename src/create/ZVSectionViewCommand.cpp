@@ -604,6 +604,10 @@ void ZVSectionViewCommand::SetSheetFactory(SheetFactory factory) {
     Factory() = std::move(factory);
 }
 
+bool ZVSectionViewCommand::HasSheetFactory() {
+    return static_cast<bool>(Factory());
+}
+
 void ZVSectionViewCommand::Install() {
     zv_create::Provide({kLineId, kViewId}, &Dispatch);
 }

@@ -80,6 +80,7 @@ public:
         ZVPartDoc&, ZVCuttingPlaneLine&, ZVSectionView&, bool lineCommand,
         const ZVSectionViewChoices& offered)>;
     static void SetSheetFactory(SheetFactory factory);
+    static bool HasSheetFactory();
 
     static void Install();
     static void Uninstall();

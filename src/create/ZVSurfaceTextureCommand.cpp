@@ -386,6 +386,10 @@ void ZVSurfaceTextureCommand::SetSheetFactory(SheetFactory factory) {
     Factory() = std::move(factory);
 }
 
+bool ZVSurfaceTextureCommand::HasSheetFactory() {
+    return static_cast<bool>(Factory());
+}
+
 void ZVSurfaceTextureCommand::Install() {
     zv_create::Provide({kId}, &Dispatch);
 }

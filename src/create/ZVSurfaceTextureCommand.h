@@ -59,6 +59,7 @@ public:
     using SheetFactory =
         std::function<std::unique_ptr<ZVSurfaceTextureSheetPort>(ZVPartDoc&, ZVSurfaceTexture&)>;
     static void SetSheetFactory(SheetFactory factory);
+    static bool HasSheetFactory();
 
     static void Install();
     static void Uninstall();

@@ -95,6 +95,10 @@ void ZVTargetCommand::SetSheetFactory(SheetFactory factory) {
     Factory() = std::move(factory);
 }
 
+bool ZVTargetCommand::HasSheetFactory() {
+    return static_cast<bool>(Factory());
+}
+
 void ZVTargetCommand::Install() {
     zv_create::Provide({kId}, &Dispatch);
 }

@@ -35,6 +35,7 @@ public:
     // it sets up from its stored choices. Without one the command leaves as after Cancel.
     using SheetFactory = std::function<std::unique_ptr<ZVTargetSheetPort>(ZVPartDoc&, ZVTarget&)>;
     static void SetSheetFactory(SheetFactory factory);
+    static bool HasSheetFactory();
 
     static void Install();
     static void Uninstall();

@@ -186,6 +186,10 @@ void ZVWeldingCommand::SetSheetFactory(SheetFactory factory) {
     Factory() = std::move(factory);
 }
 
+bool ZVWeldingCommand::HasSheetFactory() {
+    return static_cast<bool>(Factory());
+}
+
 void ZVWeldingCommand::Install() {
     zv_create::Provide({kId}, &Dispatch);
 }

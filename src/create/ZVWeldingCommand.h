@@ -31,6 +31,7 @@ public:
 
     using SheetFactory = std::function<std::unique_ptr<ZVWeldingSheetPort>(ZVPartDoc&, ZVWeldingSymbol&)>;
     static void SetSheetFactory(SheetFactory factory);
+    static bool HasSheetFactory();
 
     static void Install();
     static void Uninstall();

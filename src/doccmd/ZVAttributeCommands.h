@@ -15,6 +15,7 @@ public:
     // The picker dialogs; 43588 lists the pens 1 to 8.
     static constexpr unsigned kColourDialog = 43586, kLeaderDialog = 43587, kPenDialog = 43588,
                               kStyleDialog = 43589, kWidthDialog = 43590, kWitnessDialog = 43591;
+    static constexpr unsigned kPenListCaption = 10482;  // the caption of the pen list
     // The colour well's message, its colour number in lParam.
     static constexpr unsigned kColourMessage = 0x465;
 

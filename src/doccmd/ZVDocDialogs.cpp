@@ -1,5 +1,6 @@
 #include "doccmd/ZVDocDialogs.h"
 
+#include "app/commands/ZVMissingDialog.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVDefaultFilename.h"
@@ -39,6 +40,32 @@ std::map<unsigned, ZVDocDialogs::TransactedRunner>& TransactedRunners() {
 }
 }  // namespace
 
+bool ZVDocDialogs::HasRunner(unsigned id) {
+    return Runners().count(id) != 0;
+}
+bool ZVDocDialogs::HasTextRunner(unsigned id) {
+    return TextRunners().count(id) != 0;
+}
+bool ZVDocDialogs::HasGridSnapRunner() {
+    return static_cast<bool>(GridSnapRunnerSlot());
+}
+bool ZVDocDialogs::HasFileRunner() {
+    return static_cast<bool>(FileRunnerSlot());
+}
+bool ZVDocDialogs::HasListRunner(unsigned id) {
+    return ListRunners().count(id) != 0;
+}
+bool ZVDocDialogs::HasSheetRunner(unsigned id) {
+    return SheetRunners().count(id) != 0;
+}
+bool ZVDocDialogs::HasTransactedRunner(unsigned id) {
+    return TransactedRunners().count(id) != 0;
+}
+
+void ZVDocDialogs::TellMissing(unsigned id) {
+    ZVMissingDialog::Tell(id);
+}
+
 void ZVDocDialogs::SetRunner(unsigned id, Runner runner) {
     if (runner)
         Runners()[id] = std::move(runner);
@@ -58,7 +85,10 @@ void ZVDocDialogs::ClearRunners() {
 
 std::optional<int> ZVDocDialogs::Run(ZVPartDoc& doc, unsigned id, int current) {
     const auto it = Runners().find(id);
-    if (it == Runners().end()) return std::nullopt;
+    if (it == Runners().end()) {
+        TellMissing(id);
+        return std::nullopt;
+    }
     // A copy: the dialog may register or remove runners while it is up.
     const Runner runner = it->second;
     return runner(doc, id, current);
@@ -73,7 +103,10 @@ void ZVDocDialogs::SetTextRunner(unsigned id, TextRunner runner) {
 
 std::optional<std::string> ZVDocDialogs::RunText(ZVPartDoc& doc, unsigned id, const std::string& current) {
     const auto it = TextRunners().find(id);
-    if (it == TextRunners().end()) return std::nullopt;
+    if (it == TextRunners().end()) {
+        TellMissing(id);
+        return std::nullopt;
+    }
     const TextRunner runner = it->second;
     return runner(doc, id, current);
 }
@@ -84,7 +117,11 @@ void ZVDocDialogs::SetGridSnapRunner(GridSnapRunner runner) {
 
 bool ZVDocDialogs::RunGridSnap(ZVPartDoc& doc, GridSnap& values) {
     const GridSnapRunner runner = GridSnapRunnerSlot();
-    return runner && runner(doc, values);
+    if (!runner) {
+        TellMissing(kGridSnapId);
+        return false;
+    }
+    return runner(doc, values);
 }
 
 void ZVDocDialogs::SetFileRunner(FileRunner runner) {
@@ -98,7 +135,10 @@ std::optional<ZVDocDialogs::FileAnswer> ZVDocDialogs::AskSaveFile(ZVPartDoc& doc
     ZVDefaultFilename name(key, extension, file ? file->GetPathName() : std::string());
     const FileRequest request{key, extension, name.Path(), ZVWinApp::LoadString(filterText), helpId};
     const FileRunner runner = FileRunnerSlot();
-    if (!runner) return std::nullopt;
+    if (!runner) {
+        TellMissing(helpId);
+        return std::nullopt;
+    }
     std::optional<FileAnswer> answer = runner(doc, request);
     if (!answer || answer->path.empty()) return std::nullopt;
     name = answer->path;
@@ -115,7 +155,10 @@ void ZVDocDialogs::SetListRunner(unsigned id, ListRunner runner) {
 std::optional<std::string> ZVDocDialogs::RunList(ZVPartDoc& doc, unsigned id,
                                                  const std::vector<std::string>& items, int preselected) {
     const auto it = ListRunners().find(id);
-    if (it == ListRunners().end()) return std::nullopt;
+    if (it == ListRunners().end()) {
+        TellMissing(id);
+        return std::nullopt;
+    }
     const ListRunner runner = it->second;
     return runner(doc, id, items, preselected);
 }
@@ -130,7 +173,10 @@ void ZVDocDialogs::SetSheetRunner(unsigned id, SheetRunner runner) {
 std::optional<ZVDocDialogs::SheetAnswer> ZVDocDialogs::RunSheet(ZVPartDoc& doc, unsigned id,
                                                                 const Sheet& sheet) {
     const auto it = SheetRunners().find(id);
-    if (it == SheetRunners().end()) return std::nullopt;
+    if (it == SheetRunners().end()) {
+        TellMissing(id);
+        return std::nullopt;
+    }
     const SheetRunner runner = it->second;
     return runner(doc, id, sheet);
 }
@@ -146,7 +192,10 @@ std::optional<ZVDocDialogs::Transacted> ZVDocDialogs::RunTransacted(ZVPartDoc& d
                                                                     g_experiment& transaction,
                                                                     int firstPage) {
     const auto it = TransactedRunners().find(id);
-    if (it == TransactedRunners().end()) return std::nullopt;
+    if (it == TransactedRunners().end()) {
+        TellMissing(id);
+        return std::nullopt;
+    }
     const TransactedRunner runner = it->second;
     return runner(doc, id, transaction, firstPage);
 }

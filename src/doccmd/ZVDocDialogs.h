@@ -2,7 +2,8 @@
 // The dialogs that document commands show are built by the dialog layer above, which registers a
 // runner per command id at start-up; tests register scripted runners. A runner shows its dialog
 // for the part and answers the chosen value, or nothing when the user cancelled. A command whose
-// dialog has no runner acts as if it had been cancelled.
+// dialog has no runner tells the user so (ZVMissingDialog, naming the command) and then
+// changes nothing, as if it had been cancelled.
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,16 @@ public:
     using Runner = std::function<std::optional<int>(ZVPartDoc& doc, unsigned id, int current)>;
     static void SetRunner(unsigned id, Runner runner);  // an empty runner removes it
     static void ClearRunners();
+    // Whether a runner of each kind is set (for `id`).
+    static bool HasRunner(unsigned id);
+    static bool HasTextRunner(unsigned id);
+    static bool HasGridSnapRunner();
+    static bool HasFileRunner();
+    static bool HasListRunner(unsigned id);
+    static bool HasSheetRunner(unsigned id);
+    static bool HasTransactedRunner(unsigned id);
+    // Tells the user that the dialog of command `id` is missing (ZVMissingDialog::Tell).
+    static void TellMissing(unsigned id);
     // The runner's answer; nothing without a runner.
     static std::optional<int> Run(ZVPartDoc& doc, unsigned id, int current);
 
@@ -35,6 +46,7 @@ public:
         bool snap = false;
         double snapValues[4] = {0, 0, 0, 0};
     };
+    static constexpr unsigned kGridSnapId = 43606;  // the command that shows it
     using GridSnapRunner = std::function<bool(ZVPartDoc& doc, GridSnap& values)>;
     static void SetGridSnapRunner(GridSnapRunner runner);
     static bool RunGridSnap(ZVPartDoc& doc, GridSnap& values);

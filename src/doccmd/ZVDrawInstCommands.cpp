@@ -931,11 +931,16 @@ void ZVDrawInstCommands::SetNewViewSheet(NewViewSheet sheet) {
     Sheet() = std::move(sheet);
 }
 
+bool ZVDrawInstCommands::HasNewViewSheet() {
+    return static_cast<bool>(Sheet());
+}
+
 void ZVDrawInstCommands::OnNewView(ZVPartController& controller, unsigned id) {
     (void)controller.Run(id, [&] {
         ZVPartDoc* doc = controller.GetPartDoc();
         ZVLayout* sheet = doc ? doc->GetActiveLayout() : nullptr;
-        if (!sheet || !Sheet()) return;
+        if (!sheet) return;
+        if (!Sheet()) return ZVDocDialogs::TellMissing(id);
         NewViewDefaults d;
         const ZVDefaultInt rendering("NewInstRender", d.rendering),
             thread("NewInstThreadRender", d.threadRendering), curves("NewInstCurveRes", d.curveResolution);

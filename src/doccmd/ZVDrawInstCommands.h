@@ -73,6 +73,7 @@ public:
     using NewViewSheet =
         std::function<std::optional<ZVDrawInst*>(ZVPartDoc&, NewViewDefaults&, double scale)>;
     static void SetNewViewSheet(NewViewSheet sheet);
+    static bool HasNewViewSheet();
 
     // One drawing view of the layout shown (mask type 22): 0 with it (null when what was picked is
     // no drawing view), else the ending event (13 to 17) as it came.

@@ -61,7 +61,7 @@ void Tell(unsigned id, const std::string& why) {
 // of the part's document manager; nothing when cancelled or when neither is there.
 std::optional<std::string> PromptFile(ZVPartDoc& doc, unsigned id, unsigned title, bool open,
                                       std::string& last) {
-    if (auto scripted = ZVDocDialogs::RunText(doc, id, last)) {
+    if (auto scripted = ZVDocDialogs::HasTextRunner(id) ? ZVDocDialogs::RunText(doc, id, last) : std::nullopt) {
         if (scripted->empty()) return std::nullopt;
         last = *scripted;
         return scripted;
@@ -80,7 +80,8 @@ std::optional<std::string> PromptFile(ZVPartDoc& doc, unsigned id, unsigned titl
 // nothing chosen. A file that does not open gets the first part name, so that the export tells
 // why it cannot write there.
 std::string PromptPartName(ZVPartDoc& doc, const std::string& path) {
-    if (auto scripted = ZVDocDialogs::RunText(doc, ZVPartFileCommands::kPartNameTitle, {})) return *scripted;
+    if (ZVDocDialogs::HasTextRunner(ZVPartFileCommands::kPartNameTitle))
+        if (auto scripted = ZVDocDialogs::RunText(doc, ZVPartFileCommands::kPartNameTitle, {})) return *scripted;
     const bool choose = ZVHost::Get().CanChoosePart();
     ZVDesignFileDoc* file = doc.GetParentDoc();
     if (ZVDFDocTemplate* docs = file ? file->GetDocTemplate() : nullptr)

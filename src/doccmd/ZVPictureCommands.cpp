@@ -1,6 +1,7 @@
 #include "doccmd/ZVPictureCommands.h"
 
 #include "app/commands/ZVPartController.h"
+#include "app/frame/ZVFrameWindow.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/frame/ZVInputEvent.h"
 #include "app/views/ZVPartViewCore.h"
@@ -241,12 +242,36 @@ void ZVPictureCommands::Install() {
         ZVPartController::ProvideCommands(id, id, &OnBitmap);
     for (unsigned id : {kVectorToClipboard, kVectorFile})
         ZVPartController::ProvideCommands(id, id, &OnVector);
+    ZVPartController::ProvideCommands(kSaveThumbnail, kSaveThumbnail, &OnSaveThumbnail);
 }
 
 void ZVPictureCommands::Uninstall() {
     for (const Output& o : kOutputs) ZVPartController::WithdrawCommands(o.id, o.id);
     for (unsigned id : {kBitmapToClipboard, kBitmapFile}) ZVPartController::WithdrawCommands(id, id);
     for (unsigned id : {kVectorToClipboard, kVectorFile}) ZVPartController::WithdrawCommands(id, id);
+    ZVPartController::WithdrawCommands(kSaveThumbnail, kSaveThumbnail);
+}
+
+void ZVPictureCommands::OnSaveThumbnail(ZVPartController& controller, unsigned id) {
+    (void)controller.Run(id, [&] {
+        ZVPartDoc* doc = controller.GetPartDoc();
+        if (!doc) return;
+        const std::string prompt = ZVWinApp::LoadString(kThumbnailPrompt);
+        ZVPartView* view = nullptr;
+        // Anything but a picked viewport ends the command quietly.
+        if (doc->SelPartView(prompt.c_str(), view, false, false) != EvNone || !view) return;
+        // The wait cursor while the picture is drawn and stored, also when that fails.
+        struct Waiting {
+            ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+            Waiting() {
+                if (frame) frame->Window().ShowWaitCursor(true);
+            }
+            ~Waiting() {
+                if (frame) frame->Window().ShowWaitCursor(false);
+            }
+        } waiting;
+        (void)view->SaveThumbnail();
+    });
 }
 
 void ZVPictureCommands::OnModelPicture(ZVPartController& controller, unsigned id) {
@@ -279,8 +304,16 @@ void ZVPictureCommands::SetVectorCopier(VectorCopier copier) {
     CopierSlot() = std::move(copier);
 }
 
+bool ZVPictureCommands::HasVectorCopier() {
+    return static_cast<bool>(CopierSlot());
+}
+
 void ZVPictureCommands::SetVectorOptionsAsker(VectorOptionsAsker asker) {
     AskerSlot() = std::move(asker);
+}
+
+bool ZVPictureCommands::HasVectorOptionsAsker() {
+    return static_cast<bool>(AskerSlot());
 }
 
 void ZVPictureCommands::FitVector(const VectorOptions& options, double viewScale, double windowWidth,

@@ -91,11 +91,13 @@ public:
     // and the picture is reported not written.
     using VectorCopier = std::function<bool(ZVPartView& view, const VectorCopy& copy)>;
     static void SetVectorCopier(VectorCopier copier);
+    static bool HasVectorCopier();
     // The options dialog the window layer shows after the view and the entities are chosen: it
     // edits the options (the remembered ones, at the view's scale); false: cancelled, and the
     // entities are chosen again. Without one the options are taken as they are.
     using VectorOptionsAsker = std::function<bool(ZVPartDoc& doc, VectorOptions& options)>;
     static void SetVectorOptionsAsker(VectorOptionsAsker asker);
+    static bool HasVectorOptionsAsker();
     // The field and scale arithmetic: the picture's print field and centre and its half sizes for
     // a view of window size W by H (viewpoint units) at `viewScale`.
     static void FitVector(const VectorOptions& options, double viewScale, double windowWidth,
@@ -110,4 +112,9 @@ public:
     static void Uninstall();
 
     static void OnModelPicture(ZVPartController& controller, unsigned id);
+
+    // The design file's preview picture (43690): the user picks a viewport, whose view of the part
+    // is drawn small and stored in the file (ZVPartView::SaveThumbnail, which reports a failure).
+    static constexpr unsigned kSaveThumbnail = 43690, kThumbnailPrompt = 10514;
+    static void OnSaveThumbnail(ZVPartController& controller, unsigned id);
 };

@@ -157,6 +157,10 @@ void ZVChainOffsetCommand::SetDialogRunner(DialogRunner runner) {
     Runner() = std::move(runner);
 }
 
+bool ZVChainOffsetCommand::HasDialogRunner() {
+    return static_cast<bool>(Runner());
+}
+
 bool ZVChainOffsetCommand::RunDialog(Options& options) {
     return Runner() && Runner()(options);
 }

@@ -27,6 +27,7 @@ public:
     // Shows the options dialog on `options`; false unless the user chose OK. src/dialog registers it.
     using DialogRunner = std::function<bool(Options& options)>;
     static void SetDialogRunner(DialogRunner runner);
+    static bool HasDialogRunner();
     // The registered dialog on `options`; false without one.
     static bool RunDialog(Options& options);
 

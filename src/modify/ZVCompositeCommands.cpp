@@ -261,6 +261,10 @@ void ZVCompositeCommands::SetListRunner(ListRunner runner) {
     ListDialog() = std::move(runner);
 }
 
+bool ZVCompositeCommands::HasListRunner() {
+    return static_cast<bool>(ListDialog());
+}
+
 bool ZVCompositeCommands::OnCompositeList(ZVDBController& controller) {
     return controller.Run(kList, ZVDBController::Form::Full, ZVDBController::Changes::Nothing, [&controller] {
         ZVPartDoc* doc = controller.GetPartDoc();

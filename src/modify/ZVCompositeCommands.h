@@ -29,6 +29,7 @@ public:
     // command only runs its frame.
     using ListRunner = std::function<void(ZVPartDoc& doc)>;
     static void SetListRunner(ListRunner runner);
+    static bool HasListRunner();
     static bool OnCompositeList(ZVDBController& controller);
 
     // The changes themselves, each one transaction (0; 29 when nothing could be done).

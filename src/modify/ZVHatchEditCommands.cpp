@@ -4,6 +4,7 @@
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVDetailUpdate.h"
 #include "app/commands/ZVMask.h"
+#include "app/commands/ZVMissingDialog.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
 #include "core/zv_ptr_set.h"
@@ -100,8 +101,16 @@ void ZVHatchEditCommands::SetSettingsRunner(SettingsRunner runner) {
     Settings() = std::move(runner);
 }
 
+bool ZVHatchEditCommands::HasSettingsRunner() {
+    return static_cast<bool>(Settings());
+}
+
 void ZVHatchEditCommands::SetDialogRunner(DialogRunner runner) {
     Runner() = std::move(runner);
+}
+
+bool ZVHatchEditCommands::HasDialogRunner() {
+    return static_cast<bool>(Runner());
 }
 
 ZVHatchChoice ZVHatchEditCommands::ChoiceOf(const ZVHatch& hatch) {
@@ -254,7 +263,8 @@ bool ZVHatchEditCommands::OnEditHatch(ZVDBController& controller) {
             std::vector<ZVHatch*> hatches = Hatches(set);
             if (hatches.empty()) continue;  // asked again
             ZVHatchChoice choice = ChoiceOf(*hatches.front());
-            if (!Runner() || !Runner()(choice)) continue;  // Cancel changes nothing
+            if (!Runner()) return ZVMissingDialog::Tell(kEdit);
+            if (!Runner()(choice)) continue;  // Cancel changes nothing
             hatches = Hatches(set);  // those that went while the dialog was open are left out
             if (hatches.empty()) continue;
             {

@@ -34,11 +34,13 @@ public:
     // the edit command changes nothing.
     using DialogRunner = std::function<bool(ZVHatchChoice& choice)>;
     static void SetDialogRunner(DialogRunner runner);
+    static bool HasDialogRunner();
 
     // The detail settings sheet on the selected annotations, modal, inside the command's transaction:
     // true after OK (the window layer sets it); without one the command changes nothing.
     using SettingsRunner = std::function<bool(ZVPartDoc& doc, const std::vector<ZVEntity*>& selected)>;
     static void SetSettingsRunner(SettingsRunner runner);
+    static bool HasSettingsRunner();
 
     static bool OnEditDetailSettings(ZVDBController& controller);
     static bool OnUpdateDetailEntities(ZVDBController& controller);

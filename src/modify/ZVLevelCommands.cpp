@@ -2,6 +2,7 @@
 
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
+#include "app/commands/ZVMissingDialog.h"
 #include "app/frame/ZVFrameWindow.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/zv_ptr_set.h"
@@ -275,8 +276,16 @@ void ZVLevelCommands::SetCountRunner(CountRunner runner) {
     Counter() = std::move(runner);
 }
 
+bool ZVLevelCommands::HasCountRunner() {
+    return static_cast<bool>(Counter());
+}
+
 void ZVLevelCommands::SetAttribRunner(AttribRunner runner) {
     AttribSheet() = std::move(runner);
+}
+
+bool ZVLevelCommands::HasAttribRunner() {
+    return static_cast<bool>(AttribSheet());
 }
 
 bool ZVLevelCommands::LevelAttributes(ZVDBController& controller, unsigned id) {
@@ -289,7 +298,8 @@ bool ZVLevelCommands::LevelAttributes(ZVDBController& controller, unsigned id) {
             const std::vector<ZVLevel*> levels = Vector(set);
             if (levels.empty()) continue;
             C::AttribChoice choice = C::AttribStart(*levels.front());
-            if (!AttribSheet() || !AttribSheet()(doc, choice)) continue;  // Cancel: the levels again
+            if (!AttribSheet()) return ZVMissingDialog::Tell(id);
+            if (!AttribSheet()(doc, choice)) continue;  // Cancel: the levels again
             Record(controller, C::kAttributes, C::NumberText(levels), C::AttribValues(choice));
             ApplyAttribs(doc, levels, choice);
             controller.NoteState();
@@ -306,7 +316,10 @@ bool ZVLevelCommands::CountEntities(ZVDBController& controller, unsigned id) {
         if (Ending(e)) return Leave(id, e);
         // Menu button 1 counts the whole part, though the prompt's set holds the active level.
         const ZVLevel* level = e == EvMenu1 ? nullptr : First(set);
-        if (Counter()) Counter()(doc, level);
+        if (Counter())
+            Counter()(doc, level);
+        else
+            ZVMissingDialog::Tell(id);
     });
 }
 

@@ -37,10 +37,12 @@ public:
     // whole part for a null level. Without one the count command shows nothing.
     using CountRunner = std::function<void(ZVPartDoc& doc, const ZVLevel* level)>;
     static void SetCountRunner(CountRunner runner);
+    static bool HasCountRunner();
     // The level attribute sheet, which the dialog layer registers: shows the choice and answers
     // whether the user chose OK (the choice then filled in). Without one nothing is changed.
     using AttribRunner = std::function<bool(ZVPartDoc& doc, ZVLevelChanges::AttribChoice& choice)>;
     static void SetAttribRunner(AttribRunner runner);
+    static bool HasAttribRunner();
 
     // Registers the commands with the database controllers, and the replay of LEVELS.
     static void Install();

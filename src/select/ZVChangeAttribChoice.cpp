@@ -10,6 +10,8 @@ ZVChangeAttribDialog::Runner& CurrentRunner()
 
 void ZVChangeAttribDialog::SetRunner(Runner runner) { CurrentRunner() = std::move(runner); }
 
+bool ZVChangeAttribDialog::HasRunner() { return static_cast<bool>(CurrentRunner()); }
+
 bool ZVChangeAttribDialog::Run(ZVPartDoc& doc, ZVChangeAttribChoice& choice)
 {
     const Runner& runner = CurrentRunner();

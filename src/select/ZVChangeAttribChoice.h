@@ -29,6 +29,7 @@ namespace ZVChangeAttribDialog {
 // Shows the dialog for the part; true when the user chose OK (the choice filled in).
 using Runner = std::function<bool(ZVPartDoc& doc, ZVChangeAttribChoice& choice)>;
 void SetRunner(Runner runner);
+bool HasRunner();
 bool Run(ZVPartDoc& doc, ZVChangeAttribChoice& choice);
 
 }  // namespace ZVChangeAttribDialog

@@ -3,6 +3,7 @@
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVMask.h"
+#include "app/commands/ZVMissingDialog.h"
 #include "app/frame/ZVInputEvent.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "doccmd/ZVClipboardCommands.h"
@@ -51,6 +52,10 @@ void Dispatch(ZVDBController& controller, unsigned id) {
 
 void ZVExtractHLCommand::SetSheetRunner(SheetRunner runner) {
     Runner() = std::move(runner);
+}
+
+bool ZVExtractHLCommand::HasSheetRunner() {
+    return static_cast<bool>(Runner());
 }
 
 void ZVExtractHLCommand::Install() {
@@ -103,7 +108,8 @@ bool ZVExtractHLCommand::OnExtract(ZVDBController& controller, unsigned id) {
         const bool hidden = id == kHidden;
         ZVExtractHLChoice choice;
         for (;;) {
-            if (!Runner() || !Runner()(*doc, hidden, choice)) return;
+            if (!Runner()) return ZVMissingDialog::Tell(id);
+            if (!Runner()(*doc, hidden, choice)) return;
             choice.options.hidden = hidden;
             zv_ptr_set<ZVEntity> selected;
             Events r;

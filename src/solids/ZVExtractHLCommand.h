@@ -36,6 +36,7 @@ public:
     // leaves as after Cancel.
     using SheetRunner = std::function<bool(ZVPartDoc& doc, bool hidden, ZVExtractHLChoice& choice)>;
     static void SetSheetRunner(SheetRunner runner);
+    static bool HasSheetRunner();
 
     static void Install();
     static void Uninstall();

@@ -7,7 +7,6 @@
 #include "app/documents/ZVFileCommands.h"
 #include "app/views/ZVPartViewCore.h"
 #include "create/ZVCreatePartRef.h"
-#include "dialog/dialogs/ZVDocDialogRunners.h"
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/options/CSolidsToolsOptionsPage.h"
@@ -31,6 +30,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "select/ZVSelectionOptions.h"
 #include "services/ZVWinApp.h"
+#include "ui/ZVDialogRunners.h"
 #include "ui/ZVFrameHost.h"
 #include "ui/ZVFrameStartup.h"
 #include "ui/ZVMainFrame.h"
@@ -104,13 +104,6 @@ int AskLoadFailedWithDialog(const std::string& userPath, bool offerAbort, std::s
     return answer;
 }
 
-// The reference options sheet of a placement, shown over the main window.
-bool RunCreateRefSheet(ZVPartDoc& shown, const std::string& full, const std::string& relative, std::string& name,
-                       ZVPartRefPlacement& options) {
-    ZVModalScope modal;
-    return ZVCreateRefSheet::Run(shown, full, relative, name, options);
-}
-
 void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs) {
     app.AddToStep(ZVApplication::Step::CreateMainFrame, [&frame, &docs] {
         ZVMainFrame* window = frame.Frame();
@@ -143,9 +136,9 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         });
         ZVFileDialog::SetHelpFunction(
             [commands = docs.Commands()](unsigned topic) { commands->ShowHelp(topic); });
-        // The document commands' dialogs, the vector copies the part views' widgets draw, and the
-        // part tree's part and file properties (the File Properties sheet).
-        ZVDocDialogRunners::Install();
+        // Every command's dialog, the vector copies the part views' widgets draw, and the part
+        // tree's part and file properties (the File Properties sheet).
+        ZVDialogRunners::Install();
         (void)ZVStartupPage::Register();
         (void)ZVPathsPage::Register();
         (void)ZVSavingPage::Register();
@@ -177,7 +170,6 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         ZVPartTree::Commands().placeReference = [](ZVPartDoc& active, const std::string& reference) {
             return static_cast<int>(ZVCreatePartRef::CreatePartReference(active, reference));
         };
-        ZVCreatePartRef::SetSheetRunner(&RunCreateRefSheet);
         return true;
     });
 }

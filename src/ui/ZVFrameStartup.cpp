@@ -4,26 +4,11 @@
 #include "app/startup/ZVApplication.h"
 #include "services/ZVNamedFolders.h"
 #include "services/ZVWinApp.h"
-#include "dialog/detailing/ZVDetailingRunners.h"
 #include "dialog/controls/ZVAttrPickers.h"
-#include "dialog/dialogs/ZVChangeAttrib.h"
-#include "dialog/dialogs/ZVChainOffDlg.h"
-#include "dialog/dialogs/ZVCompListDlg.h"
-#include "dialog/dialogs/ZVEntCountDlg.h"
-#include "dialog/dialogs/ZVGenericEditSheet.h"
-#include "dialog/modify/ZVModCurvePages.h"
-#include "dialog/modify/ZVModPointListPages.h"
 #include "dialog/controls/ZVDrawItem.h"
 #include "dialog/controls/ZVImageLists.h"
 #include "dialog/framework/ZVInterfaceFonts.h"
-#include "dialog/dialogs/ZVGroupListDlg.h"
-#include "dialog/dialogs/ZVLevelAttribSheet.h"
-#include "dialog/dialogs/ZVMassPropDlg.h"
-#include "dialog/dialogs/ZVMasking.h"
-#include "dialog/dialogs/ZVPasteSpecialDlg.h"
 #include "dialog/controls/ZVTBWellButton.h"
-#include "dialog/dialogs/ZVViewList.h"
-#include "dialog/options/ZVExtractHLSheet.h"
 #include "dialog/options/ZVLangSelect.h"
 #include "extension/ZVXRegistry.h"
 #include "ui/CAboutDlg.h"
@@ -186,21 +171,6 @@ bool ZVFrameStartup::CreateFrame() {
         frame_.reset();
         return false;
     }
-    ZVMasking::Register();               // the mask dialog and its type names
-    ZVGroupListDlg::Register();          // the group list of the group selection
-    ZVChangeAttrib::Register();          // the change-attributes command's chooser
-    ZVGenericEditSheet::Register();      // the entities' edit sheet
-    ZVModCurvePages::Register();         // the curves' modify pages on it
-    ZVModPointListPages::Register();
-    ZVViewList::Register();              // the display-view list of the display-view change
-    ZVPasteSpecialDlg::Register();       // the embedded-object commands' file and paste dialogs
-    ZVMassPropDlg::Register();           // the mass-properties command's dialog
-    ZVEntCountDlg::Register();           // the level commands' entity count
-    ZVChainOffDlg::Register();           // the chain offset command's options
-    ZVCompListDlg::Register();           // the composite list command's dialog
-    ZVLevelAttribSheet::Register();      // the level commands' attribute sheet
-    ZVDetailingRunners::Register();      // the centre-line and coordinate dimension sheets
-    ZVExtractHLSheet::Register();        // the hidden-line extraction commands' sheet
     ZVEscapeQuestion::Install(frame_.get());  // Escape in the window stops a long operation
     return true;
 }

@@ -46,6 +46,10 @@ void ZVMassPropDialog::SetRunner(Runner runner) {
     DialogRunner() = std::move(runner);
 }
 
+bool ZVMassPropDialog::HasRunner() {
+    return static_cast<bool>(DialogRunner());
+}
+
 bool ZVMassPropDialog::Run(ZVPartDoc& doc, std::vector<ZVMassProperties>& records) {
     return DialogRunner() ? DialogRunner()(doc, records) : false;
 }

@@ -14,6 +14,7 @@ namespace ZVMassPropDialog {
 
 using Runner = std::function<bool(ZVPartDoc& doc, std::vector<ZVMassProperties>& records)>;
 void SetRunner(Runner runner);
+bool HasRunner();
 bool Run(ZVPartDoc& doc, std::vector<ZVMassProperties>& records);
 
 }  // namespace ZVMassPropDialog

@@ -204,3 +204,35 @@ TEST_F(AttributeCommands, TheColourWellShowsTheActiveColourAndFollowsAPaletteCha
     EXPECT_FALSE(ask(12, value).enabled);
     core.AddController(&controller);
 }
+
+// A command whose dialog the program did not connect tells the user which one is missing and then
+// changes and records nothing, whatever kind of dialog it shows.
+TEST_F(AttributeCommands, ACommandWithoutItsDialogSaysSoAndChangesNothing) {
+    struct Case {
+        unsigned id;
+        const char* name;  // the command's short text, named in the message
+    };
+    const Case cases[] = {
+        {C::kColourDialog, "Active Colour"},  // a value picker
+        {C::kPenDialog, "Pen"},
+        {43585, "Active Attributes"},     // the dialog that applies its own values
+        {43606, "Grid and Snap"},         // the grid and snap values
+        {41443, "Dimension Font"},        // a font
+        {43663, "Part Properties"},       // a sheet of pages
+        {41664, "Layouts"},               // a dialog inside a transaction
+        {43768, "Save the Level List"},   // the file dialog
+    };
+    ZVDocDialogs::ClearRunners();
+    const Active before = Of(*doc);
+    for (const Case& c : cases) {
+        const std::size_t shown = boxes->Shown().size();
+        StartRecording();
+        Command(c.id);
+        ASSERT_EQ(boxes->Shown().size(), shown + 1) << c.id;
+        const std::string& text = boxes->Shown().back().text;
+        EXPECT_NE(text.find(std::string("\"") + c.name + "\""), std::string::npos) << c.id << ": " << text;
+        EXPECT_NE(text.find("not available"), std::string::npos) << text;
+        EXPECT_EQ(Statements(), "") << c.id;
+    }
+    EXPECT_EQ(Of(*doc), before);
+}

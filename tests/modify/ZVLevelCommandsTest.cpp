@@ -252,6 +252,25 @@ TEST_F(LevelCommands, CountShowsALevelOrTheWholePart) {
     ZVLevelCommands::SetCountRunner(nullptr);
 }
 
+// Without their dialogs the count and the level attributes say which dialog is missing and change
+// nothing, rather than ending as a cancelled dialog would.
+TEST_F(LevelCommands, WithoutTheirDialogsTheLevelCommandsSaySo) {
+    ZVLevelCommands::SetCountRunner(nullptr);
+    ZVLevelCommands::SetAttribRunner(nullptr);
+    ZVLevel* four = Level("4");
+    (void)four->SetWidth(3);
+    (void)Boxes();
+    StartRecording();
+    Run("command 43782\ntype 0 4\naccept\n");
+    Run("command 43783\ntype 0 4\naccept\n");
+    const std::vector<std::string> shown = Boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("\"Count Level Entities\" is not available"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[1].find("\"Level Attributes\" is not available"), std::string::npos) << shown[1];
+    EXPECT_EQ(four->GetAttrib().GetWidth(), 3);
+    EXPECT_EQ(Recorded().find("LEVELS"), std::string::npos) << Recorded();
+}
+
 // The sheet starts from the first level: an inherited colour is not chosen. Choosing width index 2
 // stores 5 and keeps the colour inherited; on the active level the part's active width follows
 // with its SET line. Cancel asks for the levels again and changes nothing.

@@ -11,18 +11,13 @@
 #include "app/startup/ZVApplication.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
-#include "select/ZVSelectInput.h"
-#include "select/ZVSelectMacroInput.h"
 #include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"
-#include "ui/ZVDocumentWindows.h"
 #include "ui/ZVFrameStartup.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVPartFrame.h"
+#include "ui/ZVProgramStartup.h"
 #include "ui/ZVQtMessageBoxes.h"
-#include "create/ZVCreateCommands.h"
-#include "doccmd/ZVDocCommands.h"
-#include "verify/ZVVerifyCommands.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -70,14 +65,8 @@ protected:
         app = std::make_unique<ZVApplication>(std::move(o));
         frame = std::make_unique<ZVFrameStartup>(*app, boxes);
         documents = std::make_unique<ZVDocumentStartup>(*app);
-        ZVDocumentWindows::Install(*app, *frame, *documents);
-        ZVSelectMacroInput::Install(*app);
-        ZVSelectInput::Install();
-        // The geometry creation commands of the parts.
-        ZVCreateCommands::Install();
-        ZVVerifyCommands::Install();
-        // The parts' document commands: undo and redo.
-        ZVDocCommands::Install();
+        // What `zolven` installs: the windows, every command's dialog, the input, the commands.
+        ZVProgramStartup::Install(*app, *frame, *documents);
         // Started before the program: the splash and the first boxes are closed too.
         QObject::connect(&dismisser, &QTimer::timeout, [this] { Dismiss(); });
         dismisser.start(30);

@@ -5,24 +5,14 @@
 #include "app/documents/ZVDocumentStartup.h"
 #include "app/documents/ZVFileCommands.h"
 #include "dialog/dialogs/ZVDataDisplayDialog.h"
-#include "select/ZVSelectInput.h"
-#include "select/ZVSelectMacroInput.h"
 #include "tools/common/ZVToolCommandLine.h"
-#include "ui/ZVDocumentWindows.h"
 #include "ui/ZVFrameStartup.h"
 #include "dialog/framework/ZVInterfaceFonts.h"
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVPartPrinting.h"
+#include "ui/ZVProgramStartup.h"
 #include "ui/ZVQtMessageBoxes.h"
-#include "create/ZVCreateCommands.h"
-#include "modify/ZVModifyCommands.h"
-#include "dialog/controls/ZVFillColourChooser.h"
-#include "doccmd/ZVDocCommands.h"
-#include "verify/ZVVerifyCommands.h"
-#include "solids/ZVExtractHLCommand.h"
-#include "solids/ZVLocalOps.h"
-#include "xform/ZVXFormCommands.h"
 
 #include <QApplication>
 
@@ -81,21 +71,9 @@ int main(int argc, char** argv) {
     ZVApplication app(std::move(options));
     ZVFrameStartup frame(app, shownBoxes);
     ZVDocumentStartup documents(app);
-    ZVDocumentWindows::Install(app, frame, documents);
+    // The windows, every command's dialog, the input and every layer's commands.
+    ZVProgramStartup::Install(app, frame, documents);
     documents.SetShellPrinter(&ZVPartPrinting::ShellPrint);  // the system's printers
-    ZVSelectMacroInput::Install(app);  // the macro's input statements wait in the prompts
-    ZVSelectInput::Install();  // positions, entities and picks of the parts
-    // The measuring commands of the parts.
-    // The geometry creation commands of the parts.
-    ZVCreateCommands::Install();
-    ZVXFormCommands::Install();  // the transforms and their replay
-    ZVLocalOps::Install();  // the local-operation functions and their replay
-    ZVExtractHLCommand::Install();  // the hidden-line extraction commands and their replay
-    ZVModifyCommands::Install();  // the level commands, and the replay of their LEVELS
-    ZVFillColourChooser::Install();  // the polygon fill's colour through the colour dialog
-    ZVVerifyCommands::Install();
-    // The parts' document commands: undo and redo.
-    ZVDocCommands::Install();
     if (!app.InitInstance()) {
         app.Shutdown();
         return 1;

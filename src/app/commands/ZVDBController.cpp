@@ -13,6 +13,7 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,13 @@ std::vector<Provided>& ProvidedCommands() {
 void ZVDBController::ProvideCommands(unsigned first, unsigned last, ProvidedHandler handler) {
     if (first > last || !handler) return;
     ProvidedCommands().push_back({first, last, std::move(handler)});
+}
+
+std::vector<unsigned> ZVDBController::ProvidedIds() {
+    std::set<unsigned> ids;
+    for (const Provided& p : ProvidedCommands())
+        for (unsigned id = p.first; id <= p.last; ++id) ids.insert(id);
+    return {ids.begin(), ids.end()};
 }
 
 void ZVDBController::WithdrawCommands(unsigned first, unsigned last) {

@@ -38,6 +38,8 @@ public:
     static void ProvideCommands(unsigned first, unsigned last, ProvidedHandler handler);
     // Forgets the registrations of exactly first..last (a test's clean-up).
     static void WithdrawCommands(unsigned first, unsigned last);
+    // Every id a handler is registered for, ascending, each once.
+    static std::vector<unsigned> ProvidedIds();
     // The detailing commands, the command that places a part reference and the one that begins an
     // in-context edit are disabled, and do not run, while the part edits one of its referenced
     // parts in context; the one that ends the edit only while it does.

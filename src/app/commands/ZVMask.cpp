@@ -1,5 +1,6 @@
 #include "app/commands/ZVMask.h"
 
+#include "app/commands/ZVMissingDialog.h"
 #include "base/ZVAssert.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/solids/ZVSolid.h"
@@ -370,7 +371,9 @@ unsigned long ZVUserMask::s_ulRefCount = 0;
 
 Events ZVUserMask::DisplayMaskDialog(MaskDialogType kind, ZVMask* mask) {
     if (kind != kUserMask && mask == nullptr) return static_cast<Events>(29);
-    return s_runner ? s_runner(kind, mask) : static_cast<Events>(13);
+    if (s_runner) return s_runner(kind, mask);
+    ZVMissingDialog::Tell(kMaskDialogCommand);
+    return static_cast<Events>(13);
 }
 
 ZVUserMask::ZVUserMask() {

@@ -172,6 +172,9 @@ public:
     using MaskDialogRunner = Events (*)(MaskDialogType kind, ZVMask* mask);
     static Events DisplayMaskDialog(MaskDialogType kind, ZVMask* mask);
     static void SetMaskDialogRunner(MaskDialogRunner runner) { s_runner = runner; }
+    static bool HasMaskDialogRunner() { return s_runner != nullptr; }
+    // The command named when the dialog is missing (Tools > Selection Mask).
+    static constexpr unsigned kMaskDialogCommand = 43692;
 
     static ZVMask s_user_mask;
     static bool s_bMaintain;     // keep the user mask when the last user ends

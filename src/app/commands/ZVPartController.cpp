@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,6 +156,13 @@ std::optional<bool> ZVPartController::Checked(unsigned id, const ZVPartDoc& doc)
 void ZVPartController::ProvideCommands(unsigned first, unsigned last, ProvidedHandler handler) {
     if (first > last || !handler) return;
     ProvidedCommands().push_back({first, last, std::move(handler)});
+}
+
+std::vector<unsigned> ZVPartController::ProvidedIds() {
+    std::set<unsigned> ids;
+    for (const Provided& p : ProvidedCommands())
+        for (unsigned id = p.first; id <= p.last; ++id) ids.insert(id);
+    return {ids.begin(), ids.end()};
 }
 
 void ZVPartController::WithdrawCommands(unsigned first, unsigned last) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 class ZVModelViewCore;
 class ZVPartDoc;
@@ -85,6 +86,8 @@ public:
     // registration of an id wins over an earlier.
     static void ProvideCommands(unsigned first, unsigned last, ProvidedHandler handler);
     static void WithdrawCommands(unsigned first, unsigned last);
+    // Every id a handler is registered for, ascending, each once.
+    static std::vector<unsigned> ProvidedIds();
     // Update handlers that answer more than the rules above: the status panes (their texts), the
     // toolbar lists (the entry to show) and the colour well (the colour to show). An id with one
     // registered is answered by it alone, inside the commands' failure frame (a failure leaves the

@@ -89,6 +89,8 @@ void DropMadePlane(ZVPartDoc& doc, g_ptr<ZVPlane>& plane) {
 
 void ZVModelViewCore::SetViewListRunner(ViewListRunner runner) { ViewList() = std::move(runner); }
 
+bool ZVModelViewCore::HasViewListRunner() { return static_cast<bool>(ViewList()); }
+
 void ZVModelViewCore::TakePlane(const ZVMatrix& plane) {
     // Turning the camera into the plane's orientation makes the viewport show its own view.
     OrientView(plane, false);

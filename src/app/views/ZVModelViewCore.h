@@ -106,6 +106,7 @@ public:
     // plane asked for; any other result shows the list again.
     using ViewListRunner = std::function<int(ZVPartDoc& doc, unsigned long& number)>;
     static void SetViewListRunner(ViewListRunner runner);
+    static bool HasViewListRunner();
 
     // ---- the viewport's record in the frame record
     // Storing: view number, camera. Loading: a usable camera becomes the view's (orthographic)

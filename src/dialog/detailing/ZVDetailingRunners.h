@@ -3,7 +3,8 @@
 // line command, the coordinate dimension sheet of the coordinate dimension command (placing) and of
 // a placed coordinate dimension's Edit (editing), the point target sheet of the point target command,
 // the balloon sheet of the balloon command and of a placed balloon's Edit, and the detail settings sheet
-// of any other placed dimension's Edit. Registered once the main frame is made.
+// of any other placed dimension's Edit. Registered once the main frame is made, with every other
+// dialog (ZVDialogRunners in the window layer).
 class ZVCoordinateDim;
 class ZVPartDoc;
 struct ZVCenterLineChoice;

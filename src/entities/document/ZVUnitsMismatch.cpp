@@ -46,6 +46,10 @@ void ZVUnitsMismatch::SetRunner(Runner runner) {
     TheRunner() = std::move(runner);
 }
 
+bool ZVUnitsMismatch::HasRunner() {
+    return static_cast<bool>(TheRunner());
+}
+
 std::optional<ZVUnitsMismatchAnswer> ZVUnitsMismatch::Ask(const ZVUnitsMismatchRequest& request) {
     if (TheRunner()) return TheRunner()(request);
     return Remembered(request);

@@ -36,6 +36,7 @@ bool FactorAccepted(double factor);
 
 using Runner = std::function<std::optional<ZVUnitsMismatchAnswer>(const ZVUnitsMismatchRequest&)>;
 void SetRunner(Runner runner);
+bool HasRunner();
 // The runner's answer (nothing: cancelled), or the remembered choice without one.
 std::optional<ZVUnitsMismatchAnswer> Ask(const ZVUnitsMismatchRequest& request);
 }  // namespace ZVUnitsMismatch

@@ -1164,6 +1164,10 @@ void ZVDrawInst::SetEditSheet(EditSheet sheet) {
     Sheet() = std::move(sheet);
 }
 
+bool ZVDrawInst::HasEditSheet() {
+    return static_cast<bool>(Sheet());
+}
+
 namespace {
 ZVDrawInst::MoveDrag& Drag() {
     static ZVDrawInst::MoveDrag drag;

@@ -327,6 +327,7 @@ public:
     // nothing changed; OK is one undo step.
     using EditSheet = std::function<bool(ZVDrawInst& inst)>;
     static void SetEditSheet(EditSheet sheet);
+    static bool HasEditSheet();
     Events Edit(const ZVCoord& pick) override;
     // The drag of the view on its sheet, registered by the application: the view's origin follows
     // the cursor from where it is and lands where the user puts it, in one prompt, noted as one

@@ -36,6 +36,10 @@ void ZVEntityEditSheet::SetRunner(Runner runner) {
     CurrentRunner() = std::move(runner);
 }
 
+bool ZVEntityEditSheet::HasRunner() {
+    return static_cast<bool>(CurrentRunner());
+}
+
 bool ZVEntityEditSheet::Run(ZVEntity& entity, ZVPropertyPage* page, bool fillOptions) {
     const Runner& runner = CurrentRunner();
     return runner ? runner(entity, page, fillOptions) : false;

@@ -17,6 +17,7 @@ namespace ZVEntityEditSheet {
 // back when it closes. True for OK, with the pages' changes made; false for cancel.
 using Runner = std::function<bool(ZVEntity& entity, ZVPropertyPage* page, bool fillOptions)>;
 void SetRunner(Runner runner);
+bool HasRunner();
 bool Run(ZVEntity& entity, ZVPropertyPage* page, bool fillOptions);
 
 // The name under which the edit command's pick is recorded; an accepted modify page records its
