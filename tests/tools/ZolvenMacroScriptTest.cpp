@@ -128,6 +128,24 @@ TEST_F(ZolvenMacroScript, RunPlaysAnAnswersScriptAndShowsVariables) {
         << none.output;
 }
 
+// A detail settings file whose text heights and aspects no drawing can hold leaves them as they
+// were; the note made after it is drawn and the part saved.
+TEST_F(ZolvenMacroScript, AbsurdDetailSettingsFromAFileAreLeftOut) {
+    ZVScratchFolder::WriteFile(dir / "big.dim",
+                               "DIM_CHAR_HT 1e300\r\nASPECT_RATIO 1e300\r\nNOTE_CHAR_HT 1e300\r\n"
+                               "NOTE_ASPECT 1e300\r\nLINE_SPACE 0.75\r\n");
+    const std::string m = dir / "big.zml";
+    ZVScratchFolder::WriteFile(m, "LOADDIMFILE \"" + (dir / "big.dim") +
+                                      "\"\nDOUBLE h\nh = @dimht\nDOUBLE a\na = @dimasp\n"
+                                      "STRING $t\n$t = \"HELLO\"\nNOTE $t\n");
+    const ZVProgramOutcome out = RunMacroProgram("run " + m + " --show h,a --save " + (dir / "b.zvd") +
+                                                 " --picture " + (dir / "b.png"));
+    ASSERT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.output.find("h = 0.125\n"), std::string::npos) << out.output;
+    EXPECT_EQ(out.output.find("e+300"), std::string::npos) << out.output;
+    EXPECT_NE(out.output.find("(1 entities)"), std::string::npos) << out.output;
+}
+
 TEST_F(ZolvenMacroScript, WrongCommandLinesAndScriptsAreRefused) {
     const std::string script = Script("accept\nmenu 12\n");
     const std::string outs = Outputs();
