@@ -499,6 +499,7 @@ TEST(ZVGSoftwareRenderer, GeometryThatIsNotFiniteIsLeftOut)
         (void)r.Render(db, root, camera);
         camera.target = {0, bad, 0};
         (void)r.Render(db, root, camera);
+        (void)SvgBack(db, root, camera);  // the vector copies draw through the same window points
     }
     int black = 0;
     for (int y = 0; y < kSize; ++y)
