@@ -5,6 +5,11 @@
 #include "tests/app/DesignFileFixture.h"
 #include "tests/app/ZVLinkedFiles.h"
 
+#include "app/documents/ZVDFDocTemplate.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
+#include "entities/structure/ZVLevel.h"
+#include "platform/objstore/ZVStore.h"
 #include "platform/storage/ZVStorage.h"
 
 #include <fcntl.h>
@@ -93,6 +98,23 @@ TEST_F(DesignFileTest, DumpingAPartWhoseModelIsAGzipBombRefusesItWithoutInflatin
     const auto [bombStatus, bombMemory] = RunToolMeasured({"dump", bomb, "P1"});
     EXPECT_EQ(bombStatus, 1);
     EXPECT_LT(bombMemory, goodMemory + 64 * 1024) << "kilobytes held beyond the good part's";
+}
+
+// A part shown through a reference in an open assembly leaves its file readable to other
+// programs: the tool dumps it while the assembly shows it.
+TEST_F(DesignFileTest, AFileThatAnOpenAssemblyShowsCanBeDumpedMeanwhile) {
+    const std::string shown = MakeFile("shown.zvd", {"B"});
+    const std::string assembly = MakeFile("assembly.zvd", {"A"});
+    ZVDFDocTemplate docs;
+    ZVPartDoc* a = docs.OpenDesignFile(assembly, {}, false).value()->OnOpenPart("A").value();
+    ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "R");
+    a->GetActiveLevel(true)->add_entity(ref);
+    ref->SetReferencedPart(shown + "#B", true);
+    ASSERT_EQ(ref->LoadRefPart(false), 0);
+    ASSERT_NE(ref->GetPartRefDoc(), nullptr);
+    const ZVProgramOutcome dump = RunTool("dump " + Quoted(shown) + " B");
+    EXPECT_EQ(dump.status, 0) << dump.output;
+    EXPECT_NE(dump.output.find("[model]"), std::string::npos) << dump.output;
 }
 
 TEST(DesignFileTool, AFolderThatCannotBeMadeIsNamedNotACrash) {
