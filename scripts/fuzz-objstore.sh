@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes the object-stream reader (containers included) with libFuzzer for a given time.
-# Usage: scripts/fuzz-objstore.sh [seconds]   (default 300). Run by hand; CI never builds it.
+# Usage: scripts/fuzz-objstore.sh [seconds]   (default 300). scripts/test.sh runs it briefly.
 # Builds into build-fuzz/ (or $ZV_FUZZ_BUILD_DIR) as scripts/fuzz-common.sh describes.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/fuzz-common.sh"

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test (those that open windows on an Xvfb display of their own), then
 # runs the tests of the model core and the macro layer again built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/), where any finding fails its test. Used as is by CI (.ci/run).
+# UndefinedBehaviorSanitizer (build-asan/), where any finding fails its test, and last fuzzes the
+# object-stream reader for a fixed time built by clang with its sanitizers (build-fuzz/), which see
+# what GCC's do not (an offset added to a null pointer, a wrong downcast): any finding fails the run.
+# Used as is by CI (.ci/run).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
-# Both builds before HOME moves below: ccache lives under it.
+# Every build before HOME moves below: ccache lives under it.
 "$root/scripts/build.sh"
 "$root/scripts/build.sh" --sanitize
+source "$root/scripts/fuzz-common.sh"
+zv_fuzz_build zv_store_read_fuzz
 export QT_QPA_PLATFORM=offscreen
 export LC_ALL=C.UTF-8
 # Tests never touch the user's own settings or data folders.
@@ -40,3 +45,7 @@ done
 [ "$failed" -eq 0 ] || { echo "window tests failed" >&2; exit 1; }
 ctest --test-dir "${ZV_SANITIZE_BUILD_DIR:-$root/build-asan}" --label-regex '^sanitized$' \
       --output-on-failure --parallel "$(nproc)" --timeout 600
+# Forty seconds from the seeds of a fresh corpus: short beside the rest, long enough to walk the
+# reader's paths (a finding stops it and names the input it kept in build-fuzz/fuzz-crashes/).
+rm -rf "$zv_fuzz_build_dir/fuzz-corpus/objstore-test"
+zv_fuzz_run tests/core/zv_store_read_fuzz objstore-test 40 -max_len=65536

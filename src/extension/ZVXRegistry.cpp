@@ -129,9 +129,11 @@ void ZVExtensionStartup::AddSteps(ZVApplication& app) {
         return true;
     });
     (void)app.AddToStep(Step::LoadExtensionModules, [&app] {
-        // A module that does not load is told on the log; the others still load.
+        // A module that does not load is told on the log, once: the load tells its reason itself
+        // (LastError), only a failure without one is told here. The others still load.
         for (const std::string& path : app.AutoloadModules())
-            if (ZVX::Load(path, false) == nullptr) std::cerr << "zolven: " << ZVX::LastError() << '\n';
+            if (ZVX::Load(path, false) == nullptr && ZVX::LastError().empty())
+                std::cerr << "zolven: the module " << path << " could not be loaded\n";
         return true;
     });
 }

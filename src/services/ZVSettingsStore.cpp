@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <climits>
+#include <cmath>
 
 struct ZVSettingsStore::Copies {
     std::unique_ptr<QSettings> user;
@@ -44,8 +45,10 @@ std::optional<int> AsInt(const QVariant& v) {
     return int(static_cast<unsigned>(*n));  // an unsigned 32-bit value keeps its bits, as a DWORD would
 }
 
+// No setting is infinite or not a number: such a value (a hand-edited "inf") reads as absent.
 std::optional<double> AsDouble(const QVariant& v) {
-    return zv::ParseDouble(v.toString().toStdString());
+    const std::optional<double> d = zv::ParseDouble(v.toString().toStdString());
+    return d && std::isfinite(*d) ? d : std::nullopt;
 }
 
 std::optional<std::string> AsString(const QVariant& v) {

@@ -739,7 +739,10 @@ void ZVMainFrame::HistoryBarChanged() {
 }
 
 void ZVMainFrame::StatusTextChanged() {
-    panes_[1]->setText(QString::fromStdString(core_->StatusText()));
+    // A text longer than the pane is cut at its right; its tip shows it whole.
+    const QString text = QString::fromStdString(core_->StatusText());
+    panes_[1]->setText(text);
+    panes_[1]->setToolTip(text);
 }
 
 bool ZVMainFrame::FocusInSettingsBar() const {

@@ -127,6 +127,21 @@ TEST_F(PairMap, StreamRebuildsBothTreesAndEmptyMakesNoAtom) {
     }
 }
 
+// A damaged stream may name a container's private node as the type of a stored atom; its links
+// would then point at atoms of any kind. The read is refused and leaves the store empty.
+TEST_F(PairMap, AStreamThatStoresAContainersPrivateNodeIsRefused) {
+    // A holder and five entities as the store writes them, but that the holder is stored as an
+    // atom of the base type, whose code names the map's private node.
+    const std::string stream =
+        "ZVOBJ1T\n1\n4\n\"T\" \"TestHolder\" \"THLD\" 1\n\"G\" \"GAtom\" \"GPMN\" 1\n"
+        "\"T\" \"TestEntity\" \"TENT\" 1\n\"T\" \"TestEntityBase\" \"TZVE\" 1\n6\n1 1\n2 2\n2 3\n2 4\n"
+        "2 5\n2 6\n3 3 2 5 6 2 3 6 3 4 2 2 0 1 2 3 2 2 1 1 4 5 2 2 4 2\n1\n2\n3\n4\n5\n";
+    ZVStore other;
+    auto read = other.read(stream);
+    EXPECT_FALSE(read.ok());
+    EXPECT_TRUE(other.live_atoms().empty());
+}
+
 TEST_F(PairMap, UndoRestoresBothTreesAndTellsTheListeners) {
     h->map.insert(Pair(1, 2));
     store.note_state();

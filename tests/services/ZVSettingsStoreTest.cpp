@@ -121,12 +121,14 @@ TEST_F(SettingsTest, ValuesOfTheWrongKindReadAsAbsent) {
     ZVScratchFolder::WriteFile(
         userFile,
         "[Settings]\nMisc\\ExportPrecision=ten\nMisc\\WindowSize=1,5\nMisc\\CursorSize=0.25\n"
-        "Misc\\Flag=true\n");
+        "Misc\\Flag=true\nMisc\\Inf=inf\nMisc\\NaN=nan\nMisc\\Over=1e999\n");
     ZVSettingsStore s = Store();
     EXPECT_EQ(s.GetInt("Misc", "ExportPrecision", 10), 10);
     EXPECT_EQ(s.GetDouble("Misc", "WindowSize", 10.0), 10.0);  // a decimal comma is not a number here
     EXPECT_EQ(s.GetDouble("Misc", "CursorSize", 0.5), 0.25);
     EXPECT_TRUE(s.GetBool("Misc", "Flag", false));
+    // No setting is infinite or not a number: such a value reads as absent.
+    for (const char* name : {"Inf", "NaN", "Over"}) EXPECT_EQ(s.GetDouble("Misc", name, 2.0), 2.0) << name;
 }
 
 TEST_F(SettingsTest, DamagedOrUnreadableFilesGiveDefaultsNotACrash) {

@@ -55,6 +55,24 @@ TEST(ToolCommandLines, TheHeadlessProgramTakesHelpAndRefusesUnknownOptions) {
     EXPECT_FALSE(std::filesystem::exists(record)) << "start-up did not run";
 }
 
+// A module the settings load at start-up that cannot be loaded is told once, with its reason, and
+// the program starts without it.
+TEST(ToolCommandLines, TheHeadlessProgramTellsARefusedModuleOnce) {
+    ZVScratchFolder scratch;
+    ZVScratchFolder::WriteFile(scratch / "config/ZOLVEN Corporation/ZOLVEN/0.1.conf",
+                               "[Settings]\nStartup\\Autoload=nosuch.so\n");
+    const ZVProgramOutcome out =
+        RunProgram("env XDG_CONFIG_HOME=" + (scratch / "config") + " XDG_DATA_HOME=" + (scratch / "data") + " " +
+                       ZV_ZVHEADLESS,
+                   "");
+    EXPECT_EQ(out.status, 0) << out.output;
+    const std::string program = ZV_ZVHEADLESS;
+    const std::string said = "zolven: the module " + program.substr(0, program.rfind('/')) + "/support/ZVX/nosuch.so ";
+    const std::size_t first = out.output.find(said);
+    ASSERT_NE(first, std::string::npos) << out.output;
+    EXPECT_EQ(out.output.find(said, first + 1), std::string::npos) << "told twice:\n" << out.output;
+}
+
 TEST(ToolCommandLines, TheDemonstrationProgramsTakeHelpAndOneFolderAtMost) {
     struct Case {
         const char* name;

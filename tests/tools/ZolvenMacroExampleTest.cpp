@@ -494,6 +494,29 @@ TEST(ZolvenMacroExample, TheDimensionGalleryBuildsItsDimensionsInTheModeASetting
     }
 }
 
+// The design-file tool shows every dimension the gallery holds, the free ones of mode 2 too,
+// though nothing tells it the mode the file was made in.
+TEST(ZolvenMacroExample, TheDesignFileToolDumpsTheGallerysFreeDimensions) {
+    ZVScratchFolder dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const ZVProgramOutcome made =
+        RunProgram(ZV_ZOLVEN_MACRO, "run " ZV_EXAMPLES "/dimension-gallery.zml --save " + (dir / "gallery.zvd") +
+                                        " --picture " + (dir / "gallery.png") +
+                                        " --setting Dimension/DimAssociativity=2");
+    ASSERT_EQ(made.status, 0) << made.output;
+    const ZVProgramOutcome dump = RunProgram(ZV_ZVDTOOL, "dump " + (dir / "gallery.zvd") + " Part1");
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    std::size_t entities = 0, dimensions = 0;
+    std::istringstream lines(dump.output);
+    for (std::string line; std::getline(lines, line);) {
+        entities += line.rfind("entity ", 0) == 0;
+        dimensions += line.find(" dimension ") != std::string::npos;
+    }
+    EXPECT_EQ(entities, 25u) << dump.output;
+    EXPECT_EQ(dimensions, 8u) << dump.output;  // a baseline set and its children count apart
+}
+
 TEST(ZolvenMacroExample, TheBracketPrintsWithTheExampleConfigurationAndABrokenOneIsRefused) {
     ZVScratchFolder dir;
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);

@@ -128,6 +128,35 @@ TEST_F(ZolvenMacroScript, RunPlaysAnAnswersScriptAndShowsVariables) {
         << none.output;
 }
 
+// A detail settings file, or a SET statement, whose text heights and aspects no drawing can hold
+// leaves them as they were; the note made after them is drawn and the part saved.
+TEST_F(ZolvenMacroScript, AbsurdDetailSettingsFromAFileOrAStatementAreLeftOut) {
+    ZVScratchFolder::WriteFile(dir / "big.dim",
+                               "DIM_CHAR_HT 1e300\r\nASPECT_RATIO 1e300\r\nNOTE_CHAR_HT 1e300\r\n"
+                               "NOTE_ASPECT 1e300\r\nLINE_SPACE 0.75\r\n");
+    const std::string m = dir / "big.zml";
+    ZVScratchFolder::WriteFile(m, "LOADDIMFILE \"" + (dir / "big.dim") +
+                                      "\"\nDOUBLE h\nh = @dimht\nDOUBLE a\na = @dimasp\n"
+                                      "STRING $t\n$t = \"HELLO\"\nNOTE $t\n");
+    const ZVProgramOutcome out = RunMacroProgram("run " + m + " --show h,a --save " + (dir / "b.zvd") +
+                                                 " --picture " + (dir / "b.png"));
+    ASSERT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.output.find("h = 0.125\n"), std::string::npos) << out.output;
+    EXPECT_EQ(out.output.find("e+300"), std::string::npos) << out.output;
+    EXPECT_NE(out.output.find("(1 entities)"), std::string::npos) << out.output;
+
+    // The statement is refused by name, and the run stops there.
+    for (const char* statement : {"SET DIMHT, 1e300", "SET DIMASP, -1e300", "SET NOTEHT, 1e11"}) {
+        SCOPED_TRACE(statement);
+        ZVScratchFolder::WriteFile(m, std::string(statement) + "\n");
+        const ZVProgramOutcome set =
+            RunMacroProgram("run " + m + " --save " + (dir / "s.zvd") + " --picture " + (dir / "s.png"));
+        EXPECT_EQ(set.status, 1) << set.output;
+        const std::string keyword(statement, std::string_view(statement).find(','));
+        EXPECT_NE(set.output.find(keyword + ": the value is refused"), std::string::npos) << set.output;
+    }
+}
+
 TEST_F(ZolvenMacroScript, WrongCommandLinesAndScriptsAreRefused) {
     const std::string script = Script("accept\nmenu 12\n");
     const std::string outs = Outputs();

@@ -20,6 +20,7 @@
 #include "platform/storage/ZVDocProperties.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
+#include "services/ZVWinApp.h"
 #include "tools/common/ZVToolCommandLine.h"
 #include "tools/common/ZVToolFolder.h"
 
@@ -279,6 +280,12 @@ int main(int argc, char** argv) {
     const auto catalog = program.parent_path() / "support" / "Lang" / "English" / ZVLanguageCatalog::kFileName;
     if (!ec && std::filesystem::exists(catalog, ec) && texts->Load(catalog.string()).ok())
         host.SetLanguageTexts(std::move(texts));
+    // A tool that shows a file shows all of it: the parts load in the widest dimension
+    // associativity mode, in which no dimension of any mode's making is left out (the user's own
+    // mode, which the window would take, is nothing this tool reads), and whatever the loading
+    // still leaves out or wants to say is printed rather than answered silently.
+    ZVWinApp::SetDimAssociativity(2, false, false);
+    host.Boxes().SetEcho(true);
     if (command == "demo") return Demo(words[0]);
     if (command == "list") return List(words[0]);
     if (command == "dump") return Dump(words[0], words[1]);

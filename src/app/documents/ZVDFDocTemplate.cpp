@@ -3,6 +3,7 @@
 #include "app/documents/ZVDesignFileDoc.h"
 #include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
 #include "entities/document/ZVPartRefLoader.h"
 #include "platform/storage/ZVStorageError.h"
 #include "services/ZVDefaultFilename.h"
@@ -11,6 +12,7 @@
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -81,7 +83,7 @@ ZVDesignFileDoc* ZVDFDocTemplate::MatchDocType(const std::string& path) const {
 }
 
 ZVResult<ZVDesignFileDoc*> ZVDFDocTemplate::OpenDesignFile(const std::string& path, const std::string& templatePath,
-                                                           bool defaultPart) {
+                                                           bool defaultPart, bool writable) {
     // The default part: the one part of a file of one, else the host's choice (the first part when
     // nobody is there to choose, as in tools). Empty: the choice was cancelled.
     auto defaultName = [](const ZVDesignFileDoc& file) {
@@ -96,7 +98,23 @@ ZVResult<ZVDesignFileDoc*> ZVDFDocTemplate::OpenDesignFile(const std::string& pa
     };
 
     if (!path.empty()) {
-        if (ZVDesignFileDoc* open = MatchDocType(path)) {
+        ZVDesignFileDoc* open = MatchDocType(path);
+        if (open && writable && open->IsReadOnly() && partRefFiles_.count(open)) {
+            // Opened read-only for the references that show it; the user now opens it to work in.
+            const std::vector<ZVPartDoc*> parts = open->GetOpenParts();
+            const bool busy = std::any_of(parts.begin(), parts.end(),
+                                          [](const ZVPartDoc* p) { return p->IsModified() || p->HasViews(); });
+            if (!busy) {
+                std::vector<ZVPartRef*> refs;
+                for (ZVPartDoc* part : parts)
+                    for (ZVPartRef* ref : ZVPartRef::TakeReferencesOf(*part)) refs.push_back(ref);
+                RemoveDesignFile(open);
+                auto reopened = OpenDesignFile(path, templatePath, defaultPart, writable);
+                for (ZVPartRef* ref : refs) ref->ReloadRefPart();
+                return reopened;
+            }
+        }
+        if (open) {
             // A file already open: its default part comes to the front.
             if (defaultPart) {
                 const std::string name = defaultName(*open);
@@ -104,7 +122,7 @@ ZVResult<ZVDesignFileDoc*> ZVDFDocTemplate::OpenDesignFile(const std::string& pa
             }
             return open;
         }
-        auto doc = ZVDesignFileDoc::OnOpenDocument(path);
+        auto doc = ZVDesignFileDoc::OnOpenDocument(path, writable);
         if (!doc.ok()) return doc.error();
         (*doc)->SetDocTemplate(this);
         if (defaultPart) {

@@ -47,10 +47,13 @@ public:
     // names); a file without parts is then refused (message 10723's text), and so is a file whose
     // part choice was cancelled (code 13) or whose part window could not be made: nothing of it
     // stays open. Without a path: a new untitled file with a first part made from `templatePath`
-    // (empty: the default template), shown.
+    // (empty: the default template), shown. Without `writable` a file opened here is opened
+    // read-only (the files part references show: other programs may still read them); with it, a
+    // file open read-only only for part references, none of its parts changed or shown, is opened
+    // again for writing (the references move to it), else it stays as it is.
     [[nodiscard]] ZVResult<ZVDesignFileDoc*> OpenDesignFile(const std::string& path,
                                                             const std::string& templatePath = {},
-                                                            bool defaultPart = true);
+                                                            bool defaultPart = true, bool writable = true);
     // Opening by path as the user does it (File Open, the recent files, the command line): a failure
     // is told in the design file's message (none for a cancelled part choice); null then.
     ZVDesignFileDoc* OpenDocumentFile(const std::string& path);

@@ -65,7 +65,8 @@ public:
             const std::string& found = *searched;
             // A file already open is found there; one opened here is stamped for the update's reread.
             const std::size_t before = owner_.files_.size();
-            auto opened = owner_.OpenDesignFile(found, {}, false);
+            // Read-only: showing a part changes nothing in its file, and other programs may read it.
+            auto opened = owner_.OpenDesignFile(found, {}, false, false);
             if (!opened.ok()) {
                 why = opened.error().message;
                 return nullptr;

@@ -68,10 +68,14 @@ ZVResult<std::vector<GAtom*>> ReadDatabase(const ZVStorage& part, ZVStore& store
     const uint64_t plausible = ZVPartStorage::PlausibleSize(stored);
     // Inflated on a thread of its own, the stream goes only as far beyond the plausible size as
     // the records ask for. A short stream whose trailer states no more than the plausible size is
-    // inflated first, within that size: a trailer that lies gets its stream refused.
+    // inflated first, within that size: a trailer that lies gets its stream refused. What the
+    // records have not asked for yet stays within the ratio of what was inflated so far, so a
+    // stream that inflates far beyond it is refused as soon as the records end.
+    const ZVPartStorage::ReadLimits& limits = ZVPartStorage::Limits();
     std::unique_ptr<ZVReadAhead> ahead =
-        stored >= ZVPartStorage::Limits().readAheadFrom || file.StatedSize() > plausible
-            ? file.ReadAheadToEnd(std::max(ZVPartStorage::MostInflated(), plausible), plausible)
+        stored >= limits.readAheadFrom || file.StatedSize() > plausible
+            ? file.ReadAheadToEnd(std::max(ZVPartStorage::MostInflated(), plausible), plausible,
+                                  std::max<uint64_t>(limits.ratio, 1), limits.floor)
             : nullptr;
     if (ahead) {
         ArrivingBytes bytes(*ahead);

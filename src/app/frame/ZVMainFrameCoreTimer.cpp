@@ -24,6 +24,18 @@
 #include <thread>
 #include <vector>
 
+namespace {
+
+// A failure reads "what: why" ("cannot save \"<path>\": Not a directory"); in the status bar the
+// why comes first, where the pane shows it, and the what with its paths after it.
+std::string ReasonFirst(const std::string& message) {
+    const std::size_t colon = message.rfind(": ");
+    if (colon == std::string::npos || colon == 0 || colon + 2 >= message.size()) return message;
+    return message.substr(colon + 2) + " (" + message.substr(0, colon) + ")";
+}
+
+}  // namespace
+
 void ZVMainFrameCore::ResetAutoSaveTimer() {
     int minutes = ZVWinApp::GetSetting("Saving", "AutoSaveTimer", 0);
     if (minutes < 0) minutes = 0;  // damaged: the default, no auto-save
@@ -111,9 +123,11 @@ void ZVMainFrameCore::OnTimer(int id) {
         ZVProgressCtrl progress(10477, count);
         for (unsigned i = 0; i < count; ++i) {
             ZVDesignFileDoc& file = *docs_->GetDesignFiles()[i];
+            // The file by its name alone and the reason first: long folder paths before it would
+            // push it out of the status bar's sight (the pane's tip holds the whole text).
             if (auto saved = file.AutoSave(); !saved.ok())
                 failures += (failures.empty() ? "" : " ") + std::string("The auto-save of \"") +
-                            file.GetPathName() + "\" failed: " + saved.error().message + ".";
+                            file.GetTitle() + "\" failed: " + ReasonFirst(saved.error().message) + ".";
             progress.Step();
         }
     });

@@ -141,13 +141,22 @@ bool ZVApplication::LoadLanguageTexts() {
     const std::string first = catalogPath_;
     // Without a language folder the name alone is no place to look: it would mean the working
     // directory. The fallback is the program's own folder.
-    bool loaded = !languageFolder_.empty() && catalog->Load(first, ZVCatalogText::ValueCounts()).ok();
+    // A file that is there but refused (a folder, a FIFO, one too large) is named with the reason;
+    // a missing one needs none.
+    std::string reasons;
+    const auto load = [&](const std::string& path) {
+        const ZVStatus read = catalog->Load(path, ZVCatalogText::ValueCounts());
+        std::error_code ec;
+        if (!read.ok() && std::filesystem::exists(path, ec)) reasons += read.error().message + "\n";
+        return read.ok();
+    };
+    bool loaded = !languageFolder_.empty() && load(first);
     if (!loaded) {
         const std::string fallback = ZVWinApp::GetProgramFolder() + "/" + kCatalogFile;
-        loaded = catalog->Load(fallback, ZVCatalogText::ValueCounts()).ok();
+        loaded = load(fallback);
         if (loaded) catalogPath_ = fallback;
     }
-    if (!loaded) return Failed("Unable to load " + first + ".\nExecution can not continue.");
+    if (!loaded) return Failed("Unable to load " + first + ".\n" + reasons + "Execution can not continue.");
     for (const std::string& warning : catalog->Warnings())
         log_.push_back("   " + catalogPath_ + ": " + warning);
     host_.SetLanguageTexts(std::move(catalog));

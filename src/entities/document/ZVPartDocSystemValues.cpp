@@ -105,6 +105,9 @@ int ZVPartDoc::Get(int id, int& value, bool inContext) const {
 // ---- reals
 
 int ZVPartDoc::Set(int id, double value, bool inContext) {
+    // No length, scale or factor of a drawing is infinite or beyond this: such a value would
+    // overflow the geometry made from it (a text height of 1e300).
+    if (!std::isfinite(value) || std::fabs(value) > ZVDetailSettings::kLargestReal) return kOutOfRange;
     switch (id) {
         case 26:
             SetDepth(value);

@@ -66,8 +66,17 @@ public:
 
     // The persistent form, both directions by the archive's direction. No version, count or tag:
     // the caller's record frames it. A loading archive that runs short leaves this record as it was
-    // and reports through the archive's Failed().
+    // and reports through the archive's Failed(). A real that is not usable (below) loads as its
+    // default.
     void Serialize(ZVArchive& ar);
+
+    // No length, height, scale or tolerance of a drawing comes near this; a setting beyond it
+    // (other than the mixed marker) would overflow the geometry made from it.
+    static constexpr double kLargestReal = 1e10;
+    // A real setting that files may set: finite and within kLargestReal either way, or a marker.
+    static bool UsableReal(double v);
+    // Every real setting that is not usable back to its default; true when one was.
+    bool DropUnusableReals();
 
     // The `.dim` keyword file. The path must be given (the file dialog belongs to the caller's
     // layer). 0 when written / read to its end, 29 when the file cannot be written or read (the

@@ -403,10 +403,11 @@ void ZVDetailSettings::ApplyFileLine(const std::string& keyword, const std::stri
             case Kind::Units:
                 this->*key.byteField = UnitsFromFile(ReadInt(value));
                 break;
-            // A number too large for a double names no setting's value: the line is skipped.
+            // A number too large for a double, or for any drawing (a character height of 1e300),
+            // names no setting's value: the line is skipped.
             case Kind::Real: {
                 const double v = ReadNumber(value);
-                if (std::isfinite(v)) this->*key.realField = MarkerAware(v);
+                if (std::isfinite(v) && UsableReal(MarkerAware(v))) this->*key.realField = MarkerAware(v);
                 break;
             }
             case Kind::Degrees: {
@@ -418,6 +419,7 @@ void ZVDetailSettings::ApplyFileLine(const std::string& keyword, const std::stri
                 const double upper = ReadNumber(value);
                 const double lower = hasSecond ? ReadNumber(second) : 0.0;
                 if (!std::isfinite(upper) || !std::isfinite(lower)) break;
+                if (!UsableReal(MarkerAware(upper)) || !UsableReal(MarkerAware(lower))) break;
                 this->*key.realField = MarkerAware(upper);
                 if (hasSecond) this->*key.secondField = MarkerAware(lower);
                 break;

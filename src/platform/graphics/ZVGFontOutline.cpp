@@ -412,9 +412,15 @@ bool LayoutText(const std::string& file, std::string_view utf8, const ZVGOptionM
     double penX = 0, penY = 0;
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     bool any = false;
-    for (const char32_t c : ZVGDecodeUtf8(utf8)) {
+    const std::u32string text = ZVGDecodeUtf8(utf8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        // Past the most glyphs a text draws only the advance counts: the box (and so the
+        // alignment) is the whole text's, the letters end there.
         ZVGTextOutline glyph;
-        if (!TextOutline(file, std::u32string_view(&c, 1), glyph)) return false;
+        if (i < kMostGlyphs ? !TextOutline(file, std::u32string_view(&c, 1), glyph)
+                            : !TextAdvance(file, std::u32string_view(&c, 1), glyph.advance))
+            return false;
         double gx = penX, gy = penY;
         if (vertical) gx = -glyph.advance / 2;
         else if (dx < 0) gx = penX - glyph.advance;

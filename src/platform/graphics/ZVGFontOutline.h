@@ -8,6 +8,7 @@
 #include "platform/graphics/ZVGOptions.h"
 #include "platform/graphics/ZVGPoint.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,10 @@ bool Metrics(const std::string& file, ZVGFontMetrics& out);
 // the text's box is placed by the alignment (the geometry's own, else the text font's): '<' starts,
 // '*' centres or '>' ends it at the point across, then '^' hangs it from, '*' centres it on or 'v'
 // stands it on the point; without a second character the first baseline runs through the point.
+// Only the first kMostGlyphs characters get outlines: a line of a million characters (a file
+// note may hold one) would take minutes and gigabytes to outline, and no window shows that many
+// letters of one line legibly; the rest still advance, so the box is the whole text's.
+constexpr std::size_t kMostGlyphs = 8192;
 bool LayoutText(const std::string& file, std::string_view utf8, const ZVGOptionMap* textFont,
                 std::string_view alignment, ZVGTextOutline& out);
 

@@ -61,7 +61,9 @@ public:
 std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
 
 void* Carve(SizeClass& c, std::size_t block) {
-    if (c.fresh + block > c.freshEnd) {
+    // Compared by what is left, never by pointing past it: before the first chunk both are null,
+    // and an offset added to a null pointer is undefined.
+    if (static_cast<std::size_t>(c.freshEnd - c.fresh) < block) {
         // A new chunk; its first 16 bytes chain it to the previous one.
         const std::size_t bytes = c.nextChunk ? c.nextChunk : kFirstChunkBytes;
         c.nextChunk = std::min(bytes * 2, kLargestChunkBytes);

@@ -280,6 +280,14 @@ g_stream& g_stream::link(GAtom*& target, std::uint8_t behaviors) {
         visit_link(target, behaviors);
         return *this;
     }
+    // A container's own links are never written to a file: one read from a file comes from a
+    // stream that names a container's private node as a stored type, and its target could be an
+    // atom of any kind.
+    if (kind_ == file && is_reading()) {
+        fail("a container's private node in the stream");
+        target = nullptr;
+        return *this;
+    }
     std::uint64_t serial = target ? target->serial() : 0;
     *this << serial;
     if (is_reading() && ok()) {

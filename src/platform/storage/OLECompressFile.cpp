@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <cstring>
 
 
@@ -124,8 +125,15 @@ ZVResult<std::string> OLECompressFile::ReadToEnd(uint64_t limit) {
     }
 }
 
-std::unique_ptr<ZVReadAhead> OLECompressFile::ReadAheadToEnd(uint64_t limit, uint64_t ahead) {
-    return ZVReadAhead::Start(*this, limit, StatedSize(), ahead);
+std::unique_ptr<ZVReadAhead> OLECompressFile::ReadAheadToEnd(uint64_t limit, uint64_t ahead, uint64_t ratio,
+                                                             uint64_t floor) {
+    ZVReadAhead::Ratio bound;
+    if (ratio > 0 && gz_ && !gz_->IsTransparent()) {
+        bound.ratio = ratio;
+        bound.floor = floor;
+        bound.taken = [gz = gz_.get()] { return gz->CompressedTaken(); };
+    }
+    return ZVReadAhead::Start(*this, limit, StatedSize(), ahead, std::move(bound));
 }
 
 ZVStatus OLECompressFile::FlushBuffer() {

@@ -44,8 +44,11 @@ public:
     // The same read on a thread of its own, whose bytes the caller takes while they arrive; the
     // room is taken as ReadToEnd takes it. Null when it cannot start (read with ReadToEnd then).
     // The file is the read's until its Finish returns. With `ahead` the read runs at most that far
-    // beyond what the caller has asked for (ZVReadAhead::Start).
-    [[nodiscard]] std::unique_ptr<ZVReadAhead> ReadAheadToEnd(uint64_t limit, uint64_t ahead = UINT64_MAX);
+    // beyond what the caller has asked for (ZVReadAhead::Start). With a `ratio`, what the caller
+    // has not asked for yet stays within that many times the compressed bytes read so far (at
+    // least `floor`): a gzip bomb is refused once the caller ends, without the rest inflated.
+    [[nodiscard]] std::unique_ptr<ZVReadAhead> ReadAheadToEnd(uint64_t limit, uint64_t ahead = UINT64_MAX,
+                                                              uint64_t ratio = 0, uint64_t floor = 0);
     // The uncompressed size that the gzip trailer states (modulo 2^32), 0 when unknown or not
     // compressed: a hint only, which a damaged or hostile stream may get wrong.
     uint64_t StatedSize();

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -36,7 +37,8 @@ ZVError ZVReadAhead::TooLong(const ZVFile& file, uint64_t limit) {
                                           std::to_string(limit) + " bytes)"};
 }
 
-std::unique_ptr<ZVReadAhead> ZVReadAhead::Start(ZVFile& file, uint64_t limit, uint64_t hint, uint64_t ahead) {
+std::unique_ptr<ZVReadAhead> ZVReadAhead::Start(ZVFile& file, uint64_t limit, uint64_t hint, uint64_t ahead,
+                                                Ratio ratio) {
     const std::size_t page = PageSize();
     if (limit == 0 || limit > SIZE_MAX - page) return nullptr;
     // Address space only: pages count as memory once taken into use, a few at a time.
@@ -47,7 +49,7 @@ std::unique_ptr<ZVReadAhead> ZVReadAhead::Start(ZVFile& file, uint64_t limit, ui
     std::unique_ptr<ZVReadAhead> reader;
     try {
         reader = std::make_unique<ZVReadAhead>(Key{}, file, static_cast<uint8_t*>(room), reserved, limit,
-                                               std::max<uint64_t>(ahead, 1));
+                                               std::max<uint64_t>(ahead, 1), std::move(ratio));
     } catch (const std::bad_alloc&) {
         ::munmap(room, reserved);
         throw;
@@ -61,8 +63,8 @@ std::unique_ptr<ZVReadAhead> ZVReadAhead::Start(ZVFile& file, uint64_t limit, ui
 }
 
 ZVReadAhead::ZVReadAhead(Key, ZVFile& file, uint8_t* room, std::size_t reserved, uint64_t limit,
-                         uint64_t ahead)
-    : file_(file), room_(room), reserved_(reserved), limit_(limit), ahead_(ahead) {}
+                         uint64_t ahead, Ratio ratio)
+    : file_(file), room_(room), reserved_(reserved), limit_(limit), ahead_(ahead), ratio_(std::move(ratio)) {}
 
 ZVReadAhead::~ZVReadAhead() {
     {
@@ -75,9 +77,12 @@ ZVReadAhead::~ZVReadAhead() {
 }
 
 uint64_t ZVReadAhead::Reach() const {
-    if (ahead_ >= limit_) return limit_;
     const uint64_t asked = asked_.load(std::memory_order_relaxed);
-    return asked >= limit_ - ahead_ ? limit_ : asked + ahead_;
+    const uint64_t reach = ahead_ >= limit_ || asked >= limit_ - ahead_ ? limit_ : asked + ahead_;
+    if (ratio_.ratio == 0 || !ratio_.taken) return reach;
+    const uint64_t taken = ratio_.taken();
+    const uint64_t bound = taken > UINT64_MAX / ratio_.ratio ? UINT64_MAX : taken * ratio_.ratio;
+    return std::min(reach, std::max({asked, bound, ratio_.floor}));
 }
 
 std::size_t ZVReadAhead::WaitFor(std::size_t end) {

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -28,8 +29,21 @@ public:
     // the reader has waited for; once the reader has ended (Finish) or waits for more than the
     // limit (all there is), data beyond that reach is refused as data beyond the limit is, the
     // message naming the reach.
+    // With a `ratio`, data nobody has asked for yet also stays within that many times the bytes
+    // `taken` says were read from beneath (the compressed bytes), but at least `floor`: a stream
+    // that inflates beyond it waits there for its reader as at its reach, and once the reader has
+    // ended it is refused without the rest inflated. `taken` is called on the read's thread.
+    struct Ratio {
+        uint64_t ratio = 0;  // 0: no such bound
+        uint64_t floor = 0;
+        std::function<uint64_t()> taken;
+    };
     [[nodiscard]] static std::unique_ptr<ZVReadAhead> Start(ZVFile& file, uint64_t limit, uint64_t hint,
-                                                            uint64_t ahead = UINT64_MAX);
+                                                            uint64_t ahead, Ratio ratio);
+    [[nodiscard]] static std::unique_ptr<ZVReadAhead> Start(ZVFile& file, uint64_t limit, uint64_t hint,
+                                                            uint64_t ahead = UINT64_MAX) {
+        return Start(file, limit, hint, ahead, Ratio());
+    }
     ~ZVReadAhead();  // stops the read at its next piece when Finish was not called
     ZVReadAhead(const ZVReadAhead&) = delete;
     ZVReadAhead& operator=(const ZVReadAhead&) = delete;
@@ -49,14 +63,15 @@ private:
     struct Key {};
 
 public:
-    ZVReadAhead(Key, ZVFile& file, uint8_t* room, std::size_t reserved, uint64_t limit, uint64_t ahead);
+    ZVReadAhead(Key, ZVFile& file, uint8_t* room, std::size_t reserved, uint64_t limit, uint64_t ahead,
+                Ratio ratio);
 
 private:
     void Run(uint64_t hint);
     bool Commit(std::size_t bytes);  // takes room into use up to `bytes`; false when memory ran out
     void Arrived(std::size_t held, bool ended);
-    // How far the read may go now: the limit, or the reach beyond what the reader asked for.
-    // Called with mutex_ held.
+    // How far the read may go now: the limit, or the reach beyond what the reader asked for,
+    // or the ratio's bound when that is less. Called on the read's thread with mutex_ held.
     uint64_t Reach() const;
 
     ZVFile& file_;
@@ -64,6 +79,7 @@ private:
     const std::size_t reserved_;
     const uint64_t limit_;
     const uint64_t ahead_;
+    const Ratio ratio_;
     std::size_t usable_ = 0;     // the room taken into use, never beyond the limit
     std::size_t committed_ = 0;  // the same in whole pages
     std::atomic<std::size_t> held_{0};

@@ -38,6 +38,8 @@ public:
     bool Eof() const;
     // Reading: the data had no gzip header and is read as it is.
     bool IsTransparent() const { return transparent_; }
+    // Reading: the position in the file of the first compressed byte not yet inflated.
+    uint64_t CompressedTaken() const { return file_->GetPosition() - strm_.avail_in; }
     int Flush(int flushMode);  // a zlib flush mode (Z_SYNC_FLUSH, Z_FULL_FLUSH, Z_FINISH)
     int Getc();
     int Putc(int c);

@@ -5,10 +5,24 @@
 #include "tests/app/DesignFileFixture.h"
 #include "tests/app/ZVLinkedFiles.h"
 
+#include "app/documents/ZVDFDocTemplate.h"
+#include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVPartRef.h"
+#include "entities/structure/ZVLevel.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/storage/ZVStorage.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,7 +39,83 @@ std::size_t FilesIn(const std::string& folder) {
     return n;
 }
 
+// `members` gzip members of 1 MiB of zeros each: about a thousand times as much data as bytes.
+std::vector<uint8_t> GzipBomb(int members) {
+    const std::vector<uint8_t> zeros(1 << 20, 0);
+    std::vector<uint8_t> member(compressBound(zeros.size()) + 64);
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = static_cast<uInt>(zeros.size());
+    z.next_out = member.data();
+    z.avail_out = static_cast<uInt>(member.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    member.resize(z.total_out);
+    deflateEnd(&z);
+    std::vector<uint8_t> bomb;
+    for (int i = 0; i < members; ++i) bomb.insert(bomb.end(), member.begin(), member.end());
+    return bomb;
+}
+
+// The tool run on `arguments`, its output dropped: its exit status and the most memory it held
+// (kilobytes).
+std::pair<int, long> RunToolMeasured(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{ZV_ZVDTOOL};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, ZV_ZVDTOOL, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return {-1, 0};
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid) return {-1, 0};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
 }  // namespace
+
+// A gzip bomb as a part's model is refused without being inflated: the tool holds hardly more
+// memory for it than for a good part, though its stored size would make a few hundred megabytes
+// plausible.
+TEST_F(DesignFileTest, DumpingAPartWhoseModelIsAGzipBombRefusesItWithoutInflatingIt) {
+    const std::string good = MakeFile("good.zvd", {"P1"});
+    const std::string bomb = MakeFile("bomb.zvd", {"P1"});
+    {
+        auto f = ZVDesignFileDoc::OnOpenDocument(bomb);
+        ASSERT_TRUE(f.ok());
+        (*f)->File().Root().FindStorage("P1")->FindStream("Database")->bytes = GzipBomb(2048);
+        ASSERT_TRUE((*f)->File().Save().ok());
+    }
+    const auto [goodStatus, goodMemory] = RunToolMeasured({"dump", good, "P1"});
+    ASSERT_EQ(goodStatus, 0);
+    const auto [bombStatus, bombMemory] = RunToolMeasured({"dump", bomb, "P1"});
+    EXPECT_EQ(bombStatus, 1);
+    EXPECT_LT(bombMemory, goodMemory + 64 * 1024) << "kilobytes held beyond the good part's";
+}
+
+// A part shown through a reference in an open assembly leaves its file readable to other
+// programs: the tool dumps it while the assembly shows it.
+TEST_F(DesignFileTest, AFileThatAnOpenAssemblyShowsCanBeDumpedMeanwhile) {
+    const std::string shown = MakeFile("shown.zvd", {"B"});
+    const std::string assembly = MakeFile("assembly.zvd", {"A"});
+    ZVDFDocTemplate docs;
+    ZVPartDoc* a = docs.OpenDesignFile(assembly, {}, false).value()->OnOpenPart("A").value();
+    ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "R");
+    a->GetActiveLevel(true)->add_entity(ref);
+    ref->SetReferencedPart(shown + "#B", true);
+    ASSERT_EQ(ref->LoadRefPart(false), 0);
+    ASSERT_NE(ref->GetPartRefDoc(), nullptr);
+    const ZVProgramOutcome dump = RunTool("dump " + Quoted(shown) + " B");
+    EXPECT_EQ(dump.status, 0) << dump.output;
+    EXPECT_NE(dump.output.find("[model]"), std::string::npos) << dump.output;
+}
 
 TEST(DesignFileTool, AFolderThatCannotBeMadeIsNamedNotACrash) {
     ExpectCommandLines(ZV_ZVDTOOL, {

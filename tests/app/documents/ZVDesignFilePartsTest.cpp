@@ -9,6 +9,7 @@
 #include "entities/document/ZVPartRef.h"
 #include "entities/object/ZVIndirectEntRef.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/storage/ZVCompoundFile.h"
 #include "entities/drawing/ZVPartView.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "platform/storage/ZVStorage.h"
@@ -734,6 +735,32 @@ TEST_F(DesignFileTest, AnUpdateRereadsOnlyTheReferencedFilesThatChanged) {
     EXPECT_EQ(kept, std::vector<std::string>{paths[2]});
     EXPECT_NE(refs[2]->GetPartRefDoc(), nullptr);
     EXPECT_EQ(docs.UpdatePartRefs(), 0) << "reread once";
+}
+
+// A file opened only to show a referenced part is opened read-only: another program may read it
+// meanwhile. When the user then opens that file to work in, it is opened for writing and the
+// reference shows the part of the file now open.
+TEST_F(DesignFileTest, FilesOpenedForReferencesStayReadableByOthersUntilTheUserOpensThem) {
+    ZVDFDocTemplate docs;
+    const std::string asmPath = MakeFile("readable-asm.zvd", {"A"});
+    const std::string shownPath = MakeFile("readable-shown.zvd", {"B"});
+    ZVPartDoc* a = docs.OpenDesignFile(asmPath, {}, false).value()->OnOpenPart("A").value();
+    ZVPartRef* ref = a->GetGDoc(false).create<ZVPartRef>(nullptr, ZVEntityAttrib(), ZVMatrix(), "", "R");
+    a->GetActiveLevel(true)->add_entity(ref);
+    ref->SetReferencedPart(shownPath + "#B", true);
+    ASSERT_EQ(ref->LoadRefPart(false), 0);
+    ASSERT_NE(ref->GetPartRefDoc(), nullptr);
+    ZVDesignFileDoc* shown = docs.MatchDocType(shownPath);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->IsReadOnly());
+    EXPECT_TRUE(ZVCompoundFile::Open(shownPath, false).ok()) << "another reader is shut out";
+
+    ZVDesignFileDoc* opened = docs.OpenDesignFile(shownPath, {}, false).value();
+    EXPECT_FALSE(opened->IsReadOnly());
+    EXPECT_EQ(docs.GetDesignFiles().size(), 2u);
+    ASSERT_NE(ref->GetPartRefDoc(), nullptr);
+    EXPECT_EQ(ref->GetPartRefDoc()->GetParentDoc(), opened);
+    EXPECT_FALSE(ZVCompoundFile::Open(shownPath, true).ok()) << "the user's file is locked for writing";
 }
 
 TEST_F(DesignFileTest, OpeningAnAssemblyLeavesEveryFileItReadsAsItWas) {

@@ -119,8 +119,7 @@ TEST_F(ZVMainFrameFiles, AFailedAutoSaveIsToldInTheStatusBarAndTriedAgain) {
     };
     core.OnTimer(ZVMainFrameCore::kAutoSaveTimer);
     EXPECT_EQ(copies(), 0);
-    EXPECT_NE(core.StatusText().find("The auto-save of \"" + path + "\" failed"), std::string::npos)
-        << core.StatusText();
+    EXPECT_EQ(core.StatusText().rfind("The auto-save of \"pending.zvd\" failed: ", 0), 0u) << core.StatusText();
     EXPECT_TRUE(boxes->Shown().empty()) << "the status bar tells it, no message box";
 
     std::filesystem::remove(blocker);  // the folder is there now

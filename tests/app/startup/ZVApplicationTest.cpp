@@ -156,6 +156,22 @@ TEST_F(ApplicationTest, MissingLanguageTextsStopStartUpWithTheDocumentedText) {
     }
 }
 
+// A catalog that is there but refused (here a folder under its name) is named with the reason, so
+// that the user can mend it; the start-up stops as for a missing one.
+TEST_F(ApplicationTest, ARefusedLanguageCatalogIsNamedWithTheReason) {
+    const std::string bin = ProgramFolder(false, {});
+    const std::string first = bin + "/support/Lang/English/ZVRes.catalog";
+    fs::remove(first);
+    fs::create_directories(first);
+    ZVApplication app(Options(bin, false));
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    const std::string& text = boxes->Shown()[0].text;
+    EXPECT_EQ(text.rfind("Unable to load " + first + ".\nUnable to read " + first + ": ", 0), 0u) << text;
+    EXPECT_NE(text.find("it is a folder"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 28), "\nExecution can not continue.") << text;
+}
+
 TEST_F(ApplicationTest, LanguageTextsFallBackToTheProgramFolder) {
     const std::string bin = ProgramFolder(false, {"Tarvik.so", "VELMORA.so", "Orlune.so"});
     fs::copy_file(std::string(ZV_TEST_BIN_DIR) + "/support/Lang/English/ZVRes.catalog",

@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -235,6 +236,22 @@ TEST(ZVDetailSettings, StoredRecordReadsBackEqual) {
         EXPECT_EQ(ArchiveImage(back), ArchiveImage(*s));
     }
     EXPECT_FALSE(FromArchiveImage<ZVDetailSettings>(ArchiveImage(unusual)) == ZVDetailSettings());
+}
+
+// A stored record from a damaged or foreign file may hold reals no drawing can use; they load as
+// their defaults and the rest of the record as stored.
+TEST(ZVDetailSettings, UnusableStoredRealsLoadAsTheirDefaults) {
+    ZVDetailSettings stored;
+    stored.SetDimCharHeight(1e300);
+    stored.SetDimAspect(std::numeric_limits<double>::quiet_NaN());
+    stored.SetNoteCharHeight(-std::numeric_limits<double>::infinity());
+    stored.SetNoteAspect(0.75);
+    const ZVDetailSettings back = FromArchiveImage<ZVDetailSettings>(ArchiveImage(stored));
+    const ZVDetailSettings defaults;
+    EXPECT_EQ(back.GetDimCharHeight(), defaults.GetDimCharHeight());
+    EXPECT_EQ(back.GetDimAspect(), defaults.GetDimAspect());
+    EXPECT_EQ(back.GetNoteCharHeight(), defaults.GetNoteCharHeight());
+    EXPECT_EQ(back.GetNoteAspect(), 0.75);
 }
 
 TEST(ZVDetailSettings, TriStatesKeepOnlyTheirLowByte) {

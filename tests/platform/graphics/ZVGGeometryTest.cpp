@@ -1,8 +1,11 @@
+#include "platform/graphics/ZVGFontOutline.h"
 #include "platform/graphics/ZVGGeometry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -128,5 +131,41 @@ TEST(ZVGGeometry, BoundsAreTheBoundsThroughTheIdentity)
             EXPECT_NEAR(own.min[0], c.minX, 1e-6);
             EXPECT_NEAR(own.max[0], c.maxX, 1e-6);
         }
+    }
+}
+
+// A line of a million characters (a file note may hold one) outlines only its first glyphs; its
+// box is still the whole line's, so its alignment does not move. The work is counted in outline
+// points, each glyph's few dozen.
+TEST(ZVGFontOutlines, AVeryLongLineOutlinesOnlyItsFirstGlyphsAndMeasuresWhole)
+{
+    const std::string file = ZVGFontOutlines::ResolveFont("DejaVu Sans");
+    ASSERT_FALSE(file.empty()) << "the tests need DejaVu Sans";
+    ZVGTextOutline one;
+    ASSERT_TRUE(ZVGFontOutlines::LayoutText(file, "H", nullptr, "", one));
+    ASSERT_GT(one.advance, 0);
+    std::size_t perGlyph = 0;
+    for (const auto& c : one.contours) perGlyph += c.size();
+
+    const std::string line(1'000'000, 'H');
+    struct Case {
+        const char* alignment;
+        double firstX;  // where the first glyph's box starts, in glyph advances
+    };
+    const Case cases[] = {{"<", 0.0}, {">", -1'000'000.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        ZVGTextOutline out;
+        ASSERT_TRUE(ZVGFontOutlines::LayoutText(file, line, nullptr, c.alignment, out));
+        std::size_t points = 0;
+        double minX = 1e300;
+        for (const auto& contour : out.contours) {
+            points += contour.size();
+            for (const ZVGPoint& p : contour) minX = std::min(minX, double(p.x));
+        }
+        EXPECT_LE(points, ZVGFontOutlines::kMostGlyphs * perGlyph);
+        EXPECT_GT(points, 0u);
+        EXPECT_NEAR(out.advance, one.advance * 1e6, one.advance * 1e6 * 1e-6);
+        EXPECT_NEAR(minX / one.advance, c.firstX, 1.0) << "the box is the whole line's";
     }
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -452,6 +453,58 @@ TEST(ZVGPictureWriter, LinesFarBeyondThePictureAreCutToIt)
     }
     EXPECT_GT(top, kSize / 4);
     EXPECT_GT(bottom, kSize / 4);
+}
+
+// Geometry whose points are not finite (a text height or scale that overflowed on the way) is left
+// out of the picture, whatever draws it; what is finite beside it still draws. Window coordinates
+// that are not finite must never reach a pixel index.
+TEST(ZVGSoftwareRenderer, GeometryThatIsNotFiniteIsLeftOut)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    ZVGraphicsDB db;
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetColor("lines = black, markers = black, text = black, faces = black, edges = black");
+        db.SetMarkerSymbol("x");
+        db.SetMarkerSize(2);
+        db.InsertLine({0, 0, 0}, {inf, 0, 0});
+        db.InsertLine({-inf, 1, 0}, {inf, 1, 0});
+        db.InsertPolyline({{nan, 0, 0}, {1, nan, 0}, {0, 1, nan}});
+        db.InsertMarker({nan, nan, 0});
+        db.InsertMarker({inf, -inf, 0});
+        db.InsertPolygon({{-inf, -1, 0}, {inf, -1, 0}, {0, inf, 0}});
+        db.InsertImage({nan, 0, 0}, 2, 2, std::vector<uint8_t>(12, 0));
+        db.InsertText({inf, nan, 0}, "HHHH");
+        {
+            ZVGOpenSegment big(db, "huge text");
+            db.SetTextFont("size = 1e38 oru, transforms = on");
+            db.ScaleObject(1e30, 1e30, 1e30);
+            db.InsertText({0, 0, 0}, "HHHH");
+        }
+        ZVGOpenSegment red(db, "red");
+        db.SetColor("lines = red");
+        db.InsertLine({-1.5f, -1.5f, 0}, {1.5f, -1.5f, 0});
+    }
+    const ZVGKey root = db.FindSegment("/scene");
+    const QImage img = Render(db, root);
+    EXPECT_EQ(At(img, 0, -1.5), kRed);
+    // A camera fitted to such geometry is no camera: nothing is drawn through it.
+    for (const float bad : {inf, nan, 1e38f}) {
+        ZVGCamera camera = TopCamera();
+        camera.fieldWidth = camera.fieldHeight = bad;
+        ZVGSoftwareRenderer r(kSize, kSize);
+        (void)r.Render(db, root, camera);
+        camera = TopCamera();
+        camera.position = {bad, 0, 10};
+        (void)r.Render(db, root, camera);
+        camera.target = {0, bad, 0};
+        (void)r.Render(db, root, camera);
+        (void)SvgBack(db, root, camera);  // the vector copies draw through the same window points
+    }
+    int black = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) black += (img.pixel(x, y) & 0xFFFFFF) == kBlack;
+    EXPECT_EQ(black, 0);
 }
 
 // A cursor callback sizes its marker in pixels, width and height apart.

@@ -471,6 +471,54 @@ TEST(OLECompressFile, AReadAheadHeldToItsReaderGoesOnlyAsFarAsItIsAsked) {
     }
 }
 
+// With a ratio, what the reader has not asked for stays within that many times the compressed
+// bytes read: zeros that inflate a thousandfold stop near the floor however far the reach goes,
+// and are refused once the reader ends; a reader that asks for every byte still gets all of them.
+TEST(OLECompressFile, AReadAheadWithARatioInflatesNoFurtherThanTheRatioBeyondWhatIsAsked) {
+    ZVStorage storage;
+    constexpr std::size_t kTotal = 64 << 20;
+    {
+        OLECompressFile f;
+        ASSERT_TRUE(f.CreateStream(storage, "Database", true).ok());
+        const std::vector<uint8_t> zeros(kTotal, 0);
+        ASSERT_TRUE(f.Write(zeros.data(), zeros.size()).ok());
+    }
+    constexpr uint64_t kReach = 32 << 20, kRatio = 128, kFloor = 1 << 20;
+    // The most that arrives beyond the floor before the read looks at the ratio again: one growth
+    // of the room, at most half of what is held.
+    constexpr uint64_t kMost = kFloor + kFloor / 2 + (256 << 10);
+    struct Case {
+        const char* what;
+        std::size_t askTo;  // where the reader stops asking, a megabyte at a time
+        bool whole;
+    };
+    const Case cases[] = {
+        {"the reader asks for nothing", 0, false},
+        {"the reader stops early", 512 << 10, false},
+        {"the reader asks for every byte", kTotal, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OLECompressFile f;
+        ASSERT_TRUE(f.OpenStream(storage, "Database", ZVStreamFile::Mode::Read, true).ok());
+        auto ahead = f.ReadAheadToEnd(uint64_t{1} << 30, kReach, kRatio, kFloor);
+        ASSERT_NE(ahead, nullptr);
+        for (std::size_t asked = 0; asked < c.askTo;) {
+            asked = std::min<std::size_t>(asked + (1 << 20), c.askTo);
+            ASSERT_GE(ahead->WaitFor(asked), asked) << "what is asked for arrives";
+        }
+        const ZVStatus done = ahead->Finish();
+        EXPECT_EQ(done.ok(), c.whole) << (done.ok() ? "" : done.error().message);
+        const std::size_t inflated = ahead->WaitFor(SIZE_MAX);
+        if (c.whole) {
+            EXPECT_EQ(inflated, kTotal);
+        } else {
+            EXPECT_LE(inflated, c.askTo + kMost) << "inflated beyond the ratio";
+            EXPECT_EQ(done.error().code, zvstg::kDataError);
+        }
+    }
+}
+
 // A read given up half way (its reader failed) stops at its next piece: a stream that would
 // take long to inflate does not hold the reader's owner.
 TEST(OLECompressFile, AReadAheadLeftHalfWayStops) {

@@ -181,7 +181,9 @@ bool ZVGPictureScene::ToWindow(const double view[3], const ZVGRendition& r, ZVGW
     if (v.projection->Perspective()) z = (1.0 / v.dmin - 1.0 / d) / (1.0 / v.dmin - 1.0 / v.dmax);
     else z = (d - v.dmin) / (v.dmax - v.dmin);
     out.z = r.depthLow + (r.depthHigh - r.depthLow) * z;
-    return true;
+    // A point that overflowed on its way (a camera or a scale out of all bounds) has no pixel:
+    // whatever draws it leaves it out rather than turn it into a pixel index.
+    return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
 }
 
 bool ZVGPictureScene::ClipNear(const ZVGRendition& r, double a[3], double b[3]) const

@@ -24,6 +24,14 @@ constexpr double kFaceSlopeFactor = 1.0;
 // depth, so that it still covers the background.
 constexpr double kFarthestFace = 1.5;
 constexpr double kLineTolerance = 1e-5;
+// Window points farther out than this are never drawn as one pixel (a marker, an image, a text
+// anchor): their pixel would not fit an int.
+constexpr double kFarthestPixel = 1e9;
+
+bool Placeable(double x, double y)
+{
+    return std::fabs(x) < kFarthestPixel && std::fabs(y) < kFarthestPixel;
+}
 
 uint32_t Argb(ZVGRgb c, double shade = 1.0)
 {
@@ -417,6 +425,7 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
 {
     const double length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     const double end = patternPos + length;
+    if (!std::isfinite(length)) return patternPos;
     double t0 = 0, t1 = 1;
     const ZVGWindowPoint ra{a.x - x0_, a.y - y0_, a.z}, rb{b.x - x0_, b.y - y0_, b.z};
     if (!ZVGClipSegment(ra, rb, x1_ - x0_, y1_ - y0_, weight + 1, t0, t1)) return end;
@@ -434,7 +443,7 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
         for (int i = 0; i <= steps; ++i) {
             const double t = t0 + (t1 - t0) * i / steps;
             const double x = a.x + t * dx, y = a.y + t * dy;
-            if (x < x0_ || y < y0_ || x >= x1_ || y >= y1_) continue;
+            if (!(x >= x0_ && y >= y0_ && x < x1_ && y < y1_)) continue;
             const int ix = static_cast<int>(x), iy = static_cast<int>(y);
             const double z = a.z + t * (b.z - a.z);
             const size_t k = static_cast<size_t>(iy) * width_ + ix;
@@ -598,7 +607,7 @@ void ZVGSoftwareRenderer::DrawMarkers(const ZVGPictureScene& scene, const ZVGSce
         double a[3] = {p.x, p.y, p.z}, v[3];
         vm.Apply(a, v);
         ZVGWindowPoint w;
-        if (scene.ToWindow(v, r, w)) MarkerSymbol(w.x, w.y, w.z, r.markerSymbol, wide, high, argb);
+        if (scene.ToWindow(v, r, w) && Placeable(w.x, w.y)) MarkerSymbol(w.x, w.y, w.z, r.markerSymbol, wide, high, argb);
     }
 }
 
@@ -610,7 +619,7 @@ void ZVGSoftwareRenderer::DrawImage(const ZVGPictureScene& scene, const ZVGScene
     double a[3] = {g.points[0].x, g.points[0].y, g.points[0].z}, v[3];
     scene.ViewMatrix(*item.rendition).Apply(a, v);
     ZVGWindowPoint w;
-    if (!scene.ToWindow(v, *item.rendition, w)) return;
+    if (!scene.ToWindow(v, *item.rendition, w) || !Placeable(w.x, w.y)) return;
     const int x0 = static_cast<int>(std::floor(w.x)) - g.width / 2, y0 = static_cast<int>(std::floor(w.y)) - g.height / 2;
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x) {
@@ -628,6 +637,7 @@ void ZVGSoftwareRenderer::DrawText(const ZVGPictureScene& scene, const ZVGSceneI
     const std::optional<ZVGTextPlacement> placed = ZVGPlaceText(scene, item);
     if (!placed) return;
     const ZVGWindowPoint& w = placed->anchor;
+    if (!Placeable(w.x, w.y) || !std::isfinite(placed->pixelHeight)) return;
     const int ax = static_cast<int>(std::floor(w.x)), ay = static_cast<int>(std::floor(w.y));
     const bool inView = ax >= x0_ && ay >= y0_ && ax < x1_ && ay < y1_;
     if (inView && !Wins(static_cast<size_t>(ay) * width_ + ax, w.z, kLineTolerance)) return;

@@ -28,6 +28,9 @@ QColor Qc(ZVGRgb c) { return QColor::fromRgbF(c.r, c.g, c.b); }
 // earlier one never do.
 bool Visible(const ZVGSoftwareRenderer& faces, int layer, double x, double y, double z)
 {
+    // A point this far out (a camera or a scale beyond all bounds) lies in no pixel of the picture.
+    constexpr double kFarthest = 1e9;
+    if (!(std::fabs(x) < kFarthest && std::fabs(y) < kFarthest)) return false;
     const int px = static_cast<int>(std::floor(x)), py = static_cast<int>(std::floor(y));
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
