@@ -1110,6 +1110,7 @@ void ZVDrawInst::SetModelKeys(long model, long geometry) {
         display_.clear();
         displayKeys_.clear();
         hiddenLine_.clear();
+        hiddenLineEntities_.clear();
         hiddenLineRecords_.clear();
     } else if (display_.bucket_count() < 1193) {
         display_.rehash(1193);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace ZVS {
 // Render modes of an instance's model segment. 2 and 3 are the hidden-line renderings.
@@ -459,6 +460,13 @@ private:
     // Draws the results into "HoopsHLR" by kind of line, each polyline's key naming its entity for
     // picks, and hides the "HLR" copies while results are shown.
     void DrawHLRData();
+    // The values one kind of line of `e` is drawn with: the view's attribute for that kind, with what
+    // the view overrides for `e` and the entities above it; 255 where the entity's own value shows.
+    ZVBasicAttrib MergeHLRAttributes(const ZVEntity& e, const ZVAttrib& line) const;
+    // Opens, in the open segment, the attribute segment of the result's lines of that kind (the
+    // merged values, then what part references override and highlight, then the entity's own values
+    // and highlight); its key, kZVGFailed when nothing was opened.
+    long OpenHiddenLineAttributes(const ZVEntityHLR& r, const ZVAttrib& line) const;
     // A digest of what the results depend on besides the view's placement: rendering, tangent lines,
     // precise display, curve resolution, thread rendering, displayed levels, blanked entities, and
     // each shown entity with its change stamp and trim.
@@ -557,6 +565,8 @@ private:
     std::unordered_map<const ZVEntity*, DrawnCopy> displayKeys_;
     std::map<long, ZVEntity*> hiddenLine_;
     std::map<long, std::uint64_t> hiddenLineRecords_;  // key to the serial of its record
+    // The entities whose hidden lines are drawn, with every entity above them.
+    std::unordered_set<const ZVEntity*> hiddenLineEntities_;
     std::map<const ZVEntity*, int> updates_;
     std::map<const ZVLevel*, std::pair<long, long>> levelSegments_;
     long blankedKey_ = 0;

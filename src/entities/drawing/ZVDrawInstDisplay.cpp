@@ -4,10 +4,13 @@
 #include "entities/drawing/ZVHiddenLineService.h"
 
 #include "display/HBaseView.h"
+#include "display/ZVChildSegment.h"
 #include "display/ZVDisplayAttributes.h"
 #include "display/ZVUserIndex.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVIndirectEntRef.h"
+#include "entities/object/ZVPartReference.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVProgressCtrl.h"
@@ -99,10 +102,48 @@ int ZVDrawInst::AddToHDB(bool ref) {
     return 0;
 }
 
+ZVBasicAttrib ZVDrawInst::MergeHLRAttributes(const ZVEntity& e, const ZVAttrib& line) const {
+    ZVBasicAttrib merged;  // 255 where the line attribute leaves the entity's own value
+    if (line.GetColor() != ZVBasicAttrib::kUnset) merged.colour = line.GetColor();
+    if (line.GetStyle() != ZVBasicAttrib::kUnset) merged.style = line.GetStyle();
+    if (line.GetWidth() != ZVBasicAttrib::kUnset) merged.width = line.GetWidth();
+    if (line.GetPen() != ZVBasicAttrib::kUnset) merged.pen = line.GetPen();
+    (void)MergeAttribOverrides(&e, merged);
+    return merged;
+}
+
+long ZVDrawInst::OpenHiddenLineAttributes(const ZVEntityHLR& r, const ZVAttrib& line) const {
+    const ZVEntity* e = r.GetEntity();
+    if (e == nullptr) return kZVGFailed;
+    ZVBasicAttrib normal = MergeHLRAttributes(*e, line);
+    ZVBasicAttrib highlighted;
+    ZVChildDisplay child;
+    e->GetNetAttrib(child.net);
+    if (ZVIndirectEntRef* way = r.GetReference()) {
+        // Seen through part references: what this view overrides of the reference that shows the
+        // entity, then what the references themselves override and highlight.
+        if (ZVPartReference* head = way->GetPartRef()) (void)MergeAttribOverrides(&head->AsEntity(), normal);
+        way->GetNetHighlightedAttrib(normal, highlighted);
+    }
+    // A highlighted entity, or one inside a highlighted entity, shows its lines highlighted.
+    for (const ZVEntity* at = e; at; at = at->GetParentEntity()) {
+        if (!at->IsHighlighted()) continue;
+        child.highlighted = true;
+        child.highlightColour = at->GetCurrentHighlightColor();
+        if (const unsigned char w = at->GetCurrentHighlightWidth(); w != 0) child.highlightWidth = w;
+    }
+    if (const ZVDocumentContext* doc = e->GetDocumentContext())
+        child.colourValue = [doc](unsigned char colour) { return doc->GetColorValue(colour, true); };
+    const long key = ::CreateSegmentForChild(child, &normal, &highlighted);
+    if (key == kZVGFailed || gfx::DB().OpenSegmentByKey(key) == kZVGFailed) return kZVGFailed;
+    return key;
+}
+
 void ZVDrawInst::DrawHLRData() {
     ZVGraphicsDB& db = gfx::DB();
     if (modelGeometryKey_ == 0 || db.OpenSegmentByKey(modelGeometryKey_) == kZVGFailed) return;
     hiddenLine_.clear();
+    hiddenLineEntities_.clear();
     hiddenLineRecords_.clear();
     const bool shown = IsHiddenLineRendering() && !hlr_.empty();
     // The model's own copies stay out of sight while its hidden-line lines stand for them.
@@ -138,20 +179,9 @@ void ZVDrawInst::DrawHLRData() {
                 const ZVEntityHLR* r = ZVEntityHLR::downcast(atom);
                 if (r == nullptr || r->GetLineSet(set.kind).empty()) continue;
                 ZVEntity* e = r->GetEntity();
-                const bool own = e != nullptr && (a.GetColor() == 255 || a.GetStyle() == 255 || a.GetWidth() == 255);
-                if (own) {
-                    ZVBasicAttrib net;
-                    e->GetNetAttrib(net);
-                    if (ZVIndirectEntRef* way = r->GetReference()) {
-                        // Seen through references, with what they override.
-                        ZVBasicAttrib highlighted;
-                        way->GetNetHighlightedAttrib(net, highlighted);
-                    }
-                    db.OpenSegment("");
-                    if (a.GetColor() == 255) SetColorAttributes(net.colour, false, 0);
-                    if (a.GetStyle() == 255) SetStyleAttributes(net.style, false);
-                    if (a.GetWidth() == 255) SetWidthAttributes(net.width, false);
-                }
+                for (const ZVEntity* at = e; at; at = at->GetParentEntity()) hiddenLineEntities_.insert(at);
+                // Each entity's lines go in the attribute segment of what they are drawn with.
+                const long into = e != nullptr ? OpenHiddenLineAttributes(*r, a) : kZVGFailed;
                 for (const ZVHiddenPolyline& line : r->GetLineSet(set.kind)) {
                     std::vector<ZVGPoint> points;
                     points.reserve(line.size());
@@ -162,7 +192,7 @@ void ZVDrawInst::DrawHLRData() {
                         hiddenLineRecords_[static_cast<long>(key)] = r->serial();
                     }
                 }
-                if (own) db.CloseSegment();
+                if (into != kZVGFailed) db.CloseSegment();
             }
             db.CloseSegment();
         }
@@ -212,6 +242,7 @@ void ZVDrawInst::RemovedFromHDB(bool ref) {
     display_.clear();
     displayKeys_.clear();
     hiddenLine_.clear();
+    hiddenLineEntities_.clear();
     hiddenLineRecords_.clear();
     levelSegments_.clear();
     blankedDisplay_.clear();
@@ -290,6 +321,7 @@ void ZVDrawInst::OnUpdate() {
         display_.clear();
         displayKeys_.clear();
         hiddenLine_.clear();
+        hiddenLineEntities_.clear();
         hiddenLineRecords_.clear();
         levelSegments_.clear();
         modelKey_ = modelGeometryKey_ = 0;
@@ -315,7 +347,11 @@ void ZVDrawInst::OnUpdate() {
         }
         contentChanged_ = false;
     }
-    attribChanged_ = false;
+    if (attribChanged_) {
+        // The line attributes changed: the results are drawn again in the new ones.
+        attribChanged_ = false;
+        if (IsHiddenLineRendering()) DrawHLRData();
+    }
     SetRenderingOptions();
     AskForHiddenLines();
 }
@@ -436,6 +472,8 @@ void ZVDrawInst::UpdateModelGeometry(const ZVEntity* e) {
     } else if (drawsIt) {
         DrawModelEntity(e);  // new in the model, or back through undo
     }
+    // Its hidden lines follow it into the attributes it is drawn with now.
+    if (IsHiddenLineRendering() && hiddenLineEntities_.contains(e)) DrawHLRData();
     ModelChanged();
 }
 

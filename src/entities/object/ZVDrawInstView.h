@@ -4,6 +4,7 @@
 // key it drew stands for. The stored instance (entities/drawing/ZVDrawInst.h) lives floors above;
 // down here an instance is named by its pointer and asked through this interface (Of).
 #include "core/ZVCoord.h"
+#include "display/ZVBasicAttrib.h"
 #include "entities/object/ZVAttrib.h"
 
 #include <optional>
@@ -41,6 +42,10 @@ public:
     // The instance's own attributes for an entity (a field flagged 2 replaces the entity's value);
     // null when it has none. Valid until the override changes.
     virtual const ZVAttrib* FindAttribOverride(const ZVEntity* e) const = 0;
+    // What the instance draws `e` with instead of its own attributes: every field that an override
+    // of `e` or of an entity above it sets (flag 2), an outer entity's winning; the other fields of
+    // `out` are left as they came. False when no field is overridden.
+    bool MergeAttribOverrides(const ZVEntity* e, ZVBasicAttrib& out) const;
 
     // The segment the instance's copies of the model go in (its "Geometry"); 0 while not shown.
     virtual long GetModelGeometryKey() const = 0;
