@@ -462,6 +462,11 @@ void ZVDrawInst::ModelToLayout(ZVCoord& p) const {
     ToWorld(p);
 }
 
+void ZVDrawInst::ModelToLayout(ZVMatrix& m) const {
+    m *= ModelToInst();
+    ToWorld(m);
+}
+
 void ZVDrawInst::LayoutToModel(ZVCoord& p) const {
     FromWorld(p);
     InstToModel(p);

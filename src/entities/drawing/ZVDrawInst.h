@@ -165,6 +165,8 @@ public:
     bool SetViewMatrix(const ZVMatrix& orientation);
     // A model point on the sheet and back.
     void ModelToLayout(ZVCoord& p) const;
+    // m followed by the model-to-sheet transform.
+    void ModelToLayout(ZVMatrix& m) const;
     void LayoutToModel(ZVCoord& p) const;
     double GetScale() const { return scale_; }
     // The view's scale (sheet length per model length): the view matrix takes it, and the tagged
@@ -427,6 +429,7 @@ public:
     // ---- what display and picking ask (ZVDrawInstView)
     bool IsModelEntExcluded(const ZVEntity* e) const override;
     void ModelPointOnSheet(ZVCoord& p) const override { ModelToLayout(p); }
+    void ModelMatrixOnSheet(ZVMatrix& m) const override { ModelToLayout(m); }
     bool IsBlanked(const ZVEntity* e) const override;
     std::optional<ZVDrawInstTrim> FindTrim(const ZVEntity* e) const override;
     const ZVAttrib* FindAttribOverride(const ZVEntity* e) const override;

@@ -12,6 +12,7 @@
 class ZVDrawInst;
 class ZVEntity;
 class ZVIndirectEntRef;
+class ZVMatrix;
 
 // How an instance trims one entity: each end either keeps the entity's own end or is cut at a
 // (segment, parameter) position.
@@ -74,6 +75,8 @@ public:
     // A model point where the instance shows it on the sheet (what dimensions measured through
     // instances compare); an instance that does not place the model leaves it.
     virtual void ModelPointOnSheet(ZVCoord& p) const { (void)p; }
+    // The same for a matrix: m followed by the placement of the model on the sheet.
+    virtual void ModelMatrixOnSheet(ZVMatrix& m) const { (void)m; }
 
 protected:
     ZVDrawInstView() = default;
