@@ -463,12 +463,15 @@ private:
     // Draws the results into "HoopsHLR" by kind of line, each polyline's key naming its entity for
     // picks, and hides the "HLR" copies while results are shown.
     void DrawHLRData();
-    // The values one kind of line of `e` is drawn with: the view's attribute for that kind, with what
-    // the view overrides for `e` and the entities above it; 255 where the entity's own value shows.
-    ZVBasicAttrib MergeHLRAttributes(const ZVEntity& e, const ZVAttrib& line) const;
+    // The values one kind of line of `e` is drawn with: the view's attribute for that kind; for an
+    // entity seen through part references (`way`) what they override (their highlight goes to
+    // `highlighted`); then what the view overrides for the reference and for `e` and the entities
+    // above it, an outer one winning. 255 where the entity's own value shows.
+    ZVBasicAttrib MergeHLRAttributes(const ZVEntity& e, const ZVAttrib& line, const ZVIndirectEntRef* way,
+                                     ZVBasicAttrib& highlighted) const;
     // Opens, in the open segment, the attribute segment of the result's lines of that kind (the
-    // merged values, then what part references override and highlight, then the entity's own values
-    // and highlight); its key, kZVGFailed when nothing was opened.
+    // merged values, then the entity's own values and highlight); its key, kZVGFailed when nothing
+    // was opened.
     long OpenHiddenLineAttributes(const ZVEntityHLR& r, const ZVAttrib& line) const;
     // A digest of what the results depend on besides the view's placement: rendering, tangent lines,
     // precise display, curve resolution, thread rendering, displayed levels, blanked entities, and

@@ -102,29 +102,29 @@ int ZVDrawInst::AddToHDB(bool ref) {
     return 0;
 }
 
-ZVBasicAttrib ZVDrawInst::MergeHLRAttributes(const ZVEntity& e, const ZVAttrib& line) const {
+ZVBasicAttrib ZVDrawInst::MergeHLRAttributes(const ZVEntity& e, const ZVAttrib& line,
+                                             const ZVIndirectEntRef* way, ZVBasicAttrib& highlighted) const {
     ZVBasicAttrib merged;  // 255 where the line attribute leaves the entity's own value
     if (line.GetColor() != ZVBasicAttrib::kUnset) merged.colour = line.GetColor();
     if (line.GetStyle() != ZVBasicAttrib::kUnset) merged.style = line.GetStyle();
     if (line.GetWidth() != ZVBasicAttrib::kUnset) merged.width = line.GetWidth();
     if (line.GetPen() != ZVBasicAttrib::kUnset) merged.pen = line.GetPen();
+    // Seen through part references: what they override and highlight.
+    if (way) const_cast<ZVIndirectEntRef*>(way)->GetNetHighlightedAttrib(merged, highlighted);
+    // Then what this view overrides, for the entity and, further out, the reference showing it.
     (void)MergeAttribOverrides(&e, merged);
+    if (ZVPartReference* head = way ? way->GetPartRef() : nullptr)
+        (void)MergeAttribOverrides(&head->AsEntity(), merged);
     return merged;
 }
 
 long ZVDrawInst::OpenHiddenLineAttributes(const ZVEntityHLR& r, const ZVAttrib& line) const {
     const ZVEntity* e = r.GetEntity();
     if (e == nullptr) return kZVGFailed;
-    ZVBasicAttrib normal = MergeHLRAttributes(*e, line);
     ZVBasicAttrib highlighted;
+    ZVBasicAttrib normal = MergeHLRAttributes(*e, line, r.GetReference(), highlighted);
     ZVChildDisplay child;
     e->GetNetAttrib(child.net);
-    if (ZVIndirectEntRef* way = r.GetReference()) {
-        // Seen through part references: what this view overrides of the reference that shows the
-        // entity, then what the references themselves override and highlight.
-        if (ZVPartReference* head = way->GetPartRef()) (void)MergeAttribOverrides(&head->AsEntity(), normal);
-        way->GetNetHighlightedAttrib(normal, highlighted);
-    }
     // A highlighted entity, or one inside a highlighted entity, shows its lines highlighted.
     for (const ZVEntity* at = e; at; at = at->GetParentEntity()) {
         if (!at->IsHighlighted()) continue;
@@ -180,6 +180,10 @@ void ZVDrawInst::DrawHLRData() {
                 if (r == nullptr || r->GetLineSet(set.kind).empty()) continue;
                 ZVEntity* e = r->GetEntity();
                 for (const ZVEntity* at = e; at; at = at->GetParentEntity()) hiddenLineEntities_.insert(at);
+                if (const ZVIndirectEntRef* way = r->GetReference())
+                    if (ZVPartReference* head = way->GetPartRef())
+                        for (const ZVEntity* at = &head->AsEntity(); at; at = at->GetParentEntity())
+                            hiddenLineEntities_.insert(at);
                 // Each entity's lines go in the attribute segment of what they are drawn with.
                 const long into = e != nullptr ? OpenHiddenLineAttributes(*r, a) : kZVGFailed;
                 for (const ZVHiddenPolyline& line : r->GetLineSet(set.kind)) {
