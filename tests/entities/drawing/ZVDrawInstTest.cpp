@@ -1974,8 +1974,18 @@ TEST_F(ZVDrawInstDisplayTest, AViewDrawsItsOwnAttributesForAModelLineAndOtherVie
     ASSERT_EQ(other->SetHalfSizes(3.0, 2.0), 0);
     sheetLevel->add_entity(other);
     for (ZVDrawInst* v : {inst, other}) ASSERT_TRUE(v->add_level(level));
+    ASSERT_EQ(doc.GetDatabase()->AddToHDB(false), 0);
     ASSERT_EQ(sheet->AddToHDB(false), 0);
     ASSERT_EQ(DrawnWith(inst->GetDisplayKey(line)).first, 3.0f) << Dump();
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    const long own = line->GetEitherKey(false);
+    ASSERT_NE(own, 0) << "the model shows the line itself";
+    // Whether the model's own display of the line is inside the view.
+    const auto ownInView = [&] {
+        for (long k = g.ShowOwner(own); k != 0 && k != kZVGFailed; k = g.ShowOwner(k))
+            if (k == inst->GetSegmentKey(false)) return true;
+        return false;
+    };
     const float ownWeight = DrawnWith(other->GetDisplayKey(line)).second;
 
     // As the attribute change command does it: the override, then the copy follows the entity.
@@ -1987,6 +1997,8 @@ TEST_F(ZVDrawInstDisplayTest, AViewDrawsItsOwnAttributesForAModelLineAndOtherVie
         EXPECT_EQ(colour, 5.0f) << Dump();
         EXPECT_GT(weight, ownWeight) << Dump();
         EXPECT_EQ(DrawnWith(other->GetDisplayKey(line)), std::make_pair(3.0f, ownWeight));
+        EXPECT_FALSE(ownInView()) << "only the view's copy moves";
+        EXPECT_EQ(DrawnWith(own).first, 3.0f);
         inst->OnUpdate();
         EXPECT_FALSE(inst->IsGeometryChanged());
     }
