@@ -1115,7 +1115,8 @@ void ZVDrawInst::SetModelKeys(long model, long geometry) {
         display_.clear();
         displayKeys_.clear();
         hiddenLine_.clear();
-        hiddenLineEntities_.clear();
+        hiddenLinesOf_.clear();
+        hiddenLineKinds_.clear();
         hiddenLineRecords_.clear();
     } else if (display_.bucket_count() < 1193) {
         display_.rehash(1193);

@@ -25,7 +25,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace ZVS {
 // Render modes of an instance's model segment. 2 and 3 are the hidden-line renderings.
@@ -473,6 +472,9 @@ private:
     // merged values, then the entity's own values and highlight); its key, kZVGFailed when nothing
     // was opened.
     long OpenHiddenLineAttributes(const ZVEntityHLR& r, const ZVAttrib& line) const;
+    // Moves the drawn hidden lines of `e` (and of the entities below it) into the attribute
+    // segments of what they are drawn with now.
+    void RestyleHiddenLines(const ZVEntity* e);
     // A digest of what the results depend on besides the view's placement: rendering, tangent lines,
     // precise display, curve resolution, thread rendering, displayed levels, blanked entities, and
     // each shown entity with its change stamp and trim.
@@ -571,8 +573,11 @@ private:
     std::unordered_map<const ZVEntity*, DrawnCopy> displayKeys_;
     std::map<long, ZVEntity*> hiddenLine_;
     std::map<long, std::uint64_t> hiddenLineRecords_;  // key to the serial of its record
-    // The entities whose hidden lines are drawn, with every entity above them.
-    std::unordered_set<const ZVEntity*> hiddenLineEntities_;
+    // The keys of the hidden lines drawn for each entity, listed also under every entity above it
+    // (and, for an entity of a referenced part, under the reference showing it and those above);
+    // and the kind of line (LineKind) each key was drawn as.
+    std::unordered_map<const ZVEntity*, std::vector<long>> hiddenLinesOf_;
+    std::unordered_map<long, unsigned char> hiddenLineKinds_;
     std::map<const ZVEntity*, int> updates_;
     std::map<const ZVLevel*, std::pair<long, long>> levelSegments_;
     long blankedKey_ = 0;

@@ -143,7 +143,8 @@ void ZVDrawInst::DrawHLRData() {
     ZVGraphicsDB& db = gfx::DB();
     if (modelGeometryKey_ == 0 || db.OpenSegmentByKey(modelGeometryKey_) == kZVGFailed) return;
     hiddenLine_.clear();
-    hiddenLineEntities_.clear();
+    hiddenLinesOf_.clear();
+    hiddenLineKinds_.clear();
     hiddenLineRecords_.clear();
     const bool shown = IsHiddenLineRendering() && !hlr_.empty();
     // The model's own copies stay out of sight while its hidden-line lines stand for them.
@@ -179,11 +180,14 @@ void ZVDrawInst::DrawHLRData() {
                 const ZVEntityHLR* r = ZVEntityHLR::downcast(atom);
                 if (r == nullptr || r->GetLineSet(set.kind).empty()) continue;
                 ZVEntity* e = r->GetEntity();
-                for (const ZVEntity* at = e; at; at = at->GetParentEntity()) hiddenLineEntities_.insert(at);
+                // What the lines are listed under: the entity, the entities above it and, through
+                // part references, the reference that shows it and those above.
+                std::vector<const ZVEntity*> under;
+                for (const ZVEntity* at = e; at; at = at->GetParentEntity()) under.push_back(at);
                 if (const ZVIndirectEntRef* way = r->GetReference())
                     if (ZVPartReference* head = way->GetPartRef())
                         for (const ZVEntity* at = &head->AsEntity(); at; at = at->GetParentEntity())
-                            hiddenLineEntities_.insert(at);
+                            under.push_back(at);
                 // Each entity's lines go in the attribute segment of what they are drawn with.
                 const long into = e != nullptr ? OpenHiddenLineAttributes(*r, a) : kZVGFailed;
                 for (const ZVHiddenPolyline& line : r->GetLineSet(set.kind)) {
@@ -192,8 +196,11 @@ void ZVDrawInst::DrawHLRData() {
                     for (const ZVHiddenLinePoint& p : line) points.push_back({p.x, p.y, p.z});
                     const ZVGKey key = db.InsertPolyline(points);
                     if (key != kZVGFailed) {
-                        hiddenLine_[static_cast<long>(key)] = e;
-                        hiddenLineRecords_[static_cast<long>(key)] = r->serial();
+                        const long k = static_cast<long>(key);
+                        hiddenLine_[k] = e;
+                        hiddenLineRecords_[k] = r->serial();
+                        hiddenLineKinds_[k] = static_cast<unsigned char>(set.attrib);
+                        for (const ZVEntity* at : under) hiddenLinesOf_[at].push_back(k);
                     }
                 }
                 if (into != kZVGFailed) db.CloseSegment();
@@ -246,7 +253,8 @@ void ZVDrawInst::RemovedFromHDB(bool ref) {
     display_.clear();
     displayKeys_.clear();
     hiddenLine_.clear();
-    hiddenLineEntities_.clear();
+    hiddenLinesOf_.clear();
+    hiddenLineKinds_.clear();
     hiddenLineRecords_.clear();
     levelSegments_.clear();
     blankedDisplay_.clear();
@@ -325,7 +333,8 @@ void ZVDrawInst::OnUpdate() {
         display_.clear();
         displayKeys_.clear();
         hiddenLine_.clear();
-        hiddenLineEntities_.clear();
+        hiddenLinesOf_.clear();
+        hiddenLineKinds_.clear();
         hiddenLineRecords_.clear();
         levelSegments_.clear();
         modelKey_ = modelGeometryKey_ = 0;
@@ -477,8 +486,31 @@ void ZVDrawInst::UpdateModelGeometry(const ZVEntity* e) {
         DrawModelEntity(e);  // new in the model, or back through undo
     }
     // Its hidden lines follow it into the attributes it is drawn with now.
-    if (IsHiddenLineRendering() && hiddenLineEntities_.contains(e)) DrawHLRData();
+    if (IsHiddenLineRendering()) RestyleHiddenLines(e);
     ModelChanged();
+}
+
+void ZVDrawInst::RestyleHiddenLines(const ZVEntity* e) {
+    const auto lines = hiddenLinesOf_.find(e);
+    const ZVStore* store = molecule();
+    if (lines == hiddenLinesOf_.end() || store == nullptr) return;
+    ZVGraphicsDB& db = gfx::DB();
+    for (const long key : lines->second) {
+        const auto record = hiddenLineRecords_.find(key);
+        const auto kind = hiddenLineKinds_.find(key);
+        if (record == hiddenLineRecords_.end() || kind == hiddenLineKinds_.end()) continue;
+        const ZVEntityHLR* r = ZVEntityHLR::downcast(store->live_atom(record->second));
+        if (r == nullptr || db.KindOf(key) != ZVGKeyKind::Geometry) continue;
+        // The segment of its kind of line holds the attribute segment that holds the line.
+        const long set = db.ShowOwner(db.ShowOwner(key));
+        if (set == 0 || set == kZVGFailed || db.OpenSegmentByKey(set) == kZVGFailed) continue;
+        const long target = OpenHiddenLineAttributes(*r, lineAttribs_[kind->second]);
+        if (target != kZVGFailed) {
+            db.CloseSegment();
+            if (db.ShowOwner(key) != target) db.MoveByKey(key, target);
+        }
+        db.CloseSegment();
+    }
 }
 
 void ZVDrawInst::ModelEntityGone(const ZVEntity* e) {

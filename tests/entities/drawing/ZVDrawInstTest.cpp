@@ -2006,8 +2006,8 @@ TEST_F(ZVDrawInstDisplayTest, AViewDrawsItsOwnAttributesForAModelLineAndOtherVie
 }
 
 // A hidden-line view draws its lines in its line attributes: new ones show at the next display
-// update, and a view's override of an edge, or of the solid it bounds (which wins), colours that
-// edge's lines in this view.
+// update, a view's override of an edge, or of the solid it bounds (which wins), colours that edge's
+// lines in this view, and a highlight shows on them at once.
 TEST_F(ZVDrawInstDisplayTest, HiddenLinesShowNewLineAttributesAndTheViewsOverridesAtOnce) {
     ASSERT_EQ(doc.GetDatabase()->SetActiveLevel(level), 0);
     auto box = ZVModellerPrimitives::Box({0, 0, 0}, 3, 2, 1);
@@ -2061,6 +2061,17 @@ TEST_F(ZVDrawInstDisplayTest, HiddenLinesShowNewLineAttributesAndTheViewsOverrid
         inst->OnUpdate();
         for (const auto& [e, colour] : visible()) EXPECT_EQ(colour, e == edge ? c.edgeColour : c.othersColour);
     }
+    // A selected edge of the sheet shown shows its lines in the highlight colour, and its own again
+    // once let go.
+    doc.SetLayoutMode(true);
+    doc.SetActiveLayout(sheet);
+    ASSERT_EQ(doc.GetActiveLayout(), sheet);
+    edge->Highlight(66, false, 0);
+    for (const auto& [e, colour] : visible()) EXPECT_EQ(colour, e == edge ? 66.0f : 9.0f);
+    edge->Unhighlight(false);
+    for (const auto& [e, colour] : visible()) EXPECT_EQ(colour, 9.0f);
+    doc.SetActiveLayout(nullptr);
+    doc.SetLayoutMode(false);
 }
 
 // Modelizing a hidden-line view gives its seen and hidden lines as flat lines in the view's line
