@@ -48,15 +48,17 @@ void ShowCallerPrompt(ZVMainFrameCore& frame, int caller) {
     if (caller == GPDelta) frame.SetPrompt(Text(kDeltaBaseText));
 }
 
-ZVMatrix WorldMatrix(const zv_ptr<ZVEntity>& entity, ZVDrawInst* inst) {
+// Locations are made in the model: a curve seen through a view of the sheet is taken where it is in
+// the model, and the view places the answer on its sheet (NoteSheetView).
+ZVMatrix WorldMatrix(const zv_ptr<ZVEntity>& entity, ZVDrawInst*) {
     ZVMatrix m;
-    (void)ZVMathEntity::BuildWorldMatrix(entity, inst, m);
+    (void)ZVMathEntity::BuildWorldMatrix(entity, nullptr, m);
     return m;
 }
 
-// The point of a curve at a position, in world; false when it cannot be evaluated.
-bool PointOn(const zv_ptr<ZVEntity>& entity, ZVDrawInst* inst, int segment, double t, ZVCoord& p) {
-    return ZVMathEntity::Evaluate(entity, inst, false, true, true, segment, t, nullptr, &p) == 0 && Finite(p);
+// The point of a curve at a position, in the model; false when it cannot be evaluated.
+bool PointOn(const zv_ptr<ZVEntity>& entity, ZVDrawInst*, int segment, double t, ZVCoord& p) {
+    return ZVMathEntity::Evaluate(entity, nullptr, false, true, true, segment, t, nullptr, &p) == 0 && Finite(p);
 }
 
 // The user's choice of depth for an intersection that is one only as seen in the plane: 0 with
@@ -186,11 +188,11 @@ Events ZVPosInput::GetSmartPosIntrsct(ZVPartDoc& doc, int caller, g_ptr<ZVLocati
         ZVCoord p;
         int s1 = seg1, s2 = seg2;
         double p1 = t1, p2 = t2;
-        if (oneSpace && ZVMathEntity::Intersect(first, inst1, second, inst2, p, s1, p1, s2, p2, true, nullptr) == 0 &&
+        if (oneSpace && ZVMathEntity::Intersect(first, nullptr, second, nullptr, p, s1, p1, s2, p2, true, nullptr) == 0 &&
             Finite(p))
             return made(NewLocation<ZVIntersectLoc>(doc, p, first, second, s1, s2, p1, p2, inst1, nullptr));
         s1 = seg1, s2 = seg2, p1 = t1, p2 = t2;
-        if (!oneSpace || ZVMathEntity::Intersect(first, inst1, second, inst2, p, s1, p1, s2, p2, true, &plane) != 0 ||
+        if (!oneSpace || ZVMathEntity::Intersect(first, nullptr, second, nullptr, p, s1, p1, s2, p2, true, &plane) != 0 ||
             !Finite(p)) {
             (void)ZVWinApp::DoMessageBox(Text(kNoIntersectionText), ZVMB::OK | ZVMB::IconError);
             picked.DeSelectAll(true);

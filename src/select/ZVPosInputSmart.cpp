@@ -69,8 +69,9 @@ ZVLocation* EntityLocation(ZVPartDoc& doc, int method, const zv_ptr<ZVEntity>& e
                            int segment, double parameter) {
     ZVEntity* e = entity.get();
     if (e == nullptr) return nullptr;
+    // Locations hold model points: a view that shows the entity places them on its sheet itself.
     ZVMatrix place;
-    (void)ZVMathEntity::BuildWorldMatrix(entity, inst, place);
+    (void)ZVMathEntity::BuildWorldMatrix(entity, nullptr, place);
     switch (method) {
         case GPPoint: {
             if (e->GetMaskType() != ZVMask_Point) return nullptr;
@@ -195,7 +196,7 @@ Events ZVPosInput::GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVL
                         if (under) under->GetDisplayMatrix(seen);
                         toSheet.Invert();
                         seen *= toSheet;
-                        (void)ZVMathEntity::BuildWorldMatrix(entity, inst, place);
+                        (void)ZVMathEntity::BuildWorldMatrix(entity, nullptr, place);
                         double dist = 0.0;
                         (void)e->NearPt(at, true, near, segment, parameter, dist, false, false, &seen, &place);
                     }

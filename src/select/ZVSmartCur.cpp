@@ -164,7 +164,8 @@ bool AddCandidate(ZVSmartCur::State& s, const zv_ptr<ZVEntity>& entity, ZVDrawIn
     c.inst = ref;
     c.maskType = maskType;
     c.hitKey = hitKey;
-    (void)ZVMathEntity::BuildWorldMatrix(entity, inst, c.world);
+    // In the model first; a view of the sheet places it below.
+    (void)ZVMathEntity::BuildWorldMatrix(entity, nullptr, c.world);
     c.model = c.world;
     if (const ZVPartDoc* doc = s.doc.Get()) {
         ZVMatrix toSheet;

@@ -236,7 +236,7 @@ void IntersectPair(ZVSmartCur::State& s, int i, int j, bool apparent) {
     ZVCoord p;
     int s1 = a.nearSegment, s2 = b.nearSegment;
     double t1 = a.nearT, t2 = b.nearT;
-    if (ZVMathEntity::Intersect(a.entity, a.inst.Get(), b.entity, b.inst.Get(), p, s1, t1, s2, t2, true,
+    if (ZVMathEntity::Intersect(a.entity, nullptr, b.entity, nullptr, p, s1, t1, s2, t2, true,
                                 apparent ? &plane : nullptr) != 0)
         return;
     if (sheetView) sheetView->ModelToLayout(p);

@@ -7,6 +7,7 @@
 #include "create/ZVHatchCommand.h"
 #include "create/ZVTanCircleCommands.h"
 #include "display/ZVFontManager.h"
+#include "display/ZVModellingMatrix.h"
 #include "display/ZVOpenSegment.h"
 #include "entities/annotations/ZVHatch.h"
 #include "entities/curves/ZVArc.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -68,6 +70,19 @@ protected:
         doc->SetActiveLayout(nullptr);
         doc->SetLayoutMode(false);
         ZVCreateFixture::TearDown();
+    }
+    // Moves the instance's place on the sheet and scales it; its copy of the model is drawn where
+    // it now shows the model.
+    void Place(const ZVCoord& at, double scale) {
+        ASSERT_TRUE(inst->SetScale(scale));
+        inst->SetPosition(&at, nullptr, false);
+        ZVMatrix toSheet;
+        inst->ModelToLayout(toSheet);
+        {
+            ZVOpenSegment geometry(inst->GetModelGeometryKey());
+            AddToHDB(toSheet);
+        }
+        Redraw();
     }
     // The instance draws the lines again (its trims with them).
     void Redraw() {
@@ -124,20 +139,25 @@ TEST_F(DrawInstPick, ChamferTrimsInTheInstanceOnly) {
     ExpectTrim(inst, l2, true, 1.0 / 3, false, 1);
 }
 
-// Radius 0.5 through an instance at scale 2: 41218's fillet and 41028's arc have radius 1 (centre
-// (7, -8)); the fillet trims in the instance only, the model's lines stay whole.
+// Through an instance moved to (100, 50) on the sheet and drawn at scale 2, the model's corner (6, -9)
+// shows at (112, 32): what is built goes where the instance shows the lines. A typed radius of 0.5
+// is taken at the instance's scale (41218's fillet and 41028's arc have radius 1, centre (113, 33));
+// 41234's chamfer lengths are taken along the model's lines (1 in the model is 2 on the sheet). The
+// trims are in the instance only; the model's lines stay whole.
 TEST_F(DrawInstPick, TheRadiusIsScaledByTheInstance) {
-    inst->SetScale(2.0);
+    Place({100, 50, 0}, 2.0);
     struct Case {
         const char* what;
         std::string script;
         bool trims;
+        double trimmedAt;  // the parameter of both lines' new start
     };
-    const std::string picks = "click active 8 -9 0\nclick active 6 -7 0\nescape\n";
+    const std::string picks = "click active 116 32 0\nclick active 112 36 0\nescape\n";
     const Case cases[] = {
         {"41028, the arc",
-         "command 41028\ntype 0 0.5\naccept\ntype 0 0\naccept\ntype 0 360\naccept\n" + picks, false},
-        {"41218, the fillet", "command 41218\ntype 0 0.5\naccept\n" + picks, true},
+         "command 41028\ntype 0 0.5\naccept\ntype 0 0\naccept\ntype 0 360\naccept\n" + picks, false, 0},
+        {"41234, the chamfer", "command 41234\ntype 0 1\naccept\ntype 0 1\naccept\n" + picks, true, 1.0 / 3},
+        {"41218, the fillet", "command 41218\ntype 0 0.5\naccept\n" + picks, true, 1.0 / 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,19 +167,49 @@ TEST_F(DrawInstPick, TheRadiusIsScaledByTheInstance) {
         for (const ZVMessageBoxRequest& r : boxes->Shown()) ADD_FAILURE() << r.text;
         boxes->Clear();
         ASSERT_EQ(Made().size(), had + 1);
-        auto* arc = dynamic_cast<ZVArc*>(Made().back());
-        ASSERT_TRUE(arc);
-        EXPECT_NEAR(arc->GetRadius(), 1.0, kPickTol);
-        EXPECT_TRUE(Near(arc->GetWorldCenter(), {7, -8, 0}));
+        if (auto* chamfer = dynamic_cast<ZVLine*>(Made().back())) {
+            EXPECT_TRUE(Near(chamfer->GetWorldStart(), {114, 32, 0}) && Near(chamfer->GetWorldEnd(), {112, 34, 0}))
+                << chamfer->GetWorldStart().x() << " " << chamfer->GetWorldStart().y() << " "
+                << chamfer->GetWorldEnd().x() << " " << chamfer->GetWorldEnd().y();
+        } else {
+            auto* arc = dynamic_cast<ZVArc*>(Made().back());
+            ASSERT_TRUE(arc);
+            EXPECT_NEAR(arc->GetRadius(), 1.0, kPickTol);
+            EXPECT_TRUE(Near(arc->GetWorldCenter(), {113, 33, 0}))
+                << arc->GetWorldCenter().x() << " " << arc->GetWorldCenter().y();
+        }
         EXPECT_TRUE(Near(l1->GetWorldStart(), {6, -9, 0}) && Near(l1->GetWorldEnd(), {9, -9, 0}));
         EXPECT_TRUE(Near(l2->GetWorldStart(), {6, -9, 0}) && Near(l2->GetWorldEnd(), {6, -6, 0}));
         if (c.trims) {
-            ExpectTrim(inst, l1, true, 1.0 / 3, false, 1);
-            ExpectTrim(inst, l2, true, 1.0 / 3, false, 1);
+            ExpectTrim(inst, l1, true, c.trimmedAt, false, 1);
+            ExpectTrim(inst, l2, true, c.trimmedAt, false, 1);
         } else {
             EXPECT_FALSE(inst->FindTrim(l1).has_value());
         }
     }
+}
+
+// 40997 through the same moved and scaled instance: circles of radius 1 about (0, 10) and (4, 10)
+// in the model show with radius 2 about (100, 70) and (108, 70); the line tangent to both above them
+// runs from (100, 72) to (108, 72) on the sheet.
+TEST_F(DrawInstPick, ATangentLineThroughAMovedAndScaledInstanceTouchesTheCirclesWhereItShowsThem) {
+    ZVArc* circles[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ZVMatrix at;
+        at.Translate(4.0 * i, 10, 0);
+        circles[i] = Add(store().create<ZVArc>(nullptr, ZVEntityAttrib(), at, 1.0, 0.0, 2 * std::numbers::pi));
+    }
+    Place({100, 50, 0}, 2.0);
+    for (ZVArc* c : circles) c->AddToDrawInst(inst, false, false, false);
+    Run("command 40997\nclick active 100.6 71.9 0\nclick active 107.4 71.9 0\nescape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    for (const ZVMessageBoxRequest& r : boxes->Shown()) ADD_FAILURE() << r.text;
+    ASSERT_EQ(Made().size(), 1u);
+    auto* line = dynamic_cast<ZVLine*>(Made()[0]);
+    ASSERT_TRUE(line);
+    const ZVCoord a = line->GetWorldStart(), b = line->GetWorldEnd();
+    EXPECT_TRUE((Near(a, {100, 72, 0}) && Near(b, {108, 72, 0})) || (Near(b, {100, 72, 0}) && Near(a, {108, 72, 0})))
+        << a.x() << " " << a.y() << " " << b.x() << " " << b.y();
 }
 
 // With a layout whose drawing instance is active, a hatch of borders picked through the instance

@@ -119,7 +119,8 @@ TEST_F(ZVPartRefWindowTest, RedHiddenAndSuppressedBracketsInTheViewAndThePane) {
     const zv_test::ImageDifference d = zv_test::CompareImages(picture, software, 64);
     EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
 
-    // The pane, the frame's second tab: the three rows with the paths as given.
+    // The pane, the frame's second tab: the three rows with the file's path (it holds the bracket
+    // alone, so the part's name is left off).
     model->TabWindow()->setCurrentIndex(1);
     ZVPartRefView* pane = model->PartRefView();
     ASSERT_NE(pane, nullptr);
@@ -127,8 +128,7 @@ TEST_F(ZVPartRefWindowTest, RedHiddenAndSuppressedBracketsInTheViewAndThePane) {
         ZVPartRefNode* row = pane->FindNode(refs[i]);
         ASSERT_NE(row, nullptr) << i;
         EXPECT_EQ(row->GetLabel().toStdString(), "Bracket " + std::to_string(i + 1));
-        EXPECT_EQ(row->GetSafeTreeItem()->text(ZVPartRefView::kPath).toStdString(),
-                  (dir / "bracket.zvd") + "#Bracket");
+        EXPECT_EQ(row->GetSafeTreeItem()->text(ZVPartRefView::kPath).toStdString(), dir / "bracket.zvd");
         // Shown, hidden and suppressed, each by its picture.
         EXPECT_EQ(row->GetImage(), i) << i;
         EXPECT_FALSE(row->GetSafeTreeItem()->icon(0).isNull()) << i;

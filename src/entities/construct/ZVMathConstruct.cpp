@@ -3,6 +3,7 @@
 #include "base/ZVResultCode.h"
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/curves/ZVSpline.h"
 
@@ -10,6 +11,8 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -30,6 +33,65 @@ bool Parallel(const ZVCoord& a, const ZVCoord& b) { return Within(Unit(a).Cross(
 ZVCoord Flat(const ZVCoord& p) { return {p.x(), p.y(), 0.0}; }
 
 bool EvalOk(int rc) { return rc == 0 || rc == 76; }
+
+// ---- entities seen through a drawing instance
+
+// The placement of the model on the sheet, when every entity is a model entity seen through one
+// and the same drawing instance: the construction is then made in the model and its answer placed
+// on the sheet, as the instance shows the entities there (a placement keeps circles, tangency and
+// right angles). Nothing otherwise: each entity is taken where it is.
+std::optional<ZVMatrix> SheetPlacement(std::initializer_list<std::pair<const ZVEntity*, const ZVDrawInst*>> picks) {
+    const ZVDrawInst* inst = nullptr;
+    for (const auto& [e, through] : picks) {
+        if (!e || !through || e->GetLayout() != nullptr || (inst && through != inst)) return std::nullopt;
+        inst = through;
+    }
+    const ZVDrawInstView* view = ZVDrawInstView::Of(inst);
+    if (!view) return std::nullopt;
+    ZVMatrix toSheet;
+    view->ModelMatrixOnSheet(toSheet);
+    return toSheet;
+}
+
+// How much the placement enlarges lengths.
+double ScaleOf(const ZVMatrix& placement) {
+    ZVCoord o(0, 0, 0), x(1, 0, 0);
+    placement.Multiply(o);
+    placement.Multiply(x);
+    return (x - o).Magnitude();
+}
+
+// A frame (origin and unit axes) carried by a placement: its origin placed, its axes turned and of
+// unit length again.
+ZVMatrix CarryFrame(const ZVMatrix& frame, const ZVMatrix& placement) {
+    ZVCoord o(0, 0, 0), axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    frame.Multiply(o);
+    ZVCoord placed = o;
+    placement.Multiply(placed);
+    double rows[4][4] = {};
+    for (int i = 0; i < 3; ++i) {
+        ZVCoord tip = axes[i];
+        frame.VectorMultiply(tip);
+        tip = o + tip;
+        placement.Multiply(tip);
+        const ZVCoord axis = Unit(tip - placed);
+        rows[i][0] = axis.x(), rows[i][1] = axis.y(), rows[i][2] = axis.z();
+    }
+    rows[3][0] = placed.x(), rows[3][1] = placed.y(), rows[3][2] = placed.z(), rows[3][3] = 1.0;
+    return ZVMatrix(rows);
+}
+
+// A working view (world to the plane's own coordinates) of the sheet, taken back into the model.
+std::optional<ZVMatrix> ViewInModel(const ZVMatrix* view, const ZVMatrix& placement) {
+    if (!view) return std::nullopt;
+    ZVMatrix plane = *view;
+    plane.Invert();
+    ZVMatrix back = placement;
+    back.Invert();
+    ZVMatrix inModel = CarryFrame(plane, back);
+    inModel.Invert();
+    return inModel;
+}
 
 // One operand of the plane searches: an entity (with its placement) or a plain point.
 struct Operand {
@@ -734,11 +796,21 @@ double ZVMathConstruct::CheckClosedParam(const ZVEntity& e, double t) {
 
 int ZVMathConstruct::Circle2TanPtRad(bool inPlane, double radius, const zv_ptr<ZVEntity>& e1,
                                      const zv_ptr<ZVEntity>& e2, int& seg1, double& t1, ZVCoord& p1, int& seg2,
-                                     double& t2, ZVCoord& p2, ZVMatrix& circle, const ZVDrawInst* /*d1*/,
-                                     const ZVDrawInst* /*d2*/, const ZVMatrix* view) {
+                                     double& t2, ZVCoord& p2, ZVMatrix& circle, const ZVDrawInst* d1,
+                                     const ZVDrawInst* d2, const ZVMatrix* view) {
     const ZVEntity* a = e1.get();
     const ZVEntity* b = e2.get();
     if (!a || !b || !(radius > 0) || !std::isfinite(radius)) return kZVInvalid;
+    if (const std::optional<ZVMatrix> toSheet = SheetPlacement({{a, d1}, {b, d2}})) {
+        const std::optional<ZVMatrix> inModel = ViewInModel(view, *toSheet);
+        const int rc = Circle2TanPtRad(inPlane, radius / ScaleOf(*toSheet), e1, e2, seg1, t1, p1, seg2, t2, p2,
+                                       circle, nullptr, nullptr, inModel ? &*inModel : nullptr);
+        if (rc != 0) return rc;
+        toSheet->Multiply(p1);
+        toSheet->Multiply(p2);
+        circle = CarryFrame(circle, *toSheet);
+        return 0;
+    }
     const ZVMaskTypes ka = a->GetMaskType(), kb = b->GetMaskType();
     if (ka == ZVMask_Line && kb == ZVMask_Line)
         return TwoLines(inPlane, radius, *a, *b, seg1, t1, p1, seg2, t2, p2, circle, view);
@@ -760,11 +832,21 @@ int ZVMathConstruct::Circle2TanPtRad(bool inPlane, double radius, const zv_ptr<Z
 int ZVMathConstruct::Circle3TanPt(bool inPlane, const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2,
                                   const zv_ptr<ZVEntity>& e3, int& seg1, double& t1, ZVCoord& p1, int& seg2,
                                   double& t2, ZVCoord& p2, int& seg3, double& t3, ZVCoord& p3, ZVMatrix& circle,
-                                  double& radius, const ZVDrawInst* /*d1*/, const ZVDrawInst* /*d2*/,
-                                  const ZVDrawInst* /*d3*/, const ZVMatrix* view) {
+                                  double& radius, const ZVDrawInst* d1, const ZVDrawInst* d2,
+                                  const ZVDrawInst* d3, const ZVMatrix* view) {
     const std::array<const ZVEntity*, 3> ents = {e1.get(), e2.get(), e3.get()};
     for (const ZVEntity* e : ents)
         if (!e) return kZVInvalid;
+    if (const std::optional<ZVMatrix> toSheet = SheetPlacement({{ents[0], d1}, {ents[1], d2}, {ents[2], d3}})) {
+        const std::optional<ZVMatrix> inModel = ViewInModel(view, *toSheet);
+        const int rc = Circle3TanPt(inPlane, e1, e2, e3, seg1, t1, p1, seg2, t2, p2, seg3, t3, p3, circle, radius,
+                                    nullptr, nullptr, nullptr, inModel ? &*inModel : nullptr);
+        if (rc != 0) return rc;
+        for (ZVCoord* p : {&p1, &p2, &p3}) toSheet->Multiply(*p);
+        circle = CarryFrame(circle, *toSheet);
+        radius *= ScaleOf(*toSheet);
+        return 0;
+    }
     std::array<int*, 3> segs = {&seg1, &seg2, &seg3};
     std::array<double*, 3> params = {&t1, &t2, &t3};
     std::array<ZVCoord*, 3> outs = {&p1, &p2, &p3};
@@ -887,11 +969,20 @@ int ZVMathConstruct::Circle3TanPt(bool inPlane, const zv_ptr<ZVEntity>& e1, cons
 
 int ZVMathConstruct::LineTanPerp(bool inPlane, const zv_ptr<ZVEntity>& e1, const zv_ptr<ZVEntity>& e2, bool tangent1,
                                  int& seg1, double& t1, ZVCoord& p1, bool tangent2, int& seg2, double& t2,
-                                 ZVCoord& p2, const ZVDrawInst* /*inst1*/, const ZVDrawInst* /*inst2*/,
+                                 ZVCoord& p2, const ZVDrawInst* inst1, const ZVDrawInst* inst2,
                                  const ZVMatrix* M) {
     const ZVEntity* a = e1.get();
     const ZVEntity* b = e2.get();
     if (!a || !b) return kZVInvalid;
+    if (const std::optional<ZVMatrix> toSheet = SheetPlacement({{a, inst1}, {b, inst2}})) {
+        const std::optional<ZVMatrix> inModel = ViewInModel(M, *toSheet);
+        const int rc = LineTanPerp(inPlane, e1, e2, tangent1, seg1, t1, p1, tangent2, seg2, t2, p2, nullptr, nullptr,
+                                   inModel ? &*inModel : nullptr);
+        if (rc != 0) return rc;
+        toSheet->Multiply(p1);
+        toSheet->Multiply(p2);
+        return 0;
+    }
     const bool fixed1 = IsPointEntity(*a), fixed2 = IsPointEntity(*b);
     if (fixed1 && fixed2) return kZVInvalid;
     ZVCoord w1, w2;

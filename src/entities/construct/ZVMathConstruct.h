@@ -9,9 +9,10 @@
 // tangent positions on success; a point entity's position becomes segment 1, parameter 0.
 // `circle` receives the working plane moved to the circle's centre.
 //
-// Drawing instances: an entity seen through a drawing instance is placed by the instance's matrix;
-// until drawing instances exist every entity is taken at its own world place (the instance
-// arguments are accepted and not consulted).
+// Drawing instances: when every entity is a model entity seen through one drawing instance, the
+// construction is made in the model (a radius taken back to the model's scale, the working plane
+// taken back through the instance) and its answer placed where the instance shows it on its sheet;
+// otherwise every entity is taken at its own world place.
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_base.h"

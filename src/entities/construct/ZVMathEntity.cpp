@@ -5,6 +5,7 @@
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/object/ZVCurvePair.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/ZVEntRefMatrix.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVIndirectEntRef.h"
@@ -90,7 +91,7 @@ double ArcParam(double angle, double start, double sweep, bool closed, bool fold
 // A pointer straight to an entity, the usual case, is resolved once and adds no placement; only a
 // reference takes the general path (its resolution and its placement).
 const ZVEntity* Resolve(const zv_ptr<ZVEntity>& e, const ZVDrawInst* inst, ZVMatrix& m) {
-    if (const ZVEntity* direct = ZVEntity::downcast(e.library_ptr().get())) return direct;
+    if (const ZVEntity* direct = ZVEntity::downcast(e.library_ptr().get()); direct && !inst) return direct;
     const ZVEntity* entity = e.get();
     if (entity) ZVMathEntity::BuildWorldMatrix(e, inst, m);
     return entity;
@@ -103,7 +104,7 @@ const ZVMatrix kIdentity;
 const ZVEntity* Resolve(const zv_ptr<ZVEntity>& e, const ZVDrawInst* inst, std::optional<ZVMatrix>& own,
                         const ZVMatrix*& m) {
     m = &kIdentity;
-    if (const ZVEntity* direct = ZVEntity::downcast(e.library_ptr().get())) return direct;
+    if (const ZVEntity* direct = ZVEntity::downcast(e.library_ptr().get()); direct && !inst) return direct;
     const ZVEntity* entity = e.get();
     if (entity) {
         ZVMathEntity::BuildWorldMatrix(e, inst, own.emplace());
@@ -130,15 +131,21 @@ int MinDistOf(const zv_ptr<ZVEntity>& e1, const ZVDrawInst* inst1, const zv_ptr<
 
 }  // namespace
 
-int ZVMathEntity::BuildWorldMatrix(const zv_ptr<ZVEntity>& e, const ZVDrawInst*, ZVMatrix& m) {
-    // A direct pointer adds no placement; resolving it (a type test by name) is left to the caller.
+int ZVMathEntity::BuildWorldMatrix(const zv_ptr<ZVEntity>& e, const ZVDrawInst* inst, ZVMatrix& m) {
+    // A direct pointer adds no placement of its own; resolving it (a type test by name) is left to
+    // the caller unless a drawing instance shows it.
     GAtom* ref = e.GetEntRef();
-    if (!ref || !e.get()) return 0;
+    if (!ref && !inst) return 0;
+    const ZVEntity* entity = e.get();
+    if (!entity) return 0;
     if (auto* indirect = dynamic_cast<ZVIndirectEntRef*>(ref)) {
         (void)indirect->ToLocal(m);
     } else if (auto* placed = dynamic_cast<ZVEntRefMatrix*>(ref)) {
         m *= placed->GetMatrix();
     }
+    // A model entity seen through a drawing instance lies where the instance shows it on its sheet.
+    if (const ZVDrawInstView* view = ZVDrawInstView::Of(inst); view && entity->GetLayout() == nullptr)
+        view->ModelMatrixOnSheet(m);
     return 0;
 }
 

@@ -21,9 +21,10 @@ class ZVMatrix;
 
 class ZVMathEntity {
 public:
-    // The placement of the pointer's entity beyond its own world matrix: the reference's transform
-    // for a pointer through an entity reference, multiplied into m. Drawing instances join with the
-    // layouts; until then `inst` is not applied. Always 0.
+    // The placement of the pointer's entity beyond its own world matrix, multiplied into m: the
+    // reference's transform for a pointer through an entity reference, then, for a model entity
+    // seen through the drawing instance `inst`, the instance's placement of the model on its sheet
+    // (a sheet entity is where it is). Always 0.
     static int BuildWorldMatrix(const zv_ptr<ZVEntity>& e, const ZVDrawInst* inst, ZVMatrix& m);
     // The entity's Evaluate through `m` (identity when null) and its placement; with `flatten` the z
     // of every output is 0. 33 when the pointer leads to no entity.

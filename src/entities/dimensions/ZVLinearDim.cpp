@@ -212,9 +212,10 @@ void ZVLinearDim::CorrectRadialLocation() {
     if (r1->IsCenter() && r2->IsCenter()) return;
     ZVRadialLoc* loc = r2->IsCenter() ? r1 : r2;
     const ZVArc* arc = loc->GetArc().get();
+    // The location's point is the model's: the arc is taken where it is in the model too.
     ZVMatrix placement;
-    if (ZVMathEntity::BuildWorldMatrix(zv_ptr<ZVEntity>(const_cast<ZVArc*>(arc), kPtrStandard),
-                                       loc->GetDrawInst(), placement) != 0)
+    if (ZVMathEntity::BuildWorldMatrix(zv_ptr<ZVEntity>(const_cast<ZVArc*>(arc), kPtrStandard), nullptr,
+                                       placement) != 0)
         return;
     ZVCoord p;
     if (loc->GetCoord(p) != ZVLocation::Valid) return;

@@ -27,7 +27,20 @@ int ZVPartRef::GetRefEnt(unsigned long id, ZVEntity*& out) const {
     return Found;
 }
 
-void ZVPartRef::GetNetHighlightedAttrib(ZVBasicAttrib&, ZVBasicAttrib&) const {}
+void ZVPartRef::GetNetHighlightedAttrib(ZVBasicAttrib& normal, ZVBasicAttrib& highlighted) const {
+    // From the reference outwards, so that what an entity further out overrides or highlights wins.
+    for (const ZVEntity* e = this; e; e = e->GetParentEntity()) {
+        const ZVAttrib& a = e->GetAttrib();
+        if ((a.GetColorFlags() & ZVAttrib::kLock) != 0) normal.colour = a.GetColor();
+        if ((a.GetStyleFlags() & ZVAttrib::kLock) != 0) normal.style = a.GetStyle();
+        if ((a.GetWidthFlags() & ZVAttrib::kLock) != 0) normal.width = a.GetWidth();
+        if ((a.GetPenFlags() & ZVAttrib::kLock) != 0) normal.pen = a.GetPen();
+        if (e->IsHighlighted()) {
+            highlighted.colour = e->GetCurrentHighlightColor();
+            if (const unsigned char w = e->GetCurrentHighlightWidth(); w != 0) highlighted.width = w;
+        }
+    }
+}
 
 ZVMatrix ZVPartRef::PlacementMatrix() const {
     // The referenced part's points are scaled into this part's units and, when exploded, moved by

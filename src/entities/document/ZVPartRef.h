@@ -158,7 +158,8 @@ public:
     ZVEntity& AsEntity() override { return *this; }
     // The entity with that ID in the referenced part; NotLoaded without a referenced part.
     int GetRefEnt(unsigned long id, ZVEntity*& out) const override;
-    // The reference's own attribute overrides and highlight; the stand-in has none.
+    // The attribute overrides (flag 2) and the highlight of the reference and of the entities it
+    // is in, an outer one's winning, written over the values seen through it.
     void GetNetHighlightedAttrib(ZVBasicAttrib& normal, ZVBasicAttrib& highlighted) const override;
 
     // Not stored: the referenced part, once loaded from the path.

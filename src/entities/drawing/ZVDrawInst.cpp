@@ -462,6 +462,11 @@ void ZVDrawInst::ModelToLayout(ZVCoord& p) const {
     ToWorld(p);
 }
 
+void ZVDrawInst::ModelToLayout(ZVMatrix& m) const {
+    m *= ModelToInst();
+    ToWorld(m);
+}
+
 void ZVDrawInst::LayoutToModel(ZVCoord& p) const {
     FromWorld(p);
     InstToModel(p);
@@ -1110,6 +1115,8 @@ void ZVDrawInst::SetModelKeys(long model, long geometry) {
         display_.clear();
         displayKeys_.clear();
         hiddenLine_.clear();
+        hiddenLinesOf_.clear();
+        hiddenLineKinds_.clear();
         hiddenLineRecords_.clear();
     } else if (display_.bucket_count() < 1193) {
         display_.rehash(1193);

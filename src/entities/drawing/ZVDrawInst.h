@@ -164,6 +164,8 @@ public:
     bool SetViewMatrix(const ZVMatrix& orientation);
     // A model point on the sheet and back.
     void ModelToLayout(ZVCoord& p) const;
+    // m followed by the model-to-sheet transform.
+    void ModelToLayout(ZVMatrix& m) const;
     void LayoutToModel(ZVCoord& p) const;
     double GetScale() const { return scale_; }
     // The view's scale (sheet length per model length): the view matrix takes it, and the tagged
@@ -427,6 +429,7 @@ public:
     // ---- what display and picking ask (ZVDrawInstView)
     bool IsModelEntExcluded(const ZVEntity* e) const override;
     void ModelPointOnSheet(ZVCoord& p) const override { ModelToLayout(p); }
+    void ModelMatrixOnSheet(ZVMatrix& m) const override { ModelToLayout(m); }
     bool IsBlanked(const ZVEntity* e) const override;
     std::optional<ZVDrawInstTrim> FindTrim(const ZVEntity* e) const override;
     const ZVAttrib* FindAttribOverride(const ZVEntity* e) const override;
@@ -460,6 +463,19 @@ private:
     // Draws the results into "HoopsHLR" by kind of line, each polyline's key naming its entity for
     // picks, and hides the "HLR" copies while results are shown.
     void DrawHLRData();
+    // The values one kind of line of `e` is drawn with: the view's attribute for that kind; for an
+    // entity seen through part references (`way`) what they override (their highlight goes to
+    // `highlighted`); then what the view overrides for the reference and for `e` and the entities
+    // above it, an outer one winning. 255 where the entity's own value shows.
+    ZVBasicAttrib MergeHLRAttributes(const ZVEntity& e, const ZVAttrib& line, const ZVIndirectEntRef* way,
+                                     ZVBasicAttrib& highlighted) const;
+    // Opens, in the open segment, the attribute segment of the result's lines of that kind (the
+    // merged values, then the entity's own values and highlight); its key, kZVGFailed when nothing
+    // was opened.
+    long OpenHiddenLineAttributes(const ZVEntityHLR& r, const ZVAttrib& line) const;
+    // Moves the drawn hidden lines of `e` (and of the entities below it) into the attribute
+    // segments of what they are drawn with now.
+    void RestyleHiddenLines(const ZVEntity* e);
     // A digest of what the results depend on besides the view's placement: rendering, tangent lines,
     // precise display, curve resolution, thread rendering, displayed levels, blanked entities, and
     // each shown entity with its change stamp and trim.
@@ -558,6 +574,11 @@ private:
     std::unordered_map<const ZVEntity*, DrawnCopy> displayKeys_;
     std::map<long, ZVEntity*> hiddenLine_;
     std::map<long, std::uint64_t> hiddenLineRecords_;  // key to the serial of its record
+    // The keys of the hidden lines drawn for each entity, listed also under every entity above it
+    // (and, for an entity of a referenced part, under the reference showing it and those above);
+    // and the kind of line (LineKind) each key was drawn as.
+    std::unordered_map<const ZVEntity*, std::vector<long>> hiddenLinesOf_;
+    std::unordered_map<long, unsigned char> hiddenLineKinds_;
     std::map<const ZVEntity*, int> updates_;
     std::map<const ZVLevel*, std::pair<long, long>> levelSegments_;
     long blankedKey_ = 0;

@@ -4,10 +4,13 @@
 #include "entities/drawing/ZVHiddenLineService.h"
 
 #include "display/HBaseView.h"
+#include "display/ZVChildSegment.h"
 #include "display/ZVDisplayAttributes.h"
 #include "display/ZVUserIndex.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVIndirectEntRef.h"
+#include "entities/object/ZVPartReference.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVProgressCtrl.h"
@@ -99,10 +102,49 @@ int ZVDrawInst::AddToHDB(bool ref) {
     return 0;
 }
 
+ZVBasicAttrib ZVDrawInst::MergeHLRAttributes(const ZVEntity& e, const ZVAttrib& line,
+                                             const ZVIndirectEntRef* way, ZVBasicAttrib& highlighted) const {
+    ZVBasicAttrib merged;  // 255 where the line attribute leaves the entity's own value
+    if (line.GetColor() != ZVBasicAttrib::kUnset) merged.colour = line.GetColor();
+    if (line.GetStyle() != ZVBasicAttrib::kUnset) merged.style = line.GetStyle();
+    if (line.GetWidth() != ZVBasicAttrib::kUnset) merged.width = line.GetWidth();
+    if (line.GetPen() != ZVBasicAttrib::kUnset) merged.pen = line.GetPen();
+    // Seen through part references: what they override and highlight.
+    if (way) const_cast<ZVIndirectEntRef*>(way)->GetNetHighlightedAttrib(merged, highlighted);
+    // Then what this view overrides, for the entity and, further out, the reference showing it.
+    (void)MergeAttribOverrides(&e, merged);
+    if (ZVPartReference* head = way ? way->GetPartRef() : nullptr)
+        (void)MergeAttribOverrides(&head->AsEntity(), merged);
+    return merged;
+}
+
+long ZVDrawInst::OpenHiddenLineAttributes(const ZVEntityHLR& r, const ZVAttrib& line) const {
+    const ZVEntity* e = r.GetEntity();
+    if (e == nullptr) return kZVGFailed;
+    ZVBasicAttrib highlighted;
+    ZVBasicAttrib normal = MergeHLRAttributes(*e, line, r.GetReference(), highlighted);
+    ZVChildDisplay child;
+    e->GetNetAttrib(child.net);
+    // A highlighted entity, or one inside a highlighted entity, shows its lines highlighted.
+    for (const ZVEntity* at = e; at; at = at->GetParentEntity()) {
+        if (!at->IsHighlighted()) continue;
+        child.highlighted = true;
+        child.highlightColour = at->GetCurrentHighlightColor();
+        if (const unsigned char w = at->GetCurrentHighlightWidth(); w != 0) child.highlightWidth = w;
+    }
+    if (const ZVDocumentContext* doc = e->GetDocumentContext())
+        child.colourValue = [doc](unsigned char colour) { return doc->GetColorValue(colour, true); };
+    const long key = ::CreateSegmentForChild(child, &normal, &highlighted);
+    if (key == kZVGFailed || gfx::DB().OpenSegmentByKey(key) == kZVGFailed) return kZVGFailed;
+    return key;
+}
+
 void ZVDrawInst::DrawHLRData() {
     ZVGraphicsDB& db = gfx::DB();
     if (modelGeometryKey_ == 0 || db.OpenSegmentByKey(modelGeometryKey_) == kZVGFailed) return;
     hiddenLine_.clear();
+    hiddenLinesOf_.clear();
+    hiddenLineKinds_.clear();
     hiddenLineRecords_.clear();
     const bool shown = IsHiddenLineRendering() && !hlr_.empty();
     // The model's own copies stay out of sight while its hidden-line lines stand for them.
@@ -138,31 +180,30 @@ void ZVDrawInst::DrawHLRData() {
                 const ZVEntityHLR* r = ZVEntityHLR::downcast(atom);
                 if (r == nullptr || r->GetLineSet(set.kind).empty()) continue;
                 ZVEntity* e = r->GetEntity();
-                const bool own = e != nullptr && (a.GetColor() == 255 || a.GetStyle() == 255 || a.GetWidth() == 255);
-                if (own) {
-                    ZVBasicAttrib net;
-                    e->GetNetAttrib(net);
-                    if (ZVIndirectEntRef* way = r->GetReference()) {
-                        // Seen through references, with what they override.
-                        ZVBasicAttrib highlighted;
-                        way->GetNetHighlightedAttrib(net, highlighted);
-                    }
-                    db.OpenSegment("");
-                    if (a.GetColor() == 255) SetColorAttributes(net.colour, false, 0);
-                    if (a.GetStyle() == 255) SetStyleAttributes(net.style, false);
-                    if (a.GetWidth() == 255) SetWidthAttributes(net.width, false);
-                }
+                // What the lines are listed under: the entity, the entities above it and, through
+                // part references, the reference that shows it and those above.
+                std::vector<const ZVEntity*> under;
+                for (const ZVEntity* at = e; at; at = at->GetParentEntity()) under.push_back(at);
+                if (const ZVIndirectEntRef* way = r->GetReference())
+                    if (ZVPartReference* head = way->GetPartRef())
+                        for (const ZVEntity* at = &head->AsEntity(); at; at = at->GetParentEntity())
+                            under.push_back(at);
+                // Each entity's lines go in the attribute segment of what they are drawn with.
+                const long into = e != nullptr ? OpenHiddenLineAttributes(*r, a) : kZVGFailed;
                 for (const ZVHiddenPolyline& line : r->GetLineSet(set.kind)) {
                     std::vector<ZVGPoint> points;
                     points.reserve(line.size());
                     for (const ZVHiddenLinePoint& p : line) points.push_back({p.x, p.y, p.z});
                     const ZVGKey key = db.InsertPolyline(points);
                     if (key != kZVGFailed) {
-                        hiddenLine_[static_cast<long>(key)] = e;
-                        hiddenLineRecords_[static_cast<long>(key)] = r->serial();
+                        const long k = static_cast<long>(key);
+                        hiddenLine_[k] = e;
+                        hiddenLineRecords_[k] = r->serial();
+                        hiddenLineKinds_[k] = static_cast<unsigned char>(set.attrib);
+                        for (const ZVEntity* at : under) hiddenLinesOf_[at].push_back(k);
                     }
                 }
-                if (own) db.CloseSegment();
+                if (into != kZVGFailed) db.CloseSegment();
             }
             db.CloseSegment();
         }
@@ -212,6 +253,8 @@ void ZVDrawInst::RemovedFromHDB(bool ref) {
     display_.clear();
     displayKeys_.clear();
     hiddenLine_.clear();
+    hiddenLinesOf_.clear();
+    hiddenLineKinds_.clear();
     hiddenLineRecords_.clear();
     levelSegments_.clear();
     blankedDisplay_.clear();
@@ -290,6 +333,8 @@ void ZVDrawInst::OnUpdate() {
         display_.clear();
         displayKeys_.clear();
         hiddenLine_.clear();
+        hiddenLinesOf_.clear();
+        hiddenLineKinds_.clear();
         hiddenLineRecords_.clear();
         levelSegments_.clear();
         modelKey_ = modelGeometryKey_ = 0;
@@ -315,7 +360,11 @@ void ZVDrawInst::OnUpdate() {
         }
         contentChanged_ = false;
     }
-    attribChanged_ = false;
+    if (attribChanged_) {
+        // The line attributes changed: the results are drawn again in the new ones.
+        attribChanged_ = false;
+        if (IsHiddenLineRendering()) DrawHLRData();
+    }
     SetRenderingOptions();
     AskForHiddenLines();
 }
@@ -436,7 +485,32 @@ void ZVDrawInst::UpdateModelGeometry(const ZVEntity* e) {
     } else if (drawsIt) {
         DrawModelEntity(e);  // new in the model, or back through undo
     }
+    // Its hidden lines follow it into the attributes it is drawn with now.
+    if (IsHiddenLineRendering()) RestyleHiddenLines(e);
     ModelChanged();
+}
+
+void ZVDrawInst::RestyleHiddenLines(const ZVEntity* e) {
+    const auto lines = hiddenLinesOf_.find(e);
+    const ZVStore* store = molecule();
+    if (lines == hiddenLinesOf_.end() || store == nullptr) return;
+    ZVGraphicsDB& db = gfx::DB();
+    for (const long key : lines->second) {
+        const auto record = hiddenLineRecords_.find(key);
+        const auto kind = hiddenLineKinds_.find(key);
+        if (record == hiddenLineRecords_.end() || kind == hiddenLineKinds_.end()) continue;
+        const ZVEntityHLR* r = ZVEntityHLR::downcast(store->live_atom(record->second));
+        if (r == nullptr || db.KindOf(key) != ZVGKeyKind::Geometry) continue;
+        // The segment of its kind of line holds the attribute segment that holds the line.
+        const long set = db.ShowOwner(db.ShowOwner(key));
+        if (set == 0 || set == kZVGFailed || db.OpenSegmentByKey(set) == kZVGFailed) continue;
+        const long target = OpenHiddenLineAttributes(*r, lineAttribs_[kind->second]);
+        if (target != kZVGFailed) {
+            db.CloseSegment();
+            if (db.ShowOwner(key) != target) db.MoveByKey(key, target);
+        }
+        db.CloseSegment();
+    }
 }
 
 void ZVDrawInst::ModelEntityGone(const ZVEntity* e) {

@@ -53,8 +53,8 @@ void ZVIntersectLoc::Update(const ZVBase* changed) {
     ZVCoord p;
     int s1 = segment1_, s2 = segment2_;
     double t1 = param1_, t2 = param2_;
-    const ZVDrawInst* instance = GetDrawInst();
-    if (ZVMathEntity::Intersect(first_, instance, second_, instance, p, s1, t1, s2, t2, true,
+    // In the model: a view that shows the location places it on its sheet.
+    if (ZVMathEntity::Intersect(first_, nullptr, second_, nullptr, p, s1, t1, s2, t2, true,
                                 is3D_ ? nullptr : &plane_) != 0) {
         Forget();
         return;

@@ -122,6 +122,25 @@ void ZVBase::RemoveFromHDB(bool ref) {
 
 void ZVBase::RemovedFromHDB(bool ref) { SetKeys(ref, 0, 0); }
 
+bool ZVDrawInstView::MergeAttribOverrides(const ZVEntity* e, ZVBasicAttrib& out) const {
+    // Inner first, so that an override further out replaces what one further in set.
+    bool any = false;
+    for (const ZVEntity* at = e; at; at = at->GetParentEntity()) {
+        const ZVAttrib* o = FindAttribOverride(at);
+        if (!o) continue;
+        const auto take = [&any](unsigned char flags, unsigned char value, unsigned char& field) {
+            if ((flags & ZVAttrib::kLock) == 0) return;
+            field = value;
+            any = true;
+        };
+        take(o->GetColorFlags(), o->GetColor(), out.colour);
+        take(o->GetStyleFlags(), o->GetStyle(), out.style);
+        take(o->GetWidthFlags(), o->GetWidth(), out.width);
+        take(o->GetPenFlags(), o->GetPen(), out.pen);
+    }
+    return any;
+}
+
 long ZVBase::CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst* inst) {
     const ZVEntity* entity = child ? child->GetEntityPtr() : nullptr;
     if (!entity) return GetSegmentKey(ref);
@@ -135,7 +154,10 @@ long ZVBase::CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst*
     if (base == 0) return 0;
     ZVGraphicsDB& db = gfx::DB();
     if (db.OpenSegmentByKey(base) == kZVGFailed) return 0;
-    const long key = gfx::CreateSegmentForChild(entity, nullptr, nullptr);
+    // The instance's own attributes for the entity, when it has any, replace the entity's there.
+    ZVBasicAttrib override;
+    const bool overridden = view && view->MergeAttribOverrides(entity, override);
+    const long key = gfx::CreateSegmentForChild(entity, overridden ? &override : nullptr, nullptr);
     db.CloseSegment();
     return key == kZVGFailed ? 0 : key;
 }
@@ -151,6 +173,19 @@ void ZVBase::MoveToProperSegment(bool ref, const ZVDrawInst* inst) {
 
 void ZVBase::MoveChildToProperSegment(bool ref, ZVBase* child, const ZVDrawInst* inst) {
     if (!child) return;
+    if (const ZVDrawInstView* view = ZVDrawInstView::Of(inst)) {
+        // In a drawing instance what moves is the instance's copy of the entity, never the
+        // entity's own display.
+        const ZVEntity* entity = child->GetEntityPtr();
+        const long copy = entity ? view->GetDisplayKey(entity) : 0;
+        if (copy == 0 || gfx::DB().KindOf(copy) == ZVGKeyKind::None) return;
+        placements.fetch_add(1, std::memory_order_relaxed);
+        const long target = CreateChildSegment(ref, child, inst);
+        if (target == 0) return;
+        ZVGraphicsDB& db = gfx::DB();
+        if (db.ShowOwner(copy) != target) db.MoveByKey(copy, target);
+        return;
+    }
     // A display lost with another parent's segment (that parent's deletion undone or redone
     // before the child's own change is replayed) has nothing to move: it is drawn again here.
     if (ForgetLostDisplay(*child, ref)) {

@@ -4,6 +4,7 @@
 // key it drew stands for. The stored instance (entities/drawing/ZVDrawInst.h) lives floors above;
 // down here an instance is named by its pointer and asked through this interface (Of).
 #include "core/ZVCoord.h"
+#include "display/ZVBasicAttrib.h"
 #include "entities/object/ZVAttrib.h"
 
 #include <optional>
@@ -11,6 +12,7 @@
 class ZVDrawInst;
 class ZVEntity;
 class ZVIndirectEntRef;
+class ZVMatrix;
 
 // How an instance trims one entity: each end either keeps the entity's own end or is cut at a
 // (segment, parameter) position.
@@ -41,6 +43,10 @@ public:
     // The instance's own attributes for an entity (a field flagged 2 replaces the entity's value);
     // null when it has none. Valid until the override changes.
     virtual const ZVAttrib* FindAttribOverride(const ZVEntity* e) const = 0;
+    // What the instance draws `e` with instead of its own attributes: every field that an override
+    // of `e` or of an entity above it sets (flag 2), an outer entity's winning; the other fields of
+    // `out` are left as they came. False when no field is overridden.
+    bool MergeAttribOverrides(const ZVEntity* e, ZVBasicAttrib& out) const;
 
     // The segment the instance's copies of the model go in (its "Geometry"); 0 while not shown.
     virtual long GetModelGeometryKey() const = 0;
@@ -69,6 +75,8 @@ public:
     // A model point where the instance shows it on the sheet (what dimensions measured through
     // instances compare); an instance that does not place the model leaves it.
     virtual void ModelPointOnSheet(ZVCoord& p) const { (void)p; }
+    // The same for a matrix: m followed by the placement of the model on the sheet.
+    virtual void ModelMatrixOnSheet(ZVMatrix& m) const { (void)m; }
 
 protected:
     ZVDrawInstView() = default;

@@ -1,6 +1,7 @@
 #include "ui/panes/ZVPartRefView.h"
 
 #include "app/commands/ZVSelectionSet.h"
+#include "app/documents/ZVDesignFileDoc.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "create/ZVCreatePartRef.h"
 #include "doccmd/ZVClipboardCommands.h"
@@ -360,6 +361,30 @@ ZVPartRefNode* ZVPartRefNode::ParentRefNode() const {
     return dynamic_cast<ZVPartRefNode*>(GetParent());
 }
 
+unsigned char ZVPartRefNode::DisplayByte(int column) const {
+    switch (column) {
+        case ZVPartRefView::kColor: return colour_;
+        case ZVPartRefView::kPen: return pen_;
+        case ZVPartRefView::kStyle: return style_;
+        case ZVPartRefView::kWidth: return width_;
+        default: return 255;
+    }
+}
+
+int ZVPartRefView::CompareItem(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const {
+    // The attribute columns show samples, not texts: two references compare by what they show
+    // there (no override, 255, after every value).
+    if (const int column = SortColumn(); column >= kColor && column <= kWidth) {
+        const auto* na = dynamic_cast<const ZVPartRefNode*>(GetNode(&a));
+        const auto* nb = dynamic_cast<const ZVPartRefNode*>(GetNode(&b));
+        if (na && nb) {
+            const unsigned char va = na->DisplayByte(column), vb = nb->DisplayByte(column);
+            if (va != vb) return va < vb ? -1 : 1;
+        }
+    }
+    return ZVTreeView::CompareItem(a, b);
+}
+
 bool ZVPartRefNode::CanDelete() const {
     return topLevel_ && GetRef();
 }
@@ -378,6 +403,10 @@ void ZVPartRefNode::OnUpdate() {
                                  : ref->IsHidden() ? ZVPartRefView::kHidden : ZVPartRefView::kShown);
     SetLabel(QString::fromStdString(ref->GetName()));
     std::string path = ZVPartRef::InternalToUserPath(ref->GetReferencedPart());
+    // A file of one part names that part well enough: the file alone is shown.
+    if (const ZVPartDoc* part = ref->GetPartRefDoc())
+        if (const ZVDesignFileDoc* file = part->GetParentDoc(); file && file->GetPartsList().size() == 1)
+            if (const std::size_t hash = path.find('#'); hash != std::string::npos) path.erase(hash);
     SetItemText(ZVPartRefView::kPath, QString::fromStdString(path));
     colour_ = Overrides(ref->GetColorFlags()) ? ref->GetColor() : 255;
     pen_ = Overrides(ref->GetPenFlags()) ? static_cast<unsigned char>(ref->GetPen() - 1) : 255;

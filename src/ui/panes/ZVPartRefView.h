@@ -59,6 +59,8 @@ public:
 
     void NoteState() override;
     std::string LayoutName() const override { return "ZVPartRefView"; }
+    // Rows of references sorted by an attribute column go by the value shown there.
+    int CompareItem(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const override;
 
     // The pane's commands on the selection (the first reference decides the toggles' state).
     static constexpr unsigned kCmdEditInContext = 43654, kCmdEndInContext = 43659, kCmdInsertCopy = 43677,
@@ -93,6 +95,8 @@ public:
     unsigned char PenIndex() const { return pen_; }
     unsigned char StyleIndex() const { return style_; }
     unsigned char WidthIndex() const { return width_; }
+    // The value of one of those columns (kColor-kWidth); 255 for any other column.
+    unsigned char DisplayByte(int column) const;
     bool HasExpandButton() const;
     ZVPartRefNode* ParentRefNode() const;
 

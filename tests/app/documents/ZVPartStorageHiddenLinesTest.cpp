@@ -358,4 +358,33 @@ TEST_F(ZVPartStorageHiddenLinesTest, AViewThroughAPartReferenceNamesTheReference
         ASSERT_NE(ref, nullptr);
         EXPECT_FALSE(ref->IsSuppressed()) << "the reference that shows the block";
     }
+
+    // The lines are drawn in the colour the reference gives what it shows, and in the view's own
+    // colour for the reference once the view overrides it.
+    auto* shown = const_cast<ZVPartRef*>(dynamic_cast<const ZVPartRef*>(picks.front().reference));
+    ASSERT_NE(shown, nullptr);
+    const auto drawnColours = [&] {
+        std::set<float> colours;
+        ZVGraphicsDB& db = ZVDisplayDB::Get();
+        long lines = 0;
+        if (db.OpenSegmentByKey(view->GetModelGeometryKey()) != kZVGFailed) {
+            lines = db.FindSegment("HoopsHLR");
+            db.CloseSegment();
+        }
+        if (lines != 0)
+            for (const ZVGContent& c : db.ShowContents(lines, "polyline", true)) {
+                const std::optional<ZVGRendition> r = db.NetRendition(db.ShowOwner(c.key));
+                colours.insert(r && r->color[zvg::kLines].byIndex ? r->color[zvg::kLines].index : -1.0f);
+            }
+        return colours;
+    };
+    ASSERT_EQ(shown->SetColor(5), 0);
+    view->UpdateModelGeometry(shown);
+    EXPECT_EQ(drawnColours(), std::set<float>{5.0f});
+    ZVAttrib inView;
+    ASSERT_EQ(inView.SetColor(9), 0);
+    inView.SetColorFlags(2);
+    view->AddAttribMod(shown, inView);
+    view->UpdateModelGeometry(shown);
+    EXPECT_EQ(drawnColours(), std::set<float>{9.0f});
 }

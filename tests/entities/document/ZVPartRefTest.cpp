@@ -62,6 +62,29 @@ TEST_F(ZVPartRefTest, AttributeValuesOverrideAndFlagsInheritOrOverride) {
     EXPECT_EQ(r->GetPenFlags(), 2) << "3 leaves the flag as it was";
 }
 
+// What is drawn through a reference takes the fields the reference overrides and, while it is
+// highlighted, its highlight; fields it inherits stay as they were.
+TEST_F(ZVPartRefTest, DrawingThroughAReferenceTakesItsOverridesAndHighlight) {
+    ZVPartRef* r = Ref();
+    ASSERT_EQ(r->SetColor(5), 0);
+    ASSERT_EQ(r->SetWidth(7), 0);
+    ASSERT_EQ(r->SetStyle(255), 0);
+    ZVBasicAttrib normal{1, 2, 3, 4}, highlighted;
+    r->GetNetHighlightedAttrib(normal, highlighted);
+    EXPECT_EQ(normal.colour, 5);
+    EXPECT_EQ(normal.width, 7);
+    EXPECT_EQ(normal.style, 2) << "an inherited style is left";
+    EXPECT_EQ(highlighted.colour, ZVBasicAttrib::kUnset) << "not highlighted";
+
+    r->Highlight(66, false, 5);
+    normal = ZVBasicAttrib{};
+    r->GetNetHighlightedAttrib(normal, highlighted);
+    EXPECT_EQ(highlighted.colour, 66);
+    EXPECT_EQ(highlighted.width, 5);
+    EXPECT_EQ(normal.colour, 5);
+    r->Unhighlight(false);
+}
+
 TEST_F(ZVPartRefTest, UserPropertyOverridesStoreOnlyWhatDiffersFromTheOneBaseline) {
     using Map = std::map<std::string, std::string>;
     const Map part{{"Material", "steel"}, {"Finish", "none"}};

@@ -1942,6 +1942,138 @@ TEST_F(ZVDrawInstDisplayTest, HiddenLineResultsAreDrawnAndPickedAsTheirEdges) {
     EXPECT_EQ(shownCopies.find("visibility"), std::string::npos) << shownCopies;
 }
 
+namespace {
+
+// The colour index and line weight a drawn key is shown with, from the segments above it.
+std::pair<float, float> DrawnWith(long key) {
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    const std::optional<ZVGRendition> r = g.NetRendition(g.ShowOwner(key));
+    if (!r || !r->color[zvg::kLines].byIndex) return {-1.0f, -1.0f};
+    return {r->color[zvg::kLines].index, r->lineWeight};
+}
+
+// A view's change of colour (and, where asked, width) for one entity.
+ZVAttrib Override(unsigned char colour, unsigned char width = 0) {
+    ZVAttrib a;
+    EXPECT_EQ(a.SetColor(colour), 0);
+    a.SetColorFlags(2);
+    if (width != 0) {
+        EXPECT_EQ(a.SetWidth(width), 0);
+        a.SetWidthFlags(2);
+    }
+    return a;
+}
+
+}  // namespace
+
+// A view that overrides a model line's attributes draws its copy in them, once the change command
+// has told it and again after its rebuild; another view of the same line keeps the line's own.
+TEST_F(ZVDrawInstDisplayTest, AViewDrawsItsOwnAttributesForAModelLineAndOtherViewsTheLines) {
+    ASSERT_EQ(line->SetColor(3), 0);
+    ZVDrawInst* other = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Side");
+    ASSERT_EQ(other->SetHalfSizes(3.0, 2.0), 0);
+    sheetLevel->add_entity(other);
+    for (ZVDrawInst* v : {inst, other}) ASSERT_TRUE(v->add_level(level));
+    ASSERT_EQ(doc.GetDatabase()->AddToHDB(false), 0);
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    ASSERT_EQ(DrawnWith(inst->GetDisplayKey(line)).first, 3.0f) << Dump();
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    const long own = line->GetEitherKey(false);
+    ASSERT_NE(own, 0) << "the model shows the line itself";
+    // Whether the model's own display of the line is inside the view.
+    const auto ownInView = [&] {
+        for (long k = g.ShowOwner(own); k != 0 && k != kZVGFailed; k = g.ShowOwner(k))
+            if (k == inst->GetSegmentKey(false)) return true;
+        return false;
+    };
+    const float ownWeight = DrawnWith(other->GetDisplayKey(line)).second;
+
+    // As the attribute change command does it: the override, then the copy follows the entity.
+    inst->AddAttribMod(line, Override(5, 7));
+    inst->UpdateModelGeometry(line);
+    for (const char* when : {"told", "rebuilt"}) {
+        SCOPED_TRACE(when);
+        const auto [colour, weight] = DrawnWith(inst->GetDisplayKey(line));
+        EXPECT_EQ(colour, 5.0f) << Dump();
+        EXPECT_GT(weight, ownWeight) << Dump();
+        EXPECT_EQ(DrawnWith(other->GetDisplayKey(line)), std::make_pair(3.0f, ownWeight));
+        EXPECT_FALSE(ownInView()) << "only the view's copy moves";
+        EXPECT_EQ(DrawnWith(own).first, 3.0f);
+        inst->OnUpdate();
+        EXPECT_FALSE(inst->IsGeometryChanged());
+    }
+    EXPECT_EQ(line->GetColor(), 3) << "the model's line keeps its colour";
+}
+
+// A hidden-line view draws its lines in its line attributes: new ones show at the next display
+// update, a view's override of an edge, or of the solid it bounds (which wins), colours that edge's
+// lines in this view, and a highlight shows on them at once.
+TEST_F(ZVDrawInstDisplayTest, HiddenLinesShowNewLineAttributesAndTheViewsOverridesAtOnce) {
+    ASSERT_EQ(doc.GetDatabase()->SetActiveLevel(level), 0);
+    auto box = ZVModellerPrimitives::Box({0, 0, 0}, 3, 2, 1);
+    ASSERT_TRUE(box.ok());
+    ZVSolid* solid = doc.InsertBody(*box);
+    ASSERT_NE(solid, nullptr);
+    ASSERT_TRUE(inst->add_level(level));
+    ASSERT_TRUE(inst->add_blanked(line));
+    ASSERT_EQ(inst->SetRendering(2), 0);
+    ASSERT_TRUE(inst->ComputeHiddenLine(false));
+    ASSERT_EQ(sheet->AddToHDB(false), 0);
+    inst->ClearChangeFlags();
+    ZVGraphicsDB& g = ZVDisplayDB::Get();
+    // The colour of each visible line, with the entity it stands for.
+    const auto visible = [&] {
+        std::vector<std::pair<const ZVEntity*, float>> out;
+        const long set = Find(inst->GetModelGeometryKey(), "HoopsHLR/Visible");
+        if (set != 0)
+            for (const ZVGContent& c : g.ShowContents(set, "polyline", true))
+                out.emplace_back(inst->ConvertHiddenLineKey(static_cast<long>(c.key)),
+                                 DrawnWith(static_cast<long>(c.key)).first);
+        return out;
+    };
+    ASSERT_EQ(visible().size(), 4u) << Dump();
+
+    ZVAttrib seen = inst->GetLineAttrib(ZVDrawInst::Visible);
+    ASSERT_EQ(seen.SetColor(11), 0);
+    inst->SetLineAttrib(ZVDrawInst::Visible, seen);
+    ASSERT_TRUE(inst->IsAttribChanged());
+    inst->OnUpdate();
+    for (const auto& [e, colour] : visible()) EXPECT_EQ(colour, 11.0f) << Dump();
+
+    const ZVEntity* edge = visible().front().first;
+    ASSERT_NE(edge, nullptr);
+    ASSERT_EQ(edge->GetParentEntity(), solid);
+    struct Case {
+        const char* what;
+        ZVEntity* overridden;
+        unsigned char colour;
+        float edgeColour, othersColour;
+    };
+    const Case cases[] = {
+        {"the edge", const_cast<ZVEntity*>(edge), 5, 5.0f, 11.0f},
+        {"the solid, over the edge's", solid, 9, 9.0f, 9.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inst->AddAttribMod(c.overridden, Override(c.colour));
+        inst->UpdateModelGeometry(c.overridden);
+        for (const auto& [e, colour] : visible()) EXPECT_EQ(colour, e == edge ? c.edgeColour : c.othersColour);
+        inst->OnUpdate();
+        for (const auto& [e, colour] : visible()) EXPECT_EQ(colour, e == edge ? c.edgeColour : c.othersColour);
+    }
+    // A selected edge of the sheet shown shows its lines in the highlight colour, and its own again
+    // once let go.
+    doc.SetLayoutMode(true);
+    doc.SetActiveLayout(sheet);
+    ASSERT_EQ(doc.GetActiveLayout(), sheet);
+    edge->Highlight(66, false, 0);
+    for (const auto& [e, colour] : visible()) EXPECT_EQ(colour, e == edge ? 66.0f : 9.0f);
+    edge->Unhighlight(false);
+    for (const auto& [e, colour] : visible()) EXPECT_EQ(colour, 9.0f);
+    doc.SetActiveLayout(nullptr);
+    doc.SetLayoutMode(false);
+}
+
 // Modelizing a hidden-line view gives its seen and hidden lines as flat lines in the view's line
 // attributes, cut at the border, and leaves the solid alone.
 TEST_F(ZVDrawInstTest, AHiddenLineViewModelizesToItsLines) {

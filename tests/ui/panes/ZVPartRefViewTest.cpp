@@ -2,6 +2,7 @@
 // selection by the first reference's state, a new name is trimmed, an empty chooser entry removes
 // an override, a row of an unloaded reference loses its expand button, and the in-context mark
 // goes only to the row whose whole chain matches.
+#include "app/documents/ZVDesignFileDoc.h"
 #include "dialog/controls/ZVImageLists.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
@@ -14,6 +15,8 @@
 #include "tests/ui/ZVFrameFixture.h"
 #include "ui/panes/ZVPartRefView.h"
 #include "tests/support/ZVPartLibrary.h"
+
+#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +98,68 @@ TEST_F(PartRefViewTest, RowsFollowTheReferencesAddedAndRemovedThroughUndo) {
     EXPECT_EQ(view->FindNode(added), nullptr);
     ASSERT_TRUE(doc.Undo());
     EXPECT_NE(view->FindNode(added), nullptr);
+}
+
+// A reference to the one part of its file shows the file alone; a part of a file of several
+// parts, or a part not loaded, shows the whole stored path.
+TEST_F(PartRefViewTest, APathNamesThePartOnlyWhenItsFileHoldsOthers) {
+    std::unique_ptr<ZVDesignFileDoc> single = ZVDesignFileDoc::OnNewDocument();
+    std::unique_ptr<ZVDesignFileDoc> several = ZVDesignFileDoc::OnNewDocument();
+    ZVPartDoc* alone = single->OnOpenPart("P", ZVDesignFileDoc::OpenOrCreate).value();
+    ZVPartDoc* one = several->OnOpenPart("P", ZVDesignFileDoc::OpenOrCreate).value();
+    ASSERT_TRUE(several->OnOpenPart("Q", ZVDesignFileDoc::OpenOrCreate).ok());
+    ASSERT_EQ(single->GetPartsList().size(), 1u);
+    for (ZVPartDoc* part : {alone, one}) Level(*part);
+    library.Put("/w/single.zvd", *alone);
+    library.Put("/w/several.zvd", *one);
+    ZVPartRef* toAlone = Ref(doc, "single", alone);
+    ZVPartRef* toOne = Ref(doc, "several", one);
+    doc.NoteState();
+    Open();
+    const auto shown = [&](const ZVPartRef* r) {
+        return view->FindNode(r)->GetSafeTreeItem()->text(ZVPartRefView::kPath).toStdString();
+    };
+    EXPECT_EQ(shown(toAlone), "/w/single.zvd");
+    EXPECT_EQ(shown(toOne), "/w/several.zvd#P");
+    EXPECT_EQ(shown(unloaded), "/w/missing.zvd#P");
+    view.reset();
+    for (ZVPartRef* r : {toAlone, toOne}) g_forget(r);
+    doc.NoteState();
+}
+
+// Sorted by an attribute column, the references go by the value they show there, those without an
+// override last; the other way round when the column is sorted again.
+TEST_F(PartRefViewTest, TheAttributeColumnsSortByTheirValues) {
+    ASSERT_EQ(first->SetColor(9), 0);
+    ASSERT_EQ(second->SetColor(3), 0);
+    ASSERT_EQ(second->SetWidth(5), 0);
+    ASSERT_EQ(first->SetWidth(9), 0);
+    doc.NoteState();
+    Open();
+    const auto order = [&] {
+        std::vector<std::string> names;
+        QTreeWidgetItem* root = view->RootNode()->GetSafeTreeItem();
+        for (int i = 0; i < root->childCount(); ++i) names.push_back(root->child(i)->text(ZVPartRefView::kName).toStdString());
+        return names;
+    };
+    struct Case {
+        int column;
+        std::vector<std::string> ascending;
+    };
+    const Case cases[] = {
+        {ZVPartRefView::kColor, {"second", "first", "missing"}},
+        {ZVPartRefView::kWidth, {"second", "first", "missing"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const int shownColumn = view->header()->visualIndex(c.column);
+        view->SetSortColumn(shownColumn);
+        if (!view->SortAscending()) view->SetSortColumn(shownColumn);
+        ASSERT_EQ(view->SortColumn(), c.column);
+        EXPECT_EQ(order(), c.ascending);
+        view->SetSortColumn(shownColumn);
+        EXPECT_EQ(order(), std::vector<std::string>(c.ascending.rbegin(), c.ascending.rend()));
+    }
 }
 
 TEST_F(PartRefViewTest, TogglesSetEverySelectedReferenceByTheFirstAndExplodeSkipsNestedOnes) {
