@@ -6,8 +6,10 @@
 #include "tests/support/ZVPartFixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,20 @@ TEST_F(PrintConfigSheetTest, TheStampIsExchangedAsSixFormats) {
     ASSERT_TRUE(sheet.Exchange(false));
     EXPECT_EQ(c.StampFormats.size(), 6u);
     EXPECT_EQ(Shown(sheet, 5093), "");
+}
+
+// The Test button tries the formats on a sample file, part and sheet: each insert shows a value.
+TEST_F(PrintConfigSheetTest, TheStampTestFillsEveryInsertWithASample) {
+    ZVPrintConfig c;
+    c.StampFormats = {"%1", "%2", "%3", "%4", "%3 of %2", "plain"};
+    ZVPrintConfigSheet sheet(c, false, {});
+    // The lines show in a dialog of their own, closed as soon as it is up.
+    QTimer::singleShot(0, [] {
+        if (QWidget* shown = QApplication::activeModalWidget()) shown->close();
+    });
+    Click(sheet, 5098);
+    EXPECT_EQ(sheet.TestedStamp(), (std::vector<std::string>{"/ZOLVEN/ZVD/Filename.zvd", "Filename.zvd", "Part1",
+                                                             "Layout1", "Part1 of Filename.zvd", "plain"}));
 }
 
 TEST_F(PrintConfigSheetTest, OkTakesTheFieldsAndTheUserSizeFollowsItsMillimetres) {
