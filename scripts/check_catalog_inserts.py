@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Checks the catalog's value labels against what their callers pass.
+"""Checks the catalog's texts with inserts against what their callers pass.
 
 The report lines of the data display (ZVDataDisplay::AddValue, AddValues) and of the entities'
 verify texts (ZVBase::AddVerifyValue, AddVerifyValues) fill a catalog text with one of two argument
 lists: (value, number), or (digits, value, number). A label must show the value and the number from
 the slots its callers fill them in: %1 and %2 in the first form, %2 and %3 in the second (the digit
-count is never shown). Each call whose label id can be read (a number, or a constant defined in the
-tree) is checked; a label read both ways by different callers is reported too.
+count is never shown); a label read both ways by different callers is reported too. Every other
+text filled by FormatString, MessageBoxFormat or CatalogFormat with a list of arguments must read
+exactly the slots the list fills (%1 to %n for n arguments), and one filled with no list must have
+no insert. Each call whose text id can be read (a number, or a constant defined in the tree) is
+checked.
 
-Usage: check_value_labels.py [--root DIR]   (exit status 1 with one line per fault)
+Usage: check_catalog_inserts.py [--root DIR]   (exit status 1 with one line per fault)
 """
 import argparse
 import pathlib
@@ -98,6 +101,38 @@ def resolve(expression, source, known):
     return values.pop() if len(values) == 1 else None
 
 
+def check_formatted(files, known, texts, root):
+    """The texts filled by FormatString, MessageBoxFormat and CatalogFormat."""
+    faults = []
+    for f in files:
+        if f.suffix != ".cpp":
+            continue
+        text = f.read_text(encoding="utf-8", errors="replace")
+        for m in re.finditer(r"\b(FormatString|MessageBoxFormat|CatalogFormat)\s*\(", text):
+            args, _ = split_arguments(text, m.end() - 1)
+            if not args:
+                continue
+            lists = [a for a in args if a.startswith("{")]
+            label = None
+            for a in args:
+                if a.startswith("{"):
+                    continue
+                value = resolve(a, f, known)
+                if value is not None and value in texts:
+                    label = value
+                    break
+            if label is None:
+                continue
+            inner = lists[-1][1:-1].strip() if lists else ""
+            count = len(split_arguments("(" + inner + ")", 0)[0]) if inner else 0
+            slots = {int(s) for s in re.findall(r"(?<!%)%(\d)", texts[label])}
+            if slots != set(range(1, count + 1)) and (slots or count):
+                where = f"{f.relative_to(root)}:{text.count(chr(10), 0, m.start()) + 1}"
+                faults.append(f"{where}: text {label} \"{texts[label]}\" reads {sorted(slots)}; its caller "
+                              f"fills {count} inserts")
+    return faults
+
+
 def check(root):
     src = root / "src"
     files = sorted(p for p in src.rglob("*") if p.suffix in (".cpp", ".h"))
@@ -127,6 +162,7 @@ def check(root):
             where = f"{f.relative_to(root)}:{text.count(chr(10), 0, m.start()) + 1}"
             for k in range(3 if name in TRIPLES else 1):
                 uses.setdefault(first + k, {}).setdefault(form, []).append(where)
+    faults += check_formatted(files, known, texts, root)
     for label, by_form in sorted(uses.items()):
         if len(by_form) > 1:
             faults.append(f"label {label} is filled both as (value, number) and as (digits, value, number): "
@@ -153,9 +189,9 @@ def main():
     if faults:
         return 1
     if checked == 0:
-        print("check_value_labels: no value label found: the calls were not recognised")
+        print("check_catalog_inserts: no value label found: the calls were not recognised")
         return 1
-    print(f"check_value_labels: {checked} value labels read their callers' slots")
+    print(f"check_catalog_inserts: {checked} value labels and the formatted texts read their callers' slots")
     return 0
 
 
