@@ -1,6 +1,9 @@
 // The print configuration sheet driven through its controls.
 #include "dialog/printing/ZVPrintConfigSheet.h"
 
+#include "app/views/ZVPartPrint.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVLayout.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 
 #include "tests/support/ZVPartFixture.h"
@@ -139,6 +142,24 @@ TEST_F(PrintConfigSheetTest, TheStampTestFillsEveryInsertWithASample) {
     Click(sheet, 5098);
     EXPECT_EQ(sheet.TestedStamp(), (std::vector<std::string>{"/ZOLVEN/ZVD/Filename.zvd", "Filename.zvd", "Part1",
                                                              "Layout1", "Part1 of Filename.zvd", "plain"}));
+}
+
+// A print's stamp names the part's file, the part and the sheet it shows (none while it shows its
+// model); without a part the samples stand in.
+TEST_F(PrintConfigSheetTest, TheStampInsertsOfAPartNameTheSheetItShows) {
+    EXPECT_EQ(ZVPartPrint::InsertsOf(nullptr), ZVPartPrint::SampleInserts());
+    doc.SetPartName("Bracket");
+    ZVPrintMapping::StampInserts inserts = ZVPartPrint::InsertsOf(&doc);
+    EXPECT_EQ(inserts[2], "Bracket");
+    EXPECT_EQ(inserts[3], "");
+    auto* sheet = store().create<ZVLayout>(1.0, "Views", "", true, 11.0, 8.5, true);
+    doc.GetDatabase()->add_layout(sheet);
+    doc.SetLayoutMode(true);
+    doc.SetActiveLayout(sheet);
+    inserts = ZVPartPrint::InsertsOf(&doc);
+    EXPECT_EQ(inserts[3], "Views");
+    doc.SetLayoutMode(false);
+    doc.SetActiveLayout(nullptr);
 }
 
 TEST_F(PrintConfigSheetTest, OkTakesTheFieldsAndTheUserSizeFollowsItsMillimetres) {
