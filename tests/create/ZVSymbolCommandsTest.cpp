@@ -519,7 +519,8 @@ TEST_F(GeoTolCommand, APlacedToleranceRecordsStatementsThatBuildItAgain) {
             const std::vector<ZVGeoTol*> both = Tolerances(Built());
             ASSERT_EQ(both.size(), 2u);
             ExpectAlike(*both[0], *both[1]);
-            (void)UndoSteps(*doc);
+            // The replay makes the undo steps the command made.
+            EXPECT_EQ(UndoSteps(*doc), static_cast<int>(2 * steps));
             ASSERT_EQ(Entities(), before);
         }
     }
