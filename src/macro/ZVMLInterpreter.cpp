@@ -15,6 +15,7 @@
 #include "macro/ZVMLPartSettings.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
 #include "services/ZVRegularFile.h"
+#include "services/ZVWinApp.h"
 
 #include <cerrno>
 #include <cmath>
@@ -551,7 +552,25 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryText(std::string_view text
     const Flow flow = Dispatch(text, index, next);
     if (env_.OverBudget()) Fail("the memory budget is spent");
     ++owner_.statements_;
+    if (owner_.options_.record) Record(text);
     return flow;
+}
+
+// A statement carried out, into the recording: not the control flow (an IF's own statement writes
+// itself), nor NOTESTATE, whose closed step writes its NoteState.
+void ZVMLInterpreter::Run::Record(std::string_view text) {
+    if (!ZVWinApp::IsRecording()) return;
+    text = Trim(text);
+    std::size_t n = 0;
+    while (n < text.size() && IsWordChar(text[n])) ++n;
+    const std::string_view word = text.substr(0, n);
+    const std::string_view after = TrimFront(text.substr(n));
+    const bool assignment = !after.empty() && (after.front() == '=' || after.front() == '[');
+    if (text.empty() || IsComment(text)) return;
+    if (!assignment)
+        for (const char* flow : {"IF", "EXIT", "ABORT", "GOTO", "NOTESTATE"})
+            if (SameWord(word, flow)) return;
+    (void)ZVWinApp::MacroWrite(std::string(text) + "\n");
 }
 
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text, std::size_t index,

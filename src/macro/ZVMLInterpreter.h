@@ -89,6 +89,10 @@ struct ZVMLInterpreterOptions {
     double maxSeconds = 3600;                 // wall time of the run; 0 or less: no limit
     std::string answersFile;                  // path of the answers file; empty: none
     std::vector<std::string> answers;         // answers given directly, used before the file's
+    // Each statement carried out is written to the macro being recorded, as the run went (a loop
+    // as often as it ran, an IF's statement when it was carried out): a macro the user runs while
+    // recording replays to the same part. The undo steps the run closes write their own NoteState.
+    bool record = false;
 };
 
 class ZVMLInterpreter {

@@ -56,8 +56,7 @@ ZVLevel* ZVMLInterpreter::Run::MarkedLevel(std::size_t marker) {
         return LevelArg(marker + 1);
     }
     if (Int(marker) != kLevelMarker) Fail(Which(marker) + ": the level marker 9 expected");
-    if (!Given(marker + 1)) Fail(Which(marker + 1) + ": a level handle expected after the marker 9");
-    return LevelArg(marker + 1);
+    return LevelArg(marker + 1);  // none after the marker: the active level
 }
 
 // The text values of an export: a DOUBLE array of 13 (angle, height, aspect, line spacing, slant,

@@ -63,7 +63,10 @@ int ZVMLModuleHost::ExecuteFile(const char* path) {
     if (path == nullptr || *path == '\0') return Fail(s, 30, "No macro file was given.");
     ZVPartDoc* target = s.target.Get();
     if (target == nullptr) return Fail(s, 30, std::string("No part is open to run ") + path + " in.");
-    ZVMLInterpreter interpreter(*target, s.options);
+    // A macro the user runs while recording is recorded as it ran.
+    ZVMLInterpreterOptions options = s.options;
+    options.record = ZVWinApp::IsRecording();
+    ZVMLInterpreter interpreter(*target, options);
     ZVStatus result = interpreter.RunFile(path);
     s.statements = interpreter.StatementsRun();
     s.file = interpreter.ErrorFile();

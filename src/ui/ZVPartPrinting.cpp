@@ -47,9 +47,7 @@ std::array<std::string, 6> Stamp(ZVPartViewWidget& view) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const std::string path = doc ? doc->GetDesignFilePath() : std::string();
-    return ZVPrintMapping::StampLines(ZVPrintDriver::s_PrintConfig.StampFormats, local,
-                                      ZVPartPrint::Inserts(path, doc ? doc->GetPartName() : std::string()));
+    return ZVPrintMapping::StampLines(ZVPrintDriver::s_PrintConfig.StampFormats, local, ZVPartPrint::InsertsOf(doc));
 }
 
 }  // namespace

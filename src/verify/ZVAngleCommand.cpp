@@ -56,10 +56,11 @@ std::optional<Pick> MakePick(const zv_ptr<ZVEntity>& entity, ZVDrawInst* inst, d
 }
 
 // The angle under `label` normalised to degrees, the angle as given in radians, and its degrees,
-// minutes and seconds.
+// minutes and seconds. The angle labels are those of the entities' verify texts, which take the
+// value and its number.
 void ShowAngleValues(ZVDataDisplay& display, unsigned label, double angle) {
-    display.AddValue(label, ZVVerifyCommands::kDigits, ZVMath::Normalize(angle) * ZVMath::RadToDeg);
-    display.AddValue(ZVVerifyCommands::kRadians, ZVVerifyCommands::kDigits, angle);
+    display.AddValue(label, ZVMath::Normalize(angle) * ZVMath::RadToDeg);
+    display.AddValue(ZVVerifyCommands::kRadians, angle);
     int deg = 0, min = 0, sec = 0;
     ZVMath::RadToDegMinSecs(angle, deg, min, sec);
     display.AddValue(ZVVerifyCommands::kDegrees, deg);

@@ -86,6 +86,31 @@ TEST_F(LineCommands, TwoPositionsRecordedAsInputReplayWithTheSameAnswers) {
     ExpectSame({all[0]}, {all[1]});
 }
 
+// A position prompt, which shows the position methods as its menu, takes "answer x, y, z" as the
+// point, in a command's script and in the answers of a macro's position questions; a list that is
+// no point is refused with the line, not read as a menu number.
+TEST_F(LineCommands, APositionPromptTakesAPointAnswer) {
+    const std::string answers = "answer 1, 7, 0\nanswer 6, 8.5, 0\n";
+    Run("command 40994\n" + answers + "escape\n");
+    EXPECT_EQ(Player()->Error(), "");
+    ExpectLine(0, {1, 7, 0}, {6, 8.5, 0});
+
+    StartRecording(true);
+    Run("command 40994\nclick active 0 0 0\nclick active 2 0 0\nescape\n");
+    const std::string recorded = Recorded();
+    ASSERT_NE(recorded.find("GETPOS \""), std::string::npos) << recorded;
+    ReplayHere(recorded, answers);
+    ASSERT_EQ(Built().size(), 3u);
+    ExpectLine(2, {1, 7, 0}, {6, 8.5, 0});
+
+    for (const char* bad : {"answer 1, 7\n", "answer 1, 7, 0, 4\n", "answer 1, x, 0\n"}) {
+        SCOPED_TRACE(bad);
+        Run(std::string("command 40994\n") + bad + "escape\n");
+        EXPECT_NE(Player()->Error().find("is not a point \"x, y, z\""), std::string::npos) << Player()->Error();
+        EXPECT_EQ(Built().size(), 3u);
+    }
+}
+
 TEST_F(LineCommands, OnePositionTwiceShowsTheMessageAndAsksForTheSecondAgain) {
     StartRecording();
     Run("command 40994\nclick active 1 1 0\nclick active 1 1 0\nclick active 2 1 0\nescape\n");

@@ -508,12 +508,19 @@ TEST_F(GeoTolCommand, APlacedToleranceRecordsStatementsThatBuildItAgain) {
                  at = recorded.find("ADDGEOTOLLDR", at + 1))
                 ++adds;
             EXPECT_EQ(adds, c.adds);
+            // One undo step for the placement, and one for each further leader.
+            std::size_t steps = 0;
+            for (std::size_t at = recorded.find("NoteState"); at != std::string::npos;
+                 at = recorded.find("NoteState", at + 1))
+                ++steps;
+            EXPECT_EQ(steps, c.leaderType == 4 ? 3u : 1u);
             // Replayed beside the original, the same clicks answering the prompts.
             ReplayHere(recorded, c.clicks);
             const std::vector<ZVGeoTol*> both = Tolerances(Built());
             ASSERT_EQ(both.size(), 2u);
             ExpectAlike(*both[0], *both[1]);
-            (void)UndoSteps(*doc);
+            // The replay makes the undo steps the command made.
+            EXPECT_EQ(UndoSteps(*doc), static_cast<int>(2 * steps));
             ASSERT_EQ(Entities(), before);
         }
     }

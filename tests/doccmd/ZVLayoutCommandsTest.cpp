@@ -9,6 +9,7 @@
 #include "entities/document/ZVPartRef.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartFrameLink.h"
+#include "platform/objstore/g_experiment.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
 #include "tests/support/ZVPartLibrary.h"
 
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,70 @@ TEST_F(LayoutCommands, TheLayoutDialogKeepsItsChangesOnOkOnlyAsOneState) {
     EXPECT_FALSE(doc->InLayoutMode());  // OK without a layout to show shows none
     Command(57643);                     // one undo takes the layout away
     EXPECT_TRUE(doc->GetDatabase()->GetLayouts().empty());
+}
+
+// A sheet shown from the layout dialog under the command's change scope, on a part without undo
+// history (as one just opened): the dialog's OK with nothing changed shows the sheet and leaves the
+// part without history, and a first sheet made and shown from the dialog (its Show Layout applies
+// it first) stays undoable. The program neither stops nor loses the sheet.
+TEST_F(LayoutCommands, ShowingASheetFromTheLayoutDialogOfAPartWithoutHistory) {
+    struct Case {
+        const char* name;
+        bool existing;  // the part has its sheet already; else the dialog makes it
+        bool showInDialog;  // Show Layout pressed in the dialog, not only OK
+    };
+    for (const Case c : {Case{"reopened, OK", true, false}, Case{"reopened, Show Layout", true, true},
+                         Case{"first sheet, Show Layout", false, true}, Case{"first sheet, OK", false, false}}) {
+        SCOPED_TRACE(c.name);
+        if (doc->InLayoutMode()) doc->LoadLayout(nullptr);
+        for (ZVLayout* old : doc->GetDatabase()->GetLayouts()) doc->DeleteLayout(old);
+        ZVLayout* sheet = c.existing ? AddLayout("Sheet") : nullptr;
+        doc->PurgeUndo(true);
+        ASSERT_FALSE(doc->CanUndoRedo(true));
+        ZVDocDialogs::SetTransactedRunner(L::kLayouts, [&](ZVPartDoc& part, unsigned, g_experiment& t, int) {
+            if (!sheet) {  // the dialog's Apply: kept and noted inside the command's scope
+                sheet = AddLayout("First");
+                t.accept();
+                part.NoteState(true);
+                t.resume();
+            }
+            if (c.showInDialog) part.LoadLayout(sheet);
+            return ZVDocDialogs::Transacted{true, sheet, 0};
+        });
+        Command(L::kLayouts);
+        ASSERT_EQ(doc->GetDatabase()->GetLayouts().size(), 1u);
+        EXPECT_TRUE(doc->InLayoutMode());
+        EXPECT_EQ(doc->GetActiveLayout(), sheet);
+        EXPECT_EQ(doc->GetGDoc(false).lock_count(), 0);
+        EXPECT_EQ(doc->CanUndoRedo(true), !c.existing);
+        if (!c.existing) {
+            doc->LoadLayout(nullptr);
+            for (int i = 0; i < 3 && doc->CanUndoRedo(true); ++i) Command(57643);  // undo takes it away
+            EXPECT_TRUE(doc->GetDatabase()->GetLayouts().empty());
+        }
+        sheet = nullptr;
+    }
+}
+
+// A purge asked for under a command's change scope waits for the scope: it happens when the command
+// keeps its changes (which are noted first), and not when the command fails and its changes go.
+TEST_F(LayoutCommands, APurgeUnderAChangeScopeWaitsForTheCommandToEnd) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "failed" : "kept");
+        AddState(1);
+        ASSERT_TRUE(doc->CanUndoRedo(true));
+        ZVDocDialogs::SetTransactedRunner(L::kLayouts, [&](ZVPartDoc& part, unsigned, g_experiment&, int) {
+            AddLayout("Made");
+            part.PurgeUndo(true);
+            if (cancel) throw std::runtime_error("the dialog failed");
+            return ZVDocDialogs::Transacted{true, nullptr, 0};
+        });
+        Command(L::kLayouts);
+        EXPECT_EQ(doc->GetDatabase()->GetLayouts().empty(), cancel);
+        EXPECT_EQ(doc->CanUndoRedo(true), cancel);
+        for (ZVLayout* old : doc->GetDatabase()->GetLayouts()) doc->DeleteLayout(old);
+        doc->PurgeUndo(true);
+    }
 }
 
 TEST_F(LayoutCommands, TheSheetsReopenOnTheirLastPage) {

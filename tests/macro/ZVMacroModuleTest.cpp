@@ -15,6 +15,7 @@
 #include "platform/storage/ZVDocProperties.h"
 #include "platform/storage/ZVStorage.h"
 #include "services/ZVHeadlessMessageBoxes.h"
+#include "services/ZVMacroRecorder.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -340,3 +341,46 @@ TEST_F(MacroModuleTest, ABracketRunUndoesToThePartBeforeItAndRedoesToTheSameFile
 }
 
 }  // namespace
+
+// A macro the user runs while recording is recorded as it ran: the recording, replayed into a new
+// part, builds the same levels and entities in as many undo steps.
+TEST_F(MacroModuleTest, AMacroRunWhileRecordingReplaysToTheSamePart) {
+    ZVMLModuleHost::SetTellFailures(false);
+    ZVMacroRecorder* recorder = ZVWinApp::Recorder();
+    ASSERT_NE(recorder, nullptr);
+    const std::string recording = dir / "recorded.zml";
+    auto run = [](const std::string& macro, std::unique_ptr<ZVDesignFileDoc>& file) -> ZVPartDoc* {
+        file = ZVDesignFileDoc::OnNewDocument();
+        auto part = file->OnOpenPart("Bracket", ZVDesignFileDoc::OpenOrCreate);
+        if (!part) return nullptr;
+        ZVMLModuleHost::SetTarget(*part);
+        EXPECT_EQ(ZVMacroModule::Get().RunMacroFile(macro), 0);
+        ZVMLModuleHost::SetTarget(nullptr);
+        EXPECT_TRUE(ZVMLModuleHost::LastError().ok()) << ZVMLModuleHost::LastError().error().message;
+        return *part;
+    };
+    // A loop, IFs of both forms, a step closed half-way; the example as a user would run it.
+    const std::string loop = dir / "loop.zml";
+    ZVScratchFolder::WriteFile(loop, "CLEAR i, x\nINT i\nDOUBLE x\ni = 0\nnext:\nx = i * 2\n"
+                                     "IF (i < 3) LINE x, 0, 0, x, 1, 0\nIF (i == 3)\n    CIRCLE x, 0, 0, 1\n"
+                                     "i = i + 1\nIF (i == 2) NOTESTATE\nIF (i < 5) GOTO next\n");
+    for (const std::string macro : {loop, std::string(ZV_EXAMPLES_DIR) + "/bracket.zml"}) {
+        SCOPED_TRACE(macro);
+        std::unique_ptr<ZVDesignFileDoc> firstFile, replayFile;
+        ASSERT_TRUE(recorder->Start(recording).ok());
+        ZVPartDoc* first = run(macro, firstFile);
+        recorder->Stop();
+        ASSERT_NE(first, nullptr);
+        const std::string recorded = ZVScratchFolder::ReadFile(recording);
+        EXPECT_EQ(recorded.find("GOTO"), std::string::npos) << recorded;
+        ZVPartDoc* replayed = run(recording, replayFile);
+        ASSERT_NE(replayed, nullptr);
+        EXPECT_GE(Entities(*first), 4u);
+        EXPECT_EQ(Entities(*replayed), Entities(*first)) << recorded;
+        EXPECT_EQ(Levels(*replayed), Levels(*first));
+        int firstSteps = 0, replayedSteps = 0;
+        while (first->Undo()) ++firstSteps;
+        while (replayed->Undo()) ++replayedSteps;
+        EXPECT_EQ(replayedSteps, firstSteps);
+    }
+}

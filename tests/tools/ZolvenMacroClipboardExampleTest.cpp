@@ -70,7 +70,10 @@ TEST_F(ZolvenMacroClipboardExample, TheRecordingPlacesTheCopyThatStayedWithoutTh
     ASSERT_TRUE(pa && pb);
     // The bracket (ten lines, three arcs, three circles) and the one copy left after the undo.
     ASSERT_EQ(Entities(*pa).size(), 32u);
-    const std::vector<ZVEntity*> bracket = Entities(*pa, 1), pasted = Entities(*pa, 3), got = Entities(*pb);
+    // The replay builds the same part: the bracket as the macro drew it, and the copy.
+    EXPECT_EQ(Entities(*pb).size(), Entities(*pa).size());
+    EXPECT_EQ(Entities(*pb, 1).size(), Entities(*pa, 1).size());
+    const std::vector<ZVEntity*> bracket = Entities(*pa, 1), pasted = Entities(*pa, 3), got = Entities(*pb, 3);
     ASSERT_EQ(pasted.size(), 16u);
     ASSERT_EQ(got.size(), pasted.size());
     // The copy lies 100 above the bracket: the base point was the bracket's origin.

@@ -551,7 +551,7 @@ TEST(ZolvenMacroExample, TheBracketPrintsWithTheExampleConfigurationAndABrokenOn
 }  // namespace
 
 // The flange copies its bolt hole five times about the centre and trims its keyway back to the
-// bore; the recording, played in a fresh flange with the same clicks, gives the same part.
+// bore; the recording, played in a new part with the same clicks, gives the same part.
 TEST(ZolvenMacroExample, TheRotatedCopiesAndTrimsOfTheFlangePlayBackFromTheirRecording) {
     ZVScratchFolder dir;
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
@@ -572,8 +572,9 @@ TEST(ZolvenMacroExample, TheRotatedCopiesAndTrimsOfTheFlangePlayBackFromTheirRec
     recorded << in.rdbuf();
     for (const char* statement : {"XFORM 1, 0, 0, adXForm", "TRIMBREAK 0, 1, adTrimPicks"})
         EXPECT_NE(recorded.str().find(statement), std::string::npos) << statement;
-    run = RunProgram(ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/rotate-copy-replay.script --open " +
-                                          (dir / "flange.zvd") + " --macro " + (dir / "r.zml") + " --record " +
+    // The recording draws the flange too, as the flange's macro did: it plays in a new part.
+    run = RunProgram(ZV_ZOLVEN_MACRO, "script " ZV_EXAMPLES "/rotate-copy-replay.script --macro " +
+                                          (dir / "r.zml") + " --record " +
                                           (dir / "replayed.zml") + " --picture " + (dir / "replayed.png") +
                                           " --save " + (dir / "replayed.zvd"));
     ASSERT_EQ(run.status, 0) << run.output;

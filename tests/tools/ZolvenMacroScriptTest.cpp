@@ -104,6 +104,33 @@ TEST_F(ZolvenMacroScript, AScriptThatRunsOutOrCannotGoOnIsNamedAndTheOutputsStil
         << view.output;
 }
 
+// The view the clicks land in stays fitted to the part as loaded; a --macro file that draws outside
+// it is said, one inside it is not.
+TEST_F(ZolvenMacroScript, AMacroThatDrawsOutsideThePickViewIsSaid) {
+    const std::string note = "note: the --macro file drew outside the view the clicks land in";
+    struct Row {
+        const char* line;
+        const char* open;  // the part the script starts on; empty: a new part
+        bool outside;
+    };
+    const std::string drawnFar = dir / "far.zvd";
+    const Row rows[] = {
+        {"LINE 400, 300, 0, 500, 300, 0\n", "", true},             // far from an empty part
+        {"LINE 420, 300, 0, 480, 300, 0\n", drawnFar.c_str(), false},  // inside the part as loaded
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const std::string drawn = dir / "drawn.zml";
+        ZVScratchFolder::WriteFile(drawn, row.line);
+        const std::string open = *row.open ? std::string(" --open ") + row.open : std::string();
+        const ZVProgramOutcome out =
+            RunMacroProgram("script " + Script("command 43643\n") + open + " --macro " + drawn + Outputs());
+        ASSERT_EQ(out.status, 0) << out.output;
+        EXPECT_EQ(out.output.find(note) != std::string::npos, row.outside) << out.output;
+        if (!*row.open) std::filesystem::copy_file(dir / "out/part.zvd", drawnFar);
+    }
+}
+
 TEST_F(ZolvenMacroScript, RunPlaysAnAnswersScriptAndShowsVariables) {
     const std::string answers = Script("type 0 7/2\naccept\n");
     const ZVProgramOutcome out =

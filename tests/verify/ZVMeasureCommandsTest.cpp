@@ -2,6 +2,7 @@
 // them: nested in a waiting position prompt, walking a composite with Next, refusing the first
 // entity as the second, and measuring in the construction plane.
 #include "app/commands/ZVDBController.h"
+#include "base/ZVNumText.h"
 #include "app/commands/ZVHeadlessDataDisplay.h"
 #include "app/commands/ZVInputScript.h"
 #include "entities/object/ZVCopious.h"
@@ -330,6 +331,8 @@ TEST_F(MeasureTest, AngleOfTwoCrossingLinesShowsSpaceAndPlaneAnglesWithTheOtherS
     ASSERT_EQ(lines.size(), 2u + 2 * 4 * 5) << reports.Reports()[0].text;
     EXPECT_EQ(lines[0], ZVWinApp::LoadString(ZVVerifyCommands::kSpaceHeading));
     EXPECT_EQ(lines[21], ZVWinApp::LoadString(ZVVerifyCommands::kPlaneHeading));
+    EXPECT_EQ(lines[1].rfind("Axis angle:\t90\t(", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("Radians:\t1.5708\t(", 0), 0u) << lines[2];
     // Each group of five: degrees normalised, radians as given, then degrees, minutes, seconds.
     const double pi = std::acos(-1.0);
     const std::vector<double> values = Numbered(40);
@@ -360,6 +363,16 @@ TEST_F(MeasureTest, PanelCommandsMeasureAProfileForEachWidthAndRefuseWidthsOutOf
     ASSERT_EQ(reports.Count(), 1u);
     EXPECT_EQ(reports.Reports()[0].helpId, 41892u);
     EXPECT_EQ(Numbered(2), (std::vector<double>{28, 28}));
+    // Each line shows the value, then the number it is kept under.
+    const auto shows = [](const std::string& line, const std::string& label, double value) {
+        const std::string start = label + ":\t" + zv::FormatGeneral(value, ZVVerifyCommands::kDigits) + "\t(";
+        EXPECT_EQ(line.rfind(start, 0), 0u) << line;
+        EXPECT_EQ(line.find(')'), line.size() - 1) << line;
+    };
+    Lines lines = Report(0);
+    ASSERT_EQ(lines.size(), 3u);
+    shows(lines[1], "Length in the construction plane", 28);
+    shows(lines[2], "Length in space", 28);
 
     // Too wide, then 3: four panels; then backing out of the width and the selection.
     Run("command 41895\n" + select + "answer 11\nanswer 3\nbackup\nbackup\n");
@@ -373,6 +386,9 @@ TEST_F(MeasureTest, PanelCommandsMeasureAProfileForEachWidthAndRefuseWidthsOutOf
     EXPECT_NEAR(v[1], 20 + w / 2, 1e-6);
     EXPECT_NEAR(v[2], 22, 1e-6);
     EXPECT_NEAR(v[3], w / 4, 1e-9);
+    lines = Report(1);
+    ASSERT_GE(lines.size(), 2u);
+    shows(lines[1], "Area", v[0]);
 
     // Second moments about the corner (20, 20).
     Run("command 41898\n" + select + "click active 20 20 0\nanswer 10\nbackup\nbackup\nbackup\n");

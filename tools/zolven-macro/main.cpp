@@ -23,7 +23,7 @@
 // script: loads a part (a part of a design file, or a new part), records a macro while the input
 // script's steps are played in a main frame without a window, with the part shown in one view
 // without a window (seen from above, fitted to the part as loaded; from the front right above with
-// --view iso) in which the script's clicks pick entities, and writes the recorded macro and a picture of the part (and, with --save, the
+// --view iso; a note says when the --macro file drew outside it) in which the script's clicks pick entities, and writes the recorded macro and a picture of the part (and, with --save, the
 // design file). The command 43643 runs the --macro file, in place of the macro menus; the part's
 // commands are routed to it, and the reports of the measuring commands are printed. A script that
 // cannot be read runs nothing (status 2 for the reading, with the line named); a step that cannot
@@ -527,7 +527,7 @@ public:
 
     // From above, or with `iso` from the front right above (as --view iso draws), so that a click
     // can reach faces a view from above sees edge on (the wall of a hole).
-    PickView(ZVPartDoc& part, ZVMainFrameCore& frame, bool iso = false) : part_(part) {
+    PickView(ZVPartDoc& part, ZVMainFrameCore& frame, bool iso = false) : part_(part), iso_(iso) {
         part_.SetDisplayModel(&model_);
         {
             ZVOpenSegment open(model_.GetModelKey());
@@ -539,6 +539,25 @@ public:
         view_->SetHView(hview_.get());
         view_->SetPixelSize(kPixels, kPixels);
         view_->InitSegment();
+        Fit();
+        part_.AddView(view_.get());
+        part_.SetActiveView(view_.get());
+    }
+    // Whether everything the part shows lies inside the view (what a macro drew may not).
+    bool ShowsAll() const {
+        const auto box = ZVDisplayDB::Get().Extents(model_.GetModelKey());
+        if (!box || box->Empty()) return true;
+        for (int i = 0; i < 8; ++i) {
+            ZVCoord c((i & 1) ? box->max[0] : box->min[0], (i & 2) ? box->max[1] : box->min[1],
+                      (i & 4) ? box->max[2] : box->min[2]);
+            if (!view_->Convert(ZVPartView::Space::World, ZVPartView::Space::Pixels, c)) return false;
+            if (c.x() < 0 || c.y() < 0 || c.x() > kPixels || c.y() > kPixels) return false;
+        }
+        return true;
+    }
+    // Fits the view to the part as it is now.
+    void Fit() {
+        const bool iso = iso_;
         HPoint target(0, 0, 0), position(0, 0, 10), field(10, 10, 0);
         const HPoint up = iso ? HPoint(0, 0, 1) : HPoint(0, 1, 0);
         // The direction from the target to the eye, of unit length.
@@ -558,8 +577,6 @@ public:
                                        target.z + eye[2] * distance);
         view_->SetCamera(&target, &position, &field, &up);
         view_->Update();
-        part_.AddView(view_.get());
-        part_.SetActiveView(view_.get());
     }
     ~PickView() {
         part_.SetActiveView(nullptr);
@@ -577,6 +594,7 @@ public:
 
 private:
     ZVPartDoc& part_;
+    bool iso_;
     HBaseModel model_;
     std::unique_ptr<HBaseView> hview_;
     std::unique_ptr<ZVPartViewCore> view_;
@@ -728,8 +746,9 @@ int RunScript(const Arguments& args) {
     ZVInputScriptPlayer player(std::move(script).value());
     ZVHeadlessFrame frame(&player);
     frame.SetActivePartDoc(&part);
-    // Entity picks land in this view, fitted to the part as it was opened; the picture is drawn
-    // after it is gone.
+    // Entity picks land in this view, fitted to the part as it was opened (the clicks of a script
+    // are written for it, also after the --macro file drew more); the picture is drawn after it is
+    // gone.
     auto view = std::make_unique<PickView>(part, frame.Core(), args.iso);
     // A sheet shown meanwhile gets a view of its own; the picture is then the sheet's.
     auto sheets = std::make_unique<ScriptSheetFrame>(part, frame.Core(), *view);
@@ -740,6 +759,7 @@ int RunScript(const Arguments& args) {
     constexpr unsigned kRunMacro = 43643;
     const std::string macro = args.macro.empty() ? std::string() : Absolute(args.macro);
     bool ranMacro = false;
+    bool macroOutside = false;  // the --macro file drew outside the pick view
     frame.SetRouter([&](unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
         // Run Function: the script's choose step picks the module function from the list, which
         // is never shown here.
@@ -763,7 +783,11 @@ int RunScript(const Arguments& args) {
             return true;
         }
         frame.Core().RunHandler(
-            id, ZVPreamble::LockedLight, [&] { ranMacro = ZVMacroModule::Get().RunMacroFile(macro) == 0; },
+            id, ZVPreamble::LockedLight,
+            [&] {
+                ranMacro = ZVMacroModule::Get().RunMacroFile(macro) == 0;
+                macroOutside = macroOutside || !view->ShowsAll();
+            },
             ZVCommandFrame::Light);
         return true;
     });
@@ -794,6 +818,9 @@ int RunScript(const Arguments& args) {
 
     bool failed = false;
     std::printf("played %s: %zu steps\n", args.input.c_str(), player.StepsRun());
+    if (macroOutside)
+        std::printf("note: the --macro file drew outside the view the clicks land in, which stays fitted to "
+                    "the part as loaded\n");
     if (!player.Error().empty()) {
         failed = true;
         std::fprintf(stderr, "zolven-macro: %s\n", player.Error().c_str());

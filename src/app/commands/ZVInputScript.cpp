@@ -637,7 +637,14 @@ bool ZVInputScriptPlayer::Answer(ZVMainFrameCore& frame, const ZVInputStep& step
         Fail(step, "the prompt did not take the answer " + Quoted(step.text));
         return false;
     }
-    if (state.buttonMask & ZVMenuState::kMenuMask) {
+    // A position prompt shows the position methods as its menu: a point answers it as a click there
+    // would (a menu answer is one number, never a list).
+    const std::optional<ZVCoord> point = PointAnswer(text);
+    if ((state.buttonMask & ZVMenuState::kMenuMask) && !point) {
+        if (text.find(',') != std::string_view::npos) {
+            Fail(step, "the answer " + Quoted(step.text) + " is not a point \"x, y, z\"");
+            return false;
+        }
         if (text.empty()) {
             if (accept()) return true;
             Fail(step, "the menu question has no default choice to accept");
@@ -661,22 +668,28 @@ bool ZVInputScriptPlayer::Answer(ZVMainFrameCore& frame, const ZVInputStep& step
         return true;
     }
     // A cursor question: a click at the point in the active view.
+    if (!point) {
+        Fail(step, "the answer " + Quoted(step.text) + " is not a point \"x, y, z\"");
+        return false;
+    }
+    ZVInputStep click = step;
+    click.kind = ZVInputStep::Kind::Click;
+    click.view = 0;
+    click.point = *point;
+    return Mouse(frame, click);
+}
+
+std::optional<ZVCoord> ZVInputScriptPlayer::PointAnswer(std::string_view text) {
     double xyz[3] = {0, 0, 0};
     std::string_view rest = text;
     for (int k = 0; k < 3; ++k) {
         const std::size_t comma = rest.find(',');
         const std::optional<double> v = zv::ParseDouble(Trim(rest.substr(0, comma)));
         if (!v || !std::isfinite(*v) || (k < 2 && comma == std::string_view::npos) ||
-            (k == 2 && comma != std::string_view::npos)) {
-            Fail(step, "the answer " + Quoted(step.text) + " is not a point \"x, y, z\"");
-            return false;
-        }
+            (k == 2 && comma != std::string_view::npos))
+            return std::nullopt;
         xyz[k] = *v;
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     }
-    ZVInputStep click = step;
-    click.kind = ZVInputStep::Kind::Click;
-    click.view = 0;
-    click.point = ZVCoord(xyz[0], xyz[1], xyz[2]);
-    return Mouse(frame, click);
+    return ZVCoord(xyz[0], xyz[1], xyz[2]);
 }

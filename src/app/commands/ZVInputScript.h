@@ -210,6 +210,8 @@ private:
     bool Carry(ZVMainFrameCore& frame, const ZVInputStep& step);
     bool Mouse(ZVMainFrameCore& frame, const ZVInputStep& step);
     bool Answer(ZVMainFrameCore& frame, const ZVInputStep& step);
+    // The answer as a point "x, y, z"; none when it is not one.
+    static std::optional<ZVCoord> PointAnswer(std::string_view text);
     bool Type(ZVMainFrameCore& frame, int field, const std::string& text);
     bool FindView(ZVMainFrameCore& frame, int number, ZVPartView*& view, std::string& why);
     void Record(ZVMainFrameCore& frame, ZVPartView* view, const ZVCoord& point, bool pick);

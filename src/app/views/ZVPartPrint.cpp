@@ -5,6 +5,7 @@
 #include "display/ZVPrintDriver.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVLayout.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "services/ZVWinApp.h"
 
@@ -59,6 +60,16 @@ ZVPrintMapping::StampInserts ZVPartPrint::Inserts(const std::string& filePath, c
     const std::string file =
         filePath.empty() ? std::string() : std::filesystem::path(filePath).filename().string();
     return {filePath, file, partName, layoutName};
+}
+
+ZVPrintMapping::StampInserts ZVPartPrint::SampleInserts() {
+    return Inserts("/ZOLVEN/ZVD/Filename.zvd", "Part1", "Layout1");
+}
+
+ZVPrintMapping::StampInserts ZVPartPrint::InsertsOf(const ZVPartDoc* part) {
+    if (!part) return SampleInserts();
+    const ZVLayout* sheet = part->GetActiveLayout();
+    return Inserts(part->GetDesignFilePath(), part->GetPartName(), sheet ? sheet->GetName() : std::string());
 }
 
 ZVStatus ZVPartPrint::ToPdf(ZVPartDoc& part, const std::string& pdfPath, const ZVPrintConfig& config,

@@ -30,6 +30,10 @@ public:
     // The stamp's inserts for a part of the design file at `filePath` (empty: not saved yet).
     static ZVPrintMapping::StampInserts Inserts(const std::string& filePath, const std::string& partName,
                                                 const std::string& layoutName = {});
+    // The stamp's inserts of a part: its design file's path, its name and the name of the sheet it
+    // shows (empty while it shows the model); without a part, the sample ones a stamp is tried with.
+    static ZVPrintMapping::StampInserts InsertsOf(const ZVPartDoc* part);
+    static ZVPrintMapping::StampInserts SampleInserts();
     // Prints the part into `pdfPath`, written whole. The stamp prints when the configuration and the
     // program's stamp switch both say so.
     static ZVStatus ToPdf(ZVPartDoc& part, const std::string& pdfPath, const ZVPrintConfig& config,

@@ -22,9 +22,10 @@
 #include <cmath>
 
 namespace {
+// A value in 12 significant digits, as the program's number fields show them. A field left alone
+// keeps the value it was shown with (ReadFields), so the rounding never changes the entity.
 QString Shown(double value) {
-    // Enough digits that a field left alone reads back the value it was given.
-    return QString::number(value, 'g', 17);
+    return QString::number(value, 'g', 12);
 }
 QWidget* MainWindow() {
     ZVMainFrameCore* frame = ZVMainFrameCore::Get();
@@ -69,7 +70,11 @@ void ZVModPage::OnInitDialog() {
 }
 
 void ZVModPage::ShowModel() {
-    for (const Binding& b : fields_) b.edit->setText(Shown(*b.value));
+    for (Binding& b : fields_) {
+        b.shown = *b.value;
+        b.text = Shown(*b.value);
+        b.edit->setText(b.text);
+    }
 }
 
 bool ZVModPage::OnApply() {
@@ -85,6 +90,11 @@ bool ZVModPage::ReadFields() {
     std::vector<double> read;
     read.reserve(fields_.size());
     for (const Binding& b : fields_) {
+        // Not typed into since it was shown: the value it stands for, whole.
+        if (b.edit->text() == b.text) {
+            read.push_back(b.shown);
+            continue;
+        }
         bool ok = false;
         const double v = b.edit->text().trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(v)) {

@@ -90,6 +90,8 @@ private:
     struct Binding {
         QLineEdit* edit;
         double* value;
+        QString text = {};   // what ShowModel put in the field
+        double shown = 0.0;  // the value it showed there
     };
     QGridLayout* grid_;
     std::vector<Binding> fields_;

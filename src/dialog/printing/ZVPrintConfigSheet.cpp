@@ -1,6 +1,7 @@
 #include "dialog/printing/ZVPrintConfigSheet.h"
 
 #include "app/frame/ZVMainFrameCore.h"
+#include "app/views/ZVPartPrint.h"
 #include "app/views/ZVPrintConfigPages.h"
 #include "dialog/controls/DDX_Calc_Text.h"
 #include "dialog/controls/ZVDataExchange.h"
@@ -517,7 +518,8 @@ void ZVPrintConfigSheet::TestStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const std::array<std::string, 6> lines = P::Stamp::TestLines(config_, local, {});
+    // Tried on the sample file, part and sheet, as no print is being made.
+    const std::array<std::string, 6> lines = P::Stamp::TestLines(config_, local, ZVPartPrint::SampleInserts());
     tested_.assign(lines.begin(), lines.end());
     QDialog test(this);
     test.setWindowTitle(QStringLiteral("Stamp"));

@@ -195,11 +195,22 @@ bool ZVPartDoc::CanUndoRedo(bool undo) const {
     return undo ? store_->undo_count() > 0 : store_->redo_count() > 0;
 }
 void ZVPartDoc::PurgeUndo(bool) {
+    // The open scopes' changes are theirs to keep or reject; the store could not purge under them.
+    if (store_->lock_count() > 0) {
+        purgeWaiting_ = true;
+        return;
+    }
+    purgeWaiting_ = false;
     // The new solids state is recorded before the commit, so no undo step leads behind it.
     solids_.PurgeUndo();
     store_->commit();
     ForEachExtDoc([](ZVXDocument& x) { x.PurgeUndo(); });
     ZVCallbackLists::CallCallbackList("ovl_purge_undo", zv::callback::Doc{this});
+}
+
+void ZVPartDoc::ChangeScopesClosed(bool kept) {
+    if (!std::exchange(purgeWaiting_, false) || !kept) return;
+    PurgeUndo(true);
 }
 
 double ZVPartDoc::ConvertInchToCurrentUnit(double inches) const {

@@ -94,7 +94,11 @@ public:
     bool Undo();  // false when there is nothing to undo
     bool Redo();
     bool CanUndoRedo(bool undo) const override;
+    // Asked for while a change scope is open on the part's store, the purge waits for the outermost
+    // scope: it happens when that scope keeps its changes (they are noted first), and is dropped
+    // when it rejects them.
     void PurgeUndo(bool) override;
+    void ChangeScopesClosed(bool kept) override;
 
     // Whether the document shows a layout rather than the model; switching changes the active space.
     bool InLayoutMode() const override { return layoutMode_; }
@@ -742,6 +746,7 @@ private:
     int cplaneUpdates_ = 0;
     int viewUpdates_ = 0;
     bool destroying_ = false;
+    bool purgeWaiting_ = false;  // a purge asked for under a change scope
     ZVDesignFileDoc* designFile_ = nullptr;
     bool referenceOnly_ = false;
     bool modified_ = false;

@@ -84,6 +84,9 @@ ZVDocFrameMaker* ZVPartDoc::GetFrameMaker() {
 }
 
 void ZVPartDoc::LoadLayout(ZVLayout* layout) {
+    // Changes not yet closed into a step (those of the command that shows the sheet, such as the
+    // sheet it has just made) are history too: the switch keeps them undoable.
+    const bool history = CanUndoRedo(true) || CanUndoRedo(false) || !store_->open_step_empty();
     if (!modelFrame_ && g_frameMaker) g_frameMaker->OpenPartFrame(*this);
     const WaitCursor wait(g_frameMaker);
 
@@ -134,7 +137,6 @@ void ZVPartDoc::LoadLayout(ZVLayout* layout) {
             newFrame = true;
     }
 
-    const bool history = CanUndoRedo(true) || CanUndoRedo(false);
     // Each view of the sheet brings its hidden lines up to date, keeping results that still hold:
     // with a frame the jobs run on worker threads while the sheet shows (the results come in at idle),
     // without one they are computed here. Results are derived data: no "Layout" step is noted.
@@ -148,7 +150,8 @@ void ZVPartDoc::LoadLayout(ZVLayout* layout) {
     layout->GetInstances(views, true);
     for (ZVDrawInst* view : views)
         if (view != nullptr) hiddenLines.Refresh(*view);
-    if (!history) PurgeUndo(true);  // a part without undo history has none after the switch
+    // A part without undo history has none after the switch (under a change scope, once it closes).
+    if (!history) PurgeUndo(true);
 
     if (!layoutShown) {
         if (modelFrame_) layoutFrame_->SetPlacement(placement);

@@ -40,6 +40,8 @@ public:
     virtual bool CanUndoRedo(bool undo) const = 0;
     // Makes the current state the oldest one: nothing before it can be undone any more.
     virtual void PurgeUndo(bool) = 0;
+    // The outermost change scope on the store closed, keeping its changes or not.
+    virtual void ChangeScopesClosed(bool kept) { (void)kept; }
     // Redraws every view of the part (after a rejected transaction).
     virtual void UpdateAllViews() = 0;
 

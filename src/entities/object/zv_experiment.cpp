@@ -15,6 +15,7 @@ zv_experiment::~zv_experiment() {
         // exception on (it may run while another one unwinds the stack).
         try {
             reject();
+            if (store_.lock_count() == 0) stepDoc_->ChangeScopesClosed(false);
         } catch (...) {
         }
         doc_->UpdateAllViews();
@@ -27,5 +28,7 @@ void zv_experiment::note_state() {
     // Asked before the accept: with undo off the store forgets the records as the last scope closes.
     const bool changed = !store_.open_step_empty();
     accept();
-    if (changed && store_.lock_count() == 0) stepDoc_->NoteState();
+    if (store_.lock_count() != 0) return;
+    if (changed) stepDoc_->NoteState();
+    stepDoc_->ChangeScopesClosed(true);
 }

@@ -70,6 +70,7 @@ private:
     Flow CarryStatement(std::size_t index, std::size_t& next);
     Flow Carry(std::size_t index, std::size_t& next);
     Flow CarryText(std::string_view text, std::size_t index, std::size_t& next);
+    void Record(std::string_view text);  // a statement carried out, into the recording
     Flow Dispatch(std::string_view text, std::size_t index, std::size_t& next);
     void DoIf(std::string_view rest, std::size_t index, std::size_t& next, Flow& flow);
     [[noreturn]] void Fail(std::string reason);

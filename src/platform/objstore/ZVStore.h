@@ -99,7 +99,8 @@ public:
     // restored whole, stays recording with its history usable, and the first exception is thrown
     // again at the end.
     static constexpr int kUpdatePasses = 4;
-    void set_undo(bool on);  // switching off purges the history
+    // Switching off purges the history. Refused (false, and said on stderr) while a transaction is open.
+    bool set_undo(bool on);
     bool undo_enabled() const { return undoEnabled_; }
     bool records() const {
         return (undoEnabled_ || !layers_.empty()) && !restoring_ && !reading_ && unrecorded_ == 0;
@@ -136,7 +137,9 @@ public:
     std::uint64_t replay_run() const { return replayRun_; }
     std::size_t undo_count() const { return cursor_; }
     std::size_t redo_count() const { return history_.size() - cursor_; }
-    void commit();  // purges the history (no transaction may be open) and drops the ghosts
+    // Purges the history and drops the ghosts. Refused while a transaction is open (false, said on
+    // stderr, nothing changed): the transactions' changes stay theirs to keep or reject.
+    bool commit();
     // Hands a record to the open step; ignored (destroyed) when nothing is being recorded.
     void add_time_step(std::unique_ptr<g_tentative_time_step> step);
     // The newest record of the open step, while a change recorded now may still join it: null

@@ -14,6 +14,7 @@
 #include "platform/objstore/detail/ZVFlagScope.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <unordered_map>
 
@@ -632,8 +633,13 @@ bool ZVStore::redo() {
     return true;
 }
 
-void ZVStore::commit() {
-    ZV_ASSERT(layers_.empty(), "committing inside a transaction");
+bool ZVStore::commit() {
+    // The open transactions would be left with marks into a step that is gone: refused, and said,
+    // so that a caller that should have waited for them is found without losing anyone's work.
+    if (!layers_.empty()) {
+        std::fprintf(stderr, "the undo history was not purged: %zu transactions are open\n", layers_.size());
+        return false;
+    }
     cursor_ = 0;
     DropRedoTail();
     DropStep(open_);
@@ -642,13 +648,19 @@ void ZVStore::commit() {
     for (auto& a : atoms_)
         if (a && a->ghost_) ghosts.push_back(a.get());
     for (GAtom* g : ghosts) MaybeDestroyGhost(g);
+    return true;
 }
 
-void ZVStore::set_undo(bool on) {
-    if (on == undoEnabled_) return;
-    ZV_ASSERT(layers_.empty(), "switching undo inside a transaction");
-    if (!on) commit();
+bool ZVStore::set_undo(bool on) {
+    if (on == undoEnabled_) return true;
+    if (!layers_.empty()) {
+        std::fprintf(stderr, "undo was not switched %s: %zu transactions are open\n", on ? "on" : "off",
+                     layers_.size());
+        return false;
+    }
+    if (!on) (void)commit();
     undoEnabled_ = on;
+    return true;
 }
 
 // ---- transactions ----------------------------------------------------------------------------

@@ -568,9 +568,14 @@ TEST_F(DetailingScripts, TheSheetStepSetsUpBalloons) {
 // in one undo step.
 TEST_F(DetailingScripts, TheSheetStepSetsUpFeatureControlFrames) {
     ZVGeoTolCommand::s_method = 0;
+    StartRecording();
     Run("command 41394\nsheet ok frame1.symbol=9 frame1.tolerance=0.1 frame1.datum1=A frame1.datum3=B leader=0 "
         "repeat=0\nclick active 0 0 0\nclick active 3 2 0\nbackup\nsheet cancel\n");
     EXPECT_EQ(Player()->Error(), "");
+    // One placement, one undo step in the recording.
+    const std::string recorded = Recorded();
+    EXPECT_EQ(recorded.find("NoteState"), recorded.rfind("NoteState")) << recorded;
+    EXPECT_NE(recorded.find("NoteState"), std::string::npos) << recorded;
     std::vector<ZVGeoTol*> made = Made<ZVGeoTol>();
     ASSERT_EQ(made.size(), 1u);
     FeatureControlFrame f;

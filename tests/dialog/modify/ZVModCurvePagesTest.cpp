@@ -176,7 +176,7 @@ TEST_F(ModCurvePagesTest, LeavingALineFieldShowsTheFreeEndOrWhyItWasRefused) {
 
     leave("length", "0");
     EXPECT_NE(message->text().indexOf("above zero"), -1) << message->text().toStdString();
-    EXPECT_DOUBLE_EQ(shown("length"), std::sqrt(32.0));
+    EXPECT_EQ(page.Field("length")->text(), "5.65685424949");  // sqrt(32) in 12 digits
     EXPECT_DOUBLE_EQ(shown("end.x"), 4);
 
     page.Field("delta.x")->setText("-1");
@@ -606,4 +606,35 @@ TEST_F(ModPointListPagesTest, APolylineOfOneVertexAndANurbsCurveOfTwoPointsOpenT
     EXPECT_TRUE(page.Model().Apply());
     ASSERT_EQ(dot->GetPoints().size(), 1u);
     EXPECT_NEAR((dot->GetPoints()[0] - ZVCoord(40, -20, 0)).Magnitude(), 0, 1e-12);
+}
+
+// The ellipse page shows its values in 12 digits; OK with the fields as shown leaves the ellipse as
+// it was (a rounded field is read back as the value it stands for, not as its 12 digits).
+TEST_F(ModPointListPagesTest, TheEllipsePageShowsTwelveDigitsAndKeepsFieldsLeftAlone) {
+    g_array<double> coeffs;
+    ASSERT_EQ(ZVConic::GenEllipse(std::atan(1.0), 3.0, 1.0 / 3.0, ZVCoord(30, -20, 0), coeffs), 0);
+    ZVConic* ellipse = Add(store().create<ZVConic>(nullptr, ZVEntityAttrib(), ZVConic::Ellipse, 0.0, 1.0, coeffs));
+    ASSERT_NE(ellipse, nullptr);
+    const auto points = [ellipse] {
+        std::vector<ZVCoord> out;
+        for (double t : {0.0, 0.2, 0.45, 0.7}) {
+            ZVCoord p;
+            EXPECT_EQ(ellipse->Evaluate(false, false, 1, t, nullptr, &p), 0);
+            out.push_back(p);
+        }
+        return out;
+    };
+    const std::vector<ZVCoord> before = points();
+    ZVModEllipsePage page(*ellipse);
+    page.InitOnce();
+    EXPECT_EQ(page.Field("rotation")->text().toStdString(), "0.785398163397");
+    EXPECT_EQ(page.Field("b")->text().toStdString(), "0.333333333333");
+    ASSERT_TRUE(page.OnApply());
+    const std::vector<ZVCoord> after = points();
+    for (std::size_t i = 0; i < before.size(); ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(after[i][k], before[i][k], 1e-13) << i << " " << k;
+    // A field typed into is read as typed.
+    page.Field("rotation")->setText("0.5");
+    ASSERT_TRUE(page.OnApply());
+    EXPECT_EQ(page.Field("rotation")->text().toStdString(), "0.5");
 }

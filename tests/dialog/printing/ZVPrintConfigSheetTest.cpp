@@ -1,13 +1,18 @@
 // The print configuration sheet driven through its controls.
 #include "dialog/printing/ZVPrintConfigSheet.h"
 
+#include "app/views/ZVPartPrint.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/drawing/ZVLayout.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 
 #include "tests/support/ZVPartFixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +128,38 @@ TEST_F(PrintConfigSheetTest, TheStampIsExchangedAsSixFormats) {
     ASSERT_TRUE(sheet.Exchange(false));
     EXPECT_EQ(c.StampFormats.size(), 6u);
     EXPECT_EQ(Shown(sheet, 5093), "");
+}
+
+// The Test button tries the formats on a sample file, part and sheet: each insert shows a value.
+TEST_F(PrintConfigSheetTest, TheStampTestFillsEveryInsertWithASample) {
+    ZVPrintConfig c;
+    c.StampFormats = {"%1", "%2", "%3", "%4", "%3 of %2", "plain"};
+    ZVPrintConfigSheet sheet(c, false, {});
+    // The lines show in a dialog of their own, closed as soon as it is up.
+    QTimer::singleShot(0, [] {
+        if (QWidget* shown = QApplication::activeModalWidget()) shown->close();
+    });
+    Click(sheet, 5098);
+    EXPECT_EQ(sheet.TestedStamp(), (std::vector<std::string>{"/ZOLVEN/ZVD/Filename.zvd", "Filename.zvd", "Part1",
+                                                             "Layout1", "Part1 of Filename.zvd", "plain"}));
+}
+
+// A print's stamp names the part's file, the part and the sheet it shows (none while it shows its
+// model); without a part the samples stand in.
+TEST_F(PrintConfigSheetTest, TheStampInsertsOfAPartNameTheSheetItShows) {
+    EXPECT_EQ(ZVPartPrint::InsertsOf(nullptr), ZVPartPrint::SampleInserts());
+    doc.SetPartName("Bracket");
+    ZVPrintMapping::StampInserts inserts = ZVPartPrint::InsertsOf(&doc);
+    EXPECT_EQ(inserts[2], "Bracket");
+    EXPECT_EQ(inserts[3], "");
+    auto* sheet = store().create<ZVLayout>(1.0, "Views", "", true, 11.0, 8.5, true);
+    doc.GetDatabase()->add_layout(sheet);
+    doc.SetLayoutMode(true);
+    doc.SetActiveLayout(sheet);
+    inserts = ZVPartPrint::InsertsOf(&doc);
+    EXPECT_EQ(inserts[3], "Views");
+    doc.SetLayoutMode(false);
+    doc.SetActiveLayout(nullptr);
 }
 
 TEST_F(PrintConfigSheetTest, OkTakesTheFieldsAndTheUserSizeFollowsItsMillimetres) {

@@ -436,6 +436,32 @@ TEST(ZVStore, NoteStateInsideATransactionKeepsTheStepOpen) {
     EXPECT_TRUE(store.note_state());
 }
 
+// A purge or an undo switch asked for while a transaction is open is refused: the history, the
+// transaction's changes and its rejection stay whole, and the program goes on.
+TEST(ZVStore, PurgeAndUndoSwitchInsideATransactionAreRefused) {
+    for (const bool purge : {true, false}) {
+        SCOPED_TRACE(purge ? "commit" : "set_undo");
+        ZVStore store;
+        TNum* n = MakeNum(store, 1);
+        store.note_state();
+        n->value(2);
+        store.note_state();
+        {
+            g_experiment t(store);
+            n->value(3);
+            EXPECT_FALSE(purge ? store.commit() : store.set_undo(false));
+            EXPECT_TRUE(store.undo_enabled());
+            EXPECT_EQ(store.lock_count(), 1);
+        }  // rejected
+        EXPECT_EQ(n->value(), 2);
+        ASSERT_TRUE(store.undo());
+        EXPECT_EQ(n->value(), 1);
+        ASSERT_TRUE(store.redo());
+        EXPECT_TRUE(purge ? store.commit() : store.set_undo(false));
+        EXPECT_FALSE(store.undo());
+    }
+}
+
 TEST(ZVStore, PointersReachAtomsOfAnotherStore) {
     ZVStore app, part;
     TNum* plane = app.create<TNum>();
