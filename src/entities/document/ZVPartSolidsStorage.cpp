@@ -80,12 +80,8 @@ bool ZVPartSolids::Restore(ZVSolid& solid) {
     auto read = ZVModellerStream::Read(*bytes);
     if (!read.ok()) {
         if (read.outcome().ErrorNumber() != ZVModellerOutcome::kBadStream) return false;
-        lastDump_ = Dump(dumpPrefix_, StreamName(solid.GetID()), *bytes);
-        ZVModellerOutcome report = read.outcome();
-        if (!lastDump_.empty())
-            report = ZVModellerOutcome::Failed(report.ErrorNumber(), report.Operation(),
-                                               report.Message() + " (its data is in " + lastDump_ + ")");
-        ErrorMessage(report, ZVModellerOperation::kRestoreEntityList, &doc_);
+        damaged_.insert(solid.GetID());
+        ErrorMessage(read.outcome(), ZVModellerOperation::kRestoreEntityList, &doc_);
         return false;
     }
     if (!part_ && CreatePart() != 0) return false;
@@ -129,6 +125,22 @@ int ZVPartSolids::LoadAllSolids() {
     if (failed > 0)
         (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kSolidsFailed, {failed, total});
     return failed;
+}
+
+std::vector<std::string> ZVPartSolids::DumpDamagedStreams() {
+    std::vector<std::string> written;
+    for (auto it = damaged_.begin(); it != damaged_.end();) {
+        const std::string* bytes = StoredStream(*it);
+        const std::string path = bytes ? Dump(dumpPrefix_, StreamName(*it), *bytes) : std::string();
+        if (path.empty()) {
+            ++it;
+            continue;
+        }
+        lastDump_ = path;
+        written.push_back(path);
+        it = damaged_.erase(it);
+    }
+    return written;
 }
 
 std::map<std::string, std::string> ZVPartSolids::SaveAllSolids() {

@@ -21,7 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,7 +212,7 @@ TEST_F(ZVPartStorageBodiesTest, AReopenedPartIsUnchangedUntilACommandChangesIt) 
     EXPECT_FALSE(doc.CanUndoRedo(true));
 }
 
-TEST_F(ZVPartStorageBodiesTest, ADamagedStreamIsReportedDumpedAndKept) {
+TEST_F(ZVPartStorageBodiesTest, ADamagedStreamIsReportedKeptAndCopiedOutOnSave) {
     const SavedSolids saved = SaveBoxAndCylinder();
     const std::string name = "Sol" + std::to_string(saved.solids[0]);
     std::string damaged;
@@ -235,14 +238,21 @@ TEST_F(ZVPartStorageBodiesTest, ADamagedStreamIsReportedDumpedAndKept) {
     for (const auto& b : boxes->Shown()) shown.push_back(b.text);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].rfind("api_restore_entity_list_file\n", 0), 0u) << shown[0];
-    const std::string dump = (*part)->GetSolids(false).LastDump();
-    EXPECT_EQ(dump, saved.path + "_" + name + ".sab");
-    EXPECT_NE(shown[0].find(dump), std::string::npos);
     EXPECT_EQ(shown[1], ZVWinApp::FormatString(10982, {1, 2})) << "one message for all the solids";
-    // The other solid is whole, and the damaged stream is saved as it was.
+    const std::string dump = saved.path + "_" + name + ".sab";
+    EXPECT_FALSE(std::filesystem::exists(dump)) << "opening writes nothing beside the file";
+    // The other solid is whole, and the damaged stream is saved as it was; the save also copies it out
+    // beside the file, once.
     CheckReopened({saved.path, {saved.solids[1]}, {saved.ids[1]}}, **part);
     (*part)->SetModifiedFlag(true);
     ASSERT_TRUE(file->Save().ok());
+    EXPECT_EQ((*part)->GetSolids(false).LastDump(), dump);
+    std::ostringstream copied;
+    copied << std::ifstream(dump, std::ios::binary).rdbuf();
+    EXPECT_EQ(copied.str(), damaged);
+    (*part)->SetModifiedFlag(true);
+    ASSERT_TRUE(file->Save().ok());
+    EXPECT_FALSE(std::filesystem::exists(saved.path + "_" + name + "-1.sab"));
     file.reset();
     auto again = OpenFile(saved.path, false);
     auto stream = again->File().Root().FindStorage("Solids")->FindStorage("Solids")->FindStream(name);
