@@ -6,11 +6,13 @@
 
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVSolidUnits.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerInterrupt.h"
 #include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerStream.h"
+#include "modeller/ZVModellerUnits.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -61,7 +63,23 @@ std::string Dump(const std::string& prefix, const std::string& stream, const std
     return {};
 }
 
+// The document's unit code; inches without a document.
+int UnitsOf(const ZVPartDoc* doc) {
+    const ZVDatabase* db = doc ? doc->GetDatabase() : nullptr;
+    return db ? static_cast<int>(db->GetUnits()) : 0;
+}
+
 }  // namespace
+
+double CurrentUnitToInch(const ZVPartDoc* doc, double length) {
+    ZVModellerUnits::ConvertUnits(UnitsOf(doc), 0, length);
+    return length;
+}
+
+double InchToCurrentUnit(const ZVPartDoc* doc, double inches) {
+    ZVModellerUnits::ConvertUnits(0, UnitsOf(doc), inches);
+    return inches;
+}
 
 void ZVPartSolids::SetStoredStreams(std::map<std::uint32_t, std::string> streams) {
     stored_ = std::move(streams);
