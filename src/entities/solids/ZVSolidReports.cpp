@@ -306,6 +306,8 @@ int ZVSolid::AddToTree(ZVDoctorNode* node, int item) const {
     for (ZVSolidFace* face : faces) node->AddNode(faceRow, face);
     node->InsertItem("Closed", item, closed_ ? 1 : 0);
     node->InsertItem("Manifold", item, manifold_ ? 1 : 0);
-    node->InsertItem("Features(0)", item);
+    const std::vector<ZVEntity*> features = features_.elements();
+    const int featureRow = node->InsertItem("Features(" + std::to_string(features.size()) + ")", item);
+    for (ZVEntity* feature : features) node->AddNode(featureRow, feature);
     return 0;
 }
