@@ -468,7 +468,18 @@ public:
     ZVModellerMeshParams GetFacetParams() const override;
     bool FacetShownSolids() override;
     int TellSolidWatchers(ZVSolid* solid) override;
+    // LoadAllSolids of the entities.
     void LoadSolidBodies(const std::vector<ZVEntity*>& entities) override;
+    // Late loading (ZVPartDocSolids.cpp): the bodies of the unloaded solids among the entities are read
+    // in one state ("SolidRestored", an undo step; aborted when none could be read), and "%1 out of %2
+    // solids failed to restore." tells how many could not; each part reference among them then loads
+    // the solids its part shows. A solid that fails keeps its stream and stays without a body.
+    void LoadAllSolids(const std::vector<ZVEntity*>& entities);
+    // With late loading on: each displayed level of the set loads its solids (ZVLevel::LoadAllSolids).
+    void LoadAllSolids(const std::vector<ZVLevel*>& levels);
+    // With late loading on: the solids of the levels that show through a part reference, from the top
+    // levels down (a level whose reference-displayed flag is off is skipped with its children).
+    void LoadAllReferencedSolids();
     int BeginSolidsState() override { return solids_.BeginState(); }
     int EndSolidsState(const std::string& name, bool noteState) override {
         return solids_.EndState(name, noteState, false);

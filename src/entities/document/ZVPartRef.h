@@ -123,6 +123,9 @@ public:
     // any other loads as LoadRefPart(false) does.
     void ReloadRefPart();
     const std::string& LoadFailure() const { return loadFailure_; }
+    // With late loading on and the part loaded: the part reads the bodies of the solids it shows
+    // through references (ZVPartDoc::LoadAllReferencedSolids).
+    void LoadAllReferencedSolids();
     // Whether the last load failed because the part would show the part holding this reference.
     bool InCycle() const { return inCycle_; }
     // The length factor from the referenced part's units to the referencing part's (units and

@@ -326,6 +326,61 @@ TEST_F(ZVPartStorageBodiesTest, ALevelLoadsTheBodiesOfItsOwnSolids) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// With late loading, the solids among some entities load in one state that undo takes back whole; one
+// message counts those that failed; solids already loaded make no state and no message. The level form
+// loads only displayed levels.
+TEST_F(ZVPartStorageBodiesTest, SolidsAmongEntitiesLoadInOneStateAndOneMessageCountsTheFailures) {
+    const SavedSolids saved = SaveBoxAndCylinder();
+    const std::string name = "Sol" + std::to_string(saved.solids[0]);
+    {
+        auto file = OpenFile(saved.path);
+        auto stream = file->File().Root().FindStorage("Solids")->FindStorage("Solids")->FindStream(name);
+        ASSERT_TRUE(stream);
+        stream->bytes[8] = 9;  // an unknown format version
+        ASSERT_TRUE(file->Save().ok());
+    }
+    ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", 1, 0));
+    (void)ZVSolidsSettings::LoadCfgVars();
+    auto file = OpenFile(saved.path);
+    auto part = file->OnOpenPart("Solids");
+    ASSERT_TRUE(part.ok()) << part.error().message;
+    ZVPartDoc& doc = **part;
+    auto* broken = ZVSolid::downcast(doc.GetDatabase()->entity_lookup(saved.solids[0]));
+    auto* whole = ZVSolid::downcast(doc.GetDatabase()->entity_lookup(saved.solids[1]));
+    ASSERT_TRUE(broken && whole);
+    ASSERT_FALSE(doc.CanUndoRedo(true));
+
+    // A hidden level loads nothing.
+    whole->GetLevel()->SetDisplayed(false);
+    doc.LoadAllSolids(std::vector<ZVLevel*>{whole->GetLevel()});
+    EXPECT_FALSE(whole->WasLoaded());
+    whole->GetLevel()->SetDisplayed(true);
+    doc.NoteState();
+    doc.PurgeUndo(true);
+
+    doc.LoadAllSolids(std::vector<ZVEntity*>{broken, whole});
+    EXPECT_TRUE(whole->WasLoaded());
+    EXPECT_FALSE(broken->WasLoaded());
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(boxes->Shown().back().text, ZVWinApp::FormatString(10982, {1, 2}));
+    EXPECT_TRUE(doc.CanUndoRedo(true)) << "one undo step";
+    const std::size_t shown = boxes->Shown().size();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(doc.CanUndoRedo(true)) << "the one step was all";
+    EXPECT_FALSE(whole->WasLoaded()) << "undo takes the loaded body back";
+
+    // Loaded solids alone: nothing happens.
+    doc.LoadAllSolids(std::vector<ZVLevel*>{whole->GetLevel()});
+    EXPECT_TRUE(whole->WasLoaded());
+    doc.NoteState();
+    doc.PurgeUndo(true);
+    const std::size_t before = boxes->Shown().size();
+    doc.LoadAllSolids(std::vector<ZVEntity*>{whole});
+    EXPECT_FALSE(doc.CanUndoRedo(true));
+    EXPECT_EQ(boxes->Shown().size(), before);
+    EXPECT_GT(before, shown) << "the level form reports the broken solid again";
+}
+
 // Late loading turned off in the Solids options loads the bodies the open parts had postponed, in a
 // modeller state of its own; a part without postponed solids is left as it was.
 TEST_F(ZVPartStorageBodiesTest, LateLoadingTurnedOffLoadsThePostponedBodiesOfOpenParts) {
