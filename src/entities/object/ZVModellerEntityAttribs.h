@@ -72,7 +72,8 @@ public:
                                                std::string& levelNumber, std::string& levelName, bool remove);
 
     // The shape's attribute and override sets. Where the shape has no text of its own, the body it
-    // belongs to speaks for it: `owner` is that body's table (its body form of "ZVAttr", "ZVAttrMod").
+    // belongs to speaks for it: `owner`, that body's table (its body form of "ZVAttr", "ZVAttrMod"),
+    // else the texts on the body the shape was taken from (a body copy made for hidden-line work).
     // Colour 0, style 1, width 1, pen 1 and 255 in every override field where neither has a text, or
     // the text does not read as four numbers.
     static void GetAttribAndModFromENTITY(const ZVModellerShape& shape, ZVBasicAttrib& attrib,

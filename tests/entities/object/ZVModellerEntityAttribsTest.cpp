@@ -348,7 +348,7 @@ TEST(ZVModellerEntityAttribsMarkers, TheBodyFormKeepsTheLevelNumberAndAWholeName
 }  // namespace
 
 // An edge without texts of its own reads those of the body it belongs to, from the body's table (whose
-// "ZVAttr" goes on with the level); its own texts come first.
+// "ZVAttr" goes on with the level) or from the body it was taken from; its own texts come first.
 TEST(ZVModellerEntityAttribsOwnerTest, AnEdgeWithoutItsOwnTextsReadsItsBodys) {
     using Attribs = ZVModellerEntityAttribs;
     const ZVModellerShape body = *ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30);
@@ -359,6 +359,9 @@ TEST(ZVModellerEntityAttribsOwnerTest, AnEdgeWithoutItsOwnTextsReadsItsBodys) {
     Attribs::AttachZVEntityAttribToBody(table, {5, 2, 3, 4}, "1.2", "Pen=7, Solids");
     (void)table.Set({}, Attribs::kAttrMod, Attribs::MakeAttribText({255, 3, 255, 255}));
     ZVModellerAttribTable plain;
+    const ZVModellerShape copy = *ZVModellerPrimitives::Box({0, 0, 0}, 1, 2, 3);
+    Attribs::AttachAttribPairToENTITY({8, 3, 1, 2}, {255, 255, 7, 255}, copy);
+    const ZVModellerShape ofCopy = ZVModellerBodyKeys::Get(copy, ZVSubShapeKind::kEdge, 3);
     struct Case {
         const ZVModellerShape* edge;
         const ZVModellerAttribTable* owner;
@@ -369,7 +372,8 @@ TEST(ZVModellerEntityAttribsOwnerTest, AnEdgeWithoutItsOwnTextsReadsItsBodys) {
     for (const Case& c : {Case{&bare, &table, "Color=5, Style=2, Width=3, Pen=4", "Color=255, Style=3, Width=255, Pen=255"},
                           Case{&own, &table, "Color=9, Style=4, Width=5, Pen=6", "Color=1, Style=255, Width=255, Pen=255"},
                           Case{&bare, &plain, "Color=0, Style=1, Width=1, Pen=1", kNone},
-                          Case{&bare, nullptr, "Color=0, Style=1, Width=1, Pen=1", kNone}}) {
+                          Case{&bare, nullptr, "Color=0, Style=1, Width=1, Pen=1", kNone},
+                          Case{&ofCopy, nullptr, "Color=8, Style=3, Width=1, Pen=2", "Color=255, Style=255, Width=7, Pen=255"}}) {
         ZVBasicAttrib attrib, mod;
         Attribs::GetAttribAndModFromENTITY(*c.edge, attrib, mod, c.owner);
         EXPECT_EQ(Attribs::MakeAttribText(attrib), c.attrib);
