@@ -123,7 +123,7 @@ public:
     // The part closes while others still show it: each reference is suppressed (it stops showing
     // the part and forgets it), its part notes the state, and it leaves the registry.
     void ReleasePartRefs();
-    // A view stand-in for the close rule above: whether some view shows the part.
+    // Whether some view shows the part (the close rule above).
     bool HasViews() const;
     // The views changed: a part that no view shows any more closes, unless other parts still show
     // it through references (it then closes when the last of them goes) or it is closing already.
@@ -412,7 +412,8 @@ public:
     // the extension objects are told so.
     void LoadLayout(ZVLayout* layout);
     // The layout leaves the part: those watching it hear first (a window that shows it goes back
-    // to the model). Null does nothing. The stand-in layout is its maker's to destroy afterwards.
+    // to the model). A layout of the part's store is removed and deleted, as one undoable change; one
+    // that was never stored in the part stays its maker's to destroy. Null does nothing.
     void DeleteLayout(ZVLayout* layout);
     using LayoutRemovedCallback = void (*)(ZVLayout* layout, void* data);
     void AddLayoutRemovedCallback(LayoutRemovedCallback callback, void* data);

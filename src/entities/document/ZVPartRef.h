@@ -44,7 +44,7 @@ public:
     void SetName(const std::string& name);
     // The path in its stored form: a "file:" form or a relative path, "#" and the part's name.
     const std::string& GetReferencedPart() const { return path_; }
-    // Stores the path as given (stored form). Loading from the path comes with the loader.
+    // Stores the path as given (stored form); nothing is loaded (LoadRefPart loads from it).
     void SetStoredPath(const std::string& path);
     // A new path in user form; the part shown so far is let go (and a part left missing for this
     // run is tried again at the next load). A relative path is kept as it is
@@ -161,7 +161,8 @@ public:
     ZVEntity& AsEntity() override { return *this; }
     // The entity with that ID in the referenced part; NotLoaded without a referenced part.
     int GetRefEnt(unsigned long id, ZVEntity*& out) const override;
-    // The reference's own attribute overrides and highlight; the stand-in has none.
+    // Leaves both sets as they are: a reference carries no attributes of its own for its entities
+    // (they show with their own, or with a drawing view's overrides).
     void GetNetHighlightedAttrib(ZVBasicAttrib& normal, ZVBasicAttrib& highlighted) const override;
 
     // Not stored: the referenced part, once loaded from the path.

@@ -5,8 +5,8 @@
 // database, whose undoable data thus carries it, so undo and redo bring the bodies back by
 // rolling to the recorded name (SyncToDatabase). An operation that cannot finish aborts: the
 // bodies go back to the last recorded state. Begin and end nest; only the outermost pair talks to
-// the modeller part. Loading, faceting and drawing of solids come with the solid entities; until
-// then the part holds the bodies that operations put into it.
+// the modeller part. The part holds the bodies of the solid entities: read from the part file
+// (below), made by operations, rolled back and forth with undo.
 #include "modeller/ZVModellerPart.h"
 
 #include <chrono>
