@@ -326,6 +326,41 @@ TEST_F(ZVPartStorageBodiesTest, ALevelLoadsTheBodiesOfItsOwnSolids) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// With late loading, the solids that a part shows through references are those of the levels whose
+// reference-displayed flag is on, and only those load.
+TEST_F(ZVPartStorageBodiesTest, ThePartLoadsTheSolidsOfTheLevelsItShowsThroughReferences) {
+    SavedSolids saved{Path("shown.zvd"), {}, {}};
+    {
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        auto part = file->OnOpenPart("Solids", ZVDesignFileDoc::OpenOrCreate);
+        ASSERT_TRUE(part.ok());
+        ZVPartDoc& doc = **part;
+        ZVLevel* other = doc.GetGDoc(false).create<ZVLevel>(nullptr, "Other", 9, true, true, true);
+        doc.GetDatabase()->AddLevel(other);
+        saved.solids.push_back(doc.InsertBody(*ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30))->GetID());
+        (void)doc.GetDatabase()->SetActiveLevel(other);
+        saved.solids.push_back(doc.InsertBody(*ZVModellerPrimitives::Box({50, 0, 0}, 5, 5, 5))->GetID());
+        ASSERT_TRUE(file->SaveAs(saved.path).ok());
+    }
+    for (bool late : {false, true}) {
+        SCOPED_TRACE(late ? "late loading" : "loaded on opening");
+        ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", late ? 1 : 0, 0));
+        (void)ZVSolidsSettings::LoadCfgVars();
+        auto file = OpenFile(saved.path);
+        auto part = file->OnOpenPart("Solids");
+        ASSERT_TRUE(part.ok()) << part.error().message;
+        ZVDatabase* db = (*part)->GetDatabase();
+        auto* shown = ZVSolid::downcast(db->entity_lookup(saved.solids[0]));
+        auto* unseen = ZVSolid::downcast(db->entity_lookup(saved.solids[1]));
+        ASSERT_TRUE(shown && unseen);
+        shown->GetLevel()->SetRefDisplayed(true);
+        unseen->GetLevel()->SetRefDisplayed(false);
+        (*part)->LoadAllReferencedSolids();
+        EXPECT_TRUE(shown->WasLoaded());
+        EXPECT_EQ(unseen->WasLoaded(), !late);
+    }
+}
+
 // With late loading, the solids among some entities load in one state that undo takes back whole; one
 // message counts those that failed; solids already loaded make no state and no message. The level form
 // loads only displayed levels.
