@@ -1,6 +1,6 @@
 // A part whose stored solid body has one flipped bit, opened by the programs a user opens it with: the
 // damaged body is reported as one that cannot be read, the rest of the part opens and is drawn, and
-// nothing is written beside the file.
+// nothing is written beside the file; an assembly that shows the part through a reference does the same.
 #include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"
 #include "modeller/ZVModellerStream.h"
@@ -114,6 +114,22 @@ TEST_F(DamagedSolidStream, TheProgramsOpenThePartWithoutTheBrokenBody) {
             EXPECT_NE(drawn.output.find("drew the part"), std::string::npos) << drawn.output;
             EXPECT_EQ(FilesIn(dir / folder), before) << "a reader writes nothing beside the file it reads";
         }
+
+    // An assembly that shows the part through a reference opens and draws it the same way.
+    ZVScratchFolder::WriteFile(dir / "made/assembly.script",
+                               "command 41837\nanswer hole.zvd\n"
+                               "sheet ok path=relative plane=active assocrotation=0 rotation=0 animateplacement=0 "
+                               "colour=-1\nclick active 0 0 0\nescape\n");
+    const ZVProgramOutcome assembly =
+        RunProgram("cd " + (dir / "mutant0") + " && " ZV_ZOLVEN_MACRO,
+                   "script " + (dir / "made/assembly.script") +
+                       " --part Assembly --save assembly.zvd --picture assembly.png --record assembly.zml");
+    EXPECT_EQ(assembly.status, 0) << assembly.output;
+    EXPECT_NE(assembly.output.find("saved part Assembly (1 entities)"), std::string::npos) << assembly.output;
+    EXPECT_NE(assembly.output.find("cannot be read"), std::string::npos) << assembly.output;
+    EXPECT_NE(assembly.output.find("drew the part"), std::string::npos) << assembly.output;
+    for (const std::string& name : FilesIn(dir / "mutant0"))
+        EXPECT_EQ(name.find(".sab"), std::string::npos) << name;
 }
 
 }  // namespace
