@@ -7,7 +7,7 @@
 // finished view becomes plain model entities. Every finished line or view is one undo step.
 //
 // Positions are taken for the straight kinds of line (0 and 1 along the axes, 2 auxiliary), with or
-// without elbows; an aligned line (3) is not offered by this command yet.
+// without elbows; this command does not offer an aligned line (3).
 #include "app/frame/ZVInputEvent.h"
 #include "entities/settings/ZVTextAttrib.h"
 

@@ -1,14 +1,27 @@
 #include "modeller/ZVModellerStream.h"
 
+#include <BRepCheck_Analyzer.hxx>
 #include <BinTools.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shape.hxx>
+#include <TopoDS_TShape.hxx>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <sstream>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "modeller/ZVBinaryFile.h"
 #include "modeller/ZVModellerBodyKeys.h"
@@ -99,6 +112,96 @@ ZVModellerOutcome Damaged(const std::string& what) {
                                      "the stored body " + what);
 }
 
+// Whether every link between the read shapes is one the kernel's walks can follow: a known orientation,
+// a part of a lower kind than its owner (compounds may hold compounds), and no shape among its own
+// parts. The walks trust all three; one flipped bit breaks them without a word. Walked once per kernel
+// shape, with a stack of our own, so that no data can make the walk deep.
+bool SoundLinks(const TopoDS_Shape& root) {
+    const auto known = [](TopAbs_Orientation o) { return o >= TopAbs_FORWARD && o <= TopAbs_EXTERNAL; };
+    if (root.IsNull() || !known(root.Orientation())) return false;
+    enum class Seen : std::uint8_t { kOpen, kDone };
+    std::unordered_map<const TopoDS_TShape*, Seen> seen;
+    struct Visit {
+        TopoDS_Shape shape;
+        TopoDS_Iterator parts;
+    };
+    std::vector<Visit> stack;
+    const auto enter = [&](const TopoDS_Shape& shape) {
+        seen[shape.TShape().get()] = Seen::kOpen;
+        stack.push_back({shape, TopoDS_Iterator(shape, false, false)});
+    };
+    enter(root);
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        if (!top.parts.More()) {
+            seen[top.shape.TShape().get()] = Seen::kDone;
+            stack.pop_back();
+            continue;
+        }
+        const TopoDS_Shape part = top.parts.Value();
+        const TopAbs_ShapeEnum owner = top.shape.ShapeType();
+        top.parts.Next();
+        if (part.IsNull() || !known(part.Orientation())) return false;
+        const TopAbs_ShapeEnum kind = part.ShapeType();
+        if (kind < owner || (kind == owner && owner != TopAbs_COMPOUND) || kind > TopAbs_VERTEX) return false;
+        const auto it = seen.find(part.TShape().get());
+        if (it == seen.end()) enter(part);
+        else if (it->second == Seen::kOpen) return false;  // a shape among its own parts
+    }
+    return true;
+}
+
+// Whether the kernel's checker finds every face of the body sound: each face with its wires, edges and
+// vertices, alone (the faces' own faults are what break meshing and drawing).
+bool SoundFaces(const TopoDS_Shape& shape) {
+    for (TopExp_Explorer x(shape, TopAbs_FACE); x.More(); x.Next())
+        if (!BRepCheck_Analyzer(x.Current(), true).IsValid()) return false;
+    return true;
+}
+
+constexpr const char* kBadLinksText = "its faces and edges are linked in a way no body can be";
+// How the checking process ends.
+constexpr int kSound = 0, kFaultyFaces = 1, kBadLinks = 2;
+
+// How long the check of one stored body may take.
+constexpr unsigned kCheckSeconds = 30;
+
+// Reads the kernel block and checks what it holds, in a process of its own: damaged data can make the
+// kernel's reader hand out shapes whose geometry lies anywhere in memory, which no check in this
+// process could touch safely, and the check of such data can run on and on. Empty when the body is
+// sound, else what is wrong with it.
+std::optional<std::string> CheckApart(std::string_view kernel) {
+    const pid_t child = ::fork();
+    if (child < 0) return std::nullopt;  // no process to spare: the reading below still checks the links
+    if (child == 0) {
+        sigset_t alarmOnly;
+        sigemptyset(&alarmOnly);
+        sigaddset(&alarmOnly, SIGALRM);
+        (void)::sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+        (void)std::signal(SIGALRM, SIG_DFL);
+        ::alarm(kCheckSeconds);
+        int verdict = kFaultyFaces;
+        try {
+            ViewBuffer view(kernel);
+            std::istream stream(&view);
+            TopoDS_Shape shape;
+            BinTools::Read(shape, stream);
+            verdict = !SoundLinks(shape) ? kBadLinks : SoundFaces(shape) ? kSound : kFaultyFaces;
+        } catch (...) {
+        }
+        ::_exit(verdict);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return std::nullopt;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kSound) return std::nullopt;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kBadLinks) return std::string(kBadLinksText);
+    if (WIFEXITED(status)) return std::string("the modeller's check finds faults in its faces");
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        return "the modeller's check of it did not end within " + std::to_string(kCheckSeconds) + " seconds";
+    return std::string("the modeller fails on it");
+}
+
 }  // namespace
 
 bool ZVModellerStream::IsOurs(std::string_view bytes) {
@@ -159,6 +262,7 @@ ZVModellerResult<ZVModellerStream::Restored> ZVModellerStream::Read(std::string_
     std::memcpy(&restored.mmPerUnit, &bits, sizeof bits);
     if (!(restored.mmPerUnit > 0) || !std::isfinite(restored.mmPerUnit)) return Damaged("names no units");
 
+    if (const std::optional<std::string> fault = CheckApart(kernel)) return Damaged("cannot be read: " + *fault);
     ZVModellerResult<ZVModellerShape> body =
         ZVModellerGuarded(operation, [&]() -> ZVModellerResult<ZVModellerShape> {
             // Read in place: the bytes are not copied.
@@ -168,6 +272,8 @@ ZVModellerResult<ZVModellerStream::Restored> ZVModellerStream::Read(std::string_
             const Handle(ZVModellerProgress) progress = new ZVModellerProgress(operation);
             BinTools::Read(shape, stream, progress->Start());
             if (progress->Stopped()) return progress->Interrupted();
+            if (!SoundLinks(shape))
+                return ZVModellerOutcome::Failed(ZVModellerOutcome::kBadStream, operation, kBadLinksText);
             return ZVModellerShapeAccess::Wrap(shape);
         });
     if (!body.ok() && body.outcome().ErrorNumber() == ZVModellerOutcome::kInterrupted) return body.outcome();

@@ -2,7 +2,8 @@
 // The stored form of one solid's body: a header of ours (a magic, the format version, the product
 // "ZOLVEN20" and the units as millimetres per document unit), the kernel's binary form of the body
 // without triangles, and the body's attribute table; little-endian, each section length-prefixed.
-// Reading checks every length and count before anything is built, so damaged data is refused whole.
+// Reading checks every length and count before anything is built, and the body read before anyone uses
+// it, so damaged data is refused whole.
 // Data without our magic is another modeller's (SAT): it is told apart quietly and never read.
 #include <string>
 #include <string_view>
@@ -33,8 +34,11 @@ public:
     // Whether the bytes begin with our magic (else they are another modeller's data).
     static bool IsOurs(std::string_view bytes);
     // Reads our stored form. kBadStream for damage (an unknown version, a length or count past the end, a
-    // key beyond the body's faces and edges, a kernel block that cannot be read); kWrongShape for a body
-    // that is a wire or has no faces, which is not kept. Bodies are never scaled on reading.
+    // key beyond the body's faces and edges, a kernel block that cannot be read, or one whose body the
+    // kernel would fail on: links between its shapes no body can have, faces the kernel's checker finds
+    // faulty, a check that crashes or lasts over 30 seconds, all found in a process of its own);
+    // kWrongShape for a body that is a wire or has no faces, which is not kept. Bodies are never scaled
+    // on reading.
     // "api_restore_entity_list_file".
     [[nodiscard]] static ZVModellerResult<Restored> Read(std::string_view bytes);
 };

@@ -20,13 +20,3 @@ void ZVModellerUnits::ConvertUnits(int from, int to, double& value) {
     if (r < 0 || c < 0) return;
     value *= kFactors[r][c];
 }
-
-double ZVModellerUnits::UnitToInch(int units, double value) {
-    ConvertUnits(units, 0, value);
-    return value;
-}
-
-double ZVModellerUnits::InchToUnit(int units, double value) {
-    ConvertUnits(0, units, value);
-    return value;
-}

@@ -7,7 +7,4 @@ public:
     // Multiplies the value by the factor from one unit to the other; the same unit, yard and metre
     // between themselves, custom and unknown units leave it.
     static void ConvertUnits(int from, int to, double& value);
-    // A length in the unit as inches, and back; custom and unknown units leave it.
-    static double UnitToInch(int units, double value);
-    static double InchToUnit(int units, double value);
 };

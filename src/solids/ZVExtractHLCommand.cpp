@@ -76,6 +76,10 @@ std::optional<std::vector<ZVEntity*>> ZVExtractHLCommand::Extract(
     ZVMatrix plane;
     if (doc.GetActiveCPlaneMatrix(plane) != 0) plane = ZVMatrix();
     std::array<E::Target, E::kGroupCount> targets = choice.targets;
+    // Bodies that late loading left unread are read first, in a state of their own.
+    std::vector<ZVEntity*> shown;
+    for (const ZVEntity* e : selection) shown.push_back(const_cast<ZVEntity*>(e));
+    doc.LoadSolidBodies(shown);
     zv_experiment change(&doc);  // a level made here goes with the curves, or with a stopped run
     for (E::Group g : kGroups) {
         if (!GroupRuns(g, choice.options)) {

@@ -20,9 +20,6 @@ TEST(ZVModellerUnitsTest, RoundedFactorsBetweenDocumentUnits) {
         ZVModellerUnits::ConvertUnits(c.from, c.to, value);
         EXPECT_DOUBLE_EQ(value, c.expected) << c.from << " to " << c.to;
     }
-    EXPECT_DOUBLE_EQ(ZVModellerUnits::UnitToInch(kMetre, 2), 80);
-    EXPECT_DOUBLE_EQ(ZVModellerUnits::InchToUnit(kMm, 2), 50);
-    EXPECT_DOUBLE_EQ(ZVModellerUnits::InchToUnit(kCustom, 2), 2);
 }
 
 }  // namespace

@@ -383,6 +383,14 @@ ZVStatus ZVDesignFileDoc::StoreParts(const std::string& savePath, bool autoSavin
                                       : ZVStatus(storage.error());
         Tell("ovl_part_postsave", doc);
         if (!saved.ok()) return saved;
+        // The user's save is when bodies that could not be read are copied out beside the file.
+        const std::string beside = savePath.empty() ? GetPathName() : savePath;
+        if (!autoSaving && !beside.empty()) {
+            doc->GetSolids(false).SetDumpPrefix(beside);
+            for (const std::string& copy : doc->GetSolids(false).DumpDamagedStreams())
+                warnings_.push_back("the data of a solid body of part \"" + doc->GetPartName() +
+                                    "\" that could not be read is also in " + copy);
+        }
     }
     return {};
 }

@@ -1,6 +1,6 @@
 // Zoom, pan and scale of a part view, the view commands that run them with their recorded ZVML
-// lines, the scale and display-view panes, and the part controller's stand-in that sends the
-// viewport commands to the active view.
+// lines, the scale and display-view panes, and OnViewCommand, through which the part window hands
+// the pan, zoom and view-history commands to the view it shows.
 #include "app/views/ZVPartViewCore.h"
 
 #include "app/frame/ZVFrameWindow.h"

@@ -127,7 +127,7 @@ public:
     // The part closes while others still show it: each reference is suppressed (it stops showing
     // the part and forgets it), its part notes the state, and it leaves the registry.
     void ReleasePartRefs();
-    // A view stand-in for the close rule above: whether some view shows the part.
+    // Whether some view shows the part (the close rule above).
     bool HasViews() const;
     // The views changed: a part that no view shows any more closes, unless other parts still show
     // it through references (it then closes when the last of them goes) or it is closing already.
@@ -416,7 +416,8 @@ public:
     // the extension objects are told so.
     void LoadLayout(ZVLayout* layout);
     // The layout leaves the part: those watching it hear first (a window that shows it goes back
-    // to the model). Null does nothing. The stand-in layout is its maker's to destroy afterwards.
+    // to the model). A layout of the part's store is removed and deleted, as one undoable change; one
+    // that was never stored in the part stays its maker's to destroy. Null does nothing.
     void DeleteLayout(ZVLayout* layout);
     using LayoutRemovedCallback = void (*)(ZVLayout* layout, void* data);
     void AddLayoutRemovedCallback(LayoutRemovedCallback callback, void* data);
@@ -472,7 +473,18 @@ public:
     ZVModellerMeshParams GetFacetParams() const override;
     bool FacetShownSolids() override;
     int TellSolidWatchers(ZVSolid* solid) override;
+    // LoadAllSolids of the entities.
     void LoadSolidBodies(const std::vector<ZVEntity*>& entities) override;
+    // Late loading (ZVPartDocSolids.cpp): the bodies of the unloaded solids among the entities are read
+    // in one state ("SolidRestored", an undo step; aborted when none could be read), and "%1 out of %2
+    // solids failed to restore." tells how many could not; each part reference among them then loads
+    // the solids its part shows. A solid that fails keeps its stream and stays without a body.
+    void LoadAllSolids(const std::vector<ZVEntity*>& entities);
+    // With late loading on: each displayed level of the set loads its solids (ZVLevel::LoadAllSolids).
+    void LoadAllSolids(const std::vector<ZVLevel*>& levels);
+    // With late loading on: the solids of the levels that show through a part reference, from the top
+    // levels down (a level whose reference-displayed flag is off is skipped with its children).
+    void LoadAllReferencedSolids();
     int BeginSolidsState() override { return solids_.BeginState(); }
     int EndSolidsState(const std::string& name, bool noteState) override {
         return solids_.EndState(name, noteState, false);

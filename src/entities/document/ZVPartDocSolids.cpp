@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartRef.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/drawing/ZVLayout.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr const char* kCreateState = "Create";
 constexpr const char* kFacetState = "Facetting";
 constexpr unsigned kNonManifoldSolids = 10725;
+constexpr unsigned kSolidsFailed = 10982;
 constexpr unsigned char kHighlightColour = 66, kHighlightWidth = 3;
 }  // namespace
 
@@ -131,8 +133,58 @@ bool ZVPartDoc::FacetShownSolids() {
 void ZVPartDoc::LoadSolidBodies(const std::vector<ZVEntity*>& entities) {
     // Without late loading every body was read when the part opened.
     if (ZVSolidsSettings::CfgVars().bLateLoading == 0) return;
-    for (ZVEntity* entity : entities)
-        if (const ZVSolid* solid = dynamic_cast<const ZVSolid*>(entity)) (void)solid->GetBody(true);
+    LoadAllSolids(entities);
+}
+
+void ZVPartDoc::LoadAllSolids(const std::vector<ZVEntity*>& entities) {
+    std::vector<ZVSolid*> unread;
+    std::vector<ZVPartRef*> references;
+    for (ZVEntity* entity : entities) {
+        if (auto* solid = ZVSolid::downcast(entity); solid && !solid->WasLoaded())
+            unread.push_back(solid);
+        else if (auto* reference = ZVPartRef::downcast(entity))
+            references.push_back(reference);
+    }
+    if (!unread.empty()) {
+        ZVPartSolids& solids = GetSolids(false);
+        solids.SetAcisTolerances();
+        if (solids.BeginState() == 0) {
+            int restored = 0, failed = 0;
+            for (ZVSolid* solid : unread) {
+                if (solids.Restore(*solid)) ++restored;
+                else ++failed;
+            }
+            if (restored > 0)
+                (void)solids.EndState("SolidRestored", true, false);
+            else
+                (void)solids.AbortState();
+            if (failed > 0)
+                (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kSolidsFailed,
+                                                 {failed, static_cast<int>(unread.size())});
+        }
+    }
+    for (ZVPartRef* reference : references) reference->LoadAllReferencedSolids();
+}
+
+void ZVPartDoc::LoadAllSolids(const std::vector<ZVLevel*>& levels) {
+    if (ZVSolidsSettings::CfgVars().bLateLoading == 0) return;
+    for (ZVLevel* level : levels)
+        if (level && level->IsDisplayed()) level->LoadAllSolids();
+}
+
+void ZVPartDoc::LoadAllReferencedSolids() {
+    ZVDatabase* db = GetDatabase();
+    if (ZVSolidsSettings::CfgVars().bLateLoading == 0 || !db) return;
+    std::vector<ZVLevel*> pending = db->level_list().elements();
+    std::vector<ZVEntity*> shown;
+    while (!pending.empty()) {
+        ZVLevel* level = pending.back();
+        pending.pop_back();
+        if (!level || !level->IsRefDisplayedFlagSet()) continue;
+        for (ZVLevel* child : level->level_list()) pending.push_back(child);
+        for (ZVEntity* entity : level->entities()) shown.push_back(entity);
+    }
+    LoadAllSolids(shown);
 }
 
 int ZVPartDoc::TellSolidWatchers(ZVSolid* solid) {

@@ -44,7 +44,7 @@ public:
     void SetName(const std::string& name);
     // The path in its stored form: a "file:" form or a relative path, "#" and the part's name.
     const std::string& GetReferencedPart() const { return path_; }
-    // Stores the path as given (stored form). Loading from the path comes with the loader.
+    // Stores the path as given (stored form); nothing is loaded (LoadRefPart loads from it).
     void SetStoredPath(const std::string& path);
     // A new path in user form; the part shown so far is let go (and a part left missing for this
     // run is tried again at the next load). A relative path is kept as it is
@@ -123,6 +123,9 @@ public:
     // any other loads as LoadRefPart(false) does.
     void ReloadRefPart();
     const std::string& LoadFailure() const { return loadFailure_; }
+    // With late loading on and the part loaded: the part reads the bodies of the solids it shows
+    // through references (ZVPartDoc::LoadAllReferencedSolids).
+    void LoadAllReferencedSolids();
     // Whether the last load failed because the part would show the part holding this reference.
     bool InCycle() const { return inCycle_; }
     // The length factor from the referenced part's units to the referencing part's (units and

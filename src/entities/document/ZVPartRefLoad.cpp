@@ -7,6 +7,7 @@
 #include "entities/document/ZVPartRefLoader.h"
 #include "entities/object/ZVIndirectEntRef.h"
 #include "platform/objstore/ZVStore.h"
+#include "services/ZVSolidsSettings.h"
 #include "core/ZVMath.h"
 
 #include <algorithm>
@@ -46,6 +47,11 @@ void ZVPartRefLoader::Set(ZVPartRefLoader* loader) {
 }
 ZVPartRefLoader* ZVPartRefLoader::Get() {
     return g_loader;
+}
+
+void ZVPartRef::LoadAllReferencedSolids() {
+    if (ZVSolidsSettings::CfgVars().bLateLoading == 0 || !part_) return;
+    part_->LoadAllReferencedSolids();
 }
 
 int ZVPartRef::QuietLoadRefPart() {

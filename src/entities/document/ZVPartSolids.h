@@ -5,14 +5,15 @@
 // database, whose undoable data thus carries it, so undo and redo bring the bodies back by
 // rolling to the recorded name (SyncToDatabase). An operation that cannot finish aborts: the
 // bodies go back to the last recorded state. Begin and end nest; only the outermost pair talks to
-// the modeller part. Loading, faceting and drawing of solids come with the solid entities; until
-// then the part holds the bodies that operations put into it.
+// the modeller part. The part holds the bodies of the solid entities: read from the part file
+// (below), made by operations, rolled back and forth with undo.
 #include "modeller/ZVModellerPart.h"
 
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,8 @@ public:
     const std::map<std::uint32_t, std::string>& StoredStreams() const { return stored_; }
     // Reads the solid's body from its stored stream into the modeller part (not an undo step): true when
     // the solid has a body, now or before. Another modeller's data is passed over quietly; damaged data
-    // is reported ("api_restore_entity_list_file") with a dump of the stream next to the part file, and
-    // the solid stays without a body.
+    // is reported ("api_restore_entity_list_file") and the solid stays without a body, its stream kept as
+    // it was. Reading writes nothing anywhere.
     bool Restore(ZVSolid& solid);
     // Restores every solid of the part; the number that failed, told in one message ("1 out of 3 solids
     // failed to restore.").
@@ -97,9 +98,13 @@ public:
     // The streams to save: every loaded body in our stored form with one "ZVS" per face and edge entity
     // (the entity's ID), every unloaded one as it was read. By stream name.
     std::map<std::string, std::string> SaveAllSolids();
-    // Dumps of damaged streams go next to this path: the path, "_", the stream's name and ".sab".
+    // Copies of damaged streams go next to this path (the part file being saved): the path, "_", the
+    // stream's name and ".sab" ("-1" and on before ".sab" when that file exists).
     void SetDumpPrefix(std::string prefix) { dumpPrefix_ = std::move(prefix); }
-    // Where the last dump went; empty when none was written.
+    // Writes a copy of each stream that could not be read since the last copy of it, for the user to
+    // examine; run when the part is saved. The paths written.
+    std::vector<std::string> DumpDamagedStreams();
+    // Where the last copy went; empty when none was written.
     const std::string& LastDump() const { return lastDump_; }
     int GetDepth() const { return depth_; }
 
@@ -114,6 +119,7 @@ private:
     int depth_ = 0;
     std::chrono::steady_clock::time_point started_{};
     std::map<std::uint32_t, std::string> stored_;
+    std::set<std::uint32_t> damaged_;  // streams that failed to read and have no copy yet
     std::string lastDump_;
     std::string dumpPrefix_;
 };

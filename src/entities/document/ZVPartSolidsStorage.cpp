@@ -6,11 +6,13 @@
 
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/document/ZVSolidUnits.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerInterrupt.h"
 #include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerStream.h"
+#include "modeller/ZVModellerUnits.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
@@ -61,7 +63,23 @@ std::string Dump(const std::string& prefix, const std::string& stream, const std
     return {};
 }
 
+// The document's unit code; inches without a document.
+int UnitsOf(const ZVPartDoc* doc) {
+    const ZVDatabase* db = doc ? doc->GetDatabase() : nullptr;
+    return db ? static_cast<int>(db->GetUnits()) : 0;
+}
+
 }  // namespace
+
+double CurrentUnitToInch(const ZVPartDoc* doc, double length) {
+    ZVModellerUnits::ConvertUnits(UnitsOf(doc), 0, length);
+    return length;
+}
+
+double InchToCurrentUnit(const ZVPartDoc* doc, double inches) {
+    ZVModellerUnits::ConvertUnits(0, UnitsOf(doc), inches);
+    return inches;
+}
 
 void ZVPartSolids::SetStoredStreams(std::map<std::uint32_t, std::string> streams) {
     stored_ = std::move(streams);
@@ -80,12 +98,8 @@ bool ZVPartSolids::Restore(ZVSolid& solid) {
     auto read = ZVModellerStream::Read(*bytes);
     if (!read.ok()) {
         if (read.outcome().ErrorNumber() != ZVModellerOutcome::kBadStream) return false;
-        lastDump_ = Dump(dumpPrefix_, StreamName(solid.GetID()), *bytes);
-        ZVModellerOutcome report = read.outcome();
-        if (!lastDump_.empty())
-            report = ZVModellerOutcome::Failed(report.ErrorNumber(), report.Operation(),
-                                               report.Message() + " (its data is in " + lastDump_ + ")");
-        ErrorMessage(report, ZVModellerOperation::kRestoreEntityList, &doc_);
+        damaged_.insert(solid.GetID());
+        ErrorMessage(read.outcome(), ZVModellerOperation::kRestoreEntityList, &doc_);
         return false;
     }
     if (!part_ && CreatePart() != 0) return false;
@@ -129,6 +143,22 @@ int ZVPartSolids::LoadAllSolids() {
     if (failed > 0)
         (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconWarning, kSolidsFailed, {failed, total});
     return failed;
+}
+
+std::vector<std::string> ZVPartSolids::DumpDamagedStreams() {
+    std::vector<std::string> written;
+    for (auto it = damaged_.begin(); it != damaged_.end();) {
+        const std::string* bytes = StoredStream(*it);
+        const std::string path = bytes ? Dump(dumpPrefix_, StreamName(*it), *bytes) : std::string();
+        if (path.empty()) {
+            ++it;
+            continue;
+        }
+        lastDump_ = path;
+        written.push_back(path);
+        it = damaged_.erase(it);
+    }
+    return written;
 }
 
 std::map<std::string, std::string> ZVPartSolids::SaveAllSolids() {

@@ -8,6 +8,7 @@
 #include "modeller/ZVModellerAttributes.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -84,13 +85,26 @@ void ZVModellerEntityAttribs::AttachLiveRefToENTITYList(const ZVEntity& entity, 
 }
 
 void ZVModellerEntityAttribs::GetAttribAndModFromENTITY(const ZVModellerShape& shape, ZVBasicAttrib& attrib,
-                                                        ZVBasicAttrib& mod) {
+                                                        ZVBasicAttrib& mod, const ZVModellerAttribTable* owner) {
     attrib = ZVBasicAttrib{0, 1, 1, 1};
     mod = ZVBasicAttrib{};
-    if (const auto text = ZVModellerAttributes::FindString(shape, kAttr))
-        (void)ParseAttribText(*text, attrib);
-    if (const auto text = ZVModellerAttributes::FindString(shape, kAttrMod))
-        (void)ParseAttribText(*text, mod);
+    // The shape's own text, else its body's: from the body's table, else on the body the shape was
+    // taken from. A body's "ZVAttr" may go on with the level after the pen.
+    const auto read = [&](const char* name, ZVBasicAttrib& out) {
+        if (const auto text = ZVModellerAttributes::FindString(shape, name)) {
+            (void)ParseAttribText(*text, out);
+            return;
+        }
+        std::optional<std::string> text;
+        if (const std::string* held = owner ? owner->FindString({}, name) : nullptr) text = *held;
+        if (!text) text = ZVModellerAttributes::FindString(shape.OwnerBody(), name);
+        if (!text) return;
+        const std::size_t pen = text->find("Pen=");
+        const std::size_t end = pen == std::string::npos ? std::string::npos : text->find(',', pen);
+        (void)ParseAttribText(text->substr(0, end), out);
+    };
+    read(kAttr, attrib);
+    read(kAttrMod, mod);
 }
 
 ZVIndirectEntRef* ZVModellerEntityAttribs::GetLiveRef(const ZVModellerShape& shape) {

@@ -71,10 +71,13 @@ public:
     static bool RetrieveZVEntityAttribFromBody(ZVModellerAttribTable& table, ZVBasicAttrib& attrib,
                                                std::string& levelNumber, std::string& levelName, bool remove);
 
-    // The shape's attribute and override sets: colour 0, style 1, width 1, pen 1 and 255 in every
-    // override field where the shape has no text, or a text that does not read as four numbers.
+    // The shape's attribute and override sets. Where the shape has no text of its own, the body it
+    // belongs to speaks for it: `owner`, that body's table (its body form of "ZVAttr", "ZVAttrMod"),
+    // else the texts on the body the shape was taken from (a body copy made for hidden-line work).
+    // Colour 0, style 1, width 1, pen 1 and 255 in every override field where neither has a text, or
+    // the text does not read as four numbers.
     static void GetAttribAndModFromENTITY(const ZVModellerShape& shape, ZVBasicAttrib& attrib,
-                                          ZVBasicAttrib& mod);
+                                          ZVBasicAttrib& mod, const ZVModellerAttribTable* owner = nullptr);
     // The live reference on the shape; null when it has none or the table that held it is gone.
     static ZVIndirectEntRef* GetLiveRef(const ZVModellerShape& shape);
     // "ZVLIVEENT" on a face or edge of a body copy: the face or edge entity it was copied from, so

@@ -206,6 +206,7 @@ void ZVShell::RemovedFromHDB(bool ref) {
 int ZVShell::BBox(ZVCoord& min, ZVCoord& max, const ZVMatrix* view, const ZVMatrix* extra) const {
     min = ZVCoord(1e10, 1e10, 1e10);
     max = ZVCoord(-1e10, -1e10, -1e10);
+    if (session_) return 0;  // results remade every session take no room in the part
     for (ZVCoord p : points_) {
         ToWorld(p);
         if (extra) extra->Multiply(p);

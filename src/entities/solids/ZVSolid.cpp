@@ -40,7 +40,8 @@ ZVSolid::ZVSolid(const ZVSolid& other)
       renderedChanged_(other.renderedChanged_),
       manifoldStatus_(other.manifoldStatus_),
       dirty_(other.dirty_),
-      renderOptions_(other.renderOptions_) {}
+      renderOptions_(other.renderOptions_),
+      features_(other.features_) {}
 
 void ZVSolid::stream(g_stream& s) {
     ZVEntity::stream(s);
@@ -76,10 +77,7 @@ void ZVSolid::stream(g_stream& s) {
     if (!s.is_reading() || version >= 2) {
         s << renderOptions_;
     }
-    if (!s.is_reading() || version >= 3) {
-        ZVAtomSet<ZVEntity> features{kPtrOwning};
-        s << features;
-    }
+    if (!s.is_reading() || version >= 3) s << features_;
     if (s.kind() == g_stream::undo) {
         s << serial_;
         std::uint16_t counter = renderedCounter_;
@@ -89,6 +87,18 @@ void ZVSolid::stream(g_stream& s) {
             renderedChanged_ = true;
         }
     }
+}
+
+bool ZVSolid::add_feature(ZVEntity* feature) {
+    if (!feature || features_.contains(feature)) return false;
+    (void)feature->Reparent(this);
+    return features_.insert(feature);
+}
+
+bool ZVSolid::remove_feature(ZVEntity* feature) {
+    if (!feature || !features_.erase(feature)) return false;
+    (void)feature->Reparent(nullptr);
+    return true;
 }
 
 void ZVSolid::SetBodySerial(std::uint64_t serial) {

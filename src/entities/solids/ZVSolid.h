@@ -194,7 +194,7 @@ public:
     void AddToDrawInst(const ZVDrawInst* inst, bool passFlag, bool hlrPass, bool force,
                        ZVAtomSet<ZVEntity>* set = nullptr, ZVLiveRefTable* table = nullptr) const override;
     // The entity's rows, then "Body" (its serial in the part), "Edges(n)" and "Faces(n)" with a
-    // node for each, "Closed", "Manifold" and "Features(0)".
+    // node for each, "Closed", "Manifold" and "Features(n)" with a node for each.
     int AddToTree(ZVDoctorNode* node, int item) const override;
     // The edge entities (in key order), then the faces' flowlines.
     std::vector<ZVEntity*> GetWireframe() const;
@@ -250,6 +250,17 @@ public:
     int AddToHDB(bool ref) override;
     void RemovedFromHDB(bool ref) override;
     long CreateChildSegment(bool ref, const ZVBase* child, const ZVDrawInst* inst) override;
+
+    // ---- features: entities of extension modules that belong to the solid (holes it answers for),
+    // owned by it and stored with it. Adding one makes the solid its parent; removing one leaves it
+    // without a parent and does not delete it.
+    const ZVAtomSet<ZVEntity>& feature_list() const { return features_; }
+    std::size_t feature_list_size() const { return features_.size(); }
+    bool contains_feature(const ZVEntity* feature) const { return features_.contains(feature); }
+    // False for null or a feature the solid has.
+    bool add_feature(ZVEntity* feature);
+    // False when the entity is not one of the solid's features.
+    bool remove_feature(ZVEntity* feature);
 
     // ---- rendering: each setter records the solid, makes its render options when it has none,
     // sets the value there and on every face. A texture or material has the faces faceted.
@@ -307,6 +318,7 @@ private:
     bool dirty_ = false;
     bool selectRendering_ = false;  // not stored: picked to render
     g_ptr<ZVRenderOptions> renderOptions_{kPtrOwning};
+    ZVAtomSet<ZVEntity> features_{kPtrOwning};
     mutable ZVModellerShape edgeCacheBody_;
     mutable std::vector<ZVModellerShape> edgeCache_;
 };

@@ -4,6 +4,7 @@
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
+#include "entities/object/ZVAttrib.h"
 #include "entities/object/ZVDrawInstView.h"
 #include "entities/object/ZVIndirectEntRef.h"
 #include "entities/object/ZVLiveRefTable.h"
@@ -205,6 +206,27 @@ ZVEntity* ZVSolidHiddenLines::EdgeToEntity(ZVStore& store, ZVBase* parent, const
             break;
     }
     return nullptr;
+}
+
+ZVEntity* ZVSolidHiddenLines::MakeEntityFromEdge(ZVStore& store, ZVBase* parent, const ZVModellerShape& edge,
+                                                bool flatten, bool honourOverrides, const ZVAttrib* view) {
+    if (edge.IsNull()) return nullptr;
+    ZVBasicAttrib own, mod;
+    ZVModellerEntityAttribs::GetAttribAndModFromENTITY(edge, own, mod);
+    if (honourOverrides && view && !ZVModellerEntityAttribs::AttrIsNotOverridden(edge)) {
+        const auto set = [](unsigned char flags) { return (flags & ZVAttrib::kInherit) == 0; };
+        if (set(view->GetColorFlags())) own.colour = view->GetColor();
+        if (set(view->GetStyleFlags())) own.style = view->GetStyle();
+        if (set(view->GetWidthFlags())) own.width = view->GetWidth();
+        if (set(view->GetPenFlags())) own.pen = view->GetPen();
+    }
+    if (mod.colour != ZVBasicAttrib::kUnset) own.colour = mod.colour;
+    if (mod.style != ZVBasicAttrib::kUnset) own.style = mod.style;
+    if (mod.width != ZVBasicAttrib::kUnset) own.width = mod.width;
+    if (mod.pen != ZVBasicAttrib::kUnset) own.pen = mod.pen;
+    ZVEntityAttrib attrib;
+    attrib.basic = own;
+    return EdgeToEntity(store, parent, attrib, edge, flatten);
 }
 
 int ZVSolidHiddenLines::MakeEntitiesFromEdges(ZVStore& store, ZVBase* parent,

@@ -7,6 +7,7 @@
 #include "entities/object/ZVEntity.h"
 #include "modeller/ZVHiddenLines.h"
 
+class ZVAttrib;
 class ZVDrawInstView;
 class ZVLiveRefLinks;
 class ZVSolid;
@@ -42,6 +43,15 @@ public:
     // plan of none) and a shape that is no edge with a curve.
     static ZVEntity* EdgeToEntity(ZVStore& store, ZVBase* parent, const ZVEntityAttrib& attrib,
                                   const ZVModellerShape& edge, bool flatten);
+
+    // The curve entity of an edge that carries the display texts of its source ("ZVAttr", "ZVAttrMod",
+    // read as ZVModellerEntityAttribs::GetAttribAndModFromENTITY reads them). With `honourOverrides`,
+    // each of colour, style, width and pen that the drawing view's attributes `view` set themselves
+    // (their flag's bit 0 clear) takes the view's value, unless the edge is marked to keep its own
+    // ("ZVDontOverrideAttr"); then every field of the override text that is not 255 wins. As
+    // EdgeToEntity otherwise.
+    static ZVEntity* MakeEntityFromEdge(ZVStore& store, ZVBase* parent, const ZVModellerShape& edge, bool flatten,
+                                        bool honourOverrides, const ZVAttrib* view);
 
     // The job's edges as curve entities, each with the net attributes of the entity it came from (the
     // source's entity pointer must be a live ZVEntity), appended to `made`. Returns how many were made.

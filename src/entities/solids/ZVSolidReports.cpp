@@ -23,6 +23,7 @@
 #include "entities/solids/ZVLineEdge.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/solids/ZVSplineEdge.h"
+#include "entities/solids/ZVTexture.h"
 #include "entities/structure/ZVLevel.h"
 #include "modeller/ZVModellerAttributes.h"
 #include "modeller/ZVModellerSolidOps.h"
@@ -41,7 +42,9 @@ constexpr unsigned kChecked = 10771;
 constexpr unsigned kTolerant = 10772, kNotTolerant = 10773;
 constexpr unsigned kClosed = 10774, kOpen = 10775;
 constexpr unsigned kManifold = 10776, kNotManifold = 10777;
-constexpr unsigned kNoRenderOptions = 20437;
+constexpr unsigned kNoRenderOptions = 20437, kTexture = 20438, kMaterial = 20447;
+constexpr unsigned kColour = 20440, kAmbient = 20441, kDiffuse = 20442, kSpecular = 20443;
+constexpr unsigned kTransparency = 20444, kGloss = 20445;
 constexpr unsigned kFacetTriangles = 20446, kNoFacets = 20448;
 constexpr const char* kSmooth = "ZVSMOOTH";
 
@@ -104,8 +107,23 @@ int ZVSolid::OnVerifyEntity(std::string& text, int& line) {
     }
     Line(text, closed_ ? kClosed : kOpen);
     Line(text, manifold_ ? kManifold : kNotManifold);
-    // The solid has no render options of its own yet.
-    Line(text, kNoRenderOptions);
+    if (const ZVRenderOptions* options = GetRenderOptions()) {
+        ZVTexture* texture = nullptr;
+        int colours[4][3] = {};
+        int transmission = 0, gloss = 0;
+        std::string material;
+        options->GetMaterial(texture, colours[0], colours[1], colours[2], colours[3], transmission, gloss, material);
+        text += ZVWinApp::LoadString(kMaterial) + " " + material + "\r\n";
+        if (texture) text += ZVWinApp::LoadString(kTexture) + " " + texture->GetFileName() + "\r\n";
+        const unsigned names[4] = {kColour, kAmbient, kDiffuse, kSpecular};
+        for (int i = 0; i < 4; ++i)
+            text += ZVWinApp::LoadString(names[i]) + " " + std::to_string(colours[i][0]) + " " +
+                    std::to_string(colours[i][1]) + " " + std::to_string(colours[i][2]) + "\r\n";
+        text += ZVWinApp::LoadString(kTransparency) + " " + std::to_string(transmission) + "\r\n";
+        text += ZVWinApp::LoadString(kGloss) + " " + std::to_string(gloss) + "\r\n";
+    } else {
+        Line(text, kNoRenderOptions);
+    }
     std::size_t triangles = 0;
     for (const ZVSolidFace* face : GetFaces()) triangles += face->GetFacetFaces().size() / 4;
     if (triangles > 0) {
@@ -288,6 +306,8 @@ int ZVSolid::AddToTree(ZVDoctorNode* node, int item) const {
     for (ZVSolidFace* face : faces) node->AddNode(faceRow, face);
     node->InsertItem("Closed", item, closed_ ? 1 : 0);
     node->InsertItem("Manifold", item, manifold_ ? 1 : 0);
-    node->InsertItem("Features(0)", item);
+    const std::vector<ZVEntity*> features = features_.elements();
+    const int featureRow = node->InsertItem("Features(" + std::to_string(features.size()) + ")", item);
+    for (ZVEntity* feature : features) node->AddNode(featureRow, feature);
     return 0;
 }

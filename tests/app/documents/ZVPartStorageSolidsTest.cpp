@@ -21,7 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,7 +212,7 @@ TEST_F(ZVPartStorageBodiesTest, AReopenedPartIsUnchangedUntilACommandChangesIt) 
     EXPECT_FALSE(doc.CanUndoRedo(true));
 }
 
-TEST_F(ZVPartStorageBodiesTest, ADamagedStreamIsReportedDumpedAndKept) {
+TEST_F(ZVPartStorageBodiesTest, ADamagedStreamIsReportedKeptAndCopiedOutOnSave) {
     const SavedSolids saved = SaveBoxAndCylinder();
     const std::string name = "Sol" + std::to_string(saved.solids[0]);
     std::string damaged;
@@ -235,14 +238,21 @@ TEST_F(ZVPartStorageBodiesTest, ADamagedStreamIsReportedDumpedAndKept) {
     for (const auto& b : boxes->Shown()) shown.push_back(b.text);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].rfind("api_restore_entity_list_file\n", 0), 0u) << shown[0];
-    const std::string dump = (*part)->GetSolids(false).LastDump();
-    EXPECT_EQ(dump, saved.path + "_" + name + ".sab");
-    EXPECT_NE(shown[0].find(dump), std::string::npos);
     EXPECT_EQ(shown[1], ZVWinApp::FormatString(10982, {1, 2})) << "one message for all the solids";
-    // The other solid is whole, and the damaged stream is saved as it was.
+    const std::string dump = saved.path + "_" + name + ".sab";
+    EXPECT_FALSE(std::filesystem::exists(dump)) << "opening writes nothing beside the file";
+    // The other solid is whole, and the damaged stream is saved as it was; the save also copies it out
+    // beside the file, once.
     CheckReopened({saved.path, {saved.solids[1]}, {saved.ids[1]}}, **part);
     (*part)->SetModifiedFlag(true);
     ASSERT_TRUE(file->Save().ok());
+    EXPECT_EQ((*part)->GetSolids(false).LastDump(), dump);
+    std::ostringstream copied;
+    copied << std::ifstream(dump, std::ios::binary).rdbuf();
+    EXPECT_EQ(copied.str(), damaged);
+    (*part)->SetModifiedFlag(true);
+    ASSERT_TRUE(file->Save().ok());
+    EXPECT_FALSE(std::filesystem::exists(saved.path + "_" + name + "-1.sab"));
     file.reset();
     auto again = OpenFile(saved.path, false);
     auto stream = again->File().Root().FindStorage("Solids")->FindStorage("Solids")->FindStream(name);
@@ -314,6 +324,96 @@ TEST_F(ZVPartStorageBodiesTest, ALevelLoadsTheBodiesOfItsOwnSolids) {
     EXPECT_TRUE(mine->WasLoaded());
     EXPECT_FALSE(theirs->WasLoaded());
     EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// With late loading, the solids that a part shows through references are those of the levels whose
+// reference-displayed flag is on, and only those load.
+TEST_F(ZVPartStorageBodiesTest, ThePartLoadsTheSolidsOfTheLevelsItShowsThroughReferences) {
+    SavedSolids saved{Path("shown.zvd"), {}, {}};
+    {
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        auto part = file->OnOpenPart("Solids", ZVDesignFileDoc::OpenOrCreate);
+        ASSERT_TRUE(part.ok());
+        ZVPartDoc& doc = **part;
+        ZVLevel* other = doc.GetGDoc(false).create<ZVLevel>(nullptr, "Other", 9, true, true, true);
+        doc.GetDatabase()->AddLevel(other);
+        saved.solids.push_back(doc.InsertBody(*ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30))->GetID());
+        (void)doc.GetDatabase()->SetActiveLevel(other);
+        saved.solids.push_back(doc.InsertBody(*ZVModellerPrimitives::Box({50, 0, 0}, 5, 5, 5))->GetID());
+        ASSERT_TRUE(file->SaveAs(saved.path).ok());
+    }
+    for (bool late : {false, true}) {
+        SCOPED_TRACE(late ? "late loading" : "loaded on opening");
+        ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", late ? 1 : 0, 0));
+        (void)ZVSolidsSettings::LoadCfgVars();
+        auto file = OpenFile(saved.path);
+        auto part = file->OnOpenPart("Solids");
+        ASSERT_TRUE(part.ok()) << part.error().message;
+        ZVDatabase* db = (*part)->GetDatabase();
+        auto* shown = ZVSolid::downcast(db->entity_lookup(saved.solids[0]));
+        auto* unseen = ZVSolid::downcast(db->entity_lookup(saved.solids[1]));
+        ASSERT_TRUE(shown && unseen);
+        shown->GetLevel()->SetRefDisplayed(true);
+        unseen->GetLevel()->SetRefDisplayed(false);
+        (*part)->LoadAllReferencedSolids();
+        EXPECT_TRUE(shown->WasLoaded());
+        EXPECT_EQ(unseen->WasLoaded(), !late);
+    }
+}
+
+// With late loading, the solids among some entities load in one state that undo takes back whole; one
+// message counts those that failed; solids already loaded make no state and no message. The level form
+// loads only displayed levels.
+TEST_F(ZVPartStorageBodiesTest, SolidsAmongEntitiesLoadInOneStateAndOneMessageCountsTheFailures) {
+    const SavedSolids saved = SaveBoxAndCylinder();
+    const std::string name = "Sol" + std::to_string(saved.solids[0]);
+    {
+        auto file = OpenFile(saved.path);
+        auto stream = file->File().Root().FindStorage("Solids")->FindStorage("Solids")->FindStream(name);
+        ASSERT_TRUE(stream);
+        stream->bytes[8] = 9;  // an unknown format version
+        ASSERT_TRUE(file->Save().ok());
+    }
+    ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", 1, 0));
+    (void)ZVSolidsSettings::LoadCfgVars();
+    auto file = OpenFile(saved.path);
+    auto part = file->OnOpenPart("Solids");
+    ASSERT_TRUE(part.ok()) << part.error().message;
+    ZVPartDoc& doc = **part;
+    auto* broken = ZVSolid::downcast(doc.GetDatabase()->entity_lookup(saved.solids[0]));
+    auto* whole = ZVSolid::downcast(doc.GetDatabase()->entity_lookup(saved.solids[1]));
+    ASSERT_TRUE(broken && whole);
+    ASSERT_FALSE(doc.CanUndoRedo(true));
+
+    // A hidden level loads nothing.
+    whole->GetLevel()->SetDisplayed(false);
+    doc.LoadAllSolids(std::vector<ZVLevel*>{whole->GetLevel()});
+    EXPECT_FALSE(whole->WasLoaded());
+    whole->GetLevel()->SetDisplayed(true);
+    doc.NoteState();
+    doc.PurgeUndo(true);
+
+    doc.LoadAllSolids(std::vector<ZVEntity*>{broken, whole});
+    EXPECT_TRUE(whole->WasLoaded());
+    EXPECT_FALSE(broken->WasLoaded());
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(boxes->Shown().back().text, ZVWinApp::FormatString(10982, {1, 2}));
+    EXPECT_TRUE(doc.CanUndoRedo(true)) << "one undo step";
+    const std::size_t shown = boxes->Shown().size();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(doc.CanUndoRedo(true)) << "the one step was all";
+    EXPECT_FALSE(whole->WasLoaded()) << "undo takes the loaded body back";
+
+    // Loaded solids alone: nothing happens.
+    doc.LoadAllSolids(std::vector<ZVLevel*>{whole->GetLevel()});
+    EXPECT_TRUE(whole->WasLoaded());
+    doc.NoteState();
+    doc.PurgeUndo(true);
+    const std::size_t before = boxes->Shown().size();
+    doc.LoadAllSolids(std::vector<ZVEntity*>{whole});
+    EXPECT_FALSE(doc.CanUndoRedo(true));
+    EXPECT_EQ(boxes->Shown().size(), before);
+    EXPECT_GT(before, shown) << "the level form reports the broken solid again";
 }
 
 // Late loading turned off in the Solids options loads the bodies the open parts had postponed, in a

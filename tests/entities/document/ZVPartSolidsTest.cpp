@@ -3,6 +3,7 @@
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartSolids.h"
+#include "entities/document/ZVSolidUnits.h"
 #include "modeller/ZVModellerEdgeMaker.h"
 #include "services/ZVWinApp.h"
 
@@ -197,3 +198,19 @@ TEST_F(ZVPartSolidsTest, DestroyingThePartClosesItsStates) {
     EXPECT_EQ(solids_.GetDepth(), 0);
 }
 }  // namespace
+
+// Lengths between the part's units and inches by the rounded factors; without a part, and in custom
+// units, as they are.
+TEST_F(ZVPartSolidsTest, LengthsGoBetweenThePartsUnitsAndInchesByRoundedFactors) {
+    struct Case {
+        unsigned char units;
+        double toInch, fromInch;  // of 2
+    } cases[] = {{0, 2, 2}, {1, 0.08, 50}, {2, 20, 0.2}, {3, 0.8, 5}, {4, 80, 0.05}, {5, 80, 0.05}, {9, 2, 2}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(doc_.GetDatabase()->SetUnits(c.units), 0) << int(c.units);
+        EXPECT_DOUBLE_EQ(CurrentUnitToInch(&doc_, 2), c.toInch) << int(c.units);
+        EXPECT_DOUBLE_EQ(InchToCurrentUnit(&doc_, 2), c.fromInch) << int(c.units);
+    }
+    EXPECT_DOUBLE_EQ(CurrentUnitToInch(nullptr, 2), 2);
+    EXPECT_DOUBLE_EQ(InchToCurrentUnit(nullptr, 2), 2);
+}

@@ -14,7 +14,9 @@
 #include "entities/curves/ZVPoint.h"
 #include "entities/curves/ZVPolyline.h"
 #include "modeller/ZVModellerAttributes.h"
+#include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerEdgeMaker.h"
+#include "modeller/ZVModellerPrimitives.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
 
@@ -344,3 +346,37 @@ TEST(ZVModellerEntityAttribsMarkers, TheBodyFormKeepsTheLevelNumberAndAWholeName
 }
 
 }  // namespace
+
+// An edge without texts of its own reads those of the body it belongs to, from the body's table (whose
+// "ZVAttr" goes on with the level) or from the body it was taken from; its own texts come first.
+TEST(ZVModellerEntityAttribsOwnerTest, AnEdgeWithoutItsOwnTextsReadsItsBodys) {
+    using Attribs = ZVModellerEntityAttribs;
+    const ZVModellerShape body = *ZVModellerPrimitives::Box({0, 0, 0}, 10, 20, 30);
+    const ZVModellerShape bare = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kEdge, 1);
+    const ZVModellerShape own = ZVModellerBodyKeys::Get(body, ZVSubShapeKind::kEdge, 2);
+    Attribs::AttachAttribPairToENTITY({9, 4, 5, 6}, {1, 255, 255, 255}, own);
+    ZVModellerAttribTable table;
+    Attribs::AttachZVEntityAttribToBody(table, {5, 2, 3, 4}, "1.2", "Pen=7, Solids");
+    (void)table.Set({}, Attribs::kAttrMod, Attribs::MakeAttribText({255, 3, 255, 255}));
+    ZVModellerAttribTable plain;
+    const ZVModellerShape copy = *ZVModellerPrimitives::Box({0, 0, 0}, 1, 2, 3);
+    Attribs::AttachAttribPairToENTITY({8, 3, 1, 2}, {255, 255, 7, 255}, copy);
+    const ZVModellerShape ofCopy = ZVModellerBodyKeys::Get(copy, ZVSubShapeKind::kEdge, 3);
+    struct Case {
+        const ZVModellerShape* edge;
+        const ZVModellerAttribTable* owner;
+        const char* attrib;
+        const char* mod;
+    };
+    const char* kNone = "Color=255, Style=255, Width=255, Pen=255";
+    for (const Case& c : {Case{&bare, &table, "Color=5, Style=2, Width=3, Pen=4", "Color=255, Style=3, Width=255, Pen=255"},
+                          Case{&own, &table, "Color=9, Style=4, Width=5, Pen=6", "Color=1, Style=255, Width=255, Pen=255"},
+                          Case{&bare, &plain, "Color=0, Style=1, Width=1, Pen=1", kNone},
+                          Case{&bare, nullptr, "Color=0, Style=1, Width=1, Pen=1", kNone},
+                          Case{&ofCopy, nullptr, "Color=8, Style=3, Width=1, Pen=2", "Color=255, Style=255, Width=7, Pen=255"}}) {
+        ZVBasicAttrib attrib, mod;
+        Attribs::GetAttribAndModFromENTITY(*c.edge, attrib, mod, c.owner);
+        EXPECT_EQ(Attribs::MakeAttribText(attrib), c.attrib);
+        EXPECT_EQ(Attribs::MakeAttribText(mod), c.mod);
+    }
+}

@@ -123,6 +123,9 @@ TEST_F(ZVShellTest, TheBoxIsThatOfThePointsAndAShellWithoutFacesShowsItsPoints) 
     auto* session = Add(store().create<ZVShell>(ZVShell::Session{}, nullptr, ZVEntityAttrib(), ZVMatrix(), Unwelded(),
                                                 TwoTriangles(), nullptr, false));
     EXPECT_TRUE(session->IsSesShell());
+    ASSERT_EQ(session->BBox(lo, hi, nullptr, nullptr), 0);
+    EXPECT_EQ(lo, ZVCoord(1e10, 1e10, 1e10)) << "a session shell takes no room in the part";
+    EXPECT_EQ(hi, ZVCoord(-1e10, -1e10, -1e10));
     EXPECT_FALSE(session->DisplayThroughPartRef());
     EXPECT_TRUE(cloud->DisplayThroughPartRef());
 }

@@ -11,10 +11,13 @@
 #include "entities/curves/ZVConic.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"
+#include "entities/object/ZVAttrib.h"
 #include "entities/object/ZVDrawInstView.h"
+#include "entities/object/ZVModellerEntityAttribs.h"
 #include "entities/solids/ZVHiddenLineExtraction.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/solids/ZVSolid.h"
+#include "modeller/ZVModellerAttributes.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerEdgeQuery.h"
@@ -165,6 +168,42 @@ TEST_F(ZVSolidHiddenLinesTest, EdgesBecomeCurvesOfTheirKind) {
     const std::size_t before = store().live_count();
     EXPECT_EQ(ZVSolidHiddenLines::EdgeToEntity(store(), nullptr, ZVEntityAttrib(), upright.value(), true), nullptr);
     EXPECT_EQ(store().live_count(), before);
+}
+
+// A converted edge takes the drawing view's own attributes over its text when overrides are honoured,
+// unless it is marked to keep its own; the view's override of its entity wins over both.
+TEST_F(ZVSolidHiddenLinesTest, AViewsAttributesOverrideThoseOfAConvertedEdge) {
+    using Attribs = ZVModellerEntityAttribs;
+    ZVAttrib view;  // colour 9 set by the view itself, the other fields inherited
+    ASSERT_EQ(view.SetColor(9), 0);
+    view.SetColorFlags(0);
+    view.SetStyleFlags(ZVAttrib::kInherit);
+    view.SetWidthFlags(ZVAttrib::kInherit);
+    view.SetPenFlags(ZVAttrib::kInherit);
+    const char* kNone = "Color=255, Style=255, Width=255, Pen=255";
+    struct Case {
+        const char* name;
+        const char* mod;
+        bool honour, keep;
+        const char* made;
+    } cases[] = {
+        {"overrides not honoured", kNone, false, false, "Color=3, Style=2, Width=5, Pen=4"},
+        {"honoured", kNone, true, false, "Color=9, Style=2, Width=5, Pen=4"},
+        {"the edge keeps its own", kNone, true, true, "Color=3, Style=2, Width=5, Pen=4"},
+        {"the entity's override wins", "Color=7, Style=255, Width=255, Pen=1", true, false,
+         "Color=7, Style=2, Width=5, Pen=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZVModellerResult<ZVModellerShape> edge = ZVModellerEdgeMaker::Line({0, 0, 0}, {10, 0, 0});
+        ASSERT_TRUE(edge.ok());
+        ZVModellerAttributes::SetString(*edge, Attribs::kAttr, "Color=3, Style=2, Width=5, Pen=4");
+        ZVModellerAttributes::SetString(*edge, Attribs::kAttrMod, c.mod);
+        if (c.keep) Attribs::DontOverrideAttr(*edge);
+        ZVEntity* made = ZVSolidHiddenLines::MakeEntityFromEdge(store(), nullptr, *edge, false, c.honour, &view);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(Attribs::MakeNetAttribText(*made), c.made);
+    }
 }
 
 // The seen lines of a view as flat lines, one per piece, with the net attributes of the edges they show.

@@ -96,6 +96,27 @@ TEST_F(ZVSolidReportsTest, TheVerifyReportSaysWhatTheBodyIs) {
     EXPECT_FALSE(Has(text, 10771));
 }
 
+// A solid with render options reports its material, each colour as red, green and blue.
+TEST_F(ZVSolidReportsTest, TheVerifyReportGivesTheMaterialOfTheRenderOptions) {
+    ZVSolid* solid = PlacedBox();
+    const int colour[3] = {10, 20, 30}, ambient[3] = {1, 2, 3}, diffuse[3] = {4, 5, 6}, specular[3] = {7, 8, 9};
+    solid->SetMaterial(nullptr, colour, ambient, diffuse, specular, 40, 50, "Brass");
+    std::string text;
+    int line = 1;
+    ASSERT_EQ(solid->OnVerifyEntity(text, line), 0);
+    EXPECT_FALSE(Has(text, 20437)) << text;
+    const auto said = [](unsigned id, const std::string& rest) { return ZVWinApp::LoadString(id) + rest + "\r\n"; };
+    for (const std::string& expected :
+         {said(20447, " Brass"), said(20440, " 10 20 30"), said(20441, " 1 2 3"), said(20442, " 4 5 6"),
+          said(20443, " 7 8 9"), said(20444, " 40"), said(20445, " 50")})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    std::ostringstream catalog;
+    catalog << std::ifstream(ZV_TEST_CATALOG).rdbuf();
+    for (unsigned id : {20438u, 20440u, 20441u, 20442u, 20443u, 20444u, 20445u, 20447u})
+        EXPECT_NE(catalog.str().find("\n" + std::to_string(id) + " = "), std::string::npos) << id << " is in the catalog";
+    EXPECT_EQ(text.find(ZVWinApp::LoadString(20438)), std::string::npos) << "no texture, no texture line";
+}
+
 // A body whose edge tolerance is above the coincident distance is tolerant, and the report gives the
 // largest tolerance.
 TEST_F(ZVSolidReportsTest, ATolerantBodyIsReportedWithItsLargestTolerance) {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "display/ZVOpenSegment.h"
+#include "entities/curves/ZVLine.h"
 #include "entities/solids/ZVArcEdge.h"
 #include "entities/solids/ZVLineEdge.h"
 #include "entities/solids/ZVSolidWatcher.h"
@@ -321,3 +322,35 @@ TEST_F(ZVSolidTest, NonManifoldSolidsOfAListAreShownHighlightedWithAMessage) {
     EXPECT_FALSE(bad->IsHighlighted());
     EXPECT_FALSE(ZVWinApp::DBLocked());
 }
+
+namespace {
+
+// A solid's features are its own: stored with it and read back with it as their parent; one taken
+// off keeps living without a parent.
+TEST_F(ZVSolidTest, AFeatureIsStoredWithItsSolidAndLeavesItWhenTakenOff) {
+    ZVSolid* solid = Insert(Box());
+    ZVLine* hole = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 1, 0), ZVCoord(1, 1, 30));
+    EXPECT_TRUE(solid->add_feature(hole));
+    EXPECT_FALSE(solid->add_feature(hole)) << "once";
+    EXPECT_EQ(hole->Parent(), solid);
+
+    const std::string bytes = store().write({solid}, g_encoding::binary);
+    ZVStore other;
+    const auto read = other.read(bytes);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    ZVSolid* back = nullptr;
+    for (GAtom* a : other.live_atoms())
+        if (auto* s = ZVSolid::downcast(a)) back = s;
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->feature_list_size(), 1u);
+    const ZVLine* readHole = ZVLine::downcast(back->feature_list().at(0));
+    ASSERT_NE(readHole, nullptr);
+    EXPECT_EQ(readHole->Parent(), back);
+
+    EXPECT_TRUE(solid->remove_feature(hole));
+    EXPECT_FALSE(solid->remove_feature(hole));
+    EXPECT_EQ(solid->feature_list_size(), 0u);
+    EXPECT_EQ(hole->Parent(), nullptr);
+}
+
+}  // namespace
