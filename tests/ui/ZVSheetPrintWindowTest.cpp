@@ -93,12 +93,16 @@ TEST_F(ZVSheetPrintWindowTest, AnA3SheetFittedToA4PrintsTheWholeSheetLikeTheRend
     dismisser.stop();
     int printDialogs = 0, setups = 0;
     bool fitted = false;
-    bool placing = false;
+    bool placing = false, outlined = false;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (setups == 1 && !placing && !QApplication::activeModalWidget() && window->Core().InMessageLoop()) {
-            // The paper's placement waits for a point or Accept.
+            // The paper's placement waits for a point or Accept, with the printed area outlined
+            // in the sheet's window.
             placing = true;
+            const ZVGraphicsDB& shown = ZVDisplayDB::Get();
+            for (const ZVGKey child : shown.Children(sheetView->GetConstructionKey()))
+                outlined = outlined || shown.ShowSegmentName(child) == "print outline";
             window->Core().PostEvent(EvAccept);
             return;
         }
@@ -126,6 +130,7 @@ TEST_F(ZVSheetPrintWindowTest, AnA3SheetFittedToA4PrintsTheWholeSheetLikeTheRend
     EXPECT_EQ(setups, 1);
     EXPECT_TRUE(fitted) << "the default setup fits the region";
     EXPECT_TRUE(placing);
+    EXPECT_TRUE(outlined) << "no outline in the sheet's window while the paper was placed";
 
     // Written in full by the time the command ended.
     const std::string written = Read(pdf);
