@@ -96,7 +96,9 @@ ZVModelFrame::~ZVModelFrame() {
 }
 
 void ZVModelFrame::KeepMaximised() {
-    if (maximisedKept_) return;
+    // Only the window on screen says how the part's window was left: one hidden behind the part's
+    // sheet is not maximised and must not make the next part window open small.
+    if (maximisedKept_ || isHidden()) return;
     maximisedKept_ = true;
     try {
         if (ZVWinApp::Settings())
@@ -128,8 +130,21 @@ ZVModelFrame* ZVModelFrame::OpenPart(QMdiArea& area, ZVPartDoc& document, ZVMain
         // the few pixels a window that was never shown normal would have.
         window->setGeometry(QRect(QPoint(0, 0), area.viewport()->size()));
         window->showMaximized();
-    } else
+    } else {
+        // A window of its own: three quarters of the workspace, below and right of the last one,
+        // so that its view shows beside the tab pane. One opened beside a maximised window is
+        // maximised by the workspace as it shows, and keeps that.
         window->show();
+        if (!window->isMaximized()) {
+            const QSize room = area.viewport()->size();
+            const QSize size(std::max(room.width() * 3 / 4, 400), std::max(room.height() * 3 / 4, 300));
+            int step = 0;
+            for (QMdiSubWindow* w : windows)
+                if (w != window && w->isVisible()) ++step;
+            const int offset = (step % 8) * 24;
+            window->setGeometry(QRect(QPoint(offset, offset), size));
+        }
+    }
     document.ArrangeWindows();
     area.setActiveSubWindow(window);
     return window;

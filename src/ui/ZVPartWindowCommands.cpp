@@ -2,6 +2,8 @@
 
 #include "app/views/ZVModelViewCore.h"
 #include "entities/document/ZVPartDoc.h"
+#include "ui/ZVLayoutFrame.h"
+#include "ui/ZVLayoutView.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVPartFrame.h"
 #include "ui/ZVPartPrinting.h"
@@ -65,9 +67,11 @@ bool Route(QMdiSubWindow* active, unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
     ZVPartView* shown = document->GetPartView(-1);
     if (!shown) shown = document->GetPartView(0);
     auto* view = dynamic_cast<ZVPartViewCore*>(shown);
-    // Printing prints the view's window.
-    if (ZVPartPrinting::Route(view ? dynamic_cast<ZVPartViewWidget*>(view->GetWindow()) : nullptr, id, code, ui))
-        return true;
+    // Printing prints the window's view: a sheet's window prints the sheet, not the model's
+    // viewport that stays the part's active view behind it.
+    ZVPartViewWidget* printed = view ? dynamic_cast<ZVPartViewWidget*>(view->GetWindow()) : nullptr;
+    if (auto* sheet = dynamic_cast<ZVLayoutFrame*>(frame)) printed = sheet->GetLayoutView();
+    if (ZVPartPrinting::Route(printed, id, code, ui)) return true;
     if (view) {
         const bool update = code == ZVCmdCode::UpdateUI;
         if (update) {

@@ -273,6 +273,12 @@ TEST_F(ViewPrompts, ThePreviewAfterASaveTakesTheOnlyViewOrThePickedOne) {
     second.SetPixelSize(kPixels, kPixels);
     second.InitSegment();
     doc->AddView(&second);
+    // The pick says what it is for; a save left waiting at it is not stuck at a bare "pick a view".
+    Play("");
+    EXPECT_EQ(ZVFileCommands::PickViewport(*doc), nullptr);
+    EXPECT_NE(Player()->Error().find(ZVWinApp::LoadString(ZVFileCommands::kPreviewPrompt)), std::string::npos)
+        << Player()->Error();
+    EXPECT_NE(Player()->Error().find("preview"), std::string::npos) << Player()->Error();
     Play("click 2 0 0 0\n");
     EXPECT_EQ(ZVFileCommands::PickViewport(*doc), &second);
     Play("escape\n");

@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QOpenGLWidget>
 #include <QPainter>
 #include <QPointer>
@@ -330,6 +331,65 @@ TEST_F(ModelFrameWindow, APartWindowClosedMaximisedHasTheNextOneOpenMaximised) {
     // The closed window, gone hidden, still says maximised (1 is the default, kept as no entry).
     EXPECT_EQ(ZVWinApp::Settings()->GetInt("Startup", "MaximizeDoc", 1), 1);
     delete other;
+}
+
+// A maximised part window hidden behind the part's sheet (another window of the workspace) says
+// nothing about how the user left the part's window when it closes: the next part window opens
+// maximised.
+TEST_F(ModelFrameWindow, APartWindowHiddenBehindItsSheetLeavesTheNextOneMaximised) {
+    ZVModelFrame* frame = ZVModelFrame::OpenPart(*area, *part, nullptr);
+    ASSERT_NE(frame, nullptr);
+    Settle();
+    ASSERT_TRUE(frame->isMaximized());
+    // The sheet's window comes up over it and the part's window hides, as the part's sheet does.
+    auto* sheet = new QMdiSubWindow;
+    sheet->setWidget(new QWidget);
+    area->addSubWindow(sheet);
+    sheet->show();
+    area->setActiveSubWindow(sheet);
+    frame->HideFrame();
+    Settle();
+    frame->DestroyFrame();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ZVWinApp::Settings()->GetInt("Startup", "MaximizeDoc", 1), 1);
+    delete sheet;
+    auto second = file->OnOpenPart("Other", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(second.ok()) << second.error().message;
+    ZVModelFrame* other = ZVModelFrame::OpenPart(*area, **second, nullptr);
+    ASSERT_NE(other, nullptr);
+    Settle();
+    EXPECT_TRUE(other->isMaximized());
+    delete other;
+}
+
+// Part windows that open in normal size (the user left them so) are big enough to show their view
+// beside the tab pane, each below and right of the one before.
+TEST_F(ModelFrameWindow, PartWindowsOpenedInNormalSizeShowTheirViews) {
+    (void)ZVWinApp::PutSetting("Startup", "MaximizeDoc", 0, 1);
+    ASSERT_EQ(ZVWinApp::Settings()->GetInt("Startup", "MaximizeDoc", 1), 0);
+    ZVModelFrame* frame = ZVModelFrame::OpenPart(*area, *part, nullptr);
+    ASSERT_NE(frame, nullptr);
+    Settle();
+    auto second = file->OnOpenPart("Other", ZVDesignFileDoc::OpenOrCreate);
+    ASSERT_TRUE(second.ok()) << second.error().message;
+    ZVModelFrame* other = ZVModelFrame::OpenPart(*area, **second, nullptr);
+    ASSERT_NE(other, nullptr);
+    Settle();
+    const QSize room = area->viewport()->size();
+    for (ZVModelFrame* f : {frame, other}) {
+        EXPECT_FALSE(f->isMaximized());
+        EXPECT_GE(f->width(), room.width() / 2);
+        EXPECT_GE(f->height(), room.height() / 2);
+        ZVModelView* view = Views(*f)[0];
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_GE(view->width(), room.width() / 4) << "the view shows beside the tab pane";
+        EXPECT_GE(view->height(), room.height() / 4);
+    }
+    EXPECT_GT(other->x(), frame->x());
+    EXPECT_GT(other->y(), frame->y());
+    delete other;
+    (void)ZVWinApp::PutSetting("Startup", "MaximizeDoc", 1, 1);
 }
 
 TEST_F(ModelFrameWindow, TheFirstLayoutSplitsOnDemandAndTheCurrentLayoutOnlyResetsItsViews) {

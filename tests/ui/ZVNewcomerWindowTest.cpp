@@ -18,6 +18,7 @@
 #include "display/ZVDisplayDB.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVModelView.h"
 #include "ui/bars/ZVConversationBar.h"
@@ -442,3 +443,26 @@ TEST_F(ZVNewcomerWindowTest, OpenViewRunAMacroListFilesAndExit) {
 }
 
 }  // namespace
+
+// A message box comes back where it was closed, round after round, inside the window manager's
+// frame: a box left where it opened does not move.
+TEST_F(ZVNewcomerWindowTest, AMessageBoxLeftWhereItOpenedOpensThereAgain) {
+    std::vector<QPoint> opened;
+    for (int round = 0; round < 3; ++round) {
+        onModal = [&](QWidget* modal) {
+            auto* box = dynamic_cast<ZVMessageBox*>(modal);
+            // Only once the manager has framed it: then it stands where it will stay.
+            if (!box || !box->windowHandle() || box->windowHandle()->frameMargins().isNull()) return false;
+            opened.push_back(box->geometry().topLeft());
+            QTest::keyClick(box, Qt::Key_Return);
+            return true;
+        };
+        (void)ZVWinApp::DoMessageBox("Where does this box open?", ZVMB::OK | ZVMB::IconInformation);
+        Turn();
+    }
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[1], opened[0]) << "moved by " << (opened[1] - opened[0]).x() << ", "
+                                    << (opened[1] - opened[0]).y();
+    EXPECT_EQ(opened[2], opened[0]) << "moved by " << (opened[2] - opened[0]).x() << ", "
+                                    << (opened[2] - opened[0]).y();
+}

@@ -106,8 +106,11 @@ void ZVFileCommands::OnFileSave(unsigned id) {
 
 ZVPartView* ZVFileCommands::PickViewport(ZVPartDoc& part) {
     ZVPartView* view = nullptr;
-    // No prompt text of its own: the viewport prompt's.
-    return part.SelPartView(nullptr, view, false, false, nullptr) == EvNone ? view : nullptr;
+    // The prompt says what the pick is for: a save that stops at a bare "pick a view" looks stuck.
+    const std::string prompt = ZVWinApp::LoadString(kPreviewPrompt);
+    return part.SelPartView(prompt.empty() ? nullptr : prompt.c_str(), view, false, false, nullptr) == EvNone
+               ? view
+               : nullptr;
 }
 
 std::string ZVFileCommands::HelpPage(unsigned topic) {

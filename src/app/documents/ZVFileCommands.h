@@ -30,6 +30,7 @@ public:
     static constexpr unsigned kOpenTitle = 61440;
     static constexpr unsigned kOpenHelpId = 43673;
     static constexpr unsigned kNoHelp = 10819;  // no help is installed for the language
+    static constexpr unsigned kPreviewPrompt = 10514;  // the viewport whose picture is the preview
 
     // Both outlive the controller.
     ZVFileCommands(ZVMainFrameCore& frame, ZVDFDocTemplate& docs);

@@ -302,7 +302,12 @@ void ZVMessageBox::RestorePosition() {
     if (x == kNothing || y == kNothing) return;
     const QScreen* screen = ScreenOf(this);
     if (screen == nullptr) return;
-    move(ZVMessageBoxLayout::RestoredPosition(screen->availableGeometry(), {x, y}, frameGeometry().size()));
+    // The stored corner is the client area's: the window manager's frame is not always known yet
+    // when the box opens, and a frame corner stored at the close would drift by it on every round.
+    // The frame, where known, is kept on the screen.
+    const QPoint frame = geometry().topLeft() - frameGeometry().topLeft();
+    move(ZVMessageBoxLayout::RestoredPosition(screen->availableGeometry(), QPoint(x, y) - frame,
+                                              frameGeometry().size()));
 }
 
 void ZVMessageBox::OnCommand(int id) {
@@ -331,8 +336,8 @@ void ZVMessageBox::EndWith(int result) {
     if (!isVisible()) return;
     if (checkBox_ != nullptr && checkBox_->isChecked()) result = int(unsigned(result) | kResultCheckBit);
     const QScreen* screen = ScreenOf(this);
-    const QPoint at = frameGeometry().topLeft();
-    if (screen != nullptr && ZVMessageBoxLayout::StoresPosition(screen->geometry(), at)) {
+    const QPoint at = geometry().topLeft();
+    if (screen != nullptr && ZVMessageBoxLayout::StoresPosition(screen->geometry(), frameGeometry().topLeft())) {
         (void)ZVWinApp::PutSetting(kSection, kPositionX, at.x(), kNothing);
         (void)ZVWinApp::PutSetting(kSection, kPositionY, at.y(), kNothing);
     }

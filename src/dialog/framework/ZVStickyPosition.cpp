@@ -49,12 +49,16 @@ void ZVStickyPosition::Restore(QWidget* window, const std::string& name) {
     if (!stored) return;
     const QScreen* screen = ScreenFor(window, *stored);
     if (screen == nullptr) return;
-    window->move(Clamp(screen->availableGeometry(), *stored, window->frameGeometry().size()));
+    // The stored corner is the client area's: the window manager's frame is not always known yet
+    // when a window opens, and a frame corner stored at the close would drift by it on every round.
+    // The frame, where known, is kept on the screen.
+    const QPoint frame = window->geometry().topLeft() - window->frameGeometry().topLeft();
+    window->move(Clamp(screen->availableGeometry(), *stored - frame, window->frameGeometry().size()));
 }
 
 void ZVStickyPosition::Save(const QWidget* window, const std::string& name) {
-    const QPoint at = window->frameGeometry().topLeft();
-    const QScreen* screen = ScreenFor(window, at);
+    const QPoint at = window->geometry().topLeft();
+    const QScreen* screen = ScreenFor(window, window->frameGeometry().topLeft());
     const QPoint origin = screen != nullptr ? screen->geometry().topLeft() : QPoint(0, 0);
     (void)ZVWinApp::PutSetting(kSection, (name + "X").c_str(), std::max(at.x(), origin.x()), kNothing);
     (void)ZVWinApp::PutSetting(kSection, (name + "Y").c_str(), std::max(at.y(), origin.y()), kNothing);

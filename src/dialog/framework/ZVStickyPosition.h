@@ -25,8 +25,9 @@ std::optional<QPoint> Read(const std::string& name);
 // (else the window's own screen); leaves it where it is when nothing is stored.
 void Restore(QWidget* window, const std::string& name);
 
-// Stores the window's top-left corner, each coordinate at least the top-left of its screen, so a
-// window dragged partly off the left or top edge reopens on it.
+// Stores the top-left corner of the window's client area (not of the window manager's frame), each
+// coordinate at least the top-left of its screen, so a window dragged partly off the left or top
+// edge reopens on it.
 void Save(const QWidget* window, const std::string& name);
 
 }  // namespace ZVStickyPosition

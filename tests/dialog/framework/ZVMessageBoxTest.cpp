@@ -306,7 +306,7 @@ TEST_F(ZVMessageBoxTest, ThePositionIsStoredOnlyAwayFromTheLeftAndTopEdgesAndSha
     auto moved = Open("Three", ZVMB::OK);
     moved->move(120, 90);
     EXPECT_EQ(Answer(*moved, Act::Escape), ZVID::OK);
-    EXPECT_EQ(Stored(), QPoint(120, 90));
+    EXPECT_EQ(Stored(), moved->geometry().topLeft()) << "the corner inside the window's frame";
     EXPECT_EQ(Open("Four", ZVMB::YesNo)->pos(), QPoint(120, 90)) << "the next box opens there";
 
     // The text entry dialog opens where the box was, and the box follows where it is left.
@@ -316,7 +316,7 @@ TEST_F(ZVMessageBoxTest, ThePositionIsStoredOnlyAwayFromTheLeftAndTopEdgesAndSha
     EXPECT_EQ(entry.pos(), QPoint(120, 90));
     entry.move(200, 150);
     entry.accept();
-    EXPECT_EQ(Stored(), QPoint(200, 150));
+    EXPECT_EQ(Stored(), entry.geometry().topLeft());
     EXPECT_EQ(Open("Five", ZVMB::OK)->pos(), QPoint(200, 150));
 
     // A stored place past the screen's corner is pulled inside it.

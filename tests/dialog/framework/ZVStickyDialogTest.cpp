@@ -67,8 +67,9 @@ TEST_F(ZVStickyDialogTest, NothingStoredOpensWhereQtPutsItAndClosingStoresThePla
         auto dlg = Open("Probe");
         centred = dlg->pos();
         dlg->move(120, 90);
+        const QPoint inside = dlg->geometry().topLeft();  // the corner inside the frame is stored
         dlg->accept();
-        EXPECT_EQ(Stored("Probe"), QPoint(120, 90));
+        EXPECT_EQ(Stored("Probe"), inside);
     }
     // An X without its Y counts as nothing stored; so does a value that is no number.
     ZVWinApp::PutSetting("Dialog", "HalfX", 300, -1);
@@ -81,7 +82,7 @@ TEST_F(ZVStickyDialogTest, NothingStoredOpensWhereQtPutsItAndClosingStoresThePla
 TEST_F(ZVStickyDialogTest, ReopensWhereItWasLeftAndOnTheScreen) {
     const QRect area = Area();
     Store("Probe", area.x() + 30, area.y() + 40);
-    EXPECT_EQ(Open("Probe")->pos(), area.topLeft() + QPoint(30, 40));
+    EXPECT_EQ(Open("Probe")->geometry().topLeft(), area.topLeft() + QPoint(30, 40));
 
     Store("Probe", area.right() - 100, -70);
     auto dlg = Open("Probe");
@@ -100,7 +101,8 @@ TEST_F(ZVStickyDialogTest, AnEmptyNameIsDialogAndThePlaceIsReadOncePerOpening) {
     Store("Dialog", 10, 20);
     auto dlg = Open("");
     EXPECT_EQ(dlg->PositionName(), "Dialog");
-    EXPECT_EQ(dlg->pos(), ZVStickyPosition::Clamp(Area(), {10, 20}, dlg->frameGeometry().size()));
+    const QPoint frame = dlg->geometry().topLeft() - dlg->pos();
+    EXPECT_EQ(dlg->pos(), ZVStickyPosition::Clamp(Area(), QPoint(10, 20) - frame, dlg->frameGeometry().size()));
     // Hidden and shown again while open (as when it steps aside), it stays where the user put it.
     dlg->move(200, 150);
     dlg->QWidget::setVisible(false);
@@ -110,8 +112,9 @@ TEST_F(ZVStickyDialogTest, AnEmptyNameIsDialogAndThePlaceIsReadOncePerOpening) {
     dlg->show();  // a new opening reads the stored place
     EXPECT_EQ(dlg->pos(), QPoint(200, 150));
     dlg->move(5, 5);
+    const QPoint inside = dlg->geometry().topLeft();
     dlg.reset();  // destroyed while up: the place is still stored
-    EXPECT_EQ(Stored("Dialog"), QPoint(5, 5));
+    EXPECT_EQ(Stored("Dialog"), inside);
 }
 
 TEST_F(ZVStickyDialogTest, SheetsClampLikeDialogs) {
@@ -126,8 +129,9 @@ TEST_F(ZVStickyDialogTest, SheetsClampLikeDialogs) {
     EXPECT_EQ(sheet->Pages()->currentIndex(), 1);
     EXPECT_EQ(sheet->pos(), QPoint(area.x() + area.width() - sheet->frameGeometry().width() - 10, area.y()));
     sheet->move(40, 60);
+    const QPoint inside = sheet->geometry().topLeft();
     sheet->reject();
-    EXPECT_EQ(Stored("Sheet"), QPoint(40, 60));
+    EXPECT_EQ(Stored("Sheet"), inside);
 }
 
 }  // namespace
