@@ -158,7 +158,10 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
 
     if (layoutMode) {
         ZVDrawInst* const own = hitInst ? nullptr : hit->GetDrawInst();
-        if (!(flags & ZVSel::kAnyDrawInst)) {
+        // A pick for the view itself takes whichever view the hit went through: every view is
+        // picked on what it shows, not only the active one.
+        const bool viewItself = (flags & ZVSel::kDrawInstItself) && hitInst;
+        if (!(flags & ZVSel::kAnyDrawInst) && !viewItself) {
             // Only what the active instance shows, or with no active instance only what is
             // drawn on the sheet itself.
             const bool depicted = activeDrawInst && Depicts(*activeDrawInst, hit);
@@ -166,14 +169,17 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
             if (!allowed) return false;
         }
         ZVDrawInst* chosen = nullptr;
-        if ((flags & ZVSel::kDrawInstItself) && hitInst)
+        if (viewItself)
             chosen = hitInst;
         else if ((flags & ZVSel::kOwningDrawInst) && own)
             chosen = own;
         if (chosen) {
-            // The instance itself is taken: it has no owner to walk to.
+            // The instance itself is the entity taken (it has no owner to walk to), as a candidate
+            // like any other: masks, exclusion and the collecting set apply to it.
             if (!InstanceDisplayed(*chosen)) return false;
-            entity = zv_ptr<ZVEntity>();
+            const zv_ptr<ZVEntity> itself(chosen, 2);
+            if (!acceptWith(itself, chosen, chosen)) return false;
+            entity = itself;
             inst = chosen;
             return true;
         }
