@@ -234,6 +234,17 @@ Events Pass(Command& cmd, bool lineCommand) {
 
     // The line taking the positions: the working copy, then the part's line once it is finished.
     ZVCuttingPlaneLine* line = working;
+    // A pass that ends while its line is unfinished, or before the solids to cut were chosen, takes
+    // the line out of the part again: no line is left that stands for nothing. (Ended at the title
+    // or at the section's place, the line stays.)
+    struct DropUnkept {
+        ZVCuttingPlaneLine*& line;
+        ZVCuttingPlaneLine* working;
+        bool kept = false;
+        ~DropUnkept() {
+            if (!kept && line != working && line != nullptr && !line->is_ghost()) g_forget(line);
+        }
+    } unkept{line, working};
     ZVSectionViewChoices choice;
     std::vector<int> taken;  // the position steps answered, in order
     ZVCuttingPlaneLineAnim band;
@@ -441,6 +452,7 @@ Events Pass(Command& cmd, bool lineCommand) {
 
         // Step 11 (41477): the title, or none.
         if (step == 11) {
+            unkept.kept = true;
             if (!choice.showTitle) {
                 cmd.NoteState();
                 ZVSectionViewRules::NextSectionLabel(offered.label);
@@ -463,6 +475,7 @@ Events Pass(Command& cmd, bool lineCommand) {
                     doc.GetPos(Command::Text(T::kPlacePrompt).c_str(), T::s_method, at, "loc", &titleBand));
             }
             if (r == EvBackup) {
+                unkept.kept = false;
                 line->PopBack(1);
                 taken.pop_back();
                 step = 10;
@@ -511,6 +524,7 @@ Events Pass(Command& cmd, bool lineCommand) {
             }
             backOnSheet();
         }
+        unkept.kept = true;
 
         // Step 14: the cut and the placement, one undo step with the view.
         zv_experiment change(&doc);
@@ -547,6 +561,7 @@ Events Pass(Command& cmd, bool lineCommand) {
         }
         if (r == EvBackup) {
             // The change is dropped with the view's cut, and the solids are asked for again.
+            unkept.kept = false;
             line->SetSectionView(nullptr);
             step = 12;
             continue;

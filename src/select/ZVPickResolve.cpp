@@ -30,12 +30,15 @@ namespace {
 constexpr int kDimensionMaskType = 34;  // remembered on the walk up with 0x0080
 constexpr int kSolidFaceMaskType = 43;
 
-// Whether a drawing instance shows the model entity: it drew something for it and neither leaves
-// it out nor blanks it.
+// Whether a drawing instance shows the model entity: it drew something for it, or for the entity
+// that owns it (a solid's edge is drawn with its solid, and stands in the view's hidden-line output
+// for it), and neither leaves it out nor blanks it.
 bool Depicts(const ZVDrawInst& inst, const ZVEntity* e) {
     // A blanked entity is seen through the view while its dotted copy is shown.
     if (inst.GetBlankedCopyKey(e) != 0) return true;
-    return inst.GetDisplayKey(e) != 0 && !inst.IsModelEntExcluded(e) && !inst.IsBlanked(e);
+    const ZVEntity* drawn = e;
+    while (drawn && inst.GetDisplayKey(drawn) == 0) drawn = drawn->GetParentEntity();
+    return drawn && !inst.IsModelEntExcluded(drawn) && !inst.IsBlanked(e);
 }
 
 // A drawing instance is displayed while its layout shows it (it then has a segment).
