@@ -4,6 +4,7 @@
 // key it drew stands for. The stored instance (entities/drawing/ZVDrawInst.h) lives floors above;
 // down here an instance is named by its pointer and asked through this interface (Of).
 #include "core/ZVCoord.h"
+#include "core/ZVMatrix.h"
 #include "entities/object/ZVAttrib.h"
 
 #include <optional>
@@ -69,6 +70,12 @@ public:
     // A model point where the instance shows it on the sheet (what dimensions measured through
     // instances compare); an instance that does not place the model leaves it.
     virtual void ModelPointOnSheet(ZVCoord& p) const { (void)p; }
+    // A sheet point back in the model, and the transform from model to sheet coordinates (identity
+    // for an instance that does not place the model).
+    virtual void SheetPointInModel(ZVCoord& p) const { (void)p; }
+    virtual ZVMatrix ModelToSheet() const { return ZVMatrix(); }
+    // Sheet length per model length: what model distances measured on the sheet are divided by.
+    virtual double SheetScale() const { return 1.0; }
 
 protected:
     ZVDrawInstView() = default;
