@@ -439,6 +439,9 @@ Events Pass(Command& cmd, bool lineCommand) {
             // The line is finished: it joins the part.
             if (line == working) {
                 ZVLevel* level = choice.level ? choice.level : cmd.Level();
+                // In a layout the line belongs to the sheet: a level of the model (the sheet's
+                // level number read in the model) gives way to the sheet's active level.
+                if (level && doc.InLayoutMode() && level->GetLayout() != doc.GetActiveLayout()) level = cmd.Level();
                 if (level == nullptr) return EvEscape;
                 line = static_cast<ZVCuttingPlaneLine*>(
                     doc.GetGDoc().adopt(std::make_unique<ZVCuttingPlaneLine>(*working)));

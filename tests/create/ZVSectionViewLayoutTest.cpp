@@ -359,3 +359,20 @@ TEST_F(SectionViewLayout, ASectionCommandEndedAtTheSolidsLeavesNoCuttingPlaneLin
         for (ZVCuttingPlaneLine* l : lines) g_forget(l);
     }
 }
+
+// The line goes on the sheet even when the sheet's pages name a level of the model: it is tagged to
+// the view it was drawn in, and nothing of it lands in the model.
+TEST_F(SectionViewLayout, TheLineOfASectionIsDrawnOnTheSheetNotInTheModel) {
+    ASSERT_NE(MakePlate(), nullptr);
+    ZVSectionViewChoices chosen;
+    chosen.showTitle = false;
+    chosen.level = level;  // a level of the model
+    AnswerSheet(chosen);
+    ZVSectionView* made = CutThroughFront();
+    ASSERT_NE(made, nullptr);
+    ZVCuttingPlaneLine* line = made->GetCuttingPlaneLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetDrawInst(), front);
+    EXPECT_EQ(line->GetLayout(), sheet);
+    for (ZVEntity* e : level->entities()) EXPECT_EQ(ZVCuttingPlaneLine::downcast(e), nullptr) << "in the model";
+}
