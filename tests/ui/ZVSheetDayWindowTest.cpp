@@ -2,14 +2,18 @@
 // the build saves is opened, a sheet made, its top, front, right and isometric views placed with
 // New View (hidden lines removed) by clicks on the sheet, each view picked on its own lines and moved
 // with Move View (a missed pick asks again, its prompt kept), a horizontal dimension snapped to the
-// ends of the front view's top edge. Screenshots of the window after each step.
+// ends of the front view's top edge, and section A-A cut through the top view with Section View
+// (the solids picked through the view by All). Screenshots of the window after each step.
 #include "app/frame/ZVMainFrameCore.h"
+#include "create/ZVSectionViewCommand.h"
 #include "doccmd/ZVDrawInstCommands.h"
+#include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/drawing/ZVSectionView.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVPlane.h"
 #include "entities/planes/ZVStandardViews.h"
@@ -60,6 +64,7 @@ protected:
     }
     void TearDown() override {
         InstCmds::SetNewViewSheet({});
+        ZVSectionViewCommand::SetSheetFactory(nullptr);
         ZVProgramFixture::TearDown();
     }
 
@@ -112,7 +117,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SheetDayWindow, ViewsArePlacedPickedMovedAndDimensioned) {
+TEST_F(SheetDayWindow, ViewsArePlacedPickedMovedDimensionedAndCut) {
     // ---- the sheet: ISO A3 in inches (16.5 x 11.7), a level for its views, shown in its window.
     ZVStore& store = part->GetGDoc(false);
     sheet = store.create<ZVLayout>(1.0, "Plate views", "", true, 16.5, 11.7, true);
@@ -211,4 +216,49 @@ TEST_F(SheetDayWindow, ViewsArePlacedPickedMovedAndDimensioned) {
     EXPECT_NEAR(std::min(s.x(), e.x()), left.x(), 1e-6);
     EXPECT_NEAR(std::max(s.x(), e.x()), right.x(), 1e-6);
     Shoot("dimensioned");
+
+    // ---- Section View through the top view: the view picked on its right edge, a vertical line at
+    // x = 110 (through a column of holes), the plate by All through the view (everything it shows),
+    // the section placed to the right of the top view.
+    ZVDrawInst* top = views[0];
+    ZVSectionViewChoices chosen;
+    chosen.showTitle = true;
+    chosen.title = "SECTION";
+    chosen.projected = true;
+    ZVSectionViewCommand::SetSheetFactory([chosen](ZVPartDoc&, ZVCuttingPlaneLine&, ZVSectionView&, bool,
+                                                   const ZVSectionViewChoices& offered) {
+        struct Ok final : ZVSectionViewSheetPort {
+            ZVSectionViewChoices c;
+            int Show() override { return 1; }
+            ZVSectionViewChoices Choices() const override { return c; }
+        };
+        auto page = std::make_unique<Ok>();
+        page->c = chosen;
+        page->c.label = offered.label;
+        return std::unique_ptr<ZVSectionViewSheetPort>(std::move(page));
+    });
+    ZVSmartCur::EnablePos(false);
+    Post(41488);
+    ClickAt(Shown(top, edge[0]));
+    ClickAt(Shown(top, {110, 100, 20}));
+    ClickAt(Shown(top, {110, -15, 20}));
+    ClickAt(Shown(top, {110, 215, 20}));
+    PostEvent(EvMenu7);  // All
+    PostEvent(EvMenu1);  // everything the view shows
+    PostEvent(EvAccept);
+    ClickAt(Origin(top) + ZVCoord(2.55, 0, 0));  // between the top and the isometric view
+    ASSERT_TRUE(RunSteps(150, 60000));
+    std::vector<ZVSectionView*> sections;
+    for (ZVEntity* x : level->entities())
+        if (auto* v = ZVSectionView::downcast(x)) sections.push_back(v);
+    ASSERT_EQ(sections.size(), 1u);
+    ZVCuttingPlaneLine* line = sections[0]->GetCuttingPlaneLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetDrawInst(), top) << "drawn in the top view";
+    EXPECT_EQ(sections[0]->GetPrimaryInstance(), top);
+    EXPECT_FALSE(sections[0]->GetSectionedSolids().empty()) << "the plate cut";
+    for (ZVEntity* x : part->GetDatabase()->GetActiveLevel()->entities())
+        EXPECT_EQ(ZVCuttingPlaneLine::downcast(x), nullptr) << "a line in the model";
+    ASSERT_TRUE(ZVWaitFor([&] { return !sections[0]->IsHiddenLinePending(); }, 60000));
+    Shoot("section");
 }
