@@ -446,7 +446,11 @@ Events Pass(Command& cmd, bool lineCommand) {
                 line = static_cast<ZVCuttingPlaneLine*>(
                     doc.GetGDoc().adopt(std::make_unique<ZVCuttingPlaneLine>(*working)));
                 level->add_entity(line);
-                if (inst) inst->Tag(line);
+                if (inst) {
+                    inst->Tag(line);
+                    // Shown in the view's coordinates now, while the solids are asked for.
+                    line->OnUpdate();
+                }
             }
             line->UpdateAll();
             step = lineCommand ? 11 : 12;

@@ -243,6 +243,7 @@ TEST_F(SheetDayWindow, ViewsArePlacedPickedMovedDimensionedAndCut) {
     ClickAt(Shown(top, {110, 100, 20}));
     ClickAt(Shown(top, {110, -15, 20}));
     ClickAt(Shown(top, {110, 215, 20}));
+    Then([this] { Shoot("section-line"); });
     PostEvent(EvMenu7);  // All
     PostEvent(EvMenu1);  // everything the view shows
     PostEvent(EvAccept);
