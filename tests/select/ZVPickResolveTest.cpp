@@ -250,3 +250,19 @@ TEST_F(ZVPickResolve, DrawingInstancesOnALayout) {
     doc->SetActiveLayout(nullptr);
     doc->SetLayoutMode(false);
 }
+
+// An area pick for drawing views collects the view each hit went through, once, whichever of its
+// lines the area caught.
+TEST_F(ZVPickResolve, AnAreaPickForViewsCollectsTheViewsItsHitsWentThrough) {
+    ZVDrawInst* view = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
+    view->SetModelKeys(103, 103);
+    view->AddDisplayMap(-41, Entity(Role::LineA));
+    view->AddDisplayMap(-42, Entity(Role::LineB));
+    zv_ptr_set<ZVEntity> collect;
+    for (ZVEntity* hit : {Entity(Role::LineA), Entity(Role::LineB)}) {
+        const Result r = Resolve(hit, ZVSel::kDrawInstItself | ZVSel::kAnyDrawInst, view, true, nullptr, nullptr,
+                                 &collect);
+        EXPECT_EQ(r.inst, view);
+    }
+    EXPECT_EQ(Entities(collect), std::set<ZVEntity*>{view});
+}
