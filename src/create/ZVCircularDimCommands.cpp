@@ -198,7 +198,8 @@ bool ZVCircularDimCommands::OnCircularDimension(ZVDBController& controller, unsi
                 view ? view->GetDispView() : nullptr);
             const zv_ptr<ZVEntity> held(zv_ptr_base(dim, 6));
             ZVCirDimAnim anim(dim);
-            if (inst) inst->Tag(dim);
+            // Made in the view's coordinates already (the view is its owner): it joins the view.
+            if (inst) (void)inst->add_entity(dim);
             g_ptr<ZVLocation> text;
             const Events r = zv_create::PositionAnswer(
                 doc.GetPos(Command::Text(kTextPrompt).c_str(), s_positionMethod, text, "locText", &anim));

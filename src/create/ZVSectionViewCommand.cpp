@@ -236,6 +236,17 @@ Events Pass(Command& cmd, bool lineCommand) {
 
     // The line taking the positions: the working copy, then the part's line once it is finished.
     ZVCuttingPlaneLine* line = working;
+    // A pass that ends while its line is unfinished, or before the solids to cut were chosen, takes
+    // the line out of the part again: no line is left that stands for nothing. (Ended at the title
+    // or at the section's place, the line stays.)
+    struct DropUnkept {
+        ZVCuttingPlaneLine*& line;
+        ZVCuttingPlaneLine* working;
+        bool kept = false;
+        ~DropUnkept() {
+            if (!kept && line != working && line != nullptr && !line->is_ghost()) g_forget(line);
+        }
+    } unkept{line, working};
     ZVSectionViewChoices choice;
     std::vector<int> taken;  // the position steps answered, in order
     ZVCuttingPlaneLineAnim band;
@@ -433,11 +444,18 @@ Events Pass(Command& cmd, bool lineCommand) {
             // The line is finished: it joins the part.
             if (line == working) {
                 ZVLevel* level = choice.level ? choice.level : cmd.Level();
+                // In a layout the line belongs to the sheet: a level of the model (the sheet's
+                // level number read in the model) gives way to the sheet's active level.
+                if (level && doc.InLayoutMode() && level->GetLayout() != doc.GetActiveLayout()) level = cmd.Level();
                 if (level == nullptr) return EvEscape;
                 line = static_cast<ZVCuttingPlaneLine*>(
                     doc.GetGDoc().adopt(std::make_unique<ZVCuttingPlaneLine>(*working)));
                 level->add_entity(line);
-                if (inst) inst->Tag(line);
+                if (inst) {
+                    inst->Tag(line);
+                    // Shown in the view's coordinates now, while the solids are asked for.
+                    line->OnUpdate();
+                }
             }
             line->UpdateAll();
             step = lineCommand ? 11 : 12;
@@ -446,6 +464,7 @@ Events Pass(Command& cmd, bool lineCommand) {
 
         // Step 11 (41477): the title, or none.
         if (step == 11) {
+            unkept.kept = true;
             if (!choice.showTitle) {
                 cmd.NoteState();
                 ZVSectionViewRules::NextSectionLabel(offered.label);
@@ -468,6 +487,7 @@ Events Pass(Command& cmd, bool lineCommand) {
                     doc.GetPos(Command::Text(T::kPlacePrompt).c_str(), T::s_method, at, "loc", &titleBand));
             }
             if (r == EvBackup) {
+                unkept.kept = false;
                 line->PopBack(1);
                 taken.pop_back();
                 step = 10;
@@ -516,6 +536,7 @@ Events Pass(Command& cmd, bool lineCommand) {
             }
             backOnSheet();
         }
+        unkept.kept = true;
 
         // Step 14: the cut and the placement, one undo step with the view.
         zv_experiment change(&doc);
@@ -552,6 +573,7 @@ Events Pass(Command& cmd, bool lineCommand) {
         }
         if (r == EvBackup) {
             // The change is dropped with the view's cut, and the solids are asked for again.
+            unkept.kept = false;
             line->SetSectionView(nullptr);
             step = 12;
             continue;

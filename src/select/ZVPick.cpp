@@ -53,8 +53,7 @@ ZVDrawInst* ActivePickDrawInst(ZVPartDoc& doc, unsigned long flags) {
 
 ZVDrawInst* SheetViewOf(const ZVPartDoc& doc, const ZVEntity* entity, ZVDrawInst* inst, ZVMatrix* modelToSheet) {
     if (!inst || !entity || !doc.InLayoutMode() || entity->GetLayout() != nullptr) return nullptr;
-    const ZVLayout* layout = doc.GetActiveLayout();
-    if (!layout || layout->GetActiveInstance() == inst) return nullptr;
+    if (!doc.GetActiveLayout()) return nullptr;
     if (modelToSheet) {
         *modelToSheet = inst->ModelToInst();
         inst->ToWorld(*modelToSheet);

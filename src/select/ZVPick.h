@@ -69,10 +69,10 @@ private:
 // active drawing instance; otherwise none.
 ZVDrawInst* ActivePickDrawInst(ZVPartDoc& doc, unsigned long flags);
 
-// A model entity seen through a drawing view of the shown sheet while that view is not the active
-// one: a command then works on the sheet, and the entity's points are wanted where the view shows
-// them. Answers the view, with the matrix from model to sheet coordinates; null for anything else
-// (the model shown, sheet geometry, or the active view, through which commands work in the model).
+// A model entity seen through a drawing view of the shown sheet (the active one too): a command
+// works on the sheet, and the entity's points are wanted where the view shows them. Answers the
+// view, with the matrix from model to sheet coordinates; null for anything else (the model shown,
+// or sheet geometry).
 ZVDrawInst* SheetViewOf(const ZVPartDoc& doc, const ZVEntity* entity, ZVDrawInst* inst, ZVMatrix* modelToSheet);
 
 // Turns a converted hit into the entity to select (replacing `entity`): the owner walk, the

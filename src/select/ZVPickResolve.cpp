@@ -30,12 +30,15 @@ namespace {
 constexpr int kDimensionMaskType = 34;  // remembered on the walk up with 0x0080
 constexpr int kSolidFaceMaskType = 43;
 
-// Whether a drawing instance shows the model entity: it drew something for it and neither leaves
-// it out nor blanks it.
+// Whether a drawing instance shows the model entity: it drew something for it, or for the entity
+// that owns it (a solid's edge is drawn with its solid, and stands in the view's hidden-line output
+// for it), and neither leaves it out nor blanks it.
 bool Depicts(const ZVDrawInst& inst, const ZVEntity* e) {
     // A blanked entity is seen through the view while its dotted copy is shown.
     if (inst.GetBlankedCopyKey(e) != 0) return true;
-    return inst.GetDisplayKey(e) != 0 && !inst.IsModelEntExcluded(e) && !inst.IsBlanked(e);
+    const ZVEntity* drawn = e;
+    while (drawn && inst.GetDisplayKey(drawn) == 0) drawn = drawn->GetParentEntity();
+    return drawn && !inst.IsModelEntExcluded(drawn) && !inst.IsBlanked(e);
 }
 
 // A drawing instance is displayed while its layout shows it (it then has a segment).
@@ -158,7 +161,10 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
 
     if (layoutMode) {
         ZVDrawInst* const own = hitInst ? nullptr : hit->GetDrawInst();
-        if (!(flags & ZVSel::kAnyDrawInst)) {
+        // A pick for the view itself takes whichever view the hit went through: every view is
+        // picked on what it shows, not only the active one.
+        const bool viewItself = (flags & ZVSel::kDrawInstItself) && hitInst;
+        if (!(flags & ZVSel::kAnyDrawInst) && !viewItself) {
             // Only what the active instance shows, or with no active instance only what is
             // drawn on the sheet itself.
             const bool depicted = activeDrawInst && Depicts(*activeDrawInst, hit);
@@ -166,14 +172,17 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
             if (!allowed) return false;
         }
         ZVDrawInst* chosen = nullptr;
-        if ((flags & ZVSel::kDrawInstItself) && hitInst)
+        if (viewItself)
             chosen = hitInst;
         else if ((flags & ZVSel::kOwningDrawInst) && own)
             chosen = own;
         if (chosen) {
-            // The instance itself is taken: it has no owner to walk to.
+            // The instance itself is the entity taken (it has no owner to walk to), as a candidate
+            // like any other: masks, exclusion and the collecting set apply to it.
             if (!InstanceDisplayed(*chosen)) return false;
-            entity = zv_ptr<ZVEntity>();
+            const zv_ptr<ZVEntity> itself(chosen, 2);
+            if (!acceptWith(itself, chosen, chosen)) return false;
+            entity = itself;
             inst = chosen;
             return true;
         }

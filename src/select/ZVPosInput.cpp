@@ -215,13 +215,10 @@ Events GetPosTaking(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLoc
             if (!loc) continue;  // nothing was made after all: ask again
             rubberband.Stop();
             method = current;
+            // A point of the model seen through a view is answered where the view shows it.
             ZVCoord point;
             (void)loc->GetCoord(point);
-            // A point of the model seen through a view, taken on the sheet: where the view shows it.
-            if (ZVDrawInst* through = zvpos::TakeSheetView(loc.get())) {
-                through->ModelToLayout(point);
-                if (taken) *taken = point;
-            }
+            if (zvpos::TakeSheetView(loc.get()) && taken) *taken = point;
             if (PlainMacroName(name) && ZVWinApp::IsRecording()) RecordLocation(prompt, current, name);
             // The last position, which @xworld ... and @xinput ... report.
             frame->SetLastWorldPick(frame->GetLastView(), point);

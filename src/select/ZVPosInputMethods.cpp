@@ -345,12 +345,11 @@ Events ZVPosInput::GetPosPolarDelta(ZVPartDoc& doc, int method, g_ptr<ZVLocation
         if (r >= EvAccept && r <= EvDeactivate) return r;
         if ((r != EvNone && r != EvClick) || !loc) continue;
 
-        // The offset, with the base point marked. A base seen through a view of the sheet is offset
-        // on the sheet: the location keeps to the model, moved by what the offset is there.
+        // The offset, with the base point marked. A base seen through a view of the sheet is
+        // answered on the sheet, and offset there.
         ZVCoord base;
         (void)loc->GetCoord(base);
         ZVDrawInst* const sheetView = TakeSheetView(loc.get());
-        if (sheetView) sheetView->ModelToLayout(base);
         const MarkerScope marker(doc, base, kMarkerStyle);
         ZVCoord offset;
         Events asked;
@@ -373,12 +372,6 @@ Events ZVPosInput::GetPosPolarDelta(ZVPartDoc& doc, int method, g_ptr<ZVLocation
         if (!doc.Record().worldCoordDisplay) {
             ZVMatrix cplane;
             if (doc.GetActiveCPlaneMatrix(cplane) == 0) cplane.VectorMultiply(offset);
-        }
-        if (sheetView) {
-            ZVCoord from = base, to = base + offset;
-            sheetView->LayoutToModel(from);
-            sheetView->LayoutToModel(to);
-            offset = to - from;
         }
         if (!Finite(offset)) continue;
         loc->Offset(offset);

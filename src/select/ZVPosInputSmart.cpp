@@ -98,6 +98,8 @@ ZVLocation* EntityLocation(ZVPartDoc& doc, int method, const zv_ptr<ZVEntity>& e
                 ZVCoord c;
                 if (conic->GetWorldCenter(c) == 0) {
                     place.Multiply(c);
+                    // A fixed point follows nothing: seen through a view, it is the sheet's point.
+                    if (ZVDrawInst* sheetView = SheetViewOf(doc, e, inst, nullptr)) sheetView->ModelToLayout(c);
                     if (!Finite(c)) return nullptr;
                     return NewLocation<ZVLocation>(doc, c, inst, nullptr);
                 }

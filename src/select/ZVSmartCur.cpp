@@ -515,8 +515,8 @@ ZVLocation* ZVSmartCur::MakeLocation() {
     ZVStore& store = doc->GetGDoc();
     const int kind = s.kind;
     if (kind < 0 || kind > 7) return nullptr;
-    // Locations hold model points for what is seen through a view: the snap found on the sheet
-    // goes back into the model.
+    // Locations hold model points for what is seen through a view (they answer them on the
+    // sheet): the snap found on the sheet goes back into the model.
     ZVCoord point = c.points[kind];
     if (c.onSheet && inst) inst->LayoutToModel(point);
     switch (kind) {
@@ -530,7 +530,8 @@ ZVLocation* ZVSmartCur::MakeLocation() {
         case 3:
             if (c.maskType == 3)
                 return store.create<ZVCenterLoc>(point, zv_ptr<ZVArc>(c.entity), inst, nullptr);
-            if (c.maskType == 5) return store.create<ZVLocation>(point, inst, nullptr);
+            // A fixed point follows nothing: it keeps the snap as found (on the sheet through a view).
+            if (c.maskType == 5) return store.create<ZVLocation>(c.points[kind], inst, nullptr);
             return nullptr;
         case 5:
             if (c.maskType != 3) return nullptr;

@@ -7,6 +7,7 @@
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVSectionView.h"
@@ -292,4 +293,99 @@ TEST_F(SectionViewLayout, ThePagesSolidPicksGoThroughTheSectionsDrawingView) {
         EXPECT_EQ(solids, std::vector<ZVSolid*>{plate});
         EXPECT_EQ(sheet->GetActiveInstance(), front);
     }
+}
+
+// The solids to cut are picked through a view that removes hidden lines as through any other: a
+// click on one of the plate's lines, and every solid the view shows (All), take the plate.
+TEST_F(SectionViewLayout, TheSolidsToCutArePickedThroughAHiddenLineView) {
+    ZVSolid* plate = MakePlate();
+    ASSERT_NE(plate, nullptr);
+    ZVHiddenLineService& service = ZVHiddenLineService::Get();
+    service.SetThreadCount(1);
+    ASSERT_EQ(front->SetRendering(ZVS::RenderHiddenLinesOff), 0);
+    doc->NoteState(true);
+    ASSERT_TRUE(service.WaitAll(&store()));
+    (void)service.InstallFinished();
+    ASSERT_GT(front->hlr_list_size(), 0u) << "the view shows the plate by its hidden-line output";
+    auto* line = store().create<ZVCuttingPlaneLine>();
+    views->add_entity(line);
+    front->Tag(line);
+    auto* cut = store().create<ZVSectionView>(nullptr, ZVEntityAttrib(), front, nullptr);
+    views->add_entity(cut);
+    cut->SetCuttingPlaneLine(line);
+    // The plate's right edge, model x = 1, as the front view shows it.
+    ZVCoord edge(1, 0.5, 0);
+    front->ModelToLayout(edge);
+    const std::string click =
+        "click active " + std::to_string(edge.x()) + " " + std::to_string(edge.y()) + " 0\naccept\n";
+    struct Case {
+        const char* what;
+        std::string script;
+    };
+    const Case cases[] = {{"a click", click}, {"all", "menu 8\naccept\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet->SetActiveInstance(nullptr);
+        host.boxes.Clear();
+        std::vector<ZVSolid*> solids;
+        Play(c.script);
+        EXPECT_EQ(ZVSectionViewCommand::PickSolids(*doc, *cut, false, solids, {}), 0) << Player()->Error();
+        EXPECT_EQ(solids, std::vector<ZVSolid*>{plate});
+        for (const ZVMessageBoxRequest& r : host.boxes.Shown()) ADD_FAILURE() << r.text;
+    }
+}
+
+// A section command that ends at the solids to cut takes its finished cutting-plane line out of the
+// part again; one that ends at the section's place keeps the line, as a line alone.
+TEST_F(SectionViewLayout, ASectionCommandEndedAtTheSolidsLeavesNoCuttingPlaneLine) {
+    ASSERT_NE(MakePlate(), nullptr);
+    ZVSectionViewChoices chosen;
+    chosen.showTitle = false;
+    AnswerSheet(chosen);
+    ZVCoord a(0.5, -0.5, 0), b(0.5, 0, 0), c(0.5, 0.5, 0);
+    for (ZVCoord* p : {&a, &b, &c}) front->ToWorld(*p);
+    const auto at = [](const ZVCoord& p) {
+        return "click active " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " 0\n";
+    };
+    const std::string line = "command 41488\n" + ClickOn(front) + at(b) + at(a) + at(c);
+    const std::string plate = "menu 3\nmenu 1\nclick active -9 -9 0\nclick active 9 9 0\naccept\n";
+    struct Case {
+        const char* what;
+        std::string ending;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {"escaped at the solids", "escape\n", 0},
+        {"backed up to the last end, then escaped", "backup\nescape\n", 0},
+        {"escaped at the place", plate + "escape\n", 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        doc->PurgeUndo(true);
+        Run(line + k.ending);
+        // The line is tagged to the view it was drawn in; none is anywhere else.
+        std::vector<ZVCuttingPlaneLine*> lines;
+        for (const std::vector<ZVEntity*>& list : {views->entities(), level->entities(), front->GetTaggedEntities()})
+            for (ZVEntity* e : list)
+                if (auto* l = ZVCuttingPlaneLine::downcast(e)) lines.push_back(l);
+        EXPECT_EQ(lines.size(), k.lines) << Player()->Error();
+        for (ZVCuttingPlaneLine* l : lines) g_forget(l);
+    }
+}
+
+// The line goes on the sheet even when the sheet's pages name a level of the model: it is tagged to
+// the view it was drawn in, and nothing of it lands in the model.
+TEST_F(SectionViewLayout, TheLineOfASectionIsDrawnOnTheSheetNotInTheModel) {
+    ASSERT_NE(MakePlate(), nullptr);
+    ZVSectionViewChoices chosen;
+    chosen.showTitle = false;
+    chosen.level = level;  // a level of the model
+    AnswerSheet(chosen);
+    ZVSectionView* made = CutThroughFront();
+    ASSERT_NE(made, nullptr);
+    ZVCuttingPlaneLine* line = made->GetCuttingPlaneLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetDrawInst(), front);
+    EXPECT_EQ(line->GetLayout(), sheet);
+    for (ZVEntity* e : level->entities()) EXPECT_EQ(ZVCuttingPlaneLine::downcast(e), nullptr) << "in the model";
 }

@@ -454,6 +454,36 @@ TEST_F(DrawInstCommands, AViewMovesByADragAndAnEscapedDragChangesNothing) {
     EXPECT_EQ(left->Move(ZVCoord()), 13);
 }
 
+// Every view is picked on what it shows, whichever view is active and whether or not its border is
+// drawn: a click on the line a view shows moves that view. (The last view placed is the active one,
+// and only the active view shows its border.)
+TEST_F(DrawInstCommands, EachViewIsPickedOnItsOwnLinesWhicheverIsActive) {
+    for (ZVDrawInst* v : {left, right}) v->ShowBorder(false);
+    struct Case {
+        const char* what;
+        ZVDrawInst* active;
+    };
+    const Case cases[] = {{"the other view active", right}, {"none active", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet->SetActiveInstance(c.active);
+        for (ZVDrawInst* v : {left, right}) {
+            ZVCoord before(0, 0, 0), on(0.5, 0.5, 0);  // on the model's line (0, 0)-(4, 4)
+            v->ToWorld(before);
+            v->ModelToLayout(on);
+            const std::size_t boxes = host.boxes.Shown().size();
+            Command(InstCmds::kMove, "click active " + std::to_string(on.x()) + " " + std::to_string(on.y()) +
+                                         " 0\nclick active " + std::to_string(before.x()) + " 3 0\nescape\n");
+            EXPECT_EQ(host.boxes.Shown().size(), boxes) << "no message";
+            ZVCoord after(0, 0, 0);
+            v->ToWorld(after);
+            EXPECT_LT((after - ZVCoord(before.x(), 3, 0)).Magnitude(), 1e-9) << after.x() << ", " << after.y();
+            v->SetPosition(&before, nullptr, false);
+            doc->NoteState(true);
+        }
+    }
+}
+
 // A pick on a view still computing its hidden lines waits for them, so that it picks from the lines
 // as they are now.
 TEST_F(DrawInstCommands, APickOnAViewStillComputingWaitsForItsLines) {

@@ -212,11 +212,17 @@ TEST_F(ZVPickResolve, DrawingInstancesOnALayout) {
         {"through an instance, none active", lineB, other, nullptr, 0, Want::Refused, nullptr, nullptr},
         {"an entity of the active instance", owned, nullptr, active, 0, Want::Entity, owned, nullptr},
         {"0x0020: the instance itself", lineA, active, active, ZVSel::kDrawInstItself, Want::Instance,
-         nullptr, active},
+         active, active},
+        // Views are picked on the sheet (no view active) and under another active view: the hit's
+        // view is taken whichever it is.
+        {"0x0020 through an instance, none active", lineB, other, nullptr, ZVSel::kDrawInstItself,
+         Want::Instance, other, other},
+        {"0x0020 through an instance the active one does not show", lineB, other, active,
+         ZVSel::kDrawInstItself, Want::Instance, other, other},
         {"0x0020, the instance not displayed", lineA, hiddenInst, nullptr,
          ZVSel::kDrawInstItself | ZVSel::kAnyDrawInst, Want::Refused, nullptr, nullptr},
         {"0x0040: the owning instance", owned, nullptr, active, ZVSel::kOwningDrawInst, Want::Instance,
-         nullptr, active},
+         active, active},
         {"0x0008 through an instance: the member itself", member, other, nullptr,
          ZVSel::kAnyDrawInst | ZVSel::kOwnerUnlessInst | ZVSel::kPickedOnly, Want::Entity, member, other},
         {"0x0010 through an instance: the owner", member, other, nullptr,
@@ -243,4 +249,20 @@ TEST_F(ZVPickResolve, DrawingInstancesOnALayout) {
     EXPECT_EQ(ActivePickDrawInst(*doc, ZVSel::kAnyDrawInst), nullptr);
     doc->SetActiveLayout(nullptr);
     doc->SetLayoutMode(false);
+}
+
+// An area pick for drawing views collects the view each hit went through, once, whichever of its
+// lines the area caught.
+TEST_F(ZVPickResolve, AnAreaPickForViewsCollectsTheViewsItsHitsWentThrough) {
+    ZVDrawInst* view = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "View");
+    view->SetModelKeys(103, 103);
+    view->AddDisplayMap(-41, Entity(Role::LineA));
+    view->AddDisplayMap(-42, Entity(Role::LineB));
+    zv_ptr_set<ZVEntity> collect;
+    for (ZVEntity* hit : {Entity(Role::LineA), Entity(Role::LineB)}) {
+        const Result r = Resolve(hit, ZVSel::kDrawInstItself | ZVSel::kAnyDrawInst, view, true, nullptr, nullptr,
+                                 &collect);
+        EXPECT_EQ(r.inst, view);
+    }
+    EXPECT_EQ(Entities(collect), std::set<ZVEntity*>{view});
 }

@@ -173,7 +173,9 @@ void ZVMainFrameCore::Dispatch(ZVQueuedInput item) {
 }
 
 void ZVMainFrameCore::OnIdle() {
-    if (!inLoop_) ConvBar().ClearConvBar();
+    // A command between its prompts (behind its message box, say) keeps what it asks on the bar:
+    // it goes on asking once the box is answered.
+    if (!inLoop_ && running_.empty()) ConvBar().ClearConvBar();
     PollHiddenLines();
 }
 

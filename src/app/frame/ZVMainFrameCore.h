@@ -147,7 +147,8 @@ public:
     // escape action, other events are dropped.
     void DrainQueue();
     void Dispatch(ZVQueuedInput item);
-    // The frame's part of the idle processing: with no loop running the conversation bar is reset.
+    // The frame's part of the idle processing: with no loop and no command running the conversation
+    // bar is reset.
     void OnIdle();
     // The main window's close: while a loop runs, EvClose is posted instead (the outermost loop
     // posts the close again when it ends with it).

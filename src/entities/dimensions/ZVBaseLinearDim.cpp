@@ -137,7 +137,10 @@ double ZVBaseLinearDim::ActualValue() const {
 
 void ZVBaseLinearDim::CalculateValue() {
     if (const ZVBaseLinearDim* base = GetParentDim()) {
-        const double d = std::fabs(coord_.x() - base->coord_.x());
+        // Through drawing views the model is measured, not the sheet (both points in the base's frame).
+        const std::optional<double> model =
+            base->ModelDistanceAlong(base->coord_, coord_, base->GetLocation(), GetLocation());
+        const double d = model ? *model : std::fabs(coord_.x() - base->coord_.x());
         double value = d;
         if (style_ <= 1) value = base->coord_.x() <= coord_.x() ? d + offset_ : d - offset_;
         SetMeasuredValue(value);

@@ -5,6 +5,7 @@
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/object/ZVDoctorNode.h"
+#include "entities/object/ZVDrawInstView.h"
 #include "entities/object/detail/ZVAssocLinks.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVLdrWit.h"
@@ -203,6 +204,10 @@ void ZVCircularDim::SetAttrib(const ZVDimAttrib& attrib) {
 void ZVCircularDim::CalculateValue() {
     const ZVArc* arc = arc_.get();
     double value = arc ? arc->GetRadius() : refArc_.GetRadius();
+    // A radius drawn in a drawing view (an arc tagged to it, or without an arc the dimension's own
+    // copy) is the view's: the model's is that over the view's scale. A model arc's is the model's.
+    if (const ZVDrawInstView* view = ZVDrawInstView::Of(arc ? arc->GetDrawInst() : GetDrawInst()))
+        value /= view->SheetScale();
     if (diametral_) value *= 2;
     SetMeasuredValue(value);
 }
@@ -214,6 +219,9 @@ void ZVCircularDim::UpdateToArc() {
     VectorToWorld(n);
     ZVMatrix w;
     arc->GetNetMatrix(w);
+    // A model arc dimensioned in a drawing view: where the view shows it on the sheet.
+    if (const ZVDrawInstView* view = ZVDrawInstView::Of(GetDrawInst()); view && !arc->GetLayout())
+        w *= view->ModelToSheet();
     ZVCoord a(0, 0, 1);
     w.VectorMultiply(a);
     const double ln = ZVMath::Distance(n, ZVCoord(0, 0, 0), nullptr),

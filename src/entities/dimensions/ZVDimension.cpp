@@ -269,6 +269,26 @@ bool ZVDimension::InstanceDetailingOK(const ZVLocation* a, const ZVLocation* b, 
     return true;
 }
 
+std::optional<double> ZVDimension::ModelDistanceAlong(ZVCoord from, ZVCoord to, const ZVLocation* fromLoc,
+                                                     const ZVLocation* toLoc) const {
+    const ZVDrawInstView* first = ZVDrawInstView::Of(fromLoc ? fromLoc->SeenThrough() : nullptr);
+    const ZVDrawInstView* second = ZVDrawInstView::Of(toLoc ? toLoc->SeenThrough() : nullptr);
+    if (!first || !second) return std::nullopt;
+    if (first != second) {
+        ToWorld(to);
+        second->SheetPointInModel(to);
+        first->ModelPointOnSheet(to);
+        FromWorld(to);
+    }
+    // The two points differ along the axis only.
+    to = ZVCoord(to.x(), from.y(), from.z());
+    ToWorld(from);
+    ToWorld(to);
+    first->SheetPointInModel(from);
+    first->SheetPointInModel(to);
+    return ZVMath::Distance(from, to, nullptr);
+}
+
 // ---- attributes
 
 void ZVDimension::SetAttrib(const ZVDimAttrib& attrib) {

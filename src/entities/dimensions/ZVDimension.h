@@ -16,6 +16,7 @@
 #include "entities/text/ZVText.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class ZVDimension : public zv_stored<ZVDimension, ZVText>, public ZVDimValueText {
@@ -135,6 +136,12 @@ protected:
                 double actualUnitScale, ZVLocation* textLocation, ZVDispView* view, bool constMode3D);
 
     void UpdateTextBox() override;
+    // Two points of the dimension's frame, `from` and `to`, whose locations both see model geometry
+    // through drawing views: their distance along the dimension's axis in the model, whatever the
+    // views' scale (a point of another view is first brought into the first one's). Null when either
+    // location does not see the model through a view.
+    std::optional<double> ModelDistanceAlong(ZVCoord from, ZVCoord to, const ZVLocation* fromLoc,
+                                             const ZVLocation* toLoc) const;
     // The one way concrete dimensions change a location: 0, or 29 outside mode 2 when no
     // associative point could be kept. The dimension may be gone afterwards (is_ghost()).
     int SetLocationPtr(ZVLocation* location, zv_dim_loc_ptr& pointer);

@@ -322,7 +322,10 @@ void ZVLinearDim::Update(const ZVBase* changed) {
 }
 
 void ZVLinearDim::CalculateValue() {
-    SetMeasuredValue(std::fabs(refLine_.GetEnd().x() - refLine_.GetStart().x()));
+    // Through drawing views the model is measured, not the sheet.
+    const std::optional<double> model =
+        ModelDistanceAlong(refLine_.GetStart(), refLine_.GetEnd(), loc1_.get(), loc2_.get());
+    SetMeasuredValue(model ? *model : std::fabs(refLine_.GetEnd().x() - refLine_.GetStart().x()));
 }
 
 // ---- layout

@@ -430,6 +430,13 @@ public:
     bool IsModelEntExcluded(const ZVEntity* e) const override;
     void ModelPointOnSheet(ZVCoord& p) const override { ModelToLayout(p); }
     void ModelMatrixOnSheet(ZVMatrix& m) const override { ModelToLayout(m); }
+    void SheetPointInModel(ZVCoord& p) const override { LayoutToModel(p); }
+    ZVMatrix ModelToSheet() const override {
+        ZVMatrix m = ModelToInst();
+        ToWorld(m);
+        return m;
+    }
+    double SheetScale() const override { return scale_ > 0.0 ? scale_ : 1.0; }
     bool IsBlanked(const ZVEntity* e) const override;
     std::optional<ZVDrawInstTrim> FindTrim(const ZVEntity* e) const override;
     const ZVAttrib* FindAttribOverride(const ZVEntity* e) const override;

@@ -50,6 +50,7 @@ private:
     bool Follows(const g_ptr_base& p) const override {
         return &p == &first_.library_ptr() || &p == &second_.library_ptr();
     }
+    const ZVEntity* SeenEntity() const override { return first_.get(); }
 
     zv_ptr<ZVEntity> first_{kPtrDependency};
     zv_ptr<ZVEntity> second_{kPtrDependency};

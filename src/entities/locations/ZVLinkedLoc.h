@@ -63,6 +63,7 @@ protected:
         node->InsertItem(LinkLabel(), row, ZVDoctorNode::TreeText(link_.CastToGAtom()).c_str());
     }
     bool Follows(const g_ptr_base& p) const override { return &p == &link_.library_ptr(); }
+    const ZVEntity* SeenEntity() const override { return link_.get(); }
     virtual void AddValueRows(ZVDoctorNode*, int) const {}
     virtual const char* LinkLabel() const { return "Entity"; }
     // The point from the entity; false when it cannot be had.

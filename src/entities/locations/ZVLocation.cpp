@@ -83,8 +83,19 @@ int ZVLocation::AddToTree(ZVDoctorNode* node, int item) const {
 }
 
 ZVLocation::Result ZVLocation::GetCoord(ZVCoord& out) const {
-    out = point_ + offset_;
+    out = point_;
+    // Where the view shows it (the stored point stays the model's, so that files keep their
+    // meaning); the offset is the sheet's.
+    if (const ZVDrawInstView* view = ZVDrawInstView::Of(SeenThrough())) view->ModelPointOnSheet(out);
+    out += offset_;
     return GetStatus();
+}
+
+ZVDrawInst* ZVLocation::SeenThrough() const {
+    ZVDrawInst* inst = GetDrawInst();
+    if (!inst) return nullptr;
+    const ZVEntity* seen = SeenEntity();
+    return seen && !seen->GetLayout() ? inst : nullptr;
 }
 
 ZVLocation::Result ZVLocation::GetStatus() const { return suppressed_ ? Suppressed : Valid; }

@@ -48,8 +48,12 @@ public:
     bool OnAddToDocument(ZVDocumentContext* doc) override;
     int AddToTree(ZVDoctorNode* node, int item) const override;
 
-    // point + offset, whatever the status; the status decides whether the owner uses it.
+    // point + offset, whatever the status; the status decides whether the owner uses it. The point
+    // of model geometry seen through a drawing view is answered on the view's sheet.
     Result GetCoord(ZVCoord& out) const;
+    // The drawing view through which the location sees model geometry; null for a location of the
+    // model, of the sheet's own geometry, or a fixed point.
+    ZVDrawInst* SeenThrough() const;
     virtual Result GetStatus() const;
     const ZVCoord& Offset() const { return offset_; }
     virtual void Offset(const ZVCoord& delta);
@@ -70,6 +74,10 @@ protected:
         (void)p;
         return false;
     }
+
+    // The entity whose geometry drives the point (the first, for a kind with two); null for a
+    // fixed point.
+    virtual const ZVEntity* SeenEntity() const { return nullptr; }
 
     // ---- what the associative kinds share
     void InitDrawInst(ZVEntity* entity);

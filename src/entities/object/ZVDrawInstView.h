@@ -5,6 +5,7 @@
 // down here an instance is named by its pointer and asked through this interface (Of).
 #include "core/ZVCoord.h"
 #include "display/ZVBasicAttrib.h"
+#include "core/ZVMatrix.h"
 #include "entities/object/ZVAttrib.h"
 
 #include <optional>
@@ -77,6 +78,12 @@ public:
     virtual void ModelPointOnSheet(ZVCoord& p) const { (void)p; }
     // The same for a matrix: m followed by the placement of the model on the sheet.
     virtual void ModelMatrixOnSheet(ZVMatrix& m) const { (void)m; }
+    // A sheet point back in the model, and the transform from model to sheet coordinates (identity
+    // for an instance that does not place the model).
+    virtual void SheetPointInModel(ZVCoord& p) const { (void)p; }
+    virtual ZVMatrix ModelToSheet() const { return ZVMatrix(); }
+    // Sheet length per model length: what model distances measured on the sheet are divided by.
+    virtual double SheetScale() const { return 1.0; }
 
 protected:
     ZVDrawInstView() = default;

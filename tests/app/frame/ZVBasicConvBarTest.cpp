@@ -264,6 +264,24 @@ TEST_F(ConvBar, AHiddenFloatingBarIsShownForAPromptAndHiddenAtIdle) {
     EXPECT_TRUE(bar.IsVisible());
 }
 
+// A command that shows a message box between two turns of its prompt (a missed pick, say) idles
+// inside the box's own loop: the bar keeps the prompt and its buttons, for the command goes on
+// asking once the box is answered. Only the idle moment after the command resets the bar.
+TEST_F(ConvBar, ACommandBehindItsMessageBoxKeepsItsPromptAtIdle) {
+    ZVMenuState during;
+    const bool ran = core.RunHandler(41762, ZVPreamble::None, [&] {
+        bar.SetPrompt("Pick the Drawing View");
+        bar.SetMenuText("", ZVMenuState::kBackupBit);
+        core.OnIdle();  // what the message box's loop runs
+        during = State();
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(during.prompt, "Pick the Drawing View");
+    EXPECT_TRUE(during.backup);
+    core.OnIdle();
+    EXPECT_EQ(State().prompt, "");
+}
+
 TEST_F(ConvBar, StatesAreValuesOnTheStack) {
     bar.PopState();  // an empty stack changes nothing
     EXPECT_EQ(State(), ZVMenuState());
