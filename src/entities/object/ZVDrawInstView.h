@@ -4,8 +4,8 @@
 // key it drew stands for. The stored instance (entities/drawing/ZVDrawInst.h) lives floors above;
 // down here an instance is named by its pointer and asked through this interface (Of).
 #include "core/ZVCoord.h"
-#include "display/ZVBasicAttrib.h"
 #include "core/ZVMatrix.h"
+#include "display/ZVBasicAttrib.h"
 #include "entities/object/ZVAttrib.h"
 
 #include <optional>
