@@ -100,6 +100,33 @@ TEST_F(EntityDb, ActiveLevelRefusesAnotherPartsLevel) {
     EXPECT_EQ(db()->GetActiveLevel(), nullptr);
 }
 
+// A new level made active and then undone hands the part back the level that was active before
+// it (never "no level"); an undo that leaves the active level alone changes nothing; redo keeps
+// the level that is active then.
+TEST_F(EntityDb, UndoingTheActiveLevelsCreationMakesTheLevelBeforeItActiveAgain) {
+    ZVLevel* first = TopLevel(1, "First");
+    ASSERT_EQ(db()->SetActiveLevel(first), 0);
+    store().note_state();
+    ZVLevel* second = TopLevel(2, "Second");
+    ASSERT_EQ(db()->SetActiveLevel(second), 0);
+    store().note_state();
+    ZVLevel* third = TopLevel(3, "Third");
+    ASSERT_EQ(db()->SetActiveLevel(third), 0);
+    ASSERT_EQ(db()->SetActiveLevel(first), 0);  // back to the first: the third stays, inactive
+    store().note_state();
+
+    ASSERT_TRUE(doc().Undo());  // the third goes; the first stays active
+    EXPECT_TRUE(third->is_ghost());
+    EXPECT_EQ(db()->GetActiveLevel(), first);
+    ASSERT_EQ(db()->SetActiveLevel(second), 0);
+    ASSERT_TRUE(doc().Undo());  // the second goes while active
+    EXPECT_TRUE(second->is_ghost());
+    EXPECT_EQ(db()->GetActiveLevel(), first);
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_FALSE(second->is_ghost());
+    EXPECT_EQ(db()->GetActiveLevel(), first);
+}
+
 TEST_F(EntityDb, TopLevelNumbersMoveToTheFirstFreeNumber) {
     struct Case {
         const char* what;
