@@ -218,7 +218,8 @@ Events ZVClipboardCommands::PastePart(ZVPartController& controller, ZVPartDoc& s
         if (r == EvBackup || ZVCommandChain::Ends(r)) return r;
         ZVMatrix m = PlaneAt(*doc, point);
         if (units != 1.0) m.SetScale(units);
-        const int parent = ZVWinApp::GetSetting("CCP", "LevelParent", 0);
+        // Unless the options say a new level, the copies go onto the active level.
+        const int parent = ZVWinApp::GetSetting("CCP", "LevelParent", 1);
         const int grouping = ZVWinApp::GetSetting("CCP", "LevelGrouping", 0);
         ZVComposite* composite = nullptr;
         std::vector<ZVEntity*> built;

@@ -95,8 +95,12 @@ void ZVAppCommandWindow::ArrangeWindows(unsigned id) {
 }
 
 void ZVAppCommandWindow::RedrawAll() {
+    // Every view of every window (a view drawn through its own surface repaints only when told).
     if (QMdiArea* mdi = frame_.MdiArea())
-        for (QMdiSubWindow* window : mdi->subWindowList()) window->update();
+        for (QMdiSubWindow* window : mdi->subWindowList()) {
+            window->update();
+            for (QWidget* part : window->findChildren<QWidget*>()) part->update();
+        }
 }
 
 std::optional<std::string> ZVAppCommandWindow::AskMacroFile(const ZVMacroFileRequest& request) {

@@ -201,10 +201,20 @@ bool ZVFrameStartup::ShowFrame() {
         CloseSplash();
         return true;
     }
+    const bool maximised = placed_ && frame_->windowState().testFlag(Qt::WindowMaximized);
     if (placed_)
         frame_->show();
     else
         frame_->showNormal();
     CloseSplash();
+    // A window manager may map a window that was maximised before it first showed at its normal
+    // size: once the window is on the screen it is asked for the maximised state again.
+    if (maximised)
+        QTimer::singleShot(0, frame_.get(), [frame = frame_.get()] {
+            if (frame->windowState().testFlag(Qt::WindowMaximized) && frame->isVisible()) {
+                frame->setWindowState(frame->windowState() & ~Qt::WindowMaximized);
+                frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+            }
+        });
     return true;
 }

@@ -1,6 +1,8 @@
 #include "ui/ZVMainFrame.h"
 
 #include "app/frame/ZVConvBarInterface.h"
+#include "app/frame/ZVInputQueue.h"
+#include "app/frame/ZVMenuState.h"
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/commands/ZVInputScript.h"
 #include "app/frame/ZVMacroMenus.h"
@@ -1066,6 +1068,25 @@ bool IsTextField(const QWidget* widget) {
            qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
+// Whether a key typed outside the bar's fields begins a number: a digit, a sign or a point, with
+// no modifier but Shift.
+bool BeginsNumber(const QKeyEvent& key) {
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = key.text();
+    return text.size() == 1 && QStringLiteral("0123456789.-+").contains(text[0]);
+}
+
+// Whether the waiting prompt asks for a position with the position methods' menu and no field of
+// its own: the menu's ninth method, Key In, then takes what is typed.
+bool AsksPositionByMethods(const ZVMenuState& state) {
+    constexpr unsigned kMethodsMenu = 600;
+    constexpr std::size_t kKeyIn = 8;
+    if (state.fieldMask != 0 || !(state.buttonMask & (1ul << kKeyIn))) return false;
+    const std::string methods = ZVWinApp::LoadString(kMethodsMenu);
+    const std::size_t last = methods.rfind('|');
+    return last != std::string::npos && state.menuTexts[kKeyIn] == methods.substr(last + 1);
+}
+
 // The modal dialog a press answers: the dialog window it was made in, else the one holding the
 // keyboard focus, else the modal window in charge.
 QWidget* DialogOf(QWidget* widget) {
@@ -1141,6 +1162,25 @@ bool ZVMainFrame::eventFilter(QObject* watched, QEvent* event) {
     // Only keys of this window, not of a dialog over it.
     if (!widget || widget->window() != this || ZVModalScope::Count() > 0 || !isActiveWindow()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // A number typed while a position is asked starts the typed coordinates: the Key In method
+    // takes over and the character goes into its first field, as if typed there.
+    if (type == QEvent::KeyPress && core_->InMessageLoop() && BeginsNumber(*key) &&
+        !IsTextField(QApplication::focusWidget()) && AsksPositionByMethods(core_->ConvBar().State())) {
+        const int code = key->key();
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        const QString text = key->text();
+        constexpr int kKeyInMethod = 9;
+        core_->PostEvent(kKeyInMethod);
+        core_->Post(ZVQueuedInput::Call([this, code, mods, text] {
+            QLineEdit* first = convBar_->Field(1);
+            if (!first || !first->isVisible()) return;
+            first->setFocus(Qt::OtherFocusReason);
+            first->selectAll();
+            QKeyEvent typed(QEvent::KeyPress, code, mods, text);
+            QCoreApplication::sendEvent(first, &typed);
+        }));
+        return true;
+    }
     // A text field of a toolbar, a pane or a bar keeps its own Enter and Esc (a level number typed
     // into its box is taken there); the conversation bar's fields answer the prompt with them, as
     // the views do.

@@ -14,6 +14,7 @@
 #include "modeller/ZVModellerSolidOps.h"
 #include "select/ZVSelectMacroInput.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVWinApp.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
 #include "tests/select/ZVScriptedPosInput.h"
 
@@ -274,6 +275,35 @@ TEST_F(ClipboardCommands, CopyAndCutNeverSelectDrawingInstances) {
 }
 
 // Paste brings solids into the model, never into a layout.
+// A paste lands on the active level unless the options ask for a new level; no level is made
+// for it then.
+TEST_F(ClipboardCommands, PasteGoesOntoTheActiveLevelUnlessTheOptionsAskForANewOne) {
+    Run(std::string("command 57634\n") + kPickLineA + "click active 0 0 0\n");
+    ASSERT_EQ(Player()->Error(), "");
+    ZVLevel* active = doc->GetActiveLevel(true, false);
+    ASSERT_NE(active, nullptr);
+    struct Case {
+        const char* what;
+        int setting;  // -1: never set
+        bool newLevel;
+    };
+    for (const Case& c : {Case{"unset", -1, false}, Case{"active level", 1, false}, Case{"new level", 0, true}}) {
+        SCOPED_TRACE(c.what);
+        (void)ZVWinApp::DeleteSetting("CCP", "LevelParent");
+        if (c.setting >= 0) (void)ZVWinApp::PutSetting("CCP", "LevelParent", c.setting, -1);
+        const std::size_t levels = doc->GetDatabase()->level_list_size();
+        const std::size_t onActive = active->entities().size();
+        Run("command 57637\nclick active 10 0 0\nescape\n");
+        EXPECT_EQ(LinesStartingAt(ZVCoord(10, 0, 0)), 1);
+        EXPECT_EQ(doc->GetDatabase()->level_list_size(), levels + (c.newLevel ? 1 : 0));
+        EXPECT_EQ(active->entities().size(), onActive + (c.newLevel ? 0 : 1));
+        EXPECT_EQ(doc->GetActiveLevel(false, false), active);
+        ASSERT_TRUE(doc->Undo());
+        EXPECT_EQ(doc->GetActiveLevel(false, false), active);
+    }
+    (void)ZVWinApp::DeleteSetting("CCP", "LevelParent");
+}
+
 TEST_F(ClipboardCommands, PasteInALayoutCopiesNoSolids) {
     auto box = ZVModellerPrimitives::Box({0, 0, 0}, 1, 2, 3);
     ASSERT_TRUE(box.ok());

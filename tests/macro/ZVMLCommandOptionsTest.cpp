@@ -54,7 +54,7 @@ TEST_F(ZVMLCommandOptionsTest, WhatThePagesRecordedReplaysToTheSameOptions) {
     *entity.Value("MODBRKATTRIB") = 1;
     *entity.Value("MODBRKGROUP") = 3;
     *entity.Value("MODCCPGROUP") = 1;
-    *entity.Value("MODCCPPARENT") = 1;
+    *entity.Value("MODCCPPARENT") = 0;
     ZVXFormOptions xform;
     xform.Load();
     *xform.Value("XFLEVOPT") = 0;
@@ -70,7 +70,7 @@ TEST_F(ZVMLCommandOptionsTest, WhatThePagesRecordedReplaysToTheSameOptions) {
          {static_cast<ZVCommandOptions*>(&entity), static_cast<ZVCommandOptions*>(&xform)})
         for (const std::string& line : page->Record()) text += line + "\n";
     const std::vector<int> expected = Stored();
-    ASSERT_EQ(expected, (std::vector<int>{0, 1, 3, 1, 1, 0, 0, 0, 1, 0, 2}));
+    ASSERT_EQ(expected, (std::vector<int>{0, 1, 3, 1, 0, 0, 0, 0, 1, 0, 2}));
 
     Forget();
     ASSERT_NE(Stored(), expected);

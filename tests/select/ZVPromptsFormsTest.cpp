@@ -73,7 +73,12 @@ TEST_F(Prompts, PointsTakeTheLabelsOfTheirKind) {
     const Case cases[] = {{0, false, "X,Y,Z", 0xE},
                           {0, true, "X,Y,", 0x6},
                           {2, false, "X,Y,", 0x6},
-                          {3, false, "Radius,Angle,Z", 0xE},
+                          // Positions are typed as coordinates, vectors as components, in the
+                          // world (0, 3) or in the construction plane (1, 4).
+                          {1, false, "X,Y,Z", 0xE},
+                          {3, false, "dX,dY,dZ", 0xE},
+                          {4, false, "dX,dY,dZ", 0xE},
+                          {4, true, "dX,dY,", 0x6},
                           {5, false, "Distance,Angle,", 0x6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -291,6 +291,57 @@ TEST_F(ZVCreateWindowTest, ALineACircleAndAChosenArcDrawnWithTheMouse) {
     EXPECT_LT(d.fraction, 0.02) << "differing share " << d.fraction;
 }
 
+// A number typed over the view while a position is asked starts the typed coordinates with it: the
+// first field holds the typed digits, the labels are the coordinates', and Accept places the point.
+TEST_F(ZVCreateWindowTest, TypingANumberAtAPositionPromptStartsTheKeyIn) {
+    QString labels;
+    ASSERT_EQ(ChooseWhile(40994,
+                          {{[this] { return Asks(10025); },
+                            [this] {
+                                // Keys reach the prompt from the active window only.
+                                frame->activateWindow();
+                                EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+                                view->setFocus();
+                                QTest::keyClick(view, Qt::Key_1);
+                            }},
+                           {[this] {
+                                QLineEdit* first = frame->ConvBarWidget()->Field(1);
+                                return Asks(10025) && first && first->isVisible() && first->hasFocus();
+                            },
+                            [&] {
+                                ZVConversationBar* convBar = frame->ConvBarWidget();
+                                QLineEdit* first = convBar->Field(1);
+                                EXPECT_EQ(first->text().toStdString(), "1");
+                                QTest::keyClick(first, Qt::Key_2);  // typing goes on in the field
+                                labels = convBar->FieldLabel(1)->text() + "," + convBar->FieldLabel(2)->text();
+                                QLineEdit* second = convBar->Field(2);
+                                second->selectAll();
+                                QTest::keyClicks(second, "7");
+                                QTest::keyClicks(convBar->Field(3), "0");
+                                Shot(WindowPicture(), "create-window-key-in.png");
+                                Press(ZVConversationBar::kAccept);
+                            }},
+                           // The method stays Key In for the next position.
+                           {[this] { return Asks(10026); },
+                            [this] {
+                                ZVConversationBar* convBar = frame->ConvBarWidget();
+                                for (int n = 1; n <= 3; ++n) {
+                                    convBar->Field(n)->selectAll();
+                                    QTest::keyClicks(convBar->Field(n), n == 1 ? "20" : n == 2 ? "10" : "0");
+                                }
+                                Press(ZVConversationBar::kAccept);
+                            }},
+                           {[this] { return Asks(10025); }, [this] { Press(ZVConversationBar::kEscape); }}}),
+              4u);
+    EXPECT_TRUE(labels.startsWith("X")) << labels.toStdString();
+    const std::vector<ZVEntity*> built = Built();
+    ASSERT_EQ(built.size(), 1u);
+    auto* line = dynamic_cast<ZVLine*>(built[0]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_LT((line->GetWorldStart() - ZVCoord(12, 7, 0)).Magnitude(), kTol);
+    EXPECT_LT((line->GetWorldEnd() - ZVCoord(20, 10, 0)).Magnitude(), kTol);
+}
+
 // A horizontal dimension placed with the mouse: two positions, then its text dragged with the cursor
 // (photographed mid-drag) and dropped above them. The dimension measures the positions' horizontal
 // distance and its text lies where it was dropped; the view matches the software renderer.

@@ -177,9 +177,12 @@ void ZVMainController::OnToolsOptions(unsigned id) {
     ZVHandlerOptions options;
     options.masks = false;
     frame_.RunHandler(id, ZVPreamble::None, options, [this] {
-        if (!window_->RunToolsOptions()) return;
-        frame_.ResetAutoSaveTimer();
-        frame_.UpdateClassicMode();
+        if (window_->RunToolsOptions()) {
+            frame_.ResetAutoSaveTimer();
+            frame_.UpdateClassicMode();
+        }
+        // What the pages changed shows at once, in every view.
+        window_->RedrawAll();
     });
 }
 

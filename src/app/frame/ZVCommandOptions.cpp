@@ -71,7 +71,7 @@ ZVEntityOptions::ZVEntityOptions()
                                      // 3: the pieces go into no group.
                                      {{"Break", "GroupOption", 0, 0, 3}, "MODBRKGROUP", kBreakGroup},
                                      {{"CCP", "LevelGrouping", 0, 0, 1}, "MODCCPGROUP", kCcpGrouping},
-                                     {{"CCP", "LevelParent", 0, 0, 1}, "MODCCPPARENT", kCcpParent},
+                                     {{"CCP", "LevelParent", 1, 0, 1}, "MODCCPPARENT", kCcpParent},
                                  }) {}
 
 ZVXFormOptions::ZVXFormOptions()

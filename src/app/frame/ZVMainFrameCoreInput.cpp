@@ -121,6 +121,8 @@ bool ZVMainFrameCore::IsKeyBlocked(unsigned vk, bool shift, bool ctrl, bool alt)
     const int state = accelState_;
     if (state == ZVS::AccelNone) return false;
     const bool arrow = vk >= VK_LEFT && vk <= VK_DOWN;
+    // While a prompt waits, Enter answers it even after a click in the tree.
+    if (state == ZVS::AccelTree && vk == VK_RETURN && inLoop_) return false;
     if (state == ZVS::AccelTree &&
         !(vk == VK_RETURN || vk == VK_SPACE || arrow || vk == VK_DELETE || vk == VK_F2))
         return false;

@@ -85,7 +85,15 @@ DimRepresentPage::DimRepresentPage(DimRepresentPageModel& model, QWidget* parent
 
 void DimRepresentPage::BuildControls() {
     using M = DimRepresentPageModel;
-    QFormLayout* linear = Group(QStringLiteral("Linear"));
+    // Two columns, so that the page fits a small screen: linear values at the left, angles and
+    // tolerances at the right.
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    Column()->addLayout(columns);
+    QFormLayout* linear = Group(QStringLiteral("Linear"), left);
     AddList(linear, M::kUnits, QStringLiteral("Units"), UnitNames(), [this] { return m_.UnitsEntry(); },
             [this](int i) { m_.SetUnitsEntry(i); });
     AddNumber(linear, M::kFactor, QStringLiteral("Scale"), [this] { return m_.Factor(); },
@@ -106,9 +114,9 @@ void DimRepresentPage::BuildControls() {
         rounding->addItems(Split(m_.LinearMode() == 1 || m_.LinearMode() == 2 ? 853 : 852));
         rounding->setCurrentIndex(m_.LinearRoundingEntry());
     });
-    AddCheck(linear, M::kLinearLeadZero, QStringLiteral("Suppress leading zero"),
+    AddCheck(linear, M::kLinearLeadZero, QStringLiteral("Show leading zero"),
              [this] { return m_.LinearLeadZero(); }, [this](TriState s) { m_.ClickCheck(M::kLinearLeadZero, s); });
-    AddCheck(linear, M::kLinearTrailZero, QStringLiteral("Suppress trailing zeros"),
+    AddCheck(linear, M::kLinearTrailZero, QStringLiteral("Show trailing zeros"),
              [this] { return m_.LinearTrailZero(); }, [this](TriState s) { m_.ClickCheck(M::kLinearTrailZero, s); });
     AddEditList(
         linear, M::kDecimalPoint, QStringLiteral("Decimal point"),
@@ -121,7 +129,9 @@ void DimRepresentPage::BuildControls() {
                                                                                                        : std::string(1, m_.DecimalPoint()); },
         [this](const std::string& t) { (void)m_.SetDecimalPointText(t); });
 
-    QFormLayout* angular = Group(QStringLiteral("Angular"));
+    left->addStretch(1);
+
+    QFormLayout* angular = Group(QStringLiteral("Angular"), right);
     AddList(angular, M::kAngularMode, QStringLiteral("Format"),
             {QStringLiteral("Degrees"), QStringLiteral("Degrees, minutes"), QStringLiteral("Degrees, minutes, seconds"),
              QStringLiteral("Radians"), QStringLiteral("Grads")},
@@ -129,12 +139,12 @@ void DimRepresentPage::BuildControls() {
     AddList(angular, M::kAngularRounding, QStringLiteral("Rounding"), Split(852),
             [this] { return DS::kByteNotSet == m_.AngularRounding() || DS::kByteMixed == m_.AngularRounding() ? -1 : m_.AngularRounding(); },
             [this](int i) { m_.SetAngularRounding(i); });
-    AddCheck(angular, M::kAngularLeadZero, QStringLiteral("Suppress leading zero"),
+    AddCheck(angular, M::kAngularLeadZero, QStringLiteral("Show leading zero"),
              [this] { return m_.AngularLeadZero(); }, [this](TriState s) { m_.ClickCheck(M::kAngularLeadZero, s); });
-    AddCheck(angular, M::kAngularTrailZero, QStringLiteral("Suppress trailing zeros"),
+    AddCheck(angular, M::kAngularTrailZero, QStringLiteral("Show trailing zeros"),
              [this] { return m_.AngularTrailZero(); }, [this](TriState s) { m_.ClickCheck(M::kAngularTrailZero, s); });
 
-    QFormLayout* tolerance = Group(QStringLiteral("Tolerances"));
+    QFormLayout* tolerance = Group(QStringLiteral("Tolerances"), right);
     const QStringList modes{QStringLiteral("None"),  QStringLiteral("Basic"),       QStringLiteral("Plus and minus"),
                             QStringLiteral("Equal"), QStringLiteral("Limits"),      QStringLiteral("Single limit")};
     auto byteEntry = [](std::uint8_t v) { return v == DS::kByteNotSet || v == DS::kByteMixed ? -1 : int{v}; };
@@ -175,6 +185,7 @@ void DimRepresentPage::BuildControls() {
              [this](TriState s) { m_.ClickCheck(M::kAngularZeroRep, s); });
     AddNumber(tolerance, M::kTolScale, QStringLiteral("Text scale"), [this] { return m_.TolScale(); },
               [this](double v) { m_.SetTolScale(v); });
+    right->addStretch(1);
 }
 
 // ---- dual dimension
@@ -199,9 +210,9 @@ void DimDualPage::BuildControls() {
              [this](TriState s) { m_.ClickCheck(M::kLabelDisplay, s); });
     AddEditList(g, M::kLabel, QStringLiteral("Label"), [this] { return ToQt(m_.Labels()); },
                 [this] { return m_.Label(); }, [this](const std::string& t) { m_.SetLabel(t); });
-    AddCheck(g, M::kLeadZero, QStringLiteral("Suppress leading zero"), [this] { return m_.LeadZero(); },
+    AddCheck(g, M::kLeadZero, QStringLiteral("Show leading zero"), [this] { return m_.LeadZero(); },
              [this](TriState s) { m_.ClickCheck(M::kLeadZero, s); });
-    AddCheck(g, M::kTrailZero, QStringLiteral("Suppress trailing zeros"), [this] { return m_.TrailZero(); },
+    AddCheck(g, M::kTrailZero, QStringLiteral("Show trailing zeros"), [this] { return m_.TrailZero(); },
              [this](TriState s) { m_.ClickCheck(M::kTrailZero, s); });
     AddList(g, M::kPlacement, QStringLiteral("Placement"), {QStringLiteral("Beside"), QStringLiteral("Below")},
             [this] { return m_.Placement() <= 1 ? int{m_.Placement()} : -1; },

@@ -4,10 +4,16 @@
 #include "dialog/controls/ZVDataExchange.h"
 
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextOption>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -15,6 +21,31 @@ namespace {
 // the calculator field under the text pane).
 constexpr int kWidth = 560, kHeight = 380;
 constexpr int kMargin = 10, kButtonWidth = 85, kButtonHeight = 26, kButtonStep = 32, kFieldHeight = 24;
+
+// The report's lines are columns parted by tabs (label, value, number): each column starts where
+// the widest entry of the column before it ends, plus a gap of two characters.
+void AlignColumns(QPlainTextEdit& pane) {
+    const QFontMetricsF metrics(pane.font());
+    std::vector<qreal> widths;
+    const QStringList lines = pane.toPlainText().split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
+            if (widths.size() <= std::size_t(i)) widths.resize(std::size_t(i) + 1, 0.0);
+            widths[std::size_t(i)] = std::max(widths[std::size_t(i)], metrics.horizontalAdvance(cells[i]));
+        }
+    }
+    const qreal gap = 2 * metrics.horizontalAdvance(QLatin1Char('0'));
+    QList<QTextOption::Tab> tabs;
+    qreal at = 0;
+    for (qreal w : widths) {
+        at += w + gap;
+        tabs.append(QTextOption::Tab(at, QTextOption::LeftTab));
+    }
+    QTextOption option = pane.document()->defaultTextOption();
+    option.setTabs(tabs);
+    pane.document()->setDefaultTextOption(option);
+}
 
 }  // namespace
 
@@ -72,8 +103,10 @@ bool ZVDataDisplayDialog::UpdateData(bool save) {
     ZVDataExchange dx(this, save);
     if (save)
         display_.text = text_->toPlainText().toStdString();
-    else
+    else {
         text_->setPlainText(QString::fromStdString(display_.text));
+        AlignColumns(*text_);
+    }
     // The field only computes: what it holds is not kept anywhere.
     double scratch = 0.0;
     DDX_Calc_Text(&dx, calc_, scratch, -1);

@@ -93,7 +93,9 @@ ZVEntityPage::ZVEntityPage()
               {"Levels of pasted entities",
                {"All on the level they are pasted on", "Merged with this part's levels"},
                {}},
-              {"Parent level of pasted entities", {"None", "The level they came from"}, {}},
+              {"Level of pasted entities",
+               {"A new level (merged levels go at the top)", "The active level (merged levels go below it)"},
+               {}},
           }) {}
 
 int ZVEntityPage::Register() {

@@ -86,6 +86,15 @@ void ZVDimPage::BuildControls() {
     grid->addWidget(new QLabel(QStringLiteral("Underline weight"), orphans), 3, 0);
     grid->addWidget(weight_, 3, 1);
     layout->addWidget(orphans);
+
+    // The units belong to each part, not to the program: the page says where they are set.
+    auto* units = new QGroupBox(QStringLiteral("Units"), this);
+    auto* unitsLayout = new QVBoxLayout(units);
+    auto* where = new QLabel(QString::fromUtf8(kUnitsHint), units);
+    where->setObjectName(QStringLiteral("unitsHint"));
+    where->setWordWrap(true);
+    unitsLayout->addWidget(where);
+    layout->addWidget(units);
     layout->addStretch(1);
 }
 

@@ -17,6 +17,10 @@ class ZVLWidthCombo;
 class ZVDimPage : public ZVModelPage {
 public:
     static constexpr unsigned kTemplate = 30037;
+    // Where a part's units are set, told on this page (the units are the part's, not the program's).
+    static constexpr const char* kUnitsHint =
+        "The units of a part are set with File > Properties, on its Solids page. The units that "
+        "dimensions show are set in the detail settings, on the Represent page.";
     ZVDimPage();
     // Adds the page to the options sheet at its tab; the registration number.
     static int Register();

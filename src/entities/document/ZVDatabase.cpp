@@ -253,8 +253,30 @@ ZVLevel* ZVDatabase::GetActiveLevel() const {
     return activeLevel_.get();
 }
 
+bool ZVDatabase::RestoreActiveLevel() {
+    if (activeLevel_.get() != nullptr || activeLevel_.get_even_ghost() == nullptr) return false;
+    while (!formerActiveLevels_.empty()) {
+        ZVLevel* level = formerActiveLevels_.back().get();
+        formerActiveLevels_.pop_back();
+        if (level && level->GetDocument() == GetDocument() && !level->GetLayout()) {
+            // Not a change of the part: the undo step that took the level stays as it was.
+            activeLevel_.set_raw(level);
+            const std::vector<ZVLevelViewLink*> views = levelViews_;
+            for (ZVLevelViewLink* view : views) view->UpdateActiveLevel();
+            return true;
+        }
+    }
+    return false;
+}
+
 int ZVDatabase::SetActiveLevel(ZVLevel* level) {
     if (level && ((level->GetDocument() != GetDocument()) || level->GetLayout())) return ZVDB_Refused;
+    if (ZVLevel* was = activeLevel_.get(); was && was != level) {
+        constexpr std::size_t kRemembered = 16;
+        std::erase_if(formerActiveLevels_, [was](const g_ptr<ZVLevel>& p) { return p.get() == was || !p.get(); });
+        if (formerActiveLevels_.size() >= kRemembered) formerActiveLevels_.erase(formerActiveLevels_.begin());
+        formerActiveLevels_.emplace_back(was, kPtrStandard);
+    }
     activeLevel_.set(level);
     // Over a copy: a pane may leave while it is told.
     const std::vector<ZVLevelViewLink*> views = levelViews_;

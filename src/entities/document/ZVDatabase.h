@@ -85,6 +85,10 @@ public:
     static void ConvertUnits(int from, int to, double& value);
     ZVLevel* GetActiveLevel() const;
     int SetActiveLevel(ZVLevel* level);  // 29 for a level of another part or of a layout
+    // After an undo or redo took the active level away: the newest level that was active before it
+    // and still exists becomes active again. False when the active level is still there (or none
+    // was ever set), or no earlier one is left.
+    bool RestoreActiveLevel();
     ZVLayout* GetActiveLayout() const;
     void SetActiveLayout(ZVLayout* layout) const;
     unsigned long GetStateNumber() const { return stateNumber_; }
@@ -325,6 +329,8 @@ private:
     unsigned char units_ = 0;
     double unitScale_ = 1.0;
     g_ptr<ZVLevel> activeLevel_{kPtrStandard};
+    // The levels that were active before, oldest first; a run-time memory, never stored.
+    std::vector<g_ptr<ZVLevel>> formerActiveLevels_;
     ZVAtomSet<ZVLevel> levels_{kPtrOwning};
     ZVAtomSet<ZVLayout> layouts_{kPtrOwning};
     ZVAtomSet<ZVCopious> copious_{kPtrOwning};  // kept by ascending ID

@@ -2,6 +2,7 @@
 
 #include "entities/planes/ZVCPlane.h"
 #include "entities/object/ZVCopious.h"
+#include "entities/object/ZVDeleteWarningPass.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVGroup.h"
@@ -395,6 +396,7 @@ bool ZVDatabase::OnDelete(ZVEntity* entity) { return !entity || !DeletionCheckNe
 
 bool ZVDatabase::OnDeleteAll(const std::vector<ZVLevel*>& levels) {
     if (!DeletionCheckNeeded()) return true;
+    const ZVDeleteWarningPass pass;  // one question for the whole deletion
     for (ZVLevel* l : levels)
         if (l && !l->OnDelete()) return false;
     return true;
@@ -402,6 +404,7 @@ bool ZVDatabase::OnDeleteAll(const std::vector<ZVLevel*>& levels) {
 
 bool ZVDatabase::OnDeleteAll(const std::vector<ZVEntity*>& entities) {
     if (!DeletionCheckNeeded()) return true;
+    const ZVDeleteWarningPass pass;  // one question for the whole deletion
     for (ZVEntity* e : entities)
         if (e && !e->OnDelete()) return false;
     return true;
@@ -409,11 +412,13 @@ bool ZVDatabase::OnDeleteAll(const std::vector<ZVEntity*>& entities) {
 
 void ZVDatabase::OnDeleteAny(std::vector<ZVLevel*>& levels) {
     if (!DeletionCheckNeeded()) return;
+    const ZVDeleteWarningPass pass;  // one question for the whole deletion
     std::erase_if(levels, [](ZVLevel* l) { return l && !l->OnDelete(); });
 }
 
 void ZVDatabase::OnDeleteAny(std::vector<ZVEntity*>& entities) {
     if (!DeletionCheckNeeded()) return;
+    const ZVDeleteWarningPass pass;  // one question for the whole deletion
     std::erase_if(entities, [](ZVEntity* e) { return e && !e->OnDelete(); });
 }
 

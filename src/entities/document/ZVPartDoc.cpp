@@ -164,6 +164,11 @@ void ZVPartDoc::NoteState(bool) {
 // Listeners hear of every undo or redo asked for, also of one that found nothing to do (count 0),
 // and the part counts as changed either way.
 void ZVPartDoc::TellUndoRedo(bool undo, int count) {
+    // An undone new level that was active gives the part back the level active before it.
+    if (database_) {
+        (void)database_->RestoreActiveLevel();
+        for (ZVLayout* layout : database_->layout_list().elements()) (void)layout->RestoreActiveLevel();
+    }
     SetModifiedFlag(true);
     ForEachExtDoc([&](ZVXDocument& x) { undo ? x.Undo(count) : x.Redo(count); });
     ZVCallbackLists::CallCallbackList("ovl_undo_redo", zv::callback::DocInt{this, undo ? -count : count});

@@ -482,10 +482,31 @@ ZVLevel* ZVLayout::GetChildLevel(int number) const {
 int ZVLayout::SetActiveLevel(ZVLevel* level) {
     const bool own = level && (level->GetLayout() == this || (!molecule() && levels_.contains(level)));
     if (level && !own) return kZVInvalid;
+    if (ZVLevel* was = activeLevel_.get(); was && was != level) {
+        constexpr std::size_t kRemembered = 16;
+        std::erase_if(formerActiveLevels_, [was](const g_ptr<ZVLevel>& p) { return p.get() == was || !p.get(); });
+        if (formerActiveLevels_.size() >= kRemembered) formerActiveLevels_.erase(formerActiveLevels_.begin());
+        formerActiveLevels_.emplace_back(was, kPtrStandard);
+    }
     activeLevel_.set(level);
     if (const auto* holder = dynamic_cast<const ZVLayoutHolder*>(Parent()))
         holder->LayoutActiveLevelChanged(*this);
     return 0;
+}
+
+bool ZVLayout::RestoreActiveLevel() {
+    if (activeLevel_.get() != nullptr || activeLevel_.get_even_ghost() == nullptr) return false;
+    while (!formerActiveLevels_.empty()) {
+        ZVLevel* level = formerActiveLevels_.back().get();
+        formerActiveLevels_.pop_back();
+        if (level && level->GetLayout() == this) {
+            activeLevel_.set_raw(level);  // no change of the part: the undo step stays as it was
+            if (const auto* holder = dynamic_cast<const ZVLayoutHolder*>(Parent()))
+                holder->LayoutActiveLevelChanged(*this);
+            return true;
+        }
+    }
+    return false;
 }
 
 void ZVLayout::Modelize() {

@@ -144,6 +144,8 @@ public:
     // 29 for a level that is not in this sheet's tree (for a sheet in no part yet: not one of its
     // top levels); null clears. Not an undo step of its own.
     int SetActiveLevel(ZVLevel* level);
+    // As ZVDatabase::RestoreActiveLevel, for the levels of this layout.
+    bool RestoreActiveLevel();
 
     // ---- part references placed on the sheet (weak)
     const ZVAtomSet<GAtom>& ref_list() const { return refs_; }
@@ -189,6 +191,7 @@ private:
     double paperY_ = 0.0;
     ZVAtomSet<ZVLevel> levels_{kPtrOwning};
     g_ptr<ZVLevel> activeLevel_{kPtrStandard};
+    std::vector<g_ptr<ZVLevel>> formerActiveLevels_;  // oldest first; a run-time memory, never stored
     ZVAtomSet<GAtom> refs_{kPtrStandard};
     g_callback_group levelCallbacks_;  // stays with this sheet, never copied
 

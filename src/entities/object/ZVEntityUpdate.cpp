@@ -1,5 +1,6 @@
 // ZVEntity: dependents and update propagation, highlight, transform, copy, delete and burst.
 #include "base/ZVResultCode.h"
+#include "entities/object/ZVDeleteWarningPass.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVEntityEditSheet.h"
 #include "entities/object/ZVEntityMoves.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -339,13 +341,35 @@ bool ZVEntity::OnDelete() {
     return !forbidden;
 }
 
+namespace {
+constexpr unsigned kYesCaption = 892, kNoCaption = 893;  // the message boxes' own captions
+// The deletion passes under way, and the answer of the first warning shown in the outermost one.
+int s_deletePasses = 0;
+std::optional<bool> s_deletePassAnswer;
+}  // namespace
+
+ZVDeleteWarningPass::ZVDeleteWarningPass() {
+    if (s_deletePasses++ == 0) s_deletePassAnswer.reset();
+}
+
+ZVDeleteWarningPass::~ZVDeleteWarningPass() {
+    if (--s_deletePasses == 0) s_deletePassAnswer.reset();
+}
+
 bool ZVEntity::ShowDeleteWarning() const {
-    const int answer = ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10403), ZVMB::YesNo | ZVMB::DontAskAgain);
+    if (s_deletePasses > 0 && s_deletePassAnswer) return *s_deletePassAnswer;
+    // Yes and No, with No as the box's cancel button: Escape and the window's close answer No.
+    const std::vector<ZVMessageBoxButton> buttons{{ZVID::Yes, kYesCaption}, {ZVID::Cancel, kNoCaption}};
+    const int answer = ZVWinApp::DoMessageBox(ZVWinApp::LoadString(10403), ZVMB::YesNo | ZVMB::DontAskAgain,
+                                              buttons, ZVID::Yes);
     if ((answer & ZVMB::DontAskAgain) != 0) {
         ZVWinApp::PutSetting("DontWarn", "OnDelete", true, false);
         ZVWinApp::s_bWarnOnDelete = false;
     }
-    return (answer & ~static_cast<int>(ZVMB::DontAskAgain)) != ZVID::No;
+    const int button = answer & ~static_cast<int>(ZVMB::DontAskAgain);
+    const bool goAhead = button != ZVID::No && button != ZVID::Cancel;
+    if (s_deletePasses > 0) s_deletePassAnswer = goAhead;
+    return goAhead;
 }
 
 int ZVEntity::BurstTo(ZVAtomSet<ZVEntity>&) { return kZVInvalid; }

@@ -3,6 +3,7 @@
 #include "base/ZVResultCode.h"
 #include "core/zv_ptr_call_data.h"
 #include "modeller/ZVModellerShape.h"
+#include "entities/object/ZVDeleteWarningPass.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
@@ -321,6 +322,7 @@ int ZVCollection::BurstTo(ZVAtomSet<ZVEntity>& pieces) {
 // ---- delete, document, clean
 
 bool ZVCollection::OnDelete() {
+    const ZVDeleteWarningPass pass;  // one question for all that goes with it
     if (!ZVEntity::OnDelete()) return false;
     for (ZVEntity* e : entities())
         if (!e->OnDelete()) return false;

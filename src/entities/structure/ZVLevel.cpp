@@ -2,6 +2,7 @@
 
 #include "base/ZVResultCode.h"
 #include "entities/object/ZVDocumentContext.h"
+#include "entities/object/ZVDeleteWarningPass.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/detail/ZVListReplay.h"
 #include "platform/objstore/ZVStore.h"
@@ -539,6 +540,7 @@ void ZVLevel::Update(const ZVBase* changed) {
 }
 
 bool ZVLevel::OnDelete() {
+    const ZVDeleteWarningPass pass;  // one question for all that goes with it
     for (ZVLevel* l : levels_.elements())
         if (!l->OnDelete()) return false;
     for (ZVEntity* e : entities())

@@ -171,13 +171,15 @@ TEST_F(ZVMainControllerTest, ToolsOptionsShowsAtOnceAndTheWaitingCommandGoesOn) 
     // OK restarted the auto-save timer from the settings the sheet may have changed.
     ASSERT_EQ(frame.Timers().count(ZVMainFrameCore::kAutoSaveTimer), 1u);
     EXPECT_EQ(frame.Timers().at(ZVMainFrameCore::kAutoSaveTimer), 300000);
+    EXPECT_EQ(window.redraws, 1) << "the views show the new options at once";
 
-    // Cancel leaves the timer alone.
+    // Cancel leaves the timer alone; the views are drawn again all the same.
     ZVWinApp::PutSetting("Saving", "AutoSaveTimer", 0, 0);
     window.sheetOk = false;
     Menu(ZVMainController::ToolsOptions);
     EXPECT_EQ(window.sheetsInLoop.size(), 2u);
     EXPECT_EQ(frame.Timers().count(ZVMainFrameCore::kAutoSaveTimer), 1u);
+    EXPECT_EQ(window.redraws, 2);
 }
 
 TEST_F(ZVMainControllerTest, CloseAllCancelsTheWaitingCommandAndThenClosesEveryFile) {

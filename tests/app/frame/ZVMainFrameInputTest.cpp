@@ -77,6 +77,29 @@ TEST_F(ZVMainFrameInput, ModalDialogsArePressedByMouseButtons) {
     }
 }
 
+// While a prompt waits, Enter in the tree answers the prompt (a click in the tree to look at the
+// levels does not take the answer away); a label being edited keeps its Enter, and without a
+// prompt Enter is the tree's.
+TEST_F(ZVMainFrameInput, EnterInTheTreeAnswersAWaitingPrompt) {
+    ZVHeadlessFrame frame;
+    ZVMainFrameCore& core = frame.Core();
+    constexpr unsigned kEnter = 0x0D;
+    std::vector<bool> blocked;
+    core.Post(ZVQueuedInput::Call([&] {
+        for (ZVS::AccelBlockState s : {ZVS::AccelTree, ZVS::AccelTreeLabel}) {
+            (void)core.SetAccelState(s);
+            blocked.push_back(core.IsKeyBlocked(kEnter, false, false, false));
+        }
+        (void)core.SetAccelState(ZVS::AccelNone);
+    }));
+    core.PostEvent(EvEscape);
+    EXPECT_EQ(core.MessageLoop(false, false, false, 0, false), EvEscape);
+    EXPECT_EQ(blocked, (std::vector<bool>{false, true}));
+    (void)core.SetAccelState(ZVS::AccelTree);
+    EXPECT_TRUE(core.IsKeyBlocked(kEnter, false, false, false));
+    (void)core.SetAccelState(ZVS::AccelNone);
+}
+
 TEST_F(ZVMainFrameInput, KeyBlockingFollowsTheStateAndTheMask) {
     ZVHeadlessFrame frame;
     ZVMainFrameCore& core = frame.Core();

@@ -325,3 +325,69 @@ TEST_F(DimSettingsSheetWindow, TheCoordinateSheetWritesIntoItsDimensionAndEditin
     EXPECT_FALSE(editing.PointCheck()->isVisible());
     editing.reject();
 }
+
+// The sheet with all its pages fits a 1024 x 768 screen, below a title bar and above a panel,
+// with every button of it inside; each page shows whole or scrolls.
+TEST_F(DimSettingsSheetWindow, TheSheetFitsASmallScreenWithItsButtonsInside) {
+    const std::vector<ZVEntity*> set{Dim(0, Attrib()), Note("NOTE")};
+    ZVDimSettingsSheet sheet(nullptr, &doc, 0, false, &set);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QTabWidget* tabs = sheet.Pages();
+    for (int page = 0; page < tabs->count(); ++page) {
+        SCOPED_TRACE(page);
+        tabs->setCurrentIndex(page);
+        QApplication::processEvents();
+        EXPECT_LE(sheet.height(), 700);
+        EXPECT_LE(sheet.width(), 1000);
+        EXPECT_LE(sheet.minimumSizeHint().height(), 700);
+        for (int id : {1, 2, ZVDimSettingsSheet::kApply}) {
+            QPushButton* button = sheet.Button(id);
+            ASSERT_NE(button, nullptr) << id;
+            const QRect inside(button->mapTo(&sheet, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(sheet.rect().contains(inside)) << id;
+        }
+    }
+    EXPECT_TRUE(sheet.grab().save(Shots() + "/detail-sheet-small-screen.png"));
+    sheet.reject();
+}
+
+// The zero checks of the value pages say what a tick does: each holds the "zeros shown" setting,
+// so a tick shows the zeros it names.
+TEST_F(DimSettingsSheetWindow, TheZeroChecksShowTheZerosTheyName) {
+    const std::vector<ZVEntity*> set{Dim(0, Attrib())};
+    ZVDimSettingsSheet sheet(nullptr, &doc, 0, false, &set);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    struct Case {
+        Sheet::Page page;
+        int control;
+        const char* label;
+    };
+    const Case cases[] = {
+        {Sheet::kRepresent, DimRepresentPageModel::kLinearLeadZero, "Show leading zero"},
+        {Sheet::kRepresent, DimRepresentPageModel::kLinearTrailZero, "Show trailing zeros"},
+        {Sheet::kRepresent, DimRepresentPageModel::kAngularLeadZero, "Show leading zero"},
+        {Sheet::kRepresent, DimRepresentPageModel::kAngularTrailZero, "Show trailing zeros"},
+        {Sheet::kDual, DimDualPageModel::kLeadZero, "Show leading zero"},
+        {Sheet::kDual, DimDualPageModel::kTrailZero, "Show trailing zeros"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        sheet.Pages()->setCurrentIndex(c.page);
+        auto* check = qobject_cast<QCheckBox*>(sheet.Page(c.page)->Control(c.control));
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->text().toStdString(), c.label);
+    }
+    // Ticking the linear trailing zeros check on a dimension that hides them shows them.
+    sheet.Pages()->setCurrentIndex(Sheet::kRepresent);
+    auto* trail = qobject_cast<QCheckBox*>(
+        sheet.Page(Sheet::kRepresent)->Control(DimRepresentPageModel::kLinearTrailZero));
+    ASSERT_NE(trail, nullptr);
+    trail->setCheckState(Qt::Unchecked);
+    trail->click();
+    ASSERT_EQ(trail->checkState(), Qt::Checked);
+    auto* model = static_cast<DimRepresentPageModel*>(sheet.Model().GetPage(Sheet::kRepresent));
+    EXPECT_EQ(model->LinearTrailZero(), TriYes);
+    sheet.reject();
+}

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 
@@ -169,3 +172,33 @@ TEST_F(ZVDataDisplayDialogTest, ItsSizeIsRememberedUnderItsTemplateAndTheControl
 }
 
 }  // namespace
+
+// The report's columns line up whatever the length of each label: every value starts at the same
+// place, and so does every number after it.
+TEST_F(ZVDataDisplayDialogTest, TheValuesAndTheirNumbersStandInColumns) {
+    ZVDataDisplay report{41891};
+    report.text = "Difference\r\nDistance in the construction plane:\t12.25\t(1)\r\n"
+                  "dX:\t-1.5\t(2)\r\ndY in the construction plane:\t100000.125\t(3)\r\n";
+    auto dlg = Open(report);
+    QPlainTextEdit* pane = dlg->TextPane();
+    std::vector<int> values, numbers;
+    for (QTextBlock block = pane->document()->firstBlock(); block.isValid(); block = block.next()) {
+        const QString line = block.text();
+        const qsizetype first = line.indexOf(QLatin1Char('\t'));
+        if (first < 0) continue;
+        const qsizetype second = line.indexOf(QLatin1Char('\t'), first + 1);
+        ASSERT_GT(second, first);
+        QTextCursor at(block);
+        at.setPosition(block.position() + int(first) + 1);
+        values.push_back(pane->cursorRect(at).left());
+        at.setPosition(block.position() + int(second) + 1);
+        numbers.push_back(pane->cursorRect(at).left());
+    }
+    ASSERT_EQ(values.size(), 3u);
+    for (std::size_t i = 1; i < values.size(); ++i) {
+        EXPECT_EQ(values[i], values[0]) << i;
+        EXPECT_EQ(numbers[i], numbers[0]) << i;
+    }
+    EXPECT_GT(numbers[0], values[0]);
+    Shot(*dlg, "data-display-columns.png");
+}

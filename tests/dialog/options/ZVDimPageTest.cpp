@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QLabel>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -56,4 +57,25 @@ TEST_F(ZVDimPageTest, TheModeEnablesTheOrphanControlsAndOKWritesThem) {
     EXPECT_EQ(store.GetInt("Dimension", "UnderlineColor", -1), 0x00FF00) << "the well kept the colour";
     EXPECT_EQ(store.GetInt("Dimension", "ColorNonAssoc", -1), 0);
     EXPECT_EQ(ZVWinApp::s_nDimAssociativity, 2);
+}
+
+// The part's units are no option of the program: the Dimension page says where they are set, so a
+// user who looks for them among the options finds the way.
+TEST_F(ZVDimPageTest, ThePageSaysWhereThePartsUnitsAreSet) {
+    const int number = ZVDimPage::Register();
+    ASSERT_NE(number, 0);
+    {
+        ZVToolsOptionsSheet sheet;
+        sheet.show();
+        auto* page = dynamic_cast<ZVDimPage*>(sheet.Pages()->currentWidget());
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(ZVWaitFor([&] { return page->IsInitialised(); }));
+        auto* hint = page->findChild<QLabel*>(QStringLiteral("unitsHint"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(ZVWaitFor([&] { return hint->isVisibleTo(page); }));
+        for (const char* words : {"units", "File > Properties", "Solids"})
+            EXPECT_TRUE(hint->text().contains(QString::fromLatin1(words))) << words;
+        sheet.reject();
+    }
+    ZVToolsOptionsSheet::UnregisterPage(number);
 }

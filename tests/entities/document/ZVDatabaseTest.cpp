@@ -6,6 +6,7 @@
 #include "entities/planes/ZVDispView.h"
 #include "entities/structure/ZVGroup.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,33 @@ TEST_F(EntityDb, ActiveLevelRefusesAnotherPartsLevel) {
     EXPECT_EQ(db()->GetActiveLevel(), mine);
     EXPECT_EQ(db()->SetActiveLevel(nullptr), 0);
     EXPECT_EQ(db()->GetActiveLevel(), nullptr);
+}
+
+// A new level made active and then undone hands the part back the level that was active before
+// it (never "no level"); an undo that leaves the active level alone changes nothing; redo keeps
+// the level that is active then.
+TEST_F(EntityDb, UndoingTheActiveLevelsCreationMakesTheLevelBeforeItActiveAgain) {
+    ZVLevel* first = TopLevel(1, "First");
+    ASSERT_EQ(db()->SetActiveLevel(first), 0);
+    store().note_state();
+    ZVLevel* second = TopLevel(2, "Second");
+    ASSERT_EQ(db()->SetActiveLevel(second), 0);
+    store().note_state();
+    ZVLevel* third = TopLevel(3, "Third");
+    ASSERT_EQ(db()->SetActiveLevel(third), 0);
+    ASSERT_EQ(db()->SetActiveLevel(first), 0);  // back to the first: the third stays, inactive
+    store().note_state();
+
+    ASSERT_TRUE(doc().Undo());  // the third goes; the first stays active
+    EXPECT_TRUE(third->is_ghost());
+    EXPECT_EQ(db()->GetActiveLevel(), first);
+    ASSERT_EQ(db()->SetActiveLevel(second), 0);
+    ASSERT_TRUE(doc().Undo());  // the second goes while active
+    EXPECT_TRUE(second->is_ghost());
+    EXPECT_EQ(db()->GetActiveLevel(), first);
+    ASSERT_TRUE(doc().Redo());
+    EXPECT_FALSE(second->is_ghost());
+    EXPECT_EQ(db()->GetActiveLevel(), first);
 }
 
 TEST_F(EntityDb, TopLevelNumbersMoveToTheFirstFreeNumber) {
@@ -320,4 +348,41 @@ TEST_F(EntityDb, DeletionChecksAskOnlyWhenNeeded) {
     EXPECT_TRUE(db()->OnDeleteAll(std::vector<ZVLevel*>{}));
     EXPECT_TRUE(db()->OnDeleteAll(std::vector<ZVLevel*>{l}));
     EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// Deleting many entities that others depend on asks once, and that answer serves them all. The
+// question's No is its cancel button, so Escape (and closing the box) keeps the entities.
+TEST_F(EntityDb, ADeletionOfManyDependedOnEntitiesAsksOnce) {
+    ZVLevel* l = TopLevel(1);
+    struct Case {
+        const char* what;
+        int answer;
+        std::size_t deleted;  // of the three
+    };
+    for (const Case& c : {Case{"yes", ZVID::Yes, 3}, Case{"no", ZVID::No, 0}, Case{"escape", ZVID::Cancel, 0}}) {
+        SCOPED_TRACE(c.what);
+        ZVWinApp::s_bWarnOnDelete = true;
+        std::vector<ZVEntity*> doomed;
+        for (int i = 0; i < 3; ++i) {
+            ZVEntity* used = Entity(l);
+            ASSERT_TRUE(used->add_reference(Entity(l)));
+            doomed.push_back(used);
+        }
+        boxes->Clear();
+        boxes->QueueAnswer(c.answer);
+        db()->OnDeleteAny(doomed);
+        EXPECT_EQ(doomed.size(), c.deleted);
+        ASSERT_EQ(boxes->Shown().size(), 1u);
+        const std::vector<ZVMessageBoxButton>& buttons = boxes->Shown()[0].buttons;
+        EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(),
+                                [](const ZVMessageBoxButton& b) { return b.id == ZVID::Cancel; }));
+    }
+    // Two deletions ask twice.
+    std::vector<ZVEntity*> first{Entity(l)}, second{Entity(l)};
+    ASSERT_TRUE(first[0]->add_reference(second[0]));
+    ASSERT_TRUE(second[0]->add_reference(first[0]));
+    boxes->Clear();
+    db()->OnDeleteAny(first);
+    db()->OnDeleteAny(second);
+    EXPECT_EQ(boxes->Shown().size(), 2u);
 }
