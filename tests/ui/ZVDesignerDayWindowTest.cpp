@@ -41,7 +41,8 @@
 
 namespace {
 
-constexpr unsigned kAutoscale = 43601, kDeletePrompt = 10073;
+constexpr unsigned kAutoscale = 43601, kDeletePrompt = 10073, kPanelArea = 41895, kProfilePrompt = 10422,
+                   kPanelWidthPrompt = 10423;
 constexpr unsigned kConnectedLines = 40999, kCircleCentreRadius = 41042, kFillet = 41218, kDelete = 43648;
 // The bar's menu buttons of a position prompt: Key In is the ninth; the selection menu's second
 // button takes a chain.
@@ -319,21 +320,43 @@ TEST_F(ZVDesignerDayWindowTest, AChainWalksRoundAFilletMadeInTheSameRun) {
 // What a command highlights goes as it lets go, and a level hidden in the level pane goes from the
 // view: after each step the screen shows the scene as it now is, in the entities' own colours.
 TEST_F(ZVDesignerDayWindowTest, HighlightsGoAndHiddenLevelsLeaveAtOnce) {
-    const auto centre = [this] { return Asks(10032); };
-    const std::vector<Step> circle = Join({Value(10028, "0.5"), KeyIn(centre, 0, 0), {Escape()}});
-    ASSERT_EQ(Run(kCircleCentreRadius, circle), circle.size());
-    ASSERT_EQ(Entities().size(), 1u);
-    ExpectScreenShowsTheScene("one-circle");
+    // A unit square of connected lines, typed.
+    const auto next = [this] { return Asks(10026); };
+    const std::vector<Step> square =
+        Join({KeyIn([this] { return Asks(10025); }, 0, 0), KeyIn(next, 1, 0), KeyIn(next, 1, 1), KeyIn(next, 0, 1),
+              KeyIn(next, 0, 0), {Escape()}});
+    ASSERT_EQ(Run(kConnectedLines, square), square.size());
+    ASSERT_EQ(Entities().size(), 4u);
+    ExpectScreenShowsTheScene("square");
 
-    // Delete: the circle picked (highlighted), then Escape.
+    // Delete: the bottom line picked (highlighted), then Escape.
     const std::vector<Step> deleting = {{[this] { return Asks(kDeletePrompt); }, [this] { Click({0.5, 0, 0}); }},
                                         {[this] { return Waits() && Highlighted() == 1; },
                                          [this] { ExpectScreenShowsTheScene("delete-picked"); }},
                                         Escape()};
     ASSERT_EQ(Run(kDelete, deleting), deleting.size());
-    ASSERT_EQ(Entities().size(), 1u);
+    ASSERT_EQ(Entities().size(), 4u);
     EXPECT_EQ(Highlighted(), 0);
     ExpectScreenShowsTheScene("delete-escaped");
+
+    // Panel Area of the square taken as a chain, a panel width entered, then Escape: the profile is
+    // highlighted while the command runs, and nothing once it ends.
+    const std::vector<Step> panels = {
+        {[this] { return Asks(kProfilePrompt); }, [this] { Press(kChain); }},
+        {[this] { return Waits(); }, [this] { Click({0.5, 0, 0}); }},
+        {[this] { return Waits(); }, [this] { Click({0.7, 0, 0}); }},
+        {[this] { return Waits(); }, [this] { Press(ZVConversationBar::kAccept); }},
+        {[this] { return Waits() && !asked.empty(); }, [this] { Press(ZVConversationBar::kAccept); }},
+        {[this] { return Asks(kPanelWidthPrompt); },
+         [this] {
+             EXPECT_EQ(Highlighted(), 4);
+             Type(0, "0.1");
+             Enter(0);
+         }},
+        {[this] { return Asks(kPanelWidthPrompt); }, [this] { Press(ZVConversationBar::kEscape); }}};
+    ASSERT_EQ(Run(kPanelArea, panels), panels.size());
+    EXPECT_EQ(Highlighted(), 0) << "Panel Area lets its profile go";
+    ExpectScreenShowsTheScene("panel-area-ended");
 
     // The level hidden in the level pane, as its Displayed cell does.
     ZVLevelView* pane = Model()->LevelView();
