@@ -8,6 +8,7 @@
 #include "tests/ui/ZVViewportProbe.h"
 
 #include "app/frame/ZVMainFrameCore.h"
+#include "dialog/dialogs/ZVChangeAttrib.h"
 #include "dialog/framework/ZVMessageBox.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVArc.h"
@@ -25,6 +26,7 @@
 #include "ui/bars/ZVConversationBar.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -42,7 +44,7 @@
 namespace {
 
 constexpr unsigned kAutoscale = 43601, kDeletePrompt = 10073, kPanelArea = 41895, kProfilePrompt = 10422,
-                   kPanelWidthPrompt = 10423;
+                   kPanelWidthPrompt = 10423, kChangeAttributes = 43574;
 constexpr unsigned kConnectedLines = 40999, kCircleCentreRadius = 41042, kFillet = 41218, kDelete = 43648;
 // The bar's menu buttons of a position prompt: Key In is the ninth; the selection menu's second
 // button takes a chain.
@@ -91,9 +93,12 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_TRUE(ZVWaitFor([this] { return Model() && Model()->GetPartDoc(); }));
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
-        // A question is answered Yes (a chain is taken); anything else is closed as Escape closes it.
+        // A window the test's own handler takes is its; a question is answered Yes (a chain is
+        // taken); anything else is closed as Escape closes it.
         dismisser.stop();
         QObject::connect(&answerer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && onModal && modal->isVisible() && onModal(modal))
+                return;
             auto* box = dynamic_cast<ZVMessageBox*>(QApplication::activeModalWidget());
             QPushButton* yes = box && box->isVisible() ? box->Button(ZVID::Yes) : nullptr;
             if (!yes) return Dismiss();
@@ -231,9 +236,11 @@ protected:
     // renderer's picture of its camera: few pixels differ, and each picture's ink has ink of the
     // same colour in the other within a pixel.
     void ExpectScreenShowsTheScene(const std::string& name) {
-        // The events queued so far are handled, the paints among them; nothing more is asked for.
-        for (int i = 0; i < 3; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(120);
+        // The program idles a moment in an event loop that waits for events, as the application's
+        // own loop does; nothing more is asked of the view.
+        QEventLoop idle;
+        QTimer::singleShot(150, &idle, &QEventLoop::quit);
+        idle.exec();
         ZVModelView* v = View();
         const QPoint at = v->mapTo(window, QPoint(0, 0));
         const QImage screen = window->screen()
@@ -271,6 +278,7 @@ protected:
     QProcess wm;
     QTimer answerer;
     std::vector<std::string> asked;  // the questions answered Yes
+    std::function<bool(QWidget*)> onModal;  // true when it answered the modal window
 };
 
 }  // namespace
@@ -338,6 +346,21 @@ TEST_F(ZVDesignerDayWindowTest, HighlightsGoAndHiddenLevelsLeaveAtOnce) {
     ASSERT_EQ(Entities().size(), 4u);
     EXPECT_EQ(Highlighted(), 0);
     ExpectScreenShowsTheScene("delete-escaped");
+
+    // Change Attributes: its dialog taken as it is (OK), the bottom line picked, the selection
+    // accepted: the line is changed and let go.
+    onModal = [](QWidget* modal) {
+        auto* dialog = dynamic_cast<ZVChangeAttrib*>(modal);
+        if (dialog) dialog->accept();
+        return dialog != nullptr;
+    };
+    const std::vector<Step> attributes = {
+        {[this] { return Waits(); }, [this] { Click({0.5, 0, 0}); }},
+        {[this] { return Waits() && Highlighted() == 1; }, [this] { Press(ZVConversationBar::kAccept); }}};
+    ASSERT_EQ(Run(kChangeAttributes, attributes), attributes.size());
+    onModal = nullptr;
+    EXPECT_EQ(Highlighted(), 0);
+    ExpectScreenShowsTheScene("change-attributes-ended");
 
     // Panel Area of the square taken as a chain, a panel width entered, then Escape: the profile is
     // highlighted while the command runs, and nothing once it ends.
