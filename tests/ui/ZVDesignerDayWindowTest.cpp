@@ -43,12 +43,13 @@
 
 namespace {
 
-constexpr unsigned kAutoscale = 43601, kDeletePrompt = 10073, kPanelArea = 41895, kProfilePrompt = 10422,
-                   kPanelWidthPrompt = 10423, kChangeAttributes = 43574;
+constexpr unsigned kAutoscale = 43601, kDeletePrompt = 10073, kNextDimPrompt = 10051, kPanelArea = 41895, kProfilePrompt = 10422,
+                   kPanelWidthPrompt = 10423, kChangeAttributes = 43574, kHorizontalChain = 41267;
 constexpr unsigned kConnectedLines = 40999, kCircleCentreRadius = 41042, kFillet = 41218, kDelete = 43648;
 // The bar's menu buttons of a position prompt: Key In is the ninth; the selection menu's second
 // button takes a chain.
-constexpr unsigned kKeyIn = ZVConversationBar::kFirstMenu + 8, kChain = ZVConversationBar::kFirstMenu + 1;
+constexpr unsigned kKeyIn = ZVConversationBar::kFirstMenu + 8, kChain = ZVConversationBar::kFirstMenu + 1,
+                   kDone = ZVConversationBar::kFirstMenu + 10;
 
 // What may differ between the screen and the software renderer: the share of all pixels, and of
 // either picture's ink with no ink of the other within a pixel.
@@ -388,4 +389,25 @@ TEST_F(ZVDesignerDayWindowTest, HighlightsGoAndHiddenLevelsLeaveAtOnce) {
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(pane->ToggleFlag(level, ZVLevelView::kDisplayed));
     ExpectScreenShowsTheScene("level-hidden");
+}
+
+// A horizontal chain of two dimensions between the ends and the middle of a line, finished with
+// Done and left with Escape: both dimensions stay, and the screen shows them.
+TEST_F(ZVDesignerDayWindowTest, AChainOfDimensionsFinishedWithDoneKeepsAndShowsItsLast) {
+    const std::vector<Step> line =
+        Join({KeyIn([this] { return Asks(10025); }, 0, 0), KeyIn([this] { return Asks(10026); }, 50, 0), {Escape()}});
+    ASSERT_EQ(Run(kConnectedLines, line), line.size());
+    ASSERT_EQ(Run(kAutoscale, {}), 0u);
+    const std::size_t before = Entities().size();
+    const auto next = [this] { return Asks(kNextDimPrompt); };
+    const std::vector<Step> chain = {{[this] { return Asks(10044); }, [this] { Click({0, 0, 0}); }},
+                                     {[this] { return Asks(10045); }, [this] { Click({25, 0, 0}); }},
+                                     {[this] { return Asks(10046); }, [this] { Click({12, 8, 0}); }},
+                                     {next, [this] { Click({50, 0, 0}); }},
+                                     {[this] { return Asks(10046); }, [this] { Click({37, 8, 0}); }},
+                                     {next, [this] { Press(kDone); }},
+                                     {[this] { return Asks(10044); }, [this] { Press(ZVConversationBar::kEscape); }}};
+    ASSERT_EQ(Run(kHorizontalChain, chain), chain.size());
+    EXPECT_EQ(Entities().size(), before + 2);
+    ExpectScreenShowsTheScene("chain-dimensions");
 }
