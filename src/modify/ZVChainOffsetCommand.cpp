@@ -492,7 +492,8 @@ bool ZVChainOffsetCommand::OnChainOffset(ZVDBController& controller, unsigned id
                 }
                 if (ZVCommandChain::Ends(e)) return ZVCommandChain::Leave(frame, id, e);
                 if (e != EvNone) continue;
-                selected.Select(set, true);
+                // The selection leaves the chain highlighted: the set takes that highlight over.
+                selected.SelectHighlighted(set);
                 step = 3;
                 continue;
             }

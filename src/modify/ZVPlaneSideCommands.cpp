@@ -184,7 +184,8 @@ bool ZVPlaneSideCommands::PlaneSide(ZVDBController& controller, unsigned id) {
                 const Events e = doc->GenSel(nullptr, set, kSelectFlags);
                 if (e == EvBackup || e == EvCancel) return;
                 if (ZVCommandChain::Ends(e)) return ZVCommandChain::Leave(frame, id, e);
-                selected.Select(set, true);
+                // The selection leaves the curves highlighted: the set takes that highlight over.
+                selected.SelectHighlighted(set);
                 step = 2;
                 continue;
             }

@@ -7,6 +7,7 @@
 #include "platform/graphics/opengl/ZVGOpenGLRenderer.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -159,6 +160,12 @@ CHoopsView::CHoopsView(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Commands change the segment tree between waits for input, many without asking the windows
+    // for a redraw: the picture follows the tree at the next moment the loop would wait.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (surface_ && isVisible() && PictureOutOfDate()) surface_->update();
+        });
 }
 
 CHoopsView::~CHoopsView() = default;
@@ -237,10 +244,30 @@ ZVGCamera CHoopsView::ViewCamera() const
     return ZVGCamera();
 }
 
+bool CHoopsView::PictureOutOfDate() const
+{
+    const long view = GetViewKey();
+    const ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (!view || db.KindOf(view) != ZVGKeyKind::Segment) return paintedGeneration_ != 0;
+    return db.SubtreeGeneration(view) != paintedGeneration_ || !(ViewCamera() == paintedCamera_);
+}
+
 void CHoopsView::PaintSurface(QWidget& surface, bool openGL)
 {
     const ZVGraphicsDB& db = ZVDisplayDB::Get();
     const long view = GetViewKey();
+    // Noted after the drawing, whether or not anything could be drawn, so that a window that
+    // cannot draw (no view, no pixels) does not ask again at every wait.
+    struct NotePainted {
+        CHoopsView& v;
+        long key;
+        ~NotePainted()
+        {
+            const ZVGraphicsDB& d = ZVDisplayDB::Get();
+            v.paintedGeneration_ = key && d.KindOf(key) == ZVGKeyKind::Segment ? d.SubtreeGeneration(key) : 0;
+            v.paintedCamera_ = v.ViewCamera();
+        }
+    } note{*this, view};
     const qreal ratio = surface.devicePixelRatioF();
     const int w = static_cast<int>(surface.width() * ratio), h = static_cast<int>(surface.height() * ratio);
     bool drawn = false;

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,6 +115,11 @@ public:
     int FailuresCaught() const { return failures_; }
     // Called after each paint that drew a picture (the first paint starts a screenshot).
     void SetPaintedHandler(std::function<void()> handler) { painted_ = std::move(handler); }
+    // Whether the picture is out of date: something below the view segment was drawn differently,
+    // or the camera moved, since the last paint. Each time the event loop is about to wait, a shown
+    // window whose picture is out of date asks for a paint, so that what a command step made,
+    // changed or let go of shows in the next frame, whether or not the step asked for a redraw.
+    bool PictureOutOfDate() const;
 
     // Runs a paint or size handler: what it throws is logged and swallowed, so that the window
     // stays alive; false when it threw.
@@ -143,5 +149,8 @@ private:
     weak_ptr_set<ZVEntity> entities_;
     int paintsDrawn_ = 0;
     int failures_ = 0;
+    // What the last paint showed: the view segment's drawing generation and the camera.
+    uint64_t paintedGeneration_ = 0;
+    ZVGCamera paintedCamera_;
     std::function<void()> painted_;
 };

@@ -136,8 +136,10 @@ bool ZVVerifyCommands::PanelProperties(ZVDBController& controller, unsigned id) 
                         return;
                     }
                     if (set.size() == 0) return;
+                    // The selection left them highlighted: the set takes that highlight over and
+                    // lets it go with them.
                     for (auto it = set.begin(); it.valid(); ++it)
-                        if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it)) selected.Select(e, true);
+                        if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it)) selected.SelectHighlighted(e);
                     if (id == kLength) {
                         ShowLengths(*doc, id, selected);
                         continue;

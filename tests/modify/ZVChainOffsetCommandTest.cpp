@@ -396,6 +396,7 @@ TEST_F(ChainOffset, TheOffsetRecordsWhatItBuiltAndReplaysToTheSame) {
     SCOPED_TRACE(recorded);
     const auto made = Ends(*level);
     ASSERT_EQ(made.size(), before + 3) << "two lines and the arc";
+    for (ZVEntity* e : level->entities()) EXPECT_FALSE(e->IsHighlighted()) << "the ended offset lets go of the chain";
     EXPECT_NE(recorded.find("\nARC "), std::string::npos);
     ASSERT_TRUE(doc->Undo());
     ASSERT_EQ(Ends(*level).size(), before);

@@ -167,6 +167,9 @@ bool ZVLevelView::RunEdit(unsigned id, const std::function<void()>& change, bool
     } else {
         Guarded(body);
     }
+    // A level shown, hidden or given other attributes is drawn so at once: the views read the
+    // levels as they draw, so nothing in their segments tells them to.
+    if (ran) doc->UpdateAllViews();
     return ran;
 }
 
