@@ -6,6 +6,7 @@
 #include "dialog/framework/ZVMessageBox.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
 #include "extension/ZVExtensionHost.h"
@@ -17,6 +18,8 @@
 #include "tests/ui/ZVFrameFixture.h"
 #include "ui/ZVFrameExtensions.h"
 #include "ui/ZVModelFrame.h"
+#include "ui/ZVModelView.h"
+#include "ui/ZVPartViewWidget.h"
 #include "ui/bars/ZVConversationBar.h"
 #include "ui/bars/ZVToolBarManager.h"
 #include "ui/ZVQtMessageBoxes.h"
@@ -212,11 +215,18 @@ TEST_F(ExampleModuleWindowTest, TheSolidsModuleMenuStartsItsFunctions) {
     for (QAction* a : frame->Extensions().PalettesMenu()->actions()) palettes << a->text();
     EXPECT_TRUE(palettes.contains("Solid Shapes")) << palettes.join(", ").toStdString();
 
-    // Box from the menu: the corner's prompt is accepted as it stands, the sizes' prompt is looked at
-    // and escaped.
+    // Box from the menu: the corner's and the sizes' prompts are accepted as they stand, the sizes'
+    // looked at first.
+    unsigned layout = 0;
+    int tabWidth = 0;
+    ZVModelView* views[4] = {};
+    window->GetVPLayout(layout, views, tabWidth);
+    ZVPartViewWidget* view = views[0];
+    ASSERT_NE(view, nullptr);
     ZVConversationBar* bar = frame->ConvBarWidget();
     QStringList prompts, sizes;
     bool shot = false;
+    int repaints = 0;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         const QString prompt = bar->Prompt()->text();
@@ -227,7 +237,8 @@ TEST_F(ExampleModuleWindowTest, TheSolidsModuleMenuStartsItsFunctions) {
             for (int i = 1; i <= 3; ++i) sizes << bar->FieldLabel(i)->text() + "=" + bar->Field(i)->text();
             shot = frame->grab().save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/example-module-solid-box.png");
             answer.stop();
-            bar->Button(ZVConversationBar::kEscape)->click();
+            repaints = view->RepaintRequests();
+            bar->Button(ZVConversationBar::kAccept)->click();
         }
     });
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
@@ -239,6 +250,10 @@ TEST_F(ExampleModuleWindowTest, TheSolidsModuleMenuStartsItsFunctions) {
     EXPECT_TRUE(prompts.contains("Corner of the box")) << prompts.join(" | ").toStdString();
     EXPECT_EQ(sizes, QStringList({"Length=10", "Width=10", "Height=10"}));
     EXPECT_TRUE(shot);
+    // The new solid is drawn at once: the part's window is asked to paint again, with nothing else
+    // (no autoscale, no resize) to make it.
+    ASSERT_EQ(part.GetDatabase()->solid_list().size(), 1u);
+    EXPECT_GT(view->RepaintRequests(), repaints);
     window->close();
     Turn();
 }
