@@ -163,7 +163,7 @@ const ZVX_Function kCommands[] = {
 };
 // A palette "Solid Shapes" and its pop-up menu with the same three entries.
 const ZVX_PaletteItem kPaletteItems[] = {
-    {&kCommands[0], nullptr, 0, "B"}, {&kCommands[1], nullptr, 0, "C"}, {&kCommands[2], nullptr, 0, "E"}};
+    {&kCommands[0], nullptr, 0, "Box"}, {&kCommands[1], nullptr, 0, "Cylinder"}, {&kCommands[2], nullptr, 0, "Extrude"}};
 const ZVX_PaletteGroup kPaletteGroups[] = {{"Solids", 0, 0, 0, 3, kPaletteItems}};
 const ZVX_Palette kPalette = {"Solid Shapes", 0, 0, 0, 1, 1, kPaletteGroups};
 const ZVX_Palette* const kPalettes[] = {&kPalette};

@@ -173,7 +173,9 @@ void ZVMainFrameCore::Dispatch(ZVQueuedInput item) {
 }
 
 void ZVMainFrameCore::OnIdle() {
-    if (!inLoop_) ConvBar().ClearConvBar();
+    // Only once no command runs: a message box a command shows between two waits goes idle too, and
+    // the command's prompt must still be there when it waits again.
+    if (!inLoop_ && running_.empty()) ConvBar().ClearConvBar();
     PollHiddenLines();
 }
 
