@@ -379,6 +379,9 @@ void ZVMassPropDlg::accept() {
 
 void ZVMassPropDlg::Show() {
     (void)UpdateData(false);
+    // A number longer than its field shows its leading digits and sign, not its tail.
+    for (QLineEdit* field : fields_)
+        if (!field->hasFocus()) field->setCursorPosition(0);
 }
 
 void ZVMassPropDlg::SetResultText() {
