@@ -173,8 +173,8 @@ void ZVMainFrameCore::Dispatch(ZVQueuedInput item) {
 }
 
 void ZVMainFrameCore::OnIdle() {
-    // Only once no command runs: a message box a command shows between two waits goes idle too, and
-    // the command's prompt must still be there when it waits again.
+    // A command between its prompts (behind its message box, say) keeps what it asks on the bar:
+    // it goes on asking once the box is answered.
     if (!inLoop_ && running_.empty()) ConvBar().ClearConvBar();
     PollHiddenLines();
 }

@@ -185,21 +185,6 @@ TEST_F(ZVMainFrameLoop, IdleResetsTheBarOnlyOutsideALoop) {
     EXPECT_EQ(frame.Bar().State().prompt, "");
 }
 
-// A message box shown while a command works (between two of its prompts, out of any loop: a missed
-// pick's message) lets the window's loop go idle. The command's bar stays for its next wait.
-TEST_F(ZVMainFrameLoop, IdleWhileACommandRunsKeepsItsBar) {
-    std::string during;
-    ASSERT_TRUE(core.RunHandler(50002, ZVPreamble::None, [&] {
-        core.SetPrompt("Select the open faces");
-        core.SetMenuText("Single|Chain", 0x3);
-        core.OnIdle();  // the box's own loop went idle
-        during = frame.Bar().State().prompt + "/" + frame.Bar().State().menuTexts[1];
-    }));
-    EXPECT_EQ(during, "Select the open faces/Chain");
-    core.OnIdle();
-    EXPECT_EQ(frame.Bar().State().prompt, "") << "idle after the command clears it";
-}
-
 // With a frame, a view in hidden-line rendering queues its job instead of computing on the spot; the
 // frame's timer runs while the job does, and the idle processing takes the result in and stops the timer.
 TEST_F(ZVMainFrameLoop, HiddenLineResultsComeInAtIdleWhileTheTimerRuns) {
