@@ -187,8 +187,17 @@ void HBaseView::Update(bool light, bool axes) {
     UpdateDisplay();
 }
 
+namespace {
+void (*s_displayUpdater)() = nullptr;
+}  // namespace
+
 void HBaseView::UpdateDisplay() {
-    // The windows draw the segment tree on their next paint; nothing is queued here.
+    // The windows draw the segment tree on their next paint: they are asked for one.
+    if (s_displayUpdater) s_displayUpdater();
+}
+
+void HBaseView::SetDisplayUpdater(void (*updater)()) {
+    s_displayUpdater = updater;
 }
 
 // ---- axis triads ------------------------------------------------------------------------------

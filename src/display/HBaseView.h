@@ -99,7 +99,11 @@ public:
     void UpdateDefaultLight();
     // Points a distant light of the scene from the camera's upper left.
     void MoveDistantLight(long light);
+    // Asks every window showing the segment tree to draw it again at its next paint (what the
+    // window layer handed to SetDisplayUpdater; nothing without one). Changes made without a
+    // view's own update (a highlight taken off, an entity made) show at once this way.
     static void UpdateDisplay();
+    static void SetDisplayUpdater(void (*updater)());
 
     // ---- fitting (HBaseViewFit.cpp)
     // Places the scene camera to see the world box of `keys` (or of `segment` when keys is null or

@@ -424,6 +424,9 @@ bool HighlightInFront(Ctx& ctx)
 
 bool HighlightPolyhedron(Ctx& ctx)
 {
+    // A highlighted face of a solid keeps its place in depth: what stands in front of it (another
+    // solid on it) still hides it.
+    if (UserInt(ctx.rendition, UI::kSolidFaces) == 1) return true;
     if (Settings().highlightInFront) DrawInFront(ctx.rendition, 0.1f);
     return true;
 }

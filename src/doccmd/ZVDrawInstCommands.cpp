@@ -21,6 +21,7 @@
 #include "entities/planes/ZVStandardViews.h"
 #include "select/ZVPrompts.h"
 #include "services/ZVDefaultBool.h"
+#include "services/ZVDefaultDouble.h"
 #include "services/ZVDefaultInt.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
@@ -947,13 +948,19 @@ void ZVDrawInstCommands::OnNewView(ZVPartController& controller, unsigned id) {
         const ZVDefaultBool display("NewInstPHLV5Display", d.preciseDisplay),
             precise("NewInstPHLV5", d.preciseOutput), details("NewInstModelDetails", d.modelDetails),
             border("NewInstDrawBorder", d.drawBorder), tangent("NewInstTangentLines", d.tangentLines);
+        // The scale of the last view made is the next one's too (remembered between runs); none
+        // remembered yet, the sheet's own.
+        double scale = 0.0;
+        const ZVDefaultDouble lastScale("NewInstScale", scale);
         static int method = 0;
         const std::string prompt = ZVWinApp::LoadString(kPlacement);
         for (;;) {
-            const std::optional<ZVDrawInst*> made = Sheet()(*doc, d, sheet->GetScale());
+            const bool remembered = std::isfinite(scale) && scale > 0.0;
+            const std::optional<ZVDrawInst*> made = Sheet()(*doc, d, remembered ? scale : sheet->GetScale());
             if (!made) return;
             ZVDrawInst* inst = *made;
             if (!inst) continue;
+            scale = inst->GetScale();
             ZVCoord at;
             Events e = EvEscape;
             bool leveled = false, fitted = false;

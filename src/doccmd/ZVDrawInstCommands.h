@@ -57,7 +57,9 @@ public:
 
     // What the drawing-view sheet starts a new view from, remembered between runs ("Defaults":
     // NewInstRender, NewInstThreadRender, NewInstCurveRes, NewInstPHLV5Display, NewInstPHLV5,
-    // NewInstModelDetails, NewInstDrawBorder, NewInstTangentLines); OK writes the choices back.
+    // NewInstModelDetails, NewInstDrawBorder, NewInstTangentLines); OK writes the choices back. The
+    // command remembers the scale of the last view made beside them (NewInstScale): the sheet's
+    // preset scale, the drawing sheet's own until a view was made.
     struct NewViewDefaults {
         int rendering = 0;
         int threadRendering = 0;

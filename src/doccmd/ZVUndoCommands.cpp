@@ -95,13 +95,19 @@ void ZVUndoCommands::UndoList(ZVPartController& controller, unsigned id) {
             const bool canUndo = doc->CanUndoRedo(true);
             const bool canRedo = doc->CanUndoRedo(false);
             if (!canUndo && !canRedo) return;
+            // The question says how many changes there are to undo and to redo.
+            const ZVStore& steps = doc->GetGDoc(false);
+            const std::string asked =
+                prompt + " " +
+                ZVWinApp::FormatString(kListCounts, {static_cast<int>(steps.undo_count()),
+                                                     static_cast<int>(steps.redo_count())});
             unsigned long mask = ZVPrompts::kAccept | ZVPrompts::kBackup;
             if (canUndo) mask |= 0x1;
             if (canRedo) mask |= 0x2;
             if (!canUndo && s_listMode == 1) s_listMode = 2;
             if (!canRedo && s_listMode == 2) s_listMode = 1;
             const Events r =
-                ZVPrompts::GetInput(prompt.c_str(), count, "states", mask, menu.c_str(), s_listMode);
+                ZVPrompts::GetInput(asked.c_str(), count, "states", mask, menu.c_str(), s_listMode);
             if (r == EvBackup) return;  // backing up from the only prompt leaves quietly
             if (ZVCommandChain::Ends(r)) {
                 ZVCommandChain::Leave(*frame, id, r);

@@ -9,8 +9,10 @@ class ZVPartController;
 class ZVUndoCommands {
 public:
     static constexpr unsigned kUndo = 57643, kRedo = 57644, kPurge = 43656, kUndoList = 43657;
-    // The texts: the purge question, the list's prompt and its menu (Undo|Redo).
-    static constexpr unsigned kPurgeQuestion = 10641, kListPrompt = 10104, kListMenu = 15005;
+    // The texts: the purge question, the list's prompt, the counts shown after it and its menu
+    // (Undo|Redo).
+    static constexpr unsigned kPurgeQuestion = 10641, kListPrompt = 10104, kListMenu = 15005,
+                              kListCounts = 10100;
 
     static void Install();
     static void Uninstall();

@@ -966,7 +966,13 @@ QMenu* ZVMainFrame::MakeContextMenu() {
 
 bool ZVMainFrame::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
-        panes_[1]->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        // A menu item's tip shows while the pointer is on it; once it leaves (an empty tip), the
+        // status text of the moment comes back.
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (tip.isEmpty())
+            StatusTextChanged();
+        else
+            panes_[1]->setText(tip);
         return true;
     }
     // The background under the bars, then what the main window paints itself (the separators).

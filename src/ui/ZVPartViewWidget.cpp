@@ -4,6 +4,7 @@
 #include "app/ole/ZVOlePaste.h"
 #include "app/frame/ZVWinKeys.h"
 #include "app/views/ZVWormFollower.h"
+#include "display/HBaseView.h"
 #include "entities/document/ZVCrosshairCursor.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
@@ -23,6 +24,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <vector>
 
 namespace {
 
@@ -49,10 +52,22 @@ bool CustomCursorLarge() {
     return !(pixels < static_cast<double>(ZVWinApp::s_nSystemCursorWidth) + 1.0);
 }
 
+// The live part views, which the display's update asks to paint again.
+std::vector<ZVPartViewWidget*>& LiveViews() {
+    static std::vector<ZVPartViewWidget*> views;
+    return views;
+}
+
+void RepaintLiveViews() {
+    for (ZVPartViewWidget* view : LiveViews()) view->RequestRepaint();
+}
+
 }  // namespace
 
 ZVPartViewWidget::ZVPartViewWidget(std::unique_ptr<ZVPartViewCore> core, QWidget* parent)
     : CHoopsView(parent), core_(std::move(core)) {
+    LiveViews().push_back(this);
+    HBaseView::SetDisplayUpdater(&RepaintLiveViews);
     setMouseTracking(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -64,6 +79,7 @@ ZVPartViewWidget::ZVPartViewWidget(std::unique_ptr<ZVPartViewCore> core, QWidget
 }
 
 ZVPartViewWidget::~ZVPartViewWidget() {
+    std::erase(LiveViews(), this);
     if (captured_) releaseMouse();
     if (!core_) return;
     if (ZVMainFrameCore* frame = core_->GetMainFrame(); frame && frame->GetWormView())

@@ -491,6 +491,26 @@ TEST_F(ZVDrawCallbacksTest, HighlightedGeometryDrawsInFront)
     }
 }
 
+// A highlighted face of a solid is drawn where it lies in depth, so a solid standing on it still
+// hides it, though highlighted geometry otherwise comes in front.
+TEST_F(ZVDrawCallbacksTest, AHighlightedSolidFaceKeepsItsDepth)
+{
+    ZVOpenSegment seg("");
+    SetHighlightCallbacks();
+    {
+        ZVOpenSegment faces("faces");
+        db().SetUserIndex(ZVUserIndex::kSolidFaces, ZVGUserValue::Int(1));
+        db().InsertPolygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    }
+    int faces = 0;
+    for (const auto& item : Walk(seg.Key()).items) {
+        if (item.part != ZVGDrawPart::Faces) continue;
+        ++faces;
+        EXPECT_EQ(item.depthHigh, 1.0f);
+    }
+    EXPECT_EQ(faces, 1);
+}
+
 TEST_F(ZVDrawCallbacksTest, LightMarkersAndTransparentSolids)
 {
     ZVOpenSegment light("");

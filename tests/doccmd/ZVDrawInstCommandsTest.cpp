@@ -357,6 +357,44 @@ TEST_F(DrawInstCommands, ANewViewIsPlacedWhereClickedAndACancelledPlacementLeave
     EXPECT_GT(made->GetHalfWidth(), 1.0) << "the border fits the model";
 }
 
+// A view made at a scale of the user's keeps it once placed, and the next new view's sheet starts
+// from it rather than from the sheet's own scale.
+TEST_F(DrawInstCommands, ANewViewKeepsItsScaleAndTheNextStartsFromIt) {
+    std::vector<double> presets;
+    std::vector<ZVDrawInst*> made;
+    InstCmds::SetNewViewSheet(
+        [&](ZVPartDoc&, InstCmds::NewViewDefaults&, double scale) -> std::optional<ZVDrawInst*> {
+            presets.push_back(scale);
+            if (presets.size() > 2) return std::nullopt;
+            ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Top");
+            EXPECT_TRUE(inst->SetScale(presets.size() == 1 ? 0.5 : scale));
+            EXPECT_TRUE(inst->add_level(level));
+            made.push_back(inst);
+            return inst;
+        });
+    ASSERT_EQ(sheet->SetActiveLevel(views), 0);
+    Command(InstCmds::kNewView, "click active -6 6 0\nclick active 6 6 0\n");
+    InstCmds::SetNewViewSheet({});
+    ASSERT_EQ(presets.size(), 3u) << Player()->Error();
+    EXPECT_EQ(presets[0], 1.0) << "the sheet's scale";
+    EXPECT_EQ(presets[1], 0.5) << "the scale of the view made before";
+    ASSERT_EQ(made.size(), 2u);
+    for (ZVDrawInst* inst : made) {
+        ASSERT_FALSE(inst->is_ghost());
+        EXPECT_EQ(inst->GetScale(), 0.5) << "placed at the scale it was made with";
+    }
+    // Run again, the command starts from it too.
+    presets.clear();
+    InstCmds::SetNewViewSheet([&](ZVPartDoc&, InstCmds::NewViewDefaults&, double scale) -> std::optional<ZVDrawInst*> {
+        presets.push_back(scale);
+        return std::nullopt;
+    });
+    Command(InstCmds::kNewView, "");
+    InstCmds::SetNewViewSheet({});
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_EQ(presets[0], 0.5);
+}
+
 // As a user places a view: the cursor moves onto the paper, the view follows it, and the click
 // lands on the view's own geometry (the view is centred on the crossing of two lines, and a circle
 // about (3, 2) passes through it). The click gives the view's place on the sheet, never a point of

@@ -24,6 +24,7 @@ protected:
         wait.onWait = [this] {
             const ZVMenuState& s = frame.Bar().State();
             prompts.push_back({s.buttonMask & ZVMenuState::kMenuMask, s.highlight});
+            if (s.buttonMask & ZVMenuState::kMenuMask) questions.push_back(s.prompt);
         };
     }
     struct Shown {
@@ -41,6 +42,7 @@ protected:
     }
     std::size_t start = 0;
     std::vector<Shown> prompts;
+    std::vector<std::string> questions;  // the list command's prompt texts
 };
 
 }  // namespace
@@ -138,9 +140,15 @@ TEST_F(UndoCommands, TheListOffersTheDirectionsThereAreAndRemembersTheLastOne) {
     EXPECT_EQ(Count(), start + 1);
     ASSERT_EQ(ListPrompts().size(), 1u);
     EXPECT_EQ(ListPrompts()[0], (Shown{0x1, 1}));
+    // The question tells how many changes there are each way.
+    ASSERT_FALSE(questions.empty());
+    EXPECT_EQ(questions.front(), "How many changes? (3 can be undone, 0 can be redone)");
     // Now both ways: redo chosen by its button, then one state redone.
     prompts.clear();
+    questions.clear();
     Run("command 43657\nmenu 2\naccept\n");
+    ASSERT_FALSE(questions.empty());
+    EXPECT_EQ(questions.front(), "How many changes? (1 can be undone, 2 can be redone)");
     EXPECT_EQ(Player()->Error(), "");
     EXPECT_EQ(Count(), start + 2);
     ASSERT_EQ(ListPrompts().size(), 2u);

@@ -6,6 +6,7 @@
 #include "dialog/framework/ZVMessageBox.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
 #include "extension/ZVExtensionHost.h"
@@ -17,6 +18,9 @@
 #include "tests/ui/ZVFrameFixture.h"
 #include "ui/ZVFrameExtensions.h"
 #include "ui/ZVModelFrame.h"
+#include "ui/ZVModelView.h"
+#include "ui/ZVPartViewWidget.h"
+#include "ui/bars/ZVConversationBar.h"
 #include "ui/bars/ZVToolBarManager.h"
 #include "ui/ZVQtMessageBoxes.h"
 
@@ -74,7 +78,7 @@ protected:
         namespace fs = std::filesystem;
         const fs::path support = fs::path(dir.Path()) / "support";
         fs::create_directories(support / "ZVX");
-        for (const char* file : {"LineCount.zvx", "LineCount.catalog", "1.png"})
+        for (const char* file : {"LineCount.zvx", "LineCount.catalog", "1.png", "SolidShapes.zvx"})
             fs::copy_file(fs::path(ZV_EXAMPLE_MODULE_DIR) / file, support / "ZVX" / file);
         auto folders = std::make_unique<ZVNamedFolders>(host.settings.get(), dir.Path().string());
         folders->SetSupportPath(support.string());
@@ -180,6 +184,76 @@ TEST_F(ExampleModuleWindowTest, TheLoadedModuleShowsItsButtonsAndItsCommandCount
         for (QAction* a : b->actions()) EXPECT_NE(a->property("zvCommandId").toUInt(), command);
     for (QAction* a : extensionMenu->actions()) EXPECT_NE(a->text(), "Line Count");
     for (QAction* a : frame->Extensions().PalettesMenu()->actions()) EXPECT_NE(a->text(), "Line Count");
+    window->close();
+    Turn();
+}
+
+// SolidShapes offers its functions in a menu of its own once it is loaded, so that making a solid
+// needs no typed function name. Its Box, started from that menu, asks for the corner and then for
+// the three sizes, each field showing its default.
+TEST_F(ExampleModuleWindowTest, TheSolidsModuleMenuStartsItsFunctions) {
+    ZVPartDoc part;
+    std::unique_ptr<ZVMainFrame> frame = MakeFrame();
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    QPointer<ZVModelFrame> window = ZVModelFrame::OpenPart(*frame->MdiArea(), part, &frame->Core());
+    ASSERT_TRUE(window);
+    window->showMaximized();
+    Turn();
+
+    ASSERT_TRUE(ZVExtensionRegistry::Get().Load("SolidShapes")) << ZVX::LastError();
+    Turn();
+    QMenu* menu = nullptr;
+    for (QAction* a : frame->Extensions().ExtensionMenu()->actions())
+        if (a->menu() && a->text() == "Solid Shapes") menu = a->menu();
+    ASSERT_NE(menu, nullptr) << "its menu at the end of the Tools menu";
+    QStringList items;
+    for (QAction* a : menu->actions()) items << a->text();
+    EXPECT_EQ(items, QStringList({"Box", "Cylinder", "Extrude"}));
+    QStringList palettes;
+    for (QAction* a : frame->Extensions().PalettesMenu()->actions()) palettes << a->text();
+    EXPECT_TRUE(palettes.contains("Solid Shapes")) << palettes.join(", ").toStdString();
+
+    // Box from the menu: the corner's and the sizes' prompts are accepted as they stand, the sizes'
+    // looked at first.
+    unsigned layout = 0;
+    int tabWidth = 0;
+    ZVModelView* views[4] = {};
+    window->GetVPLayout(layout, views, tabWidth);
+    ZVPartViewWidget* view = views[0];
+    ASSERT_NE(view, nullptr);
+    ZVConversationBar* bar = frame->ConvBarWidget();
+    QStringList prompts, sizes;
+    bool shot = false;
+    int repaints = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        const QString prompt = bar->Prompt()->text();
+        if (prompts.isEmpty() || prompts.back() != prompt) prompts << prompt;
+        if (prompt == "Corner of the box") {
+            bar->Button(ZVConversationBar::kAccept)->click();
+        } else if (prompt == "Size of the box") {
+            for (int i = 1; i <= 3; ++i) sizes << bar->FieldLabel(i)->text() + "=" + bar->Field(i)->text();
+            shot = frame->grab().save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/example-module-solid-box.png");
+            answer.stop();
+            repaints = view->RepaintRequests();
+            bar->Button(ZVConversationBar::kAccept)->click();
+        }
+    });
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
+    answer.start(50);
+    menu->actions()[0]->trigger();
+    for (int i = 0; i < 100 && answer.isActive(); ++i) QTest::qWait(20);
+    answer.stop();
+    Turn();
+    EXPECT_TRUE(prompts.contains("Corner of the box")) << prompts.join(" | ").toStdString();
+    EXPECT_EQ(sizes, QStringList({"Length=10", "Width=10", "Height=10"}));
+    EXPECT_TRUE(shot);
+    // The new solid is drawn at once: the part's window is asked to paint again, with nothing else
+    // (no autoscale, no resize) to make it.
+    ASSERT_EQ(part.GetDatabase()->solid_list().size(), 1u);
+    EXPECT_GT(view->RepaintRequests(), repaints);
     window->close();
     Turn();
 }

@@ -208,6 +208,8 @@ TEST_F(ZVMainFrameTest, TheConversationBarMakesItsControlsWithTheFirstPromptThat
         lastX = bar->Field(i)->x();
     }
     EXPECT_EQ(bar->FieldLabel(2)->text(), "Y");
+    // Each field shows its own default, not only the first.
+    for (int i = 1; i < ZVConversationBar::kFields; ++i) EXPECT_EQ(bar->Field(i)->text(), QString::number(i));
     EXPECT_EQ(bar->Field(1)->nextInFocusChain(), bar->Field(2)) << "Tab goes on to the next field";
     EXPECT_EQ(bar->findChildren<QLineEdit*>().size(), ZVConversationBar::kFields) << "made once";
 }
@@ -331,6 +333,14 @@ TEST_F(ZVMainFrameTest, StatusTipsGoToTheMessagePaneAndTheOtherPanesStay) {
     QApplication::sendEvent(frame.get(), &tip);
     EXPECT_EQ(frame->StatusPane(1)->text(), "Create a new design file");
     EXPECT_TRUE(frame->StatusPane(13)->isVisible());
+    // The pointer leaving the menu (an empty tip) brings back the status text of the moment, here a
+    // notice such as a loaded module's, rather than leaving the pane empty.
+    frame->Core().SetIdleStatus("The extension module SolidShapes is loaded.");
+    QApplication::sendEvent(frame.get(), &tip);
+    QStatusTipEvent left{QString()};
+    QApplication::sendEvent(frame.get(), &left);
+    EXPECT_EQ(frame->StatusPane(1)->text(), "The extension module SolidShapes is loaded.");
+    frame->Core().SetIdleStatus(std::string());
 
     // A menu item's tip is the first line of its command's text, there once its menu opens; the
     // same in the frame's context menu.

@@ -236,18 +236,36 @@ TEST_F(ZVPartViewWidgetTest, HandsTheWheelInNotchesAndKeysAsVirtualKeyCodes) {
     EXPECT_EQ(inputs, want);
 }
 
+// The selection code takes highlights off (and puts them on) and then asks the display for an
+// update: every open view is asked to paint again, or the old highlight stays on the screen.
+TEST_F(ZVPartViewWidgetTest, TheDisplaysUpdateAsksEveryViewToPaintAgain) {
+    ZVPartViewWidget* first = View(doc, model.get());
+    ZVPartViewWidget* second = View(doc, model.get());
+    const int firstBefore = first->RepaintRequests(), secondBefore = second->RepaintRequests();
+    HBaseView::UpdateDisplay();
+    EXPECT_EQ(first->RepaintRequests(), firstBefore + 1);
+    EXPECT_EQ(second->RepaintRequests(), secondBefore + 1);
+    std::erase(views, second);
+    delete second;  // a view gone is no longer asked
+    HBaseView::UpdateDisplay();
+    EXPECT_EQ(first->RepaintRequests(), firstBefore + 2);
+}
+
 TEST_F(ZVPartViewWidgetTest, RepaintsOnceForManyRequestsInOneTurn) {
     ZVPartViewWidget* w = View(doc, model.get());
     Show();
     Settle();
     const int before = w->PaintsDrawn();
+    const int requested = w->RepaintRequests();
     for (int i = 0; i < 5; ++i) w->RequestRepaint();
     w->Core()->Update();                  // the view's own update goes the same way
     EXPECT_EQ(w->PaintsDrawn(), before);  // nothing drawn until the event loop turns
     ASSERT_TRUE(ZVWaitFor([&] { return w->PaintsDrawn() > before; }));
     Settle(300);
     EXPECT_EQ(w->PaintsDrawn(), before + 1);
-    EXPECT_EQ(w->RepaintRequests(), 6);
+    // Five requests; the view's update asks for its own window and, through the display's update,
+    // for every view's.
+    EXPECT_EQ(w->RepaintRequests(), requested + 7);
     // Another request after the paint draws once more.
     w->RequestRepaint();
     ASSERT_TRUE(ZVWaitFor([&] { return w->PaintsDrawn() > before + 1; }));

@@ -6,7 +6,9 @@
 //   - "Extrude": closed profiles chosen in the general selection (an outline and the holes inside it,
 //     all in one plane) and the vector to sweep them along; the curves go when the solids setting
 //     "DeleteExtrudeOrigGeom" is 1 (in the same undo step as the solid).
-// A macro calls them as <SolidShapes>Box, <SolidShapes>Cylinder and <SolidShapes>Extrude. A bad size,
+// Once the module is loaded, its menu "Solid Shapes" (at the end of the Tools menu, and under View >
+// Palettes) offers the three. A macro calls them as <SolidShapes>Box, <SolidShapes>Cylinder and
+// <SolidShapes>Extrude. A bad size,
 // profile or vector is refused with a message and asked again; escape ends the function without a solid.
 //
 // The build puts the module into the support folder's "ZVX" folder (build/bin/support/ZVX/SolidShapes.zvx).
@@ -153,10 +155,27 @@ const ZVX_NamedFunction kCylinderFn = {"Cylinder", nullptr, nullptr, 0, &kCylind
 const ZVX_NamedFunction kExtrudeFn = {"Extrude", nullptr, nullptr, 0, &kExtrude, &Extrude};
 const ZVX_NamedFunction* const kNamed[] = {&kBoxFn, &kCylinderFn, &kExtrudeFn};
 
+// The menu's commands: each runs its named function (its module's texts current).
+const ZVX_Function kCommands[] = {
+    {200, 0, nullptr, "<SolidShapes>Box", 0, "Box", 0, 0, 0, 0, 0, nullptr},
+    {201, 0, nullptr, "<SolidShapes>Cylinder", 0, "Cylinder", 0, 0, 0, 0, 0, nullptr},
+    {202, 0, nullptr, "<SolidShapes>Extrude", 0, "Extrude", 0, 0, 0, 0, 0, nullptr},
+};
+// A palette "Solid Shapes" and its pop-up menu with the same three entries.
+const ZVX_PaletteItem kPaletteItems[] = {
+    {&kCommands[0], nullptr, 0, "Box"}, {&kCommands[1], nullptr, 0, "Cylinder"}, {&kCommands[2], nullptr, 0, "Extrude"}};
+const ZVX_PaletteGroup kPaletteGroups[] = {{"Solids", 0, 0, 0, 3, kPaletteItems}};
+const ZVX_Palette kPalette = {"Solid Shapes", 0, 0, 0, 1, 1, kPaletteGroups};
+const ZVX_Palette* const kPalettes[] = {&kPalette};
+const ZVX_MenuEntry kMenuEntries[] = {{&kCommands[0], nullptr}, {&kCommands[1], nullptr}, {&kCommands[2], nullptr}};
+const ZVX_MenuEntry* const kMenuList[] = {&kMenuEntries[0], &kMenuEntries[1], &kMenuEntries[2]};
+const ZVX_Popup kPopup = {3, kMenuList};
+const ZVX_Popup* const kPopups[] = {&kPopup};
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const ZVX_module ZVXMODS_SolidShapes = {
-    3,       kNamed, 0,       nullptr, 0,       nullptr, 0,       nullptr,      0, nullptr, 0,
-    nullptr, 0,      nullptr, 0,       nullptr, nullptr, nullptr, "SolidShapes"};
+    3,       kNamed, 0,       nullptr, 1,       kPalettes, 1,       kPopups,      0, nullptr, 0,
+    nullptr, 0,      nullptr, 0,       nullptr, nullptr,   nullptr, "SolidShapes"};
 
 ZVX_MODULE_EXPORTS("ZVXMODS_SolidShapes")

@@ -20,7 +20,7 @@ namespace {
 // Language texts of the commands.
 constexpr unsigned kModuleFilter = 131, kTemplateFilter = 142, kRunFunctionTitle = 224,
                    kCloseModuleTitle = 227, kTemplateTitle = 298, kLoadTitle = 43646;
-constexpr unsigned kLoadFailed = 223, kNoModule = 226, kFunctionFailed = 11094;
+constexpr unsigned kLoadFailed = 223, kLoaded = 228, kNoModule = 226, kFunctionFailed = 11094;
 constexpr unsigned kEvaluatePrompt = 10473;
 // The value prompt's buttons: every menu button (without texts), accept and back up.
 constexpr unsigned long kEvaluateButtons = 0x1FFF;
@@ -237,8 +237,13 @@ void ZVMainController::OnLoadExtension(unsigned id) {
     frame_.RunHandler(id, ZVPreamble::LockedLight, [this] {
         std::string path;
         if (!PromptForModule(path)) return;
-        if (!ZVExtensionRegistry::Get().Load(path))
+        if (!ZVExtensionRegistry::Get().Load(path)) {
             (void)ZVWinApp::MessageBoxFormat(ZVMB::OK | ZVMB::IconError, kLoadFailed, {path});
+            return;
+        }
+        // The status bar says so until something else takes its place: a module may add no
+        // menu or button at all, and loading it again changes nothing.
+        frame_.SetIdleStatus(ZVWinApp::FormatString(kLoaded, {std::filesystem::path(path).stem().string()}));
     });
 }
 

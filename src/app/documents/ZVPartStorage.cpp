@@ -20,6 +20,7 @@
 #include "platform/storage/ZVWritePipe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <span>
 
@@ -93,6 +94,33 @@ ZVResult<std::vector<GAtom*>> ReadDatabase(const ZVStorage& part, ZVStore& store
     return atoms;
 }
 
+// The part's modeller tolerances and refinement live in its solids and its surface deviation while
+// it is open, and in its record in the file. A value the file holds that no modeller could use (not
+// above 0, not a number; an edge length below 0) leaves the part's own.
+void TolerancesFromRecord(ZVPartDoc& doc) {
+    const ZVPartRecord& r = doc.Record();
+    const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
+    ZVPartSolids::Tolerances& t = doc.GetSolids(false).GetTolerances();
+    if (usable(r.splineTolerance)) t.spline = r.splineTolerance;
+    if (usable(r.coincidentDist)) t.coincident = r.coincidentDist;
+    if (usable(r.normalDev)) t.normalDev = r.normalDev;
+    if (std::isfinite(r.maximumEdgeLen) && r.maximumEdgeLen >= 0.0) t.maxEdgeLength = r.maximumEdgeLen;
+    if (usable(r.surfaceDev)) {
+        t.surfaceDev = r.surfaceDev;
+        doc.SetSurfaceDev(r.surfaceDev);
+    }
+}
+
+void TolerancesToRecord(ZVPartDoc& doc) {
+    ZVPartRecord& r = doc.Record();
+    const ZVPartSolids::Tolerances& t = doc.GetSolids(false).GetTolerances();
+    r.splineTolerance = t.spline;
+    r.coincidentDist = t.coincident;
+    r.surfaceDev = doc.GetSurfaceDev();
+    r.normalDev = t.normalDev;
+    r.maximumEdgeLen = t.maxEdgeLength;
+}
+
 }  // namespace
 
 ZVPartStorage::ReadLimits& ZVPartStorage::Limits() {
@@ -159,6 +187,7 @@ ZVStatus ZVPartStorage::LoadInto(ZVPartDoc& doc, const ZVStorage& part, const st
         warnings->push_back("the " + where + ": " + note);
     doc.Record() = std::move(*record);
     doc.RestoreCPlaneFromRecord();
+    TolerancesFromRecord(doc);  // before the bodies are read and drawn
     // The crosshair in the part's own cursor colour; parts read only for references show no cursor.
     if (!doc.IsReferenceOnly()) doc.UpdateCursor(true);
     doc.ForEachExtDoc([&](ZVXDocument& x) { x.PostStreamIn(doc.GetGDoc(false)); });
@@ -220,6 +249,7 @@ ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string&
     // the views will show; a wait the user gives up saves the lines they show now.
     (void)ZVHiddenLineService::Get().WaitWithProgress(&doc.GetGDoc());
     doc.StoreFrameLayout();  // the windows' arrangement as it is now
+    TolerancesToRecord(doc);
     ZVPartRecord& record = doc.Record();
     const int32_t readVersion = record.contentsVersion;
     record.contentsVersion = ZVPartContents::kVersion;

@@ -2,6 +2,7 @@
 
 #include "app/frame/ZVFrameWindow.h"
 #include "app/frame/ZVMainFrameCore.h"
+#include "base/ZVAssert.h"
 #include "dialog/controls/CSeparator.h"
 #include "dialog/controls/DDX_Calc_Text.h"
 #include "dialog/controls/ZVDataExchange.h"
@@ -19,6 +20,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,6 +188,33 @@ const FieldSpec kFields[] = {
 };
 constexpr std::size_t kFieldCount = std::size(kFields);
 
+// The labelled rows the fields are shown in, in kFields' order: each row's label (the report's text
+// of that id up to its colon, or a text of its own) and how many fields it holds. The groups start
+// a box of their own: the body's values, those about the centroid with the principal axes, and
+// those about the origin.
+struct RowSpec {
+    unsigned textId;
+    const char* text;
+    int count;
+};
+constexpr unsigned kCentroidRowId = 10348;
+const RowSpec kGeneralRows[] = {
+    {10341, nullptr, 1}, {10342, nullptr, 1}, {10343, nullptr, 3}, {10356, nullptr, 3}, {10344, nullptr, 1},
+    {10346, nullptr, 1}, {10345, nullptr, 1}, {10347, nullptr, 1}, {kCentroidRowId, nullptr, 3},
+};
+const RowSpec kAboutPointRows[] = {
+    {10353, nullptr, 1}, {10351, nullptr, 3}, {10352, nullptr, 3}, {10354, nullptr, 3}, {10355, nullptr, 3},
+};
+const RowSpec kPrincipalRows[] = {
+    {10359, nullptr, 3}, {10360, nullptr, 3}, {10361, nullptr, 3}, {10362, nullptr, 3},
+};
+
+QString RowText(const RowSpec& row) {
+    if (row.text) return QString::fromUtf8(row.text);
+    const std::string text = ZVWinApp::LoadString(row.textId);
+    return QString::fromStdString(text.substr(0, text.find(':'))).trimmed();
+}
+
 // The record's value behind each field of kFields, in the same order.
 std::vector<double*> Values(ZVMassProperties& r) {
     std::vector<double*> v = {&r.density,
@@ -243,16 +273,45 @@ void ZVMassPropDlg::Build() {
     sep->setObjectName(QStringLiteral("1335"));
     layout->addWidget(sep);
 
-    auto* grid = new QGridLayout;
-    layout->addLayout(grid);
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QString::number(kFields[i].id));
-        edit->setReadOnly(!kFields[i].editable);
-        if (kFields[i].editable) edit->installEventFilter(this);
-        grid->addWidget(edit, static_cast<int>(i / 3), static_cast<int>(i % 3));
-        fields_.push_back(edit);
-    }
+    // Every field in a row with its label; a row of three holds x, y and z.
+    auto* columns = new QHBoxLayout;
+    layout->addLayout(columns);
+    auto* left = new QVBoxLayout, *right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    // A field's own name: its row's label, its axis, and the point its group is about.
+    const auto addRows = [this](QVBoxLayout* column, const QString& title, const RowSpec* rows, std::size_t n,
+                                const QString& about) {
+        auto* box = new QGroupBox(title, this);
+        column->addWidget(box);
+        auto* grid = new QGridLayout(box);
+        for (std::size_t r = 0; r < n; ++r) {
+            const QString label = RowText(rows[r]);
+            auto* name = new QLabel(label + ':', box);
+            grid->addWidget(name, static_cast<int>(r), 0);
+            for (int k = 0; k < rows[r].count; ++k) {
+                const std::size_t i = fields_.size();
+                auto* edit = new QLineEdit(box);
+                edit->setObjectName(QString::number(kFields[i].id));
+                edit->setReadOnly(!kFields[i].editable);
+                if (kFields[i].editable) edit->installEventFilter(this);
+                const char* axis[] = {" x", " y", " z"};
+                edit->setAccessibleName((rows[r].count == 3 ? label + QLatin1String(axis[k]) : label) + about);
+                if (k == 0) name->setBuddy(edit);
+                grid->addWidget(edit, static_cast<int>(r), k + 1);
+                fields_.push_back(edit);
+            }
+        }
+    };
+    addRows(left, QStringLiteral("Body"), kGeneralRows, std::size(kGeneralRows), QString());
+    addRows(right, QStringLiteral("About the centroid"), kAboutPointRows, std::size(kAboutPointRows),
+            QStringLiteral(" about the centroid"));
+    addRows(right, QStringLiteral("Principal axes"), kPrincipalRows, std::size(kPrincipalRows), QString());
+    addRows(left, QStringLiteral("About the origin"), kAboutPointRows, std::size(kAboutPointRows),
+            QStringLiteral(" about the origin"));
+    left->addStretch();
+    right->addStretch();
+    ZV_ASSERT(fields_.size() == kFieldCount, "every mass-properties field has its row");
 
     auto* buttons = new QGridLayout;
     layout->addLayout(buttons);
@@ -320,6 +379,9 @@ void ZVMassPropDlg::accept() {
 
 void ZVMassPropDlg::Show() {
     (void)UpdateData(false);
+    // A number longer than its field shows its leading digits and sign, not its tail.
+    for (QLineEdit* field : fields_)
+        if (!field->hasFocus()) field->setCursorPosition(0);
 }
 
 void ZVMassPropDlg::SetResultText() {

@@ -88,17 +88,16 @@ void ZVInstSheet::Build(const std::string& caption) {
     scale_->setDecimals(8);
     rendering_ = Named(new QComboBox(general), kRendering);
     std::string names = ZVWinApp::LoadString(kRenderingNames);
-    // The list's index is the rendering: the names of 0-7 and 9, with 8 between them unnamed.
+    // The renderings offered, each item holding its value: 0-7 and 9 by their names, as the
+    // rendering command offers them. Rendering 8 is not offered (Fill adds it for a view that has it).
     std::vector<std::string> lines;
     for (std::size_t at; !names.empty();) {
         at = names.find('|');
         lines.push_back(names.substr(0, at));
         names = at == std::string::npos ? std::string() : names.substr(at + 1);
     }
-    for (int r = 0; r <= 9; ++r) {
-        const std::size_t line = r < 8 ? static_cast<std::size_t>(r) : r == 9 ? 8u : lines.size();
-        rendering_->addItem(line < lines.size() ? QString::fromStdString(lines[line]) : QString::number(r));
-    }
+    for (std::size_t line = 0; line < lines.size() && line <= 8; ++line)
+        rendering_->addItem(QString::fromStdString(lines[line]), line < 8 ? static_cast<int>(line) : 9);
     thread_ = Named(new QComboBox(general), kThread);
     for (const char* t : {"None", "0", "1", "2", "3", "4"}) thread_->addItem(QString::fromUtf8(t));
     includeAll_ = Named(new QCheckBox(general), kIncludeAll);
@@ -209,7 +208,7 @@ void ZVInstSheet::Fill(const ZVInstSheetRules::Values& v, bool creating) {
     includeAll_->setChecked(v.includeAll);
     drawBorder_->setChecked(v.drawBorder);
     tangent_->setChecked(v.tangentLines);
-    rendering_->setCurrentIndex(v.rendering);
+    SetRendering(v.rendering);
     thread_->setCurrentIndex(v.threadIndex);
     (v.preciseDisplay ? displayOn_ : displayOff_)->setChecked(true);
     (v.preciseOutput ? precise_ : other_)->setChecked(true);
@@ -222,8 +221,22 @@ void ZVInstSheet::SetScale(double scale) {
     if (std::isfinite(scale) && scale > 0.0) scale_->setValue(scale);
 }
 
+void ZVInstSheet::SetRendering(int rendering) {
+    int at = rendering_->findData(rendering);
+    if (at < 0 && rendering >= 0 && rendering <= 9) {
+        // A view stored with a rendering the list does not offer keeps it, shown by its number.
+        rendering_->addItem(QString::number(rendering), rendering);
+        at = rendering_->count() - 1;
+    }
+    if (at >= 0) rendering_->setCurrentIndex(at);
+}
+
+int ZVInstSheet::Rendering() const {
+    return rendering_->currentIndex() < 0 ? 0 : rendering_->currentData().toInt();
+}
+
 void ZVInstSheet::ApplyRenderingRule() {
-    const ZVInstSheetRules::Enabled on = ZVInstSheetRules::RenderingRule(rendering_->currentIndex());
+    const ZVInstSheetRules::Enabled on = ZVInstSheetRules::RenderingRule(Rendering());
     thread_->setEnabled(on.threadRendering);
     tangent_->setEnabled(on.tangentLines);
 }
@@ -243,7 +256,7 @@ ZVInstSheetRules::Values ZVInstSheet::Values() const {
     v.includeAll = includeAll_->isChecked();
     v.drawBorder = drawBorder_->isChecked();
     v.tangentLines = tangent_->isChecked();
-    v.rendering = rendering_->currentIndex();
+    v.rendering = Rendering();
     v.threadIndex = thread_->currentIndex();
     v.preciseDisplay = displayOn_->isChecked();
     v.preciseOutput = precise_->isChecked();
@@ -310,8 +323,8 @@ bool ZVInstSheet::SetScriptField(const std::string& name, const std::string& val
     } else if (name == "rotation" && number && *number >= rotation_->minimum() && *number <= rotation_->maximum()) {
         rotation_->setValue(*number);
         return true;
-    } else if (name == "rendering" && whole && *number >= 0 && *number < rendering_->count()) {
-        rendering_->setCurrentIndex(static_cast<int>(*number));
+    } else if (name == "rendering" && whole && rendering_->findData(static_cast<int>(*number)) >= 0) {
+        rendering_->setCurrentIndex(rendering_->findData(static_cast<int>(*number)));
         return true;
     } else if (name == "border" && whole && (*number == 0 || *number == 1)) {
         drawBorder_->setChecked(*number == 1);

@@ -47,7 +47,7 @@ public:
     // view costs its tagged entities; No keeps the sheet open).
     int DoModal();
     // While an input script plays, its sheet steps answer the sheet: fields view (a view's number
-    // or name), name, scale, rotation, rendering (its index), border (0 or 1); buttons ok, cancel.
+    // or name), name, scale, rotation, rendering (its value, one the list offers), border (0 or 1); buttons ok, cancel.
     int exec() override;
     // The values as the controls hold them.
     ZVInstSheetRules::Values Values() const;
@@ -57,6 +57,9 @@ public:
     void WriteDefaults(ZVDrawInstCommands::NewViewDefaults& defaults) const;
     // The rendering rule applied to the controls (on opening and on every change of rendering).
     void ApplyRenderingRule();
+    // The rendering chosen in the list (its item's value, not its line), and choosing one.
+    int Rendering() const;
+    void SetRendering(int rendering);
 
     // The attribute page of a kind of line (ZVDrawInst::LineKind), in the sheet's order.
     ZVAttrPage* LinePage(int kind) const { return linePages_[static_cast<std::size_t>(kind)]; }

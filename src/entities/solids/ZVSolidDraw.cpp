@@ -189,6 +189,8 @@ int ZVSolid::Draw(ViewportRenderingStatus status) {
     (void)wasClosed;
     UpdateAll();
     (void)TellAllSectionViewsIveChanged();
+    // A new or changed drawing shows at once: the part's windows paint again.
+    if (ZVDocumentContext* doc = GetDocumentContext()) doc->UpdateAllViews();
     return 0;
 }
 

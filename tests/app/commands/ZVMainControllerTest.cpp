@@ -72,7 +72,7 @@ public:
     }
     bool Load(const std::string& path) override {
         loads.push_back(path);
-        return false;
+        return path.find("/nowhere/") == std::string::npos && path.find("/x/") == std::string::npos;
     }
     std::vector<std::string> ModuleNames() const override { return modules; }
     void Close(const std::string& name) override { closed.push_back(name); }
@@ -279,6 +279,14 @@ TEST_F(ZVMainControllerTest, ExtensionModulesLoadCloseAndRunByName) {
     EXPECT_EQ(prompts[0].helpId, 43646u);
     EXPECT_EQ(registry.loads, std::vector<std::string>{answer});
     EXPECT_EQ(LastBox(*boxes), "The extension module /nowhere/Tool.zvx could not be loaded.");
+    EXPECT_EQ(core.IdleStatus(), "");
+    // One that loads says so in the status bar, by its name, and shows no box.
+    const std::size_t shown = boxes->Shown().size();
+    answer = "/modules/SolidShapes.zvx";
+    Menu(ZVMainController::LoadExtension);
+    EXPECT_EQ(registry.loads.back(), answer);
+    EXPECT_EQ(boxes->Shown().size(), shown);
+    EXPECT_EQ(core.StatusText(), "The extension module SolidShapes is loaded.");
 
     // Run by name: a function that refuses is named; a cancelled list runs nothing.
     window.choice = 1;

@@ -204,3 +204,40 @@ TEST_F(ZVSolidsFilePropertiesModelTest, AFinerDeviationRefacetsTheFacetedFacesOf
     EXPECT_EQ(undone, before) << "undo brings the old facets back";
     EXPECT_TRUE(unfaceted->NeedsToBeFacetted());
 }
+
+// What the page applies is what the file keeps: saved and opened again, the part has the tolerances
+// and refinement it was given, and its solids are faceted with them.
+TEST_F(ZVSolidsFilePropertiesModelTest, AppliedTolerancesAreSavedAndComeBackWithThePart) {
+    const std::string path = Path("tolerances.zvd");
+    {
+        auto file = ZVDesignFileDoc::OnNewDocument();
+        auto part = file->OnOpenPart("Solids", ZVDesignFileDoc::OpenOrCreate);
+        ASSERT_TRUE(part.ok());
+        ZVSolidsFilePropertiesModel model(**part);
+        model.Load();
+        model.splineTolerance = 0.002;
+        model.coincident = 2e-6;
+        model.surfaceDev = 0.5;
+        model.normalDev = 30.0;
+        model.limitEdge = true;
+        model.maxEdge = 4.0;
+        ASSERT_TRUE(model.Apply());
+        ASSERT_TRUE(file->SaveAs(path).ok());
+    }
+    auto file = OpenFile(path);
+    ASSERT_TRUE(file);
+    auto part = file->OnOpenPart("Solids");
+    ASSERT_TRUE(part.ok()) << part.error().message;
+    ZVSolidsFilePropertiesModel model(**part);
+    model.Load();
+    EXPECT_EQ(model.splineTolerance, 0.002);
+    EXPECT_EQ(model.coincident, 2e-6);
+    EXPECT_EQ(model.surfaceDev, 0.5);
+    EXPECT_EQ(model.normalDev, 30.0);
+    EXPECT_TRUE(model.limitEdge);
+    EXPECT_EQ(model.maxEdge, 4.0);
+    const ZVModellerMeshParams facets = (*part)->GetFacetParams();
+    EXPECT_EQ(facets.surfaceDeviation, 0.5);
+    EXPECT_EQ(facets.normalDeviation, 30.0);
+    EXPECT_EQ(facets.maxEdgeLength, 4.0);
+}

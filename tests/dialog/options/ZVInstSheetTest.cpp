@@ -58,6 +58,33 @@ TEST_F(InstSheet, AViewsSheetOpensWithNoViewChosenAndTheRenderingRuleApplied) {
     EXPECT_FALSE(sheet.ThreadList()->isEnabled());
 }
 
+// The rendering list offers 0-7 and 9 by name, as the rendering command does; no line is a bare
+// number. A view stored with rendering 8 keeps it.
+TEST_F(InstSheet, TheRenderingListNamesEveryLineAndHoldsTheRenderingsValue) {
+    ZVDrawInst* inst = store().create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Mine");
+    TopLevel(2, "Sheetless")->add_entity(inst);
+    ASSERT_EQ(inst->SetRendering(9), 0);
+    {
+        ZVInstSheet sheet(inst);
+        QComboBox* list = sheet.RenderingList();
+        ASSERT_EQ(list->count(), 9);
+        for (int line = 0; line < list->count(); ++line) {
+            SCOPED_TRACE(line);
+            bool number = false;
+            (void)list->itemText(line).toInt(&number);
+            EXPECT_FALSE(number) << list->itemText(line).toStdString();
+        }
+        EXPECT_EQ(list->itemText(8), "Faces without edges");
+        EXPECT_EQ(list->currentIndex(), 8);
+        EXPECT_EQ(sheet.Values().rendering, 9);
+        list->setCurrentIndex(4);
+        EXPECT_EQ(sheet.Values().rendering, 4);
+    }
+    ASSERT_EQ(inst->SetRendering(8), 0);
+    ZVInstSheet sheet(inst);
+    EXPECT_EQ(sheet.Values().rendering, 8) << "a stored rendering the list does not offer is kept";
+}
+
 TEST_F(InstSheet, ANewViewsSheetNamesTheChosenViewAndBuildsIt) {
     ZVDrawInstCommands::NewViewDefaults d;
     d.preciseOutput = true;
