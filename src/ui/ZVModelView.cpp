@@ -10,7 +10,6 @@
 #include "ui/ZVDynamicSplitter.h"
 
 #include <QActionGroup>
-#include <QContextMenuEvent>
 #include <QMenu>
 
 ZVModelView::ZVModelView(ZVPartDoc* document, ZVMainFrameCore* frame, QWidget* parent)
@@ -73,11 +72,6 @@ void ZVModelView::OnSplitCmd() {
             dynamic->DoKeyboardSplit();
             return;
         }
-}
-
-void ZVModelView::contextMenuEvent(QContextMenuEvent* event) {
-    OnDispViewMenu(event->globalPos());
-    event->accept();
 }
 
 void ZVModelView::RedrawBorders() {

@@ -18,7 +18,8 @@ public:
     void OnSplitCmd();
 
 protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    // The right button is the main window's: its mouse map accepts a waiting prompt, and with none
+    // waiting its menu of panes and toolbars shows. The view keeps no menu of its own for it.
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -6,6 +6,8 @@
 // colour. The mask command opens the selection mask dialog over the window; Cancel ends it. The
 // change-attributes command's chooser is answered with the mouse, a dragged window gives it three
 // lines, which are then drawn in the chosen colour; the edit command opens the edit sheet of a line.
+// A right click in the view accepts a waiting selection without a menu, and with nothing waiting
+// brings up the main window's menu of panes and toolbars, over a line as over empty space.
 #include "app/commands/ZVDBController.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/commands/ZVMask.h"
@@ -38,6 +40,7 @@
 #include "tests/support/ZVRunProgram.h"
 #include "tests/ui/ZVPartWindowFixture.h"
 #include "ui/bars/ZVConversationBar.h"
+#include "ui/bars/ZVToolBarManager.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVModelView.h"
 
@@ -48,10 +51,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -567,6 +573,113 @@ TEST_F(ZVSelectionWindowTest, ChangeAttributesRecoloursADraggedWindowOfLinesAndE
     EXPECT_EQ(pages, 1) << "the attribute page alone";
     EXPECT_EQ(sheetColour, kInk) << "the sheet shows the picked line";
     EXPECT_EQ(above->GetColor(), kInk);
+}
+
+// What a right click in the view brings up: the texts of the popup menu's items (without the
+// mnemonic marks and keys), each time one shows. `answer` gets the menu while it is up; whatever it
+// leaves open is closed.
+class PopupWatch {
+public:
+    explicit PopupWatch(std::function<void(QMenu&)> answer = {}) : answer_(std::move(answer)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || menu == last_) return;
+            last_ = menu;
+            QStringList items;
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator()) items << Plain(a->text());
+            shown.push_back(items);
+            if (answer_) answer_(*menu);
+            if (menu->isVisible()) menu->close();
+        });
+        timer_.start(20);
+    }
+    static QString Plain(QString text) {
+        return text.left(text.indexOf('\t') < 0 ? text.size() : text.indexOf('\t')).remove('&');
+    }
+    std::vector<QStringList> shown;
+
+private:
+    std::function<void(QMenu&)> answer_;
+    QTimer timer_;
+    QPointer<QMenu> last_;
+};
+
+// With no command waiting, a right click in the view, over a line or over empty space alike, brings
+// up the main window's menu of panes and toolbars (not a list of views), and its items work there:
+// the toolbar chosen from it is shown or hidden.
+TEST_F(ZVSelectionWindowTest, ARightClickWithNothingWaitingOpensTheWindowsMenuAndItsItemsWork) {
+    std::unique_ptr<QMenu> own(frame->MakeContextMenu());
+    ASSERT_NE(own, nullptr);
+    QStringList expected;
+    for (QAction* a : own->actions())
+        if (!a->isSeparator()) expected << PopupWatch::Plain(a->text());
+    ASSERT_TRUE(expected.contains("Part Tree") && expected.contains("Customize...") && expected.contains("View"));
+    auto* bar = frame->ToolBars().Toolbars().at(1);  // "View"
+    const struct {
+        const char* where;
+        ZVCoord at;
+        const char* shot;
+    } cases[] = {
+        {"over a line", ZVCoord(20, 10, 0), "view-right-click-line.png"},
+        {"over empty space", ZVCoord(20, 30, 0), "view-right-click-empty.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const bool before = bar->isVisible();
+        PopupWatch watch([&](QMenu& menu) {
+            QImage shot = frame->grab().toImage();
+            QPainter(&shot).drawImage(menu.geometry().topLeft() - frame->geometry().topLeft(),
+                                      menu.grab().toImage());
+            Shot(shot, c.shot);
+            for (QAction* a : menu.actions())
+                if (PopupWatch::Plain(a->text()) == "View") {
+                    ASSERT_TRUE(a->isEnabled());
+                    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(a).center());
+                }
+        });
+        const QPoint at = Pixel(c.at);
+        ASSERT_TRUE(view->rect().contains(at));
+        QTest::mouseMove(frame->windowHandle(), InFrame(at));
+        QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, InFrame(at));
+        ASSERT_TRUE(ZVWaitFor([&] { return !watch.shown.empty(); }));
+        ASSERT_EQ(watch.shown.size(), 1u);
+        EXPECT_EQ(watch.shown[0].join(", ").toStdString(), expected.join(", ").toStdString());
+        for (const char* standard : {"Top", "Front", "Isometric"})
+            EXPECT_FALSE(watch.shown[0].contains(standard)) << standard;
+        EXPECT_TRUE(ZVWaitFor([&] { return bar->isVisible() != before; })) << "the chosen toolbar item works";
+    }
+    EXPECT_FALSE(frame->Core().InMessageLoop());
+}
+
+// While a selection waits, the right button accepts it, over a line or over empty space alike; no
+// menu comes up, and the press picks nothing: the selection is the line picked before.
+TEST_F(ZVSelectionWindowTest, ARightClickWhileASelectionWaitsAcceptsItAndShowsNoMenu) {
+    const struct {
+        const char* where;
+        ZVCoord at;
+    } cases[] = {{"over a line", ZVCoord(20, 10, 0)}, {"over empty space", ZVCoord(20, 30, 0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        PopupWatch watch;
+        const QPoint above = Pixel(ZVCoord(30, 40, 0)), at = Pixel(c.at);
+        const std::vector<std::function<void()>> steps = {
+            [&] {
+                QTest::mouseMove(frame->windowHandle(), InFrame(above));
+                QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, InFrame(above));
+            },
+            [&] {
+                QTest::mouseMove(frame->windowHandle(), InFrame(at));
+                QTest::mouseClick(frame->windowHandle(), Qt::RightButton, {}, InFrame(at));
+            },
+        };
+        ASSERT_EQ(SelectWhile(steps), steps.size());
+        EXPECT_EQ(command->result, EvNone) << "accepted";
+        std::size_t count = 0;
+        for (auto it = command->selected.begin(); it.valid(); ++it) ++count;
+        EXPECT_EQ(count, 1u) << "the line above alone";
+        EXPECT_TRUE(watch.shown.empty()) << "a menu came up: " << watch.shown[0].join(", ").toStdString();
+    }
 }
 
 }  // namespace
