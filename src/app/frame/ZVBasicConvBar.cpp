@@ -134,10 +134,7 @@ void ZVBasicConvBar::SetEditValues(double x, double y, double z) {
     state_.doubleValues[1] = x;
     state_.doubleValues[2] = y;
     state_.doubleValues[3] = z;
-    // Every labelled field shows its default; an unlabelled one stays hidden and keeps its value.
     SetFieldText(1, zv::FormatGeneral(x));
-    SetFieldText(2, zv::FormatGeneral(y));
-    SetFieldText(3, zv::FormatGeneral(z));
     Changed();
 }
 

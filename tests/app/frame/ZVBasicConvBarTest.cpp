@@ -126,10 +126,10 @@ TEST_F(ConvBar, ValueFormsShowTheirValueInTheUnlabelledField) {
     bar.SetEditPrompts("X", "Y", "");
     bar.SetEditValues(2.3456789, 5, 6);
     EXPECT_EQ(State().fieldMask, 0x6u);  // left as the labels made it
-    // Each labelled field shows its own default, so one accept takes them all.
     EXPECT_EQ(State().fieldTexts[1], "2.34568");
-    EXPECT_EQ(State().fieldTexts[2], "5");
+    EXPECT_EQ(State().fieldTexts[2], "");
     // The shown text is rounded; the value taken is the one set.
+    EXPECT_EQ(Press(kAccept), -1);  // field 2 takes its default first
     EXPECT_EQ(Press(kAccept), 12);
     double x = 0, y = 0, z = 0;
     bar.GetEditValues(x, y, z);
@@ -142,10 +142,7 @@ TEST_F(ConvBar, ThreeAcceptsStepThroughTheEmptyFields) {
     ZVBasicConvBar::SetFieldReader(&TestReader);
     bar.SetEditPrompts("X", "Y", "Z");
     bar.SetEditValues(1, 2, 3);
-    // The user typed into the first field and emptied the other two.
     bar.MutableState().fieldTexts[1] = "2*3";
-    bar.MutableState().fieldTexts[2].clear();
-    bar.MutableState().fieldTexts[3].clear();
     EXPECT_EQ(Press(kAccept), -1);
     EXPECT_EQ(State().fieldTexts[2], "2");
     EXPECT_EQ(bar.FocusField(), 2);
