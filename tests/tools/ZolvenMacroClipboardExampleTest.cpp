@@ -50,7 +50,9 @@ TEST_F(ZolvenMacroClipboardExample, TheRecordingPlacesTheCopyThatStayedWithoutTh
     const ZVProgramOutcome drawn =
         RunProgram(ZV_ZOLVEN_MACRO,
                    "script " ZV_EXAMPLES "/clipboard.script --macro " ZV_EXAMPLES "/bracket.zml --record " +
-                       (dir / "clip.zml") + " --picture " + (dir / "a.png") + " --save " + (dir / "a.zvd"));
+                       (dir / "clip.zml") + " --picture " + (dir / "a.png") + " --save " + (dir / "a.zvd") +
+                       // each paste onto a level of its own (the default pastes onto the active one)
+                       " --setting CCP/LevelParent=0");
     ASSERT_EQ(drawn.status, 0) << drawn.output;
     // The replay finds no clipboard file of its own.
     std::filesystem::create_directory(dir / "run2");
