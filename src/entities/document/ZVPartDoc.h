@@ -481,7 +481,7 @@ public:
     // the solids its part shows. A solid that fails keeps its stream and stays without a body.
     void LoadAllSolids(const std::vector<ZVEntity*>& entities);
     // With late loading on: each displayed level of the set loads its solids (ZVLevel::LoadAllSolids).
-    void LoadAllSolids(const std::vector<ZVLevel*>& levels);
+    void LoadAllSolids(const std::vector<ZVLevel*>& levels) override;
     // With late loading on: the solids of the levels that show through a part reference, from the top
     // levels down (a level whose reference-displayed flag is off is skipped with its children).
     void LoadAllReferencedSolids();

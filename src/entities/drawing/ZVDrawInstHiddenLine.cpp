@@ -88,6 +88,17 @@ std::optional<LineMap> MapBetween(const ZVMatrix& from, const ZVMatrix& to) {
     return map;
 }
 
+// A view that draws its hidden lines precisely first reads the bodies that late loading left in the
+// part file, for all the levels it shows at once: the part's document, else that of its first level.
+void LoadShownSolids(const ZVDrawInst& inst) {
+    if (!inst.GetPHLV5Display()) return;
+    const std::vector<ZVLevel*> levels = inst.GetDisplayedLevels();
+    if (levels.empty()) return;
+    ZVDocumentContext* doc = inst.GetDocumentContext();
+    if (doc == nullptr) doc = levels.front()->GetDocumentContext();
+    if (doc != nullptr) doc->LoadAllSolids(levels);
+}
+
 }  // namespace
 
 std::uint64_t ZVDrawInst::HiddenLineInputs() const {
@@ -324,6 +335,7 @@ bool ZVDrawInst::ComputeHiddenLine(bool useCache) {
         return true;
     }
     if (useCache && ReuseHiddenLines()) return true;
+    LoadShownSolids(*this);
     const std::uint64_t inputs = HiddenLineInputs();
     const ZVMatrix toInst = ModelToInst();
     auto links = std::make_shared<ZVLiveRefLinks>();
@@ -357,6 +369,7 @@ ZVDrawInst* ZVDrawInst::FromHiddenLineJobKey(std::uint64_t key) {
 std::uint64_t ZVDrawInst::QueueHiddenLine(ZVHiddenLinePool& pool) {
     if (molecule() == nullptr || !IsHiddenLineRendering()) return 0;
     const bool wasPending = pendingTicket_ != 0;
+    LoadShownSolids(*this);
     pendingInputs_ = HiddenLineInputs();
     pendingMatrix_ = ModelToInst();
     // The job takes copies of the bodies and the addresses of the ways in; the view keeps the ways

@@ -9,6 +9,8 @@
 #include "core/ZVMath.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVErrorMessage.h"
+#include "entities/object/ZVModellerEntityAttribs.h"
+#include "entities/solids/ZVSolid.h"
 #include "entities/solids/ZVSolidHiddenLines.h"
 #include "modeller/ZVModellerFlatten.h"
 #include "platform/objstore/ZVStore.h"
@@ -126,6 +128,23 @@ void ApplyOverride(ZVEntity& e, const ZVAttrib& change) {
     if (change.GetWidthFlags() == 2) (void)e.SetWidth(change.GetWidth());
 }
 
+// Whether the lines of a solid, or of one of its edges, are marked to keep their own attributes
+// whatever the view's lines say.
+bool KeepsOwnAttributes(const ZVEntity& source) {
+    using Owner = ZVModellerAttribTable::Owner;
+    ZVModellerAttribTable::Place place;
+    const ZVSolid* solid = ZVSolid::downcast(&source);
+    if (solid == nullptr) {
+        solid = ZVSolid::downcast(source.GetParentEntity());
+        if (solid == nullptr) return false;
+        if (const int key = solid->GetEdgeKey(&source); key > 0) place = {Owner::kEdge, key};
+    }
+    const ZVModellerAttribTable* table = solid->GetAttributes();
+    if (table == nullptr) return false;
+    constexpr const char* kKeep = ZVModellerEntityAttribs::kDontOverride;
+    return table->FindString(place, kKeep) != nullptr || table->FindString({}, kKeep) != nullptr;
+}
+
 }  // namespace
 
 void ZVDrawInst::GetFlattenedEntities(std::vector<ZVEntity*>& out) const {
@@ -184,13 +203,7 @@ void ZVDrawInst::GetFlattenedHiddenLines(std::vector<ZVEntity*>& out) const {
     bool clipFailed = false;
     for (const ZVHiddenLineEdge& line : lines.value()) {
         const auto* source = static_cast<const ZVEntity*>(line.source.entity);
-        ZVEntityAttrib attrib;
-        if (source != nullptr) source->GetNetAttrib(attrib);
         const ZVAttrib& view = lineAttribs_[kAttribOf[static_cast<int>(line.kind)]];
-        if (view.GetColor() != 255) attrib.basic.colour = view.GetColor();
-        if (view.GetStyle() != 255) attrib.basic.style = view.GetStyle();
-        if (view.GetWidth() != 255) attrib.basic.width = view.GetWidth();
-        if (view.GetPen() != 255) attrib.basic.pen = view.GetPen();
         // Cut at the border's four sides, each plane's outer half-space taken away, in the view's
         // own axes (a turned view's border turns with it).
         const double hw = halfWidth_, hh = halfHeight_;
@@ -205,18 +218,19 @@ void ZVDrawInst::GetFlattenedHiddenLines(std::vector<ZVEntity*>& out) const {
             clipFailed = true;
             continue;
         }
-        std::vector<ZVEntity*> pieces;
-        for (const ZVModellerShape& edge : inside.value())
-            if (ZVEntity* flat = ZVSolidHiddenLines::EdgeToEntity(*store, nullptr, attrib, edge, true))
-                pieces.push_back(flat);
-        const ZVAttrib* change = source != nullptr ? FindAttribOverride(source) : nullptr;
-        for (ZVEntity* piece : pieces) {
+        // Each piece carries its entity's attributes and the view's override of them, and the mark of
+        // a solid that keeps its own; the one rule of converted edges makes its curve from them.
+        const bool keep = source != nullptr && KeepsOwnAttributes(*source);
+        for (const ZVModellerShape& edge : inside.value()) {
+            if (source != nullptr) ZVModellerEntityAttribs::AttachAttribAndModToENTITY(*source, this, edge);
+            if (keep) ZVModellerEntityAttribs::DontOverrideAttr(edge);
+            ZVEntity* piece = ZVSolidHiddenLines::MakeEntityFromEdge(*store, nullptr, edge, true, true, &view);
+            if (piece == nullptr) continue;
             (void)piece->Reparent(nullptr);
             if (piece->XForm(toSheet, ZVS::Rigid, nullptr, nullptr) != 0) {
                 g_forget(piece);
                 continue;
             }
-            if (change) ApplyOverride(*piece, *change);
             out.push_back(piece);
         }
     }

@@ -13,6 +13,7 @@ class ZVBase;
 class ZVCoord;
 class ZVDrawInst;
 class ZVEntity;
+class ZVLevel;
 class ZVMatrix;
 class ZVModellerPart;
 class ZVPartDoc;
@@ -59,6 +60,9 @@ public:
     virtual int TellSolidWatchers(ZVSolid* solid) { (void)solid; return 0; }
     // Reads the bodies of the solids among the entities that late loading left unread.
     virtual void LoadSolidBodies(const std::vector<ZVEntity*>& entities) { (void)entities; }
+    // With late loading on, each displayed level of the set reads the bodies of its solids that are
+    // still in the part file.
+    virtual void LoadAllSolids(const std::vector<ZVLevel*>& levels) { (void)levels; }
     // The solids states (ZVPartSolids) that an operation changing bodies runs in: one undo step, and
     // on failure the bodies as they were. 0, or -1 (also for a part without solids).
     virtual int BeginSolidsState() { return -1; }

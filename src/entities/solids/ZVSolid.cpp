@@ -89,6 +89,28 @@ void ZVSolid::stream(g_stream& s) {
     }
 }
 
+bool ZVSolid::OnAddToDocument(ZVDocumentContext* doc) {
+    if (!ZVEntity::OnAddToDocument(doc)) return false;
+    for (ZVEntity* e : GetEdgeEntities()) (void)e->OnAddToDocument(doc);
+    for (ZVSolidFace* f : GetFaces()) (void)f->OnAddToDocument(doc);
+    for (ZVEntity* f : features_.elements()) (void)f->OnAddToDocument(doc);
+    return true;
+}
+
+void ZVSolid::GetReferences(std::vector<std::pair<ZVBase*, const ZVEntity*>>& pairs) const {
+    ZVEntity::GetReferences(pairs);
+    for (const ZVEntity* e : GetEdgeEntities()) e->GetReferences(pairs);
+    for (const ZVSolidFace* f : GetFaces()) f->GetReferences(pairs);
+    for (const ZVEntity* f : features_.elements()) f->GetReferences(pairs);
+}
+
+void ZVSolid::UpdateExternal() const {
+    ZVEntity::UpdateExternal();
+    for (const ZVEntity* e : GetEdgeEntities()) e->UpdateExternal();
+    for (const ZVSolidFace* f : GetFaces()) f->UpdateExternal();
+    for (const ZVEntity* f : features_.elements()) f->UpdateExternal();
+}
+
 bool ZVSolid::add_feature(ZVEntity* feature) {
     if (!feature || features_.contains(feature)) return false;
     (void)feature->Reparent(this);

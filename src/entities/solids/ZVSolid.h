@@ -261,6 +261,12 @@ public:
     bool add_feature(ZVEntity* feature);
     // False when the entity is not one of the solid's features.
     bool remove_feature(ZVEntity* feature);
+    // What the document, references and external links ask of the solid they ask of its edge, face
+    // and feature entities too: joining the document (the solid's own refusal ends it), their
+    // dependents, and updating what links to them from outside.
+    bool OnAddToDocument(ZVDocumentContext* doc) override;
+    void GetReferences(std::vector<std::pair<ZVBase*, const ZVEntity*>>& pairs) const override;
+    void UpdateExternal() const override;
 
     // ---- rendering: each setter records the solid, makes its render options when it has none,
     // sets the value there and on every face. A texture or material has the faces faceted.

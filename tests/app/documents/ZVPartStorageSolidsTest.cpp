@@ -8,6 +8,8 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVLayout.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/solids/ZVShell.h"
 #include "entities/solids/ZVSolid.h"
@@ -414,6 +416,58 @@ TEST_F(ZVPartStorageBodiesTest, SolidsAmongEntitiesLoadInOneStateAndOneMessageCo
     EXPECT_FALSE(doc.CanUndoRedo(true));
     EXPECT_EQ(boxes->Shown().size(), before);
     EXPECT_GT(before, shown) << "the level form reports the broken solid again";
+}
+
+// With late loading, a drawing view that draws its hidden lines precisely reads the bodies of the solids on
+// the levels it shows before it computes, in one undo step, and one message counts those that failed; an
+// ordinary view reads each body as it meets it and says nothing.
+TEST_F(ZVPartStorageBodiesTest, APreciseViewLoadsTheSolidsOfItsLevelsFirst) {
+    const SavedSolids saved = SaveBoxAndCylinder();
+    const std::string name = "Sol" + std::to_string(saved.solids[0]);
+    {
+        auto file = OpenFile(saved.path);
+        auto stream = file->File().Root().FindStorage("Solids")->FindStorage("Solids")->FindStream(name);
+        ASSERT_TRUE(stream);
+        stream->bytes[8] = 9;  // an unknown format version
+        ASSERT_TRUE(file->Save().ok());
+    }
+    ASSERT_TRUE(settings->PutInt("Solids", "bLateLoading", 1, 0));
+    (void)ZVSolidsSettings::LoadCfgVars();
+    for (bool precise : {true, false}) {
+        SCOPED_TRACE(precise ? "precise" : "ordinary");
+        auto file = OpenFile(saved.path);
+        auto part = file->OnOpenPart("Solids");
+        ASSERT_TRUE(part.ok()) << part.error().message;
+        ZVPartDoc& doc = **part;
+        auto* broken = ZVSolid::downcast(doc.GetDatabase()->entity_lookup(saved.solids[0]));
+        auto* whole = ZVSolid::downcast(doc.GetDatabase()->entity_lookup(saved.solids[1]));
+        ASSERT_TRUE(broken && whole);
+        ASSERT_EQ(broken->GetLevel(), whole->GetLevel());
+        ZVStore& store = doc.GetGDoc();
+        ZVLayout* sheet = store.create<ZVLayout>(1.0, 0L, "Sheet", "", true, 11.0, 8.5, true);
+        doc.GetDatabase()->add_layout(sheet);
+        ZVLevel* views = store.create<ZVLevel>(nullptr, "Views", 20, true, true, true);
+        ASSERT_EQ(sheet->AddLevel(views), 0);
+        auto* view = store.create<ZVDrawInst>(0.0, ZVMatrix(), 1.0, 1, "Front");
+        ASSERT_TRUE(view->add_level(whole->GetLevel()));
+        ASSERT_EQ(view->SetRendering(2), 0);
+        view->SetPHLV5Display(precise);
+        views->add_entity(view);
+        doc.NoteState();
+        doc.PurgeUndo(true);
+        ASSERT_FALSE(whole->WasLoaded());
+        const std::size_t before = boxes->Shown().size();
+
+        ASSERT_TRUE(view->ComputeHiddenLine(false));
+        EXPECT_TRUE(whole->WasLoaded());
+        EXPECT_FALSE(broken->WasLoaded());
+        EXPECT_GT(view->hlr_list_size(), 0u) << "the loaded solid shows its lines";
+        const std::string counted = ZVWinApp::FormatString(10982, {1, 2});
+        const auto counts = std::count_if(boxes->Shown().begin() + static_cast<std::ptrdiff_t>(before),
+                                          boxes->Shown().end(), [&](const auto& b) { return b.text == counted; });
+        EXPECT_EQ(counts, precise ? 1 : 0);
+        EXPECT_EQ(doc.CanUndoRedo(true), precise) << "the bodies are read in one undo step";
+    }
 }
 
 // Late loading turned off in the Solids options loads the bodies the open parts had postponed, in a

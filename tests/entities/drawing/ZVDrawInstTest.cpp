@@ -19,6 +19,7 @@
 #include "modeller/ZVModellerPrimitives.h"
 #include "platform/graphics/ZVGPick.h"
 #include "entities/drawing/ZVLayout.h"
+#include "entities/object/ZVModellerEntityAttribs.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "services/ZVWinApp.h"
@@ -2121,6 +2122,52 @@ TEST_F(ZVDrawInstTest, AHiddenLineViewModelizesToItsLines) {
         }
     }
     EXPECT_NE(solid->GetBody().IsNull(), true) << "the model keeps its solid";
+}
+
+// The lines of a modelized hidden-line view take what the view's line attribute sets itself and keep the
+// solid's own values where it inherits them; a solid marked to keep its own attributes keeps them all.
+TEST_F(ZVDrawInstTest, AModelizedViewsLinesTakeOnlyWhatItsLineAttributeSets) {
+    ASSERT_EQ(db()->SetActiveLevel(model), 0);
+    ZVAttrib seen;  // colour 9 set by the view, style, width and pen inherited
+    ASSERT_EQ(seen.SetColor(9), 0);
+    seen.SetStyleFlags(ZVAttrib::kInherit);
+    seen.SetWidthFlags(ZVAttrib::kInherit);
+    seen.SetPenFlags(ZVAttrib::kInherit);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "marked to keep its own" : "not marked");
+        auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
+        ASSERT_TRUE(box.ok());
+        ZVModellerAttribTable table;
+        if (keep)
+            ASSERT_TRUE(table.Set({}, ZVModellerEntityAttribs::kDontOverride,
+                                  std::string(ZVModellerEntityAttribs::kDontOverride)));
+        ZVSolid* solid = doc().InsertBody(*box, table);
+        ASSERT_NE(solid, nullptr);
+        ASSERT_EQ(solid->SetColor(3), 0);
+        ASSERT_EQ(solid->SetStyle(2), 0);
+        ZVBasicAttrib own;
+        ASSERT_FALSE(solid->GetEdgeEntities().empty());
+        solid->GetEdgeEntities().front()->GetNetAttrib(own);
+        ZVDrawInst* view = View();
+        ASSERT_TRUE(view->add_level(model));
+        ASSERT_EQ(view->SetRendering(2), 0);
+        view->SetLineAttrib(ZVDrawInst::Visible, seen);
+        view->SetLineAttrib(ZVDrawInst::Exterior, seen);
+        std::vector<ZVEntity*> made;
+        ASSERT_EQ(view->ModelizeTo(made, true), 0);
+        ASSERT_FALSE(made.empty());
+        for (ZVEntity* e : made) {
+            ZVBasicAttrib a;
+            e->GetNetAttrib(a);
+            EXPECT_EQ(a.colour, keep ? own.colour : 9);
+            EXPECT_EQ(a.style, own.style) << "the view's style is inherited";
+            EXPECT_EQ(a.width, own.width);
+            EXPECT_EQ(a.pen, own.pen);
+        }
+        for (ZVEntity* e : made) g_forget(e);
+        g_forget(view);
+        g_forget(solid);
+    }
 }
 
 // A circle the border cuts keeps the arcs inside it, cut where they leave: seen from above, a cylinder

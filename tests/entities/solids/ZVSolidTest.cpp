@@ -353,4 +353,19 @@ TEST_F(ZVSolidTest, AFeatureIsStoredWithItsSolidAndLeavesItWhenTakenOff) {
     EXPECT_EQ(hole->Parent(), nullptr);
 }
 
+// References reach a solid's features through it: the solid's dependents include those of its features.
+TEST_F(ZVSolidTest, ASolidsDependentsIncludeThoseOfItsFeatures) {
+    ZVSolid* solid = Insert(Box());
+    ZVLine* hole = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(1, 1, 0), ZVCoord(1, 1, 30));
+    ZVLine* dependent = store().create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(0, 0, 0), ZVCoord(5, 0, 0));
+    ASSERT_TRUE(solid->add_feature(hole));
+    ASSERT_TRUE(hole->add_reference(dependent));
+
+    std::vector<std::pair<ZVBase*, const ZVEntity*>> pairs;
+    solid->GetReferences(pairs);
+    EXPECT_NE(std::find(pairs.begin(), pairs.end(), std::make_pair(static_cast<ZVBase*>(dependent),
+                                                                   static_cast<const ZVEntity*>(hole))),
+              pairs.end());
+}
+
 }  // namespace
