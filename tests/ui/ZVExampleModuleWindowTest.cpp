@@ -216,7 +216,7 @@ TEST_F(ExampleModuleWindowTest, TheSolidsModuleMenuStartsItsFunctions) {
     EXPECT_TRUE(palettes.contains("Solid Shapes")) << palettes.join(", ").toStdString();
 
     // Box from the menu: the corner's and the sizes' prompts are accepted as they stand, the sizes'
-    // looked at first.
+    // looked at first (the first field shows its default, the others theirs as Accept reaches them).
     unsigned layout = 0;
     int tabWidth = 0;
     ZVModelView* views[4] = {};
@@ -238,7 +238,8 @@ TEST_F(ExampleModuleWindowTest, TheSolidsModuleMenuStartsItsFunctions) {
             shot = frame->grab().save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/example-module-solid-box.png");
             answer.stop();
             repaints = view->RepaintRequests();
-            bar->Button(ZVConversationBar::kAccept)->click();
+            // Each Accept fills the next field with its default and steps to it; the third takes them.
+            for (int k = 0; k < 3; ++k) bar->Button(ZVConversationBar::kAccept)->click();
         }
     });
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(ZV_TEST_SCREENSHOTS)));
@@ -248,7 +249,7 @@ TEST_F(ExampleModuleWindowTest, TheSolidsModuleMenuStartsItsFunctions) {
     answer.stop();
     Turn();
     EXPECT_TRUE(prompts.contains("Corner of the box")) << prompts.join(" | ").toStdString();
-    EXPECT_EQ(sizes, QStringList({"Length=10", "Width=10", "Height=10"}));
+    EXPECT_EQ(sizes, QStringList({"Length=10", "Width=", "Height="}));
     EXPECT_TRUE(shot);
     // The new solid is drawn at once: the part's window is asked to paint again, with nothing else
     // (no autoscale, no resize) to make it.
