@@ -261,6 +261,9 @@ public:
     bool add_feature(ZVEntity* feature);
     // False when the entity is not one of the solid's features.
     bool remove_feature(ZVEntity* feature);
+    // A feature forgotten while the solid lives is first told to take its hole out of the body
+    // (RemoveSolidHole with true); forgetting the solid itself takes its features along untold.
+    void forget(const g_forget_event& event) override;
     // What the document, references and external links ask of the solid they ask of its edge, face
     // and feature entities too: joining the document (the solid's own refusal ends it), their
     // dependents, and updating what links to them from outside.
