@@ -430,6 +430,9 @@ public:
     ZVMaskTypes GetMaskType() const override;
     // The face's own flag, else its solid's answer.
     bool IsVelmoraEntity() const override;
+    // The entity's lines, the face's own render options (material, texture, the four colours,
+    // transparency and gloss) or that it has none, and its number of facet triangles. 0.
+    int OnVerifyEntity(std::string& text, int& line) override;
 
     // The face's own segment in its solid's "faces" segment, holding the subsegment "face" with the
     // facets as a shell and the markings of its edges (UpdateHoopsData).
