@@ -61,6 +61,8 @@ bool ZVBase::Displayed() const {
 
 int ZVBase::AddToHDB(bool) { return 0; }
 
+Events ZVBase::RemoveSolidHole(bool) { return static_cast<Events>(29); }
+
 void ZVBase::Update(const ZVBase*) {}
 
 int ZVBase::Export(ZVStdioFile*, unsigned char, int) { return -1; }

@@ -32,6 +32,7 @@ class ZVPartDoc;
 class ZVStdioFile;
 struct ZVBasicAttrib;
 template <typename T> class ZVAtomSet;
+enum Events : int;
 
 class ZVBase : public zv_stored<ZVBase, GAtom> {
 public:
@@ -101,6 +102,9 @@ public:
     // One of the object's locations can no longer be evaluated for the time being (its entity's part
     // is not loaded, or suppressed): nothing here; a dimension marks itself suppressed.
     virtual void OnLocationSuppressed(ZVBase* location) { (void)location; }
+    // Takes a hole feature out of the solid it was cut from (`forGood` true when the feature itself
+    // is going away): answered by the feature entities of extension modules; 29 for anything else.
+    virtual Events RemoveSolidHole(bool forGood);
     // How many times a display was placed in its parent's segment (its segment found or made and
     // the display moved there when it lay elsewhere), in all documents since the program started:
     // the measure of display work that tests and benchmarks compare.

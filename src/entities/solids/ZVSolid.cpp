@@ -123,6 +123,15 @@ bool ZVSolid::remove_feature(ZVEntity* feature) {
     return true;
 }
 
+void ZVSolid::forget(const g_forget_event& event) {
+    // A solid being forgotten is a ghost before its features go: they leave with it untold.
+    if (!event.via && !is_ghost()) {
+        auto* feature = dynamic_cast<ZVEntity*>(event.forgotten);
+        if (feature && features_.contains(feature)) (void)feature->RemoveSolidHole(true);
+    }
+    ZVEntity::forget(event);
+}
+
 void ZVSolid::SetBodySerial(std::uint64_t serial) {
     backup();
     serial_ = serial;

@@ -261,6 +261,9 @@ public:
     bool add_feature(ZVEntity* feature);
     // False when the entity is not one of the solid's features.
     bool remove_feature(ZVEntity* feature);
+    // A feature forgotten while the solid lives is first told to take its hole out of the body
+    // (RemoveSolidHole with true); forgetting the solid itself takes its features along untold.
+    void forget(const g_forget_event& event) override;
     // What the document, references and external links ask of the solid they ask of its edge, face
     // and feature entities too: joining the document (the solid's own refusal ends it), their
     // dependents, and updating what links to them from outside.
@@ -427,6 +430,9 @@ public:
     ZVMaskTypes GetMaskType() const override;
     // The face's own flag, else its solid's answer.
     bool IsVelmoraEntity() const override;
+    // The entity's lines, the face's own render options (material, texture, the four colours,
+    // transparency and gloss) or that it has none, and its number of facet triangles. 0.
+    int OnVerifyEntity(std::string& text, int& line) override;
 
     // The face's own segment in its solid's "faces" segment, holding the subsegment "face" with the
     // facets as a shell and the markings of its edges (UpdateHoopsData).

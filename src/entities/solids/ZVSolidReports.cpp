@@ -53,6 +53,34 @@ void Line(std::string& text, unsigned id) {
     text += "\r\n";
 }
 
+// The render options of a solid or a face: material, texture, the four colours, transparency and gloss.
+void RenderOptionLines(std::string& text, const ZVRenderOptions* options) {
+    if (!options) {
+        Line(text, kNoRenderOptions);
+        return;
+    }
+    ZVTexture* texture = nullptr;
+    int colours[4][3] = {};
+    int transmission = 0, gloss = 0;
+    std::string material;
+    options->GetMaterial(texture, colours[0], colours[1], colours[2], colours[3], transmission, gloss, material);
+    text += ZVWinApp::LoadString(kMaterial) + " " + material + "\r\n";
+    if (texture) text += ZVWinApp::LoadString(kTexture) + " " + texture->GetFileName() + "\r\n";
+    const unsigned names[4] = {kColour, kAmbient, kDiffuse, kSpecular};
+    for (int i = 0; i < 4; ++i)
+        text += ZVWinApp::LoadString(names[i]) + " " + std::to_string(colours[i][0]) + " " +
+                std::to_string(colours[i][1]) + " " + std::to_string(colours[i][2]) + "\r\n";
+    text += ZVWinApp::LoadString(kTransparency) + " " + std::to_string(transmission) + "\r\n";
+    text += ZVWinApp::LoadString(kGloss) + " " + std::to_string(gloss) + "\r\n";
+}
+
+void TriangleLine(std::string& text, std::size_t triangles) {
+    if (triangles > 0)
+        text += ZVWinApp::LoadString(kFacetTriangles) + " " + std::to_string(triangles) + "\r\n";
+    else
+        Line(text, kNoFacets);
+}
+
 // Whether an edge entity stands for an edge between faces that meet smoothly.
 bool IsSmooth(const ZVEntity* e) {
     if (const auto* x = ZVLineEdge::downcast(e)) return x->IsHLRSmooth();
@@ -107,31 +135,18 @@ int ZVSolid::OnVerifyEntity(std::string& text, int& line) {
     }
     Line(text, closed_ ? kClosed : kOpen);
     Line(text, manifold_ ? kManifold : kNotManifold);
-    if (const ZVRenderOptions* options = GetRenderOptions()) {
-        ZVTexture* texture = nullptr;
-        int colours[4][3] = {};
-        int transmission = 0, gloss = 0;
-        std::string material;
-        options->GetMaterial(texture, colours[0], colours[1], colours[2], colours[3], transmission, gloss, material);
-        text += ZVWinApp::LoadString(kMaterial) + " " + material + "\r\n";
-        if (texture) text += ZVWinApp::LoadString(kTexture) + " " + texture->GetFileName() + "\r\n";
-        const unsigned names[4] = {kColour, kAmbient, kDiffuse, kSpecular};
-        for (int i = 0; i < 4; ++i)
-            text += ZVWinApp::LoadString(names[i]) + " " + std::to_string(colours[i][0]) + " " +
-                    std::to_string(colours[i][1]) + " " + std::to_string(colours[i][2]) + "\r\n";
-        text += ZVWinApp::LoadString(kTransparency) + " " + std::to_string(transmission) + "\r\n";
-        text += ZVWinApp::LoadString(kGloss) + " " + std::to_string(gloss) + "\r\n";
-    } else {
-        Line(text, kNoRenderOptions);
-    }
+    RenderOptionLines(text, GetRenderOptions());
     std::size_t triangles = 0;
     for (const ZVSolidFace* face : GetFaces()) triangles += face->GetFacetFaces().size() / 4;
-    if (triangles > 0) {
-        text += ZVWinApp::LoadString(kFacetTriangles) + " " + std::to_string(triangles) + "\r\n";
-    } else {
-        Line(text, kNoFacets);
-    }
+    TriangleLine(text, triangles);
     text += " \r\n";
+    return 0;
+}
+
+int ZVSolidFace::OnVerifyEntity(std::string& text, int& line) {
+    ZVEntity::OnVerifyEntity(text, line);
+    RenderOptionLines(text, GetRenderOptions());
+    TriangleLine(text, GetFacetFaces().size() / 4);
     return 0;
 }
 

@@ -117,6 +117,44 @@ TEST_F(ZVSolidReportsTest, TheVerifyReportGivesTheMaterialOfTheRenderOptions) {
     EXPECT_EQ(text.find(ZVWinApp::LoadString(20438)), std::string::npos) << "no texture, no texture line";
 }
 
+// A face reports the render options it has itself, not its solid's, and its own facet triangles.
+TEST_F(ZVSolidReportsTest, AFacesVerifyReportGivesItsOwnRenderOptionsAndFacets) {
+    ZVSolid* solid = PlacedBox();
+    solid->FacetFaces();
+    const std::vector<ZVSolidFace*> faces = solid->GetFaces();
+    ASSERT_GE(faces.size(), 2u);
+    ZVSolidFace* copper = faces[0];
+    ZVSolidFace* plain = faces[1];
+    const int colour[3] = {11, 22, 33}, ambient[3] = {3, 2, 1}, diffuse[3] = {6, 5, 4}, specular[3] = {9, 8, 7};
+    copper->SetMaterial(nullptr, colour, ambient, diffuse, specular, 15, 25, "Copper");
+    ASSERT_EQ(solid->GetRenderOptions(), nullptr);
+    const auto report = [](ZVEntity& entity) {
+        std::string text;
+        int line = 1;
+        EXPECT_EQ(entity.OnVerifyEntity(text, line), 0);
+        return text;
+    };
+    const auto said = [](unsigned id, const std::string& rest) { return ZVWinApp::LoadString(id) + rest + "\r\n"; };
+
+    const std::string text = report(*copper);
+    EXPECT_FALSE(Has(text, 20437)) << text;
+    const std::size_t triangles = copper->GetFacetFaces().size() / 4;
+    ASSERT_GT(triangles, 0u);
+    for (const std::string& expected :
+         {said(20447, " Copper"), said(20440, " 11 22 33"), said(20441, " 3 2 1"), said(20442, " 6 5 4"),
+          said(20443, " 9 8 7"), said(20444, " 15"), said(20445, " 25"), said(20446, " " + std::to_string(triangles))})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(text.find(ZVWinApp::LoadString(20438)), std::string::npos) << "no texture, no texture line";
+
+    // The other face and the solid have none of their own; a face without facets says so.
+    plain->ClearFacetData();
+    const std::string other = report(*plain);
+    EXPECT_TRUE(Has(other, 20437)) << other;
+    EXPECT_TRUE(Has(other, 20448)) << other;
+    EXPECT_EQ(other.find(ZVWinApp::LoadString(20447)), std::string::npos) << other;
+    EXPECT_TRUE(Has(report(*solid), 20437));
+}
+
 // A body whose edge tolerance is above the coincident distance is tolerant, and the report gives the
 // largest tolerance.
 TEST_F(ZVSolidReportsTest, ATolerantBodyIsReportedWithItsLargestTolerance) {

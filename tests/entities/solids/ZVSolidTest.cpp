@@ -369,3 +369,52 @@ TEST_F(ZVSolidTest, ASolidsDependentsIncludeThoseOfItsFeatures) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hole feature as an extension module makes one: it notes each time it is told to leave its solid.
+class ZVTestHole : public zv_stored<ZVTestHole, ZVTestPoint> {
+public:
+    static constexpr g_type_tag kStoredAs{"ZV", "ZVTestHole", "THO", 1};
+    using zv_stored::zv_stored;
+    Events RemoveSolidHole(bool forGood) override {
+        if (told) told->push_back(forGood);
+        return static_cast<Events>(0);
+    }
+    std::vector<bool>* told = nullptr;
+};
+
+// A feature that goes while its solid stays is told, once and for good, to take its hole out of the
+// body; an edge entity of the solid is no feature and is not told, and a solid that goes takes its
+// features along without telling them.
+TEST_F(ZVSolidTest, AForgottenFeatureIsToldToLeaveItsSolidOnlyWhileTheSolidLives) {
+    enum class Forget { kFeature, kEdgeEntity, kSolid };
+    const struct {
+        Forget what;
+        std::vector<bool> told;
+    } cases[] = {
+        {Forget::kFeature, {true}},
+        {Forget::kEdgeEntity, {}},
+        {Forget::kSolid, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.what));
+        ZVSolid* solid = Insert(Box());
+        std::vector<bool> told;
+        auto* hole = store().create<ZVTestHole>(nullptr, ZVCoord(1, 1, 0));
+        hole->told = &told;
+        if (c.what == Forget::kEdgeEntity) {
+            const ZVModellerShape edge = ZVModellerBodyKeys::Get(solid->GetBody(), Kind::kEdge, 1);
+            solid->SetEdge(hole, edge);
+            ASSERT_NE(solid->GetEdgeKey(hole), 0);
+        } else {
+            ASSERT_TRUE(solid->add_feature(hole));
+        }
+        g_forget(c.what == Forget::kSolid ? static_cast<GAtom*>(solid) : hole);
+        EXPECT_TRUE(hole->is_ghost());
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(solid->feature_list().elements().size(), 0u);
+    }
+}
+
+}  // namespace
