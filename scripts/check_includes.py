@@ -48,6 +48,8 @@ FLOORS = ["object", "structure", "curves", "construct", "locations", "planes", "
 ROOMS = {
     "app": ["startup", "documents", "frame", "views", "commands", "ole", "extensions", "batch"],
     "dialog": ["controls", "trees", "framework", "dialogs", "detailing", "options", "modify", "printing"],
+    "dialog/detailing": ["dimensions", "symbols", "sections", "common"],
+    "create": ["geometry", "dimensions", "symbols", "sections", "references", "detail"],
 }
 UI_LAYERS = {"ui", "dialog"}
 MODEL_LAYER_RANK = next(i for i, row in enumerate(LAYERS) if "entities" in row)
@@ -108,10 +110,13 @@ def check(root):
             my_floor = floor_of(rel)
             if rel.startswith("entities/") and my_floor is None:
                 problems.append("%s: in no floor of the model layer (add its folder to FLOORS)" % rel)
-            parts = rel.split("/")
-            if parts[0] in ROOMS and (len(parts) < 3 or parts[1] not in ROOMS[parts[0]]):
-                problems.append("%s: in no room of layer %s (put it in one of %s, or add its room to ROOMS)"
-                                % (rel, parts[0], ", ".join(ROOMS[parts[0]])))
+            for kept, rooms in ROOMS.items():
+                if not rel.startswith(kept + "/"):
+                    continue
+                rest = rel[len(kept) + 1:].split("/")
+                if len(rest) < 2 or rest[0] not in rooms:
+                    problems.append("%s: in no room of layer %s (put it in one of %s, or add its room to ROOMS)"
+                                    % (rel, kept, ", ".join(rooms)))
             with open(full, encoding="utf-8", errors="replace") as f:
                 for lineno, line in enumerate(f, 1):
                     m = INCLUDE.match(line)

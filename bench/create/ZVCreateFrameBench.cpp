@@ -11,7 +11,7 @@
 #include "app/startup/ZVHeadlessHost.h"
 #include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
-#include "create/ZVCreateCommands.h"
+#include "create/geometry/ZVCreateCommands.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"

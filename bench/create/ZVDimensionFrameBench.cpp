@@ -13,7 +13,7 @@
 #include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
-#include "create/ZVCreateCommands.h"
+#include "create/geometry/ZVCreateCommands.h"
 #include "display/HBaseModel.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"

@@ -6,7 +6,7 @@
 // Counters: ratio (ours over the peer per move; the target is at most 1.5), ours_us and occt_us.
 #include "app/startup/ZVHeadlessHost.h"
 #include "bench/app/ZVBenchPartScene.h"
-#include "create/ZVNURBSCreateAnim.h"
+#include "create/geometry/ZVNURBSCreateAnim.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/curves/ZVNURBSpline.h"

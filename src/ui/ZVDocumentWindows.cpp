@@ -6,7 +6,7 @@
 #include "app/documents/ZVDocumentStartup.h"
 #include "app/documents/ZVFileCommands.h"
 #include "app/views/ZVPartViewCore.h"
-#include "create/ZVCreatePartRef.h"
+#include "create/references/ZVCreatePartRef.h"
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/options/CSolidsToolsOptionsPage.h"

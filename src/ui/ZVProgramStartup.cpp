@@ -1,6 +1,6 @@
 #include "ui/ZVProgramStartup.h"
 
-#include "create/ZVCreateCommands.h"
+#include "create/geometry/ZVCreateCommands.h"
 #include "doccmd/ZVDocCommands.h"
 #include "modify/ZVModifyCommands.h"
 #include "select/ZVSelectInput.h"

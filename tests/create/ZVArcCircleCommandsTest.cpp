@@ -1,7 +1,7 @@
 // The arc and circle commands, played by input scripts in the small input part: the arcs they
 // build, the refusals, the named defaults and the recordings replayed into a fresh part.
-#include "create/ZVArcCommands.h"
-#include "create/ZVCircleCommands.h"
+#include "create/geometry/ZVArcCommands.h"
+#include "create/geometry/ZVCircleCommands.h"
 #include "entities/curves/ZVArc.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"

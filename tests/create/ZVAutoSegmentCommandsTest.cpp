@@ -1,7 +1,7 @@
 // The auto-segment commands, played by input scripts in the small input part: the pieces of a
 // full circle, an arc and a line, the chords, the count they refuse, the curve they cannot divide,
 // the confirmation's back-up, and the recording replayed into a fresh part.
-#include "create/ZVAutoSegmentCommands.h"
+#include "create/geometry/ZVAutoSegmentCommands.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVSpline.h"

@@ -1,8 +1,8 @@
 // The axis and sphere meshes, played by input scripts in the small input part: the straight sweep
 // by two positions and the length that changes it, the coincident positions it refuses, the least
 // divisions of a NURBS revolution, and the sphere's grid.
-#include "create/ZVAxisMeshCommands.h"
-#include "create/ZVMeshCommands.h"
+#include "create/geometry/ZVAxisMeshCommands.h"
+#include "create/geometry/ZVMeshCommands.h"
 #include "entities/curves/ZVPoint.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"

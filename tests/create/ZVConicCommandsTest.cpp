@@ -1,7 +1,7 @@
 // The conic commands, played by input scripts in the small input part: the step table walked both
 // ways, the kinds rho gives, what they refuse and where they return to, the coefficients, and the
 // recording replayed into a fresh part.
-#include "create/ZVConicCommands.h"
+#include "create/geometry/ZVConicCommands.h"
 #include "entities/curves/ZVConic.h"
 #include "macro/ZVMLInterpreter.h"
 #include "services/ZVWinApp.h"

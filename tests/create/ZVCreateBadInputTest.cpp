@@ -1,7 +1,7 @@
 // Bad input at the creation commands: typed junk refused by the calculator field while the prompt
 // keeps waiting, and degenerate or extreme input that never hands a non-finite number to an entity.
-#include "create/ZVArcCommands.h"
-#include "create/ZVCircleCommands.h"
+#include "create/geometry/ZVArcCommands.h"
+#include "create/geometry/ZVCircleCommands.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"

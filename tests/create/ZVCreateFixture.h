@@ -3,7 +3,7 @@
 // part's database controller in the frame's routing: a command runs as the program runs it, from
 // an input script, and the tests look at what it built, recorded and noted.
 #include "app/commands/ZVDBController.h"
-#include "create/ZVCreateCommands.h"
+#include "create/geometry/ZVCreateCommands.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/document/ZVDatabase.h"
 #include "macro/ZVMLInterpreter.h"

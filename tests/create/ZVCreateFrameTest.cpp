@@ -5,7 +5,7 @@
 // were before the command, passes on the event the Part says, and keeps the part as it was.
 #include "app/commands/ZVCommandChain.h"
 #include "app/commands/ZVMask.h"
-#include "create/ZVLineCommands.h"
+#include "create/geometry/ZVLineCommands.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "display/ZVDisplayDB.h"
 #include "platform/graphics/ZVGraphicsDB.h"

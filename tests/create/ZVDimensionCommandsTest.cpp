@@ -1,12 +1,12 @@
 // The dimension commands (linear, baseline, chamfer), played by input scripts in the small input part:
 // what they build, what they refuse, and their recordings replayed with the same clicks into the
 // same part (emptied again by undo) giving the same dimensions.
-#include "create/ZVAngularDimCommands.h"
-#include "create/ZVCenterLineCommand.h"
-#include "create/ZVChamferDimCommands.h"
-#include "create/ZVCircularDimCommands.h"
-#include "create/ZVEdgeDimCommands.h"
-#include "create/ZVLinearDimCommands.h"
+#include "create/dimensions/ZVAngularDimCommands.h"
+#include "create/dimensions/ZVCenterLineCommand.h"
+#include "create/dimensions/ZVChamferDimCommands.h"
+#include "create/dimensions/ZVCircularDimCommands.h"
+#include "create/dimensions/ZVEdgeDimCommands.h"
+#include "create/dimensions/ZVLinearDimCommands.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/dimensions/ZVAngularDim.h"

@@ -2,10 +2,10 @@
 // view shows the model's lines only as the instance drew them, so each pick goes through it. A
 // trimming command trims in that view only (the instance's trim) and the model's lines stay whole;
 // a typed radius is taken at the instance's scale. What is built goes on the sheet's level.
-#include "create/ZVAngleLineCommands.h"
-#include "create/ZVBalloonCommand.h"
-#include "create/ZVHatchCommand.h"
-#include "create/ZVTanCircleCommands.h"
+#include "create/geometry/ZVAngleLineCommands.h"
+#include "create/symbols/ZVBalloonCommand.h"
+#include "create/sections/ZVHatchCommand.h"
+#include "create/geometry/ZVTanCircleCommands.h"
 #include "display/ZVFontManager.h"
 #include "display/ZVModellingMatrix.h"
 #include "display/ZVOpenSegment.h"

@@ -1,7 +1,7 @@
 // The ellipse commands, played by input scripts in the small input part: the axes and angles, the
 // whole-ellipse item that passes over the end angle, the box in any corner order, the sizes they
 // refuse, and the recording replayed into a fresh part.
-#include "create/ZVEllipseCommands.h"
+#include "create/geometry/ZVEllipseCommands.h"
 #include "entities/curves/ZVConic.h"
 #include "macro/ZVMLInterpreter.h"
 #include "services/ZVWinApp.h"

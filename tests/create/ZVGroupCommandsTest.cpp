@@ -1,7 +1,7 @@
 // The group commands in the small input part, answered by input scripts: groups made, filled as
 // new sub-groups, renamed, emptied and deleted, each change one undo step; refused names show
 // their message and the same prompt takes the next answer.
-#include "create/ZVGroupCommands.h"
+#include "create/references/ZVGroupCommands.h"
 
 #include "entities/structure/ZVGroup.h"
 #include "services/ZVWinApp.h"

@@ -1,6 +1,6 @@
 // The line commands, played by input scripts in the small input part: what they build, what they
 // refuse, what they record (byte for byte), and the recording replayed into a fresh part.
-#include "create/ZVLineCommands.h"
+#include "create/geometry/ZVLineCommands.h"
 #include "entities/curves/ZVLine.h"
 #include "app/views/ZVPartViewMacroViews.h"
 #include "services/ZVMacroText.h"

@@ -1,7 +1,7 @@
 // The mesh commands of picked curves, played by input scripts in the small input part: the sweep
 // of a line along a line, the question that builds nothing on No, the patch and the mesh between
 // two curves, the counts they refuse, and the recording replayed into a fresh part.
-#include "create/ZVMeshCommands.h"
+#include "create/geometry/ZVMeshCommands.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "macro/ZVMLInterpreter.h"

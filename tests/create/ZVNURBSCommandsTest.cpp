@@ -1,8 +1,8 @@
 // The NURBS command, played by input scripts in the small input part: when the rubber band starts
 // and done is offered, the degree's bounds, closed control points, back-up and reversal, the
 // rubber band's animation on its own, and the recording replayed into a fresh part.
-#include "create/ZVNURBSCommands.h"
-#include "create/ZVNURBSCreateAnim.h"
+#include "create/geometry/ZVNURBSCommands.h"
+#include "create/geometry/ZVNURBSCreateAnim.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVNURBSpline.h"
 #include "macro/ZVMLInterpreter.h"

@@ -1,8 +1,8 @@
 // The note commands, played by input scripts in the small input part: typed notes, notes read from
 // a file or linked to it, placed again at every click and replayed from their recordings; note
 // text written to files; file notes burst; and the files that cannot be read or written.
-#include "create/ZVLabelCommand.h"
-#include "create/ZVNoteCommands.h"
+#include "create/symbols/ZVLabelCommand.h"
+#include "create/symbols/ZVNoteCommands.h"
 #include "display/ZVFontManager.h"
 #include "entities/annotations/ZVLabel.h"
 #include "entities/planes/ZVCPlane.h"

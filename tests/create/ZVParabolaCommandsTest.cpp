@@ -1,7 +1,7 @@
 // The parabola commands, played by input scripts in the small input part: the step table walked
 // both ways, the directrix from positions, a line picked at either end and a curve's tangent, the
 // degenerate input they refuse, and the recording replayed into a fresh part.
-#include "create/ZVParabolaCommands.h"
+#include "create/geometry/ZVParabolaCommands.h"
 #include "entities/curves/ZVConic.h"
 #include "macro/ZVMLInterpreter.h"
 #include "services/ZVWinApp.h"

@@ -2,8 +2,8 @@
 // selected references toggle their own states or go, picked ones move, turn, go onto a plane, are
 // renamed, exploded, replaced or edited in context, and the update asks before it discards the
 // undo history.
-#include "create/ZVPartRefCommands.h"
-#include "create/ZVCreatePartRef.h"
+#include "create/references/ZVPartRefCommands.h"
+#include "create/references/ZVCreatePartRef.h"
 
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"

@@ -1,7 +1,7 @@
 // The plane entity commands, played by input scripts in the small input part: the step table of
 // the plane from entities walked both ways, the planes they build, the input that gives no plane,
 // and their recordings byte for byte (planes have no export form, so nothing replays them).
-#include "create/ZVPlaneCommands.h"
+#include "create/geometry/ZVPlaneCommands.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/planes/ZVPlane.h"
 #include "entities/planes/ZVPlane3P.h"

@@ -1,7 +1,7 @@
 // The point commands, played by input scripts in the small input part: where their points land,
 // what they refuse, and their recordings replayed.
 #include "app/views/ZVPartViewMacroViews.h"
-#include "create/ZVPointCommands.h"
+#include "create/geometry/ZVPointCommands.h"
 #include "entities/curves/ZVPoint.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"

@@ -1,6 +1,6 @@
 // The polygon and rectangle commands, played by input scripts in the small input part: the
 // vertices and sides they build, their refusals, and their recordings replayed into a fresh part.
-#include "create/ZVPolygonCommands.h"
+#include "create/geometry/ZVPolygonCommands.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPolyline.h"

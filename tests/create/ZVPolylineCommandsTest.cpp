@@ -1,6 +1,6 @@
 // The polyline and sketch commands, played by input scripts in the small input part: vertices,
 // back-up, the closing and building questions, a repeated position, and the sketch's increment.
-#include "create/ZVPolylineCommands.h"
+#include "create/geometry/ZVPolylineCommands.h"
 #include "entities/curves/ZVPolyline.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"

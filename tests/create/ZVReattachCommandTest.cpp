@@ -1,8 +1,8 @@
 // Attaching dimensions again (41424), played by input scripts in the small input part: what each
 // kind takes, how back-up walks the selection, and the recordings replayed with the same answers
 // after the changes were undone giving the same dimensions.
-#include "create/ZVLinearDimCommands.h"
-#include "create/ZVReattachCommand.h"
+#include "create/dimensions/ZVLinearDimCommands.h"
+#include "create/dimensions/ZVReattachCommand.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/dimensions/ZVAngularDim.h"
 #include "entities/dimensions/ZVChamferDim.h"

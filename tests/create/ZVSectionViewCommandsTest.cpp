@@ -1,7 +1,7 @@
 // The cutting-plane line and section view commands, played by input scripts with a stand-in
 // sheet: the labels offered from pass to pass, the lines and titles 41477 leaves, and the view
 // 41488 cuts and places (in a model it ends as plain model entities).
-#include "create/ZVSectionViewCommand.h"
+#include "create/sections/ZVSectionViewCommand.h"
 
 #include "app/commands/ZVSectionViewAnims.h"
 #include "app/frame/ZVInputEvent.h"

@@ -3,7 +3,7 @@
 // view. A section view is refused with 10617 and the pick is asked again; a drawing view takes the
 // command on to its sheet.
 #include "app/views/ZVLayoutViewCore.h"
-#include "create/ZVSectionViewCommand.h"
+#include "create/sections/ZVSectionViewCommand.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/document/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"

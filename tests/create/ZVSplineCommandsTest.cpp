@@ -1,7 +1,7 @@
 // The spline commands, played by input scripts in the small input part: the nodes they take, the
 // point-entity chain, the end vectors, what they refuse, and the recording replayed into a fresh
 // part.
-#include "create/ZVSplineCommands.h"
+#include "create/geometry/ZVSplineCommands.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/curves/ZVSpline.h"
 #include "macro/ZVMLInterpreter.h"

@@ -2,8 +2,8 @@
 // the pick of a placed symbol to edit or move, and the coordinate dimension command played by input
 // scripts with a stand-in sheet.
 #include "app/commands/ZVMask.h"
-#include "create/ZVCoordDimCommand.h"
-#include "create/ZVEditMoveSelect.h"
+#include "create/dimensions/ZVCoordDimCommand.h"
+#include "create/symbols/ZVEditMoveSelect.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "create/detail/ZVSymbolLoop.h"
 #include "entities/curves/ZVLine.h"

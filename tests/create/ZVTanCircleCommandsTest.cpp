@@ -1,8 +1,8 @@
 // The tangent circles and fillets, played by input scripts in the small input part: circles that
 // touch what was picked, fillets that trim lines back to their contacts, and a closed entity that
 // is left whole.
-#include "create/ZVAngleLineCommands.h"
-#include "create/ZVTanCircleCommands.h"
+#include "create/geometry/ZVAngleLineCommands.h"
+#include "create/geometry/ZVTanCircleCommands.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"

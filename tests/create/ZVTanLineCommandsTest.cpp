@@ -2,7 +2,7 @@
 // centre (-5, 2), radius 2, the upper half): the lines they find, their refusals and their
 // recordings replayed.
 #include "app/views/ZVPartViewMacroViews.h"
-#include "create/ZVTanLineCommands.h"
+#include "create/geometry/ZVTanLineCommands.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "services/ZVWinApp.h"

@@ -1,8 +1,8 @@
 // The plane-at-a-position, offset-plane and vector commands, played by input scripts in the small
 // input part: what they build, the input they refuse and ask again, and their recordings byte for
 // byte (planes and vectors have no export form, so nothing replays them).
-#include "create/ZVPlaneOffsetCommands.h"
-#include "create/ZVVectorCommands.h"
+#include "create/geometry/ZVPlaneOffsetCommands.h"
+#include "create/geometry/ZVVectorCommands.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/planes/ZVPlane.h"
 #include "entities/planes/ZVPlaneEntPt.h"

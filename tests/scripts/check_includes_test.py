@@ -31,14 +31,18 @@ class CheckIncludesTest(unittest.TestCase):
             ("display-includes-widgets", "display/ZVView.cpp:2: includes the Qt Widgets header <QWidget> "
                                          "below the user interface"),
             # Picking sits below the command layers that ask for picks.
-            ("select-includes-create", "select/ZVPick.cpp:2: includes \"create/ZVLineCommands.h\" of layer "
+            ("select-includes-create", "select/ZVPick.cpp:2: includes \"create/geometry/ZVLineCommands.h\" of layer "
                                        "create, above or beside its own layer select"),
             # Commands reach their dialogs through seams, never by including them.
-            ("create-includes-dialog", "create/ZVLineCommands.cpp:2: includes \"dialog/framework/ZVStickySheet.h\" "
+            ("create-includes-dialog", "create/geometry/ZVLineCommands.cpp:2: includes \"dialog/framework/ZVStickySheet.h\" "
                                        "of layer dialog, above or beside its own layer create"),
             ("app-file-outside-rooms", "app/ZVLoose.cpp: in no room of layer app (put it in one of startup, "
                                        "documents, frame, views, commands, ole, extensions, batch, or add its room "
                                        "to ROOMS)"),
+            # A folder kept in rooms inside a room of its layer keeps its own rooms too.
+            ("detailing-file-outside-rooms", "dialog/detailing/ZVLoose.cpp: in no room of layer dialog/detailing "
+                                             "(put it in one of dimensions, symbols, sections, common, or add its "
+                                             "room to ROOMS)"),
         ]
         for fixture, message in cases:
             with self.subTest(fixture):

@@ -5,7 +5,7 @@
 // the same camera. Detail Settings opened and cancelled leaves the part unchanged, the bracket's
 // and the plate's with its solid. Screenshots of the window with each sheet over it.
 #include "app/documents/ZVPartPropertySets.h"
-#include "dialog/detailing/ZVDimSettingsSheet.h"
+#include "dialog/detailing/dimensions/ZVDimSettingsSheet.h"
 #include "dialog/options/ZVFilePropertiesSheet.h"
 #include "dialog/options/ZVPartProperties.h"
 #include "dialog/options/ZVUserProperties.h"

@@ -3,8 +3,8 @@
 // is inked where its cut faces are hatched and clear across the holes it cuts, in the view's
 // picture and in the software renderer's picture of the same camera, which stay within the bound
 // the other window tests allow.
-#include "dialog/detailing/ZVSectionViewEditSheets.h"
-#include "dialog/detailing/ZVSectionViewSheet.h"
+#include "dialog/detailing/sections/ZVSectionViewEditSheets.h"
+#include "dialog/detailing/sections/ZVSectionViewSheet.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"

@@ -5,7 +5,7 @@
 // ends of the front view's top edge, and section A-A cut through the top view with Section View
 // (the solids picked through the view by All). Screenshots of the window after each step.
 #include "app/frame/ZVMainFrameCore.h"
-#include "create/ZVSectionViewCommand.h"
+#include "create/sections/ZVSectionViewCommand.h"
 #include "doccmd/ZVDrawInstCommands.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/dimensions/ZVLinearDim.h"

@@ -9,7 +9,7 @@
 #include "select/ZVSelectMacroInput.h"
 #include "ui/ZVDocumentWindows.h"
 #include "tests/ui/ZVViewportProbe.h"
-#include "create/ZVCreateCommands.h"
+#include "create/geometry/ZVCreateCommands.h"
 #include "modify/ZVModifyCommands.h"
 #include "solids/ZVExtractHLCommand.h"
 #include "solids/ZVLocalOps.h"

@@ -11,11 +11,11 @@
 // 2. Opening the active-settings sheet (built, its pages loaded, shown offscreen, closed) beside a
 // bare Qt dialog with the same number of labels, fields, lists, checks, radios and buttons of each
 // kind, shown with every tab laid out and closed. Counters: sheet_ms, bare_ms, open_ratio, widgets.
-#include "dialog/detailing/DimDualPageModel.h"
-#include "dialog/detailing/DimGeneralPageModel.h"
-#include "dialog/detailing/DimLeadWitPageModel.h"
-#include "dialog/detailing/DimRepresentPageModel.h"
-#include "dialog/detailing/DimTextPageModel.h"
+#include "dialog/detailing/dimensions/DimDualPageModel.h"
+#include "dialog/detailing/dimensions/DimGeneralPageModel.h"
+#include "dialog/detailing/dimensions/DimLeadWitPageModel.h"
+#include "dialog/detailing/dimensions/DimRepresentPageModel.h"
+#include "dialog/detailing/dimensions/DimTextPageModel.h"
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
@@ -31,7 +31,7 @@
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVWinApp.h"
 
-#include "dialog/detailing/ZVDimSettingsSheet.h"
+#include "dialog/detailing/dimensions/ZVDimSettingsSheet.h"
 
 #include <QApplication>
 #include <QCheckBox>

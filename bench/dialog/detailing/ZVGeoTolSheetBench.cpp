@@ -6,7 +6,7 @@
 // Checked: the symbol's frame holds the typed tolerance, and both pictures hold ink.
 // Counters: sheet_us, painter_us, change_ratio (sheet over painter).
 #include "dialog/controls/ZVHoopsWnd.h"
-#include "dialog/detailing/ZVGeoTolSheet.h"
+#include "dialog/detailing/symbols/ZVGeoTolSheet.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
 #include "display/ZVGraphicsStartup.h"

@@ -1,7 +1,7 @@
 #include "create/detail/ZVSymbolLoop.h"
 
 #include "app/commands/ZVCommandChain.h"
-#include "create/ZVEditMoveSelect.h"
+#include "create/symbols/ZVEditMoveSelect.h"
 #include "create/detail/ZVCreateFrame.h"
 
 #include <array>

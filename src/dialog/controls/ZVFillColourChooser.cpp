@@ -1,6 +1,6 @@
 #include "dialog/controls/ZVFillColourChooser.h"
 
-#include "create/ZVPolygonCommands.h"
+#include "create/geometry/ZVPolygonCommands.h"
 #include "dialog/controls/ZVColorWell.h"
 #include "dialog/controls/ZVEditColorWell.h"
 

@@ -1,6 +1,6 @@
 #include "dialog/dialogs/ZVDocDialogRunners.h"
 
-#include "dialog/detailing/ZVNoteEditorSheet.h"
+#include "dialog/detailing/symbols/ZVNoteEditorSheet.h"
 #include "dialog/dialogs/ZVListDlg.h"
 #include "dialog/options/ZVInstSheet.h"
 #include "dialog/options/ZVLayoutControlDlg.h"

@@ -1,6 +1,6 @@
 #include "dialog/dialogs/ZVGroupListDlg.h"
 
-#include "create/ZVGroupCommands.h"
+#include "create/references/ZVGroupCommands.h"
 
 #include "dialog/dialogs/ZVListDialogParts.h"
 #include "select/ZVSelGroups.h"

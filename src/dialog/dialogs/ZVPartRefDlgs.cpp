@@ -1,7 +1,7 @@
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 
 #include "base/ZVNumText.h"
-#include "create/ZVCreatePartRef.h"
+#include "create/references/ZVCreatePartRef.h"
 #include "dialog/controls/CSeparator.h"
 #include "dialog/controls/DDX_Calc_Text.h"
 #include "dialog/controls/ZVDataExchange.h"

@@ -5,7 +5,7 @@
 #include "app/frame/ZVInputEvent.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMatrix.h"
-#include "create/ZVSplineCommands.h"
+#include "create/geometry/ZVSplineCommands.h"
 #include "dialog/framework/ZVTempEnable.h"
 #include "entities/curves/ZVNURBSpline.h"
 #include "entities/curves/ZVPolyline.h"

@@ -4,7 +4,7 @@
 // leaving a field, Enter in it, or the Accept button while it has the focus applies it. A text the
 // calculator refuses keeps the focus in the field. The bar starts hidden: its fields are made when
 // it first shows (or a field is looked up), so that a window that never shows it never makes them.
-#include "dialog/detailing/ZVSettingsBarModel.h"
+#include "dialog/detailing/dimensions/ZVSettingsBarModel.h"
 #include "ui/bars/ZVDialogBar.h"
 
 #include <array>

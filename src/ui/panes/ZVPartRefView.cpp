@@ -3,7 +3,7 @@
 #include "app/commands/ZVSelectionSet.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/frame/ZVMainFrameCore.h"
-#include "create/ZVCreatePartRef.h"
+#include "create/references/ZVCreatePartRef.h"
 #include "doccmd/ZVClipboardCommands.h"
 #include "dialog/controls/ZVDrawItem.h"
 #include "entities/document/ZVDatabase.h"

@@ -10,7 +10,7 @@
 #include "dialog/trees/ZVInPlaceEditOwner.h"
 #include "dialog/trees/ZVInPlaceLists.h"
 #include "dialog/controls/ZVToolbarButtonClass.h"
-#include "dialog/detailing/ZVSetFontDlg.h"
+#include "dialog/detailing/common/ZVSetFontDlg.h"
 #include "display/ZVFontManager.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVRes.h"

@@ -6,7 +6,7 @@
 #include "dialog/controls/ZVDrawItem.h"
 #include "dialog/controls/ZVEditColorWell.h"
 #include "dialog/controls/ZVFillColourChooser.h"
-#include "create/ZVPolygonCommands.h"
+#include "create/geometry/ZVPolygonCommands.h"
 #include "dialog/trees/ZVInPlaceEditOwner.h"
 #include "dialog/controls/ZVMultiColorWell.h"
 #include "dialog/controls/ZVPartColorWell.h"

@@ -1,7 +1,7 @@
 // The dual dimension page without its controls: the factor it shows for the part's and the dual
 // units, the custom unit's scale and what it records, the rounding entries per mode, and what a
 // selection of dimensions gets.
-#include "dialog/detailing/DimDualPageModel.h"
+#include "dialog/detailing/dimensions/DimDualPageModel.h"
 
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 

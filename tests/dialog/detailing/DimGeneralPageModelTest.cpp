@@ -1,10 +1,10 @@
 // The general page without its controls: which text groups a selection enables, what stays as each
 // entity has it, angles typed in degrees (kept in range, stored as one turn, replayed as degrees),
 // the alignment buttons and what the standard does to the leader and witness page.
-#include "dialog/detailing/DimGeneralPageModel.h"
+#include "dialog/detailing/dimensions/DimGeneralPageModel.h"
 
 #include "core/ZVMath.h"
-#include "dialog/detailing/DimLeadWitPageModel.h"
+#include "dialog/detailing/dimensions/DimLeadWitPageModel.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // The leader and witness page without its controls: gaps typed as percentages, the ranges, what a
 // selection that disagrees leaves alone, the component colours (recorded as colour plus one, and
 // replayed to the same colour), and which controls the entities enable.
-#include "dialog/detailing/DimLeadWitPageModel.h"
+#include "dialog/detailing/dimensions/DimLeadWitPageModel.h"
 
 #include "display/ZVBasicAttrib.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"

@@ -1,7 +1,7 @@
 // The representation page without its controls: the custom unit's scale and what it records, what
 // a selection that disagrees leaves alone (units, tolerances, the fraction rounding), the decimal
 // point, the tolerance fields' text and which fields each tolerance mode enables.
-#include "dialog/detailing/DimRepresentPageModel.h"
+#include "dialog/detailing/dimensions/DimRepresentPageModel.h"
 
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 

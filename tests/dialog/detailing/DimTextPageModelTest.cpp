@@ -1,7 +1,7 @@
 // The dimension text page without its controls: symbol codes into the field last left, blanks kept
 // in prefixes, texts a selection disagrees on left alone, the user's text in place of the value,
 // and what the active-settings mode shows.
-#include "dialog/detailing/DimTextPageModel.h"
+#include "dialog/detailing/dimensions/DimTextPageModel.h"
 
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 

@@ -2,8 +2,8 @@
 // picker starts from and answers (a typed number wins), and what a bar field shows, stores and
 // records.
 #include "core/ZVMath.h"
-#include "dialog/detailing/ZVAttrPickerModel.h"
-#include "dialog/detailing/ZVSettingsBarModel.h"
+#include "dialog/detailing/common/ZVAttrPickerModel.h"
+#include "dialog/detailing/dimensions/ZVSettingsBarModel.h"
 #include "services/ZVMacroText.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 

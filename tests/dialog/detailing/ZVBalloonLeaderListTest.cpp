@@ -1,6 +1,6 @@
 // The balloon page's leader list: its entries stand for the leader type codes in their own order,
 // and the types 6 to 9 lose the two-leader entry, whose code then shows as no leader.
-#include "dialog/detailing/ZVBalloonLeaderList.h"
+#include "dialog/detailing/symbols/ZVBalloonLeaderList.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(BalloonLeaderList, EntriesStandForTheLeaderCodes) {
 
 }  // namespace
 
-#include "dialog/detailing/ZVBalloonPageModel.h"
+#include "dialog/detailing/symbols/ZVBalloonPageModel.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/settings/ZVTextAttrib.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"

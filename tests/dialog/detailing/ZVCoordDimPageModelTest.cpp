@@ -1,7 +1,7 @@
 // The coordinate dimension page without its controls: unit scales from the actual units, the
 // custom factor typed and kept for the next placing, a placed dimension's own custom scale kept
 // while editing, and damaged settings read as their defaults.
-#include "dialog/detailing/ZVCoordDimPageModel.h"
+#include "dialog/detailing/dimensions/ZVCoordDimPageModel.h"
 
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"

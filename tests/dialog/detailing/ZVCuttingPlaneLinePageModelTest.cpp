@@ -1,6 +1,6 @@
 // The cutting-plane line page without its controls: the label filter, the samples shown while
 // placing, and which positions may be inserted at or removed.
-#include "dialog/detailing/ZVCuttingPlaneLinePageModel.h"
+#include "dialog/detailing/sections/ZVCuttingPlaneLinePageModel.h"
 
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"

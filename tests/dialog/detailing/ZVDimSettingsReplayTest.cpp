@@ -1,10 +1,10 @@
 // What the active-settings sheet records replays into a fresh part to the same detail settings:
 // every page's SET lines, and a loaded `.dim` file by its path.
-#include "dialog/detailing/DimDualPageModel.h"
-#include "dialog/detailing/DimGeneralPageModel.h"
-#include "dialog/detailing/DimLeadWitPageModel.h"
-#include "dialog/detailing/DimRepresentPageModel.h"
-#include "dialog/detailing/DimTextPageModel.h"
+#include "dialog/detailing/dimensions/DimDualPageModel.h"
+#include "dialog/detailing/dimensions/DimGeneralPageModel.h"
+#include "dialog/detailing/dimensions/DimLeadWitPageModel.h"
+#include "dialog/detailing/dimensions/DimRepresentPageModel.h"
+#include "dialog/detailing/dimensions/DimTextPageModel.h"
 #include "macro/ZVMLInterpreter.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 

@@ -1,9 +1,9 @@
 // The detail settings sheet without its window: which pages a selection gets, what a selection
 // shows when its entities disagree, the file buttons (what they record, and that a bad file
 // changes nothing), and Apply as an undo step that a later Cancel keeps.
-#include "dialog/detailing/ZVDimSettingsSheetModel.h"
+#include "dialog/detailing/dimensions/ZVDimSettingsSheetModel.h"
 
-#include "dialog/detailing/DimDualPageModel.h"
+#include "dialog/detailing/dimensions/DimDualPageModel.h"
 #include "entities/object/zv_experiment.h"
 #include "services/ZVMacroText.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"

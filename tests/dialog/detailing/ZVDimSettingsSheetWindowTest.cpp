@@ -1,15 +1,15 @@
 // On a real display: the detail settings sheet on two dimensions and a note. Every page is shown
 // (and left as a screenshot); values typed and clicked into three pages reach both dimensions on
 // OK. The active-settings sheet has the five detail pages and no attribute page.
-#include "dialog/detailing/ZVDimSettingsSheet.h"
+#include "dialog/detailing/dimensions/ZVDimSettingsSheet.h"
 
-#include "dialog/detailing/ZVAttrPickerDlg.h"
-#include "dialog/detailing/ZVCenterlineSheet.h"
-#include "dialog/detailing/ZVEditMoveSheet.h"
-#include "dialog/detailing/ZVCoordDimSheet.h"
+#include "dialog/detailing/common/ZVAttrPickerDlg.h"
+#include "dialog/detailing/dimensions/ZVCenterlineSheet.h"
+#include "dialog/detailing/common/ZVEditMoveSheet.h"
+#include "dialog/detailing/dimensions/ZVCoordDimSheet.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 
-#include "dialog/detailing/ZVDetailPage.h"
+#include "dialog/detailing/dimensions/ZVDetailPage.h"
 #include "dialog/controls/ZVHistoryCombo.h"
 #include "dialog/dialogs/ZVAttrPage.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"

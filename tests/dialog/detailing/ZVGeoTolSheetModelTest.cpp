@@ -1,7 +1,7 @@
 // The feature control frame sheet without its controls: how its three frame pages combine into the
 // symbol's rows, what each page enables, which datum letters make references, and the stored first
 // frame read back for the next placing.
-#include "dialog/detailing/ZVGeoTolSheetModel.h"
+#include "dialog/detailing/symbols/ZVGeoTolSheetModel.h"
 
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVGeoTol.h"

@@ -1,7 +1,7 @@
 // On a real display: the hatch pattern dialog with the built-in patterns and two of the user's. A
 // click on a pattern proposes its angle, the pictures are drawn from each pattern's own line types,
 // OK without numbers it can take stays open, and OK gives the chosen hatch.
-#include "dialog/detailing/ZVHatchDialog.h"
+#include "dialog/detailing/sections/ZVHatchDialog.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
 #include <QCheckBox>

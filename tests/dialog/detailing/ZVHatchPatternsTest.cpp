@@ -1,7 +1,7 @@
 // The hatch pattern file and the dialog's model without its window: how a line of "xhatch.dat"
 // becomes a pattern (or none), which files are read at all, the angle a click proposes, and the
 // hatch the dialog gives on OK.
-#include "dialog/detailing/ZVHatchPatterns.h"
+#include "dialog/detailing/sections/ZVHatchPatterns.h"
 
 #include "core/ZVMath.h"
 

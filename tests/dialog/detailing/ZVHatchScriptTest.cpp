@@ -1,9 +1,9 @@
 // The hatch command with its dialog, played by input scripts: the dialog's sheet step chooses the
 // pattern, each selection of borders makes one hatch, back-up returns to the dialog, and the
 // recordings replay to the same hatches in a fresh part.
-#include "create/ZVHatchCommand.h"
-#include "dialog/detailing/ZVDetailingRunners.h"
-#include "dialog/detailing/ZVHatchDialog.h"
+#include "create/sections/ZVHatchCommand.h"
+#include "dialog/detailing/common/ZVDetailingRunners.h"
+#include "dialog/detailing/sections/ZVHatchDialog.h"
 #include "entities/annotations/ZVHatch.h"
 #include "entities/text/ZVTextEdit.h"
 #include "services/ZVNamedFolders.h"

@@ -3,10 +3,10 @@
 // leaves the note alone, Ctrl+Enter accepts and parses the text into the note. Every code of the
 // menu reads back as one symbol of the symbol string. The menu takes its names and order from the
 // catalog's symbol sub-menu and still offers, by code, any symbol a catalog leaves out.
-#include "dialog/detailing/DimGeneralPageModel.h"
-#include "dialog/detailing/DimLeadWitPageModel.h"
-#include "dialog/detailing/ZVDetailPage.h"
-#include "dialog/detailing/ZVNoteEditorSheet.h"
+#include "dialog/detailing/dimensions/DimGeneralPageModel.h"
+#include "dialog/detailing/dimensions/DimLeadWitPageModel.h"
+#include "dialog/detailing/dimensions/ZVDetailPage.h"
+#include "dialog/detailing/symbols/ZVNoteEditorSheet.h"
 #include "dialog/framework/ZVInterfaceFonts.h"
 #include "display/ZVFontManager.h"
 #include "dialog/modify/ZVModFileNotePage.h"

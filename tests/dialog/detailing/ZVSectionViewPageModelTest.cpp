@@ -1,9 +1,9 @@
 // The section view page without its controls: scale texts, what the checks enable, the notes it
 // makes and deletes, and a projected view cut again at the first Apply after a change.
-#include "dialog/detailing/ZVSectionViewPageModel.h"
+#include "dialog/detailing/sections/ZVSectionViewPageModel.h"
 
-#include "dialog/detailing/ZVSectionViewEditSheets.h"
-#include "dialog/detailing/ZVSectionViewLabelFormatPageModel.h"
+#include "dialog/detailing/sections/ZVSectionViewEditSheets.h"
+#include "dialog/detailing/sections/ZVSectionViewLabelFormatPageModel.h"
 #include "dialog/options/ZVSubAttrPage.h"
 #include "entities/text/ZVNote.h"
 

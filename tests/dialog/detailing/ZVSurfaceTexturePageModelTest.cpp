@@ -1,7 +1,7 @@
 // The surface texture page without its controls: the roughness lists by standard, which fields
 // each kind of symbol enables, placing values kept however the sheet closes, an edited symbol's own
 // values, Clear, and damaged settings read as their defaults.
-#include "dialog/detailing/ZVSurfaceTexturePageModel.h"
+#include "dialog/detailing/symbols/ZVSurfaceTexturePageModel.h"
 
 #include "entities/annotations/ZVSurfaceTexture.h"
 #include "services/ZVWinApp.h"

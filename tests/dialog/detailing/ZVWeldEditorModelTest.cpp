@@ -1,7 +1,7 @@
 // The weld symbol editor without its controls: erasing a side's four texts marks it absent (its
 // contour with it), clearing a side's presence clears its melt-through and contour, and the
 // editor's copy is what changes until the caller puts it back.
-#include "dialog/detailing/ZVWeldEditorModel.h"
+#include "dialog/detailing/symbols/ZVWeldEditorModel.h"
 
 #include <gtest/gtest.h>
 

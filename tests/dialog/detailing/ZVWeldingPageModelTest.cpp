@@ -2,7 +2,7 @@
 // and length at or below 0 or not finite are refused with the symbol's value shown again, the last
 // reference line stays, standard 1 has no dash side, and editing starts from the symbol's own
 // values and stores nothing.
-#include "dialog/detailing/ZVWeldingPageModel.h"
+#include "dialog/detailing/symbols/ZVWeldingPageModel.h"
 
 #include "entities/annotations/ZVWeldingSymbol.h"
 #include "services/ZVWinApp.h"

@@ -1,2 +1,2 @@
 #include "app/documents/ZVDesignFile.h"
-#include "create/ZVLineCommands.h"
+#include "create/geometry/ZVLineCommands.h"

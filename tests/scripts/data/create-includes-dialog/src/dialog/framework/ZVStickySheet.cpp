@@ -1,1 +1,1 @@
-#include "create/ZVLineCommands.h"
+#include "create/geometry/ZVLineCommands.h"

@@ -1,0 +1,1 @@
+#include "dialog/detailing/symbols/ZVDatumSheets.h"
