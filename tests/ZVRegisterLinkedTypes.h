@@ -3,7 +3,7 @@
 // benchmark program links, chosen by its build (ZV_REGISTERS_<library>_TYPES, see
 // cmake/ZolvenLibrary.cmake).
 #if defined(ZV_REGISTERS_ENTITY_TYPES)
-#include "entities/document/ZVRegisterEntityTypes.h"
+#include "entities/document/database/ZVRegisterEntityTypes.h"
 inline void ZVRegisterLinkedTypes() { ZVRegisterEntityTypes(); }
 #elif defined(ZV_REGISTERS_CORE_TYPES)
 #include "core/ZVRegisterCoreTypes.h"

@@ -7,7 +7,7 @@
 // api_ns_per_pass. Both sides start from an empty part each round and alternate which goes first.
 #include "core/ZVCoord.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVLevel.h"

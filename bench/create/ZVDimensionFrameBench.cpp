@@ -21,7 +21,7 @@
 #include "display/ZVOpenSegment.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/dimensions/ZVLinearDim.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVEntityAttrib.h"

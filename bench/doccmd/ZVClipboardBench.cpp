@@ -11,7 +11,7 @@
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartTransfer.h"
 #include "entities/object/ZVEntityAttrib.h"

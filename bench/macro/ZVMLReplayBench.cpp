@@ -6,7 +6,7 @@
 // Counters: ratio (replay time over API time; the target is at most 2), replay_ns_per_line,
 // api_ns_per_line. Both sides start from an empty part each round and alternate which goes first.
 #include "core/ZVCoord.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"

@@ -10,7 +10,7 @@
 #include "display/HBaseView.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/planes/ZVStandardViews.h"

@@ -9,7 +9,7 @@
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/object/zv_experiment.h"

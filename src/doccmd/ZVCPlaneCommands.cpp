@@ -6,7 +6,7 @@
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "doccmd/ZVDocDialogs.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/drawing/ZVPartView.h"

@@ -10,7 +10,7 @@
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_set.h"
 #include "entities/structure/ZVComposite.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartTransfer.h"
 #include "entities/drawing/ZVLayout.h"

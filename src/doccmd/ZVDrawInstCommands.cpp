@@ -14,7 +14,7 @@
 #include "doccmd/ZVDocDialogs.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVPlane.h"

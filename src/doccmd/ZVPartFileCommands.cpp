@@ -16,7 +16,7 @@
 #include "display/ZVOpenSegment.h"
 #include "doccmd/ZVClipboardCommands.h"
 #include "doccmd/ZVDocDialogs.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartTransfer.h"
 #include "entities/object/ZVEntity.h"

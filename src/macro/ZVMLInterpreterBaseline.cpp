@@ -10,7 +10,7 @@
 // text goes to the text location where the set places texts one by one.
 // Every field is read and checked before anything changes.
 #include "entities/dimensions/ZVBaseLinearDim.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/variables/ZVMLLocationVar.h"
 #include "macro/detail/ZVMLInterpreterRun.h"

@@ -9,7 +9,7 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/curves/ZVConic.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"

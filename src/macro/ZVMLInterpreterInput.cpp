@@ -2,7 +2,7 @@
 // run's answers), SET statements and the document's state statement.
 #include "app/commands/ZVMacroInput.h"
 #include "base/ZVNumText.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"

@@ -3,7 +3,7 @@
 // an entity's drag move (MOVEENT).
 #include "app/commands/ZVMacroInput.h"
 #include "base/ZVNumText.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVEntity.h"

@@ -17,7 +17,7 @@
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"

@@ -4,7 +4,7 @@
 // a copy of it, so the run's variable keeps its own.
 #include "base/ZVNumText.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVEntityLoc.h"
 #include "entities/locations/ZVLocation.h"

@@ -8,7 +8,7 @@
 #include "app/views/ZVMacroViews.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVEntity.h"

@@ -4,7 +4,7 @@
 #include "macro/detail/ZVMLInterpreterRun.h"
 
 #include "base/ZVNumText.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
 
 #include <cmath>

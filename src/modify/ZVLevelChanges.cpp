@@ -1,8 +1,8 @@
 #include "modify/ZVLevelChanges.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartLevels.h"
+#include "entities/document/database/ZVPartLevels.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVAttrib.h"
 #include "entities/object/ZVEntity.h"

@@ -7,7 +7,7 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_set.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVAtomSet.h"
 #include "entities/object/ZVEntity.h"

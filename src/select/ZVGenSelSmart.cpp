@@ -4,7 +4,7 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/views/ZVScreenMetrics.h"
 #include "app/commands/ZVSelectionSet.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVEntity.h"

@@ -10,7 +10,7 @@
 #include "entities/construct/ZVMathEntity.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVSpline.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/locations/ZVLocation.h"

@@ -7,7 +7,7 @@
 #include "app/commands/ZVMask.h"
 #include "core/ZVModellerTolerance.h"
 #include "entities/construct/ZVMathEntity.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVEntity.h"

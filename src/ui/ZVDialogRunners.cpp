@@ -45,7 +45,7 @@
 #include "doccmd/ZVPictureCommands.h"
 #include "doccmd/ZVReportCommands.h"
 #include "doccmd/ZVTextSettingCommands.h"
-#include "entities/document/ZVUnitsMismatch.h"
+#include "entities/document/solids/ZVUnitsMismatch.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVEntityEditSheet.h"
 #include "entities/text/ZVTextEdit.h"

@@ -1,7 +1,7 @@
 #include "ui/ZVLayoutFrame.h"
 
 #include "app/frame/ZVMainFrameCore.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "platform/storage/ZVArchive.h"

@@ -5,7 +5,7 @@
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/storage/ZVArchive.h"
 #include "services/ZVCallbackLists.h"

@@ -1,6 +1,6 @@
 #include "DesignFileFixture.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
 

@@ -5,8 +5,8 @@
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/ole/ZVCntrItem.h"
 #include "app/ole/ZVOleObjectData.h"
-#include "entities/document/ZVDatabase.h"
-#include "entities/document/ZVOleEntity.h"
+#include "entities/document/database/ZVDatabase.h"
+#include "entities/document/references/ZVOleEntity.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/storage/ZVStorage.h"
 

@@ -5,7 +5,7 @@
 #include "app/commands/ZVDBController.h"
 #include "create/geometry/ZVCreateCommands.h"
 #include "entities/curves/ZVPoint.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "macro/ZVMLInterpreter.h"
 #include "select/ZVSelectMacroInput.h"
 #include "entities/variables/ZVMLVars.h"

@@ -5,7 +5,7 @@
 #include "app/views/ZVLayoutViewCore.h"
 #include "create/sections/ZVSectionViewCommand.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVLayout.h"

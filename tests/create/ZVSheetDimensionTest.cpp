@@ -4,7 +4,7 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartFrameLink.h"

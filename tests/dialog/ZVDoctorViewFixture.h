@@ -3,7 +3,7 @@
 // arc, a point, a polyline, a plane at (6, 5) and a composite on the level "Geometry", shown in
 // one windowless view), and ways to find its rows by their labels.
 #include "dialog/dialogs/ZVDoctorView.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "tests/select/ZVInputPartFixture.h"
 
 #include <QTreeWidgetItem>

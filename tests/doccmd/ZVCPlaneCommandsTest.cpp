@@ -5,7 +5,7 @@
 #include "core/ZVMatrix.h"
 #include "doccmd/ZVCPlaneCommands.h"
 #include "doccmd/ZVDocDialogs.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/planes/ZVCPlane.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
 

@@ -6,7 +6,7 @@
 #include "app/documents/ZVPartFiles.h"
 #include "core/ZVMatrix.h"
 #include "doccmd/ZVClipboardCommands.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"

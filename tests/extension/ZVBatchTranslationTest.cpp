@@ -11,7 +11,7 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/documents/ZVPartDump.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVLevel.h"

@@ -1,7 +1,7 @@
 // Every statement form that names its level after the marker 9 also takes the marker with no level
 // after it, and then builds on the active level: the gallery macros, with the level left out of
 // one kind of statement at a time, replay to as many entities as the macros as written.
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/variables/ZVMLVars.h"

@@ -4,7 +4,7 @@
 #include "app/commands/ZVSelectionExport.h"
 #include "app/documents/ZVPartDump.h"
 #include "entities/annotations/ZVGeoTol.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/structure/ZVLevel.h"

@@ -5,7 +5,7 @@
 #include "app/documents/ZVPartDump.h"
 #include "entities/annotations/ZVHatch.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/variables/ZVMLVars.h"

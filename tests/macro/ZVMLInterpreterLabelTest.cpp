@@ -6,7 +6,7 @@
 #include "entities/annotations/ZVLabel.h"
 #include "entities/annotations/ZVSurfaceTexture.h"
 #include "entities/annotations/ZVTarget.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/object/ZVEntityMoves.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"

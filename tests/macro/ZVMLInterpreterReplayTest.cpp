@@ -7,7 +7,7 @@
 #include "entities/planes/ZVCPlane.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/curves/ZVConic.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/variables/ZVMLSystemVars.h"

@@ -3,7 +3,7 @@
 // anything is made.
 #include "ZVMLInterpreterTestKit.h"
 #include "core/ZVMath.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"

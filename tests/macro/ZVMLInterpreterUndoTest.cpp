@@ -5,8 +5,8 @@
 
 #include "ZVMLInterpreterTestKit.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
-#include "entities/document/ZVDatabaseIterator.h"
+#include "entities/document/database/ZVDatabase.h"
+#include "entities/document/database/ZVDatabaseIterator.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "platform/objstore/ZVStore.h"

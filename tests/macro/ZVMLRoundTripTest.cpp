@@ -8,7 +8,7 @@
 #include "entities/structure/ZVComposite.h"
 #include "entities/curves/ZVConic.h"
 #include "core/curves/ZVConicMath.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVNURBSpline.h"

@@ -4,7 +4,7 @@
 // nothing is loaded. Built only with clang (see scripts/fuzz-macro.sh); ZV_FUZZ_SEEDS=<folder>
 // writes seed macros there at start-up.
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVRegisterEntityTypes.h"
+#include "entities/document/database/ZVRegisterEntityTypes.h"
 #include "macro/ZVMLInterpreter.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // settings, what TEXTEXTRA carries, the leader's points). The statements are fixed text.
 #include "app/commands/ZVSelectionExport.h"
 #include "app/documents/ZVPartDump.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVLdrWit.h"

@@ -5,7 +5,7 @@
 #include "app/views/ZVMacroViews.h"
 #include "app/views/ZVPartViewMacroViews.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLInterpreter.h"

@@ -4,8 +4,8 @@
 
 #include "app/commands/ZVDBController.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
-#include "entities/document/ZVPartLevels.h"
+#include "entities/document/database/ZVDatabase.h"
+#include "entities/document/database/ZVPartLevels.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/structure/ZVLevelList.h"

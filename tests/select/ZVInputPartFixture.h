@@ -31,7 +31,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/curves/ZVPolyline.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/planes/ZVPlane.h"
 #include "entities/planes/ZVStandardViews.h"

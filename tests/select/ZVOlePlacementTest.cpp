@@ -7,7 +7,7 @@
 #include "app/ole/ZVOleEditSession.h"
 #include "app/ole/ZVOlePlacement.h"
 #include "entities/document/ZVController.h"
-#include "entities/document/ZVOleEntity.h"
+#include "entities/document/references/ZVOleEntity.h"
 #include "platform/storage/ZVStorage.h"
 #include "services/ZVWinApp.h"
 #include "tests/select/ZVInputPartFixture.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/documents/ZVPartDump.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/solids/ZVSolid.h"
 #include "macro/ZVMLInterpreter.h"
 #include "modeller/ZVInterruptChecker.h"

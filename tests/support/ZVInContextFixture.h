@@ -5,7 +5,7 @@
 // gives a different answer.
 #include "core/ZVMatrix.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/structure/ZVLevel.h"
 #include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVPartLibrary.h"

@@ -4,8 +4,8 @@
 // one before comes back after). References load through it as they do in the program: from their
 // stored path, on a lookup, a display or LoadRefPart.
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
-#include "entities/document/ZVPartRefLoader.h"
+#include "entities/document/references/ZVPartRef.h"
+#include "entities/document/references/ZVPartRefLoader.h"
 
 #include <map>
 #include <string>

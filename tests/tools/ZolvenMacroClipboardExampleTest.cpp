@@ -8,7 +8,7 @@
 #include "app/documents/ZVPartDump.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/text/ZVNote.h"
-#include "entities/document/ZVDatabaseIterator.h"
+#include "entities/document/database/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"

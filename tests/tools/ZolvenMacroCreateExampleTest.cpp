@@ -6,7 +6,7 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPoint.h"
-#include "entities/document/ZVDatabaseIterator.h"
+#include "entities/document/database/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"

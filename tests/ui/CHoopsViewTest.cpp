@@ -9,7 +9,7 @@
 #include "display/ZVGraphicsStartup.h"
 #include "display/ZVPrintConfig.h"
 #include "display/ZVUserIndex.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "tests/support/ZVPartFixture.h"

@@ -3,7 +3,7 @@
 // the interpreter module; each of its input statements waits in the bar, where the test types and
 // clicks. The variables and the part hold the answers at the end.
 #include "app/extensions/ZVMacroModule.h"
-#include "entities/document/ZVDatabaseIterator.h"
+#include "entities/document/database/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/variables/ZVMLVars.h"
 #include "macro/ZVMLModuleHost.h"

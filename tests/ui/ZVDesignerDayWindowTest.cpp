@@ -13,7 +13,7 @@
 #include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabaseIterator.h"
+#include "entities/document/database/ZVDatabaseIterator.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"

@@ -5,7 +5,7 @@
 // - the solids in wireframe seen from the front right above, the cylinder's flowlines drawn;
 // - a hole of the plate before and after HoleDemo narrows it from radius 4 to 3.
 // That the curves are made and the function recorded is the example tests' business (tests/tools).
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/solids/ZVSolid.h"
 #include "tests/support/ZVImageCompare.h"
 #include "tests/ui/ZVPartWindowFixture.h"

@@ -4,7 +4,7 @@
 // grid. Each step writes its screenshot; the view's picture stays within the bound the other window
 // tests allow of the software renderer's picture of the same camera.
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "select/ZVPick.h"
 #include "services/ZVWinApp.h"

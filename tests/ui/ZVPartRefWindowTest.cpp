@@ -4,7 +4,7 @@
 // the hidden one's box by its edges and the suppressed one's stored box, as the software renderer's
 // picture of the same camera does within the bound the other window tests allow.
 #include "app/documents/ZVDFDocTemplate.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/structure/ZVLevel.h"
 #include "dialog/dialogs/ZVPartRefDlgs.h"
 #include "tests/support/ZVImageCompare.h"

@@ -7,7 +7,7 @@
 #include "display/ZVGraphicsErrorHandler.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/document/ZVCrosshairCursor.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVLanguageCatalog.h"

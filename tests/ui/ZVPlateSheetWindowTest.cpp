@@ -2,7 +2,7 @@
 // left out, hidden lines shown and precise hidden lines, opened in the main window's layout frame on
 // a real display: the view's picture against the software renderer's picture of the same camera,
 // within the share the other window tests allow and ink for ink within a pixel.
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVLayout.h"

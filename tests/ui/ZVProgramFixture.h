@@ -9,7 +9,7 @@
 #include "app/documents/ZVDocumentStartup.h"
 #include "app/frame/ZVInputEvent.h"
 #include "app/startup/ZVApplication.h"
-#include "entities/document/ZVDatabaseIterator.h"
+#include "entities/document/database/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
 #include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"

@@ -5,7 +5,7 @@
 #include "app/extensions/ZVMacroModule.h"
 #include "base/ZVResultCode.h"
 #include "dialog/framework/ZVFileDialog.h"
-#include "entities/document/ZVDatabaseIterator.h"
+#include "entities/document/database/ZVDatabaseIterator.h"
 #include "entities/document/ZVPartDoc.h"
 #include "macro/ZVMLModuleHost.h"
 #include "select/ZVSelectMacroInput.h"

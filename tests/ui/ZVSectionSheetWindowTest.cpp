@@ -7,7 +7,7 @@
 // that texts are measured and stand centred on their anchors.
 #include "display/ZVFontManager.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVLayout.h"

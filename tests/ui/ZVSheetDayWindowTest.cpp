@@ -9,7 +9,7 @@
 #include "doccmd/ZVDrawInstCommands.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/dimensions/ZVLinearDim.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"

@@ -8,7 +8,7 @@
 #include "app/views/ZVModelViewCore.h"
 #include "dialog/printing/ZVPrintSetupDlg.h"
 #include "display/ZVDisplayDB.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"

@@ -19,7 +19,7 @@
 #include "doccmd/ZVDocDialogs.h"
 #include "doccmd/ZVPictureCommands.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "app/frame/ZVInputEvent.h"
 #include "verify/ZVVerifyCommands.h"

@@ -10,7 +10,7 @@
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/locations/ZVEndEntLoc.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/solids/ZVSolid.h"

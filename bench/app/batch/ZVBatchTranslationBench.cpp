@@ -13,7 +13,7 @@
 #include "app/startup/ZVHeadlessHost.h"
 #include "app/documents/ZVPartDump.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVLevel.h"

@@ -15,7 +15,7 @@
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/curves/ZVNURBSpline.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVLevel.h"

@@ -13,7 +13,7 @@
 // compared before timing starts. Counters: mask_ms and hand_ms (per iteration), ratio (mask over
 // hand), kept (entities that pass).
 #include "app/commands/ZVMask.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/zv_experiment.h"

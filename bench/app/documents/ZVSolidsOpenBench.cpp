@@ -8,9 +8,9 @@
 // iterations.
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/startup/ZVHeadlessHost.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartSolids.h"
+#include "entities/document/solids/ZVPartSolids.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerBodyKeys.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"

@@ -11,8 +11,8 @@
 // close, step close and undo each timed beside it; ratio_to_whole_part over the whole making of
 // the part, as it was measured before),
 // bytes_per_entity (the benchmark's own list of IDs left out), level_list_bytes_per_entity.
-#include "entities/document/ZVDatabase.h"
-#include "entities/document/ZVDatabaseIterator.h"
+#include "entities/document/database/ZVDatabase.h"
+#include "entities/document/database/ZVDatabaseIterator.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"

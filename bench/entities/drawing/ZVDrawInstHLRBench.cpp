@@ -36,7 +36,7 @@
 // (recompute_ms). Checked: the moved lines' lengths equal the recomputed ones within 1e-6 of the
 // scaled plate's size.
 #include "bench/modeller/ZVBenchHolePlate.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/solids/ZVSolid.h"

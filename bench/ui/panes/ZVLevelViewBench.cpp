@@ -8,7 +8,7 @@
 //             children's rows refreshed), for a level of the middle rank (110 children) and a top
 //             level (9 children, 1,000 rows below it); against Build, the pane made again.
 // Only the making is timed; the trees' destruction is not.
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"

@@ -14,7 +14,7 @@
 // A module links none of the program's libraries: it is built against the symbols the program
 // exports, so it uses the program's own part documents and message boxes.
 #include "app/frame/ZVMainFrameCore.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "macro/ZVMLModuleHost.h"

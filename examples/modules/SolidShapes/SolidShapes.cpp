@@ -14,7 +14,7 @@
 // The build puts the module into the support folder's "ZVX" folder (build/bin/support/ZVX/SolidShapes.zvx).
 // Like every module it links none of the program's libraries: it uses the symbols the program exports.
 #include "app/frame/ZVMainFrameCore.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "macro/ZVMLModuleHost.h"

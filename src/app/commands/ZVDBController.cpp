@@ -2,7 +2,7 @@
 
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/commands/ZVSelectionExportCommand.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"

@@ -3,7 +3,7 @@
 #include "display/ZVDisplayDB.h"
 #include "display/ZVUserIndex.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/planes/ZVCPlane.h"
 #include "entities/planes/ZVPlane.h"

@@ -6,7 +6,7 @@
 #include "app/documents/ZVPartStorage.h"
 #include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "platform/storage/ZVStorageError.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVHost.h"

@@ -1,6 +1,6 @@
 #include "app/documents/ZVPartContents.h"
 
-#include "entities/document/ZVPartRecordFields.h"
+#include "entities/document/database/ZVPartRecordFields.h"
 #include "platform/storage/ZVArchive.h"
 #include "platform/storage/ZVStorageError.h"
 

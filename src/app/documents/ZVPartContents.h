@@ -3,7 +3,7 @@
 // flags, tolerances, settings records, carried-along map and frame layout, construction plane,
 // lighting). Written as version 34; versions 25, 26 and 29 are read too.
 #include "base/ZVResult.h"
-#include "entities/document/ZVPartRecord.h"
+#include "entities/document/database/ZVPartRecord.h"
 
 #include <cstdint>
 #include <span>

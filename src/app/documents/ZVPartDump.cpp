@@ -2,7 +2,7 @@
 
 #include "base/ZVNumText.h"
 #include "entities/annotations/ZVHatch.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVSectionView.h"
@@ -10,7 +10,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/dimensions/ZVDimension.h"
 #include "entities/text/ZVNote.h"

@@ -4,7 +4,7 @@
 // colour, pen, line style, line width and polyline fill. Everything is read and written for the
 // part edited in context. Applying records nothing of its own.
 #include "app/frame/ZVPageModel.h"
-#include "entities/document/ZVPartRecord.h"
+#include "entities/document/database/ZVPartRecord.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "app/documents/ZVPartContents.h"
 #include "base/ZVNumText.h"
 #include "base/ZVResultCode.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVShell.h"
 #include "entities/drawing/ZVHiddenLineService.h"

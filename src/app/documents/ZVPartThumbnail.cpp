@@ -1,7 +1,7 @@
 #include "app/documents/ZVPartThumbnail.h"
 
 #include "display/ZVDisplayDB.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"

@@ -3,7 +3,7 @@
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVPartPropertySets.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVMessageBoxes.h"

@@ -1,6 +1,6 @@
 #include "app/documents/ZVSolidsFilePropertiesModel.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerInterrupt.h"

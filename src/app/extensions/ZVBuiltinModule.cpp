@@ -9,7 +9,7 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "app/extensions/ZVSharedLibrary.h"
 #include "display/ZVDisplayDB.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVProgressSink.h"

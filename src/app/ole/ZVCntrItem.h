@@ -8,8 +8,8 @@
 // that Qt reads and placeholders naming the file otherwise.
 #include "app/ole/ZVOleObjectData.h"
 #include "base/ZVResult.h"
-#include "entities/document/ZVOleClientItem.h"
-#include "entities/document/ZVPartRecord.h"
+#include "entities/document/references/ZVOleClientItem.h"
+#include "entities/document/database/ZVPartRecord.h"
 
 #include <QImage>
 

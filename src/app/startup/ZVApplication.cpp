@@ -10,7 +10,7 @@
 #include "display/ZVFontManager.h"
 
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVRegisterEntityTypes.h"
+#include "entities/document/database/ZVRegisterEntityTypes.h"
 #include "entities/variables/ZVMLVars.h"
 #include "entities/planes/ZVStandardViews.h"
 #include "services/ZVCallbackLists.h"

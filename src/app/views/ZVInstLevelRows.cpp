@@ -1,7 +1,7 @@
 // ZVInstLevelRows: the drawing-view level pane's rows and toggles.
 #include "app/views/ZVInstLevelRows.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"

@@ -4,7 +4,7 @@
 #include "display/ZVOpenSegment.h"
 #include "display/ZVUserIndex.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVLayout.h"

@@ -11,7 +11,7 @@
 #include "app/commands/ZVCommandChain.h"
 #include "app/frame/ZVConvBarInterface.h"
 #include "app/frame/ZVMainFrameCore.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/planes/ZVCPlane.h"
 #include "entities/planes/ZVDispView.h"

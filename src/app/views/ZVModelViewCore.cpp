@@ -6,7 +6,7 @@
 #include "display/ZVModellingMatrix.h"
 #include "display/ZVOpenSegment.h"
 #include "display/ZVUserIndex.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVPlane.h"

@@ -3,7 +3,7 @@
 #include "core/ZVMath.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVPrintDriver.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "platform/graphics/ZVGOpenSegment.h"

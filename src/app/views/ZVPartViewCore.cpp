@@ -14,7 +14,7 @@
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVEntity.h"

@@ -4,7 +4,7 @@
 #include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVPlane.h"

@@ -13,7 +13,7 @@
 #include "entities/object/ZVS.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerInterrupt.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "services/ZVSolidsSettings.h"
 #include "services/ZVWinApp.h"
 

@@ -12,7 +12,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/dimensions/ZVAngularDim.h"
 #include "entities/dimensions/ZVAngularSector.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVEndEntLoc.h"

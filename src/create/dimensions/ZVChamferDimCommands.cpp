@@ -7,7 +7,7 @@
 #include "create/detail/ZVCreateFrame.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/dimensions/ZVChamferDim.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVLocation.h"

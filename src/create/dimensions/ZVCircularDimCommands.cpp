@@ -9,7 +9,7 @@
 #include "create/detail/ZVStepMarkers.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/dimensions/ZVCircularDim.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVLocation.h"

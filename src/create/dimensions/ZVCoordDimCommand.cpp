@@ -9,7 +9,7 @@
 #include "create/detail/ZVSymbolLoop.h"
 #include "entities/curves/ZVPoint.h"
 #include "entities/dimensions/ZVCoordinateDim.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/settings/ZVDimAttrib.h"

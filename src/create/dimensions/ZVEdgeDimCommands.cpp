@@ -8,7 +8,7 @@
 #include "create/detail/ZVCreateFrame.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/dimensions/ZVLinearDim.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVDiametralLoc.h"

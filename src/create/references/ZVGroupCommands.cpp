@@ -6,7 +6,7 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/zv_ptr_set.h"
 #include "create/detail/ZVCreateFrame.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/zv_experiment.h"

@@ -18,7 +18,7 @@
 #include "entities/text/ZVNote.h"
 #include "platform/objstore/ZVStore.h"
 #include "select/ZVPick.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 

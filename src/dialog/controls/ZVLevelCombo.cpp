@@ -1,9 +1,9 @@
 #include "dialog/controls/ZVLevelCombo.h"
 
 #include "dialog/controls/ZVImageLists.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartLevels.h"
+#include "entities/document/database/ZVPartLevels.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVWinApp.h"

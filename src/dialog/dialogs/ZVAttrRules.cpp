@@ -2,7 +2,7 @@
 
 #include "entities/curves/ZVPolyline.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/object/ZVAttrib.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVEntityAttrib.h"

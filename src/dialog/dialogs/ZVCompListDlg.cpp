@@ -4,7 +4,7 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "dialog/dialogs/ZVListDialogParts.h"
 #include "dialog/trees/ZVTreeCtrl.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVEntity.h"

@@ -3,7 +3,7 @@
 #include "app/views/ZVPartViewCore.h"
 #include "core/ZVCoord.h"
 #include "dialog/trees/ZVTreeDoctorRows.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 

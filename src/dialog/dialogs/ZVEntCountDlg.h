@@ -3,7 +3,7 @@
 // columns, one row per type that either column counts (in the order of the selection mask's type
 // list). Read-only; it reopens where the user left it ("EntCount").
 #include "dialog/framework/ZVStickyDialog.h"
-#include "entities/document/ZVEntityCount.h"
+#include "entities/document/database/ZVEntityCount.h"
 
 #include <array>
 #include <string>

@@ -6,7 +6,7 @@
 #include "select/ZVSelGroups.h"
 
 #include "dialog/trees/ZVTreeCtrl.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVGroup.h"

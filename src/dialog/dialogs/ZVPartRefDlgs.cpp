@@ -9,7 +9,7 @@
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/options/ZVPartProperties.h"
 #include "dialog/options/ZVUserProperties.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 

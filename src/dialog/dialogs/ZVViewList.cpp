@@ -2,7 +2,7 @@
 
 #include "app/views/ZVModelViewCore.h"
 #include "dialog/dialogs/ZVStringDlg.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/planes/ZVCPlane.h"

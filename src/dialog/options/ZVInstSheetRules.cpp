@@ -2,7 +2,7 @@
 #include "dialog/options/ZVInstSheetRules.h"
 
 #include "core/ZVMath.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/planes/ZVDispView.h"

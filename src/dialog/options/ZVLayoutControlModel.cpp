@@ -3,7 +3,7 @@
 #include "core/ZVCoord.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"

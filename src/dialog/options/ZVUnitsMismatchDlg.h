@@ -3,7 +3,7 @@
 // GetImportScaleFactor): the part's units and the incoming ones, and how to bring it in. It starts
 // from the remembered choice and remembers the new one on OK; a factor outside 1e-8 to 1e10 is
 // refused and the dialog stays open.
-#include "entities/document/ZVUnitsMismatch.h"
+#include "entities/document/solids/ZVUnitsMismatch.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 
 #include "app/frame/ZVMainFrameCore.h"
 #include "dialog/trees/ZVInstLevelNodes.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"

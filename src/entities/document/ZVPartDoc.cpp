@@ -2,7 +2,7 @@
 
 #include "base/ZVResultCode.h"
 #include "entities/dimensions/ZVDimension.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVInstLevelViewLink.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/structure/ZVLevel.h"

@@ -6,13 +6,13 @@
 // (ZVPartStorage, ZVDesignFileDoc, ZVDFDocTemplate). No views or windows. The objects of the part
 // reach it through ZVDocumentContext, which it implements.
 #include "base/ZVResult.h"
-#include "entities/document/ZVPartRecord.h"
-#include "entities/document/ZVPartSolids.h"
+#include "entities/document/database/ZVPartRecord.h"
+#include "entities/document/solids/ZVPartSolids.h"
 #include "modeller/ZVModellerAttribTable.h"
 #include "entities/variables/ZVPartVariables.h"
 #include "entities/settings/ZVSystemValueKeywords.h"
 #include "entities/document/ZVController.h"
-#include "entities/document/ZVOleClientItem.h"
+#include "entities/document/references/ZVOleClientItem.h"
 #include "entities/document/ZVXDocument.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVS.h"

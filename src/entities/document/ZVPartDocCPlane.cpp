@@ -7,7 +7,7 @@
 #include "display/ZVModellingMatrix.h"
 #include "display/ZVOpenSegment.h"
 #include "entities/planes/ZVCPlane.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/planes/ZVPlane.h"
 #include "entities/planes/ZVStandardViews.h"

@@ -2,8 +2,8 @@
 // does not offer under its own name already.
 #include "entities/document/ZVPartDoc.h"
 
-#include "entities/document/ZVDatabase.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/database/ZVDatabase.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/planes/ZVCPlane.h"
 #include "entities/structure/ZVGroup.h"

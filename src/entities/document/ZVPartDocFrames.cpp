@@ -4,7 +4,7 @@
 // pane's width over, so that the part keeps one window whose content changes.
 #include "entities/document/ZVPartDoc.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVLayout.h"

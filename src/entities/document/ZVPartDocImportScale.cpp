@@ -1,8 +1,8 @@
 // ZVPartDoc: how geometry of other units comes into the part.
 #include "core/ZVMath.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVUnitsMismatch.h"
+#include "entities/document/solids/ZVUnitsMismatch.h"
 #include "services/ZVSuppressErrors.h"
 
 int ZVPartDoc::GetImportScaleFactor(int units, double unitScale, double& factor) {

@@ -4,7 +4,7 @@
 
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/drawing/ZVLayout.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/settings/ZVDimAttrib.h"
 #include "entities/settings/ZVSettings.h"
 #include "entities/settings/ZVTextAttrib.h"

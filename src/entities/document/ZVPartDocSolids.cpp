@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "entities/document/ZVDatabase.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/database/ZVDatabase.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/drawing/ZVLayout.h"

@@ -2,10 +2,10 @@
 #include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "services/ZVHost.h"
 #include "services/ZVWinApp.h"
 

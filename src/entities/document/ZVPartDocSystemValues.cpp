@@ -7,7 +7,7 @@
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/settings/ZVSettings.h"
 #include "entities/document/detail/ZVSystemValueTable.h"

@@ -1,6 +1,6 @@
 // The title of a part's windows.
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/drawing/ZVLayout.h"
 
 void ZVPartDoc::SetModifiedFlag(bool modified) {

@@ -8,10 +8,10 @@
 #include "entities/document/ZVPartDoc.h"
 
 #include "core/ZVMath.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/construct/ZVMathEntity.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 
 #include <algorithm>
 #include <vector>

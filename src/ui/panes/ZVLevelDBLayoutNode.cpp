@@ -1,6 +1,6 @@
 #include "ui/panes/ZVLevelDBLayoutNode.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVWinApp.h"

@@ -1,7 +1,7 @@
 #include "ui/panes/ZVLevelNode.h"
 
 #include "dialog/controls/ZVDrawItem.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVWinApp.h"

@@ -4,7 +4,7 @@
 #include "dialog/trees/ZVInPlaceLists.h"
 #include "dialog/trees/ZVTreePopupWell.h"
 #include "dialog/trees/ZVTreeShared.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevel.h"

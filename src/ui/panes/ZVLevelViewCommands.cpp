@@ -10,7 +10,7 @@
 #include "dialog/framework/ZVFileDialog.h"
 #include "dialog/framework/ZVStickySheet.h"
 #include "display/ZVBasicAttrib.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVEntity.h"

@@ -6,9 +6,9 @@
 #include "create/references/ZVCreatePartRef.h"
 #include "doccmd/ZVClipboardCommands.h"
 #include "dialog/controls/ZVDrawItem.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 

@@ -1,7 +1,7 @@
 #include "ui/panes/ZVPartTreePartNode.h"
 
 #include "app/documents/ZVDesignFileDoc.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "services/ZVMessageBoxes.h"

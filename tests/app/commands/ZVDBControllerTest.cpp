@@ -5,9 +5,9 @@
 
 #include "app/commands/ZVSelectionExportCommand.h"
 #include "entities/curves/ZVPoint.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "tests/support/ZVPartLibrary.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVGroup.h"

@@ -4,7 +4,7 @@
 
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVArc.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVCollection.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"

@@ -6,7 +6,7 @@
 
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/frame/ZVHeadlessFrame.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVWinApp.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/documents/ZVDFDocTemplate.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/storage/ZVStorage.h"

@@ -3,7 +3,7 @@
 #include "tests/app/DesignFileFixture.h"
 
 #include "app/documents/ZVPartStorage.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVNote.h"

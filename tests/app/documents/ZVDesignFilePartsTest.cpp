@@ -4,9 +4,9 @@
 
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVPartStorage.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/object/ZVIndirectEntRef.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/storage/ZVCompoundFile.h"

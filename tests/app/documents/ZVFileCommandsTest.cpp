@@ -7,7 +7,7 @@
 #include "app/frame/ZVHeadlessFrame.h"
 #include "app/views/ZVPartViewCore.h"
 #include "display/HBaseModel.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "display/HBaseView.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVGraphicsStartup.h"

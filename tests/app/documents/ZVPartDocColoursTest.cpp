@@ -3,10 +3,10 @@
 #include "tests/app/DesignFileFixture.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "entities/planes/ZVCPlane.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "tests/support/ZVPartLibrary.h"
 #include "entities/planes/ZVPlane.h"
 

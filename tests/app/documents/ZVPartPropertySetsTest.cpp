@@ -5,7 +5,7 @@
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVPartPropertySets.h"
 #include "app/documents/ZVPropertyModels.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 

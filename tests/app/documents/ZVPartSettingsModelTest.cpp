@@ -2,7 +2,7 @@
 // at its own number, and refuses a value the part would silently ignore.
 #include "app/documents/ZVPartSettingsModel.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/structure/ZVLevel.h"
 
 #include "tests/app/DesignFileFixture.h"

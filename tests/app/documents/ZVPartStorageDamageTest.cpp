@@ -6,7 +6,7 @@
 #include "tests/support/ZVRunProgram.h"
 #include "tests/app/DesignFileFixture.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "platform/storage/ZVCompoundFile.h"
 
 #include <sstream>

@@ -7,7 +7,7 @@
 
 #include "app/documents/ZVPartStorage.h"
 #include "entities/curves/ZVPolyline.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/storage/OLECompressFile.h"
 #include "platform/storage/ZVStorage.h"

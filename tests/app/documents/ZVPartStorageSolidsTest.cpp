@@ -6,7 +6,7 @@
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/frame/ZVSolidsOptions.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"

@@ -8,7 +8,7 @@
 #include "app/commands/ZVHeadlessDataDisplay.h"
 #include "app/frame/ZVHeadlessFrame.h"
 #include "display/ZVDisplayDB.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVMessageBoxes.h"

@@ -3,7 +3,7 @@
 #include "app/commands/ZVCommandChain.h"
 #include "app/frame/ZVHeadlessFrame.h"
 #include "entities/document/ZVController.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVHiddenLineService.h"

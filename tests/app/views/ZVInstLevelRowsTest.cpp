@@ -3,7 +3,7 @@
 // and each toggle one undo step.
 #include "app/views/ZVInstLevelRows.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
 #include "tests/support/ZVPartFixture.h"

@@ -6,7 +6,7 @@
 #include "display/ZVPrintDriver.h"
 #include "display/ZVUserIndex.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVHiddenLineService.h"

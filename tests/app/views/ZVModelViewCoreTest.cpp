@@ -4,7 +4,7 @@
 #include "tests/app/ZVModelViewFixture.h"
 #include "app/frame/ZVHeadlessFrame.h"
 #include "display/ZVModellingMatrix.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVPlane.h"

@@ -3,7 +3,7 @@
 // and the mouse (Escape, Enter, the expand button, the combo's arrow keys).
 #include "dialog/controls/ZVImageLists.h"
 #include "dialog/controls/ZVLevelCombo.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVWinApp.h"

@@ -43,7 +43,7 @@
 #include "entities/settings/ZVSettings.h"
 #include "entities/text/ZVTextEdit.h"
 #include "app/commands/ZVDBController.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVWinApp.h"

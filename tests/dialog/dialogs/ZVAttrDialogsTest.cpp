@@ -13,7 +13,7 @@
 #include "dialog/controls/ZVSingleColorWell.h"
 #include "dialog/framework/ZVStickySheet.h"
 #include "entities/curves/ZVPolyline.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/object/ZVEntityEditSheet.h"
 #include "entities/object/zv_experiment.h"
 #include "select/ZVChangeAttribChoice.h"

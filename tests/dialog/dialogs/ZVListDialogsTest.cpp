@@ -4,7 +4,7 @@
 #include "dialog/dialogs/ZVEntCountDlg.h"
 #include "dialog/dialogs/ZVGroupListDlg.h"
 #include "dialog/trees/ZVTreeCtrl.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVGroup.h"
 #include "services/ZVLanguageCatalog.h"

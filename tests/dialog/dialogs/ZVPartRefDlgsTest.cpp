@@ -8,7 +8,7 @@
 #include "dialog/options/ZVPartProperties.h"
 #include "dialog/options/ZVUserProperties.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 
 #include "dialog/framework/ZVFileDialog.h"
 #include "services/ZVWinApp.h"

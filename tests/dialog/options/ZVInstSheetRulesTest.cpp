@@ -5,7 +5,7 @@
 #include "dialog/options/ZVInstSheetRules.h"
 
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVPlane.h"

@@ -4,7 +4,7 @@
 // Both leave screenshots.
 #include "dialog/options/ZVLayoutControlDlg.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "services/ZVLanguageCatalog.h"
 #include "tests/support/ZVPartFixture.h"

@@ -3,7 +3,7 @@
 // scale asked through it.
 #include "core/ZVMath.h"
 #include "dialog/options/ZVUnitsMismatchDlg.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "services/ZVWinApp.h"
 

@@ -2,7 +2,7 @@
 #include "dialog/printing/ZVPrintConfigSheet.h"
 
 #include "app/views/ZVPartPrint.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "services/ZVHeadlessMessageBoxes.h"
 

@@ -6,7 +6,7 @@
 #include "dialog/trees/ZVInstLevelNodes.h"
 #include "dialog/trees/ZVInstLevelView.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
 #include "services/ZVLanguageCatalog.h"

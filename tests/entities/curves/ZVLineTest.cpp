@@ -4,7 +4,7 @@
 #include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVStreamImage.h"
 #include "core/ZVMath.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
 #include "modeller/ZVModellerEdgeQuery.h"

@@ -1,6 +1,6 @@
 #include "tests/support/ZVPartFixture.h"
 
-#include "entities/document/ZVDatabaseIterator.h"
+#include "entities/document/database/ZVDatabaseIterator.h"
 #include "platform/objstore/g_experiment.h"
 
 TEST_F(EntityDb, NewIdsFillTheFirstGapAndMoveOnOnlyAfterUse) {

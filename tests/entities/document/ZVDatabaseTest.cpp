@@ -2,7 +2,7 @@
 
 #include "entities/planes/ZVCPlane.h"
 #include "entities/object/ZVCopious.h"
-#include "entities/document/ZVDatabaseIterator.h"
+#include "entities/document/database/ZVDatabaseIterator.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/structure/ZVGroup.h"
 

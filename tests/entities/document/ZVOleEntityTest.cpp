@@ -2,7 +2,7 @@
 // display-view rules, the fit to two locations and the refit under transforms.
 #include "tests/support/ZVPartFixture.h"
 
-#include "entities/document/ZVOleEntity.h"
+#include "entities/document/references/ZVOleEntity.h"
 #include "entities/planes/ZVStandardViews.h"
 #include "display/ZVDisplayDB.h"
 #include "platform/graphics/ZVGRendition.h"

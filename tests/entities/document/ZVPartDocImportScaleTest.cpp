@@ -2,8 +2,8 @@
 // the options data without units offers, the remembered choice's damaged values, and the part
 // taking the incoming units with its refinement and display sizes converted.
 #include "core/ZVMath.h"
-#include "entities/document/ZVDatabase.h"
-#include "entities/document/ZVUnitsMismatch.h"
+#include "entities/document/database/ZVDatabase.h"
+#include "entities/document/solids/ZVUnitsMismatch.h"
 #include "services/ZVSuppressErrors.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVPartFixture.h"

@@ -2,7 +2,7 @@
 
 #include "display/HBaseModel.h"
 #include "display/ZVDisplayDB.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/settings/ZVSettings.h"

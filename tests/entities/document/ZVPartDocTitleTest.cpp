@@ -1,6 +1,6 @@
 // The title of a part's windows: its file, its name, the layout it shows, the chain of an
 // in-context edit and its changes; and lengths given in inches converted to the part's units.
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "tests/support/ZVPartFixture.h"

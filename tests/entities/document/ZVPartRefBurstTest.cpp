@@ -4,7 +4,7 @@
 #include "tests/support/ZVPartLibrary.h"
 
 #include "display/ZVUserIndex.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVIndirectEntRef.h"
 #include "entities/object/ZVLiveRefTable.h"

@@ -2,8 +2,8 @@
 #include "tests/support/ZVPartFixture.h"
 
 #include "core/ZVMath.h"
-#include "entities/document/ZVPartRef.h"
-#include "entities/document/ZVPartRefLoader.h"
+#include "entities/document/references/ZVPartRef.h"
+#include "entities/document/references/ZVPartRefLoader.h"
 #include "tests/support/ZVPartLibrary.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/planes/ZVPlane.h"

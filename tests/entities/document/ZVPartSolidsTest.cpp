@@ -1,9 +1,9 @@
 // The solids states of a part document: nesting, naming, abort and roll back, and the bodies
 // following the document's undo and redo through the recorded state name.
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartSolids.h"
-#include "entities/document/ZVSolidUnits.h"
+#include "entities/document/solids/ZVPartSolids.h"
+#include "entities/document/solids/ZVSolidUnits.h"
 #include "modeller/ZVModellerEdgeMaker.h"
 #include "services/ZVWinApp.h"
 

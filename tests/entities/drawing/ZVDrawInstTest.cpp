@@ -9,7 +9,7 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPolyline.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/drawing/ZVEntityHLR.h"

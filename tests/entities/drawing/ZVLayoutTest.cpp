@@ -6,7 +6,7 @@
 #include "tests/entities/drawing/ZVHandFile.h"
 #include "tests/support/ZVPartFixture.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 
 #include <algorithm>
 #include <sstream>

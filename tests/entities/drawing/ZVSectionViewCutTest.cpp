@@ -5,7 +5,7 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVSectionCutScope.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVSectionView.h"

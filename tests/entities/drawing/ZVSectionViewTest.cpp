@@ -11,7 +11,7 @@
 #include "entities/drawing/ZVLayout.h"
 #include "entities/drawing/ZVSectionCutScope.h"
 #include "entities/drawing/ZVSectionGapPoints.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/object/ZVActiveDocument.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/settings/ZVTextAttrib.h"

@@ -6,7 +6,7 @@
 #include "entities/curves/ZVArc.h"
 #include "entities/locations/ZVCenterLoc.h"
 #include "entities/dimensions/ZVDimension.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVDoctorNode.h"

@@ -4,7 +4,7 @@
 #include "display/ZVDisplayDB.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/variables/ZVMLSystemVars.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"

@@ -4,7 +4,7 @@
 #include "core/ZVCoord2D.h"
 #include "core/ZVMatrix.h"
 #include "entities/curves/ZVLine.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"

@@ -3,11 +3,11 @@
 #include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVPartLibrary.h"
 #include "core/zv_ptr_base.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/object/ZVEntRefMatrix.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "platform/objstore/ZVStore.h"
 
 // A part B with entities, and a part A that shows B through a part reference.

@@ -6,7 +6,7 @@
 #include "tests/support/ZVTestSupport.h"
 #include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/objstore/ZVStore.h"

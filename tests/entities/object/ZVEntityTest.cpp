@@ -2,7 +2,7 @@
 
 #include "tests/support/ZVPartFixture.h"
 #include "entities/object/ZVCopious.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/variables/ZVMLSystemVars.h"

@@ -1,7 +1,7 @@
 #include "entities/object/zv_experiment.h"
 
 #include "tests/support/ZVInContextFixture.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 
 #include <gtest/gtest.h>

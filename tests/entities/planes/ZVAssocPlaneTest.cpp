@@ -2,7 +2,7 @@
 
 #include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/curves/ZVLine.h"

@@ -3,7 +3,7 @@
 #include "tests/support/ZVPartFixture.h"
 #include "core/ZVMath.h"
 #include "entities/object/ZVAtomSet.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/locations/ZVEndEntLoc.h"
 #include "entities/structure/ZVLevel.h"

@@ -8,8 +8,8 @@
 
 #include <unordered_map>
 
-#include "entities/document/ZVDatabase.h"
-#include "entities/document/ZVPartSolids.h"
+#include "entities/document/database/ZVDatabase.h"
+#include "entities/document/solids/ZVPartSolids.h"
 #include "entities/solids/ZVSolid.h"
 #include "display/ZVDisplayDB.h"
 #include "modeller/ZVModellerPrimitives.h"

@@ -13,8 +13,8 @@
 #include <map>
 #include <unordered_map>
 
-#include "entities/document/ZVDatabase.h"
-#include "entities/document/ZVPartSolids.h"
+#include "entities/document/database/ZVDatabase.h"
+#include "entities/document/solids/ZVPartSolids.h"
 #include "entities/planes/ZVLight.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerPrimitives.h"

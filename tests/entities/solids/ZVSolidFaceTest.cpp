@@ -13,7 +13,7 @@
 #include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "services/ZVSolidsSettings.h"
-#include "entities/document/ZVPartSolids.h"
+#include "entities/document/solids/ZVPartSolids.h"
 #include "tests/support/ZVPartFixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <limits>
 
-#include "entities/document/ZVPartSolids.h"
+#include "entities/document/solids/ZVPartSolids.h"
 #include "modeller/ZVModellerPrimitives.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 #include "modeller/facet/FacetContext.h"

@@ -17,7 +17,7 @@
 #include "display/ZVDrawCallbacks.h"
 #include "display/ZVGraphicsStartup.h"
 #include "display/ZVOpenSegment.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerFaces.h"
 #include "modeller/ZVModellerPrimitives.h"

@@ -5,7 +5,7 @@
 #include "modeller/ZVModellerShape.h"
 
 #include "tests/support/ZVPartFixture.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/objstore/ZVStore.h"

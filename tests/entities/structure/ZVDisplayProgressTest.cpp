@@ -4,7 +4,7 @@
 #include "tests/support/ZVRecordingProgressSink.h"
 
 #include "display/ZVDisplayDB.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVLevel.h"
 #include "platform/objstore/ZVStore.h"

@@ -1,8 +1,8 @@
 #include "tests/support/ZVPartFixture.h"
 
 #include "entities/structure/ZVComposite.h"
-#include "entities/document/ZVEntityCount.h"
-#include "entities/document/ZVPartLevels.h"
+#include "entities/document/database/ZVEntityCount.h"
+#include "entities/document/database/ZVPartLevels.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevelList.h"
 

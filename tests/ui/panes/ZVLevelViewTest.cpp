@@ -4,7 +4,7 @@
 // flag commands on a selection, the count column, the text export, and the database lock.
 #include "app/frame/ZVMainFrameCore.h"
 #include "dialog/trees/ZVInPlaceLists.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/object/ZVEntity.h"

@@ -2,7 +2,7 @@
 // with colours, pens, styles and widths of their own, one hidden and one not selectable, the pen
 // list open in a cell; written as the screenshot "level-pane.png".
 #include "dialog/controls/ZVImageLists.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/structure/ZVLevel.h"
 #include "tests/ui/ZVFrameFixture.h"

@@ -1,4 +1,4 @@
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 
 #include "core/ZVCoord.h"
 #include "core/ZVMatrix.h"

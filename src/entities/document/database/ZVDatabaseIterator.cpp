@@ -1,6 +1,6 @@
-#include "entities/document/ZVDatabaseIterator.h"
+#include "entities/document/database/ZVDatabaseIterator.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
 
 void ZVDatabaseIterator::Restart(ZVDatabase* database) {

@@ -1,7 +1,7 @@
-#include "entities/document/ZVPartSolids.h"
+#include "entities/document/solids/ZVPartSolids.h"
 
 #include "core/ZVModellerTolerance.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/detail/ZVModellerReport.h"
 #include "entities/solids/ZVSolid.h"

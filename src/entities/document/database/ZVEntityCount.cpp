@@ -1,6 +1,6 @@
-#include "entities/document/ZVEntityCount.h"
+#include "entities/document/database/ZVEntityCount.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"

@@ -1,4 +1,4 @@
-#include "entities/document/ZVUnitsMismatch.h"
+#include "entities/document/solids/ZVUnitsMismatch.h"
 
 #include "services/ZVWinApp.h"
 

@@ -1,4 +1,4 @@
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 
 #include "entities/object/ZVEntity.h"
 #include "platform/objstore/ZVStore.h"

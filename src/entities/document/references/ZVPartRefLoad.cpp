@@ -1,10 +1,10 @@
 // Loading the part a reference shows: finding it through the application, the cycle test, and
 // what the user gets when it cannot be found.
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRefLoader.h"
+#include "entities/document/references/ZVPartRefLoader.h"
 #include "entities/object/ZVIndirectEntRef.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVSolidsSettings.h"

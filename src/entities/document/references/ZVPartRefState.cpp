@@ -1,5 +1,5 @@
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 
 
 ZVPartRef::~ZVPartRef() {

@@ -1,5 +1,5 @@
 // The stored record of a part reference, its attribute overrides and its diagnostic rows.
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 
 #include "entities/object/ZVDoctorNode.h"
 #include "entities/planes/ZVPlane.h"

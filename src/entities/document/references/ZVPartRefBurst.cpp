@@ -1,7 +1,7 @@
 // Bursting a part reference: the levels and entities its part shows through references become
 // geometry of the part that holds the reference, placed, scaled and coloured as the reference
 // shows them. The referenced part is left exactly as it was.
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 
 #include "core/ZVMatrix.h"
 #include "display/ZVUserIndex.h"
@@ -13,7 +13,7 @@
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "modeller/ZVModellerTransform.h"
 #include "services/ZVSolidsSettings.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/ZVPartTransfer.h"
 #include "entities/solids/ZVSolid.h"

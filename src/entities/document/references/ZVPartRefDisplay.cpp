@@ -1,10 +1,10 @@
 // How a part reference is drawn: the include of its part's reference display, the box shown while
 // it is hidden, the stored box shown while it is suppressed or cannot be loaded, the attribute
 // overrides its callback applies and the unit-scale matrix.
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
-#include "entities/document/ZVPartRefLoader.h"
+#include "entities/document/references/ZVPartRef.h"
+#include "entities/document/references/ZVPartRefLoader.h"
 
 #include "display/ZVGraphicsErrorHandler.h"
 #include "display/ZVOpenSegment.h"

@@ -1,4 +1,4 @@
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 
 #include "entities/document/ZVInstLevelViewLink.h"
 #include "entities/document/ZVLevelViewLink.h"
@@ -10,7 +10,7 @@
 #include "entities/structure/ZVGroup.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 #include "modeller/ZVModellerUnits.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVMessageBoxes.h"

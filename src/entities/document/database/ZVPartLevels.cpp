@@ -1,6 +1,6 @@
-#include "entities/document/ZVPartLevels.h"
+#include "entities/document/database/ZVPartLevels.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVLayout.h"
 #include "entities/structure/ZVLevelList.h"

@@ -1,5 +1,5 @@
 // ZVDatabase: textures on the part's shared pictures.
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 
 #include "platform/objstore/ZVStore.h"
 

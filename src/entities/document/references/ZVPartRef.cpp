@@ -1,6 +1,6 @@
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
 #include "platform/objstore/ZVStore.h"

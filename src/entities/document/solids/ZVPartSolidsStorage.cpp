@@ -1,12 +1,12 @@
 // ZVPartSolids: the solid streams of the part file, restoring bodies from them and writing them.
-#include "entities/document/ZVPartSolids.h"
+#include "entities/document/solids/ZVPartSolids.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVSolidUnits.h"
+#include "entities/document/solids/ZVSolidUnits.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerInterrupt.h"

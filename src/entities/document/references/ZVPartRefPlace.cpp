@@ -1,8 +1,8 @@
 // Where a part reference puts its part: its plane, its position and rotation locations, its
 // fixed rotation and the transforms it takes.
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 
 #include "core/ZVMath.h"
 #include "entities/planes/ZVPlane.h"

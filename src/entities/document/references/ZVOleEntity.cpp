@@ -1,8 +1,8 @@
-#include "entities/document/ZVOleEntity.h"
+#include "entities/document/references/ZVOleEntity.h"
 
 #include "base/ZVResultCode.h"
-#include "entities/document/ZVDatabase.h"
-#include "entities/document/ZVOleClientItem.h"
+#include "entities/document/database/ZVDatabase.h"
+#include "entities/document/references/ZVOleClientItem.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/ZVDoctorNode.h"

@@ -1,5 +1,5 @@
 // The two forms of a part reference's path and relative paths between design files.
-#include "entities/document/ZVPartRef.h"
+#include "entities/document/references/ZVPartRef.h"
 
 #include "entities/document/ZVPartDoc.h"
 

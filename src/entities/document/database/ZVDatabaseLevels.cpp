@@ -1,4 +1,4 @@
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 
 #include "entities/structure/ZVLevel.h"
 #include "entities/structure/ZVLevelList.h"

@@ -4,7 +4,7 @@
 // (the embedded objects and the version come first, outside it). Fields that a version brought in
 // say so; the special colours, the settings records and the two values that only old versions
 // hold have forms of their own.
-#include "entities/document/ZVPartRecord.h"
+#include "entities/document/database/ZVPartRecord.h"
 #include "entities/settings/ZVSettingsRecords.h"
 #include "platform/storage/ZVArchiveFields.h"
 
