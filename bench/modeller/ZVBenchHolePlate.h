@@ -4,11 +4,11 @@
 // (pitch side / count). Made as one prism of the outline and the hole circles.
 #pragma once
 
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerFaces.h"
-#include "modeller/ZVModellerPrimitives.h"
-#include "modeller/ZVModellerWires.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerFaces.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
+#include "modeller/geometry/ZVModellerWires.h"
 
 #include <cstdio>
 #include <vector>

@@ -3,7 +3,7 @@
 // result's volume, or 0 when the kernel fails.
 #pragma once
 
-#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 #include <BRepGProp.hxx>

@@ -3,8 +3,8 @@
 // the border curves to the list of segments. The peer gets the plate face with the holes as inner wires,
 // one hatcher element per edge and one hatching per grid line, then Trim and ComputeDomains. Both sides
 // report their segment count and total length as counters, so the results read beside the times.
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerHatchRegions.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerHatchRegions.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>

@@ -4,10 +4,10 @@
 // volume they end with, so the results read beside the times.
 #include "bench/modeller/ZVBenchHolePlate.h"
 #include "bench/modeller/ZVBenchKernelOffset.h"
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerFaceAnalysis.h"
-#include "modeller/ZVModellerFaces.h"
-#include "modeller/ZVModellerSolidOps.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/geometry/ZVModellerFaceAnalysis.h"
+#include "modeller/geometry/ZVModellerFaces.h"
+#include "modeller/bodies/ZVModellerSolidOps.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 #include <gp_Ax2.hxx>

@@ -2,7 +2,7 @@
 // sheet, each triangle with three points of its own): our weld, which the mesh entity's Optimize runs,
 // against the kernel's node merger alone with the same distance (half the shortest edge) and angle (20
 // degrees). Both report the node count they end with, so the results read beside the times.
-#include "modeller/ZVModellerMeshMerge.h"
+#include "modeller/display/ZVModellerMeshMerge.h"
 
 #include <Poly_MergeNodesTool.hxx>
 #include <Poly_Triangulation.hxx>

@@ -5,9 +5,9 @@
 // between the two sides (they must agree within 1e-12), and the volume's difference from the closed
 // form 699,469.035085 mm³ in per cent (within 0.5).
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerMassProps.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
+#include "modeller/bodies/ZVModellerMassProps.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 #include "platform/objstore/ZVStore.h"
 #include "verify/ZVMassProperties.h"

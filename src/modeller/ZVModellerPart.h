@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "modeller/ZVModellerAttribTable.h"
+#include "modeller/bodies/ZVModellerAttribTable.h"
 #include "modeller/ZVModellerOutcome.h"
 #include "modeller/ZVModellerShape.h"
 

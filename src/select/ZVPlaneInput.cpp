@@ -24,7 +24,7 @@
 #include "entities/planes/ZVPlaneEntity.h"
 #include "entities/planes/ZVVector.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerFaces.h"
+#include "modeller/geometry/ZVModellerFaces.h"
 #include "platform/objstore/ZVStore.h"
 #include "select/ZVPrompts.h"
 #include "select/ZVSolidPicks.h"

@@ -13,7 +13,7 @@
 #include "entities/object/ZVEntity.h"
 #include "entities/object/detail/ZVModellerReport.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerFaces.h"
+#include "modeller/geometry/ZVModellerFaces.h"
 #include "select/ZVPick.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"

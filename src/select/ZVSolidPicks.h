@@ -11,8 +11,8 @@
 #include "core/ZVMatrix.h"
 #include "core/zv_ptr_base.h"
 #include "entities/object/ZVS.h"
-#include "modeller/ZVModellerEntityList.h"
-#include "modeller/ZVModellerFaces.h"
+#include "modeller/bodies/ZVModellerEntityList.h"
+#include "modeller/geometry/ZVModellerFaces.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ptr_set_base.h"
 

@@ -13,7 +13,7 @@
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/structure/ZVLevel.h"
-#include "modeller/ZVHiddenLines.h"
+#include "modeller/display/ZVHiddenLines.h"
 #include "modeller/ZVModellerInterrupt.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVProgressCtrl.h"

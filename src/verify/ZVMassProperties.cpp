@@ -5,7 +5,7 @@
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
-#include "modeller/ZVModellerMassProps.h"
+#include "modeller/bodies/ZVModellerMassProps.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"

@@ -11,7 +11,7 @@
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
 

@@ -13,7 +13,7 @@
 #include "entities/drawing/ZVSectionView.h"
 #include "display/ZVFontManager.h"
 #include "entities/text/ZVNote.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
 

@@ -15,7 +15,7 @@
 #include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVSectionView.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "select/ZVPick.h"
 #include "tests/doccmd/ZVDocCommandFixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "modeller/ZVBinaryFile.h"
+#include "modeller/bodies/ZVBinaryFile.h"
 
 namespace {
 

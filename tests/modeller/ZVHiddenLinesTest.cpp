@@ -19,16 +19,16 @@
 #include <vector>
 
 #include "ZVModellerTestSupport.h"
-#include "modeller/ZVHiddenLinePool.h"
-#include "modeller/ZVHiddenLines.h"
-#include "modeller/ZVModellerAttributes.h"
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerEdgeQuery.h"
-#include "modeller/ZVModellerFlatten.h"
-#include "modeller/ZVModellerPrimitives.h"
-#include "modeller/ZVModellerTransform.h"
-#include "modeller/ZVModellerWires.h"
+#include "modeller/display/ZVHiddenLinePool.h"
+#include "modeller/display/ZVHiddenLines.h"
+#include "modeller/bodies/ZVModellerAttributes.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerFlatten.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
+#include "modeller/geometry/ZVModellerTransform.h"
+#include "modeller/geometry/ZVModellerWires.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {

@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "ZVModellerTestSupport.h"
-#include "modeller/ZVHiddenLines.h"
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerPrimitives.h"
-#include "modeller/ZVModellerWires.h"
+#include "modeller/display/ZVHiddenLines.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
+#include "modeller/geometry/ZVModellerWires.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {

@@ -1,13 +1,13 @@
-#include "modeller/ZVModellerAttributes.h"
+#include "modeller/bodies/ZVModellerAttributes.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/ZVMatrix.h"
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerTransform.h"
-#include "modeller/ZVModellerWires.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerTransform.h"
+#include "modeller/geometry/ZVModellerWires.h"
 
 namespace {
 

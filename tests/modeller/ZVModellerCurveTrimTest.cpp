@@ -1,6 +1,6 @@
 // The part of a NURBS curve between two parameters is the same curve on a parameter of its own:
 // random cubic and rational quadratic curves, cut inside a span, at an inner knot and at the ends.
-#include "modeller/ZVModellerCurveTrim.h"
+#include "modeller/geometry/ZVModellerCurveTrim.h"
 
 #include "core/curves/ZVNurbsMath.h"
 

@@ -1,4 +1,4 @@
-#include "modeller/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "core/ZVModellerTolerance.h"
 #include "ZVModellerTestSupport.h"
-#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
 #include "modeller/detail/ZVModellerGuard.h"
 
 namespace {

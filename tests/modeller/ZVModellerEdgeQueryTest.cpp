@@ -1,4 +1,4 @@
-#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include "core/ZVModellerTolerance.h"
 #include "ZVModellerTestSupport.h"
 #include "modeller/ZVGeomConvert.h"
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerTransform.h"
-#include "modeller/ZVModellerWires.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerTransform.h"
+#include "modeller/geometry/ZVModellerWires.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {

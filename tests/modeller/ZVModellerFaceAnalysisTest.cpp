@@ -19,10 +19,10 @@
 #include <numbers>
 #include <vector>
 
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerFaceAnalysis.h"
-#include "modeller/ZVModellerFaces.h"
-#include "modeller/ZVModellerSolidOps.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/geometry/ZVModellerFaceAnalysis.h"
+#include "modeller/geometry/ZVModellerFaces.h"
+#include "modeller/bodies/ZVModellerSolidOps.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {

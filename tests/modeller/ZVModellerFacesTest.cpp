@@ -1,6 +1,6 @@
 // The face questions of the modeller on a box and a cylinder: the faces and edges of a body, the faces
 // at an edge and around a face, rays, the plane of a planar face and a face's triangles.
-#include "modeller/ZVModellerFaces.h"
+#include "modeller/geometry/ZVModellerFaces.h"
 
 #include <gtest/gtest.h>
 

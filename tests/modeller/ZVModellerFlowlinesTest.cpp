@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "modeller/ZVModellerEdgeQuery.h"
-#include "modeller/ZVModellerFlowlines.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerFlowlines.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {

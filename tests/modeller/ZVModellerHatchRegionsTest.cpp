@@ -1,4 +1,4 @@
-#include "modeller/ZVModellerHatchRegions.h"
+#include "modeller/geometry/ZVModellerHatchRegions.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "modeller/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
 
 namespace {
 

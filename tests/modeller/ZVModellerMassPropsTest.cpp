@@ -1,8 +1,8 @@
 // The volume and surface properties of bodies the kernel makes, against their closed forms.
-#include "modeller/ZVModellerMassProps.h"
+#include "modeller/bodies/ZVModellerMassProps.h"
 
-#include "modeller/ZVModellerFaces.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/geometry/ZVModellerFaces.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "tests/modeller/ZVModellerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -12,8 +12,8 @@
 
 #include "modeller/ZVInterruptChecker.h"
 #include "modeller/ZVModellerInterrupt.h"
-#include "modeller/ZVModellerMesh.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/display/ZVModellerMesh.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 #include "modeller/facet/FacetContext.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "modeller/ZVModellerWires.h"
+#include "modeller/geometry/ZVModellerWires.h"
 
 namespace {
 ZVModellerShape Body(double x) {

@@ -1,6 +1,6 @@
 // Cutting slabs and the common of a body with one: what is kept, and which faces of the result lie on
 // the cutting plane, a joint or a break line.
-#include "modeller/ZVModellerSection.h"
+#include "modeller/geometry/ZVModellerSection.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <cmath>
 #include <limits>
 
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerMassProps.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/bodies/ZVModellerMassProps.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 
 namespace {
 

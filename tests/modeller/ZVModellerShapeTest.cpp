@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
 
 TEST(ZVModellerShape, CopyIsAnEqualEdgeThatSharesNothing) {
     const ZVModellerShape edge = *ZVModellerEdgeMaker::Line({0, 0, 0}, {2, 0, 0});

@@ -15,11 +15,11 @@
 #include <set>
 
 #include "ZVModellerTestSupport.h"
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerFaces.h"
-#include "modeller/ZVModellerPrimitives.h"
-#include "modeller/ZVModellerSolidOps.h"
-#include "modeller/ZVModellerTransform.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/geometry/ZVModellerFaces.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerSolidOps.h"
+#include "modeller/geometry/ZVModellerTransform.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {

@@ -23,16 +23,16 @@
 #include <string>
 
 #include "ZVModellerTestSupport.h"
-#include "modeller/ZVModellerAttribTable.h"
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerEdgeQuery.h"
-#include "modeller/ZVModellerFaces.h"
-#include "modeller/ZVModellerHistory.h"
-#include "modeller/ZVModellerPrimitives.h"
-#include "modeller/ZVModellerStream.h"
-#include "modeller/ZVModellerTransform.h"
-#include "modeller/ZVModellerWires.h"
+#include "modeller/bodies/ZVModellerAttribTable.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerFaces.h"
+#include "modeller/bodies/ZVModellerHistory.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerStream.h"
+#include "modeller/geometry/ZVModellerTransform.h"
+#include "modeller/geometry/ZVModellerWires.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // a reference B-spline evaluator.
 #include "core/ZVCoord.h"
 #include "core/ZVModellerTolerance.h"
-#include "modeller/ZVModellerSpline.h"
+#include "modeller/geometry/ZVModellerSpline.h"
 #include "tests/support/ZVTestSupport.h"
 
 #include <array>

@@ -1,13 +1,13 @@
 #include "ZVModellerTestSupport.h"
-#include "modeller/ZVModellerTransform.h"
+#include "modeller/geometry/ZVModellerTransform.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
 
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
 
 namespace {
 using Query = ZVModellerEdgeQuery;

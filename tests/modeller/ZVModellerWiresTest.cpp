@@ -1,11 +1,11 @@
-#include "modeller/ZVModellerWires.h"
+#include "modeller/geometry/ZVModellerWires.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
 
-#include "modeller/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
 
 TEST(ZVModellerWires, OnePointMakesAPointBodyAndMoreMakeAPolyline) {
     const ZVModellerResult<ZVModellerShape> point = ZVModellerWires::Make({{1, 2, 3}});

@@ -4,8 +4,8 @@
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVComposite.h"
 #include "modeller/ZVModellerPart.h"
-#include "modeller/ZVModellerPrimitives.h"
-#include "modeller/ZVModellerTransform.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
+#include "modeller/geometry/ZVModellerTransform.h"
 #include "tests/select/ZVMovesTestKit.h"
 
 namespace {

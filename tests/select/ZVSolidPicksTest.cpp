@@ -6,7 +6,7 @@
 #include "app/commands/ZVMask.h"
 #include "entities/solids/ZVLineEdge.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerFaces.h"
+#include "modeller/geometry/ZVModellerFaces.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 #include "select/ZVGenSel.h"
 #include "select/ZVSolidPicks.h"

@@ -18,7 +18,7 @@
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
 #include "display/ZVUserIndex.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 
 #include <gtest/gtest.h>
 

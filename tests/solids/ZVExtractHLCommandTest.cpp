@@ -6,7 +6,7 @@
 
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVInterruptChecker.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "tests/create/ZVCreateFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "entities/solids/ZVSolid.h"
 #include "macro/ZVMLInterpreter.h"
-#include "modeller/ZVModellerPrimitives.h"
-#include "modeller/ZVModellerSolidOps.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerSolidOps.h"
 #include "solids/ZVLocalOps.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // nothing is written beside the file; an assembly that shows the part through a reference does the same.
 #include "tests/support/ZVRunProgram.h"
 #include "tests/support/ZVScratchFolder.h"
-#include "modeller/ZVModellerStream.h"
+#include "modeller/bodies/ZVModellerStream.h"
 #include "platform/storage/ZVCompoundFile.h"
 #include "platform/storage/ZVStorage.h"
 #include "platform/storage/ZVStream.h"

@@ -23,7 +23,7 @@
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "select/ZVAttribCommands.h"
 #include "services/ZVMacroRecorder.h"
 #include "services/ZVWinApp.h"

@@ -3,9 +3,9 @@
 #include "verify/ZVMassProperties.h"
 
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerFaces.h"
-#include "modeller/ZVModellerMassProps.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/geometry/ZVModellerFaces.h"
+#include "modeller/bodies/ZVModellerMassProps.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVStdioFile.h"
 #include "tests/support/ZVHeadlessFixture.h"

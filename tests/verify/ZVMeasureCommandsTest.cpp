@@ -13,7 +13,7 @@
 #include "services/ZVRefOverlayValues.h"
 #include "tests/select/ZVInputPartFixture.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "verify/ZVMassPropDialog.h"
 #include "verify/ZVVerifyCommands.h"
 

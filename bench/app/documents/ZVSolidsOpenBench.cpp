@@ -12,7 +12,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/solids/ZVPartSolids.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 #include "platform/storage/ZVStorage.h"
 #include "platform/storage/ZVStream.h"

@@ -42,8 +42,8 @@
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
 #include "modeller/ZVGeomConvert.h"
-#include "modeller/ZVHiddenLinePool.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/display/ZVHiddenLinePool.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 #include "platform/objstore/ZVStore.h"
 

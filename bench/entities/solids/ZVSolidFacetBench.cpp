@@ -5,10 +5,10 @@
 // Checked: both make the same number of triangles.
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerMesh.h"
-#include "modeller/ZVModellerPrimitives.h"
-#include "modeller/ZVModellerWires.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
+#include "modeller/display/ZVModellerMesh.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
+#include "modeller/geometry/ZVModellerWires.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 #include "services/ZVSolidsSettings.h"
 

@@ -10,11 +10,11 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerEdgeMaker.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
 #include "modeller/ZVModellerPart.h"
-#include "modeller/ZVModellerPrimitives.h"
-#include "modeller/ZVModellerWires.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
+#include "modeller/geometry/ZVModellerWires.h"
 
 #include <benchmark/benchmark.h>
 

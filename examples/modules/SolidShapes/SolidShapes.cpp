@@ -18,7 +18,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
 #include "macro/ZVMLModuleHost.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "select/ZVPrompts.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVSolidsSettings.h"

@@ -8,7 +8,7 @@
 #include "entities/solids/ZVShell.h"
 #include "entities/drawing/ZVHiddenLineService.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerStream.h"
+#include "modeller/bodies/ZVModellerStream.h"
 #include "services/ZVSolidsSettings.h"
 #include "services/ZVWinApp.h"
 #include "platform/objstore/g_experiment.h"

@@ -5,7 +5,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "modeller/ZVModellerInterrupt.h"
 #include "modeller/ZVModellerMessages.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVReplacingFile.h"
 #include "services/ZVWinApp.h"

@@ -14,7 +14,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/text/ZVText.h"
 #include "entities/text/ZVTextEdit.h"
-#include "modeller/ZVModellerHatchRegions.h"
+#include "modeller/geometry/ZVModellerHatchRegions.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/objstore/ZVStore.h"

@@ -6,9 +6,9 @@
 #include "core/curves/ZVNurbsFit.h"
 #include "core/curves/ZVNurbsMath.h"
 #include "core/curves/ZVGaussLength.h"
-#include "modeller/ZVModellerCurveTrim.h"
-#include "modeller/ZVModellerEdgeQuery.h"
-#include "modeller/ZVModellerTransform.h"
+#include "modeller/geometry/ZVModellerCurveTrim.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerTransform.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 

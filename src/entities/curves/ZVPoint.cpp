@@ -6,7 +6,7 @@
 #include "entities/structure/ZVLevel.h"
 #include "entities/object/ZVModellerEntityAttribs.h"
 #include "entities/object/detail/ZVModellerReport.h"
-#include "modeller/ZVModellerWires.h"
+#include "modeller/geometry/ZVModellerWires.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVStdioFile.h"
 #include "services/ZVWinApp.h"

@@ -5,7 +5,7 @@
 #include "entities/curves/detail/ZVFreeformCurve.h"
 #include "core/curves/ZVGaussLength.h"
 #include "core/curves/ZVSplineMath.h"
-#include "modeller/ZVModellerCurveTrim.h"
+#include "modeller/geometry/ZVModellerCurveTrim.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 

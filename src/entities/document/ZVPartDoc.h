@@ -8,7 +8,7 @@
 #include "base/ZVResult.h"
 #include "entities/document/database/ZVPartRecord.h"
 #include "entities/document/solids/ZVPartSolids.h"
-#include "modeller/ZVModellerAttribTable.h"
+#include "modeller/bodies/ZVModellerAttribTable.h"
 #include "entities/variables/ZVPartVariables.h"
 #include "entities/settings/ZVSystemValueKeywords.h"
 #include "entities/document/ZVController.h"

@@ -9,7 +9,7 @@
 #include "display/ZVOpenSegment.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
-#include "modeller/ZVModellerFaces.h"
+#include "modeller/geometry/ZVModellerFaces.h"
 
 namespace {
 

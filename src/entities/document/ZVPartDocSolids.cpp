@@ -12,7 +12,7 @@
 #include "entities/solids/ZVSolidWatcher.h"
 #include "entities/structure/ZVLevel.h"
 #include "services/ZVWinApp.h"
-#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerInterrupt.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVSolidsSettings.h"

@@ -16,7 +16,7 @@
 #include "modeller/ZVModellerOutcome.h"
 #include "modeller/ZVModellerPart.h"
 #include "modeller/ZVModellerShape.h"
-#include "modeller/ZVModellerSolidOps.h"
+#include "modeller/bodies/ZVModellerSolidOps.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_copy_into.h"
 #include "services/ZVWinApp.h"

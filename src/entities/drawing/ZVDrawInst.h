@@ -11,7 +11,7 @@
 #include "entities/drawing/ZVDrawInstTrimMod.h"
 #include "entities/drawing/ZVEntityHLR.h"
 #include "entities/drawing/ZVEntityModMap.h"
-#include "modeller/ZVHiddenLinePool.h"
+#include "modeller/display/ZVHiddenLinePool.h"
 #include "entities/object/ZVAtomSet.h"
 #include "entities/object/ZVDrawInstView.h"
 #include "entities/object/ZVLiveRefTable.h"

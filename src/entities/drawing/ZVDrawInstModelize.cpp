@@ -12,7 +12,7 @@
 #include "entities/object/ZVModellerEntityAttribs.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/solids/ZVSolidHiddenLines.h"
-#include "modeller/ZVModellerFlatten.h"
+#include "modeller/geometry/ZVModellerFlatten.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"

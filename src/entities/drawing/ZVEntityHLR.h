@@ -8,7 +8,7 @@
 
 #include "core/zv_ptr_base.h"
 #include "entities/object/ZVAtomSet.h"
-#include "modeller/ZVHiddenLines.h"
+#include "modeller/display/ZVHiddenLines.h"
 #include "platform/objstore/zv_stored.h"
 
 class ZVEntity;

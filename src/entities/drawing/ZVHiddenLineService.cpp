@@ -6,7 +6,7 @@
 #include "base/ZVBeforeExit.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVLayout.h"
-#include "modeller/ZVHiddenLinePool.h"
+#include "modeller/display/ZVHiddenLinePool.h"
 #include "modeller/ZVInterruptChecker.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVProgressCtrl.h"

@@ -17,12 +17,12 @@
 #include "entities/object/zv_experiment.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/solids/ZVSolidHiddenLines.h"
-#include "modeller/ZVHiddenLines.h"
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerEdgeQuery.h"
-#include "modeller/ZVModellerFlatten.h"
-#include "modeller/ZVModellerSection.h"
-#include "modeller/ZVModellerTransform.h"
+#include "modeller/display/ZVHiddenLines.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerFlatten.h"
+#include "modeller/geometry/ZVModellerSection.h"
+#include "modeller/geometry/ZVModellerTransform.h"
 
 #include <algorithm>
 #include <cmath>

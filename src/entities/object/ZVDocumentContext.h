@@ -4,7 +4,7 @@
 // below the document) reach the document without depending on the floor where the document lives;
 // ZVPartDoc implements it, and an object finds it through its parent chain
 // (ZVBase::GetDocumentContext). Not for owning or deleting the document.
-#include "modeller/ZVModellerMesh.h"
+#include "modeller/display/ZVModellerMesh.h"
 
 #include <string>
 #include <vector>

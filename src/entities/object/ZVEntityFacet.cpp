@@ -11,7 +11,7 @@
 #include "entities/object/ZVModellerEntityAttribs.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "modeller/ZVModellerShape.h"
-#include "modeller/ZVModellerWires.h"
+#include "modeller/geometry/ZVModellerWires.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVIndirectEntRef.h"
 #include "entities/object/ZVLiveRefTable.h"
-#include "modeller/ZVModellerAttributes.h"
+#include "modeller/bodies/ZVModellerAttributes.h"
 
 #include <array>
 #include <optional>

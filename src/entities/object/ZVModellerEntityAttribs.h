@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/ZVBasicAttrib.h"
-#include "modeller/ZVModellerAttribTable.h"
+#include "modeller/bodies/ZVModellerAttribTable.h"
 #include "modeller/ZVModellerShape.h"
 
 class ZVDrawInst;

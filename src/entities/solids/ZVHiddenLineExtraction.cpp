@@ -6,7 +6,7 @@
 #include "entities/solids/ZVSolid.h"
 #include "entities/solids/ZVSolidHiddenLines.h"
 #include "entities/structure/ZVLevel.h"
-#include "modeller/ZVHiddenLines.h"
+#include "modeller/display/ZVHiddenLines.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <atomic>

@@ -7,7 +7,7 @@
 #include "core/ZVMath.h"
 #include "entities/object/ZVErrorMessage.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
-#include "modeller/ZVModellerMeshMerge.h"
+#include "modeller/display/ZVModellerMeshMerge.h"
 #include "platform/objstore/g_stream.h"
 #include "services/ZVWinApp.h"
 

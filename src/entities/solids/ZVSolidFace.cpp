@@ -14,9 +14,9 @@
 #include "entities/solids/ZVSolid.h"
 #include "entities/solids/detail/ZVSolidEdgeMaker.h"
 #include "platform/objstore/ZVStore.h"
-#include "modeller/ZVModellerFaces.h"
-#include "modeller/ZVModellerFlowlines.h"
-#include "modeller/ZVModellerSolidOps.h"
+#include "modeller/geometry/ZVModellerFaces.h"
+#include "modeller/geometry/ZVModellerFlowlines.h"
+#include "modeller/bodies/ZVModellerSolidOps.h"
 #include "services/ZVSolidsSettings.h"
 
 int ZVSolidFace::s_currentIndex = 0;

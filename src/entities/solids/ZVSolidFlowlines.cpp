@@ -5,7 +5,7 @@
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/solids/detail/ZVSolidEdgeMaker.h"
-#include "modeller/ZVModellerFlowlines.h"
+#include "modeller/geometry/ZVModellerFlowlines.h"
 #include "platform/objstore/ZVStore.h"
 #include "services/ZVSolidsSettings.h"
 

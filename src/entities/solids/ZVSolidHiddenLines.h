@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "entities/object/ZVEntity.h"
-#include "modeller/ZVHiddenLines.h"
+#include "modeller/display/ZVHiddenLines.h"
 
 class ZVAttrib;
 class ZVDrawInstView;

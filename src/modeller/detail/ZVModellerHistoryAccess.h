@@ -3,7 +3,7 @@
 // sources only.
 #include <BRepTools_History.hxx>
 
-#include "modeller/ZVModellerHistory.h"
+#include "modeller/bodies/ZVModellerHistory.h"
 
 class ZVModellerHistoryAccess {
 public:

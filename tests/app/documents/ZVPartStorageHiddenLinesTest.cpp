@@ -14,7 +14,7 @@
 #include "entities/object/ZVIndirectEntRef.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "platform/graphics/ZVGPick.h"
 #include "display/ZVDisplayDB.h"
 

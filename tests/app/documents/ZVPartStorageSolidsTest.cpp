@@ -14,7 +14,7 @@
 #include "entities/solids/ZVShell.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "platform/storage/ZVStorage.h"
 #include "platform/storage/ZVStream.h"
 #include "services/ZVWinApp.h"

@@ -5,7 +5,7 @@
 #include "app/documents/ZVSolidsFilePropertiesModel.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 
 #include "tests/app/DesignFileFixture.h"
 

@@ -7,8 +7,8 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/drawing/ZVHiddenLineService.h"
-#include "modeller/ZVHiddenLinePool.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/display/ZVHiddenLinePool.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "tests/support/ZVHeadlessFixture.h"
 #include "tests/support/ZVPartFixture.h"
 

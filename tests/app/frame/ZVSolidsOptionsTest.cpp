@@ -8,7 +8,7 @@
 #include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"

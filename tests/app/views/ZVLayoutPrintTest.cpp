@@ -14,7 +14,7 @@
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVPartFixture.h"

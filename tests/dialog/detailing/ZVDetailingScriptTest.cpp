@@ -31,7 +31,7 @@
 #include "entities/annotations/ZVTarget.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/dimensions/ZVCenterLine.h"
 #include "dialog/detailing/dimensions/DimLeadWitPageModel.h"

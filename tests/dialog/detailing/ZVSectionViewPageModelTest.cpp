@@ -10,7 +10,7 @@
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "services/ZVWinApp.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 

@@ -3,7 +3,7 @@
 #include "dialog/dialogs/ZVMassPropDlg.h"
 
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "platform/objstore/ZVStore.h"
 #include "tests/support/ZVHeadlessFixture.h"
 #include "verify/ZVVerifyCommands.h"

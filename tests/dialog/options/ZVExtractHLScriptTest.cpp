@@ -2,7 +2,7 @@
 // to the selection and the curves, Cancel ends the command with nothing made.
 #include "dialog/options/ZVExtractHLSheet.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "solids/ZVExtractHLCommand.h"
 #include "tests/create/ZVCreateFixture.h"
 #include "tests/support/ZVQtTestApp.h"

@@ -15,7 +15,7 @@
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVTextEdit.h"
 #include "modeller/ZVInterruptChecker.h"
-#include "modeller/ZVModellerHatchRegions.h"
+#include "modeller/geometry/ZVModellerHatchRegions.h"
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "platform/objstore/g_stream.h"
 #include "entities/object/ZVNumberedValues.h"

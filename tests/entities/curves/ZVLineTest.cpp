@@ -7,7 +7,7 @@
 #include "entities/document/database/ZVDatabase.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/document/ZVPartDoc.h"
-#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/graphics/ZVGPick.h"
 #include "platform/objstore/ZVStore.h"

@@ -6,7 +6,7 @@
 #include "core/curves/ZVNurbsFit.h"
 #include "core/curves/ZVNurbsMath.h"
 #include "core/curves/ZVNurbsSpanCache.h"
-#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"

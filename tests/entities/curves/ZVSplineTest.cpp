@@ -3,7 +3,7 @@
 #include "tests/support/ZVPartFixture.h"
 #include "tests/support/ZVStreamImage.h"
 #include "core/curves/ZVSplineMath.h"
-#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"

@@ -10,7 +10,7 @@
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/annotations/ZVCuttingPlaneLine.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "tests/support/ZVPartFixture.h"
 
 #include <memory>

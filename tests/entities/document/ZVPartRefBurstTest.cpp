@@ -10,7 +10,7 @@
 #include "entities/object/ZVLiveRefTable.h"
 #include "entities/object/ZVModellerEntityAttribs.h"
 #include "entities/solids/ZVSolidHiddenLines.h"
-#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/objstore/ZVStore.h"
 

@@ -4,7 +4,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/solids/ZVPartSolids.h"
 #include "entities/document/solids/ZVSolidUnits.h"
-#include "modeller/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
 #include "services/ZVWinApp.h"
 
 #include "tests/support/ZVScratchFolder.h"

@@ -15,8 +15,8 @@
 #include "entities/structure/ZVGroup.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/structure/ZVLevel.h"
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "modeller/ZVModellerShape.h"
 
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@
 #include "entities/drawing/ZVSectionView.h"
 #include "entities/solids/ZVSolid.h"
 #include "entities/text/ZVNote.h"
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerMassProps.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/bodies/ZVModellerMassProps.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "tests/support/ZVPartFixture.h"
 
 #include <gtest/gtest.h>

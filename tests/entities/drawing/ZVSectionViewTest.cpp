@@ -20,7 +20,7 @@
 #include "entities/text/ZVTextEdit.h"
 #include "entities/text/ZVTextMoves.h"
 #include "modeller/ZVModellerPart.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "tests/entities/drawing/ZVHandFile.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"

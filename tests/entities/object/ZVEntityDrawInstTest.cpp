@@ -10,7 +10,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/document/references/ZVPartRef.h"
 #include "entities/curves/ZVPolyline.h"
-#include "modeller/ZVModellerEdgeQuery.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
 #include "modeller/ZVModellerShape.h"
 #include "platform/graphics/ZVGPick.h"
 #include "platform/objstore/ZVStore.h"

@@ -8,9 +8,9 @@
 
 #include "display/HBaseModel.h"
 #include "modeller/ZVInterruptChecker.h"
-#include "modeller/ZVModellerBodyKeys.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
 #include "modeller/ZVModellerInterrupt.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "services/ZVProgressSink.h"
 #include "services/ZVSuppressErrors.h"
 #include "services/ZVWaitMessage.h"

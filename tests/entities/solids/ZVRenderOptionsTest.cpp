@@ -12,7 +12,7 @@
 #include "entities/document/solids/ZVPartSolids.h"
 #include "entities/solids/ZVSolid.h"
 #include "display/ZVDisplayDB.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "platform/graphics/ZVGAttributes.h"
 #include "platform/graphics/ZVGGeometry.h"
 #include "platform/objstore/ZVStore.h"

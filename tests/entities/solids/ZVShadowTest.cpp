@@ -17,7 +17,7 @@
 #include "entities/document/solids/ZVPartSolids.h"
 #include "entities/planes/ZVLight.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
 #include "tests/support/ZVPartFixture.h"

@@ -8,10 +8,10 @@
 #include <set>
 #include <unordered_map>
 
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerFaces.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/geometry/ZVModellerFaces.h"
 #include "modeller/ZVModellerPart.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "services/ZVSolidsSettings.h"
 #include "entities/document/solids/ZVPartSolids.h"
 #include "tests/support/ZVPartFixture.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerFlowlines.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/geometry/ZVModellerFlowlines.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "tests/support/ZVPartFixture.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include "entities/solids/ZVHiddenLineExtraction.h"
 #include "entities/structure/ZVLevel.h"
 #include "entities/solids/ZVSolid.h"
-#include "modeller/ZVModellerAttributes.h"
-#include "modeller/ZVModellerBodyKeys.h"
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerEdgeQuery.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerAttributes.h"
+#include "modeller/bodies/ZVModellerBodyKeys.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerEdgeQuery.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "tests/support/ZVPartFixture.h"
 
 namespace {

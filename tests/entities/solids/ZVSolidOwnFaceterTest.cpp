@@ -15,7 +15,7 @@
 #include <limits>
 
 #include "entities/document/solids/ZVPartSolids.h"
-#include "modeller/ZVModellerPrimitives.h"
+#include "modeller/bodies/ZVModellerPrimitives.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 #include "modeller/facet/FacetContext.h"
 #include "services/ZVSolidsSettings.h"

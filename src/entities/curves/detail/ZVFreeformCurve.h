@@ -4,8 +4,8 @@
 #include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/detail/ZVModellerReport.h"
-#include "modeller/ZVModellerEdgeMaker.h"
-#include "modeller/ZVModellerTransform.h"
+#include "modeller/geometry/ZVModellerEdgeMaker.h"
+#include "modeller/geometry/ZVModellerTransform.h"
 
 #include <vector>
 

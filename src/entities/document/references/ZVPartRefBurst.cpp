@@ -11,7 +11,7 @@
 #include "entities/object/ZVLiveRefTable.h"
 #include "entities/object/ZVModellerEntityAttribs.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
-#include "modeller/ZVModellerTransform.h"
+#include "modeller/geometry/ZVModellerTransform.h"
 #include "services/ZVSolidsSettings.h"
 #include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"

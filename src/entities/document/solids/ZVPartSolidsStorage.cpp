@@ -11,7 +11,7 @@
 #include "entities/solids/ZVSolid.h"
 #include "modeller/ZVModellerInterrupt.h"
 #include "modeller/ZVModellerPart.h"
-#include "modeller/ZVModellerStream.h"
+#include "modeller/bodies/ZVModellerStream.h"
 #include "modeller/ZVModellerUnits.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"

@@ -2,7 +2,7 @@
 
 #include "base/ZVResultCode.h"
 #include "entities/object/ZVEntity.h"
-#include "modeller/ZVModellerTransform.h"
+#include "modeller/geometry/ZVModellerTransform.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVWinApp.h"
 
