@@ -137,7 +137,8 @@ Events Place(Command& cmd, ZVBalloonSheetPort& sheet, ZVBalloon& templ, bool& pl
         zv_create::ActiveAttribs(doc, *balloon);
         balloon->OnUpdate();
         g_ptr<ZVLocation> at;
-        const Events r = zv_create::DragTo(doc, *balloon, B::kPositionPrompt, B::s_method, at, nullptr, height);
+        const Events r =
+            zv_create::DragTo(doc, *balloon, B::kPositionPrompt, B::s_method, at, nullptr, height);
         if (ZVCommandChain::Ends(r)) {
             Drop(at);
             return r;
@@ -193,8 +194,9 @@ void ZVBalloonCommand::Uninstall() {
 bool ZVBalloonCommand::OnBalloon(ZVDBController& controller) {
     zv_create::Symbol<ZVBalloon> symbol{zv_create::SymbolMember::Balloon, s_method};
     symbol.templ = [](ZVPartDoc& doc) {
-        return ZVStore::scratch().create<ZVBalloon>(nullptr, zv_create::ActiveText(doc), ZVMatrix(), nullptr, 0, 0,
-                                                    1.5, zv_string(K::Read(kText)), zv_string(""), nullptr);
+        return ZVStore::scratch().create<ZVBalloon>(nullptr, zv_create::ActiveText(doc), ZVMatrix(), nullptr,
+                                                    0, 0, 1.5, zv_string(K::Read(kText)), zv_string(""),
+                                                    nullptr);
     };
     symbol.place = &Place;
     return zv_create::RunSymbol(controller, symbol);

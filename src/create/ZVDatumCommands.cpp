@@ -203,8 +203,8 @@ void ZVDatumCommands::Uninstall() {
 bool ZVDatumCommands::OnDatum(ZVDBController& controller) {
     zv_create::Symbol<ZVDatum, ZVDatumSheetPort> symbol{zv_create::SymbolMember::Datum, s_method};
     symbol.templ = [](ZVPartDoc& doc) {
-        return ZVStore::scratch().create<ZVDatum>(nullptr, zv_create::ActiveText(doc), "A", 0, ZVMatrix(), nullptr,
-                                                  nullptr);
+        return ZVStore::scratch().create<ZVDatum>(nullptr, zv_create::ActiveText(doc), "A", 0, ZVMatrix(),
+                                                  nullptr, nullptr);
     };
     symbol.place = &PlaceDatum;
     return zv_create::RunSymbol(controller, symbol);

@@ -347,7 +347,8 @@ void ZVGeoTolCommand::Uninstall() {
 bool ZVGeoTolCommand::OnGeoTol(ZVDBController& controller) {
     zv_create::Symbol<ZVGeoTol> symbol{zv_create::SymbolMember::GeoTol, s_method};
     symbol.templ = [](ZVPartDoc& doc) {
-        return ZVStore::scratch().create<ZVGeoTol>(nullptr, zv_create::ActiveText(doc), 0.0, 0.0, ZVMatrix(), nullptr);
+        return ZVStore::scratch().create<ZVGeoTol>(nullptr, zv_create::ActiveText(doc), 0.0, 0.0, ZVMatrix(),
+                                                   nullptr);
     };
     symbol.place = [](Command& cmd, ZVGeoTolSheetPort& sheet, ZVGeoTol& templ, bool& placed) {
         return Place(Placing{cmd, sheet, templ}, placed);

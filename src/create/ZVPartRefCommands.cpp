@@ -414,7 +414,8 @@ bool ZVPartRefCommands::OnExplodedPos(ZVDBController& controller) {
                 ZVCoord at;
                 const Events r = cmd.doc.GetPos(prompt.c_str(), ZVPartRefMethods::exploded, at);
                 if (r == EvBackup || ZVCommandChain::Ends(r)) return r;
-                if (r < 1 || r > 9 || !held.get()) return std::nullopt;  // the reference went while the position was asked
+                if (r < 1 || r > 9 || !held.get())
+                    return std::nullopt;  // the reference went while the position was asked
                 return Changed(cmd.doc, [&] {
                     ref->SetExplodedPos(at);
                     if (!ref->IsExploded()) ref->Explode(true);
@@ -442,8 +443,9 @@ bool ZVPartRefCommands::OnReplace(ZVDBController& controller) {
                     if (!ZVPartRef::IsReferableFile(*file)) {
                         (void)ZVWinApp::MessageBoxFormat(
                             ZVMB::OK | ZVMB::IconError,
-                            std::string("A part reference cannot name the file %1: its name holds a \"#\", which "
-                                        "separates the file from the part."),
+                            std::string(
+                                "A part reference cannot name the file %1: its name holds a \"#\", which "
+                                "separates the file from the part."),
                             {*file});
                         continue;
                     }
@@ -455,7 +457,8 @@ bool ZVPartRefCommands::OnReplace(ZVDBController& controller) {
                 if (userPath.empty()) return std::nullopt;
                 // A path relative to a design file that has none yet could never be resolved.
                 const bool relative =
-                    !own.empty() && ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconQuestion, kRelativeQuestion) == ZVID::Yes;
+                    !own.empty() && ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconQuestion,
+                                                               kRelativeQuestion) == ZVID::Yes;
                 return Changed(cmd.doc, [&] {
                     ref->SetReferencedPart(userPath, relative);
                     (void)ref->LoadRefPart(false);

@@ -357,6 +357,8 @@ bool ZVSurfaceTextureCommand::OnSurfaceTexture(ZVDBController& controller) {
         return ZVStore::scratch().create<ZVSurfaceTexture>(nullptr, text, ZVMatrix(), nullptr, nullptr);
     };
     symbol.place = [&sideAngle](Command& cmd, ZVSurfaceTextureSheetPort& sheet, ZVSurfaceTexture& templ,
-                                bool& placed) { return Place(Placing{cmd, sheet, templ, sideAngle}, placed); };
+                                bool& placed) {
+        return Place(Placing{cmd, sheet, templ, sideAngle}, placed);
+    };
     return zv_create::RunSymbol(controller, symbol);
 }

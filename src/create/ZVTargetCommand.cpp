@@ -86,8 +86,8 @@ bool ZVTargetCommand::OnPointTarget(ZVDBController& controller) {
     zv_create::Symbol<ZVTarget> symbol{zv_create::SymbolMember::PointTarget, s_method};
     // The document's text attributes are the target's own.
     symbol.templ = [](ZVPartDoc& doc) {
-        return ZVStore::scratch().create<ZVTarget>(nullptr, zv_create::ActiveText(doc).entity, ZVMatrix(), nullptr,
-                                                   1.0, ZVTarget::Solid);
+        return ZVStore::scratch().create<ZVTarget>(nullptr, zv_create::ActiveText(doc).entity, ZVMatrix(),
+                                                   nullptr, 1.0, ZVTarget::Solid);
     };
     symbol.place = &Place;
     return zv_create::RunSymbol(controller, symbol);

@@ -35,7 +35,8 @@ void LeaderAttribs(ZVPartDoc& doc, ZVWeldingSymbol& symbol) {
 // One location prompt: the step's answer (a location taken, 13 or an ending).
 Events Ask(ZVPartDoc& doc, unsigned prompt, g_ptr<ZVLocation>& at) {
     for (;;) {
-        const Events r = zv_create::PositionAnswer(doc.GetPos(Command::Text(prompt).c_str(), W::s_method, at));
+        const Events r =
+            zv_create::PositionAnswer(doc.GetPos(Command::Text(prompt).c_str(), W::s_method, at));
         if (r == EvBackup || ZVCommandChain::Ends(r)) {
             Drop(at);
             return r;
@@ -92,7 +93,8 @@ Events Place(Command& cmd, ZVWeldingSheetPort& sheet, const ZVWeldingSymbol& tem
         zv_create::ActiveAttribs(doc, *symbol);
         LeaderAttribs(doc, *symbol);
         symbol->OnUpdate();
-        const Events r = zv_create::DragTo(doc, *symbol, W::kPositionPrompt, W::s_method, at, nullptr, height);
+        const Events r =
+            zv_create::DragTo(doc, *symbol, W::kPositionPrompt, W::s_method, at, nullptr, height);
         if (r == EvBackup) {
             Drop(at);
             step = symbol->IsBentArrow() ? Bend : Tip;
@@ -152,8 +154,8 @@ void ZVWeldingCommand::Uninstall() {
 bool ZVWeldingCommand::OnWelding(ZVDBController& controller) {
     zv_create::Symbol<ZVWeldingSymbol> symbol{zv_create::SymbolMember::Welding, s_method};
     symbol.templ = [](ZVPartDoc& doc) {
-        return ZVStore::scratch().create<ZVWeldingSymbol>(nullptr, zv_create::ActiveText(doc), ZVMatrix(), 0.0, 0.0,
-                                                          nullptr);
+        return ZVStore::scratch().create<ZVWeldingSymbol>(nullptr, zv_create::ActiveText(doc), ZVMatrix(),
+                                                          0.0, 0.0, nullptr);
     };
     symbol.place = &Place;
     return zv_create::RunSymbol(controller, symbol);

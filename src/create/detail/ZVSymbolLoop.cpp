@@ -193,8 +193,8 @@ ZVDispView* ActiveDispView() {
     return view ? view->GetDispView() : nullptr;
 }
 
-Events DragTo(ZVPartDoc& doc, ZVText& symbol, unsigned prompt, int& method, g_ptr<ZVLocation>& at, const char* name,
-              std::optional<double> height) {
+Events DragTo(ZVPartDoc& doc, ZVText& symbol, unsigned prompt, int& method, g_ptr<ZVLocation>& at,
+              const char* name, std::optional<double> height) {
     ZVTextAnim anim(&symbol, 0, false, true);
     if (height) anim.SetHeight(*height);
     const Events r = PositionAnswer(doc.GetPos(Command::Text(prompt).c_str(), method, at, name, &anim));
@@ -202,8 +202,8 @@ Events DragTo(ZVPartDoc& doc, ZVText& symbol, unsigned prompt, int& method, g_pt
     return r;
 }
 
-Events AddLeaders(Command& cmd, ZVText& symbol, const zv_ptr<ZVEntity>& held, ZVDrawInst*& tagged, int& method,
-                  const MoreLeaders& more) {
+Events AddLeaders(Command& cmd, ZVText& symbol, const zv_ptr<ZVEntity>& held, ZVDrawInst*& tagged,
+                  int& method, const MoreLeaders& more) {
     ZVPartDoc& doc = cmd.doc;
     const auto tag = [&](ZVDrawInst* inst) {
         if (tagged || !inst) return;
@@ -213,8 +213,8 @@ Events AddLeaders(Command& cmd, ZVText& symbol, const zv_ptr<ZVEntity>& held, ZV
     for (;;) {
         zv_experiment change(&doc);
         g_ptr<ZVLocation> tip;
-        const Events m = PositionAnswer(doc.GetPos(Command::Text(more.prompt).c_str(), method, tip, more.name, nullptr,
-                                                   0, nullptr, 0, nullptr, 12799));
+        const Events m = PositionAnswer(doc.GetPos(Command::Text(more.prompt).c_str(), method, tip, more.name,
+                                                   nullptr, 0, nullptr, 0, nullptr, 12799));
         if (m == EvBackup || m == 11) {
             Drop(tip);
             return m == EvBackup ? more.backup : EvNone;

@@ -128,7 +128,10 @@ bool RunSymbol(ZVDBController& controller, const Symbol<Entity, Port>& symbol) {
             hooks.sheet = [&] { return sheet->Show(); };
             hooks.repeat = [&] { return sheet->Repeat(); };
             hooks.place = [&](bool& placed) { return symbol.place(cmd, *sheet, *templ, placed); };
-            if (symbol.move) hooks.move = [&](ZVMaskTypes type, unsigned prompt) { return symbol.move(cmd, type, prompt); };
+            if (symbol.move)
+                hooks.move = [&](ZVMaskTypes type, unsigned prompt) {
+                    return symbol.move(cmd, type, prompt);
+                };
             RunSymbolLoop(cmd, symbol.member, hooks);
         };
         if (symbol.around)
@@ -174,15 +177,15 @@ Events DragTo(ZVPartDoc& doc, ZVText& symbol, unsigned prompt, int& method, g_pt
 // lies in takes the symbol when none has yet. What the members differ in:
 struct MoreLeaders {
     unsigned prompt = 0;
-    const char* name = nullptr;     // the prompt's recorded name
-    Events backup = EvNone;         // what a back-up ends them with
-    bool tagFirst = false;          // the instance takes the symbol before the leader is added
-    bool endWhenGone = false;       // a symbol gone meanwhile ends the command; else asked again
-    bool update = false;            // the symbol updated after each leader
-    std::string record = {};        // written for each leader
+    const char* name = nullptr;               // the prompt's recorded name
+    Events backup = EvNone;                   // what a back-up ends them with
+    bool tagFirst = false;                    // the instance takes the symbol before the leader is added
+    bool endWhenGone = false;                 // a symbol gone meanwhile ends the command; else asked again
+    bool update = false;                      // the symbol updated after each leader
+    std::string record = {};                  // written for each leader
     std::function<void()> rebuild = nullptr;  // builds the leaders again, gives them their attributes
 };
-Events AddLeaders(Command& cmd, ZVText& symbol, const zv_ptr<ZVEntity>& held, ZVDrawInst*& tagged, int& method,
-                  const MoreLeaders& more);
+Events AddLeaders(Command& cmd, ZVText& symbol, const zv_ptr<ZVEntity>& held, ZVDrawInst*& tagged,
+                  int& method, const MoreLeaders& more);
 
 }  // namespace zv_create

@@ -332,8 +332,10 @@ void Register() {
     });
     ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, &EditCoordinateDimEntity);
     ZVTextEdit::Register(ZVTextEdit::Sheet::Balloon, &EditBalloonEntity);
-    ZVBalloonCommand::SetSheetFactory([](ZVPartDoc&, ZVBalloon& templ) { return MakePort<ZVBalloonSheet>(templ); });
-    ZVTargetCommand::SetSheetFactory([](ZVPartDoc&, ZVTarget& templ) { return MakePort<ZVTargetSheet>(templ); });
+    ZVBalloonCommand::SetSheetFactory(
+        [](ZVPartDoc&, ZVBalloon& templ) { return MakePort<ZVBalloonSheet>(templ); });
+    ZVTargetCommand::SetSheetFactory(
+        [](ZVPartDoc&, ZVTarget& templ) { return MakePort<ZVTargetSheet>(templ); });
     ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, &EditDetailSettings);
     ZVHatchDialog::Install();
     ZVTextEdit::Register(ZVTextEdit::Sheet::SectionView, &EditSectionView);
@@ -362,7 +364,8 @@ void Register() {
     ZVSurfaceTextureCommand::SetSheetFactory([](ZVPartDoc& doc, ZVSurfaceTexture& templ) {
         return MakePort<ZVSurfaceTextureSheet>(templ, DetailStandard(&doc));
     });
-    ZVGeoTolCommand::SetSheetFactory([](ZVPartDoc&, ZVGeoTol& templ) { return MakePort<ZVGeoTolSheet>(templ); });
+    ZVGeoTolCommand::SetSheetFactory(
+        [](ZVPartDoc&, ZVGeoTol& templ) { return MakePort<ZVGeoTolSheet>(templ); });
 }
 
 }  // namespace ZVDetailingRunners
