@@ -1,8 +1,17 @@
 #include "create/detail/ZVSymbolLoop.h"
 
 #include "app/commands/ZVCommandChain.h"
+#include "app/commands/ZVDBController.h"
+#include "app/commands/ZVTextAnim.h"
 #include "create/symbols/ZVEditMoveSelect.h"
 #include "create/detail/ZVCreateFrame.h"
+#include "display/ZVBasicAttrib.h"
+#include "entities/drawing/ZVDrawInst.h"
+#include "entities/drawing/ZVPartView.h"
+#include "entities/locations/ZVLocation.h"
+#include "entities/object/zv_experiment.h"
+#include "entities/settings/ZVTextAttrib.h"
+#include "entities/text/ZVText.h"
 
 #include <array>
 #include <cstddef>
@@ -118,6 +127,120 @@ void RunSymbolLoop(Command& cmd, SymbolMember member, const SymbolHooks& hooks) 
                 break;
             }
         }
+    }
+}
+
+ZVTextAttrib ActiveText(ZVPartDoc& doc) {
+    ZVTextAttrib text;
+    doc.HandleTextAttrib(text, nullptr, true);
+    return text;
+}
+
+zv_ptr<ZVEntity> Hold(ZVEntity* symbol) {
+    return zv_ptr<ZVEntity>(zv_ptr_base(symbol, 6));
+}
+
+void Drop(g_ptr<ZVLocation>& loc) {
+    if (ZVLocation* l = loc.get(); l && !l->Parent()) g_forget(l);
+    loc.set_null();
+}
+
+ZVMatrix CPlane(ZVPartDoc& doc) {
+    ZVMatrix cplane;
+    if (doc.GetActiveCPlaneMatrix(cplane) != 0) cplane = ZVMatrix();
+    return cplane;
+}
+
+void ActiveAttribs(ZVPartDoc& doc, ZVEntity& entity) {
+    ZVEntityAttrib own;
+    entity.GetAttrib(own);
+    const ZVEntityAttrib given = own;
+    doc.HandleAttrib(own, &given, true);
+    entity.SetAttrib(own);
+}
+
+void LeaderAttribs(ZVPartDoc& doc, ZVText& symbol, bool witness) {
+    ZVBasicAttrib a;
+    if (witness) {
+        doc.GetWitnessAttrib(a);
+        symbol.SetWitnessAttrib(a);
+        a = ZVBasicAttrib();
+    }
+    doc.GetLeaderAttrib(a);
+    symbol.SetLeaderAttrib(a);
+    a = ZVBasicAttrib();
+    doc.GetArrowAttrib(a);
+    symbol.SetArrowAttrib(a);
+}
+
+bool Own(Command& cmd, ZVLevel* sheetLevel, ZVEntity& symbol, ZVDrawInst* inst) {
+    if (inst) {
+        inst->Tag(&symbol);
+        return true;
+    }
+    ZVLevel* level = sheetLevel ? sheetLevel : cmd.Level();
+    if (!level) return false;
+    level->add_entity(&symbol);
+    return true;
+}
+
+bool Own(Command& cmd, ZVSymbolSheetPort& sheet, ZVEntity& symbol, ZVDrawInst* inst) {
+    return Own(cmd, inst ? nullptr : sheet.Level(), symbol, inst);
+}
+
+ZVDispView* ActiveDispView() {
+    ZVPartView* view = ZVDBController::GetActiveChildView();
+    return view ? view->GetDispView() : nullptr;
+}
+
+Events DragTo(ZVPartDoc& doc, ZVText& symbol, unsigned prompt, int& method, g_ptr<ZVLocation>& at,
+              const char* name, std::optional<double> height) {
+    ZVTextAnim anim(&symbol, 0, false, true);
+    if (height) anim.SetHeight(*height);
+    const Events r = PositionAnswer(doc.GetPos(Command::Text(prompt).c_str(), method, at, name, &anim));
+    anim.SetData(nullptr, 0);
+    return r;
+}
+
+Events AddLeaders(Command& cmd, ZVText& symbol, const zv_ptr<ZVEntity>& held, ZVDrawInst*& tagged,
+                  int& method, const MoreLeaders& more) {
+    ZVPartDoc& doc = cmd.doc;
+    const auto tag = [&](ZVDrawInst* inst) {
+        if (tagged || !inst) return;
+        tagged = inst;
+        tagged->Tag(&symbol);
+    };
+    for (;;) {
+        zv_experiment change(&doc);
+        g_ptr<ZVLocation> tip;
+        const Events m = PositionAnswer(doc.GetPos(Command::Text(more.prompt).c_str(), method, tip, more.name,
+                                                   nullptr, 0, nullptr, 0, nullptr, 12799));
+        if (m == EvBackup || m == 11) {
+            Drop(tip);
+            return m == EvBackup ? more.backup : EvNone;
+        }
+        if (ZVCommandChain::Ends(m)) {
+            Drop(tip);
+            return m;
+        }
+        if (m > 9 || !tip.get()) {
+            Drop(tip);
+            continue;
+        }
+        if (!held.get()) {
+            if (more.endWhenGone) return EvCancel;
+            Drop(tip);
+            continue;
+        }
+        ZVDrawInst* tipInst = tip->GetDrawInst();
+        if (more.tagFirst) tag(tipInst);
+        symbol.AppendLocation(tip.get());
+        more.rebuild();
+        if (!more.tagFirst) tag(tipInst);
+        if (more.update) symbol.OnUpdate();
+        if (!more.record.empty()) cmd.Write(more.record);
+        change.note_state();
+        cmd.NoteState();
     }
 }
 

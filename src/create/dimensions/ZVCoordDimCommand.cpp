@@ -24,6 +24,7 @@ int ZVCoordDimCommand::s_method = 0;
 namespace {
 
 using zv_create::Command;
+using zv_create::Drop;
 using CD = ZVCoordDimCommand;
 
 CD::SheetFactory& Factory() {
@@ -39,12 +40,6 @@ ZVLocation* CopyOf(ZVLocation* loc) {
     if (!loc || !loc->molecule()) return nullptr;
     const std::vector<GAtom*> copies = g_partial_deep_copy({loc}, {});
     return copies.empty() ? nullptr : dynamic_cast<ZVLocation*>(copies.front());
-}
-
-// A location the prompts made and nothing took.
-void Drop(g_ptr<ZVLocation>& loc) {
-    if (ZVLocation* l = loc.get(); l && !l->Parent()) g_forget(l);
-    loc.set_null();
 }
 
 // The record of a new dimension: the active detail settings, the template's entity attributes with

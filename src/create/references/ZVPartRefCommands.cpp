@@ -25,7 +25,9 @@
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,19 @@ std::vector<ZVPartRef*> Refs(const zv_ptr_set<ZVEntity>& set) {
     return out;
 }
 
+// The references selected: the selection's answer, `out` empty when it holds none.
+Events SelectRefs(ZVPartDoc& doc, const std::string& prompt, std::vector<ZVPartRef*>& out) {
+    zv_ptr_set<ZVEntity> chosen;
+    Events r;
+    {
+        ZVSystemMask mask;
+        (void)mask.AddEntity(ZVMask_PartRef);
+        r = doc.GenSel(prompt.c_str(), chosen, kSelectFlags, 0);
+    }
+    out = Refs(chosen);
+    return r;
+}
+
 // A part reference picked (asked again for anything else), or the answer that ends the pick.
 Events PickRef(ZVPartDoc& doc, const std::string& prompt, ZVPartRef*& out) {
     for (;;) {
@@ -59,6 +74,34 @@ Events PickRef(ZVPartDoc& doc, const std::string& prompt, ZVPartRef*& out) {
         if ((out = dynamic_cast<ZVPartRef*>(picked.get()))) return EvNone;
         Command::Message(10432, ZVMB::IconError);
     }
+}
+
+// A step of a pick-and-change loop: 0 to go on, nullopt to go round again, or the prompt's back-up
+// or ending.
+using Step = std::optional<Events>;
+
+// The loop of the commands that pick something and change it. `pick` asks for it: 0 once it has
+// it; a back-up leaves the command quietly; anything else asks again. `change` asks what else the
+// change needs and makes it: 0 once made (noted as the command's state); a back-up or anything
+// else picks again. An ending of either prompt leaves the command.
+void PickAndChange(Command& cmd, const std::function<Step()>& pick, const std::function<Step()>& change) {
+    for (;;) {
+        Step r = pick();
+        if (r == EvBackup) return;
+        if (r && ZVCommandChain::Ends(*r)) return ZVCommandChain::Leave(cmd.frame, cmd.id, *r);
+        if (r != EvNone) continue;
+        r = change();
+        if (r && ZVCommandChain::Ends(*r)) return ZVCommandChain::Leave(cmd.frame, cmd.id, *r);
+        if (r == EvNone) cmd.NoteState();
+    }
+}
+
+// Makes a change as one undo step of the part: 0.
+Step Changed(ZVPartDoc& doc, const std::function<void()>& make) {
+    zv_experiment change(&doc);
+    make();
+    change.note_state();
+    return EvNone;
 }
 
 void Dispatch(ZVDBController& controller, unsigned id) {
@@ -157,34 +200,23 @@ bool ZVPartRefCommands::OnToggle(ZVDBController& controller, unsigned id) {
     const unsigned prompt = id == kHide ? kHidePrompt : id == kSuppress ? kSuppressPrompt : kExplodePrompt;
     return zv_create::Run(controller, id, [id, prompt](Command& cmd) {
         const std::string text = Command::Text(prompt);
-        for (;;) {
-            zv_ptr_set<ZVEntity> chosen;
-            Events r;
-            {
-                ZVSystemMask mask;
-                (void)mask.AddEntity(ZVMask_PartRef);
-                r = cmd.doc.GenSel(text.c_str(), chosen, kSelectFlags, 0);
-            }
-            if (r == EvBackup) return;
-            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, id, r);
-            if (r != 0) continue;
-            const std::vector<ZVPartRef*> refs = Refs(chosen);
-            if (refs.empty()) continue;
-            // Each reference takes the opposite of its own state.
-            {
-                zv_experiment change(&cmd.doc);
-                for (ZVPartRef* ref : refs) {
-                    if (id == kHide)
-                        ref->Hide(!ref->IsHidden());
-                    else if (id == kSuppress)
-                        ref->Suppress(!ref->IsSuppressed());
-                    else
-                        ref->Explode(!ref->IsExploded());
-                }
-                change.note_state();
-            }
-            cmd.NoteState();
-        }
+        std::vector<ZVPartRef*> refs;
+        PickAndChange(
+            cmd, [&] { return SelectRefs(cmd.doc, text, refs); },
+            [&]() -> Step {
+                if (refs.empty()) return std::nullopt;
+                // Each reference takes the opposite of its own state.
+                return Changed(cmd.doc, [&] {
+                    for (ZVPartRef* ref : refs) {
+                        if (id == kHide)
+                            ref->Hide(!ref->IsHidden());
+                        else if (id == kSuppress)
+                            ref->Suppress(!ref->IsSuppressed());
+                        else
+                            ref->Explode(!ref->IsExploded());
+                    }
+                });
+            });
     });
 }
 
@@ -194,30 +226,22 @@ bool ZVPartRefCommands::OnSetPlane(ZVDBController& controller) {
         std::string planePrompt = Command::Text(kPickThe);
         if (const auto at = planePrompt.find("%1"); at != std::string::npos)
             planePrompt.replace(at, 2, Command::Text(kPlaneName));
-        for (;;) {
-            ZVPartRef* ref = nullptr;
-            Events r = PickRef(cmd.doc, refPrompt, ref);
-            if (r == EvBackup) return;
-            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kSetPlane, r);
-            if (r != 0 || !ref) continue;
-            zv_ptr<ZVEntity> picked;
-            ZVDrawInst* inst = nullptr;
-            {
-                ZVSystemMask mask;
-                (void)mask.AddEntity(ZVMask_Plane);
-                r = cmd.doc.GetOneEntity(planePrompt.c_str(), picked, inst, 0);
-            }
-            if (r == EvBackup) continue;
-            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kSetPlane, r);
-            auto* plane = dynamic_cast<ZVPlane*>(picked.get());
-            if (r != 0 || !plane) continue;
-            {
-                zv_experiment change(&cmd.doc);
-                ref->SetPlane(plane, true);
-                change.note_state();
-            }
-            cmd.NoteState();
-        }
+        ZVPartRef* ref = nullptr;
+        PickAndChange(
+            cmd, [&] { return PickRef(cmd.doc, refPrompt, ref); },
+            [&]() -> Step {
+                zv_ptr<ZVEntity> picked;
+                ZVDrawInst* inst = nullptr;
+                Events r;
+                {
+                    ZVSystemMask mask;
+                    (void)mask.AddEntity(ZVMask_Plane);
+                    r = cmd.doc.GetOneEntity(planePrompt.c_str(), picked, inst, 0);
+                }
+                auto* plane = dynamic_cast<ZVPlane*>(picked.get());
+                if (r != 0 || !plane) return r == 0 ? std::nullopt : Step(r);
+                return Changed(cmd.doc, [&] { ref->SetPlane(plane, true); });
+            });
     });
 }
 
@@ -228,28 +252,23 @@ bool ZVPartRefCommands::OnMove(ZVDBController& controller, unsigned id) {
         zv_create::ResetPositionMethod(method);
         const std::string pickPrompt = Command::Text(kPickPrompt);
         const std::string prompt = Command::Text(rotate ? kRotationPrompt : kPositionPrompt);
-        for (;;) {
-            ZVPartRef* ref = nullptr;
-            Events r = PickRef(cmd.doc, pickPrompt, ref);
-            if (r == EvBackup) return;
-            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, id, r);
-            if (r != 0 || !ref) continue;
-            const zv_ptr<ZVEntity> held(zv_ptr_base(ref, 6));
-            g_ptr<ZVLocation> loc;
-            {
+        ZVPartRef* ref = nullptr;
+        PickAndChange(
+            cmd, [&] { return PickRef(cmd.doc, pickPrompt, ref); },
+            [&]() -> Step {
+                const zv_ptr<ZVEntity> held(zv_ptr_base(ref, 6));
+                g_ptr<ZVLocation> loc;
                 // Everything the drag does is undone unless a position is given.
                 zv_experiment change(&cmd.doc);
                 const bool exploded = ref->IsExploded();
                 ref->Explode(false);  // dragged collapsed
+                Events r;
                 {
                     ZVPartRefAnim anim(*ref, true, rotate, true);
                     r = cmd.doc.GetPos(prompt.c_str(), method, loc, nullptr, &anim);
                 }
-                if (r >= 13 && r <= 17) {
-                    if (r == EvBackup) continue;
-                    return ZVCommandChain::Leave(cmd.frame, id, r);
-                }
-                if (!held.get() || !loc.get()) continue;
+                if (r >= 13 && r <= 17) return r;
+                if (!held.get() || !loc.get()) return std::nullopt;
                 ref->Explode(exploded);
                 if (rotate)
                     ref->SetRotationLoc(loc.get(), true);
@@ -257,9 +276,8 @@ bool ZVPartRefCommands::OnMove(ZVDBController& controller, unsigned id) {
                     ref->SetPositionLoc(loc.get(), true);
                 if (held.get()) ref->Update(nullptr);
                 change.note_state();
-            }
-            cmd.NoteState();
-        }
+                return EvNone;
+            });
     });
 }
 
@@ -290,14 +308,10 @@ bool ZVPartRefCommands::OnOpen(ZVDBController& controller) {
 bool ZVPartRefCommands::OnEdit(ZVDBController& controller) {
     return zv_create::Run(controller, kEdit, [](Command& cmd) {
         const std::string prompt = Command::Text(kEditPrompt);
-        for (;;) {
-            ZVPartRef* ref = nullptr;
-            const Events r = PickRef(cmd.doc, prompt, ref);
-            if (r == EvBackup) return;
-            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kEdit, r);
-            if (r != 0 || !ref) continue;
-            if (ref->Edit(ZVCoord(0, 0, 0)) == 0) cmd.NoteState();
-        }
+        ZVPartRef* ref = nullptr;
+        PickAndChange(
+            cmd, [&] { return PickRef(cmd.doc, prompt, ref); },
+            [&]() -> Step { return ref->Edit(ZVCoord(0, 0, 0)) == 0 ? Step(EvNone) : std::nullopt; });
     });
 }
 
@@ -354,56 +368,36 @@ bool ZVPartRefCommands::OnRename(ZVDBController& controller) {
     return zv_create::Run(controller, kRename, [](Command& cmd) {
         const std::string pickPrompt = Command::Text(kRenamePrompt);
         const std::string namePrompt = Command::Text(kNewNamePrompt);
-        for (;;) {
-            ZVPartRef* ref = nullptr;
-            Events r = PickRef(cmd.doc, pickPrompt, ref);
-            if (r == EvBackup) return;
-            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kRename, r);
-            if (r != 0 || !ref) continue;
-            std::string name = ref->GetName();
-            r = ZVPrompts::GetInput(namePrompt.c_str(), name, nullptr, 0x1FFF, nullptr, 1);
-            if (r == EvBackup) continue;
-            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kRename, r);
-            if (r != 0) continue;
-            const auto first = name.find_first_not_of(" \t");
-            if (first == std::string::npos) continue;  // a blank name is no name
-            name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
-            {
-                zv_experiment change(&cmd.doc);
-                ref->SetName(name);
-                change.note_state();
-            }
-            cmd.NoteState();
-        }
+        ZVPartRef* ref = nullptr;
+        PickAndChange(
+            cmd, [&] { return PickRef(cmd.doc, pickPrompt, ref); },
+            [&]() -> Step {
+                std::string name = ref->GetName();
+                const Events r = ZVPrompts::GetInput(namePrompt.c_str(), name, nullptr, 0x1FFF, nullptr, 1);
+                if (r != 0) return r;
+                const auto first = name.find_first_not_of(" \t");
+                if (first == std::string::npos) return std::nullopt;  // a blank name is no name
+                name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
+                return Changed(cmd.doc, [&] { ref->SetName(name); });
+            });
     });
 }
 
 bool ZVPartRefCommands::OnDelete(ZVDBController& controller) {
     return zv_create::Run(controller, kDelete, [](Command& cmd) {
         const std::string text = Command::Text(kDeletePrompt);
-        for (;;) {
-            zv_ptr_set<ZVEntity> chosen;
-            Events r;
-            {
-                ZVSystemMask mask;
-                (void)mask.AddEntity(ZVMask_PartRef);
-                r = cmd.doc.GenSel(text.c_str(), chosen, kSelectFlags, 0);
-            }
-            if (r == EvBackup) return;
-            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kDelete, r);
-            if (r != 0) continue;
-            std::vector<ZVEntity*> doomed;
-            for (ZVPartRef* ref : Refs(chosen)) doomed.push_back(ref);
-            if (ZVDatabase* db = cmd.doc.GetDatabase()) db->OnDeleteAny(doomed);
-            if (doomed.empty()) continue;
-            {
-                zv_experiment change(&cmd.doc);
-                for (ZVEntity* e : doomed)
-                    if (!e->is_ghost()) g_forget(e);
-                change.note_state();
-            }
-            cmd.NoteState();
-        }
+        std::vector<ZVPartRef*> refs;
+        PickAndChange(
+            cmd, [&] { return SelectRefs(cmd.doc, text, refs); },
+            [&]() -> Step {
+                std::vector<ZVEntity*> doomed(refs.begin(), refs.end());
+                if (ZVDatabase* db = cmd.doc.GetDatabase()) db->OnDeleteAny(doomed);
+                if (doomed.empty()) return std::nullopt;
+                return Changed(cmd.doc, [&] {
+                    for (ZVEntity* e : doomed)
+                        if (!e->is_ghost()) g_forget(e);
+                });
+            });
     });
 }
 
@@ -412,26 +406,21 @@ bool ZVPartRefCommands::OnExplodedPos(ZVDBController& controller) {
         zv_create::ResetPositionMethod(ZVPartRefMethods::exploded);
         const std::string pickPrompt = Command::Text(kExplodedPickPrompt);
         const std::string prompt = Command::Text(kExplodedPosPrompt);
-        for (;;) {
-            ZVPartRef* ref = nullptr;
-            Events r = PickRef(cmd.doc, pickPrompt, ref);
-            if (r == EvBackup) return;
-            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kExplodedPos, r);
-            if (r != 0 || !ref) continue;
-            const zv_ptr<ZVEntity> held(zv_ptr_base(ref, 6));
-            ZVCoord at;
-            r = cmd.doc.GetPos(prompt.c_str(), ZVPartRefMethods::exploded, at);
-            if (r == EvBackup) continue;
-            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kExplodedPos, r);
-            if (r < 1 || r > 9 || !held.get()) continue;  // the reference went while the position was asked
-            {
-                zv_experiment change(&cmd.doc);
-                ref->SetExplodedPos(at);
-                if (!ref->IsExploded()) ref->Explode(true);
-                change.note_state();
-            }
-            cmd.NoteState();
-        }
+        ZVPartRef* ref = nullptr;
+        PickAndChange(
+            cmd, [&] { return PickRef(cmd.doc, pickPrompt, ref); },
+            [&]() -> Step {
+                const zv_ptr<ZVEntity> held(zv_ptr_base(ref, 6));
+                ZVCoord at;
+                const Events r = cmd.doc.GetPos(prompt.c_str(), ZVPartRefMethods::exploded, at);
+                if (r == EvBackup || ZVCommandChain::Ends(r)) return r;
+                if (r < 1 || r > 9 || !held.get())
+                    return std::nullopt;  // the reference went while the position was asked
+                return Changed(cmd.doc, [&] {
+                    ref->SetExplodedPos(at);
+                    if (!ref->IsExploded()) ref->Explode(true);
+                });
+            });
     });
 }
 
@@ -440,44 +429,41 @@ bool ZVPartRefCommands::OnReplace(ZVDBController& controller) {
         const std::string pickPrompt = Command::Text(kPickPrompt);
         ZVDesignFileDoc* design = cmd.doc.GetParentDoc();
         const std::string own = design ? design->GetPathName() : std::string();
-        for (;;) {
-            ZVPartRef* ref = nullptr;
-            const Events r = PickRef(cmd.doc, pickPrompt, ref);
-            if (r == EvBackup) return;
-            if (ZVCommandChain::Ends(r)) return ZVCommandChain::Leave(cmd.frame, kReplace, r);
-            if (r != 0 || !ref) continue;
-            std::string userPath;
-            for (;;) {
-                const std::string start = ZVPartRef::SplitPath(ref->GetFullPartName()).first;
-                const std::optional<std::string> file =
-                    ZVHost::Get().ChooseFileToRead(start, "zvd", ZVDFDocTemplate::BuildFilter(true, true),
-                                                   Command::Text(kReplaceTitle), kReplace);
-                if (!file || file->empty()) break;  // back to the pick
-                if (!ZVPartRef::IsReferableFile(*file)) {
-                    (void)ZVWinApp::MessageBoxFormat(
-                        ZVMB::OK | ZVMB::IconError,
-                        std::string("A part reference cannot name the file %1: its name holds a \"#\", which "
-                                    "separates the file from the part."),
-                        {*file});
-                    continue;
+        ZVPartRef* ref = nullptr;
+        PickAndChange(
+            cmd, [&] { return PickRef(cmd.doc, pickPrompt, ref); },
+            [&]() -> Step {
+                std::string userPath;
+                for (;;) {
+                    const std::string start = ZVPartRef::SplitPath(ref->GetFullPartName()).first;
+                    const std::optional<std::string> file =
+                        ZVHost::Get().ChooseFileToRead(start, "zvd", ZVDFDocTemplate::BuildFilter(true, true),
+                                                       Command::Text(kReplaceTitle), kReplace);
+                    if (!file || file->empty()) break;  // back to the pick
+                    if (!ZVPartRef::IsReferableFile(*file)) {
+                        (void)ZVWinApp::MessageBoxFormat(
+                            ZVMB::OK | ZVMB::IconError,
+                            std::string(
+                                "A part reference cannot name the file %1: its name holds a \"#\", which "
+                                "separates the file from the part."),
+                            {*file});
+                        continue;
+                    }
+                    const std::string part = ZVCreatePartRef::AskPartName(cmd.doc, *file);
+                    if (part.empty()) continue;  // no part named: the file again
+                    userPath = *file + "#" + part;
+                    break;
                 }
-                const std::string part = ZVCreatePartRef::AskPartName(cmd.doc, *file);
-                if (part.empty()) continue;  // no part named: the file again
-                userPath = *file + "#" + part;
-                break;
-            }
-            if (userPath.empty()) continue;
-            // A path relative to a design file that has none yet could never be resolved.
-            const bool relative =
-                !own.empty() && ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconQuestion, kRelativeQuestion) == ZVID::Yes;
-            {
-                zv_experiment change(&cmd.doc);
-                ref->SetReferencedPart(userPath, relative);
-                (void)ref->LoadRefPart(false);
-                change.note_state();
-            }
-            cmd.NoteState();
-        }
+                if (userPath.empty()) return std::nullopt;
+                // A path relative to a design file that has none yet could never be resolved.
+                const bool relative =
+                    !own.empty() && ZVWinApp::MessageBoxFormat(ZVMB::YesNo | ZVMB::IconQuestion,
+                                                               kRelativeQuestion) == ZVID::Yes;
+                return Changed(cmd.doc, [&] {
+                    ref->SetReferencedPart(userPath, relative);
+                    (void)ref->LoadRefPart(false);
+                });
+            });
     });
 }
 

@@ -9,7 +9,6 @@
 #include "create/symbols/ZVBalloonNumber.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "create/detail/ZVSymbolLoop.h"
-#include "display/ZVBasicAttrib.h"
 #include "entities/dimensions/ZVBalloon.h"
 #include "entities/drawing/ZVDrawInst.h"
 #include "entities/locations/ZVEntityLoc.h"
@@ -27,32 +26,18 @@ int ZVBalloonCommand::s_method = 0;
 namespace {
 
 using zv_create::Command;
+using zv_create::Drop;
 using B = ZVBalloonCommand;
 namespace K = ZVOptionKeys;
 const K::Int kIncrement{"Detail", "BalloonIncrement", 1};
 const K::String kText{"Detail", "BalloonText", "1"};
 
-B::SheetFactory& Factory() {
-    static B::SheetFactory factory;
-    return factory;
-}
-
 void Dispatch(ZVDBController& controller, unsigned) {
     (void)B::OnBalloon(controller);
 }
 
-void Drop(g_ptr<ZVLocation>& loc) {
-    if (ZVLocation* l = loc.get(); l && !l->Parent()) g_forget(l);
-    loc.set_null();
-}
-
 void LeaderAttribs(ZVPartDoc& doc, ZVBalloon& balloon) {
-    ZVBasicAttrib a;
-    doc.GetLeaderAttrib(a);
-    balloon.SetLeaderAttrib(a);
-    a = ZVBasicAttrib();
-    doc.GetArrowAttrib(a);
-    balloon.SetArrowAttrib(a);
+    zv_create::LeaderAttribs(doc, balloon, false);
 }
 
 // The template's number steps on, and the next run starts from it.
@@ -65,17 +50,6 @@ void Advance(ZVBalloon& templ) {
     (void)K::Write(kText, next);
 }
 
-// Completes a new balloon's own attributes from the active ones.
-void ActiveAttribs(ZVPartDoc& doc, ZVBalloon& balloon) {
-    ZVEntity& entity = balloon;
-    ZVEntityAttrib own;
-    entity.GetAttrib(own);
-    const ZVEntityAttrib given = own;
-    doc.HandleAttrib(own, &given, true);
-    entity.SetAttrib(own);
-    balloon.OnUpdate();
-}
-
 // A stacked balloon: the text it stacks against is picked (anything but a text is asked again), the
 // side comes from where it was picked, and the balloon follows that text without leaders. It joins
 // the sheet's level or the active one, never a drawing instance, even when the text was picked in
@@ -85,10 +59,11 @@ Events PlaceStacked(Command& cmd, ZVBalloonSheetPort& sheet, ZVBalloon& templ, b
     const std::string prompt = Command::Text(B::kStackPrompt);
     for (;;) {
         zv_experiment change(&doc);
-        auto* balloon = static_cast<ZVBalloon*>(doc.GetGDoc().adopt(std::make_unique<ZVBalloon>(templ)));
-        const zv_ptr<ZVEntity> held(zv_ptr_base(balloon, 6));
+        auto* balloon = zv_create::Copy(doc, templ);
+        const zv_ptr<ZVEntity> held = zv_create::Hold(balloon);
         balloon->ClearLeaders();
-        ActiveAttribs(doc, *balloon);
+        zv_create::ActiveAttribs(doc, *balloon);
+        balloon->OnUpdate();
         zv_ptr<ZVEntity> picked;
         ZVDrawInst* inst = nullptr;
         Events r;
@@ -106,10 +81,7 @@ Events PlaceStacked(Command& cmd, ZVBalloonSheetPort& sheet, ZVBalloon& templ, b
         ZVCoord at(0, 0, 0);
         if (cmd.frame.GetLastWorldPick(at) == nullptr) other->ToWorld(at);
         balloon->ComputeStackingAlign(other, at);
-        ZVLevel* level = sheet.Level();
-        if (!level) level = cmd.Level();
-        if (!level) return EvBackup;
-        level->add_entity(balloon);
+        if (!zv_create::Own(cmd, sheet, *balloon, nullptr)) return EvBackup;
         auto* loc = doc.GetGDoc().create<ZVEntityLoc>(at, picked, inst, nullptr);
         if (balloon->SetBaseLoc(loc) != 0) continue;
         change.note_state();
@@ -129,10 +101,9 @@ Events Place(Command& cmd, ZVBalloonSheetPort& sheet, ZVBalloon& templ, bool& pl
     const bool leader = leaderType != 0;
     for (;;) {
         zv_experiment change(&doc);
-        auto* balloon = static_cast<ZVBalloon*>(doc.GetGDoc().adopt(std::make_unique<ZVBalloon>(templ)));
-        const zv_ptr<ZVEntity> held(zv_ptr_base(balloon, 6));
-        ZVMatrix cplane;
-        if (doc.GetActiveCPlaneMatrix(cplane) != 0) cplane = ZVMatrix();
+        auto* balloon = zv_create::Copy(doc, templ);
+        const zv_ptr<ZVEntity> held = zv_create::Hold(balloon);
+        const ZVMatrix cplane = zv_create::CPlane(doc);
         ZVDrawInst* leaderInst = nullptr;
         double height = 0;
         if (leader) {
@@ -163,22 +134,11 @@ Events Place(Command& cmd, ZVBalloonSheetPort& sheet, ZVBalloon& templ, bool& pl
         } else {
             (void)balloon->SetNetMatrix(cplane, true);
         }
-        ZVEntity& entity = *balloon;
-        ZVEntityAttrib own;
-        entity.GetAttrib(own);
-        const ZVEntityAttrib given = own;
-        doc.HandleAttrib(own, &given, true);
-        entity.SetAttrib(own);
+        zv_create::ActiveAttribs(doc, *balloon);
         balloon->OnUpdate();
         g_ptr<ZVLocation> at;
-        Events r;
-        {
-            ZVTextAnim anim(balloon, 0, false, true);
-            anim.SetHeight(height);
-            r = zv_create::PositionAnswer(
-                doc.GetPos(Command::Text(B::kPositionPrompt).c_str(), B::s_method, at, nullptr, &anim));
-            anim.SetData(nullptr, 0);
-        }
+        const Events r =
+            zv_create::DragTo(doc, *balloon, B::kPositionPrompt, B::s_method, at, nullptr, height);
         if (ZVCommandChain::Ends(r)) {
             Drop(at);
             return r;
@@ -198,60 +158,29 @@ Events Place(Command& cmd, ZVBalloonSheetPort& sheet, ZVBalloon& templ, bool& pl
         balloon->MoveBase(cplane, where);
         (void)balloon->SetBaseLoc(at.get());
         ZVDrawInst* tagged = inst ? inst : leaderInst;
-        if (tagged) {
-            tagged->Tag(balloon);
-        } else {
-            ZVLevel* level = sheet.Level();
-            if (!level) level = cmd.Level();
-            if (!level) return EvBackup;
-            level->add_entity(balloon);
-        }
+        if (!zv_create::Own(cmd, sheet, *balloon, tagged)) return EvBackup;
         change.note_state();
         cmd.NoteState();
         placed = true;
         Advance(templ);
         if (leaderType != 4) return EvNone;
-        // Further leaders, each its own step, until accept or back-up.
-        for (;;) {
-            zv_experiment more(&doc);
-            g_ptr<ZVLocation> tip;
-            const Events m = zv_create::PositionAnswer(doc.GetPos(Command::Text(B::kMorePrompt).c_str(),
-                                                                  B::s_method, tip, nullptr, nullptr, 0, nullptr,
-                                                                  0, nullptr, 12799));
-            if (m == EvBackup || m == 11) {
-                Drop(tip);
-                return EvNone;
-            }
-            if (ZVCommandChain::Ends(m)) {
-                Drop(tip);
-                return m;
-            }
-            if (m > 9 || !tip.get() || !held.get()) {
-                Drop(tip);
-                continue;
-            }
-            ZVDrawInst* tipInst = tip->GetDrawInst();
-            balloon->AppendLocation(tip.get());
+        zv_create::MoreLeaders more{B::kMorePrompt};
+        more.rebuild = [&] {
             balloon->BuildLeaders();
             LeaderAttribs(doc, *balloon);
-            if (!tagged && tipInst) {
-                tagged = tipInst;
-                tagged->Tag(balloon);
-            }
-            more.note_state();
-            cmd.NoteState();
-        }
+        };
+        return zv_create::AddLeaders(cmd, *balloon, held, tagged, B::s_method, more);
     }
 }
 
 }  // namespace
 
 void ZVBalloonCommand::SetSheetFactory(SheetFactory factory) {
-    Factory() = std::move(factory);
+    zv_create::Factory<ZVBalloon>() = std::move(factory);
 }
 
 bool ZVBalloonCommand::HasSheetFactory() {
-    return static_cast<bool>(Factory());
+    return static_cast<bool>(zv_create::Factory<ZVBalloon>());
 }
 
 void ZVBalloonCommand::Install() {
@@ -263,23 +192,12 @@ void ZVBalloonCommand::Uninstall() {
 }
 
 bool ZVBalloonCommand::OnBalloon(ZVDBController& controller) {
-    return zv_create::Run(controller, kId, [](Command& cmd) {
-        zv_create::ResetPositionMethod(s_method);
-        ZVPartDoc& doc = cmd.doc;
-        ZVTextAttrib text;
-        doc.HandleTextAttrib(text, nullptr, true);
-        auto* templ = ZVStore::scratch().create<ZVBalloon>(nullptr, text, ZVMatrix(), nullptr, 0, 0, 1.5,
-                                                           zv_string(K::Read(kText)), zv_string(""), nullptr);
-        struct Forget {
-            ZVBalloon* templ;
-            ~Forget() { g_forget(templ); }
-        } forget{templ};
-        std::unique_ptr<ZVBalloonSheetPort> sheet = Factory() ? Factory()(doc, *templ) : nullptr;
-        if (!sheet) return;
-        zv_create::SymbolHooks hooks;
-        hooks.sheet = [&] { return sheet->Show(); };
-        hooks.repeat = [&] { return sheet->Repeat(); };
-        hooks.place = [&](bool& placed) { return Place(cmd, *sheet, *templ, placed); };
-        zv_create::RunSymbolLoop(cmd, zv_create::SymbolMember::Balloon, hooks);
-    });
+    zv_create::Symbol<ZVBalloon> symbol{zv_create::SymbolMember::Balloon, s_method};
+    symbol.templ = [](ZVPartDoc& doc) {
+        return ZVStore::scratch().create<ZVBalloon>(nullptr, zv_create::ActiveText(doc), ZVMatrix(), nullptr,
+                                                    0, 0, 1.5, zv_string(K::Read(kText)), zv_string(""),
+                                                    nullptr);
+    };
+    symbol.place = &Place;
+    return zv_create::RunSymbol(controller, symbol);
 }

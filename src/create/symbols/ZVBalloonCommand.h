@@ -8,23 +8,16 @@
 // (leader type 3) asks for the text it stacks against instead, and belongs to the level even when
 // that text lies in a drawing instance.
 #include "app/frame/ZVInputEvent.h"
+#include "create/symbols/ZVSymbolSheetPort.h"
 
 #include <functional>
 #include <memory>
 
 class ZVBalloon;
 class ZVDBController;
-class ZVLevel;
 class ZVPartDoc;
 
-class ZVBalloonSheetPort {
-public:
-    virtual ~ZVBalloonSheetPort() = default;
-    // 1 OK, 2 Cancel, 1023 Edit, 1024 Move.
-    virtual int Show() = 0;
-    virtual bool Repeat() const = 0;
-    virtual ZVLevel* Level() = 0;
-};
+using ZVBalloonSheetPort = ZVSymbolSheetPort;
 
 class ZVBalloonCommand {
 public:

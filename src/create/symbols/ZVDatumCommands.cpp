@@ -7,12 +7,10 @@
 #include "create/symbols/ZVEditMoveSelect.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "create/detail/ZVSymbolLoop.h"
-#include "display/ZVBasicAttrib.h"
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVDatumTarget.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/drawing/ZVDrawInst.h"
-#include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVAlongEntLoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/locations/ZVRadialLoc.h"
@@ -28,17 +26,9 @@ int ZVDatumCommands::s_method = 0;
 namespace {
 
 using zv_create::Command;
+using zv_create::CPlane;
+using zv_create::Drop;
 using D = ZVDatumCommands;
-
-D::DatumSheetFactory& DatumFactory() {
-    static D::DatumSheetFactory factory;
-    return factory;
-}
-
-D::TargetSheetFactory& TargetFactory() {
-    static D::TargetSheetFactory factory;
-    return factory;
-}
 
 void Dispatch(ZVDBController& controller, unsigned id) {
     if (id == D::kDatumId)
@@ -47,67 +37,15 @@ void Dispatch(ZVDBController& controller, unsigned id) {
         (void)D::OnDatumTarget(controller);
 }
 
-void Drop(g_ptr<ZVLocation>& loc) {
-    if (ZVLocation* l = loc.get(); l && !l->Parent()) g_forget(l);
-    loc.set_null();
-}
-
-ZVMatrix CPlane(ZVPartDoc& doc) {
-    ZVMatrix cplane;
-    if (doc.GetActiveCPlaneMatrix(cplane) != 0) cplane = ZVMatrix();
-    return cplane;
-}
-
-void CompleteAttribs(ZVPartDoc& doc, ZVEntity& entity) {
-    ZVEntityAttrib own;
-    entity.GetAttrib(own);
-    const ZVEntityAttrib given = own;
-    doc.HandleAttrib(own, &given, true);
-    entity.SetAttrib(own);
-}
-
-void LeaderAttribs(ZVPartDoc& doc, ZVText& text) {
-    ZVBasicAttrib a;
-    doc.GetWitnessAttrib(a);
-    text.SetWitnessAttrib(a);
-    a = ZVBasicAttrib();
-    doc.GetLeaderAttrib(a);
-    text.SetLeaderAttrib(a);
-    a = ZVBasicAttrib();
-    doc.GetArrowAttrib(a);
-    text.SetArrowAttrib(a);
-}
-
-// Adds a placed symbol to the first drawing instance given, else the level; false without one.
-bool Own(Command& cmd, ZVLevel* sheetLevel, ZVText& text, ZVDrawInst* inst) {
-    if (inst) {
-        inst->Tag(&text);
-    } else {
-        ZVLevel* level = sheetLevel ? sheetLevel : cmd.Level();
-        if (!level) return false;
-        level->add_entity(&text);
-    }
-    ZVPartView* view = ZVDBController::GetActiveChildView();
-    text.SetDispView(view ? view->GetDispView() : nullptr);
-    return true;
-}
-
 // The symbol's position: 0 placed, 13 the back-up, else an ending.
 Events Position(Command& cmd, ZVText& text, double height, ZVDrawInst* earlier, ZVLevel* sheetLevel,
                 const zv_ptr<ZVEntity>& held, bool attribs) {
     ZVPartDoc& doc = cmd.doc;
     for (;;) {
-        CompleteAttribs(doc, text);
+        zv_create::ActiveAttribs(doc, text);
         text.OnUpdate();
         g_ptr<ZVLocation> at;
-        Events r;
-        {
-            ZVTextAnim anim(&text, 0, false, true);
-            anim.SetHeight(height);
-            r = zv_create::PositionAnswer(
-                doc.GetPos(Command::Text(D::kPositionPrompt).c_str(), D::s_method, at, nullptr, &anim));
-            anim.SetData(nullptr, 0);
-        }
+        const Events r = zv_create::DragTo(doc, text, D::kPositionPrompt, D::s_method, at, nullptr, height);
         if (r == EvBackup || ZVCommandChain::Ends(r)) {
             Drop(at);
             return r;
@@ -122,8 +60,9 @@ Events Position(Command& cmd, ZVText& text, double height, ZVDrawInst* earlier, 
         ZVDrawInst* inst = at->GetDrawInst();
         text.MoveBase(cplane, where);
         (void)text.SetBaseLoc(at.get());
-        if (attribs) LeaderAttribs(doc, text);
-        if (!Own(cmd, sheetLevel, text, inst ? inst : earlier)) return EvBackup;
+        if (attribs) zv_create::LeaderAttribs(doc, text, true);
+        if (!zv_create::Own(cmd, sheetLevel, text, inst ? inst : earlier)) return EvBackup;
+        text.SetDispView(zv_create::ActiveDispView());
         return EvNone;
     }
 }
@@ -134,8 +73,8 @@ Events PlaceDatum(Command& cmd, ZVDatumSheetPort& sheet, const ZVDatum& templ, b
     const int type = sheet.LeaderType();
     for (;;) {
         zv_experiment change(&doc);
-        auto* datum = static_cast<ZVDatum*>(doc.GetGDoc().adopt(std::make_unique<ZVDatum>(templ)));
-        const zv_ptr<ZVEntity> held(zv_ptr_base(datum, 6));
+        auto* datum = zv_create::Copy(doc, templ);
+        const zv_ptr<ZVEntity> held = zv_create::Hold(datum);
         ZVDrawInst* leaderInst = nullptr;
         double height = 0;
         if (type == 2) {
@@ -186,7 +125,7 @@ Events PlaceDatum(Command& cmd, ZVDatumSheetPort& sheet, const ZVDatum& templ, b
             (void)datum->SetNetMatrix(CPlane(doc), true);
             datum->SetLeaderLoc(tip.get());
         }
-        LeaderAttribs(doc, *datum);
+        zv_create::LeaderAttribs(doc, *datum, true);
         const Events r = Position(cmd, *datum, height, leaderInst, sheet.Level(), held, true);
         if (r == EvBackup) continue;  // the leader again
         if (r != EvNone) return r;
@@ -219,8 +158,8 @@ Events PlaceTarget(Command& cmd, ZVDatumTargetSheetPort& sheet, const ZVDatumTar
             targetInst = target->GetDrawInst();
         }
         zv_experiment change(&doc);
-        auto* symbol = static_cast<ZVDatumTarget*>(doc.GetGDoc().adopt(std::make_unique<ZVDatumTarget>(templ)));
-        const zv_ptr<ZVEntity> held(zv_ptr_base(symbol, 6));
+        auto* symbol = zv_create::Copy(doc, templ);
+        const zv_ptr<ZVEntity> held = zv_create::Hold(symbol);
         symbol->SetTargetLoc(pointed ? target.get() : nullptr);
         const Events r = Position(cmd, *symbol, 0.0, targetInst, sheet.Level(), held, false);
         if (r == EvBackup) {
@@ -238,19 +177,19 @@ Events PlaceTarget(Command& cmd, ZVDatumTargetSheetPort& sheet, const ZVDatumTar
 }  // namespace
 
 void ZVDatumCommands::SetDatumSheetFactory(DatumSheetFactory factory) {
-    DatumFactory() = std::move(factory);
+    zv_create::Factory<ZVDatum, ZVDatumSheetPort>() = std::move(factory);
 }
 
 void ZVDatumCommands::SetTargetSheetFactory(TargetSheetFactory factory) {
-    TargetFactory() = std::move(factory);
+    zv_create::Factory<ZVDatumTarget>() = std::move(factory);
 }
 
 bool ZVDatumCommands::HasDatumSheetFactory() {
-    return static_cast<bool>(DatumFactory());
+    return static_cast<bool>(zv_create::Factory<ZVDatum, ZVDatumSheetPort>());
 }
 
 bool ZVDatumCommands::HasTargetSheetFactory() {
-    return static_cast<bool>(TargetFactory());
+    return static_cast<bool>(zv_create::Factory<ZVDatumTarget>());
 }
 
 void ZVDatumCommands::Install() {
@@ -262,48 +201,25 @@ void ZVDatumCommands::Uninstall() {
 }
 
 bool ZVDatumCommands::OnDatum(ZVDBController& controller) {
-    return zv_create::Run(controller, kDatumId, [](Command& cmd) {
-        zv_create::ResetPositionMethod(s_method);
-        ZVPartDoc& doc = cmd.doc;
-        ZVTextAttrib text;
-        doc.HandleTextAttrib(text, nullptr, true);
-        auto* templ = ZVStore::scratch().create<ZVDatum>(nullptr, text, "A", 0, ZVMatrix(), nullptr, nullptr);
-        struct Forget {
-            ZVDatum* templ;
-            ~Forget() { g_forget(templ); }
-        } forget{templ};
-        std::unique_ptr<ZVDatumSheetPort> sheet = DatumFactory() ? DatumFactory()(doc, *templ) : nullptr;
-        if (!sheet) return;
-        zv_create::SymbolHooks hooks;
-        hooks.sheet = [&] { return sheet->Show(); };
-        hooks.repeat = [&] { return sheet->Repeat(); };
-        hooks.place = [&](bool& placed) { return PlaceDatum(cmd, *sheet, *templ, placed); };
-        zv_create::RunSymbolLoop(cmd, zv_create::SymbolMember::Datum, hooks);
-    });
+    zv_create::Symbol<ZVDatum, ZVDatumSheetPort> symbol{zv_create::SymbolMember::Datum, s_method};
+    symbol.templ = [](ZVPartDoc& doc) {
+        return ZVStore::scratch().create<ZVDatum>(nullptr, zv_create::ActiveText(doc), "A", 0, ZVMatrix(),
+                                                  nullptr, nullptr);
+    };
+    symbol.place = &PlaceDatum;
+    return zv_create::RunSymbol(controller, symbol);
 }
 
 bool ZVDatumCommands::OnDatumTarget(ZVDBController& controller) {
-    return zv_create::Run(controller, kTargetId, [](Command& cmd) {
-        zv_create::ResetPositionMethod(s_method);
-        ZVPartDoc& doc = cmd.doc;
-        ZVTextAttrib text;
-        doc.HandleTextAttrib(text, nullptr, true);
-        auto* templ = ZVStore::scratch().create<ZVDatumTarget>(nullptr, text, ZVMatrix());
-        struct Forget {
-            ZVDatumTarget* templ;
-            ~Forget() { g_forget(templ); }
-        } forget{templ};
-        std::unique_ptr<ZVDatumTargetSheetPort> sheet = TargetFactory() ? TargetFactory()(doc, *templ) : nullptr;
-        if (!sheet) return;
-        zv_create::SymbolHooks hooks;
-        hooks.sheet = [&] { return sheet->Show(); };
-        hooks.repeat = [&] { return sheet->Repeat(); };
-        hooks.place = [&](bool& placed) { return PlaceTarget(cmd, *sheet, *templ, placed); };
-        // A move is not repeated: after one the sheet comes back, as after an edit.
-        hooks.move = [&](ZVMaskTypes type, unsigned prompt) {
-            const Events r = MoveSelect(cmd.doc, type, prompt);
-            return r == EvNone ? EvBackup : r;
-        };
-        zv_create::RunSymbolLoop(cmd, zv_create::SymbolMember::DatumTarget, hooks);
-    });
+    zv_create::Symbol<ZVDatumTarget> symbol{zv_create::SymbolMember::DatumTarget, s_method};
+    symbol.templ = [](ZVPartDoc& doc) {
+        return ZVStore::scratch().create<ZVDatumTarget>(nullptr, zv_create::ActiveText(doc), ZVMatrix());
+    };
+    symbol.place = &PlaceTarget;
+    // A move is not repeated: after one the sheet comes back, as after an edit.
+    symbol.move = [](Command& cmd, ZVMaskTypes type, unsigned prompt) {
+        const Events r = MoveSelect(cmd.doc, type, prompt);
+        return r == EvNone ? EvBackup : r;
+    };
+    return zv_create::RunSymbol(controller, symbol);
 }

@@ -11,6 +11,7 @@
 // Datum target: the target point when the leader style asks for one, then the symbol's position.
 // Its Edit and Move pick a placed datum target themselves and come back to the sheet after one.
 #include "app/frame/ZVInputEvent.h"
+#include "create/symbols/ZVSymbolSheetPort.h"
 
 #include <functional>
 #include <memory>
@@ -18,27 +19,15 @@
 class ZVDatum;
 class ZVDatumTarget;
 class ZVDBController;
-class ZVLevel;
 class ZVPartDoc;
 
-class ZVDatumSheetPort {
+class ZVDatumSheetPort : public ZVSymbolSheetPort {
 public:
-    virtual ~ZVDatumSheetPort() = default;
-    // 1 OK, 2 Cancel, 1023 Edit, 1024 Move.
-    virtual int Show() = 0;
-    virtual bool Repeat() const = 0;
-    virtual ZVLevel* Level() = 0;
     // How the leader attaches: 0 leader point, 1 in line, 2 on a curve.
     virtual int LeaderType() const = 0;
 };
 
-class ZVDatumTargetSheetPort {
-public:
-    virtual ~ZVDatumTargetSheetPort() = default;
-    virtual int Show() = 0;
-    virtual bool Repeat() const = 0;
-    virtual ZVLevel* Level() = 0;
-};
+using ZVDatumTargetSheetPort = ZVSymbolSheetPort;
 
 class ZVDatumCommands {
 public:

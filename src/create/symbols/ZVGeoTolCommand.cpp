@@ -8,12 +8,10 @@
 #include "create/detail/ZVCreateExport.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "create/detail/ZVSymbolLoop.h"
-#include "display/ZVBasicAttrib.h"
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVFeatureControlFrame.h"
 #include "entities/annotations/ZVGeoTol.h"
 #include "entities/drawing/ZVDrawInst.h"
-#include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVEntityLoc.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/zv_experiment.h"
@@ -31,33 +29,16 @@ int ZVGeoTolCommand::s_method = 0;
 namespace {
 
 using zv_create::Command;
+using zv_create::Drop;
 using G = ZVGeoTolCommand;
-
-G::SheetFactory& Factory() {
-    static G::SheetFactory factory;
-    return factory;
-}
 
 void Dispatch(ZVDBController& controller, unsigned) {
     (void)G::OnGeoTol(controller);
 }
 
-void Drop(g_ptr<ZVLocation>& loc) {
-    if (ZVLocation* l = loc.get(); l && !l->Parent()) g_forget(l);
-    loc.set_null();
-}
-
 // Witness, leader and arrow attributes and the arrow style from the part's settings.
 void LeaderAttribs(ZVPartDoc& doc, ZVGeoTol& tolerance) {
-    ZVBasicAttrib a;
-    doc.GetWitnessAttrib(a);
-    tolerance.SetWitnessAttrib(a);
-    a = ZVBasicAttrib();
-    doc.GetLeaderAttrib(a);
-    tolerance.SetLeaderAttrib(a);
-    a = ZVBasicAttrib();
-    doc.GetArrowAttrib(a);
-    tolerance.SetArrowAttrib(a);
+    zv_create::LeaderAttribs(doc, tolerance, true);
     int style = 0;
     if (doc.Get(4, style) == 0 && style >= 0 && style <= 255)
         tolerance.SetArrowStyle(static_cast<unsigned char>(style));
@@ -66,11 +47,7 @@ void LeaderAttribs(ZVPartDoc& doc, ZVGeoTol& tolerance) {
 // The symbol's own attributes completed from the active ones, and its attached datum's.
 void CompleteAttribs(ZVPartDoc& doc, ZVGeoTol& tolerance) {
     const auto complete = [&doc](ZVEntity& entity) {
-        ZVEntityAttrib own;
-        entity.GetAttrib(own);
-        const ZVEntityAttrib given = own;
-        doc.HandleAttrib(own, &given, true);
-        entity.SetAttrib(own);
+        zv_create::ActiveAttribs(doc, entity);
         entity.OnUpdate();
     };
     complete(tolerance);
@@ -107,11 +84,10 @@ struct Placing {
 Events Place(const Placing& p, bool& placed) {
     ZVPartDoc& doc = p.cmd.doc;
     zv_experiment change(&doc);
-    auto* tol = static_cast<ZVGeoTol*>(doc.GetGDoc().adopt(std::make_unique<ZVGeoTol>(p.templ)));
-    const zv_ptr<ZVEntity> held(zv_ptr_base(tol, 6));
+    auto* tol = zv_create::Copy(doc, p.templ);
+    const zv_ptr<ZVEntity> held = zv_create::Hold(tol);
     const int type = tol->GetLeaderType();
-    ZVMatrix cplane;
-    if (doc.GetActiveCPlaneMatrix(cplane) != 0) cplane = ZVMatrix();
+    const ZVMatrix cplane = zv_create::CPlane(doc);
     ZVDrawInst* leaderInst = nullptr;  // of the leader point, the first point or the arc
     ZVDrawInst* secondInst = nullptr;  // of type 6's second point
     ZVCoord first;
@@ -245,16 +221,8 @@ Events Place(const Placing& p, bool& placed) {
                 tol->ClearLeaders();
                 tol->MoveBase(cplane, where);
                 (void)tol->SetBaseLoc(loc);
-                if (inst) {
-                    inst->Tag(tol);
-                } else {
-                    ZVLevel* level = p.sheet.Level();
-                    if (!level) level = p.cmd.Level();
-                    if (!level) return EvBackup;
-                    level->add_entity(tol);
-                }
-                ZVPartView* view = ZVDBController::GetActiveChildView();
-                tol->SetDispView(view ? view->GetDispView() : nullptr);
+                if (!zv_create::Own(p.cmd, p.sheet, *tol, inst)) return EvBackup;
+                tol->SetDispView(zv_create::ActiveDispView());
                 // Stacking has no statements of its own: its export text rebuilds it in place.
                 if (p.cmd.Recording()) p.cmd.Write(zv_create::ExportStatement(*tol));
                 change.note_state();
@@ -265,13 +233,7 @@ Events Place(const Placing& p, bool& placed) {
             case Position: {
                 CompleteAttribs(doc, *tol);
                 g_ptr<ZVLocation> at;
-                Events r;
-                {
-                    ZVTextAnim anim(tol, 0, false, true);
-                    r = zv_create::PositionAnswer(
-                        doc.GetPos(text(G::kPositionPrompt).c_str(), G::s_method, at, "sym", &anim));
-                    anim.SetData(nullptr, 0);
-                }
+                const Events r = zv_create::DragTo(doc, *tol, G::kPositionPrompt, G::s_method, at, "sym");
                 if (ZVCommandChain::Ends(r)) {
                     Drop(at);
                     return r;
@@ -298,54 +260,22 @@ Events Place(const Placing& p, bool& placed) {
                 (void)at->GetCoord(where);
                 tol->MoveBase(cplane, where);
                 (void)tol->SetBaseLoc(at.get());
-                if (tagged) {
-                    tagged->Tag(tol);
-                } else {
-                    ZVLevel* level = p.sheet.Level();
-                    if (!level) level = p.cmd.Level();
-                    if (!level) return EvBackup;
-                    level->add_entity(tol);
-                }
-                ZVPartView* view = ZVDBController::GetActiveChildView();
-                tol->SetDispView(view ? view->GetDispView() : nullptr);
+                if (!zv_create::Own(p.cmd, p.sheet, *tol, tagged)) return EvBackup;
+                tol->SetDispView(zv_create::ActiveDispView());
                 p.cmd.Write(G::Statements(*tol));
                 change.note_state();
                 p.cmd.NoteState();
                 placed = true;
                 if (type != 4) return EvNone;
-                // Further leaders, each its own step, until accept or back-up.
-                for (;;) {
-                    zv_experiment more(&doc);
-                    g_ptr<ZVLocation> tip;
-                    const Events m = zv_create::PositionAnswer(
-                        doc.GetPos(text(G::kMorePrompt).c_str(), G::s_method, tip, "loc", nullptr, 0, nullptr, 0,
-                                   nullptr, 12799));
-                    // Accept goes on with the sheet's values; a back-up shows the sheet again.
-                    if (m == EvBackup || m == 11) {
-                        Drop(tip);
-                        return m == EvBackup ? EvBackup : EvNone;
-                    }
-                    if (ZVCommandChain::Ends(m)) {
-                        Drop(tip);
-                        return m;
-                    }
-                    if (m > 9 || !tip.get() || !held.get()) {
-                        Drop(tip);
-                        continue;
-                    }
-                    ZVDrawInst* tipInst = tip->GetDrawInst();
-                    tol->AppendLocation(tip.get());
+                // Accept goes on with the sheet's values; a back-up shows the sheet again.
+                zv_create::MoreLeaders more{G::kMorePrompt, "loc", EvBackup};
+                more.update = true;
+                more.record = "ADDGEOTOLLDR hGeoTol, loc\n\n";
+                more.rebuild = [&] {
                     tol->BuildLeaders();
                     LeaderAttribs(doc, *tol);
-                    if (!tagged && tipInst) {
-                        tagged = tipInst;
-                        tagged->Tag(tol);
-                    }
-                    tol->OnUpdate();
-                    p.cmd.Write("ADDGEOTOLLDR hGeoTol, loc\n\n");
-                    more.note_state();
-                    p.cmd.NoteState();
-                }
+                };
+                return zv_create::AddLeaders(p.cmd, *tol, held, tagged, G::s_method, more);
             }
         }
     }
@@ -399,11 +329,11 @@ std::string ZVGeoTolCommand::Statements(const ZVGeoTol& tolerance) {
 }
 
 void ZVGeoTolCommand::SetSheetFactory(SheetFactory factory) {
-    Factory() = std::move(factory);
+    zv_create::Factory<ZVGeoTol>() = std::move(factory);
 }
 
 bool ZVGeoTolCommand::HasSheetFactory() {
-    return static_cast<bool>(Factory());
+    return static_cast<bool>(zv_create::Factory<ZVGeoTol>());
 }
 
 void ZVGeoTolCommand::Install() {
@@ -415,25 +345,13 @@ void ZVGeoTolCommand::Uninstall() {
 }
 
 bool ZVGeoTolCommand::OnGeoTol(ZVDBController& controller) {
-    return zv_create::Run(controller, kId, [](Command& cmd) {
-        zv_create::ResetPositionMethod(s_method);
-        ZVPartDoc& doc = cmd.doc;
-        // The template the sheet's pages change: outside the part's store, so that it never joins
-        // the part nor its undo steps.
-        ZVTextAttrib text;
-        doc.HandleTextAttrib(text, nullptr, true);
-        auto* templ = ZVStore::scratch().create<ZVGeoTol>(nullptr, text, 0.0, 0.0, ZVMatrix(), nullptr);
-        struct Forget {
-            ZVGeoTol* templ;
-            ~Forget() { g_forget(templ); }
-        } forget{templ};
-        std::unique_ptr<ZVGeoTolSheetPort> sheet = Factory() ? Factory()(doc, *templ) : nullptr;
-        if (!sheet) return;
-        const Placing placing{cmd, *sheet, *templ};
-        zv_create::SymbolHooks hooks;
-        hooks.sheet = [&] { return sheet->Show(); };
-        hooks.repeat = [&] { return sheet->Repeat(); };
-        hooks.place = [&](bool& placed) { return Place(placing, placed); };
-        zv_create::RunSymbolLoop(cmd, zv_create::SymbolMember::GeoTol, hooks);
-    });
+    zv_create::Symbol<ZVGeoTol> symbol{zv_create::SymbolMember::GeoTol, s_method};
+    symbol.templ = [](ZVPartDoc& doc) {
+        return ZVStore::scratch().create<ZVGeoTol>(nullptr, zv_create::ActiveText(doc), 0.0, 0.0, ZVMatrix(),
+                                                   nullptr);
+    };
+    symbol.place = [](Command& cmd, ZVGeoTolSheetPort& sheet, ZVGeoTol& templ, bool& placed) {
+        return Place(Placing{cmd, sheet, templ}, placed);
+    };
+    return zv_create::RunSymbol(controller, symbol);
 }

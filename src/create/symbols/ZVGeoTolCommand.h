@@ -10,6 +10,7 @@
 // prompts' own "loc", "loc1", "loc2", "ent" and "sym" names, so that a replay builds it again; a
 // stacked one (type 3), which those statements cannot place, records its export text instead.
 #include "app/frame/ZVInputEvent.h"
+#include "create/symbols/ZVSymbolSheetPort.h"
 
 #include <functional>
 #include <memory>
@@ -17,18 +18,9 @@
 
 class ZVDBController;
 class ZVGeoTol;
-class ZVLevel;
 class ZVPartDoc;
 
-class ZVGeoTolSheetPort {
-public:
-    virtual ~ZVGeoTolSheetPort() = default;
-    // 1 OK, 2 Cancel, 1023 Edit, 1024 Move.
-    virtual int Show() = 0;
-    virtual bool Repeat() const = 0;
-    // The level chosen on the sheet's attribute page, or null for the active level.
-    virtual ZVLevel* Level() = 0;
-};
+using ZVGeoTolSheetPort = ZVSymbolSheetPort;
 
 class ZVGeoTolCommand {
 public:

@@ -8,11 +8,9 @@
 #include "create/detail/ZVCreateExport.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "create/detail/ZVSymbolLoop.h"
-#include "display/ZVBasicAttrib.h"
 #include "entities/annotations/ZVSurfaceTexture.h"
 #include "entities/construct/ZVMathEntity.h"
 #include "entities/drawing/ZVDrawInst.h"
-#include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/zv_experiment.h"
 #include "platform/objstore/ZVStore.h"
@@ -21,6 +19,7 @@
 #include "services/ZVMessageBoxes.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,20 +29,12 @@ int ZVSurfaceTextureCommand::s_method = 0;
 namespace {
 
 using zv_create::Command;
+using zv_create::CPlane;
+using zv_create::Drop;
 using S = ZVSurfaceTextureCommand;
-
-S::SheetFactory& Factory() {
-    static S::SheetFactory factory;
-    return factory;
-}
 
 void Dispatch(ZVDBController& controller, unsigned) {
     (void)S::OnSurfaceTexture(controller);
-}
-
-void Drop(g_ptr<ZVLocation>& loc) {
-    if (ZVLocation* l = loc.get(); l && !l->Parent()) g_forget(l);
-    loc.set_null();
 }
 
 bool IsCurve(ZVMaskTypes type) {
@@ -60,27 +51,12 @@ bool PointOn(const zv_ptr<ZVEntity>& curve, const ZVDrawInst* inst, int segment,
 }
 
 void LeaderAttribs(ZVPartDoc& doc, ZVSurfaceTexture& symbol) {
-    ZVBasicAttrib a;
-    doc.GetLeaderAttrib(a);
-    symbol.SetLeaderAttrib(a);
-    a = ZVBasicAttrib();
-    doc.GetArrowAttrib(a);
-    symbol.SetArrowAttrib(a);
+    zv_create::LeaderAttribs(doc, symbol, false);
 }
 
 void CompleteAttribs(ZVPartDoc& doc, ZVEntity& entity) {
-    ZVEntityAttrib own;
-    entity.GetAttrib(own);
-    const ZVEntityAttrib given = own;
-    doc.HandleAttrib(own, &given, true);
-    entity.SetAttrib(own);
+    zv_create::ActiveAttribs(doc, entity);
     entity.OnUpdate();
-}
-
-ZVMatrix CPlane(ZVPartDoc& doc) {
-    ZVMatrix cplane;
-    if (doc.GetActiveCPlaneMatrix(cplane) != 0) cplane = ZVMatrix();
-    return cplane;
 }
 
 struct Placing {
@@ -93,16 +69,8 @@ struct Placing {
 // Adds the placed symbol to the drawing instance, else the sheet's level, else the active level;
 // false when there is none to be had.
 bool Own(const Placing& p, ZVSurfaceTexture& symbol, ZVDrawInst* inst) {
-    if (inst) {
-        inst->Tag(&symbol);
-    } else {
-        ZVLevel* level = p.sheet.Level();
-        if (!level) level = p.cmd.Level();
-        if (!level) return false;
-        level->add_entity(&symbol);
-    }
-    ZVPartView* view = ZVDBController::GetActiveChildView();
-    symbol.SetDispView(view ? view->GetDispView() : nullptr);
+    if (!zv_create::Own(p.cmd, p.sheet, symbol, inst)) return false;
+    symbol.SetDispView(zv_create::ActiveDispView());
     return true;
 }
 
@@ -167,38 +135,16 @@ Events PlaceWithLeader(const Placing& p, ZVSurfaceTexture& symbol, const zv_ptr<
         change.note_state();
         p.cmd.NoteState();
         placed = true;
-        // Further arrows, each its own step, until accept or back-up; those added stay.
-        for (;;) {
-            zv_experiment more(&doc);
-            g_ptr<ZVLocation> next;
-            const Events m2 = zv_create::PositionAnswer(doc.GetPos(Command::Text(S::kMorePrompt).c_str(),
-                                                                   S::s_method, next, "loc", nullptr, 0, nullptr, 0,
-                                                                   nullptr, 12799));
-            if (m2 == EvBackup || m2 == 11) {
-                Drop(next);
-                return EvNone;
-            }
-            if (ZVCommandChain::Ends(m2)) {
-                Drop(next);
-                return m2;
-            }
-            if (m2 > 9 || !next.get() || !held.get()) {
-                Drop(next);
-                continue;
-            }
-            ZVDrawInst* nextInst = next->GetDrawInst();
-            if (!tagged && nextInst) {
-                tagged = nextInst;
-                tagged->Tag(&symbol);
-            }
-            symbol.AppendLocation(next.get());
+        // Further arrows until accept or back-up; those added stay.
+        zv_create::MoreLeaders more{S::kMorePrompt, "loc"};
+        more.tagFirst = true;
+        more.update = true;
+        more.record = "SURFTEXTADDARROW hSurfaceTexture, loc\n";
+        more.rebuild = [&] {
             symbol.BuildLeaders();
             LeaderAttribs(doc, symbol);
-            symbol.OnUpdate();
-            p.cmd.Write("SURFTEXTADDARROW hSurfaceTexture, loc\n");
-            more.note_state();
-            p.cmd.NoteState();
-        }
+        };
+        return zv_create::AddLeaders(p.cmd, symbol, held, tagged, S::s_method, more);
     }
 }
 
@@ -322,8 +268,8 @@ Events PlaceWithDirection(const Placing& p, ZVSurfaceTexture& symbol, zv_experim
 Events Place(const Placing& p, bool& placed) {
     ZVPartDoc& doc = p.cmd.doc;
     zv_experiment change(&doc);
-    auto* symbol = static_cast<ZVSurfaceTexture*>(doc.GetGDoc().adopt(std::make_unique<ZVSurfaceTexture>(p.templ)));
-    const zv_ptr<ZVEntity> held(zv_ptr_base(symbol, 6));
+    auto* symbol = zv_create::Copy(doc, p.templ);
+    const zv_ptr<ZVEntity> held = zv_create::Hold(symbol);
     LeaderAttribs(doc, *symbol);
     switch (symbol->GetLeaderType()) {
         case 1:
@@ -383,11 +329,11 @@ double ZVSurfaceTextureCommand::TypedAngle(double degrees) {
 }
 
 void ZVSurfaceTextureCommand::SetSheetFactory(SheetFactory factory) {
-    Factory() = std::move(factory);
+    zv_create::Factory<ZVSurfaceTexture>() = std::move(factory);
 }
 
 bool ZVSurfaceTextureCommand::HasSheetFactory() {
-    return static_cast<bool>(Factory());
+    return static_cast<bool>(zv_create::Factory<ZVSurfaceTexture>());
 }
 
 void ZVSurfaceTextureCommand::Install() {
@@ -399,25 +345,20 @@ void ZVSurfaceTextureCommand::Uninstall() {
 }
 
 bool ZVSurfaceTextureCommand::OnSurfaceTexture(ZVDBController& controller) {
-    return zv_create::Run(controller, kId, [](Command& cmd) {
-        zv_create::ResetPositionMethod(s_method);
-        ZVPartDoc& doc = cmd.doc;
-        double sideAngle = 270.0;
+    double sideAngle = 270.0;
+    zv_create::Symbol<ZVSurfaceTexture> symbol{zv_create::SymbolMember::SurfaceTexture, s_method};
+    symbol.around = [&sideAngle](const std::function<void()>& run) {
         const ZVDefaultDouble remembered("SideOrientationAngle", sideAngle);
+        run();
+    };
+    symbol.templ = [](ZVPartDoc& doc) {
         ZVNoteAttrib text;
         doc.HandleNoteAttrib(text, nullptr, true);
-        auto* templ = ZVStore::scratch().create<ZVSurfaceTexture>(nullptr, text, ZVMatrix(), nullptr, nullptr);
-        struct Forget {
-            ZVSurfaceTexture* templ;
-            ~Forget() { g_forget(templ); }
-        } forget{templ};
-        std::unique_ptr<ZVSurfaceTextureSheetPort> sheet = Factory() ? Factory()(doc, *templ) : nullptr;
-        if (!sheet) return;
-        const Placing placing{cmd, *sheet, *templ, sideAngle};
-        zv_create::SymbolHooks hooks;
-        hooks.sheet = [&] { return sheet->Show(); };
-        hooks.repeat = [&] { return sheet->Repeat(); };
-        hooks.place = [&](bool& placed) { return Place(placing, placed); };
-        zv_create::RunSymbolLoop(cmd, zv_create::SymbolMember::SurfaceTexture, hooks);
-    });
+        return ZVStore::scratch().create<ZVSurfaceTexture>(nullptr, text, ZVMatrix(), nullptr, nullptr);
+    };
+    symbol.place = [&sideAngle](Command& cmd, ZVSurfaceTextureSheetPort& sheet, ZVSurfaceTexture& templ,
+                                bool& placed) {
+        return Place(Placing{cmd, sheet, templ, sideAngle}, placed);
+    };
+    return zv_create::RunSymbol(controller, symbol);
 }

@@ -12,24 +12,16 @@
 #include "app/commands/ZVTextAnim.h"
 #include "app/frame/ZVInputEvent.h"
 #include "core/ZVMatrix.h"
+#include "create/symbols/ZVSymbolSheetPort.h"
 
 #include <functional>
 #include <memory>
 
 class ZVDBController;
-class ZVLevel;
 class ZVPartDoc;
 class ZVSurfaceTexture;
 
-class ZVSurfaceTextureSheetPort {
-public:
-    virtual ~ZVSurfaceTextureSheetPort() = default;
-    // 1 OK, 2 Cancel, 1023 Edit, 1024 Move.
-    virtual int Show() = 0;
-    virtual bool Repeat() const = 0;
-    // The level chosen on the sheet's attribute page, or null for the active level.
-    virtual ZVLevel* Level() = 0;
-};
+using ZVSurfaceTextureSheetPort = ZVSymbolSheetPort;
 
 // The drag of a symbol that stands on a curve: over a curve it stands on the point under the
 // cursor, its y axis towards the cursor's side; over empty space it follows the cursor unturned.

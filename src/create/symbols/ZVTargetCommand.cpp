@@ -6,7 +6,6 @@
 #include "create/detail/ZVSymbolLoop.h"
 #include "entities/annotations/ZVTarget.h"
 #include "entities/drawing/ZVDrawInst.h"
-#include "entities/drawing/ZVPartView.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/settings/ZVTextAttrib.h"
@@ -21,20 +20,11 @@ int ZVTargetCommand::s_method = 0;
 namespace {
 
 using zv_create::Command;
+using zv_create::Drop;
 using T = ZVTargetCommand;
-
-T::SheetFactory& Factory() {
-    static T::SheetFactory factory;
-    return factory;
-}
 
 void Dispatch(ZVDBController& controller, unsigned) {
     (void)T::OnPointTarget(controller);
-}
-
-void Drop(g_ptr<ZVLocation>& loc) {
-    if (ZVLocation* l = loc.get(); l && !l->Parent()) g_forget(l);
-    loc.set_null();
 }
 
 // The position step: one target placed (0), or the prompt's back-up or ending.
@@ -43,17 +33,10 @@ Events Place(Command& cmd, ZVTargetSheetPort& sheet, const ZVTarget& templ, bool
     const std::string prompt = Command::Text(T::kPositionPrompt);
     for (;;) {
         zv_experiment change(&doc);
-        auto* target = static_cast<ZVTarget*>(doc.GetGDoc().adopt(std::make_unique<ZVTarget>(templ)));
-        const zv_ptr<ZVEntity> held(zv_ptr_base(target, 6));
-        ZVEntity& entity = *target;
-        ZVEntityAttrib own;
-        entity.GetAttrib(own);
-        const ZVEntityAttrib given = own;
-        doc.HandleAttrib(own, &given, true);
-        entity.SetAttrib(own);
-        ZVMatrix cplane;
-        if (doc.GetActiveCPlaneMatrix(cplane) != 0) cplane = ZVMatrix();
-        (void)target->SetNetMatrix(cplane, true);
+        auto* target = zv_create::Copy(doc, templ);
+        const zv_ptr<ZVEntity> held = zv_create::Hold(target);
+        zv_create::ActiveAttribs(doc, *target);
+        (void)target->SetNetMatrix(zv_create::CPlane(doc), true);
         target->OnUpdate();
         g_ptr<ZVLocation> at;
         Events r;
@@ -72,16 +55,8 @@ Events Place(Command& cmd, ZVTargetSheetPort& sheet, const ZVTarget& templ, bool
         }
         ZVDrawInst* inst = at->GetDrawInst();
         target->SetBaseLoc(at.get());
-        if (inst) {
-            inst->Tag(target);
-        } else {
-            ZVLevel* level = sheet.Level();
-            if (!level) level = cmd.Level();
-            if (!level) continue;  // nothing to add it to: asked again
-            level->add_entity(target);
-        }
-        ZVPartView* view = ZVDBController::GetActiveChildView();
-        target->SetDispView(view ? view->GetDispView() : nullptr);
+        if (!zv_create::Own(cmd, sheet, *target, inst)) continue;  // nothing to add it to: asked again
+        target->SetDispView(zv_create::ActiveDispView());
         change.note_state();
         cmd.NoteState();
         placed = true;
@@ -92,11 +67,11 @@ Events Place(Command& cmd, ZVTargetSheetPort& sheet, const ZVTarget& templ, bool
 }  // namespace
 
 void ZVTargetCommand::SetSheetFactory(SheetFactory factory) {
-    Factory() = std::move(factory);
+    zv_create::Factory<ZVTarget>() = std::move(factory);
 }
 
 bool ZVTargetCommand::HasSheetFactory() {
-    return static_cast<bool>(Factory());
+    return static_cast<bool>(zv_create::Factory<ZVTarget>());
 }
 
 void ZVTargetCommand::Install() {
@@ -108,25 +83,12 @@ void ZVTargetCommand::Uninstall() {
 }
 
 bool ZVTargetCommand::OnPointTarget(ZVDBController& controller) {
-    return zv_create::Run(controller, kId, [](Command& cmd) {
-        zv_create::ResetPositionMethod(s_method);
-        ZVPartDoc& doc = cmd.doc;
-        // The template the sheet's page changes: outside the part's store, so that it never joins
-        // the part nor its undo steps. The document's text attributes are the target's own.
-        ZVTextAttrib text;
-        doc.HandleTextAttrib(text, nullptr, true);
-        auto* templ = ZVStore::scratch().create<ZVTarget>(nullptr, text.entity, ZVMatrix(), nullptr, 1.0,
-                                                          ZVTarget::Solid);
-        struct Forget {
-            ZVTarget* templ;
-            ~Forget() { g_forget(templ); }
-        } forget{templ};
-        std::unique_ptr<ZVTargetSheetPort> sheet = Factory() ? Factory()(doc, *templ) : nullptr;
-        if (!sheet) return;
-        zv_create::SymbolHooks hooks;
-        hooks.sheet = [&] { return sheet->Show(); };
-        hooks.repeat = [&] { return sheet->Repeat(); };
-        hooks.place = [&](bool& placed) { return Place(cmd, *sheet, *templ, placed); };
-        zv_create::RunSymbolLoop(cmd, zv_create::SymbolMember::PointTarget, hooks);
-    });
+    zv_create::Symbol<ZVTarget> symbol{zv_create::SymbolMember::PointTarget, s_method};
+    // The document's text attributes are the target's own.
+    symbol.templ = [](ZVPartDoc& doc) {
+        return ZVStore::scratch().create<ZVTarget>(nullptr, zv_create::ActiveText(doc).entity, ZVMatrix(),
+                                                   nullptr, 1.0, ZVTarget::Solid);
+    };
+    symbol.place = &Place;
+    return zv_create::RunSymbol(controller, symbol);
 }

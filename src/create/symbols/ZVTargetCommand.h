@@ -5,26 +5,16 @@
 // undo step. The description and each position (as "loc") are recorded; a point target has no
 // macro form, so a replay places none.
 #include "app/frame/ZVInputEvent.h"
+#include "create/symbols/ZVSymbolSheetPort.h"
 
 #include <functional>
 #include <memory>
 
 class ZVDBController;
-class ZVLevel;
 class ZVPartDoc;
 class ZVTarget;
 
-// The sheet as the command sees it, made once for a run on the run's template target, which its
-// page changes directly.
-class ZVTargetSheetPort {
-public:
-    virtual ~ZVTargetSheetPort() = default;
-    // 1 OK, 2 Cancel, 1023 Edit, 1024 Move.
-    virtual int Show() = 0;
-    virtual bool Repeat() const = 0;
-    // The level chosen on the sheet's attribute page, or null for the active level.
-    virtual ZVLevel* Level() = 0;
-};
+using ZVTargetSheetPort = ZVSymbolSheetPort;
 
 class ZVTargetCommand {
 public:

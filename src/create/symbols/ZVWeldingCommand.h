@@ -5,23 +5,16 @@
 // tips until accept or back-up. Each symbol, and each further leader, is one undo step. The
 // symbol has no macro form: the prompts record their positions and a replay places nothing.
 #include "app/frame/ZVInputEvent.h"
+#include "create/symbols/ZVSymbolSheetPort.h"
 
 #include <functional>
 #include <memory>
 
 class ZVDBController;
-class ZVLevel;
 class ZVPartDoc;
 class ZVWeldingSymbol;
 
-class ZVWeldingSheetPort {
-public:
-    virtual ~ZVWeldingSheetPort() = default;
-    // 1 OK, 2 Cancel, 1023 Edit, 1024 Move.
-    virtual int Show() = 0;
-    virtual bool Repeat() const = 0;
-    virtual ZVLevel* Level() = 0;
-};
+using ZVWeldingSheetPort = ZVSymbolSheetPort;
 
 class ZVWeldingCommand {
 public:

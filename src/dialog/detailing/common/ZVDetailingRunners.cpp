@@ -53,6 +53,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,18 +83,29 @@ private:
     ZVCoordDimSheet sheet_;
 };
 
-// The point target's placing sheet, kept for the whole command likewise.
-class TargetPort final : public ZVTargetSheetPort {
+// A symbol's placing sheet (balloon, feature control frame, surface texture, datum, datum target,
+// point target, welding symbol), kept for the whole command likewise.
+template <typename Sheet, typename Port = ZVSymbolSheetPort>
+class SymbolPort : public Port {
 public:
-    explicit TargetPort(ZVTarget& templ) : sheet_(templ, false, MainWindow()) {}
+    template <typename Symbol>
+    explicit SymbolPort(Symbol& templ) : sheet_(templ, false, MainWindow()) {}
+    // A sheet whose lists follow the part's detail standard.
+    template <typename Symbol>
+    SymbolPort(Symbol& templ, int standard) : sheet_(templ, false, standard, MainWindow()) {}
 
     int Show() override { return LoopAnswer(sheet_.exec()); }
     bool Repeat() const override { return sheet_.IsRepeat(); }
     ZVLevel* Level() override { return sheet_.GetLevel(); }
 
-private:
-    ZVTargetSheet sheet_;
+protected:
+    Sheet sheet_;
 };
+
+template <typename Sheet, typename Port = ZVSymbolSheetPort, typename... Args>
+std::unique_ptr<Port> MakePort(Args&&... args) {
+    return std::make_unique<SymbolPort<Sheet, Port>>(std::forward<Args>(args)...);
+}
 
 // The cutting-plane line and section view commands' sheet, made anew for each pass.
 class SectionViewPort final : public ZVSectionViewSheetPort {
@@ -107,31 +119,6 @@ public:
 
 private:
     ZVSectionViewSheet sheet_;
-};
-
-class BalloonPort final : public ZVBalloonSheetPort {
-public:
-    explicit BalloonPort(ZVBalloon& templ) : sheet_(templ, false, MainWindow()) {}
-
-    int Show() override { return LoopAnswer(sheet_.exec()); }
-    bool Repeat() const override { return sheet_.IsRepeat(); }
-    ZVLevel* Level() override { return sheet_.GetLevel(); }
-
-private:
-    ZVBalloonSheet sheet_;
-};
-
-// The feature control frame's placing sheet, kept for the whole command likewise.
-class GeoTolPort final : public ZVGeoTolSheetPort {
-public:
-    explicit GeoTolPort(ZVGeoTol& templ) : sheet_(templ, false, MainWindow()) {}
-
-    int Show() override { return LoopAnswer(sheet_.exec()); }
-    bool Repeat() const override { return sheet_.IsRepeat(); }
-    ZVLevel* Level() override { return sheet_.GetLevel(); }
-
-private:
-    ZVGeoTolSheet sheet_;
 };
 
 // A placed feature control frame's own sheet, without Edit, Move and repeat; its own options.
@@ -150,20 +137,6 @@ int DetailStandard(const ZVPartDoc* doc) {
     return settings.GetStandard();
 }
 
-// The surface texture's placing sheet, kept for the whole command likewise.
-class SurfaceTexturePort final : public ZVSurfaceTextureSheetPort {
-public:
-    SurfaceTexturePort(ZVPartDoc& doc, ZVSurfaceTexture& templ)
-        : sheet_(templ, false, DetailStandard(&doc), MainWindow()) {}
-
-    int Show() override { return LoopAnswer(sheet_.exec()); }
-    bool Repeat() const override { return sheet_.IsRepeat(); }
-    ZVLevel* Level() override { return sheet_.GetLevel(); }
-
-private:
-    ZVSurfaceTextureSheet sheet_;
-};
-
 bool EditSurfaceTextureEntity(ZVEntity& entity) {
     auto* symbol = dynamic_cast<ZVSurfaceTexture*>(&entity);
     if (!symbol) return false;
@@ -172,30 +145,11 @@ bool EditSurfaceTextureEntity(ZVEntity& entity) {
     return sheet.exec() == QDialog::Accepted;
 }
 
-// The datum's and the datum target's placing sheets, kept for the whole command likewise.
-class DatumPort final : public ZVDatumSheetPort {
+// The datum's placing sheet also says how the leader attaches.
+class DatumPort final : public SymbolPort<ZVDatumSheet, ZVDatumSheetPort> {
 public:
-    explicit DatumPort(ZVDatum& templ) : sheet_(templ, false, MainWindow()) {}
-
-    int Show() override { return LoopAnswer(sheet_.exec()); }
-    bool Repeat() const override { return sheet_.IsRepeat(); }
-    ZVLevel* Level() override { return sheet_.GetLevel(); }
+    using SymbolPort::SymbolPort;
     int LeaderType() const override { return sheet_.GetLeaderType(); }
-
-private:
-    ZVDatumSheet sheet_;
-};
-
-class DatumTargetPort final : public ZVDatumTargetSheetPort {
-public:
-    explicit DatumTargetPort(ZVDatumTarget& templ) : sheet_(templ, false, MainWindow()) {}
-
-    int Show() override { return LoopAnswer(sheet_.exec()); }
-    bool Repeat() const override { return sheet_.IsRepeat(); }
-    ZVLevel* Level() override { return sheet_.GetLevel(); }
-
-private:
-    ZVDatumTargetSheet sheet_;
 };
 
 bool EditDatumEntity(ZVEntity& entity) {
@@ -211,19 +165,6 @@ bool EditDatumTargetEntity(ZVEntity& entity) {
     ZVDatumTargetSheet sheet(*target, true, MainWindow());
     return sheet.exec() == QDialog::Accepted;
 }
-
-// The welding symbol's placing sheet, kept for the whole command likewise.
-class WeldingPort final : public ZVWeldingSheetPort {
-public:
-    explicit WeldingPort(ZVWeldingSymbol& templ) : sheet_(templ, false, MainWindow()) {}
-
-    int Show() override { return LoopAnswer(sheet_.exec()); }
-    bool Repeat() const override { return sheet_.IsRepeat(); }
-    ZVLevel* Level() override { return sheet_.GetLevel(); }
-
-private:
-    ZVWeldingSheet sheet_;
-};
 
 // A placed welding symbol's own sheet; on OK its unset attributes take the part's active ones.
 bool EditWeldingEntity(ZVEntity& entity) {
@@ -391,12 +332,10 @@ void Register() {
     });
     ZVTextEdit::Register(ZVTextEdit::Sheet::CoordinateDimension, &EditCoordinateDimEntity);
     ZVTextEdit::Register(ZVTextEdit::Sheet::Balloon, &EditBalloonEntity);
-    ZVBalloonCommand::SetSheetFactory([](ZVPartDoc&, ZVBalloon& templ) {
-        return std::unique_ptr<ZVBalloonSheetPort>(std::make_unique<BalloonPort>(templ));
-    });
-    ZVTargetCommand::SetSheetFactory([](ZVPartDoc&, ZVTarget& templ) {
-        return std::unique_ptr<ZVTargetSheetPort>(std::make_unique<TargetPort>(templ));
-    });
+    ZVBalloonCommand::SetSheetFactory(
+        [](ZVPartDoc&, ZVBalloon& templ) { return MakePort<ZVBalloonSheet>(templ); });
+    ZVTargetCommand::SetSheetFactory(
+        [](ZVPartDoc&, ZVTarget& templ) { return MakePort<ZVTargetSheet>(templ); });
     ZVTextEdit::Register(ZVTextEdit::Sheet::DetailSettings, &EditDetailSettings);
     ZVHatchDialog::Install();
     ZVTextEdit::Register(ZVTextEdit::Sheet::SectionView, &EditSectionView);
@@ -414,21 +353,19 @@ void Register() {
         ZVDetailSettings settings;
         doc.GetCurrentDetailSettings(settings);
         templ.SetDraftStandard(settings.GetStandard());
-        return std::unique_ptr<ZVWeldingSheetPort>(std::make_unique<WeldingPort>(templ));
+        return MakePort<ZVWeldingSheet>(templ);
     });
     ZVTextEdit::Register(ZVTextEdit::Sheet::DatumTarget, &EditDatumTargetEntity);
     ZVDatumCommands::SetDatumSheetFactory([](ZVPartDoc&, ZVDatum& templ) {
         return std::unique_ptr<ZVDatumSheetPort>(std::make_unique<DatumPort>(templ));
     });
-    ZVDatumCommands::SetTargetSheetFactory([](ZVPartDoc&, ZVDatumTarget& templ) {
-        return std::unique_ptr<ZVDatumTargetSheetPort>(std::make_unique<DatumTargetPort>(templ));
-    });
+    ZVDatumCommands::SetTargetSheetFactory(
+        [](ZVPartDoc&, ZVDatumTarget& templ) { return MakePort<ZVDatumTargetSheet>(templ); });
     ZVSurfaceTextureCommand::SetSheetFactory([](ZVPartDoc& doc, ZVSurfaceTexture& templ) {
-        return std::unique_ptr<ZVSurfaceTextureSheetPort>(std::make_unique<SurfaceTexturePort>(doc, templ));
+        return MakePort<ZVSurfaceTextureSheet>(templ, DetailStandard(&doc));
     });
-    ZVGeoTolCommand::SetSheetFactory([](ZVPartDoc&, ZVGeoTol& templ) {
-        return std::unique_ptr<ZVGeoTolSheetPort>(std::make_unique<GeoTolPort>(templ));
-    });
+    ZVGeoTolCommand::SetSheetFactory(
+        [](ZVPartDoc&, ZVGeoTol& templ) { return MakePort<ZVGeoTolSheet>(templ); });
 }
 
 }  // namespace ZVDetailingRunners
