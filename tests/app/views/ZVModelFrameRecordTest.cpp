@@ -4,6 +4,9 @@
 // without harm: reading stops quietly and an unusable camera is refused.
 #include "tests/app/ZVModelViewFixture.h"
 
+#include "app/documents/ZVPartStorage.h"
+#include "platform/storage/ZVStorage.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -95,6 +98,36 @@ TEST_F(FrameRecord, ALayoutSevenRecordComesBackWithItsCamerasViewsAndTabWidthByt
         EXPECT_EQ(frame->views[i]->GetViewNumber(), numbers[i]);
     }
     EXPECT_EQ(Store(), bytes) << "what was read is written again unchanged";
+}
+
+// Shaded and hidden-line views saved with the part come back so when it opens again; a part stored
+// without their modes (an older file) opens with wireframe views.
+TEST_F(FrameRecord, RenderModesComeBackWithThePartAndAPartWithoutThemShowsWireframe) {
+    frame->LayoutViewports(1, 0, 0, 0, 0, 180);
+    ASSERT_TRUE(frame->views[0] && frame->views[1]);
+    frame->views[0]->SetRenderMode(5);  // smooth shaded
+    frame->views[1]->SetRenderMode(2);  // hidden lines removed
+    ZVStorage stored;
+    ASSERT_TRUE(ZVPartStorage::Save(doc, stored, "part.zvd", nullptr).ok());
+    const auto reopen = [&] {
+        frame.reset();
+        frame = std::make_unique<ZVHeadlessModelFrame>(doc, model.get());
+        ASSERT_TRUE(ZVPartStorage::Load(doc, stored, "part.zvd", nullptr).ok());
+        doc.ArrangeWindows();
+        ZVPartStorage::ShowRenderModes(doc, stored);
+        ASSERT_EQ(frame->Layout(), 1u);
+        ASSERT_TRUE(frame->views[0] && frame->views[1]);
+    };
+    reopen();
+    EXPECT_EQ(frame->views[0]->GetRenderMode(), 5);
+    EXPECT_EQ(frame->views[1]->GetRenderMode(), 2);
+    EXPECT_EQ(frame->tabWidth, 180);
+
+    ASSERT_TRUE(stored.Remove("RenderModes").ok());
+    reopen();
+    EXPECT_EQ(frame->views[0]->GetRenderMode(), 1);
+    EXPECT_EQ(frame->views[1]->GetRenderMode(), 1);
+    EXPECT_EQ(frame->tabWidth, 180) << "the rest of the frame's record still read";
 }
 
 TEST_F(FrameRecord, ARecordLaidOutByHandReadsAsTheFormatSaysAndLayoutZeroSplitsForIt) {
