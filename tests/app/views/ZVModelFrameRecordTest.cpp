@@ -128,6 +128,29 @@ TEST_F(FrameRecord, RenderModesComeBackWithThePartAndAPartWithoutThemShowsWirefr
     EXPECT_EQ(frame->views[0]->GetRenderMode(), 1);
     EXPECT_EQ(frame->views[1]->GetRenderMode(), 1);
     EXPECT_EQ(frame->tabWidth, 180) << "the rest of the frame's record still read";
+
+    // Damaged modes: what was read before the damage is shown, an unknown mode is passed over.
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int first, second;
+    };
+    std::vector<std::uint8_t> cutAfterFirst;
+    Int(cutAfterFirst, 4);
+    Int(cutAfterFirst, 6);
+    cutAfterFirst.resize(6);
+    std::vector<std::uint8_t> unknown;
+    for (std::uint32_t m : {42u, 3u, 0u, 0u}) Int(unknown, m);
+    for (const Case& k : {Case{"cut in the second mode", cutAfterFirst, 4, 1}, Case{"an unknown mode", unknown, 1, 3}}) {
+        SCOPED_TRACE(k.what);
+        if (stored.FindStream("RenderModes")) ASSERT_TRUE(stored.Remove("RenderModes").ok());
+        auto stream = std::make_shared<ZVStream>();
+        stream->bytes = k.bytes;
+        ASSERT_TRUE(stored.AddStream("RenderModes", stream).ok());
+        reopen();
+        EXPECT_EQ(frame->views[0]->GetRenderMode(), k.first);
+        EXPECT_EQ(frame->views[1]->GetRenderMode(), k.second);
+    }
 }
 
 TEST_F(FrameRecord, ARecordLaidOutByHandReadsAsTheFormatSaysAndLayoutZeroSplitsForIt) {
