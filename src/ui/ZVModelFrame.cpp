@@ -1,5 +1,6 @@
 #include "ui/ZVModelFrame.h"
 
+#include "app/documents/ZVPartStorage.h"
 #include "app/frame/ZVInputEvent.h"
 #include "app/frame/ZVMainFrameCore.h"
 #include "display/HBaseModel.h"
@@ -146,6 +147,7 @@ ZVModelFrame* ZVModelFrame::OpenPart(QMdiArea& area, ZVPartDoc& document, ZVMain
         }
     }
     document.ArrangeWindows();
+    ZVPartStorage::ShowRenderModes(document);
     area.setActiveSubWindow(window);
     return window;
 }

@@ -3,11 +3,13 @@
 // command step makes or changes shows on the screen in the next frame, without waiting for the
 // command to end: the view on the screen, photographed right after the step, matches the software
 // renderer's picture of the same camera, ink for ink within a pixel both ways. A chain walks round a
-// fillet made in the same run of the program.
+// fillet made in the same run of the program; a plate is drawn, changed, annotated, saved, opened
+// again and printed.
 #include "tests/ui/ZVProgramFixture.h"
 #include "tests/ui/ZVViewportProbe.h"
 
 #include "app/frame/ZVMainFrameCore.h"
+#include "dialog/detailing/ZVNoteEditorSheet.h"
 #include "dialog/dialogs/ZVChangeAttrib.h"
 #include "dialog/framework/ZVMessageBox.h"
 #include "display/ZVDisplayDB.h"
@@ -22,6 +24,7 @@
 #include "tests/support/ZVImageCompare.h"
 #include "ui/ZVModelFrame.h"
 #include "ui/ZVModelView.h"
+#include "ui/ZVPartPrinting.h"
 #include "ui/panes/ZVLevelView.h"
 #include "ui/bars/ZVConversationBar.h"
 
@@ -29,6 +32,8 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -410,4 +415,162 @@ TEST_F(ZVDesignerDayWindowTest, AChainOfDimensionsFinishedWithDoneKeepsAndShowsI
     ASSERT_EQ(Run(kHorizontalChain, chain), chain.size());
     EXPECT_EQ(Entities().size(), before + 2);
     ExpectScreenShowsTheScene("chain-dimensions");
+}
+
+// The whole plate of a day, from nothing to a printed page: a 120 x 80 outline typed, holes picked
+// and typed, a corner filleted, a cross line trimmed to the outline, an edge offset, a hole moved, a
+// width dimensioned and a note placed. After each step the screen shows the scene as the software
+// renderer draws it; the plate is saved, opened again with every entity, and printed to a PDF page
+// that carries its ink.
+TEST_F(ZVDesignerDayWindowTest, APlateFromNothingToAPrintedPage) {
+    constexpr unsigned kLine = 40994, kParallelAtDistance = 41000, kTrimEntity = 41186, kTranslate = 41506,
+                       kHorizontalDimension = 41266, kNote = 41410, kCloseFile = 57602;
+    const auto first = [this] { return Asks(10025); };
+    const auto next = [this] { return Asks(10026); };
+    std::size_t count = 0;
+    const auto made = [&](std::size_t more, const char* what) {
+        EXPECT_EQ(Entities().size(), count + more) << what;
+        count = Entities().size();
+    };
+
+    // The outline, typed corner by corner, then fitted into the window.
+    const std::vector<Step> outline = Join({KeyIn(first, 0, 0), KeyIn(next, 120, 0), KeyIn(next, 120, 80),
+                                            KeyIn(next, 0, 80), KeyIn(next, 0, 0), {Escape()}});
+    ASSERT_EQ(Run(kConnectedLines, outline), outline.size());
+    made(4, "the outline's four lines");
+    ASSERT_EQ(Run(kAutoscale, {}), 0u);
+    ExpectScreenShowsTheScene("plate-outline");
+
+    // Two holes of radius 4: the first centre picked (Smart, as the prompt may remember Key In from
+    // before), the second typed.
+    const auto centre = [this] { return Asks(10032); };
+    const std::vector<Step> holes =
+        Join({Value(10028, "4"),
+              {{centre, [this] { Press(ZVConversationBar::kFirstMenu); }},
+               {[this, centre] { return centre() && !Bar().Field(3)->isVisible(); }, [this] { Click({20, 20, 0}); }}},
+              KeyIn(centre, 100, 60),
+              {Escape()}});
+    ASSERT_EQ(Run(kCircleCentreRadius, holes), holes.size());
+    made(2, "two holes");
+    ExpectScreenShowsTheScene("plate-holes");
+
+    // The lower right corner rounded with radius 5.
+    const std::vector<Step> fillet = Join({Value(10028, "5"),
+                                           {{[this] { return Asks(10102); }, [this] { Click({60, 0, 0}); }},
+                                            {[this] { return Asks(10103); }, [this] { Click({120, 40, 0}); }},
+                                            {[this] { return Asks(10102); }, [] {}},
+                                            Escape()}});
+    ASSERT_EQ(Run(kFillet, fillet), fillet.size());
+    made(1, "the fillet");
+    ExpectScreenShowsTheScene("plate-fillet");
+
+    // A line across the plate, trimmed to the bottom and the top edge.
+    const std::vector<Step> cross = Join({KeyIn(first, 60, -10), KeyIn(next, 60, 90), {Escape()}});
+    ASSERT_EQ(Run(kLine, cross), cross.size());
+    made(1, "the cross line");
+    const auto toTrim = [this] { return Asks(10056); };
+    const auto boundary = [this] { return Asks(10057); };
+    const std::vector<Step> trim = {{toTrim, [this] { Click({60, 40, 0}); }},
+                                    {boundary, [this] { Click({30, 0, 0}); }},
+                                    {toTrim, [this] { Click({60, 40, 0}); }},
+                                    {boundary, [this] { Click({30, 80, 0}); }},
+                                    {toTrim, [] {}},
+                                    Escape()};
+    ASSERT_EQ(Run(kTrimEntity, trim), trim.size());
+    made(0, "trimming makes nothing new");
+    ExpectScreenShowsTheScene("plate-trimmed");
+
+    // The top edge offset 10 into the plate.
+    const std::vector<Step> offset = Join({Value(10079, "10"),
+                                           {{[this] { return Asks(10080); }, [this] { Click({30, 80, 0}); }},
+                                            {[this] { return Asks(10083); }, [this] { Click({30, 60, 0}); }},
+                                            {[this] { return Asks(10080); }, [] {}},
+                                            Escape()}});
+    ASSERT_EQ(Run(kParallelAtDistance, offset), offset.size());
+    made(1, "the offset line");
+    ExpectScreenShowsTheScene("plate-offset");
+
+    // The typed hole moved 5 to the left.
+    const auto vector = [this] { return Asks(10038); };
+    const std::vector<Step> move = {
+        {[this] { return Asks(10037); }, [this] { Click({100, 56, 0}); }},
+        {[this] { return Waits() && Highlighted() == 1; }, [this] { Press(ZVConversationBar::kAccept); }},
+        {vector,
+         [this] {
+             std::vector<int> shown;
+             for (int i = 0; i < 4; ++i)
+                 if (Bar().Field(i) && Bar().Field(i)->isVisible()) shown.push_back(i);
+             ASSERT_EQ(shown.size(), 3u);
+             Type(shown[0], "-5");
+             Type(shown[1], "0");
+             Type(shown[2], "0");
+             Enter(shown[2]);
+         }},
+        {vector, [] {}},
+        Escape()};
+    ASSERT_EQ(Run(kTranslate, move), move.size());
+    made(0, "moving makes nothing new");
+    ExpectScreenShowsTheScene("plate-moved");
+
+    // The plate's width dimensioned along its top edge.
+    const std::vector<Step> width = {{[this] { return Asks(10044); }, [this] { Click({0, 80, 0}); }},
+                                     {[this] { return Asks(10045); }, [this] { Click({120, 80, 0}); }},
+                                     {[this] { return Asks(10046); }, [this] { Click({60, 92, 0}); }},
+                                     {[this] { return Asks(10044); }, [] {}},
+                                     Escape()};
+    ASSERT_EQ(Run(kHorizontalDimension, width), width.size());
+    made(1, "the width dimension");
+    ExpectScreenShowsTheScene("plate-dimensioned");
+
+    // A note under the plate, its text typed into the note's sheet.
+    onModal = [](QWidget* modal) {
+        auto* sheet = dynamic_cast<ZVNoteEditorSheet*>(modal);
+        if (!sheet || !sheet->Editor()) return false;
+        sheet->Editor()->setPlainText(QStringLiteral("2 HOLES R4"));
+        sheet->accept();
+        return true;
+    };
+    const std::vector<Step> note = {{[this] { return Asks(921); }, [this] { Click({10, -10, 0}); }},
+                                    {[this] { return Asks(921); }, [] {}},
+                                    Escape()};
+    ASSERT_EQ(Run(kNote, note), note.size());
+    onModal = nullptr;
+    made(1, "the note");
+    ExpectScreenShowsTheScene("plate-noted");
+
+    // Saved, closed and opened again: the same entities, the same picture.
+    const std::string path = dir / "plate.zvd";
+    ZVDFDocTemplate* docs = Docs();
+    ASSERT_NE(docs, nullptr);
+    ASSERT_EQ(docs->GetDesignFiles().size(), 1u);
+    ZVDesignFileDoc* file = docs->GetDesignFiles().front().get();
+    ASSERT_TRUE(file->SaveAs(path).ok());
+    file->ClearAllModifiedFlags();
+    ASSERT_EQ(Run(kCloseFile, {}), 0u);
+    ASSERT_TRUE(ZVWaitFor([this] { return Docs()->GetDesignFiles().empty() && !Model(); }));
+    ASSERT_NE(docs->OpenDocumentFile(path), nullptr);
+    ASSERT_TRUE(ZVWaitFor([this] { return Model() && Model()->GetPartDoc(); }));
+    EXPECT_EQ(Entities().size(), count) << "every entity is back";
+    ASSERT_EQ(Run(kAutoscale, {}), 0u);
+    ExpectScreenShowsTheScene("plate-reopened");
+
+    // Printed to a PDF page: one page, with the plate's ink on it.
+    QPrinter& printer = ZVPartPrinting::Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::string pdf = dir / "plate.pdf";
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    ASSERT_TRUE(ZVPartPrinting::SetupPrint(*View(), true));
+    ASSERT_TRUE(ZVPartPrinting::PrintView(*View(), printer));
+    const std::string written = ZVScratchFolder::ReadFile(pdf);
+    ASSERT_EQ(written.rfind("%PDF", 0), 0u);
+    EXPECT_NE(written.find("/Count 1"), std::string::npos);
+    const std::string png = dir / "plate-page";
+    ASSERT_EQ(std::system(("pdftoppm -r 72 -png -singlefile '" + pdf + "' '" + png + "'").c_str()), 0);
+    const QImage page = QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(page.save(QStringLiteral(ZV_TEST_SCREENSHOTS) + "/designer-day-plate-page.png"));
+    int inked = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) inked += qGray(page.pixel(x, y)) < 160 ? 1 : 0;
+    EXPECT_GT(inked, 1000) << "the printed page shows the plate";
 }

@@ -1,12 +1,15 @@
 #include "app/documents/ZVPartStorage.h"
 
+#include "app/documents/ZVDesignFileDoc.h"
 #include "app/documents/ZVPartContents.h"
+#include "app/views/ZVModelFrameRecord.h"
 #include "base/ZVNumText.h"
 #include "base/ZVResultCode.h"
 #include "entities/document/database/ZVDatabase.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/solids/ZVShell.h"
 #include "entities/drawing/ZVHiddenLineService.h"
+#include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/solids/ZVSolid.h"
 #include "modeller/bodies/ZVModellerStream.h"
 #include "services/ZVSolidsSettings.h"
@@ -14,6 +17,7 @@
 #include "platform/objstore/g_experiment.h"
 #include "platform/objstore/g_byte_feed.h"
 #include "platform/storage/OLECompressFile.h"
+#include "platform/storage/ZVArchive.h"
 #include "platform/storage/ZVReadAhead.h"
 #include "platform/storage/ZVStorage.h"
 #include "platform/storage/ZVStorageError.h"
@@ -31,6 +35,9 @@ namespace {
 constexpr const char* kContents = "Contents";
 constexpr const char* kVariables = "ZVMLVars";
 constexpr const char* kDatabase = "Database";
+// The render modes of the model frame's views, beside the record so that readers that do not know
+// it pass it over.
+constexpr const char* kRenderModes = "RenderModes";
 constexpr const char* kSolids = "Solids";
 // Pieces of the object stream handed to the compressor, and how many may wait: enough that the
 // two threads seldom wait for each other to be woken (a few milliseconds each time on a busy
@@ -331,6 +338,14 @@ ZVStatus ZVPartStorage::Save(ZVPartDoc& doc, ZVStorage& part, const std::string&
         if (auto s = put(kVariables, vars); !s.ok()) return Named(s.error(), where);
     }
     if (auto s = put(kDatabase, aside.FindStream(kDatabase)); !s.ok()) return Named(s.error(), where);
+    // A part without a model frame keeps the modes it was stored with.
+    if (const auto* frame = dynamic_cast<const ZVModelFrameRecord::Target*>(doc.GetModelFrame())) {
+        ZVArchive modes;
+        ZVModelFrameRecord::WriteRenderModes(modes, *frame);
+        auto stream = std::make_shared<ZVStream>();
+        stream->bytes = modes.Bytes();
+        if (auto s = put(kRenderModes, stream); !s.ok()) return Named(s.error(), where);
+    }
     if (auto s = SaveSolidStreams(doc, part); !s.ok()) return Named(s.error(), where);
     PruneSolidStreams(doc, part);
     record.contentsVersion = ZVPartContents::kVersion;
@@ -372,4 +387,19 @@ int ZVPartStorage::PruneSolidStreams(const ZVPartDoc& doc, ZVStorage& part) {
         if (!live && solids->Remove(e.name).ok()) ++pruned;
     }
     return pruned;
+}
+
+void ZVPartStorage::ShowRenderModes(ZVPartDoc& doc) {
+    ZVDesignFileDoc* file = doc.GetParentDoc();
+    if (!file || doc.GetPartName().empty()) return;
+    if (auto part = file->File().Root().FindStorage(doc.GetPartName())) ShowRenderModes(doc, *part);
+}
+
+void ZVPartStorage::ShowRenderModes(ZVPartDoc& doc, const ZVStorage& part) {
+    auto* frame = dynamic_cast<ZVModelFrameRecord::Target*>(doc.GetModelFrame());
+    auto stream = part.FindStream(kRenderModes);
+    if (!frame || !stream) return;
+    const std::vector<uint8_t> bytes = stream->bytes;  // setting a mode may run code that saves
+    ZVArchive ar(bytes);
+    ZVModelFrameRecord::ReadRenderModes(ar, *frame);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Reads a part document from its sub-storage of a design file and writes it back: the "Contents"
-// record, the "ZVMLVars" variables, the object store in the gzip-compressed "Database" stream and
-// the bookkeeping of the "Solids" storage. Other elements of the sub-storage (embedded objects'
+// record, the "ZVMLVars" variables, the object store in the gzip-compressed "Database" stream, the
+// views' "RenderModes" and the bookkeeping of the "Solids" storage. Other elements of the sub-storage (embedded objects'
 // storages, property sets) are left as they are, so a save never drops what it does not know.
 #include "base/ZVResult.h"
 
@@ -63,6 +63,12 @@ public:
     // Hands the part file's solid streams to the part's solids; with "Solids"\"bLateLoading" off
     // every body is read at once.
     static void TakeSolidStreams(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath);
+    // Gives the views of the part's model frame the render modes its stored part keeps (Save keeps
+    // those the views have), once the frame is open: a part stored without them, or with a damaged
+    // record, leaves the views as they are. The first form finds the part's storage in its design
+    // file.
+    static void ShowRenderModes(ZVPartDoc& doc);
+    static void ShowRenderModes(ZVPartDoc& doc, const ZVStorage& part);
 
 private:
     static ZVStatus LoadInto(ZVPartDoc& doc, const ZVStorage& part, const std::string& filePath,

@@ -3,6 +3,7 @@
 #include "app/views/ZVModelViewCore.h"
 #include "platform/storage/ZVArchive.h"
 
+#include <algorithm>
 #include <string>
 
 void ZVModelFrameRecord::Write(ZVArchive& ar, const Target& frame) {
@@ -40,5 +41,25 @@ void ZVModelFrameRecord::Read(ZVArchive& ar, Target& frame) {
         else
             (void)ar.ReadBytes(ZVModelViewCore::kRecordBytes);
         if (ar.Failed()) return;
+    }
+}
+
+void ZVModelFrameRecord::WriteRenderModes(ZVArchive& ar, const Target& frame) {
+    unsigned layout = 0;
+    ZVModelViewCore* views[4] = {nullptr, nullptr, nullptr, nullptr};
+    int tabWidth = 0;
+    frame.GetVPLayout(layout, views, tabWidth);
+    for (ZVModelViewCore* view : views) ar.WriteInt(view ? std::max(view->GetRenderMode(), 0) : 0);
+}
+
+void ZVModelFrameRecord::ReadRenderModes(ZVArchive& ar, Target& frame) {
+    unsigned layout = 0;
+    ZVModelViewCore* views[4] = {nullptr, nullptr, nullptr, nullptr};
+    int tabWidth = 0;
+    frame.GetVPLayout(layout, views, tabWidth);
+    for (ZVModelViewCore* view : views) {
+        const std::int32_t mode = ar.ReadInt();
+        if (ar.Failed()) return;
+        if (view && mode >= 1 && mode <= 9 && mode != view->GetRenderMode()) view->SetRenderMode(mode);
     }
 }

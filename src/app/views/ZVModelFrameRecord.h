@@ -32,4 +32,11 @@ public:
     // camera cannot be used keeps its own. A record for a position the layout does not have is
     // passed over.
     static void Read(ZVArchive& ar, Target& frame);
+
+    // The viewports' render modes, a record of their own beside the frame's: per position an int32,
+    // the mode of the viewport there (1 wireframe .. 9), 0 where there is none. Reading sets the
+    // mode of each viewport present; an unknown mode, or a position without a viewport, is passed
+    // over, and a record that ends early stops quietly.
+    static void WriteRenderModes(ZVArchive& ar, const Target& frame);
+    static void ReadRenderModes(ZVArchive& ar, Target& frame);
 };

@@ -4,6 +4,9 @@
 // without harm: reading stops quietly and an unusable camera is refused.
 #include "tests/app/ZVModelViewFixture.h"
 
+#include "app/documents/ZVPartStorage.h"
+#include "platform/storage/ZVStorage.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -95,6 +98,59 @@ TEST_F(FrameRecord, ALayoutSevenRecordComesBackWithItsCamerasViewsAndTabWidthByt
         EXPECT_EQ(frame->views[i]->GetViewNumber(), numbers[i]);
     }
     EXPECT_EQ(Store(), bytes) << "what was read is written again unchanged";
+}
+
+// Shaded and hidden-line views saved with the part come back so when it opens again; a part stored
+// without their modes (an older file) opens with wireframe views.
+TEST_F(FrameRecord, RenderModesComeBackWithThePartAndAPartWithoutThemShowsWireframe) {
+    frame->LayoutViewports(1, 0, 0, 0, 0, 180);
+    ASSERT_TRUE(frame->views[0] && frame->views[1]);
+    frame->views[0]->SetRenderMode(5);  // smooth shaded
+    frame->views[1]->SetRenderMode(2);  // hidden lines removed
+    ZVStorage stored;
+    ASSERT_TRUE(ZVPartStorage::Save(doc, stored, "part.zvd", nullptr).ok());
+    const auto reopen = [&] {
+        frame.reset();
+        frame = std::make_unique<ZVHeadlessModelFrame>(doc, model.get());
+        ASSERT_TRUE(ZVPartStorage::Load(doc, stored, "part.zvd", nullptr).ok());
+        doc.ArrangeWindows();
+        ZVPartStorage::ShowRenderModes(doc, stored);
+        ASSERT_EQ(frame->Layout(), 1u);
+        ASSERT_TRUE(frame->views[0] && frame->views[1]);
+    };
+    reopen();
+    EXPECT_EQ(frame->views[0]->GetRenderMode(), 5);
+    EXPECT_EQ(frame->views[1]->GetRenderMode(), 2);
+    EXPECT_EQ(frame->tabWidth, 180);
+
+    ASSERT_TRUE(stored.Remove("RenderModes").ok());
+    reopen();
+    EXPECT_EQ(frame->views[0]->GetRenderMode(), 1);
+    EXPECT_EQ(frame->views[1]->GetRenderMode(), 1);
+    EXPECT_EQ(frame->tabWidth, 180) << "the rest of the frame's record still read";
+
+    // Damaged modes: what was read before the damage is shown, an unknown mode is passed over.
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int first, second;
+    };
+    std::vector<std::uint8_t> cutAfterFirst;
+    Int(cutAfterFirst, 4);
+    Int(cutAfterFirst, 6);
+    cutAfterFirst.resize(6);
+    std::vector<std::uint8_t> unknown;
+    for (std::uint32_t m : {42u, 3u, 0u, 0u}) Int(unknown, m);
+    for (const Case& k : {Case{"cut in the second mode", cutAfterFirst, 4, 1}, Case{"an unknown mode", unknown, 1, 3}}) {
+        SCOPED_TRACE(k.what);
+        if (stored.FindStream("RenderModes")) ASSERT_TRUE(stored.Remove("RenderModes").ok());
+        auto stream = std::make_shared<ZVStream>();
+        stream->bytes = k.bytes;
+        ASSERT_TRUE(stored.AddStream("RenderModes", stream).ok());
+        reopen();
+        EXPECT_EQ(frame->views[0]->GetRenderMode(), k.first);
+        EXPECT_EQ(frame->views[1]->GetRenderMode(), k.second);
+    }
 }
 
 TEST_F(FrameRecord, ARecordLaidOutByHandReadsAsTheFormatSaysAndLayoutZeroSplitsForIt) {
