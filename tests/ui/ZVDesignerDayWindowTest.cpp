@@ -9,7 +9,7 @@
 #include "tests/ui/ZVViewportProbe.h"
 
 #include "app/frame/ZVMainFrameCore.h"
-#include "dialog/detailing/ZVNoteEditorSheet.h"
+#include "dialog/detailing/symbols/ZVNoteEditorSheet.h"
 #include "dialog/dialogs/ZVChangeAttrib.h"
 #include "dialog/framework/ZVMessageBox.h"
 #include "display/ZVDisplayDB.h"
