@@ -38,6 +38,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -449,11 +450,17 @@ TEST_F(ZVNewcomerWindowTest, OpenViewRunAMacroListFilesAndExit) {
 TEST_F(ZVNewcomerWindowTest, AMessageBoxLeftWhereItOpenedOpensThereAgain) {
     std::vector<QPoint> opened;
     for (int round = 0; round < 3; ++round) {
+        std::optional<QPoint> seen;
         onModal = [&](QWidget* modal) {
             auto* box = dynamic_cast<ZVMessageBox*>(modal);
-            // Only once the manager has framed it: then it stands where it will stay.
+            // Only once the manager has framed and placed it: framed, and where it was at the last look.
             if (!box || !box->windowHandle() || box->windowHandle()->frameMargins().isNull()) return false;
-            opened.push_back(box->geometry().topLeft());
+            const QPoint at = box->geometry().topLeft();
+            if (seen != at) {
+                seen = at;
+                return false;
+            }
+            opened.push_back(at);
             QTest::keyClick(box, Qt::Key_Return);
             return true;
         };
