@@ -3,10 +3,10 @@
 // A plain 24-byte value; components within 2^-51 of zero are stored as exactly 0.0 on the paths named
 // below (the constructors from values, SetValues and the arithmetic), never on copies or single setters.
 //
-// Seams for later layers: `stream(g_stream&)` (the object store passes x, y, z as three doubles, no tag),
-// the graphics point `HPoint` (constructor, SetValues, conversion), and the modeller conversions,
-// which live in modeller/ZVGeomConvert.h. The database browser's rows ("X", "Y", "Z") are
-// ZVDoctorNode::AddToTree(const ZVCoord&, row) of the entity layer.
+// An object-store stream takes it through `stream` (ZVCoordStream.cpp: x, y, z as three doubles, no
+// tag). The layers above convert it themselves: the display to its graphics point where it draws
+// (display/ZVDisplayInsert.cpp), the modeller in modeller/ZVGeomConvert.h. The database browser's rows
+// ("X", "Y", "Z") are ZVDoctorNode::AddToTree(const ZVCoord&, row) of the entity layer.
 #include <cmath>
 #include <string>
 

@@ -8,11 +8,11 @@
 // Any other count is damaged: the transform operations leave it alone and OnCleanObject resets it.
 // Defined in ZVMatrix.cpp (forms, applying, combining) and ZVMatrixChange.cpp (changing, repair).
 //
-// Seams for later layers: `stream(g_stream&)` passes the stored values as one double array (use
-// StoredValues / SetStoredValues); the graphics output `AddToHDB` is the free function AddToHDB(matrix, ...)
-// of display/ZVModellingMatrix.h (core knows nothing of the display); the HPoint forms of the transforms
-// come with the display layer; the database browser's rows are ZVDoctorNode::AddToTree(const
-// ZVMatrix&, row) of the entity layer. The modeller conversions live in modeller/ZVGeomConvert.h.
+// An object-store stream takes it through `stream` (ZVMatrixStream.cpp: the stored values as one
+// counted array). The graphics output `AddToHDB` is the free function AddToHDB(matrix, ...) of
+// display/ZVModellingMatrix.h (core knows nothing of the display); the database browser's rows are
+// ZVDoctorNode::AddToTree(const ZVMatrix&, row) of the entity layer. The modeller conversions live
+// in modeller/ZVGeomConvert.h.
 #include <array>
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "macro/ZVMLExportStatement.h"
 
 #include "entities/object/ZVEntity.h"
+#include "services/ZVMacroText.h"
 #include "services/ZVStdioFile.h"
 
 #include <cstdlib>
@@ -29,34 +30,9 @@ constexpr Kept kKept[] = {{"LINE ", 7},   {"POINT ", 4},    {"ARC ", 7},    {"CI
 constexpr std::string_view kNote = "NOTE ";
 constexpr std::size_t kNoteLevelMarker = 5;
 
-// Where the statement's arguments are separated: its commas outside brackets and quotes.
-std::vector<std::size_t> ArgumentCommas(std::string_view line) {
-    std::vector<std::size_t> commas;
-    int depth = 0;
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == '(' || c == '[' || c == '{') {
-            ++depth;
-        } else if (c == ')' || c == ']' || c == '}') {
-            --depth;
-        } else if (c == ',' && depth == 0) {
-            commas.push_back(i);
-        }
-    }
-    return commas;
-}
-
 // The statement's line with arguments `first` and `first + 1` emptied.
 std::string BlankTwoArguments(std::string_view line, std::size_t first) {
-    const std::vector<std::size_t> commas = ArgumentCommas(line);
+    const std::vector<std::size_t> commas = MacroArgumentCommas(line);
     if (first == 0 || commas.size() < first + 2) return std::string(line);
     const std::size_t from = commas[first - 1] + 1, to = commas[first + 1];
     return std::string(line.substr(0, from)) + " ," + std::string(line.substr(to));
@@ -64,7 +40,7 @@ std::string BlankTwoArguments(std::string_view line, std::size_t first) {
 
 // The statement's line with only its first `count` arguments.
 std::string KeepArguments(std::string_view line, std::size_t count) {
-    const std::vector<std::size_t> commas = ArgumentCommas(line);
+    const std::vector<std::size_t> commas = MacroArgumentCommas(line);
     if (count == 0 || commas.size() < count) return std::string(line);
     return std::string(line.substr(0, commas[count - 1]));
 }

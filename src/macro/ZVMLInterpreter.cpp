@@ -14,6 +14,7 @@
 #include "entities/variables/ZVMLSystemVars.h"
 #include "macro/ZVMLPartSettings.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
+#include "services/ZVMacroText.h"
 #include "services/ZVRegularFile.h"
 #include "services/ZVWinApp.h"
 
@@ -663,26 +664,20 @@ void ZVMLInterpreter::Run::DoIf(std::string_view rest, std::size_t index, std::s
     if (ifDepth_ > kMaxIfDepth) Fail("IF statements nested too deeply");
     rest = TrimFront(rest);
     if (rest.empty() || rest.front() != '(') Fail("IF: \"(\" expected");
+    // The condition ends at the parenthesis that closes the first; only round ones count.
     std::size_t close = std::string_view::npos;
     int open = 0;
-    bool quoted = false;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (quoted) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == '(') {
+    ZVMacroTextScan scan(rest);
+    for (std::size_t i = scan.Next(); i != std::string_view::npos; i = scan.Next()) {
+        if (rest[i] == '(') {
             ++open;
-        } else if (c == ')' && --open == 0) {
+        } else if (rest[i] == ')' && --open == 0) {
             close = i;
             break;
         }
     }
-    if (close == std::string_view::npos) Fail(quoted ? "IF: unterminated string" : "IF: \")\" expected");
+    if (close == std::string_view::npos)
+        Fail(scan.InQuote() ? "IF: unterminated string" : "IF: \")\" expected");
     double condition = 0.0;
     if (engine_.EvaluateExpression(rest.substr(1, close - 1), condition) != ZVMLExpressionEngine::kValue)
         Fail("IF: " + engine_.LastError());

@@ -2,6 +2,7 @@
 // the change-attributes command records.
 #include "macro/ZVMLAttribChange.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
+#include "services/ZVMacroText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,7 +43,7 @@ std::string_view WithoutComment(std::string_view text) {
 // allowed (the recording of a change that set nothing).
 void ZVMLInterpreter::Run::DoDefAttr(std::string_view text) {
     std::vector<std::string> columns;
-    const std::vector<std::string_view> raw = RawArguments(WithoutComment(text));
+    const std::vector<std::string_view> raw = MacroArguments(WithoutComment(text));
     if (!(raw.size() == 1 && raw[0].empty())) {
         for (std::size_t i = 0; i < raw.size(); ++i) {
             const std::string name = Upper(raw[i]);
@@ -64,7 +65,7 @@ void ZVMLInterpreter::Run::DoDefAttr(std::string_view text) {
 // an attribute checked without a value) leaves that attribute alone.
 void ZVMLInterpreter::Run::DoSetAttr(std::string_view text) {
     if (!attribDefined_) Fail(std::string(keyword_) + " needs a DEFATTR line before it");
-    std::vector<std::string_view> raw = RawArguments(WithoutComment(text));
+    std::vector<std::string_view> raw = MacroArguments(WithoutComment(text));
     const bool bare = raw.size() == 1 && raw[0].empty();
     if (bare) raw.clear();
     if (!raw.empty()) {

@@ -104,8 +104,8 @@ zv_ptr<ZVEntity> ZVMLInterpreter::Run::EntityArg(std::size_t i) {
     return e;
 }
 
-// Drawing instances are no stored objects yet, so an HDRAWINST refers to none: every entity is
-// taken in the model.
+// An HDRAWINST argument is checked for its kind, but no drawing instance is taken from it: every
+// entity is taken in the model.
 ZVDrawInst* ZVMLInterpreter::Run::InstanceArg(std::size_t i) {
     if (!Given(i)) return nullptr;
     (void)HandleVar<ZVMLDrawInstVar>(i, "an HDRAWINST");

@@ -509,8 +509,7 @@ void ZVMLInterpreter::Run::DoGetEnt(std::string_view text) {
     }
     last_ = zv_ptr<ZVEntity>(zv_ptr_base(picked.get(), 6));
     target->SetEntity(last_);
-    // Drawing instances are no stored objects yet: the handle refers to none, as for a pick in the
-    // model.
+    // The instance handle refers to none, as for a pick in the model, wherever the entity was picked.
     instance->SetDrawInst(nullptr);
     ZVMLSystemVars::SetLastEntity(last_);
     ZVMLSystemVars::SetSegment(segment);

@@ -10,42 +10,12 @@
 #include "entities/object/ZVEntityMoves.h"
 #include "entities/variables/ZVMLLocationVar.h"
 #include "macro/detail/ZVMLInterpreterRun.h"
+#include "services/ZVMacroText.h"
 
 #include <cmath>
 
-std::vector<std::string_view> ZVMLInterpreter::Run::RawArguments(std::string_view text) {
-    std::vector<std::string_view> out;
-    int depth = 0;
-    bool quoted = false;
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == '(' || c == '[' || c == '{') {
-            ++depth;
-        } else if (c == ')' || c == ']' || c == '}') {
-            --depth;
-        } else if (c == ',' && depth == 0) {
-            out.push_back(text.substr(from, i - from));
-            from = i + 1;
-        }
-    }
-    out.push_back(text.substr(from));
-    for (std::string_view& a : out) {
-        while (!a.empty() && (a.front() == ' ' || a.front() == '\t')) a.remove_prefix(1);
-        while (!a.empty() && (a.back() == ' ' || a.back() == '\t')) a.remove_suffix(1);
-    }
-    return out;
-}
-
 void ZVMLInterpreter::Run::StoreInto(std::string_view text, std::size_t i, double value) {
-    const std::vector<std::string_view> raw = RawArguments(text);
+    const std::vector<std::string_view> raw = MacroArguments(text);
     if (i >= raw.size() || raw[i].empty()) Fail(Which(i) + ": a variable expected");
     // The shortest text that reads back to the same double: the stored value is the one computed.
     const std::string line = std::string(raw[i]) + " = " + zv::FormatShortest(value);

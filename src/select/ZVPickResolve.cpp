@@ -63,9 +63,8 @@ zv_ptr<ZVEntity> StepUp(const zv_ptr<ZVEntity>& current, ZVEntity* owner) {
     return {};
 }
 
-// The faces of a solid that a pick of one of its curves offers as well: those under the point and
-// those next to the picked curve. The stand-in solid of this build keeps no face entities, so it
-// offers none; the real solids fill this in.
+// The faces of a solid that a pick of one of its curves offers as well: none. A pick of a solid's
+// curve gives the curve and its owners, never the faces under the point or next to the curve.
 std::vector<zv_ptr<ZVEntity>> SolidFacesAt(const ZVSolid&, const ZVEntity&, ZVPartView*, const ZVCoord*) {
     return {};
 }

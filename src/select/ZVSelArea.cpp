@@ -357,7 +357,7 @@ int ZVGenSel::SelPolygonEnt(ZVPartDoc& doc, int mode, ZVPartView* view, int coun
         // The hits of a large window take much memory: gone before the view is picked whole.
         std::vector<ZVGPickHit>().swap(hits);
         std::vector<ZVGPickHit>().swap(along);
-        // Solids are shown by their faceted display in this build, so no solid lies only partly
+        // Solids are shown by their faceted display, so no solid lies only partly
         // faceted under a corner and none needs the modeller's face test here.
         if (mode == 3 || mode == 4) {
             pass.Window(-1, -1, 1, 1);

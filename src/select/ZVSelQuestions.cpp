@@ -244,8 +244,7 @@ Events ZVGenSel::SelPartView(const ZVPartDoc& doc, const char* prompt, ZVPartVie
         RecordViewNumber(0);
         return EvNone;
     }
-    // The model frame shows its views split side by side (other view layouts are not built yet):
-    // with one model view there is nothing to ask.
+    // With one model view there is nothing to ask.
     std::vector<ZVPartView*> models;
     for (ZVPartView* v : doc.GetViews())
         if (v && v->IsModelView()) models.push_back(v);

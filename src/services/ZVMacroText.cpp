@@ -42,3 +42,52 @@ bool PlainMacroName(const char* name) {
         if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
     return true;
 }
+
+std::size_t ZVMacroTextScan::Next() {
+    while (at_ < text_.size()) {
+        const std::size_t i = at_++;
+        const char c = text_[i];
+        if (quoted_) {
+            if (c == '\\')
+                ++at_;
+            else if (c == '"')
+                quoted_ = false;
+        } else if (c == '"') {
+            quoted_ = true;
+        } else {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::vector<std::size_t> MacroArgumentCommas(std::string_view text) {
+    std::vector<std::size_t> commas;
+    int depth = 0;
+    ZVMacroTextScan scan(text);
+    for (std::size_t i = scan.Next(); i != std::string_view::npos; i = scan.Next()) {
+        const char c = text[i];
+        if (c == '(' || c == '[' || c == '{')
+            ++depth;
+        else if (c == ')' || c == ']' || c == '}')
+            --depth;
+        else if (c == ',' && depth == 0)
+            commas.push_back(i);
+    }
+    return commas;
+}
+
+std::vector<std::string_view> MacroArguments(std::string_view text) {
+    std::vector<std::string_view> out;
+    std::size_t from = 0;
+    for (const std::size_t comma : MacroArgumentCommas(text)) {
+        out.push_back(text.substr(from, comma - from));
+        from = comma + 1;
+    }
+    out.push_back(text.substr(from));
+    for (std::string_view& a : out) {
+        while (!a.empty() && (a.front() == ' ' || a.front() == '\t')) a.remove_prefix(1);
+        while (!a.empty() && (a.back() == ' ' || a.back() == '\t')) a.remove_suffix(1);
+    }
+    return out;
+}

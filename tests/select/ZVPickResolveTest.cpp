@@ -1,6 +1,6 @@
 // The pick resolver: the owner walk under the flags and masks, what it refuses (hidden, masked,
 // filtered, excluded, already collected), the collecting set, and the rules of drawing instances
-// on a layout (with the stand-in layout and instances).
+// on a layout (drawing instances whose display maps the test sets, on a layout of its own).
 #include "tests/select/ZVInputPartFixture.h"
 
 #include "app/commands/ZVMask.h"

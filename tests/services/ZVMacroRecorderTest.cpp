@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,60 @@ TEST(ZVMacroText, EscapingKeepsUserTextInsideOneLiteral) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(EscapeMacroString(c.in), c.want);
     }
+}
+
+TEST(ZVMacroText, ArgumentsSplitAtCommasOutsideQuotesAndBrackets) {
+    struct Case {
+        const char* text;
+        std::vector<std::string_view> want;
+    };
+    const Case cases[] = {
+        {"a, b", {"a", "b"}},
+        {"\"x,y\", 2", {"\"x,y\"", "2"}},
+        // Doubled quotes: two quoted texts in a row.
+        {"\"say \"\"hi\"\", you\", 3", {"\"say \"\"hi\"\", you\"", "3"}},
+        {"a, \"x\\\", y\", b", {"a", "\"x\\\", y\"", "b"}},  // an escaped quote does not close
+        {"\"a\\\\\", b", {"\"a\\\\\"", "b"}},                // after an escaped backslash the quote closes
+        {"f(1, 2), g[3, 4], {5, 6}", {"f(1, 2)", "g[3, 4]", "{5, 6}"}},
+        {"((a, b), c), d", {"((a, b), c)", "d"}},
+        {"", {""}},
+        {" \t ", {""}},
+        {", , ", {"", "", ""}},
+        {"1, 2,", {"1", "2", ""}},
+        {"\"open, 1, 2", {"\"open, 1, 2"}},  // an unterminated quote runs to the end
+        {"a) , b", {"a) , b"}},              // a stray closing bracket: no split until balanced
+        {"a ) , ( b, c", {"a ) , ( b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(MacroArguments(c.text), c.want);
+        const std::vector<std::size_t> commas = MacroArgumentCommas(c.text);
+        EXPECT_EQ(commas.size() + 1, c.want.size());
+        for (const std::size_t at : commas) EXPECT_EQ(c.text[at], ',');
+    }
+}
+
+TEST(ZVMacroText, AnEscapedTextStaysOneArgument) {
+    const std::string texts[] = {"plain", "a, b",   "ends in \\", "\"", "\\\"",
+                                 "(",     "])}, x", "two\nlines", ""};
+    std::string statement = "NOTE 1";
+    std::vector<std::string> want = {"NOTE 1"};
+    for (const std::string& t : texts) {
+        want.push_back("\"" + EscapeMacroString(t) + "\"");
+        statement += ", " + want.back();
+    }
+    const std::vector<std::string_view> got = MacroArguments(statement);
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), want);
+}
+
+TEST(ZVMacroText, TheScanPassesOverQuotedTexts) {
+    const std::string_view text = "a\"b,\\\"c\"d\"e";
+    ZVMacroTextScan scan(text);
+    std::string outside;
+    for (std::size_t i = scan.Next(); i != std::string_view::npos; i = scan.Next()) outside += text[i];
+    EXPECT_EQ(outside, "ad");
+    EXPECT_TRUE(scan.InQuote()) << "the last quote is not closed";
+    EXPECT_EQ(scan.Next(), std::string_view::npos);
 }
 
 class RecorderTest : public ::testing::Test {

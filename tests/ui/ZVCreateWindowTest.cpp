@@ -112,8 +112,8 @@ protected:
         std::function<bool()> ready;
         std::function<void()> act;
     };
-    // Chooses the command from the Create menu (or, for a command the menus do not hold yet, posts
-    // it as a toolbar button does) and carries out each step once it is ready and the view has
+    // Chooses the command from the Create menu (or, without `fromMenu`, posts it as a toolbar
+    // button does) and carries out each step once it is ready and the view has
     // drawn what the last one did. Returns how many steps ran.
     std::size_t ChooseWhile(unsigned id, const std::vector<Step>& steps, bool fromMenu = true) {
         std::size_t next = 0;

@@ -142,7 +142,7 @@ int StlExport(ZVPartDoc* part, const char* path) { return Convert("BatchExportSt
 int StlImport(ZVPartDoc* part, const char* path) { return Convert("BatchImportStl", part, path); }
 int StlOptions(int type, void* config) { return Options("BatchOptionsStl", type, config); }
 
-// ---- functions whose work this program does not have yet
+// ---- functions whose work this program does not have: each tells the user so
 
 int NotAvailable(const char* name) {
     (void)ZVWinApp::DoMessageBox(std::string("The function ") + name + " is not available in this version.",

@@ -89,7 +89,7 @@ bool ZVMainFrameCore::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
         OnSelectToggle();
     else if (!snap)
         OnMenu(id);
-    // The snap buttons do nothing until the smart cursor exists.
+    // The snap buttons end here: enabled, and a press changes nothing.
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The application object: brings the program up in a fixed order of named steps and takes it
-// down in the reverse order. Steps of subsystems that do not exist yet are seams that later
-// subsystems fill with AddToStep; a step that has nothing to do is logged as a seam and passes.
+// down in the reverse order. The layers above (the main window's start-up) add their work to the
+// steps that name them with AddToStep; a step that has nothing to do is logged as a seam and passes.
 // Headless: no window is created here; the main frame plugs into the steps that name it. The
 // application's services live in its host (ZVHeadlessHost), the host in charge while it lives.
 // Implemented in ZVApplication.cpp (order, shut-down) and ZVApplicationSteps.cpp (the steps).

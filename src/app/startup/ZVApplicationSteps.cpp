@@ -1,4 +1,4 @@
-// ZVApplication: the start-up steps that exist so far, in their order.
+// ZVApplication: the start-up steps, in their order.
 #include "app/startup/ZVApplication.h"
 
 #include "app/startup/ZVCatalogTexts.h"
@@ -197,7 +197,8 @@ bool ZVApplication::ReadMiscSettings() {
     ZVWinApp::s_nSystemCursorWidth = 32;  // the window layer puts the platform's own in
     ZVWinApp::s_bLockControlBars = ZVWinApp::GetSetting(misc, "LockControlBars", false);
     ZVWinApp::s_bInvertPopupSelection = ZVWinApp::GetSetting(misc, "InvertPopupSelection", false);
-    // "PurgeLevelsFromHOOPS" belongs to the level class, which reads it when it exists.
+    // "PurgeLevelsFromHOOPS" is not read here: the display options (ZVDisplayOptions) read it and
+    // set the level class's flag when they are applied.
     ZVWinApp::s_dScreenSize = ZVWinApp::GetSetting(misc, "ScreenSize", 1.0 / 96.0);  // inches per pixel
     ZVWinApp::EnableSelList(ZVWinApp::GetSetting(misc, "SelectionList", true));
     ZVWinApp::EnableQuickTrim(ZVWinApp::GetSetting(misc, "QuickTrim", false));

@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kDebugPrefix = "zve";
 
 // The modeller services that extension modules make solids with: the program holds them although none
-// of its own commands calls them yet, so that a module finds them among the program's symbols.
+// of its own commands calls them, so that a module finds them among the program's symbols.
 [[maybe_unused]] __attribute__((used)) const void* const kForModules[] = {
     reinterpret_cast<const void*>(&ZVModellerPrimitives::Box),
     reinterpret_cast<const void*>(&ZVModellerPrimitives::Cylinder),

@@ -1,8 +1,8 @@
 #pragma once
 // The File Properties sheet of a part: the design file's summary and user properties, then the
-// part's, as the document command lists them by page name. Pages this program does not make yet
-// are left out. A design file by itself gets its own two pages. OK applies every page that was opened, in tab order; a refusal keeps the sheet
-// open on that page.
+// part's, as the document command lists them by page name. A page name the sheet does not know
+// is left out. A design file by itself gets its own two pages. OK applies every page that was
+// opened, in tab order; a refusal keeps the sheet open on that page.
 #include "dialog/framework/ZVStickySheet.h"
 #include "doccmd/ZVDocDialogs.h"
 

@@ -289,8 +289,8 @@ public:
     const std::shared_ptr<const ZVCrosshairCursor>& GetCustomCursor() const { return cursor_; }
     int GetCursorSize() const { return cursorSize_; }
 
-    // ---- system values, active settings and active attributes (ZVPartDocSystemValues.cpp,
-    // ZVPartDocSettings.cpp, ZVPartDocAttributes.cpp; names and ids in ZVSystemValueKeywords).
+    // ---- system values, active settings and active attributes (ZVPartDocSystemValues.cpp and
+    // ZVPartDocSettings.cpp; names and ids in ZVSystemValueKeywords).
     // Result codes: 0 done; 29 no settings record, no such construction plane, or no active view;
     // 48 the value is outside the id's range (nothing changed); 55 the id is not served by this
     // overload. With `inContext`, ids of the settings record act on the record of the part being

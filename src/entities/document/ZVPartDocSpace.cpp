@@ -104,7 +104,9 @@ void ZVPartDoc::SetLayoutMode(bool on) {
     UpdateTitle();  // the layout's name comes or goes
 }
 
-// The database holds no layouts yet: the document keeps the active layout the database would.
+// The layout shown, none while the model shows or the part closes. The document keeps its own
+// pointer beside the database's active layout, which SetActiveLayout sets as well and the part file
+// stores.
 ZVLayout* ZVPartDoc::GetActiveLayout() const {
     if (!layoutMode_ || closing_) return nullptr;
     return activeLayout_;

@@ -1,6 +1,6 @@
 // ZVPartDoc: the numbered system values (Set / Get by id) and the SET statements and "@"
-// variables that reach them by name. The values of the settings record are in the tables of
-// ZVPartDocSystemValueTables.cpp; this file holds the overloads and the document's own values.
+// variables that reach them by name. The values of the settings record are in the table of
+// detail/ZVSystemValueTable.cpp; this file holds the overloads and the document's own values.
 #include "base/ZVResultCode.h"
 #include "entities/document/ZVPartDoc.h"
 

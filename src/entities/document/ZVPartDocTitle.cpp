@@ -15,7 +15,7 @@ void ZVPartDoc::SetTitle(const std::string& fileTitle) {
     std::string title = fileTitle + " [" + partName_ + "]";
     if (const ZVLayout* layout = GetActiveLayout()) title += " <" + layout->GetName() + ">";
     if (inContextEdit_) {
-        // The stand-in references carry no names of their own: each goes by the part it shows.
+        // Each reference of the chain goes by the name of the part it shows, not its own.
         title += " {";
         bool first = true;
         for (const g_ptr<ZVPartRef>& ref : inContextRefs_) {

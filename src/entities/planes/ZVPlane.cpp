@@ -111,7 +111,7 @@ void ZVPlane::GenerateEquation(const ZVMatrix& m, double& a, double& b, double& 
 
 namespace {
 // The symbol of unit size that every plane includes, scaled by its display scale. The start-up
-// picture library does not bring it yet, so the first plane drawn makes it.
+// picture library does not hold it: the first plane drawn makes it.
 void EnsurePlaneSymbol(ZVGraphicsDB& db) {
     if (db.ShowAlias("?Plane")) return;
     const char* const path = "/include library/plane";

@@ -140,7 +140,7 @@ int Palette(int i, int& v) {
 }
 
 // Getters of the main frame's positions and of the views' layout: neither is published to this
-// layer yet, so they answer as without a part document (29).
+// layer, so they answer as without a part document (29).
 int NoPart(double&) {
     return kNoObject;
 }
@@ -410,7 +410,7 @@ int NumInt(int& v) {
 
 int StrDat(std::string&) {
     return kDone;
-}  // no text entity reports its text here yet
+}  // no text entity reports its text here: always empty
 int NumStr(int& v) {
     v = 0;
     return kDone;
@@ -469,16 +469,16 @@ int EntityMatrix(int i, double& v) {
     return kDone;
 }
 
-// Entity reads that need a class this layer does not hold yet: a negative index is refused, no
-// last entity is 29, and an entity of another class is "not of the needed class" (29).
+// Entity reads that need a class above this layer (texts, dimensions): a negative index is
+// refused, no last entity is 29, and an entity of another class is "not of the needed class" (29).
 int NeedsClass(int i, double&) {
     return i < 0 ? kOutOfRange : kNoObject;
 }
 int NeedsClassInt(int i, int&) {
     return i < 0 ? kOutOfRange : kNoObject;
 }
-// Line reads whose kinds are not built yet: every entity present answers "no such line" with the
-// value left alone.
+// Line reads (leader, witness and reference lines and arcs), which no entity reports to this layer:
+// every entity present answers "no such line" with the value left alone.
 int LineData(int i, int j, double&) {
     if (i < 0 || j < 0) return kOutOfRange;
     return LastEntity() == nullptr ? kNoObject : kDone;

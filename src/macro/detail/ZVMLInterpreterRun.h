@@ -154,8 +154,6 @@ private:
     void DoMoveEnt(std::string_view args);
     void DoDelEnt(std::string_view args);
     void DoSelectionSetting(const std::string& keyword, std::string_view values);
-    // The argument texts of a statement as written, split at the commas between arguments.
-    static std::vector<std::string_view> RawArguments(std::string_view text);
     // Assigns `value` to the target written as argument `i` of `text` (a variable or an array
     // element), as an assignment statement would.
     void StoreInto(std::string_view text, std::size_t i, double value);

@@ -1,7 +1,7 @@
 #pragma once
 // The edges of a shell with their neighbouring faces, so that a back end can draw edges by kind
 // (perimeters, hard edges, silhouettes, the other interior edges) instead of every face's
-// outline. The table is built once per shell and kept with its geometry (ZVGGeometry::EdgeTable);
+// outline. The table is built once per shell and kept with its geometry (ZVGGeometry::edgeTable);
 // only which faces look towards the eye, and so which edges are silhouettes, is found again for
 // every camera.
 //

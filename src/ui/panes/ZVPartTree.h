@@ -48,8 +48,8 @@ public:
     static constexpr unsigned kNoPathForReference = 10492;
     static constexpr int kRestartEvent = 17;
 
-    // The commands whose dialogs and tools later parts of the program bring: until they plug in
-    // here, the commands do nothing.
+    // The commands whose dialogs and tools live above the tree: the document windows fill them in
+    // (ZVDocumentWindows); a command left empty does nothing.
     struct Plugins {
         std::function<void(ZVDesignFileDoc& file)> fileProperties;
         std::function<void(ZVPartDoc& part)> partProperties;

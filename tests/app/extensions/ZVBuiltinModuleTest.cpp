@@ -245,7 +245,7 @@ TEST_F(ZVBuiltinModuleTest, NoopConvertersSucceedAndTheSolidsConvertersNameTheir
     EXPECT_EQ(As<ZVConverterOptionsProc>("noop_options")(1, nullptr), 0);
     EXPECT_TRUE(boxes->Shown().empty());
 
-    // The companion module of the build tree has no batch entry points yet; a module that cannot
+    // The companion module of the build tree has no batch entry points; a module that cannot
     // be loaded answers the same way.
     for (const std::string& companion : {std::string(ZV_TEST_SUPPORT "/Tarvik.so"), Path("none.so")}) {
         SCOPED_TRACE(companion);

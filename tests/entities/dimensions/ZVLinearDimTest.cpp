@@ -966,7 +966,7 @@ TEST_F(ZVLinearDimTest, TheVerifyReportNamesTheSettingsInTheProgramsTexts) {
 
 namespace {
 
-// A point seen through a drawing instance (locations keep none yet; this one says which).
+// A point seen through a drawing instance that it names itself, without an entity it follows.
 class SeenThrough : public ZVLocation {
 public:
     explicit SeenThrough(ZVDrawInst* instance) : instance_(instance) {}

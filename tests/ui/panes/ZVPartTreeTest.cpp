@@ -468,7 +468,7 @@ TEST_F(ZVPartTreeTest, EachKindOfRowHasItsMenu) {
     EXPECT_TRUE(tree->RunCommand(ZVPartTree::PlaceReference));
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(boxes->Shown()[0].text, ZVWinApp::LoadString(ZVPartTree::kNoPathForReference));
-    // Commands whose dialogs are not there yet do nothing.
+    // A command whose dialog nobody filled in (the document windows do in the program) does nothing.
     tree->Select(row);
     EXPECT_FALSE(tree->RunCommand(ZVPartTree::FileProperties));
 }
