@@ -89,8 +89,9 @@ struct HeldLayouts {
 };
 
 HeldLayouts& Held() {
-    static HeldLayouts held;
-    return held;
+    // Never destroyed: dimensions of stores that outlive it at exit still ask for it.
+    static HeldLayouts* const held = new HeldLayouts;
+    return *held;
 }
 
 }  // namespace
