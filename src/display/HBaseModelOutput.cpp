@@ -36,9 +36,8 @@ constexpr Driver kDrivers[] = {
 
 std::optional<ZVGCamera> CameraOf(long segment) {
     if (segment == 0 || ZVDisplayDB::Get().KindOf(segment) != ZVGKeyKind::Segment) return std::nullopt;
-    const std::optional<ZVGRendition> r = ZVDisplayDB::Get().NetRendition(segment);
-    if (!r || !r->camera) return std::nullopt;
-    return r->camera;
+    // The nearest camera up the tree: no need to merge every other attribute on the way.
+    return ZVDisplayDB::Get().NetCamera(segment);
 }
 
 // kPictureSize along the field's longer side, the other side in proportion (at least 1).

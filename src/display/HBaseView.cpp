@@ -52,9 +52,8 @@ void SetOrthographic(ZVGraphicsDB& db) {
 
 std::optional<ZVGCamera> NetCamera(long segment) {
     if (segment == 0) return std::nullopt;
-    const std::optional<ZVGRendition> r = ZVDisplayDB::Get().NetRendition(segment);
-    if (!r || !r->camera) return std::nullopt;
-    return r->camera;
+    // The nearest camera up the tree: no need to merge every other attribute on the way.
+    return ZVDisplayDB::Get().NetCamera(segment);
 }
 
 ZVGPoint Cross(const ZVGPoint& a, const ZVGPoint& b) {

@@ -34,9 +34,8 @@ double Length(const ZVGPoint& v) {
 }
 
 std::optional<ZVGCamera> NetCamera(long segment) {
-    const std::optional<ZVGRendition> r = ZVDisplayDB::Get().NetRendition(segment);
-    if (!r || !r->camera) return std::nullopt;
-    return r->camera;
+    // The nearest camera up the tree: no need to merge every other attribute on the way.
+    return ZVDisplayDB::Get().NetCamera(segment);
 }
 
 // The camera that looks at a box along the given camera's direction: 2.5 diagonals away, the

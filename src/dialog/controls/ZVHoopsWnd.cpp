@@ -236,8 +236,8 @@ void ZVHoopsWnd::PaintSurface(QWidget& surface, bool openGL) {
     ZVGCamera camera;
     for (const long key : {sceneKey_, viewKey_})
         if (IsSegment(key))
-            if (const std::optional<ZVGRendition> net = db.NetRendition(key); net && net->camera) {
-                camera = *net->camera;
+            if (const std::optional<ZVGCamera> net = db.NetCamera(key)) {
+                camera = *net;
                 break;
             }
     bool drawn = false;

@@ -340,6 +340,7 @@ void ZVAngularDim::MakeWitness(ZVWitness& witness, const ZVCoord& p0, const ZVCo
 }
 
 void ZVAngularDim::RefreshDisplay() {
+    if (LayoutHeld()) return;
     backup_geometry();
     const double pi = ZVMath::PI, h = GetHeight();
     firstWitnessShown_ = firstWitness_;

@@ -363,6 +363,7 @@ void ZVBaseLinearDim::GetArrowTip(ZVCoord& out) const {
 }
 
 void ZVBaseLinearDim::RefreshDisplay() {
+    if (LayoutHeld()) return;
     backup_geometry();
     if (ZVBaseLinearDim* base = GetParentDim()) {
         (void)base;

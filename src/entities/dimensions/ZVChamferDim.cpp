@@ -260,6 +260,7 @@ int ZVChamferDim::TextCrossesOrigin() const {
 }
 
 void ZVChamferDim::RefreshDisplay() {
+    if (LayoutHeld()) return;
     UpdateDisplayValue();
     backup_geometry();
     if (ZVLocation* base = GetBaseLoc()) {

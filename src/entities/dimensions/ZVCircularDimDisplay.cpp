@@ -215,6 +215,7 @@ void ZVCircularDim::LeaderBreakPoints(ZVCoord& near, ZVCoord& far, const ZVCoord
 }
 
 void ZVCircularDim::RefreshDisplay() {
+    if (LayoutHeld()) return;
     UpdateDisplayValue();
     backup_geometry();
     leader1_ = ZVLeader();

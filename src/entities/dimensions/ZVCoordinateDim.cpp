@@ -298,6 +298,7 @@ void ZVCoordinateDim::RefreshLeaders() {
 }
 
 void ZVCoordinateDim::RefreshDisplay() {
+    if (LayoutHeld()) return;
     RefreshText();
     RefreshLeaders();
     UpdateAll();

@@ -23,6 +23,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -73,6 +76,62 @@ std::string ZVDimension::ValueTypeName(unsigned char type) {
 bool ZVDimension::s_bDimDropped = false;
 
 ZVDimension::ZVDimension() = default;
+
+// ---- held layout
+
+namespace {
+
+// The dimensions noted under the holds now on, in the order they were first noted.
+struct HeldLayouts {
+    int depth = 0;
+    std::vector<ZVDimension*> order;
+    std::unordered_set<ZVDimension*> noted;
+};
+
+HeldLayouts& Held() {
+    // Never destroyed: dimensions of stores that outlive it at exit still ask for it.
+    static HeldLayouts* const held = new HeldLayouts;
+    return *held;
+}
+
+}  // namespace
+
+ZVDimension::~ZVDimension() {
+    // A dimension that goes while noted is not laid out afterwards.
+    if (HeldLayouts& held = Held(); !held.noted.empty()) held.noted.erase(this);
+}
+
+ZVDimension::LayoutHold::LayoutHold() : outermost_(Held().depth++ == 0), exceptions_(std::uncaught_exceptions()) {}
+
+ZVDimension::LayoutHold::~LayoutHold() noexcept(false) {
+    HeldLayouts& held = Held();
+    --held.depth;
+    if (!outermost_) return;
+    const std::vector<ZVDimension*> order = std::move(held.order);
+    held.order.clear();
+    if (std::uncaught_exceptions() > exceptions_) {
+        held.noted.clear();
+        return;
+    }
+    // What a layout throws goes to the caller, as it would have from the change that held it.
+    try {
+        for (ZVDimension* dim : order) {
+            if (held.noted.erase(dim) == 0 || dim->is_ghost()) continue;
+            dim->UpdateDisplayValue();
+            dim->RefreshDisplay();
+        }
+    } catch (...) {
+        held.noted.clear();
+        throw;
+    }
+}
+
+bool ZVDimension::LayoutHeld() {
+    HeldLayouts& held = Held();
+    if (held.depth == 0) return false;
+    if (held.noted.insert(this).second) held.order.push_back(this);
+    return true;
+}
 
 ZVDimension::ZVDimension(ZVBase* owner, const ZVDimAttrib& attrib, const ZVMatrix& m,
                          unsigned char actualUnits, double actualUnitScale, ZVLocation* textLocation,
@@ -523,6 +582,7 @@ void ZVDimension::SetArrowDirection(unsigned char direction) {
 // ---- text box and display
 
 void ZVDimension::UpdateTextBox() {
+    if (LayoutHeld()) return;
     ZVTextAttrib a;
     GetAttrib(a);
     double w = 0, h = 0;

@@ -27,6 +27,23 @@ public:
     ZVDimension();  // for the reader
     ZVDimension(const ZVDimension& other) = default;
     ZVDimension& operator=(const ZVDimension& other) = default;
+    ~ZVDimension() override;
+
+    // Holds the dimensions' layout while a batch of changes runs (a sheet's pages applied one after
+    // another): a dimension whose text box or display would be laid out meanwhile is noted instead,
+    // and each noted one formats its value and lays itself out once when the outermost hold ends.
+    // Holds nest; a hold left by an exception drops what it noted.
+    class LayoutHold {
+    public:
+        LayoutHold();
+        ~LayoutHold() noexcept(false);
+        LayoutHold(const LayoutHold&) = delete;
+        LayoutHold& operator=(const LayoutHold&) = delete;
+
+    private:
+        bool outermost_ = false;
+        int exceptions_ = 0;
+    };
 
     // Set while a part joins its document when a dimension that the associativity mode does not
     // allow was dropped; the loader reports it once and clears it.
@@ -136,6 +153,9 @@ protected:
                 double actualUnitScale, ZVLocation* textLocation, ZVDispView* view, bool constMode3D);
 
     void UpdateTextBox() override;
+    // True, and the dimension noted for one layout when the hold ends, while a LayoutHold is on:
+    // the text box and RefreshDisplay return at once then.
+    bool LayoutHeld();
     // Two points of the dimension's frame, `from` and `to`, whose locations both see model geometry
     // through drawing views: their distance along the dimension's axis in the model, whatever the
     // views' scale (a point of another view is first brought into the first one's). Null when either

@@ -360,6 +360,7 @@ int ZVLinearDim::AdjustTextHorizontal(const double box[3], double allowance, boo
 }
 
 void ZVLinearDim::RefreshDisplay() {
+    if (LayoutHeld()) return;
     backup_geometry();
     CalculateValue();
     UpdateDisplayValue();

@@ -3,6 +3,9 @@
 #include "base/ZVNumText.h"
 
 #include <cctype>
+#include <cstddef>
+#include <functional>
+#include <unordered_map>
 
 namespace {
 
@@ -32,7 +35,35 @@ std::string ZVGNormaliseName(std::string_view text)
     return out;
 }
 
+namespace {
+
+std::optional<std::vector<ZVGOptionItem>> Parse(std::string_view text);
+
+// Texts looked up without being copied first.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+}  // namespace
+
 std::optional<std::vector<ZVGOptionItem>> ZVGParseOptions(std::string_view text)
+{
+    // The segments of every entity are given the same few option texts on every draw: each text
+    // is parsed once and its items handed out again. A text is its own key, so a changed option is a
+    // new text and parsed anew. Past the limit the texts seen so far are dropped.
+    constexpr std::size_t kKept = 1024;
+    thread_local std::unordered_map<std::string, std::optional<std::vector<ZVGOptionItem>>, TextHash,
+                                    std::equal_to<>>
+        parsed;
+    if (const auto found = parsed.find(text); found != parsed.end()) return found->second;
+    if (parsed.size() >= kKept) parsed.clear();
+    return parsed.emplace(std::string(text), Parse(text)).first->second;
+}
+
+namespace {
+
+std::optional<std::vector<ZVGOptionItem>> Parse(std::string_view text)
 {
     std::vector<std::string> parts;
     int depth = 0;
@@ -80,6 +111,8 @@ std::optional<std::vector<ZVGOptionItem>> ZVGParseOptions(std::string_view text)
     }
     return items;
 }
+
+}  // namespace
 
 bool ZVGOptionIsOn(const std::string& value)
 {

@@ -12,6 +12,11 @@
 #include "dialog/detailing/dimensions/ZVDetailPage.h"
 #include "dialog/controls/ZVHistoryCombo.h"
 #include "dialog/dialogs/ZVAttrPage.h"
+#include "core/ZVMath.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVFontManager.h"
+#include "entities/document/ZVDatabase.h"
+#include "platform/graphics/ZVGraphicsDB.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 #include "tests/support/ZVQtTestApp.h"
 
@@ -28,6 +33,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +117,50 @@ TEST_F(DimSettingsSheetWindow, ValuesChangedOnThreePagesReachTheSelectedDimensio
         dim->GetFormattedText().GetAllText(shown);
         EXPECT_EQ(shown.substr(shown.size() - 4), " TYP") << shown;
     }
+}
+
+// The slants that a drawn entity's segments give their text.
+std::vector<std::string> DrawnSlants(const ZVGraphicsDB& db, ZVGKey key) {
+    std::vector<std::string> out;
+    if (const ZVGAttributes* a = db.Attributes(key))
+        if (const auto it = a->textFont.find("slant"); it != a->textFont.end()) out.push_back(it->second);
+    for (const ZVGKey child : db.Children(key))
+        for (std::string& slant : DrawnSlants(db, child)) out.push_back(std::move(slant));
+    return out;
+}
+
+TEST_F(DimSettingsSheetWindow, ASlantTypedIntoTheSheetShowsInTheDimensionsNextDraw) {
+    ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
+    const ZVGraphicsDB& db = ZVDisplayDB::Get();
+    OpenRoot();
+    ZVLinearDim* dim = Dim(0);
+    doc.NoteState();
+    doc.GetDatabase()->AddToHDB(false);
+    ASSERT_NE(dim->GetSegmentKey(false), 0);
+    EXPECT_TRUE(DrawnSlants(db, dim->GetSegmentKey(false)).empty());
+    const std::vector<ZVEntity*> set{dim};
+    {
+        ZVDimSettingsSheet sheet(nullptr, &doc, 0, false, &set);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        sheet.Pages()->setCurrentIndex(Sheet::kGeneral);
+        auto* slant =
+            qobject_cast<QLineEdit*>(sheet.Page(Sheet::kGeneral)->Control(DimGeneralPageModel::kDimSlant));
+        ASSERT_NE(slant, nullptr);
+        Type(slant, QStringLiteral("20"));
+        QTest::mouseClick(sheet.Button(1), Qt::LeftButton);
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
+    EXPECT_NEAR(dim->GetSlant(), 20 * ZVMath::DegToRad, 1e-12);
+    doc.NoteState();  // as the command that opened the sheet does
+    const std::vector<std::string> drawn = DrawnSlants(db, dim->GetSegmentKey(false));
+    ASSERT_FALSE(drawn.empty());
+    for (const std::string& s : drawn) EXPECT_EQ(s, "-20");
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(DrawnSlants(db, dim->GetSegmentKey(false)).empty());
+    doc.GetDatabase()->RemoveFromHDB(false);
+    ZVFontManager::Terminate();
 }
 
 TEST_F(DimSettingsSheetWindow, AComponentsAttributeSheetOpensOnItsColourAndPen) {

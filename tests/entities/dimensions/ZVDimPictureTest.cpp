@@ -12,10 +12,13 @@
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
+#include "entities/document/ZVDatabase.h"
+#include "entities/document/ZVPartDoc.h"
 #include "entities/text/ZVNote.h"
 #include "platform/graphics/ZVGPick.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "platform/graphics/picture/ZVGPictureWriter.h"
+#include "platform/objstore/g_stream.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVPartFixture.h"
 
@@ -27,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -222,6 +226,51 @@ TEST_F(ZVDimPictureTest, ABaselineSetsChildrenAreDrawnAgainWhenThePartIsRedrawn)
     }
 }
 
+
+// The slants that a drawn entity's segments give their text.
+std::vector<std::string> DrawnSlants(const ZVGraphicsDB& db, ZVGKey key) {
+    std::vector<std::string> out;
+    if (const ZVGAttributes* a = db.Attributes(key))
+        if (const auto it = a->textFont.find("slant"); it != a->textFont.end()) out.push_back(it->second);
+    for (const ZVGKey child : db.Children(key))
+        for (std::string& slant : DrawnSlants(db, child)) out.push_back(std::move(slant));
+    return out;
+}
+
+TEST_F(ZVDimPictureTest, AChangedTextSlantShowsInTheNextDrawThroughUndoRedoAndReload) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    OpenRoot();
+    auto* d = Add(store().create<ZVLinearDim>(Attrib(), At(10, 70), zv_string(), 0, 1.0, ZVCoord(20, 15, 0),
+                                              ZVRefLine({0, 0, 0}, {40, 0, 0})));
+    doc.NoteState();
+    doc.GetDatabase()->AddToHDB(false);
+    const auto slants = [&](const ZVEntity* e) { return DrawnSlants(db, e->GetSegmentKey(false)); };
+    ASSERT_NE(d->GetSegmentKey(false), 0);
+    EXPECT_TRUE(slants(d).empty());
+    d->SetSlant(20 * ZVMath::PI / 180);
+    doc.NoteState();
+    const std::vector<std::string> leaning = slants(d);
+    ASSERT_FALSE(leaning.empty());
+    for (const std::string& slant : leaning) EXPECT_EQ(slant, "-20");
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(slants(d).empty()) << "after undo";
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(slants(d), leaning) << "after redo";
+    d->SetSlant(-10 * ZVMath::PI / 180);
+    doc.NoteState();
+    const std::vector<std::string> back = slants(d);
+    ASSERT_FALSE(back.empty());
+    for (const std::string& slant : back) EXPECT_EQ(slant, "10");
+    // Read back into another part and drawn there.
+    ZVPartDoc copy;
+    ASSERT_TRUE(copy.Open(doc.Save(g_encoding::binary)).ok());
+    auto* again = ZVLinearDim::downcast(copy.GetDatabase()->entity_lookup(d->GetID()));
+    ASSERT_NE(again, nullptr);
+    again->AddToHDB(false);
+    EXPECT_EQ(slants(again), back) << "after reading back";
+    doc.GetDatabase()->RemoveFromHDB(false);
+    again->RemovedFromHDB(false);
+}
 
 // A text picks anywhere inside its box, also between its letters: a note's and a dimension's
 // alike. Beyond the box and the pick's reach nothing is picked.

@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -152,6 +153,94 @@ TEST_F(ZVLinearDimTest, ArrowDirectionTwoPutsArrowsInsideFromFourHeightsAndTheTe
     EXPECT_TRUE(ArrowsInside(d));
     line->SetEnd(ZVCoord(limit - 1e-9, 0, 0));
     EXPECT_FALSE(ArrowsInside(d));
+}
+
+// How a dimension is laid out: its text box and centre in the world, and its arrows.
+std::vector<double> Layout(const ZVLinearDim* d) {
+    ZVCoord ul, ur, ll, lr, c;
+    d->GetTextBox(ul, ur, ll, lr);
+    (void)d->GetTextCenter(c);
+    std::vector<double> out;
+    for (ZVCoord p : {ul, ur, ll, lr, c}) {
+        d->ToWorld(p);
+        out.insert(out.end(), {p.x(), p.y()});
+    }
+    for (int k = 0; k < 2; ++k) {
+        const ZVLeader& leader = d->GetLeader(k);
+        out.insert(out.end(), {leader.GetAngle(), leader.GetPoint(0).x()});
+    }
+    return out;
+}
+
+TEST_F(ZVLinearDimTest, HeldChangesLayOutOnceWhenTheHoldEndsAsIfEachHadBeenLaidOut) {
+    // Each row: a batch of changes made to one dimension under a hold and to its twin without.
+    const std::vector<std::function<void(ZVLinearDim&)>> batches = {
+        [](ZVLinearDim& d) {
+            ZVDimAttrib a;
+            d.GetAttrib(a);
+            a.precision = 4;
+            a.leadingZero = true;
+            d.SetAttrib(a);
+            a.modifier = 4;
+            d.SetAttrib(a);
+        },
+        [](ZVLinearDim& d) {
+            d.SetUnderlined(true);
+            d.SetHeight(2.5);
+            d.SetArrowDirection(1);
+        },
+        [](ZVLinearDim& d) {
+            ZVDimAttrib a;
+            d.GetAttrib(a);
+            a.useDual = true;
+            a.arrowDirection = 2;
+            d.SetAttrib(a);
+            d.UpdateDisplayValue();
+            d.Update(nullptr);
+        },
+    };
+    for (std::size_t row = 0; row < batches.size(); ++row) {
+        SCOPED_TRACE(row);
+        const double y = 10.0 * static_cast<double>(row);
+        ZVLinearDim* held = Dim(Line({0, y, 0}, {7.25, y, 0}));
+        ZVLinearDim* plain = Dim(Line({0, y + 5, 0}, {7.25, y + 5, 0}));
+        const std::vector<double> before = Layout(held);
+        {
+            const ZVLinearDim::LayoutHold outer;
+            {
+                const ZVLinearDim::LayoutHold inner;
+                batches[row](*held);
+            }
+            EXPECT_EQ(Layout(held), before) << "laid out before the outermost hold ended";
+        }
+        batches[row](*plain);
+        const std::vector<double> a = Layout(held), b = Layout(plain);
+        EXPECT_NE(a, before);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-9) << "value " << k;
+        EXPECT_EQ(static_cast<std::string>(held->GetFormattedText()),
+                  static_cast<std::string>(plain->GetFormattedText()));
+    }
+}
+
+TEST_F(ZVLinearDimTest, AHoldLeftByAnErrorDropsWhatItNotedAndTheNextHoldLaysOutAgain) {
+    ZVLinearDim* d = Dim(Line({0, 0, 0}, {7.25, 0, 0}));
+    ZVDimAttrib a;
+    d->GetAttrib(a);
+    a.arrowDirection = 1;  // arrows outside: they turn round
+    const std::vector<double> before = Layout(d);
+    try {
+        const ZVLinearDim::LayoutHold hold;
+        d->SetAttrib(a);
+        throw g_error(kZVInvalid, "abandoned");
+    } catch (const g_error&) {
+    }
+    EXPECT_EQ(Layout(d), before);
+    {
+        const ZVLinearDim::LayoutHold hold;
+        d->SetAttrib(a);
+    }
+    EXPECT_NE(Layout(d), before);
 }
 
 TEST_F(ZVLinearDimTest, ASecondPointAtNegativeXLaysOutMirrored) {

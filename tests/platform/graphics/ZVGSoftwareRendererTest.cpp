@@ -1235,3 +1235,59 @@ TEST(ZVGSoftwareRenderer, GlossyFacesShineWhereTheLightIsMirroredToTheEye)
     EXPECT_GT(qRed(At(broad, 1.6, 0)), qRed(At(sharp, 1.6, 0)) + 30) << "a sharp gloss falls off faster";
     EXPECT_NEAR(qRed(At(sharp, 1.6, 0)), qRed(At(plain, 1.6, 0)), 12);
 }
+
+TEST(ZVGSoftwareRenderer, AKeptRendererDrawsEachPictureAsAFreshOneWould)
+{
+    // Pictures one after another through one renderer: a few lines, other lines, faces over most of
+    // the window, lines again, lines on another background, a marker, text. Each must come out as
+    // a new renderer draws it, pixels and depths.
+    ZVGraphicsDB db;
+    const auto scene = [&](const char* name, const std::function<void()>& fill) {
+        ZVGOpenSegment s(db, name);
+        fill();
+        return db.FindSegment(name);
+    };
+    const std::vector<ZVGKey> scenes = {
+        scene("/lines", [&] {
+            db.SetColor("lines = red");
+            db.InsertLine({-1.5, 0.5, 0}, {1.5, 0.5, 0});
+            db.InsertLine({-1, -1.5, 0}, {-1, 1.5, 0});
+        }),
+        scene("/other lines", [&] {
+            db.SetColor("lines = blue");
+            db.InsertLine({-1.5, -0.5, 0.5}, {1.5, 1, -0.5});
+        }),
+        scene("/faces", [&] {
+            db.SetColor("faces = green");
+            db.InsertPolygon({{-1.9, -1.9, 0}, {1.9, -1.9, 0}, {1.9, 1.9, 0}, {-1.9, 1.9, 0}});
+        }),
+        scene("/lines again", [&] {
+            db.SetColor("lines = black");
+            db.InsertLine({-1.5, 1.5, 0}, {1.5, -1.5, 0});
+        }),
+        scene("/on white", [&] {
+            db.SetColor("window = white, lines = black");
+            db.InsertLine({-1.5, -1.5, 0}, {1.5, 1.5, 0});
+        }),
+        scene("/marker", [&] {
+            db.SetColor("markers = red");
+            db.InsertMarker({0.5, 0.5, 0});
+        }),
+        scene("/text", [&] {
+            db.SetColor("text = blue");
+            db.InsertText({-1, 0, 0}, "Kept");
+        }),
+    };
+    ZVGSoftwareRenderer kept(kSize, kSize);
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t k = 0; k < scenes.size(); ++k) {
+            SCOPED_TRACE(k);
+            ZVGSoftwareRenderer fresh(kSize, kSize);
+            ASSERT_TRUE(kept.Render(db, scenes[k], TopCamera()));
+            ASSERT_TRUE(fresh.Render(db, scenes[k], TopCamera()));
+            EXPECT_TRUE(kept.Image() == fresh.Image());
+            EXPECT_TRUE(kept.Depth() == fresh.Depth());
+            for (int y = 0; y < kSize; y += 7)
+                for (int x = 0; x < kSize; x += 7) ASSERT_EQ(kept.LayerAt(x, y), fresh.LayerAt(x, y));
+        }
+}

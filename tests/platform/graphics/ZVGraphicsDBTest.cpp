@@ -1,4 +1,5 @@
 #include "platform/graphics/ZVGOpenSegment.h"
+#include "platform/graphics/ZVGOptions.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "tests/support/ZVAllocFailure.h"
 
@@ -9,6 +10,8 @@
 #include <map>
 #include <new>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -257,6 +260,38 @@ TEST(ZVGraphicsDB, AttributesInheritAndLocksWin)
         db.UnsetRenderingOptions("attribute lock");
     }
     EXPECT_EQ(db.NetRendition(leaf)->linePattern, "-.-.");
+}
+
+TEST(ZVGraphicsDB, AnOptionTextParsedAgainGivesItsOwnItemsEveryTime)
+{
+    using Items = std::vector<std::pair<std::string, std::string>>;
+    const auto parsed = [](const std::string& text) -> std::optional<Items> {
+        const std::optional<std::vector<ZVGOptionItem>> items = ZVGParseOptions(text);
+        if (!items) return std::nullopt;
+        Items out;
+        for (const ZVGOptionItem& i : *items) out.emplace_back(i.name, i.value);
+        return out;
+    };
+    const std::vector<std::pair<std::string, std::optional<Items>>> cases = {
+        {"no lighting", Items{{"lighting", "off"}}},
+        {"No  Lighting ", Items{{"lighting", "off"}}},
+        {"lighting", Items{{"lighting", "on"}}},
+        {"attribute lock = (color, line pattern)", Items{{"attribute lock", "color, line pattern"}}},
+        {"faces=on, lights=off", Items{{"faces", "on"}, {"lights", "off"}}},
+        {"", Items{}},
+        {"size = (1.0 oru", std::nullopt},
+        {"a, , b", std::nullopt},
+    };
+    // Each text twice, and the second time after thousands of others: the texts seen before are
+    // dropped along the way.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [text, expected] : cases) EXPECT_EQ(parsed(text), expected) << text;
+        for (int k = 0; k < 3000; ++k) {
+            const std::string size = std::to_string(k) + " oru";
+            ASSERT_EQ(parsed("size = " + size + ", transforms = on"),
+                      (Items{{"size", size}, {"transforms", "on"}}));
+        }
+    }
 }
 
 TEST(ZVGraphicsDB, ColourIndexFollowsTheNetColourMapAndStyles)

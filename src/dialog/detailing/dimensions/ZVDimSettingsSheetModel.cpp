@@ -166,6 +166,8 @@ void ZVDimSettingsSheetModel::Touch(ZVDimension* dim) {
 }
 
 void ZVDimSettingsSheetModel::ApplyPages(bool recording, bool updateEntities) {
+    // Each page sets its own values; every dimension changed is laid out once, at the end.
+    const ZVDimension::LayoutHold hold;
     for (ZVDetailPageModel* page : models_)
         if (page != nullptr) page->OnApply(recording);
     for (ZVDimension* dim : touched_) {
@@ -210,6 +212,7 @@ void ZVDimSettingsSheetModel::Defaults() {
 
 bool ZVDimSettingsSheetModel::Ok(int activePage) {
     activePage_ = activePage;
+    const ZVDimension::LayoutHold hold;  // the pages' changes and the update below: one layout each
     ApplyPages(ZVWinApp::IsRecording(), false);
     if (attributeApply_ && !attributeApply_()) return false;
     for (ZVEntity* entity : entities_)

@@ -69,6 +69,7 @@ ZVGSoftwareRenderer::ZVGSoftwareRenderer(int width, int height)
     : image_(std::max(1, width), std::max(1, height), QImage::Format_ARGB32),
       depth_(static_cast<size_t>(std::max(1, width)) * std::max(1, height), kEmptyDepth),
       layer_(depth_.size(), 0),
+      drawnBits_((depth_.size() + 63) / 64, 0),
       width_(std::max(1, width)),
       height_(std::max(1, height))
 {
@@ -88,14 +89,30 @@ int ZVGSoftwareRenderer::LayerAt(int x, int y) const
 
 void ZVGSoftwareRenderer::Clear(ZVGRgb background)
 {
-    image_.fill(QColor::fromRgb(Argb(background)));
+    const uint32_t argb = Argb(background);
+    const bool all = drawnAll_ || argb != clearedArgb_;
+    if (all) image_.fill(QColor::fromRgb(argb));
     // Writing through scanLine() would ask the image to detach for every row touched.
     pixels_ = reinterpret_cast<uint32_t*>(image_.bits());
     stride_ = static_cast<size_t>(image_.bytesPerLine()) / 4;
     linesFor_ = nullptr;
     styleRead_ = false;
-    std::fill(depth_.begin(), depth_.end(), kEmptyDepth);
-    std::fill(layer_.begin(), layer_.end(), uint8_t{0});
+    if (all) {
+        std::fill(depth_.begin(), depth_.end(), kEmptyDepth);
+        std::fill(layer_.begin(), layer_.end(), uint8_t{0});
+        std::fill(drawnBits_.begin(), drawnBits_.end(), uint64_t{0});
+    } else {
+        const size_t w = static_cast<size_t>(width_);
+        for (const uint32_t i : drawn_) {
+            pixels_[i / w * stride_ + i % w] = argb;
+            depth_[i] = kEmptyDepth;
+            layer_[i] = 0;
+            drawnBits_[i >> 6] = 0;
+        }
+    }
+    drawn_.clear();
+    drawnAll_ = false;
+    clearedArgb_ = argb;
     linesDrawn_ = 0;
     currentLayer_ = 0;
     x0_ = y0_ = 0;
@@ -125,6 +142,7 @@ void ZVGSoftwareRenderer::BeginView(const ZVGSceneView& view)
     y1_ = std::clamp(view.y0 + view.height, y0_, height_);
     if (!view.background) return;
     const uint32_t argb = Argb(*view.background);
+    drawnAll_ = true;
     for (int y = y0_; y < y1_; ++y)
         for (int x = x0_; x < x1_; ++x) {
             const size_t i = static_cast<size_t>(y) * width_ + x;
@@ -245,13 +263,17 @@ void ZVGSoftwareRenderer::Plot(int x, int y, double z, uint32_t argb, int size)
             if (px < x0_ || px >= x1_ || (!clip_.empty() && Clipped(px + 0.5, py + 0.5))) continue;
             const size_t i = static_cast<size_t>(py) * width_ + px;
             if (hiddenPass_) {
-                if (!Wins(i, z, kLineTolerance)) row[px] = argb;
+                if (!Wins(i, z, kLineTolerance)) {
+                    row[px] = argb;
+                    Drawn(i);
+                }
                 continue;
             }
             if (Wins(i, z, kLineTolerance)) {
                 depth_[i] = layer_[i] < currentLayer_ ? static_cast<float>(z) : std::min(depth_[i], static_cast<float>(z));
                 layer_[i] = currentLayer_;
                 row[px] = argb;
+                Drawn(i);
             }
         }
     }
@@ -284,6 +306,7 @@ void ZVGSoftwareRenderer::Triangle(const ZVGWindowPoint v[3], const double shade
             const size_t i = static_cast<size_t>(y) * width_ + x;
             if (layer_[i] < currentLayer_ || (layer_[i] == currentLayer_ && z < depth_[i])) {
                 const uint32_t behind = row[x];
+                Drawn(i);
                 if (const ZVGRgb* c = cornerColors_)
                     color = {static_cast<float>(w0 * c[0].r + w1 * c[1].r + w2 * c[2].r),
                              static_cast<float>(w0 * c[0].g + w1 * c[1].g + w2 * c[2].g),
@@ -451,6 +474,7 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
                 depth_[k] = layer_[k] < currentLayer_ ? static_cast<float>(z) : std::min(depth_[k], static_cast<float>(z));
                 layer_[k] = currentLayer_;
                 pixels_[static_cast<size_t>(iy) * stride_ + ix] = argb;
+                Drawn(k);
             }
         }
         return end;
@@ -641,6 +665,7 @@ void ZVGSoftwareRenderer::DrawText(const ZVGPictureScene& scene, const ZVGSceneI
     const int ax = static_cast<int>(std::floor(w.x)), ay = static_cast<int>(std::floor(w.y));
     const bool inView = ax >= x0_ && ay >= y0_ && ax < x1_ && ay < y1_;
     if (inView && !Wins(static_cast<size_t>(ay) * width_ + ax, w.z, kLineTolerance)) return;
+    drawnAll_ = true;  // the painter's pixels are not counted
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setClipRect(x0_, y0_, x1_ - x0_, y1_ - y0_);
@@ -726,6 +751,7 @@ void ZVGSoftwareRenderer::TexturedTriangle(const ZVGWindowPoint v[3], const doub
             const size_t i = static_cast<size_t>(y) * width_ + x;
             if (!(layer_[i] < currentLayer_ || (layer_[i] == currentLayer_ && z < depth_[i]))) continue;
             const uint32_t behind = row[x];
+            Drawn(i);
             if (transmission_ <= 0) {
                 depth_[i] = static_cast<float>(z);
                 layer_[i] = currentLayer_;
