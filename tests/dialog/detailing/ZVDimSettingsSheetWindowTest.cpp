@@ -15,7 +15,7 @@
 #include "core/ZVMath.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
-#include "entities/document/ZVDatabase.h"
+#include "entities/document/database/ZVDatabase.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 #include "tests/support/ZVQtTestApp.h"
