@@ -11,6 +11,7 @@
 #include <IMeshTools_MeshAlgoFactory.hxx>
 #include <BRep_Builder.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -418,12 +419,24 @@ ZVModellerResult<int> ZVModellerMesh::FacetBody(const ZVModellerShape& body,
         const TopoDS_Shape copy = MeshedCopy(whole, params, progress, copier);
         if (progress->Stopped()) return progress->Interrupted();
         if (copy.IsNull()) return ZVModellerNotDone(operation);
+        // The copy's faces in the order of the body's keys: the whole body's as it maps them, the
+        // compound's in the order they went in.
+        std::vector<TopoDS_Face> copied;
+        if (count == faces.Extent()) {
+            TopTools_IndexedMapOfShape all;
+            TopExp::MapShapes(copy, TopAbs_FACE, all);
+            for (int key = 1; key <= all.Extent(); ++key) copied.push_back(TopoDS::Face(all(key)));
+        } else {
+            for (TopoDS_Iterator it(copy); it.More(); it.Next()) copied.push_back(TopoDS::Face(it.Value()));
+        }
         const TopLoc_Location place = shape.Location();
+        std::size_t next = 0;
         for (int key = 1; key <= faces.Extent(); ++key) {
             ZVModellerMeshOutput* out = outs[static_cast<std::size_t>(key)];
+            if (!out && count != faces.Extent()) continue;
+            if (next >= copied.size()) break;
+            TopoDS_Face face = copied[next++];
             if (!out) continue;
-            TopoDS_Face face = TopoDS::Face(copier.ModifiedShape(faces(key)));
-            face.Orientation(faces(key).Orientation());
             face.Move(place);
             const int polygons = Play(face, params, *out, false);
             if (polygons == 0 && failed) failed->push_back(key);
