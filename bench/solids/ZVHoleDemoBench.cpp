@@ -26,8 +26,9 @@ namespace {
 
 constexpr double kNewRadius = 3.0;
 
-// With faces faceted at once (the default, "bAlwaysFacet" 1) the redisplay meshes every face the offset
-// rebuilt again, the top and bottom with their 100 holes among them; with 0 they wait for a shaded view.
+// With faces faceted at once (the default, "bAlwaysFacet" 1) the redisplay meshes the faces the offset
+// changed, the top and bottom with their 100 holes among them, while the faces it rebuilt as they were
+// keep their meshes; with 0 they wait for a shaded view.
 void Ours(benchmark::State& state) {
     const bool always = state.range(0) != 0;
     ZVSolidsCfgVars& settings = ZVSolidsSettings::CfgVars();

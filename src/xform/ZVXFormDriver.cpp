@@ -390,16 +390,39 @@ int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, Z
     ZVProgressCtrl progress(kCopyProgress, static_cast<unsigned>(matrices.size()));
     std::vector<std::vector<ZVCoord>> before(command == ZVS::CopyJoinCmd ? selection.size() : 0);
     std::vector<ZVEntity*> all;
+    const bool keep = (settings.joinUseCopyOption ? settings.copyOption : settings.joinOption) != 0;
     int result = 0;
     for (std::size_t i = 0; i < matrices.size() && result == 0; ++i) {
         if (InterruptChecker("XForm")) {
             result = 29;
             break;
         }
-        std::vector<ZVEntity*> copies;
+        std::map<int, std::string> names;
+        ZVDBController::SubGroupMap subGroups;
+        const auto place = [&](ZVEntity* c) {
+            const auto name = names.find(c->GetGroup() >> 8);
+            controller.AddNewEntity(c, settings.useActiveLevel, keep, settings.groupOption,
+                                    name == names.end() ? nullptr : name->second.c_str(), &subGroups);
+        };
         if (command == ZVS::CopyCmd) {
-            (void)DoXForm(doc, command, kind, matrices[i], selection, &copies, nullptr, nullptr);
-        } else {
+            // The copy's group names first; then each copy is placed as soon as it is made, while it
+            // is still at hand, rather than in a second pass over them all.
+            if (!groups.empty() && AskGroupNames(groups, static_cast<int>(i + 1), *db, names) != 0) {
+                result = 29;
+                break;
+            }
+            all.reserve(all.size() + selection.size());
+            for (ZVEntity* source : selection) {
+                ZVEntity* copy = nullptr;
+                if (source->XFormCopyJoin(matrices[i], kind, copy, nullptr, nullptr) != 0 || !copy) continue;
+                place(copy);
+                all.push_back(copy);
+            }
+            progress.Step();
+            continue;
+        }
+        std::vector<ZVEntity*> copies;
+        {
             // Copy i joins to copy i - 1 (the first to its source): the points after one copy
             // number are the points before the next.
             std::vector<std::vector<ZVCoord>> after(selection.size()), b, a;
@@ -417,7 +440,6 @@ int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, Z
             result = MakeJoinEntities(controller, copies, join, settings, b, a, axis, helix);
             before = std::move(after);
         }
-        std::map<int, std::string> names;
         if (result == 0 && !groups.empty() && AskGroupNames(groups, static_cast<int>(i + 1), *db, names) != 0)
             result = 29;
         if (result != 0) {
@@ -425,13 +447,7 @@ int ZVXFormDriver::RunXForm(ZVDBController& controller, ZVS::XFormCmd command, Z
             for (ZVEntity* c : copies) g_forget(c);
             break;
         }
-        ZVDBController::SubGroupMap subGroups;
-        const bool keep = (settings.joinUseCopyOption ? settings.copyOption : settings.joinOption) != 0;
-        for (ZVEntity* c : copies) {
-            const auto name = names.find(c->GetGroup() >> 8);
-            controller.AddNewEntity(c, settings.useActiveLevel, keep, settings.groupOption,
-                                    name == names.end() ? nullptr : name->second.c_str(), &subGroups);
-        }
+        for (ZVEntity* c : copies) place(c);
         all.insert(all.end(), copies.begin(), copies.end());
         progress.Step();
     }

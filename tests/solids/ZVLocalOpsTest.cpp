@@ -13,6 +13,7 @@
 #include <TopoDS.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -32,6 +33,7 @@
 #include "modeller/bodies/ZVModellerPrimitives.h"
 #include "modeller/bodies/ZVModellerSolidOps.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
+#include "services/ZVSolidsSettings.h"
 #include "services/ZVSuppressErrors.h"
 #include "tests/support/ZVPartFixture.h"
 
@@ -103,6 +105,78 @@ TEST_F(ZVLocalOpsTest, AHoleTakesItsNewRadiusInOneUndoableStateAndKeepsItsFaceEn
     const ZVStatus replayed = RunText(ZVLocalOps::Statement("HoleDemo", 4, {HoleFace(*solid)}));
     ASSERT_TRUE(replayed.ok()) << replayed.error().message;
     EXPECT_NEAR(Volume(*solid), kPlate - kPi * 16 * 10, 1e-6);
+}
+
+// A plate with nine holes, one made smaller with faces faceted only when asked: the faces the offset
+// rebuilt just as they were (the other walls, the sides) keep their meshes, the picked wall and the
+// top and bottom it runs through are left to be meshed afresh, and every mesh then equals the one a
+// fresh mesh of the whole solid gives.
+TEST_F(ZVLocalOpsTest, AHoleKeepsTheMeshesOfTheFacesItLeavesAsTheyWere) {
+    ZVSolidsCfgVars& settings = ZVSolidsSettings::CfgVars();
+    const std::int32_t kept = settings.bAlwaysFacet;
+    settings.bAlwaysFacet = 0;
+    auto plate = ZVModellerPrimitives::Box({0, 0, 0}, 60, 60, 10);
+    ASSERT_TRUE(plate.ok());
+    ZVModellerShape body = *plate;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            auto drill = ZVModellerPrimitives::Cylinder({10.0 + 20 * i, 10.0 + 20 * j, -1}, {0, 0, 1}, 3, 12);
+            ASSERT_TRUE(drill.ok());
+            auto holed = ZVModellerPrimitives::Subtract(body, *drill);
+            ASSERT_TRUE(holed.ok());
+            body = holed->body;
+        }
+    ZVSolid* solid = doc.InsertBody(body);
+    ASSERT_NE(solid, nullptr);
+    (void)solid->FacetUnfacettedFaces();
+    ASSERT_TRUE(solid->IsCompletelyFacetted(false));
+    doc.NoteState(true);
+    ZVSolidFace* picked = HoleFace(*solid);
+    ASSERT_NE(picked, nullptr);
+
+    std::string reason;
+    ASSERT_EQ(ZVLocalOps::Hole(*picked, 2, reason), 0) << reason;
+    settings.bAlwaysFacet = kept;
+    int carried = 0, afresh = 0;
+    for (const ZVSolidFace* f : solid->GetFaces()) {
+        auto frame = ZVModellerFaces::PlanarFaceFrame(f->GetFace());
+        ASSERT_TRUE(frame.ok());
+        const bool across = frame->has_value() && std::abs((*frame)->normal.z()) > 0.5;
+        const bool changed = f == picked || across;
+        EXPECT_EQ(f->NeedsToBeFacetted(), changed) << "face " << f->GetKey();
+        (changed ? afresh : carried) += 1;
+    }
+    EXPECT_EQ(afresh, 3);
+    EXPECT_EQ(carried, 12);
+
+    (void)solid->FacetUnfacettedFaces();
+    ASSERT_TRUE(solid->IsCompletelyFacetted(false));
+    // A face's mesh as its triangles, each by its corners (to a micrometre) turned to start at the
+    // least: the same mesh whatever order its nodes were told in.
+    using Corner = std::array<long long, 3>;
+    const auto triangles = [](const ZVSolidFace& f) {
+        const std::vector<float>& p = f.GetFacetPoints();
+        const std::vector<std::int32_t>& list = f.GetFacetFaces();
+        std::vector<std::array<Corner, 3>> out;
+        for (std::size_t d = 0; d < list.size(); d += static_cast<std::size_t>(list[d]) + 1) {
+            EXPECT_EQ(list[d], 3);
+            std::array<Corner, 3> t;
+            for (int k = 0; k < 3; ++k)
+                for (int c = 0; c < 3; ++c)
+                    t[k][c] = std::llround(p[3 * static_cast<std::size_t>(list[d + 1 + k]) + c] * 1e3);
+            std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+            out.push_back(t);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::map<const ZVSolidFace*, std::vector<std::array<Corner, 3>>> meshes;
+    for (const ZVSolidFace* f : solid->GetFaces()) meshes[f] = triangles(*f);
+    (void)solid->FacetUnfacettedFaces(true);
+    for (const ZVSolidFace* f : solid->GetFaces()) {
+        EXPECT_FALSE(meshes.at(f).empty());
+        EXPECT_EQ(triangles(*f), meshes.at(f)) << "face " << f->GetKey();
+    }
 }
 
 TEST_F(ZVLocalOpsTest, ARefusedHoleOrABadLocalopLineChangesNothing) {

@@ -6,6 +6,7 @@
 
 #include "base/ZVResultCode.h"
 #include "entities/object/ZVDocumentContext.h"
+#include "modeller/ZVModellerMesh.h"
 #include "modeller/ZVModellerPart.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
@@ -310,10 +311,12 @@ void ZVSolid::RebindTables(const ZVModellerHistory& history, const ZVModellerSha
             table.keys[i] = image[i];
             if constexpr (std::is_same_v<std::decay_t<decltype(table)>, KeyedTable<ZVSolidFace>>)
                 if (ZVSolidFace* face = table.set.at(i)) {
-                    // A face whose shape changed is meshed again.
+                    // A face whose shape changed is meshed again; one the operation rebuilt just as it
+                    // was keeps its mesh.
                     const ZVModellerShape before = ZVModellerBodyKeys::Get(oldBody, kind, oldKey);
                     if (!face->NeedsToBeFacetted() &&
-                        !before.IsSame(ZVModellerBodyKeys::Get(newBody, kind, image[i])))
+                        !ZVModellerMesh::SameMeshedFace(before,
+                                                        ZVModellerBodyKeys::Get(newBody, kind, image[i])))
                         face->ClearFacetData();
                     face->SetKey(image[i]);
                 }

@@ -228,6 +228,7 @@ ZVModellerResult<ZVModellerChange> OffsetFaceSet(const ZVModellerShape& body,
     // A curved face the kernel rebuilt (a hole's wall offset towards its axis): its image is the new
     // face of the same kind of surface that holds the point of the middle of the old face moved along
     // its normal by the offset.
+    std::vector<Bnd_Box> boxes;  // of the new faces, by key, made when first needed
     for (int key = 1; key <= oldCount; ++key) {
         if (!change.history.Images(ZVSubShapeKind::kFace, key).empty()) continue;
         const auto shift = offsetOf.find(key);
@@ -239,6 +240,18 @@ ZVModellerResult<ZVModellerChange> OffsetFaceSet(const ZVModellerShape& body,
         if (!moved) continue;
         for (int image = 1; image <= newCount; ++image) {
             if (taken[static_cast<std::size_t>(image)]) continue;
+            // The exact distance only for faces whose box holds the point.
+            if (boxes.empty()) {
+                boxes.resize(static_cast<std::size_t>(newCount) + 1);
+                for (int k = 1; k <= newCount; ++k) {
+                    Bnd_Box& box = boxes[static_cast<std::size_t>(k)];
+                    BRepBndLib::Add(ZVModellerShapeAccess::Shape(
+                                        ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, k)),
+                                    box, false);
+                    box.Enlarge(1e-6);
+                }
+            }
+            if (boxes[static_cast<std::size_t>(image)].IsOut(moved->point)) continue;
             const TopoDS_Face face = TopoDS::Face(ZVModellerShapeAccess::Shape(
                 ZVModellerBodyKeys::Get(change.body, ZVSubShapeKind::kFace, image)));
             if (!HoldsPoint(face, moved->type, moved->point)) continue;

@@ -1,9 +1,22 @@
 #include "modeller/display/ZVModellerMesh.h"
 
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepMesh_Context.hxx>
+#include <BRepMesh_DelabellaMeshAlgoFactory.hxx>
+#include <BRepMesh_FaceDiscret.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepMesh_MeshAlgoFactory.hxx>
+#include <IMeshData_Face.hxx>
+#include <IMeshTools_MeshAlgo.hxx>
+#include <IMeshTools_MeshAlgoFactory.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <IMeshTools_Parameters.hxx>
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <Precision.hxx>
+#include <TopoDS_Edge.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomLProp_SLProps.hxx>
@@ -266,6 +279,63 @@ IMeshTools_Parameters MesherParams(const ZVModellerMeshParams& params) {
     return p;
 }
 
+// A face of many loops (a plate with its holes) goes to the sweep-hull triangulator: between the
+// loops the incremental one makes long thin triangles whose circles its search walks again and again,
+// several times slower on such a face. Every other face keeps the incremental triangulator's mesh.
+constexpr int kManyLoops = 8;
+
+class LoopCountMeshAlgo final : public IMeshTools_MeshAlgo {
+public:
+    LoopCountMeshAlgo(opencascade::handle<IMeshTools_MeshAlgo> few, opencascade::handle<IMeshTools_MeshAlgo> many)
+        : few_(std::move(few)), many_(std::move(many)) {}
+    void Perform(const IMeshData::IFaceHandle& face, const IMeshTools_Parameters& params,
+                 const Message_ProgressRange& range) override {
+        if (face->WiresNb() > kManyLoops && !many_.IsNull()) {
+            // A face the sweep hull makes nothing of goes to the incremental triangulator after all.
+            try {
+                many_->Perform(face, params, range);
+                TopLoc_Location location;
+                const Handle(Poly_Triangulation) made = BRep_Tool::Triangulation(face->GetFace(), location);
+                if (!made.IsNull() && made->NbTriangles() > 0) return;
+            } catch (const Standard_Failure&) {
+            }
+        }
+        if (!few_.IsNull()) few_->Perform(face, params, range);
+    }
+
+private:
+    opencascade::handle<IMeshTools_MeshAlgo> few_, many_;
+};
+
+class LoopCountMeshAlgoFactory final : public IMeshTools_MeshAlgoFactory {
+public:
+    Handle(IMeshTools_MeshAlgo) GetAlgo(const GeomAbs_SurfaceType type,
+                                        const IMeshTools_Parameters& params) const override {
+        return new LoopCountMeshAlgo(incremental_->GetAlgo(type, params), sweepHull_->GetAlgo(type, params));
+    }
+
+private:
+    opencascade::handle<IMeshTools_MeshAlgoFactory> incremental_ = new BRepMesh_MeshAlgoFactory();
+    opencascade::handle<IMeshTools_MeshAlgoFactory> sweepHull_ = new BRepMesh_DelabellaMeshAlgoFactory();
+};
+
+// Meshes a copy of `shape` (shapes are never changed in place) into `copier`; the copy, null when the
+// copy failed or the user stopped.
+TopoDS_Shape MeshedCopy(const TopoDS_Shape& shape, const ZVModellerMeshParams& params,
+                        const Handle(ZVModellerProgress) & progress, BRepBuilderAPI_Copy& copier) {
+    copier.Perform(shape, true, false);
+    if (!copier.IsDone()) return {};
+    const TopoDS_Shape copy = copier.Shape();
+    BRepMesh_IncrementalMesh mesher;
+    mesher.SetShape(copy);
+    mesher.ChangeParameters() = MesherParams(params);
+    Handle(BRepMesh_Context) context = new BRepMesh_Context(IMeshTools_MeshAlgoType_Watson);
+    context->SetFaceDiscret(new BRepMesh_FaceDiscret(new LoopCountMeshAlgoFactory()));
+    mesher.Perform(context, progress->Start());
+    if (progress->Stopped()) return {};
+    return copy;
+}
+
 std::optional<ZVModellerOutcome> BadParams(const ZVModellerMeshParams& params, const char* operation) {
     const auto positive = [](double d) { return d > 0.0 && std::isfinite(d); };
     if (!positive(params.surfaceDeviation) || !positive(params.normalDeviation) ||
@@ -292,12 +362,12 @@ ZVModellerResult<int> ZVModellerMesh::Facet(const ZVModellerShape& face, const Z
                 return polygons;
         }
         // The mesh is made on a copy without triangles: shapes are never changed in place.
-        BRepBuilderAPI_Copy copier(shape, true, false);
-        if (!copier.IsDone()) return ZVModellerNotDone(operation);
-        const TopoDS_Face copy = TopoDS::Face(copier.Shape());
+        BRepBuilderAPI_Copy copier;
         const Handle(ZVModellerProgress) progress = new ZVModellerProgress(operation);
-        BRepMesh_IncrementalMesh mesher(copy, MesherParams(params), progress->Start());
+        const TopoDS_Shape meshed = MeshedCopy(shape, params, progress, copier);
         if (progress->Stopped()) return progress->Interrupted();
+        if (meshed.IsNull()) return ZVModellerNotDone(operation);
+        const TopoDS_Face copy = TopoDS::Face(meshed);
         const int polygons = Play(copy, params, out, reverseNormals);
         if (polygons == 0) return ZVModellerNotDone(operation);
         return polygons;
@@ -315,46 +385,175 @@ ZVModellerResult<int> ZVModellerMesh::FacetBody(const ZVModellerShape& body,
     if (auto bad = BadParams(params, operation)) return *bad;
     return ZVModellerGuarded(operation, [&]() -> ZVModellerResult<int> {
         int total = 0;
-        // Our faceter first, one context for the body's faces; the kernel meshes the rest.
-        std::vector<bool> done;
-        if (params.ownFaceter) {
-            TopTools_IndexedMapOfShape own;
-            TopExp::MapShapes(shape, TopAbs_FACE, own);
-            done.assign(static_cast<std::size_t>(own.Extent()) + 1, false);
-            FacetContext context;
-            for (int key = 1; key <= own.Extent(); ++key) {
-                ZVModellerMeshOutput* out = receiver(key);
-                if (!out) continue;
-                TopoDS_Face face = TopoDS::Face(own(key));
-                const int polygons =
-                    OwnFacet(context, ZVModellerShapeAccess::Wrap(face), params, *out, false);
-                if (polygons > 0) done[static_cast<std::size_t>(key)] = true, total += polygons;
-            }
-            if (std::all_of(done.begin() + 1, done.end(), [](bool d) { return d; })) return total;
-        }
-        // One mesh of a copy of the whole body, so that neighbouring faces share the points of their
-        // edges; the copy's faces come in the order of the body's face keys.
-        BRepBuilderAPI_Copy copier(shape, true, false);
-        if (!copier.IsDone()) return ZVModellerNotDone(operation);
-        const TopoDS_Shape copy = copier.Shape();
-        const Handle(ZVModellerProgress) progress = new ZVModellerProgress(operation);
-        BRepMesh_IncrementalMesh mesher(copy, MesherParams(params), progress->Start());
-        if (progress->Stopped()) return progress->Interrupted();
         TopTools_IndexedMapOfShape faces;
-        TopExp::MapShapes(copy.Located(TopLoc_Location()), TopAbs_FACE, faces);
-        const gp_Trsf place = copy.Location().Transformation();
+        TopExp::MapShapes(shape.Located(TopLoc_Location()), TopAbs_FACE, faces);
+        // Each face's receiver, asked once; a face without one is not meshed at all.
+        std::vector<ZVModellerMeshOutput*> outs(static_cast<std::size_t>(faces.Extent()) + 1, nullptr);
+        for (int key = 1; key <= faces.Extent(); ++key) outs[static_cast<std::size_t>(key)] = receiver(key);
+        // Our faceter first, one context for the body's faces; the kernel meshes the rest.
+        if (params.ownFaceter) {
+            FacetContext context;
+            const TopLoc_Location place = shape.Location();
+            for (int key = 1; key <= faces.Extent(); ++key) {
+                ZVModellerMeshOutput*& out = outs[static_cast<std::size_t>(key)];
+                if (!out) continue;
+                TopoDS_Face face = TopoDS::Face(faces(key));
+                face.Move(place);
+                const int polygons = OwnFacet(context, ZVModellerShapeAccess::Wrap(face), params, *out, false);
+                if (polygons > 0) total += polygons, out = nullptr;
+            }
+        }
+        // One mesh of a copy of the faces still to mesh, so that neighbouring faces share the points of
+        // their edges. Faces that keep their meshes stay out: the points of an edge depend on the edge
+        // alone, so the faces meshed now meet the kept meshes where they did.
+        TopoDS_Compound wanted;
+        BRep_Builder builder;
+        builder.MakeCompound(wanted);
+        int count = 0;
+        for (int key = 1; key <= faces.Extent(); ++key)
+            if (outs[static_cast<std::size_t>(key)]) builder.Add(wanted, faces(key)), ++count;
+        if (count == 0) return total;
+        const TopoDS_Shape whole = count == faces.Extent() ? shape.Located(TopLoc_Location()) : TopoDS_Shape(wanted);
+        BRepBuilderAPI_Copy copier;
+        const Handle(ZVModellerProgress) progress = new ZVModellerProgress(operation);
+        const TopoDS_Shape copy = MeshedCopy(whole, params, progress, copier);
+        if (progress->Stopped()) return progress->Interrupted();
+        if (copy.IsNull()) return ZVModellerNotDone(operation);
+        // The copy's faces in the order of the body's keys: the whole body's as it maps them, the
+        // compound's in the order they went in.
+        std::vector<TopoDS_Face> copied;
+        if (count == faces.Extent()) {
+            TopTools_IndexedMapOfShape all;
+            TopExp::MapShapes(copy, TopAbs_FACE, all);
+            for (int key = 1; key <= all.Extent(); ++key) copied.push_back(TopoDS::Face(all(key)));
+        } else {
+            for (TopoDS_Iterator it(copy); it.More(); it.Next()) copied.push_back(TopoDS::Face(it.Value()));
+        }
+        const TopLoc_Location place = shape.Location();
+        std::size_t next = 0;
         for (int key = 1; key <= faces.Extent(); ++key) {
-            if (static_cast<std::size_t>(key) < done.size() && done[static_cast<std::size_t>(key)]) continue;
-            ZVModellerMeshOutput* out = receiver(key);
+            ZVModellerMeshOutput* out = outs[static_cast<std::size_t>(key)];
+            if (!out && count != faces.Extent()) continue;
+            if (next >= copied.size()) break;
+            TopoDS_Face face = copied[next++];
             if (!out) continue;
-            TopoDS_Face face = TopoDS::Face(faces(key));
-            face.Move(TopLoc_Location(place));
+            face.Move(place);
             const int polygons = Play(face, params, *out, false);
             if (polygons == 0 && failed) failed->push_back(key);
             total += polygons;
         }
         return total;
     });
+}
+
+namespace {
+
+bool SamePoint(const gp_Pnt& a, const gp_Pnt& b) {
+    return a.Distance(b) <= Precision::Confusion();
+}
+
+bool SameAxes(const gp_Ax3& a, const gp_Ax3& b) {
+    constexpr double kAngle = 1e-9;
+    return SamePoint(a.Location(), b.Location()) && a.Direct() == b.Direct() &&
+           a.Direction().Angle(b.Direction()) <= kAngle && a.XDirection().Angle(b.XDirection()) <= kAngle;
+}
+
+bool SameLength(double a, double b) {
+    return std::abs(a - b) <= Precision::Confusion();
+}
+
+// The same surface with the same parameters: analytic surfaces by their frames and sizes, any other only
+// when it is the very same surface placed alike.
+bool SameSurface(const TopoDS_Face& a, const TopoDS_Face& b) {
+    const BRepAdaptor_Surface sa(a, false), sb(b, false);
+    if (sa.GetType() != sb.GetType()) return false;
+    switch (sa.GetType()) {
+    case GeomAbs_Plane:
+        return SameAxes(sa.Plane().Position(), sb.Plane().Position());
+    case GeomAbs_Cylinder:
+        return SameAxes(sa.Cylinder().Position(), sb.Cylinder().Position()) &&
+               SameLength(sa.Cylinder().Radius(), sb.Cylinder().Radius());
+    case GeomAbs_Cone:
+        return SameAxes(sa.Cone().Position(), sb.Cone().Position()) &&
+               SameLength(sa.Cone().RefRadius(), sb.Cone().RefRadius()) &&
+               std::abs(sa.Cone().SemiAngle() - sb.Cone().SemiAngle()) <= 1e-12;
+    case GeomAbs_Sphere:
+        return SameAxes(sa.Sphere().Position(), sb.Sphere().Position()) &&
+               SameLength(sa.Sphere().Radius(), sb.Sphere().Radius());
+    case GeomAbs_Torus:
+        return SameAxes(sa.Torus().Position(), sb.Torus().Position()) &&
+               SameLength(sa.Torus().MajorRadius(), sb.Torus().MajorRadius()) &&
+               SameLength(sa.Torus().MinorRadius(), sb.Torus().MinorRadius());
+    default: {
+        TopLoc_Location la, lb;
+        return BRep_Tool::Surface(a, la) == BRep_Tool::Surface(b, lb) && la.IsEqual(lb);
+    }
+    }
+}
+
+// An edge told by the kind of its curve and five points along it (its ends and the quarters between).
+struct EdgeTrace {
+    GeomAbs_CurveType kind = GeomAbs_OtherCurve;
+    bool degenerate = false;
+    std::array<gp_Pnt, 5> points;
+};
+
+EdgeTrace TraceOf(const TopoDS_Edge& edge) {
+    EdgeTrace trace;
+    trace.degenerate = BRep_Tool::Degenerated(edge);
+    if (trace.degenerate) {
+        trace.points.fill(BRep_Tool::Pnt(TopExp::FirstVertex(edge)));
+        return trace;
+    }
+    const BRepAdaptor_Curve curve(edge);
+    trace.kind = curve.GetType();
+    const double first = curve.FirstParameter(), last = curve.LastParameter();
+    for (std::size_t i = 0; i < trace.points.size(); ++i)
+        trace.points[i] = curve.Value(first + (last - first) * static_cast<double>(i) / 4.0);
+    return trace;
+}
+
+bool SameTrace(const EdgeTrace& a, const EdgeTrace& b) {
+    if (a.kind != b.kind || a.degenerate != b.degenerate) return false;
+    const auto along = [&](bool reversed) {
+        for (std::size_t i = 0; i < a.points.size(); ++i)
+            if (!SamePoint(a.points[i], b.points[reversed ? a.points.size() - 1 - i : i])) return false;
+        return true;
+    };
+    return along(false) || along(true);
+}
+
+}  // namespace
+
+bool ZVModellerMesh::SameMeshedFace(const ZVModellerShape& before, const ZVModellerShape& after) {
+    const TopoDS_Shape& a = ZVModellerShapeAccess::Shape(before);
+    const TopoDS_Shape& b = ZVModellerShapeAccess::Shape(after);
+    if (a.IsNull() || b.IsNull() || a.ShapeType() != TopAbs_FACE || b.ShapeType() != TopAbs_FACE) return false;
+    if (a.IsEqual(b)) return true;
+    if (a.Orientation() != b.Orientation()) return false;
+    try {
+        const TopoDS_Face fa = TopoDS::Face(a), fb = TopoDS::Face(b);
+        if (!SameSurface(fa, fb)) return false;
+        TopTools_IndexedMapOfShape wiresA, wiresB, edgesA, edgesB;
+        TopExp::MapShapes(fa, TopAbs_WIRE, wiresA);
+        TopExp::MapShapes(fb, TopAbs_WIRE, wiresB);
+        TopExp::MapShapes(fa, TopAbs_EDGE, edgesA);
+        TopExp::MapShapes(fb, TopAbs_EDGE, edgesB);
+        if (wiresA.Extent() != wiresB.Extent() || edgesA.Extent() != edgesB.Extent()) return false;
+        std::vector<EdgeTrace> traces;
+        for (int i = 1; i <= edgesA.Extent(); ++i) traces.push_back(TraceOf(TopoDS::Edge(edgesA(i))));
+        std::vector<char> matched(traces.size(), 0);
+        for (int i = 1; i <= edgesB.Extent(); ++i) {
+            const EdgeTrace trace = TraceOf(TopoDS::Edge(edgesB(i)));
+            bool found = false;
+            for (std::size_t k = 0; k < traces.size() && !found; ++k)
+                if (!matched[k] && SameTrace(traces[k], trace)) matched[k] = 1, found = true;
+            if (!found) return false;
+        }
+        return true;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
 }
 
 std::vector<ZVCoord> ZVModellerMesh::Vertices(const ZVModellerShape& face) {

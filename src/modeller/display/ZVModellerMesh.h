@@ -49,12 +49,15 @@ public:
     [[nodiscard]] static ZVModellerResult<int> Facet(const ZVModellerShape& face,
                                                      const ZVModellerMeshParams& params,
                                                      ZVModellerMeshOutput& out, bool reverseNormals = false);
-    // Meshes every face of the body in one go and tells each face's mesh to the receiver of its key
+    // Meshes the faces of the body that have a receiver in one go (a face without one is not meshed) and tells each face's mesh to the receiver of its key
     // (none: the face is skipped); the number of triangles told. Faces the mesher made nothing of are
     // listed in `failed` (their receivers heard nothing).
     [[nodiscard]] static ZVModellerResult<int> FacetBody(
         const ZVModellerShape& body, const ZVModellerMeshParams& params,
         const std::function<ZVModellerMeshOutput*(int key)>& receiver, std::vector<int>* failed = nullptr);
+    // Whether a mesh made of `before` serves `after` as it is: the same face, or one rebuilt facing the
+    // same way on the same surface with the same parameters, within edges that run where the old ones ran.
+    static bool SameMeshedFace(const ZVModellerShape& before, const ZVModellerShape& after);
     // The positions of the face's vertices, placed as the body is, in the order the face lists them.
     static std::vector<ZVCoord> Vertices(const ZVModellerShape& face);
 };
