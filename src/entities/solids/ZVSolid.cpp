@@ -6,7 +6,7 @@
 
 #include "base/ZVResultCode.h"
 #include "entities/object/ZVDocumentContext.h"
-#include "modeller/ZVModellerMesh.h"
+#include "modeller/display/ZVModellerMesh.h"
 #include "modeller/ZVModellerPart.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_stream.h"
