@@ -317,6 +317,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     const bool memberLists = !(flags & ZVSel::kNoMemberLists);
     std::vector<zv_ptr_base> taken;
     taken.reserve(hits.size());
+    bool allDirect = true;  // no candidate reached through a reference: the bulk insertion reads no atom
     ZVPickPaths paths;
     DisplayedByOwner displayed;
     PassProgress progress(hits.size());
@@ -324,6 +325,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         if (!AcceptResolved(candidate, e, hitInst, nullptr, nullptr, filter, &displayed)) return false;
         if (!target.empty() && target.contains(candidate)) return false;
         taken.emplace_back(candidate);
+        allDirect = allDirect && candidate.IsLocal();
         return true;
     };
     // The hits' entities lie scattered through memory: each is fetched a few hits ahead of its
@@ -344,7 +346,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc, paths) != 0) continue;
         (void)ResolveWith(e, inst, flags, layoutMode, activeDrawInst, memberLists, nullptr, nullptr, take);
     }
-    return static_cast<int>(target.add_all(taken));
+    return static_cast<int>(target.add_all(taken, allDirect));
 }
 
 }  // namespace

@@ -330,11 +330,12 @@ TEST(ZVPtrSetBulkProperty, HalfAMillionMembersComeBackThroughUndoRedoAndAReadInO
         states.push_back(record());
     };
 
-    // Both sets filled in bulk in one step: the empty one and the one that held a few.
+    // Both sets filled in bulk in one step: the empty one and the one that held a few, one reading
+    // the values' atoms and one told that each reaches an entity (as a pass over hits tells it).
     for (TestHolder* h : holders) {
         const std::vector<zv_ptr_base> values = shuffled();
         const std::vector<std::uint64_t> want = AfterBulk(Serials(h->set), values);
-        EXPECT_EQ(h->set.add_all(values), want.size() - h->set.size());
+        EXPECT_EQ(h->set.add_all(values, h == holders[1]), want.size() - h->set.size());
         EXPECT_EQ(Serials(h->set), want);
     }
     ASSERT_EQ(holders[0]->set.size(), kMembers);
@@ -347,7 +348,7 @@ TEST(ZVPtrSetBulkProperty, HalfAMillionMembersComeBackThroughUndoRedoAndAReadInO
     for (TestHolder* h : holders) {
         const std::vector<zv_ptr_base> values = shuffled();
         const std::vector<std::uint64_t> want = AfterBulk(Serials(h->set), values);
-        h->set.add_all(values);
+        h->set.add_all(values, h == holders[0]);
         EXPECT_EQ(Serials(h->set), want);
     }
     ASSERT_NO_FATAL_FAILURE(step("the second bulk insertion"));
