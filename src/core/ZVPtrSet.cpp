@@ -193,7 +193,7 @@ ZVSetNode* ZVPtrSet::Place(const zv_ptr_base& value, int kind, const zv_ptr_base
     return node;
 }
 
-std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count) {
+std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, bool resolved) {
     if (count == 0) return 0;
     if (draining() || allow_duplicates() || count == 1 || count > UINT32_MAX) {
         std::size_t added = 0;
@@ -230,7 +230,13 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count) {
         const g_ptr_base& p = values[i].library_ptr();
         if (const GAtom* a = ZVStore::live_atom(p.target_store(), p.target_serial())) __builtin_prefetch(a);
     };
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; resolved && i < count; ++i) {
+        const g_ptr_base& p = values[i].library_ptr();
+        if (!p.is_null())
+            items.push_back({p.target_serial(), p.target_store(), static_cast<std::uint32_t>(i), &values[i], nullptr,
+                             false});
+    }
+    for (std::size_t i = 0; !resolved && i < count; ++i) {
         if (i + kSlotsAhead < count) fetchSlot(i + kSlotsAhead);
         if (i + kAtomsAhead < count) fetchAtom(i + kAtomsAhead);
         const zv_ptr_base& v = values[i];

@@ -28,8 +28,11 @@ public:
     // add() for each value in turn, in one pass: the elements new to the set are placed at the
     // end of the sequence in the order given (the first of equal values), the tree is linked from
     // them sorted by their keys (built balanced when the set was empty), and they are reported
-    // added one by one with a single undo record. The number placed.
-    std::size_t add_all(const zv_ptr_base* values, std::size_t count);
+    // added one by one with a single undo record. The number placed. `resolved`: the caller has
+    // seen every value reach an entity directly (not through a reference), so that the values'
+    // atoms need not be read to key them: a pass over many hits has read them long before, and
+    // reading them again costs a cache miss each.
+    std::size_t add_all(const zv_ptr_base* values, std::size_t count, bool resolved = false);
     using ZVAvlTree::erase;
     void erase(const zv_ptr_base& value) override;
     void clear() override;

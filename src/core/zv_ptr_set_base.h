@@ -25,8 +25,9 @@ public:
     std::pair<iterator, bool> insert(const zv_ptr_base& value, int kind, const zv_ptr_base* relative);
     // insert(value) for a caller that needs no iterator: true when the value was placed.
     bool add(const zv_ptr_base& value);
-    // add(value) for every value, in one pass (ZVPtrSet::add_all): the number placed.
-    std::size_t add_all(const std::vector<zv_ptr_base>& values);
+    // add(value) for every value, in one pass (ZVPtrSet::add_all): the number placed. `resolved`:
+    // the caller has seen each value reach an entity directly (not through a reference).
+    std::size_t add_all(const std::vector<zv_ptr_base>& values, bool resolved = false);
 
 protected:
     void insert(iterator& where, bool& inserted, const zv_ptr_base& value, int kind, const zv_ptr_base* relative);

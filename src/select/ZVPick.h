@@ -8,6 +8,7 @@
 #include "core/zv_ptr_base.h"
 #include "core/zv_ptr_set.h"
 
+#include <chrono>
 #include <vector>
 
 class ZVDrawInst;
@@ -86,7 +87,8 @@ bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned l
 bool AcceptPickCandidate(const zv_ptr<ZVEntity>& candidate, ZVDrawInst* inst, zv_ptr_set<ZVEntity>* exclude,
                          zv_ptr_set<ZVEntity>* collect, ZVMask* filter);
 // The area pass over the hits of an area, polygon or polyline pick: the number of entities
-// added to (or removed from) `target`; 0 when the user interrupted it.
+// added to (or removed from) `target`; 0 when the user interrupted it, `target` then being as it
+// was (and highlighted as it was).
 int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
                           unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst, ZVS::SelSetOperation op,
                           ZVMask* filter);
@@ -117,6 +119,18 @@ public:
 
 private:
     unsigned previous_;
+};
+// The area pass over many hits shows a progress bar (with the Escape question standing as always)
+// once it has run for a while: a second, or `delay` while a scope lives. Scopes nest.
+class ZVAreaProgressDelay {
+public:
+    explicit ZVAreaProgressDelay(std::chrono::milliseconds delay);
+    ~ZVAreaProgressDelay();
+    ZVAreaProgressDelay(const ZVAreaProgressDelay&) = delete;
+    ZVAreaProgressDelay& operator=(const ZVAreaProgressDelay&) = delete;
+
+private:
+    std::chrono::milliseconds previous_;
 };
 // What a window or polygon that took nothing says: the refused-selection message in force when the
 // area `caught` entities, otherwise WarnNoEntityFound.

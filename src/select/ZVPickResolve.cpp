@@ -20,9 +20,12 @@
 #include "modeller/ZVInterruptChecker.h"
 #include "platform/graphics/ZVGPick.h"
 #include "platform/objstore/ZVStore.h"
+#include "services/ZVProgressCtrl.h"
 
 #include <bit>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -275,23 +278,53 @@ bool ResolvePickedEntity(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned l
 
 namespace {
 
+constexpr unsigned kSelectingProgress = 650;
+std::chrono::milliseconds s_progressDelay{1000};
+
+// The bar of an area pass that runs long: it appears once the pass has run for the delay and then
+// follows the hits gone through, moving about a hundred times over the pass.
+class PassProgress {
+public:
+    explicit PassProgress(std::size_t hits)
+        : hits_(static_cast<unsigned>(std::min<std::size_t>(hits, 0xFFFFFFFFu))),
+          start_(std::chrono::steady_clock::now()) {}
+    void At(std::size_t done) {
+        if (!bar_) {
+            if (std::chrono::steady_clock::now() - start_ < s_progressDelay) return;
+            bar_.emplace(kSelectingProgress, hits_);
+        }
+        const unsigned position = static_cast<unsigned>(std::min<std::size_t>(done, hits_));
+        if (position < next_) return;
+        bar_->Set(position);
+        next_ = position + std::max(1u, hits_ / ZVProgressCtrl::s_nMaxSteps);
+    }
+
+private:
+    unsigned hits_;
+    std::chrono::steady_clock::time_point start_;
+    std::optional<ZVProgressCtrl> bar_;
+    unsigned next_ = 0;
+};
+
 // The area pass adding without highlighting: what it takes waits in hit order and joins the
 // target in one bulk insertion at the end, which sorts it by the set's own key and links the
 // tree in one pass. A candidate the target holds already is not taken; one taken twice in the
-// pass joins once. A pass the user stops keeps what it took before the stop, as the one by one
-// insertion does.
+// pass joins once. A pass the user stops takes nothing: the target stays as it was.
 int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
                   unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst, ZVMask* filter) {
     const bool asReference = !(flags & ZVSel::kNoReferences);
     const bool memberLists = !(flags & ZVSel::kNoMemberLists);
     std::vector<zv_ptr_base> taken;
     taken.reserve(hits.size());
+    bool allDirect = true;  // no candidate reached through a reference: the bulk insertion reads no atom
     ZVPickPaths paths;
     DisplayedByOwner displayed;
+    PassProgress progress(hits.size());
     auto take = [&](const zv_ptr<ZVEntity>& candidate, const ZVEntity* e, ZVDrawInst* hitInst) {
         if (!AcceptResolved(candidate, e, hitInst, nullptr, nullptr, filter, &displayed)) return false;
         if (!target.empty() && target.contains(candidate)) return false;
         taken.emplace_back(candidate);
+        allDirect = allDirect && candidate.IsLocal();
         return true;
     };
     // The hits' entities lie scattered through memory: each is fetched a few hits ahead of its
@@ -303,19 +336,27 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
             ZVBase::PrefetchHoopsKey(static_cast<long>(hits[i + kSlotsAhead].geometry), false);
         if (i + kAtomsAhead < hits.size())
             ZVBase::PrefetchHoopsKey(static_cast<long>(hits[i + kAtomsAhead].geometry), true);
-        if ((i + 1) % 10 == 0 && InterruptChecker("Selection")) {
-            (void)target.add_all(taken);
-            return 0;
+        if ((i + 1) % 10 == 0) {
+            if (InterruptChecker("Selection")) return 0;
+            progress.At(i);
         }
         zv_ptr<ZVEntity> e;
         ZVDrawInst* inst = nullptr;
         if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc, paths) != 0) continue;
         (void)ResolveWith(e, inst, flags, layoutMode, activeDrawInst, memberLists, nullptr, nullptr, take);
     }
-    return static_cast<int>(target.add_all(taken));
+    return static_cast<int>(target.add_all(taken, allDirect));
 }
 
 }  // namespace
+
+ZVAreaProgressDelay::ZVAreaProgressDelay(std::chrono::milliseconds delay) : previous_(s_progressDelay) {
+    s_progressDelay = delay;
+}
+
+ZVAreaProgressDelay::~ZVAreaProgressDelay() {
+    s_progressDelay = previous_;
+}
 
 int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
                           unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst,
@@ -325,34 +366,33 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
     if (!remove && !highlight) return CollectInBulk(target, doc, hits, flags, layoutMode, activeDrawInst, filter);
     const bool asReference = !(flags & ZVSel::kNoReferences);
     // Add mode collects straight into the target, which also refuses what is already in it.
+    // Remove mode only notes what leaves the target and takes it out once the pass is through, so
+    // that a pass the user stops has changed nothing.
     zv_ptr_set<ZVEntity> working;
     zv_ptr_set<ZVEntity>& collect = remove ? working : target;
     // What the pass changed, to take it back when the user stops it: the target as it was (the
     // resolver may insert owners and members beside the entity it returns), and the entities this
-    // pass highlighted or unhighlighted.
+    // pass highlighted.
     const zv_ptr_set<ZVEntity> before = highlight && !remove ? target : zv_ptr_set<ZVEntity>();
     std::vector<zv_ptr<ZVEntity>> changed;
     int count = 0;
     ZVPickPaths paths;
+    PassProgress progress(hits.size());
     for (std::size_t i = 0; i < hits.size(); ++i) {
-        if ((i + 1) % 10 == 0 && InterruptChecker("Selection")) {
-            if (highlight) {
-                if (remove) {
-                    for (const zv_ptr<ZVEntity>& e : changed) {
-                        target.insert(e);
-                        if (ZVEntity* p = e.get()) p->Highlight(ZVSelectionSet::kSelectedColour, false, 0);
-                    }
-                } else {
+        if ((i + 1) % 10 == 0) {
+            if (InterruptChecker("Selection")) {
+                if (highlight && !remove) {
                     for (const zv_ptr<ZVEntity>& e : changed)
                         if (ZVEntity* p = e.get()) p->Unhighlight(false);
                     std::vector<zv_ptr<ZVEntity>> added;
                     for (auto it = target.begin(); it.valid(); ++it)
                         if (!before.contains(*it)) added.emplace_back(*it);
                     for (const zv_ptr<ZVEntity>& e : added) target.erase(e);
+                    HBaseView::UpdateDisplay();
                 }
-                HBaseView::UpdateDisplay();
+                return 0;
             }
-            return 0;
+            progress.At(i);
         }
         zv_ptr<ZVEntity> e;
         ZVDrawInst* inst = nullptr;
@@ -363,14 +403,19 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
         ZVEntity* p = e.get();
         if (!p) continue;  // a drawing instance itself: not a member of an entity set
         if (remove) {
-            if (!target.contains(e)) continue;
-            target.erase(e);
-            if (highlight) p->Unhighlight(false);
-        } else if (highlight) {
-            p->Highlight(ZVSelectionSet::kSelectedColour, false, 0);
+            if (target.contains(e)) changed.push_back(e);
+            continue;
         }
-        if (highlight) changed.push_back(e);
+        p->Highlight(ZVSelectionSet::kSelectedColour, false, 0);
+        changed.push_back(e);
         ++count;
+    }
+    if (remove) {
+        for (const zv_ptr<ZVEntity>& e : changed) {
+            target.erase(e);
+            if (ZVEntity* p = e.get(); p && highlight) p->Unhighlight(false);
+        }
+        count = static_cast<int>(changed.size());
     }
     if (highlight) HBaseView::UpdateDisplay();
     return count;

@@ -322,9 +322,8 @@ int ZVGenSel::SelPolygonEnt(ZVPartDoc& doc, int mode, ZVPartView* view, int coun
     // Adding what lies inside (and, for mode 2, what crosses) needs no working set of what the
     // area touches: the area pass collects straight into the caller's set, and what crosses an
     // edge is taken out again afterwards unless the set held it before. The set algebra is the
-    // same; the saving is one set as large as the window's contents. When the user stops the pass
-    // it takes back its own changes while highlighting; without highlighting this is only done
-    // for an empty set, which stopping simply empties again.
+    // same; the saving is one set as large as the window's contents. A pass the user stops leaves
+    // the set as it was (it takes back its own changes while highlighting, and makes none without).
     const bool direct =
         op == ZVS::SelAdd && (mode == 1 || mode == 2 || mode == 5) && (highlight || set.empty());
     const std::uint32_t sizeBefore = set.size();
@@ -359,16 +358,13 @@ int ZVGenSel::SelPolygonEnt(ZVPartDoc& doc, int mode, ZVPartView* view, int coun
         std::vector<ZVGPickHit>().swap(along);
         // Solids are shown by their faceted display, so no solid lies only partly
         // faceted under a corner and none needs the modeller's face test here.
-        if (mode == 3 || mode == 4) {
+        if ((mode == 3 || mode == 4) && !stop.Stopped()) {
             pass.Window(-1, -1, 1, 1);
             pass.Collect(pass.Pick(), all);
         }
     }
     // A pass the user stopped counts as nothing found; the set is left as it was.
-    if (stop.Stopped()) {
-        if (direct && !highlight) set.clear();
-        return kNothing;
-    }
+    if (stop.Stopped()) return kNothing;
 
     // Mode 5: what crosses an edge by the graphics test joins when its own geometry lies inside.
     std::vector<ZVCoord> polygon;

@@ -230,3 +230,152 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ZVPtrSetProperty, ::testing::ValuesIn(Seeds()),
                          [](const ::testing::TestParamInfo<std::uint32_t>& info) {
                              return "seed" + std::to_string(info.param);
                          });
+
+namespace {
+
+std::vector<int> Tags(const zv_ptr_set_base& set) {
+    std::vector<int> out;
+    out.reserve(set.size());
+    for (auto it = set.begin(); it.valid(); ++it) out.push_back(Tag(*it));
+    return out;
+}
+
+// The members' serials in the set's order, read from the pointers alone (no atom is visited: a
+// large set is recorded many times).
+std::vector<std::uint64_t> Serials(const zv_ptr_set_base& set) {
+    std::vector<std::uint64_t> out;
+    out.reserve(set.size());
+    for (auto it = set.begin(); it.valid(); ++it) out.push_back((*it).library_ptr().target_serial());
+    return out;
+}
+
+// What add_all leaves: the set's order, then each value new to it in the order given (the first of
+// repeats; nulls take no place).
+std::vector<std::uint64_t> AfterBulk(std::vector<std::uint64_t> order, const std::vector<zv_ptr_base>& values) {
+    std::vector<char> held;
+    const auto mark = [&](std::uint64_t serial) {
+        if (serial >= held.size()) held.resize(2 * serial + 1, 0);
+        const bool was = held[serial];
+        held[serial] = 1;
+        return was;
+    };
+    for (std::uint64_t s : order) mark(s);
+    for (const zv_ptr_base& v : values) {
+        const std::uint64_t s = v.library_ptr().target_serial();
+        if (s != 0 && !mark(s)) order.push_back(s);
+    }
+    return order;
+}
+
+// The tree of a large set: balanced, in key order, and members found through it.
+void ExpectSoundTree(const zv_ptr_set_base& set, const std::string& where) {
+    SCOPED_TRACE(where);
+    const ZVAvlTree* t = set.tree();
+    if (!t) return;
+    std::uint32_t count = 0;
+    EXPECT_GE(Height(t->root(), nullptr, count), 0) << "unbalanced";
+    EXPECT_EQ(count, set.size());
+    std::size_t unordered = 0, missing = 0;
+    for (ZVAvlTreeNode* n = t->first_in_tree(); n && n->next_in_tree(); n = n->next_in_tree())
+        unordered += n->contents().compare(n->next_in_tree()->contents()) >= 0;
+    std::size_t i = 0;
+    for (auto it = set.begin(); it.valid(); ++it)
+        if (i++ % 97 == 0) missing += !set.contains(*it);  // a sample: each search walks the atoms
+    EXPECT_EQ(unordered, 0u);
+    EXPECT_EQ(missing, 0u);
+}
+
+}  // namespace
+
+// A selection of half a million members made in bulk, taken apart and made again: each change is
+// one undo step, undo and redo give back every member in its order, and the part written and read
+// back holds the same sets in the same order.
+TEST(ZVPtrSetBulkProperty, HalfAMillionMembersComeBackThroughUndoRedoAndAReadInOrder) {
+    InstallTestAtoms();
+    constexpr std::size_t kMembers = 500'000;
+    std::uint32_t seed = 11;
+    if (const char* s = std::getenv("ZV_PTR_SET_PROPERTY_SEED")) seed = static_cast<std::uint32_t>(std::strtoul(s, nullptr, 10));
+    SCOPED_TRACE("ZV_PTR_SET_PROPERTY_SEED=" + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+
+    ZVStore store;
+    TestHolder* holders[2] = {store.create<TestHolder>(), store.create<TestHolder>()};
+    std::vector<zv_ptr_base> entities;
+    entities.reserve(kMembers);
+    for (std::size_t i = 0; i < kMembers; ++i) {
+        auto* e = store.create<TestEntity>();
+        e->tag = static_cast<std::int32_t>(i + 1);
+        entities.emplace_back(e, 2);
+    }
+    // The second set holds a few members already, in an order of their own.
+    for (int i = 0; i < 50; ++i) holders[1]->set.insert(entities[pick(kMembers)], 2, nullptr);
+    store.note_state();
+
+    using State = std::vector<std::vector<std::uint64_t>>;
+    const auto record = [&] { return State{Serials(holders[0]->set), Serials(holders[1]->set)}; };
+    std::vector<State> states{record()};
+    // Every entity in a random order, with repeats and nulls among them.
+    const auto shuffled = [&] {
+        std::vector<zv_ptr_base> values = entities;
+        for (int i = 0; i < 2000; ++i) values.push_back(entities[pick(kMembers)]);
+        for (int i = 0; i < 100; ++i) values.emplace_back(2);
+        std::shuffle(values.begin(), values.end(), rng);
+        return values;
+    };
+    const auto step = [&](const std::string& what) {
+        const std::size_t before = store.undo_count();
+        ASSERT_TRUE(store.note_state()) << what;
+        ASSERT_EQ(store.undo_count(), before + 1) << what << " is not one step";
+        states.push_back(record());
+    };
+
+    // Both sets filled in bulk in one step: the empty one and the one that held a few, one reading
+    // the values' atoms and one told that each reaches an entity (as a pass over hits tells it).
+    for (TestHolder* h : holders) {
+        const std::vector<zv_ptr_base> values = shuffled();
+        const std::vector<std::uint64_t> want = AfterBulk(Serials(h->set), values);
+        EXPECT_EQ(h->set.add_all(values, h == holders[1]), want.size() - h->set.size());
+        EXPECT_EQ(Serials(h->set), want);
+    }
+    ASSERT_EQ(holders[0]->set.size(), kMembers);
+    ASSERT_NO_FATAL_FAILURE(step("the bulk insertion"));
+    // One in ten members leaves the first set, the second is cleared.
+    for (std::size_t i = 0; i < kMembers / 10; ++i) holders[0]->set.erase(entities[pick(kMembers)]);
+    holders[1]->set.clear();
+    ASSERT_NO_FATAL_FAILURE(step("the removals"));
+    // The second set filled again in bulk, the first topped up with what it lost.
+    for (TestHolder* h : holders) {
+        const std::vector<zv_ptr_base> values = shuffled();
+        const std::vector<std::uint64_t> want = AfterBulk(Serials(h->set), values);
+        h->set.add_all(values, h == holders[0]);
+        EXPECT_EQ(Serials(h->set), want);
+    }
+    ASSERT_NO_FATAL_FAILURE(step("the second bulk insertion"));
+
+    for (std::size_t at = states.size() - 1; at > 0; --at) {
+        ASSERT_TRUE(store.undo());
+        ASSERT_EQ(record(), states[at - 1]) << "undo to state " << at - 1;
+    }
+    for (std::size_t at = 1; at < states.size(); ++at) {
+        ASSERT_TRUE(store.redo());
+        ASSERT_EQ(record(), states[at]) << "redo to state " << at;
+    }
+    for (TestHolder* h : holders) ExpectSoundTree(h->set, "redone");
+
+    ZVStore other;
+    auto read = other.read(store.write(g_encoding::binary));
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    std::vector<TestHolder*> copies;
+    for (GAtom* a : *read)
+        if (auto* h = dynamic_cast<TestHolder*>(a)) copies.push_back(h);
+    ASSERT_EQ(copies.size(), 2u);
+    // The copies are other atoms: they are told by their tags, which follow the serials.
+    const std::uint64_t firstSerial = entities.front().library_ptr().target_serial();
+    for (int i = 0; i < 2; ++i) {
+        std::vector<int> want;
+        for (std::uint64_t serial : states.back()[i]) want.push_back(static_cast<int>(serial - firstSerial + 1));
+        EXPECT_EQ(Tags(copies[i]->set), want) << "set " << i;
+    }
+    for (TestHolder* h : copies) ExpectSoundTree(h->set, "read back");
+}

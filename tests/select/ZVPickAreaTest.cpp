@@ -105,10 +105,23 @@ TEST_F(ZVPickArea, StoppedWhileHighlightingItTakesBackWhatItChanged) {
     for (ZVEntity* e : before) EXPECT_TRUE(e->IsHighlighted());
 }
 
-TEST_F(ZVPickArea, StoppedWithoutHighlightingItKeepsWhatItChanged) {
+// Without highlighting there is nothing to take back: a stopped pass has changed nothing, so that
+// a selection the user stopped (reported as nothing found) leaves the set as it was.
+TEST_F(ZVPickArea, StoppedWithoutHighlightingItChangesNothing) {
     zv_ptr_set<ZVEntity> target;
+    target.insert(Ptr(Role::LineA));
     stopAt = 2;
     EXPECT_EQ(Pass(target, ZVSel::kPickedOnly, ZVS::SelAdd), 0);  // reported as nothing found
-    EXPECT_EQ(target.size(), 19u);                                // the hits before the twentieth
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Members(target), std::set<ZVEntity*>{Entity(Role::LineA)});
     EXPECT_TRUE(Highlighted().empty());
+
+    stopAt = 0;
+    zv_ptr_set<ZVEntity> all;
+    ASSERT_EQ(Pass(all, ZVSel::kPickedOnly, ZVS::SelAdd), 26);
+    const std::set<ZVEntity*> before = Members(all);
+    asked = 0;
+    stopAt = 2;
+    EXPECT_EQ(Pass(all, ZVSel::kPickedOnly, ZVS::SelRemove), 0);
+    EXPECT_EQ(Members(all), before);
 }

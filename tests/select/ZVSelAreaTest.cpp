@@ -5,6 +5,7 @@
 
 #include "app/frame/ZVBasicConvBar.h"
 #include "app/commands/ZVMask.h"
+#include "app/commands/ZVSelectionSet.h"
 #include "display/ZVDisplayDB.h"
 #include "display/ZVOpenSegment.h"
 #include "entities/dimensions/ZVBalloon.h"
@@ -17,6 +18,7 @@
 #include "select/ZVGenSel.h"
 #include "select/ZVPick.h"
 #include "services/ZVWinApp.h"
+#include "tests/support/ZVRecordingProgressSink.h"
 
 #include <algorithm>
 #include <iterator>
@@ -536,6 +538,68 @@ TEST_F(SelArea, AStoppedPassSelectsNothing) {
     EXPECT_TRUE(set.empty());
     EXPECT_TRUE(Highlighted().empty());
     ZVInterruptChecker::Install(previous);
+}
+
+// Escape in a long pass, for every mode and operation, highlighted or not, and for the
+// all-displayed selection: the set keeps its members in their order, what was highlighted stays so
+// and nothing else is, and the pass's progress bar has gone again.
+TEST_F(SelArea, EscapeLeavesTheSetAndItsHighlightingAsTheyWere) {
+    for (int i = 0; i < 40; ++i) AddLine(ZVCoord(-0.5 + 0.1 * i, 4.5, 0), ZVCoord(-0.45 + 0.1 * i, 4.6, 0));
+    const std::vector<ZVEntity*> held = {across, Entity(Role::LineA), Entity(Role::Point)};
+    const auto order = [](const zv_ptr_set<ZVEntity>& set) {
+        std::vector<ZVEntity*> out;
+        for (auto it = set.begin(); it.valid(); ++it) out.push_back(zv_ptr_set<ZVEntity>::element(it));
+        return out;
+    };
+    const ZVAreaProgressDelay atOnce(std::chrono::milliseconds(0));
+    for (const bool highlight : {false, true})
+        for (const ZVS::SelSetOperation op : {ZVS::SelAdd, ZVS::SelRemove, ZVS::SelToggle})
+            for (int mode = 0; mode <= 4; ++mode) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " op " << op << " highlight " << highlight);
+                zv_ptr_set<ZVEntity> set;
+                for (ZVEntity* e : held) {
+                    set.insert(zv_ptr<ZVEntity>(e, 2));
+                    if (highlight) e->Highlight(ZVSelectionSet::kSelectedColour, false, 0);
+                }
+                const Set lit = Highlighted();
+                int asked = 0;
+                const ZVInterruptChecker::Question previous =
+                    ZVInterruptChecker::Install([&](const char*) { return ++asked == 2; });
+                ZVRecordingProgressSink sink;
+                const unsigned long flags = highlight ? kTaken | ZVSel::kHighlight : kTaken;
+                const int result = mode == 0 ? ZVGenSel::SelAllEnt(*doc, 4, view.get(), set, flags, op)
+                                             : Window(mode, W(-1, -1), W(5, 5), set, flags, op);
+                ZVInterruptChecker::Install(previous);
+                EXPECT_EQ(result, 33);
+                EXPECT_EQ(asked, 2);
+                EXPECT_EQ(order(set), held);
+                EXPECT_EQ(Highlighted(), lit);
+                EXPECT_TRUE(std::any_of(sink.calls.begin(), sink.calls.end(),
+                                        [](const std::string& c) { return c.rfind("Start Selecting", 0) == 0; }));
+                EXPECT_FALSE(sink.shown);
+                EXPECT_EQ(sink.locks, 0);
+                for (ZVEntity* e : held) e->Unhighlight(false);
+            }
+}
+
+// A pass that is over at once shows no bar; one that runs past the delay shows it and takes it
+// away at the end.
+TEST_F(SelArea, OnlyALongPassShowsItsProgress) {
+    for (int i = 0; i < 40; ++i) AddLine(ZVCoord(-0.5 + 0.1 * i, 4.5, 0), ZVCoord(-0.45 + 0.1 * i, 4.6, 0));
+    {
+        ZVRecordingProgressSink sink;
+        zv_ptr_set<ZVEntity> set;
+        EXPECT_EQ(Window(2, W(-1, -1), W(5, 5), set), 0);
+        EXPECT_TRUE(sink.calls.empty());
+    }
+    ZVRecordingProgressSink sink;
+    const ZVAreaProgressDelay atOnce(std::chrono::milliseconds(0));
+    zv_ptr_set<ZVEntity> set;
+    EXPECT_EQ(Window(2, W(-1, -1), W(5, 5), set), 0);
+    EXPECT_GE(set.size(), 40u);
+    ASSERT_FALSE(sink.calls.empty());
+    EXPECT_FALSE(sink.shown);
+    EXPECT_EQ(sink.locks, 0);
 }
 
 // Everything displayed, or through the filter the mask dialog sets (kind 1 for the first filter,
