@@ -17,6 +17,7 @@
 #include "services/ZVRegularFile.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -39,6 +40,8 @@ constexpr int kMaxIfDepth = 64;
 constexpr std::size_t kClockEvery = 64;
 // Notices kept of one run; a loop that repeats one would otherwise fill memory with them.
 constexpr std::size_t kMaxNotices = 100;
+// Statement texts a run keeps what it learnt of; a macro of ever new texts stops adding there.
+constexpr std::size_t kMaxKnownTexts = 1u << 14;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
@@ -301,6 +304,12 @@ void ZVMLInterpreter::Run::ForgetHandleLocations() {
 // A statement as one change: kept when it ends, taken back when an error or an exception stops it
 // (the last entity it named is forgotten with it). An IF and the statement it guards are one.
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryStatement(std::size_t index, std::size_t& next) {
+    // A line of variables only leaves the part alone: it needs no change of its own.
+    const Statement& s = statements_[index];
+    if (const ZVMLExpressionEngine::Compiled* line = CompiledLine(s.text)) {
+        line_ = s.line;
+        return CarryText(s.text, index, next, line);
+    }
     zv_experiment change(&doc_);
     const zv_ptr<ZVEntity> last = last_;
     try {
@@ -353,6 +362,7 @@ void ZVMLInterpreter::Run::Split(std::string_view text) {
     int number = 0;
     std::string* building = nullptr;
     int firstLine = 0;
+    statements_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -547,9 +557,14 @@ const ZVMLInterpreter::Run::Command* ZVMLInterpreter::Run::FindCommand(std::stri
 
 // A statement counts as completed once it has ended without an error.
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryText(std::string_view text, std::size_t index,
-                                                           std::size_t& next) {
+                                                           std::size_t& next,
+                                                           const ZVMLExpressionEngine::Compiled* line) {
     Count();
-    const Flow flow = Dispatch(text, index, next);
+    Flow flow = Flow::Next;
+    if (line)
+        EvaluateCompiledLine(*line);
+    else
+        flow = Dispatch(text, index, next);
     if (env_.OverBudget()) Fail("the memory budget is spent");
     ++owner_.statements_;
     if (owner_.options_.record) Record(text);
@@ -573,8 +588,41 @@ void ZVMLInterpreter::Run::Record(std::string_view text) {
     (void)ZVWinApp::MacroWrite(std::string(text) + "\n");
 }
 
+const ZVMLExpressionEngine::Compiled* ZVMLInterpreter::Run::CompiledLine(std::string_view text) {
+    if (text.empty()) return nullptr;
+    if (const auto it = known_.find(text); it != known_.end())
+        return it->second.command ? nullptr : &it->second.line;
+    if (!engine_.Compile(text, compiled_)) return nullptr;
+    // An assignment's value changes from one to the next; declarations come again and again.
+    if (compiled_.form == ZVMLExpressionEngine::Compiled::Form::Assign || known_.size() >= kMaxKnownTexts)
+        return &compiled_;
+    Known& known = known_[text];
+    known.line = compiled_;
+    return &known.line;
+}
+
+void ZVMLInterpreter::Run::EvaluateCompiledLine(const ZVMLExpressionEngine::Compiled& line) {
+    double value = 0.0;
+    if (engine_.EvaluateCompiled(line, value) == ZVMLExpressionEngine::kNoValue && !engine_.LastError().empty())
+        Fail(engine_.LastError());
+}
+
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text, std::size_t index,
                                                           std::size_t& next) {
+    current_ = nullptr;
+    if (const auto it = known_.find(text); it != known_.end()) {
+        Known& known = it->second;
+        if (!known.command) {
+            EvaluateCompiledLine(known.line);
+            return Flow::Next;
+        }
+        keyword_ = known.command->keyword;
+        current_ = &known;
+        currentRest_ = text.substr(known.restAt);
+        (this->*known.command->handler)(currentRest_);
+        return Flow::Next;
+    }
+    const std::string_view whole = text;
     text = TrimFront(text);
     if (!text.empty() && text.front() == '<') {
         DoModuleFunction(text);
@@ -642,9 +690,20 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
         }
         if (const Command* c = FindCommand(word)) {
             keyword_ = c->keyword;
+            if (known_.size() < kMaxKnownTexts) {
+                Known& known = known_[whole];
+                known.command = c;
+                known.restAt = static_cast<std::size_t>(rest.data() - whole.data());
+                current_ = &known;
+                currentRest_ = rest;
+            }
             (this->*c->handler)(rest);
             return Flow::Next;
         }
+    }
+    if (const ZVMLExpressionEngine::Compiled* line = CompiledLine(whole)) {
+        EvaluateCompiledLine(*line);
+        return Flow::Next;
     }
     double value = 0.0;
     if (engine_.EvaluateLine(text, value) == ZVMLExpressionEngine::kNoValue && !engine_.LastError().empty())
@@ -705,7 +764,19 @@ void ZVMLInterpreter::Run::DoIf(std::string_view rest, std::size_t index, std::s
 // Run: arguments
 
 void ZVMLInterpreter::Run::ReadArgs(std::string_view text, std::size_t least, std::size_t most) {
-    if (!engine_.EvaluateArguments(text, args_)) Fail(std::string(keyword_) + ": " + engine_.LastError());
+    // The arguments of a known command's text are read once they come a second time.
+    Known* known = std::exchange(current_, nullptr);
+    if (known && (text.data() != currentRest_.data() || text.size() != currentRest_.size())) known = nullptr;
+    if (known && known->literal) {
+        args_ = known->args;
+    } else if (engine_.LiteralArguments(text, args_)) {
+        if (known && ++known->reads >= 2) {
+            known->args = args_;
+            known->literal = true;
+        }
+    } else if (!engine_.EvaluateArguments(text, args_)) {
+        Fail(std::string(keyword_) + ": " + engine_.LastError());
+    }
     while (args_.size() > least && args_.back().kind == ZVMLExpressionEngine::Argument::Kind::Empty)
         args_.pop_back();
     if (args_.size() < least)

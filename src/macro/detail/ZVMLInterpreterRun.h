@@ -69,7 +69,12 @@ private:
     void LoadAnswers();
     Flow CarryStatement(std::size_t index, std::size_t& next);
     Flow Carry(std::size_t index, std::size_t& next);
-    Flow CarryText(std::string_view text, std::size_t index, std::size_t& next);
+    // `line`: the statement's compiled form, when it has one (a line of variables only).
+    Flow CarryText(std::string_view text, std::size_t index, std::size_t& next,
+                   const ZVMLExpressionEngine::Compiled* line = nullptr);
+    // The compiled form of a statement's text, or null when it has none.
+    const ZVMLExpressionEngine::Compiled* CompiledLine(std::string_view text);
+    void EvaluateCompiledLine(const ZVMLExpressionEngine::Compiled& line);
     void Record(std::string_view text);  // a statement carried out, into the recording
     Flow Dispatch(std::string_view text, std::size_t index, std::size_t& next);
     void DoIf(std::string_view rest, std::size_t index, std::size_t& next, Flow& flow);
@@ -375,6 +380,22 @@ private:
     std::deque<std::string> joined_;  // texts of continued statements; a deque keeps them in place
     std::unordered_map<std::string_view, std::size_t> labels_;
     std::vector<ZVMLExpressionEngine::Argument> args_;
+    // What the first carrying out of a statement's text learnt, kept for the next statement of the
+    // same text (a loop's, or the lines a recording repeats) so that it is not read again: the
+    // command it names and where its arguments begin, or its compiled line; and, from the second
+    // reading on, its arguments when they are literals. Texts are views into the run's text.
+    struct Known {
+        const Command* command = nullptr;  // null: `line` holds the compiled line
+        std::size_t restAt = 0;            // where the command's arguments begin
+        ZVMLExpressionEngine::Compiled line;
+        int reads = 0;                     // argument readings so far
+        bool literal = false;              // `args` holds the arguments read
+        std::vector<ZVMLExpressionEngine::Argument> args;
+    };
+    std::unordered_map<std::string_view, Known> known_;
+    Known* current_ = nullptr;       // the known command being carried out
+    std::string_view currentRest_;   // its arguments' text, as its handler was given them
+    ZVMLExpressionEngine::Compiled compiled_;  // the last compiled line that is not kept
     std::vector<double> doubles_;
     ZVInputScript answers_;  // what the options and the answers file give
     ZVMacroInput* input_ = nullptr;  // the program's prompts, when it registered them
