@@ -41,7 +41,9 @@ constexpr std::size_t kClockEvery = 64;
 // Notices kept of one run; a loop that repeats one would otherwise fill memory with them.
 constexpr std::size_t kMaxNotices = 100;
 // Statement texts a run keeps what it learnt of; a macro of ever new texts stops adding there.
-constexpr std::size_t kMaxKnownTexts = 1u << 14;
+constexpr std::size_t kMaxKnownTexts = 1u << 12;
+// Texts whose first sighting a run remembers at once (by their hashes, one to a slot).
+constexpr std::size_t kSeenSlots = 1u << 12;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
@@ -112,11 +114,24 @@ std::string ReadWhole(const std::string& path, std::size_t limit, std::string& o
     // file or a picture chosen by mistake), refused before any of it runs. Old editors end a text
     // file with Ctrl+Z, which is no part of the text.
     while (!out.empty() && out.back() == '\x1a') out.pop_back();
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
-            return "it is a binary file, not text (byte " + std::to_string(c) + " at offset " + std::to_string(i) +
-                   ")";
+    // Words of eight bytes none below 0x20 are passed over whole; the others byte by byte.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    std::size_t i = 0;
+    while (i < out.size()) {
+        if (i + 8 <= out.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, out.data() + i, 8);
+            if (((word - 0x20 * kOnes) & ~word & kHighs) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        for (const std::size_t end = std::min(i + 8, out.size()); i < end; ++i) {
+            const unsigned char c = static_cast<unsigned char>(out[i]);
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
+                return "it is a binary file, not text (byte " + std::to_string(c) + " at offset " +
+                       std::to_string(i) + ")";
+        }
     }
     return {};
 }
@@ -306,6 +321,7 @@ void ZVMLInterpreter::Run::ForgetHandleLocations() {
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryStatement(std::size_t index, std::size_t& next) {
     // A line of variables only leaves the part alone: it needs no change of its own.
     const Statement& s = statements_[index];
+    lookedText_ = {};
     if (const ZVMLExpressionEngine::Compiled* line = CompiledLine(s.text)) {
         line_ = s.line;
         return CarryText(s.text, index, next, line);
@@ -402,7 +418,7 @@ void ZVMLInterpreter::Run::Split(std::string_view text) {
 void ZVMLInterpreter::Run::CollectLabels() {
     for (std::size_t i = 0; i < statements_.size(); ++i) {
         std::string_view label;
-        if (!LabelOf(statements_[i].text, label)) continue;
+        if (statements_[i].text.find(':') == std::string_view::npos || !LabelOf(statements_[i].text, label)) continue;
         line_ = statements_[i].line;
         if (!labels_.emplace(label, i).second) Fail("label " + std::string(label) + " is defined twice");
         statements_[i].text = {};  // a label does nothing when reached
@@ -588,17 +604,35 @@ void ZVMLInterpreter::Run::Record(std::string_view text) {
     (void)ZVWinApp::MacroWrite(std::string(text) + "\n");
 }
 
+ZVMLInterpreter::Run::Known* ZVMLInterpreter::Run::Recall(std::string_view text) {
+    if (text.data() == lookedText_.data() && text.size() == lookedText_.size()) return looked_;
+    if (seen_.empty()) seen_.resize(kSeenSlots);
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    std::size_t& seen = seen_[hash % kSeenSlots];
+    Known* known = nullptr;
+    if (seen == hash) {
+        if (const auto it = known_.find(text); it != known_.end())
+            known = &it->second;
+        else if (known_.size() < kMaxKnownTexts)
+            known = &known_[text];
+    }
+    seen = hash;
+    looked_ = known;
+    lookedText_ = text;
+    return known;
+}
+
 const ZVMLExpressionEngine::Compiled* ZVMLInterpreter::Run::CompiledLine(std::string_view text) {
     if (text.empty()) return nullptr;
-    if (const auto it = known_.find(text); it != known_.end())
-        return it->second.command ? nullptr : &it->second.line;
+    Known* known = Recall(text);
+    if (known && known->kind == Known::Kind::Line) return &known->line;
+    if (known && known->kind != Known::Kind::Fresh) return nullptr;
     if (!engine_.Compile(text, compiled_)) return nullptr;
     // An assignment's value changes from one to the next; declarations come again and again.
-    if (compiled_.form == ZVMLExpressionEngine::Compiled::Form::Assign || known_.size() >= kMaxKnownTexts)
-        return &compiled_;
-    Known& known = known_[text];
-    known.line = compiled_;
-    return &known.line;
+    if (!known || compiled_.form == ZVMLExpressionEngine::Compiled::Form::Assign) return &compiled_;
+    known->kind = Known::Kind::Line;
+    known->line = compiled_;
+    return &known->line;
 }
 
 void ZVMLInterpreter::Run::EvaluateCompiledLine(const ZVMLExpressionEngine::Compiled& line) {
@@ -610,16 +644,16 @@ void ZVMLInterpreter::Run::EvaluateCompiledLine(const ZVMLExpressionEngine::Comp
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text, std::size_t index,
                                                           std::size_t& next) {
     current_ = nullptr;
-    if (const auto it = known_.find(text); it != known_.end()) {
-        Known& known = it->second;
-        if (!known.command) {
-            EvaluateCompiledLine(known.line);
-            return Flow::Next;
-        }
-        keyword_ = known.command->keyword;
-        current_ = &known;
-        currentRest_ = text.substr(known.restAt);
-        (this->*known.command->handler)(currentRest_);
+    Known* known = Recall(text);
+    if (known && known->kind == Known::Kind::Line) {
+        EvaluateCompiledLine(known->line);
+        return Flow::Next;
+    }
+    if (known && known->kind == Known::Kind::Command) {
+        keyword_ = known->command->keyword;
+        current_ = known;
+        currentRest_ = text.substr(known->restAt);
+        (this->*known->command->handler)(currentRest_);
         return Flow::Next;
     }
     const std::string_view whole = text;
@@ -690,11 +724,11 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
         }
         if (const Command* c = FindCommand(word)) {
             keyword_ = c->keyword;
-            if (known_.size() < kMaxKnownTexts) {
-                Known& known = known_[whole];
-                known.command = c;
-                known.restAt = static_cast<std::size_t>(rest.data() - whole.data());
-                current_ = &known;
+            if (known && known->kind == Known::Kind::Fresh) {
+                known->kind = Known::Kind::Command;
+                known->command = c;
+                known->restAt = static_cast<std::size_t>(rest.data() - whole.data());
+                current_ = known;
                 currentRest_ = rest;
             }
             (this->*c->handler)(rest);
@@ -705,6 +739,7 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
         EvaluateCompiledLine(*line);
         return Flow::Next;
     }
+    if (known && known->kind == Known::Kind::Fresh) known->kind = Known::Kind::Other;
     double value = 0.0;
     if (engine_.EvaluateLine(text, value) == ZVMLExpressionEngine::kNoValue && !engine_.LastError().empty())
         Fail(engine_.LastError());

@@ -380,21 +380,29 @@ private:
     std::deque<std::string> joined_;  // texts of continued statements; a deque keeps them in place
     std::unordered_map<std::string_view, std::size_t> labels_;
     std::vector<ZVMLExpressionEngine::Argument> args_;
-    // What the first carrying out of a statement's text learnt, kept for the next statement of the
-    // same text (a loop's, or the lines a recording repeats) so that it is not read again: the
-    // command it names and where its arguments begin, or its compiled line; and, from the second
-    // reading on, its arguments when they are literals. Texts are views into the run's text.
+    // What a run learnt of a statement's text that came a second time (a loop's statement, or the
+    // lines a recording repeats), so that it is not read again: the command it names and where its
+    // arguments begin, or its compiled line; and, from its second reading on, its arguments when
+    // they are literals. Texts are views into the run's text.
     struct Known {
-        const Command* command = nullptr;  // null: `line` holds the compiled line
-        std::size_t restAt = 0;            // where the command's arguments begin
+        enum class Kind : std::uint8_t { Fresh, Command, Line, Other };
+        Kind kind = Kind::Fresh;
+        const Command* command = nullptr;
+        std::size_t restAt = 0;  // where the command's arguments begin
         ZVMLExpressionEngine::Compiled line;
-        int reads = 0;                     // argument readings so far
-        bool literal = false;              // `args` holds the arguments read
+        int reads = 0;           // argument readings so far
+        bool literal = false;    // `args` holds the arguments read
         std::vector<ZVMLExpressionEngine::Argument> args;
     };
+    // The text's entry, made when the text comes the second time; null before (or when the run
+    // knows as many texts as it keeps). The last text looked up is answered without a look.
+    Known* Recall(std::string_view text);
     std::unordered_map<std::string_view, Known> known_;
+    std::vector<std::size_t> seen_;  // hashes of texts seen, by hash: a text's first sighting
     Known* current_ = nullptr;       // the known command being carried out
     std::string_view currentRest_;   // its arguments' text, as its handler was given them
+    Known* looked_ = nullptr;        // the entry of the text last looked up
+    std::string_view lookedText_;
     ZVMLExpressionEngine::Compiled compiled_;  // the last compiled line that is not kept
     std::vector<double> doubles_;
     ZVInputScript answers_;  // what the options and the answers file give
