@@ -50,11 +50,10 @@ void SetOrthographic(ZVGraphicsDB& db) {
     db.SetCamera(camera);
 }
 
+// The camera alone: a view asks for it at every update of its temporary display.
 std::optional<ZVGCamera> NetCamera(long segment) {
     if (segment == 0) return std::nullopt;
-    const std::optional<ZVGRendition> r = ZVDisplayDB::Get().NetRendition(segment);
-    if (!r || !r->camera) return std::nullopt;
-    return r->camera;
+    return ZVDisplayDB::Get().NetCamera(segment);
 }
 
 ZVGPoint Cross(const ZVGPoint& a, const ZVGPoint& b) {

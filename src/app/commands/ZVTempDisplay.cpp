@@ -218,8 +218,45 @@ void ZVTempLineArray::Clear() {
 
 // ---- ZVTempMarker and ZVTempMarkerArray -------------------------------------------------------
 
-ZVTempMarker::ZVTempMarker(const ZVPartDoc* doc, const ZVCoord& point, int symbol) : doc_(doc) {
+ZVTempMarker::ZVTempMarker(const ZVPartDoc* doc, const ZVCoord& point, int symbol) : doc_(doc), symbol_(symbol) {
     if (doc_) doc_->DrawMarker(symbol, point, key_, 0xFFFFFFFFul);
+    shown_ = key_ != 0;
+}
+
+void ZVTempMarker::MoveTo(const ZVCoord& point) {
+    if (!doc_) return;
+    ZVCoord at = point;
+    doc_->ActiveToDisplay(at);
+    if (shown_ && at.x() == shownAt_.x() && at.y() == shownAt_.y() && at.z() == shownAt_.z()) return;
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    // The segment made for the marker is used again while it is still where markers go now.
+    if (key_ && db.KindOf(key_) == ZVGKeyKind::Segment && db.ShowOwner(key_) == doc_->GetActiveModeKey()) {
+        {
+            ZVOpenSegment open(key_);
+            if (open.Key() == kZVGFailed) return;
+            db.FlushContents(".", "geometry");
+            db.InsertMarker(HPoint::FromDoubles(at.x(), at.y(), at.z()));
+        }
+        doc_->UpdateTempDisplay();
+    } else {
+        Erase(doc_, key_, false);
+        doc_->DrawMarker(symbol_, point, key_, 0xFFFFFFFFul);
+    }
+    shown_ = key_ != 0;
+    shownAt_ = at;
+}
+
+void ZVTempMarker::Hide() {
+    if (!shown_) return;
+    shown_ = false;
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (!key_ || db.KindOf(key_) != ZVGKeyKind::Segment) return;
+    {
+        ZVOpenSegment open(key_);
+        if (open.Key() == kZVGFailed) return;
+        db.FlushContents(".", "geometry");
+    }
+    doc_->UpdateTempDisplay();
 }
 
 ZVTempMarker::~ZVTempMarker() {
