@@ -608,15 +608,21 @@ ZVMLInterpreter::Run::Known* ZVMLInterpreter::Run::Recall(std::string_view text)
     if (text.data() == lookedText_.data() && text.size() == lookedText_.size()) return looked_;
     if (seen_.empty()) seen_.resize(kSeenSlots);
     const std::size_t hash = std::hash<std::string_view>{}(text);
-    std::size_t& seen = seen_[hash % kSeenSlots];
+    Seen& seen = seen_[hash % kSeenSlots];
     Known* known = nullptr;
-    if (seen == hash) {
-        if (const auto it = known_.find(text); it != known_.end())
+    if (seen.hash == hash && seen.known) {
+        if (seen.known->text == text) known = seen.known;
+    } else if (seen.hash == hash) {
+        // Seen before: the second sighting, or a known text whose slot another text took meanwhile.
+        if (const auto it = known_.find(text); it != known_.end()) {
             known = &it->second;
-        else if (known_.size() < kMaxKnownTexts)
+        } else if (known_.size() < kMaxKnownTexts) {
             known = &known_[text];
+            known->text = text;
+        }
     }
-    seen = hash;
+    seen.hash = hash;
+    seen.known = known;
     looked_ = known;
     lookedText_ = text;
     return known;
@@ -628,8 +634,7 @@ const ZVMLExpressionEngine::Compiled* ZVMLInterpreter::Run::CompiledLine(std::st
     if (known && known->kind == Known::Kind::Line) return &known->line;
     if (known && known->kind != Known::Kind::Fresh) return nullptr;
     if (!engine_.Compile(text, compiled_)) return nullptr;
-    // An assignment's value changes from one to the next; declarations come again and again.
-    if (!known || compiled_.form == ZVMLExpressionEngine::Compiled::Form::Assign) return &compiled_;
+    if (!known) return &compiled_;
     known->kind = Known::Kind::Line;
     known->line = compiled_;
     return &known->line;

@@ -386,6 +386,7 @@ private:
     // they are literals. Texts are views into the run's text.
     struct Known {
         enum class Kind : std::uint8_t { Fresh, Command, Line, Other };
+        std::string_view text;
         Kind kind = Kind::Fresh;
         const Command* command = nullptr;
         std::size_t restAt = 0;  // where the command's arguments begin
@@ -397,8 +398,12 @@ private:
     // The text's entry, made when the text comes the second time; null before (or when the run
     // knows as many texts as it keeps). The last text looked up is answered without a look.
     Known* Recall(std::string_view text);
+    struct Seen {
+        std::size_t hash = 0;     // of the text seen last in this slot
+        Known* known = nullptr;   // its entry, once it has one
+    };
     std::unordered_map<std::string_view, Known> known_;
-    std::vector<std::size_t> seen_;  // hashes of texts seen, by hash: a text's first sighting
+    std::vector<Seen> seen_;  // by hash: the texts seen, one to a slot
     Known* current_ = nullptr;       // the known command being carried out
     std::string_view currentRest_;   // its arguments' text, as its handler was given them
     Known* looked_ = nullptr;        // the entry of the text last looked up
