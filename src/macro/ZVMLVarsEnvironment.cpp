@@ -82,12 +82,19 @@ int ZVMLVarsEnvironment::SetElementText(const std::string& name, const std::vect
 
 int ZVMLVarsEnvironment::AddVariable(const std::string& name, int typeCode) {
     // Recorded macros clear and declare the same names over and over: one look-up of the name's
-    // bytes serves the whole declaration.
-    const bool held = Held(name) != 0;
-    if (!held && !Fits(name, kVariableBytes)) return kOverBudget;
+    // bytes serves the whole declaration, and a cleared name's entry waits for it at 0 bytes.
+    const auto it = held_.find(name);
+    const bool held = it != held_.end() && it->second != 0;
+    if (!held && !(kVariableBytes <= budget_ && total_ <= budget_ - kVariableBytes)) {  // Fits, the name holding 0
+        overBudget_ = true;
+        return kOverBudget;
+    }
     const int rc = Declare(name, typeCode);
     if (rc == 0 && !held) {
-        held_.emplace(name, kVariableBytes);
+        if (it != held_.end())
+            it->second = kVariableBytes;
+        else
+            held_.emplace(name, kVariableBytes);
         total_ += kVariableBytes;
     }
     return rc;
@@ -122,7 +129,7 @@ int ZVMLVarsEnvironment::DeleteVariable(const std::string& name) {
     if (rc == 0)
         if (const auto it = held_.find(name); it != held_.end()) {
             total_ -= it->second;
-            held_.erase(it);
+            it->second = 0;
         }
     return rc;
 }
