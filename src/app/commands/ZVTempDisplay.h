@@ -134,6 +134,7 @@ public:
 private:
     const ZVPartDoc* doc_;
     long key_ = 0;
+    long markerKey_ = 0;  // the marker in the segment, once a move put it there
     int symbol_ = 1;
     ZVCoord shownAt_;  // display space
     bool shown_ = false;
