@@ -50,6 +50,7 @@ void SetOrthographic(ZVGraphicsDB& db) {
     db.SetCamera(camera);
 }
 
+// The camera alone: a view asks for it at every update of its temporary display.
 std::optional<ZVGCamera> NetCamera(long segment) {
     if (segment == 0) return std::nullopt;
     // The nearest camera up the tree: no need to merge every other attribute on the way.

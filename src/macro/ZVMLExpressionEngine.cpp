@@ -219,6 +219,120 @@ bool ZVMLExpressionEngine::EvaluateArguments(std::string_view text, std::vector<
     return ok;
 }
 
+bool ZVMLExpressionEngine::Compile(std::string_view text, Compiled& line) const {
+    if (mode_ != ZVMLMode::Statement) return false;
+    ZVMLScanner scanner(text);
+    ZVMLToken t = scanner.Next();
+    line.names.clear();
+    if (t.Is(ZVMLTokenKind::Name)) {
+        line.form = Compiled::Form::Assign;
+        line.names.push_back(std::move(t.text));
+        if (!scanner.Next().IsOperator('=')) return false;
+        t = scanner.Next();
+        const bool negative = t.IsOperator('-');
+        if (negative) t = scanner.Next();
+        if (!t.Is(ZVMLTokenKind::Number)) return false;
+        line.value = negative ? -t.number : t.number;
+        t = scanner.Next();
+    } else if (t.Is(ZVMLTokenKind::Clear) || t.Is(ZVMLTokenKind::Type)) {
+        line.form = t.Is(ZVMLTokenKind::Clear) ? Compiled::Form::Clear : Compiled::Form::Declare;
+        line.typeCode = t.code;
+        for (;;) {
+            t = scanner.Next();
+            if (!t.Is(ZVMLTokenKind::Name)) return false;
+            line.names.push_back(std::move(t.text));
+            t = scanner.Next();
+            if (!t.IsOperator(',')) break;
+        }
+    } else {
+        return false;
+    }
+    if (t.Is(ZVMLTokenKind::Eol)) t = scanner.Next();
+    return t.Is(ZVMLTokenKind::End);
+}
+
+int ZVMLExpressionEngine::EvaluateCompiled(const Compiled& line, double& value) {
+    error_.clear();
+    lineValue_ = 0.0;
+    hasPending_ = false;
+    nesting_ = 0;
+    constexpr int kExists = 35;
+    int result = kNoValue;
+    try {
+        switch (line.form) {
+            case Compiled::Form::Clear:
+                for (const std::string& name : line.names) (void)env_.DeleteVariable(name);
+                result = kDeclared;
+                break;
+            case Compiled::Form::Declare:
+                for (const std::string& name : line.names) {
+                    const int rc = env_.AddVariable(name, line.typeCode);
+                    if (rc != 0 && rc != kExists) Fail("cannot declare " + name);
+                }
+                result = kDeclared;
+                break;
+            case Compiled::Form::Assign: {
+                const std::string& name = line.names.front();
+                double stored = line.value;
+                if (env_.SetValue(name, line.value, stored) != 0) {
+                    if (env_.SetValue(name, ToInt32(line.value)) != 0) Fail("cannot assign to " + name);
+                    stored = ToInt32(line.value);
+                }
+                lineValue_ = stored;
+                result = kValue;
+                break;
+            }
+        }
+    } catch (const Failure&) {
+        result = kNoValue;
+    } catch (const std::bad_alloc&) {
+        error_ = "out of memory";
+        result = kNoValue;
+    }
+    value = result == kDeclared ? 0.0 : lineValue_;
+    return result;
+}
+
+bool ZVMLExpressionEngine::LiteralArguments(std::string_view text, std::vector<Argument>& args) const {
+    ZVMLScanner scanner(text);
+    ZVMLToken t = scanner.Next();
+    if (t.Is(ZVMLTokenKind::Eol)) t = scanner.Next();
+    std::size_t used = 0;
+    if (!t.Is(ZVMLTokenKind::End)) {
+        for (;;) {
+            if (used == args.size()) args.emplace_back();
+            Argument& arg = args[used++];
+            arg.number = 0.0;
+            arg.text.clear();
+            arg.kind = Argument::Kind::Empty;
+            if (t.Is(ZVMLTokenKind::String)) {
+                arg.kind = Argument::Kind::String;
+                arg.text = ProcessEscapes(t.text);
+                t = scanner.Next();
+            } else if (t.Is(ZVMLTokenKind::Name)) {
+                arg.kind = Argument::Kind::Name;
+                arg.text = std::move(t.text);
+                t = scanner.Next();
+            } else if (t.Is(ZVMLTokenKind::Number) || t.IsOperator('-')) {
+                const bool negative = t.IsOperator('-');
+                if (negative) t = scanner.Next();
+                if (!t.Is(ZVMLTokenKind::Number)) return false;
+                arg.kind = Argument::Kind::Number;
+                arg.number = negative ? -t.number : t.number;
+                t = scanner.Next();
+            } else if (!t.IsOperator(',') && !t.Is(ZVMLTokenKind::End) && !t.Is(ZVMLTokenKind::Eol)) {
+                return false;
+            }
+            if (!t.IsOperator(',')) break;
+            t = scanner.Next();
+        }
+        if (t.Is(ZVMLTokenKind::Eol)) t = scanner.Next();
+        if (!t.Is(ZVMLTokenKind::End)) return false;
+    }
+    args.resize(used);
+    return true;
+}
+
 bool ZVMLExpressionEngine::ReadNumber(const std::string& name, double& value) {
     if (env_.GetValue(name, nullptr, value) == 0) return true;
     int i = 0;

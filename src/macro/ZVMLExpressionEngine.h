@@ -47,6 +47,25 @@ public:
     // variable name (not evaluated, so that handles and arrays pass by name), or an expression.
     // `args` is reused (its strings keep their capacity). False, with LastError set, on an error.
     [[nodiscard]] bool EvaluateArguments(std::string_view text, std::vector<Argument>& args);
+    // A statement line kept in a form the engine carries out again without reading its text: the
+    // lines recorded macros repeat most, "CLEAR a, b", "DOUBLE a, b" (a type word and plain names)
+    // and "a = 1.5" or "a = -1.5" (a plain name and a number). Compile answers false for any other
+    // line, and in calculator mode; such a line is read by EvaluateLine as before.
+    struct Compiled {
+        enum class Form { Clear, Declare, Assign };
+        Form form = Form::Assign;
+        int typeCode = 0;                // Declare: the type word's code
+        double value = 0.0;              // Assign: the number
+        std::vector<std::string> names;  // as written; Assign: the one target
+    };
+    [[nodiscard]] bool Compile(std::string_view text, Compiled& line) const;
+    // Carries out a compiled line, answering as EvaluateLine answers for the line's text.
+    int EvaluateCompiled(const Compiled& line, double& value);
+    // Reads an argument list made only of numbers (a minus sign may lead one), string literals,
+    // lone plain names and empty items as EvaluateArguments reads it, in one pass over the text.
+    // False for any other list (`args` is then unspecified): EvaluateArguments reads that one.
+    // Such a list reads the same whatever the variables hold.
+    [[nodiscard]] bool LiteralArguments(std::string_view text, std::vector<Argument>& args) const;
     // One expression and nothing else; kValue or kNoValue as EvaluateLine answers.
     int EvaluateExpression(std::string_view text, double& value);
     // The numeric value of a variable (double or int); false when it has none.

@@ -18,6 +18,7 @@
 #include "services/ZVRegularFile.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -40,6 +41,10 @@ constexpr int kMaxIfDepth = 64;
 constexpr std::size_t kClockEvery = 64;
 // Notices kept of one run; a loop that repeats one would otherwise fill memory with them.
 constexpr std::size_t kMaxNotices = 100;
+// Statement texts a run keeps what it learnt of; a macro of ever new texts stops adding there.
+constexpr std::size_t kMaxKnownTexts = 1u << 12;
+// Texts whose first sighting a run remembers at once (by their hashes, one to a slot).
+constexpr std::size_t kSeenSlots = 1u << 12;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
@@ -110,11 +115,24 @@ std::string ReadWhole(const std::string& path, std::size_t limit, std::string& o
     // file or a picture chosen by mistake), refused before any of it runs. Old editors end a text
     // file with Ctrl+Z, which is no part of the text.
     while (!out.empty() && out.back() == '\x1a') out.pop_back();
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
-            return "it is a binary file, not text (byte " + std::to_string(c) + " at offset " + std::to_string(i) +
-                   ")";
+    // Words of eight bytes none below 0x20 are passed over whole; the others byte by byte.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    std::size_t i = 0;
+    while (i < out.size()) {
+        if (i + 8 <= out.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, out.data() + i, 8);
+            if (((word - 0x20 * kOnes) & ~word & kHighs) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        for (const std::size_t end = std::min(i + 8, out.size()); i < end; ++i) {
+            const unsigned char c = static_cast<unsigned char>(out[i]);
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
+                return "it is a binary file, not text (byte " + std::to_string(c) + " at offset " +
+                       std::to_string(i) + ")";
+        }
     }
     return {};
 }
@@ -302,6 +320,13 @@ void ZVMLInterpreter::Run::ForgetHandleLocations() {
 // A statement as one change: kept when it ends, taken back when an error or an exception stops it
 // (the last entity it named is forgotten with it). An IF and the statement it guards are one.
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryStatement(std::size_t index, std::size_t& next) {
+    // A line of variables only leaves the part alone: it needs no change of its own.
+    const Statement& s = statements_[index];
+    lookedText_ = {};
+    if (const ZVMLExpressionEngine::Compiled* line = CompiledLine(s.text)) {
+        line_ = s.line;
+        return CarryText(s.text, index, next, line);
+    }
     zv_experiment change(&doc_);
     const zv_ptr<ZVEntity> last = last_;
     try {
@@ -354,6 +379,7 @@ void ZVMLInterpreter::Run::Split(std::string_view text) {
     int number = 0;
     std::string* building = nullptr;
     int firstLine = 0;
+    statements_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -393,7 +419,7 @@ void ZVMLInterpreter::Run::Split(std::string_view text) {
 void ZVMLInterpreter::Run::CollectLabels() {
     for (std::size_t i = 0; i < statements_.size(); ++i) {
         std::string_view label;
-        if (!LabelOf(statements_[i].text, label)) continue;
+        if (statements_[i].text.find(':') == std::string_view::npos || !LabelOf(statements_[i].text, label)) continue;
         line_ = statements_[i].line;
         if (!labels_.emplace(label, i).second) Fail("label " + std::string(label) + " is defined twice");
         statements_[i].text = {};  // a label does nothing when reached
@@ -548,9 +574,14 @@ const ZVMLInterpreter::Run::Command* ZVMLInterpreter::Run::FindCommand(std::stri
 
 // A statement counts as completed once it has ended without an error.
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryText(std::string_view text, std::size_t index,
-                                                           std::size_t& next) {
+                                                           std::size_t& next,
+                                                           const ZVMLExpressionEngine::Compiled* line) {
     Count();
-    const Flow flow = Dispatch(text, index, next);
+    Flow flow = Flow::Next;
+    if (line)
+        EvaluateCompiledLine(*line);
+    else
+        flow = Dispatch(text, index, next);
     if (env_.OverBudget()) Fail("the memory budget is spent");
     ++owner_.statements_;
     if (owner_.options_.record) Record(text);
@@ -574,8 +605,64 @@ void ZVMLInterpreter::Run::Record(std::string_view text) {
     (void)ZVWinApp::MacroWrite(std::string(text) + "\n");
 }
 
+ZVMLInterpreter::Run::Known* ZVMLInterpreter::Run::Recall(std::string_view text) {
+    if (text.data() == lookedText_.data() && text.size() == lookedText_.size()) return looked_;
+    if (seen_.empty()) seen_.resize(kSeenSlots);
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    Seen& seen = seen_[hash % kSeenSlots];
+    Known* known = nullptr;
+    if (seen.hash == hash && seen.known) {
+        if (seen.known->text == text) known = seen.known;
+    } else if (seen.hash == hash) {
+        // Seen before: the second sighting, or a known text whose slot another text took meanwhile.
+        if (const auto it = known_.find(text); it != known_.end()) {
+            known = &it->second;
+        } else if (known_.size() < kMaxKnownTexts) {
+            known = &known_[text];
+            known->text = text;
+        }
+    }
+    seen.hash = hash;
+    seen.known = known;
+    looked_ = known;
+    lookedText_ = text;
+    return known;
+}
+
+const ZVMLExpressionEngine::Compiled* ZVMLInterpreter::Run::CompiledLine(std::string_view text) {
+    if (text.empty()) return nullptr;
+    Known* known = Recall(text);
+    if (known && known->kind == Known::Kind::Line) return &known->line;
+    if (known && known->kind != Known::Kind::Fresh) return nullptr;
+    if (!engine_.Compile(text, compiled_)) return nullptr;
+    if (!known) return &compiled_;
+    known->kind = Known::Kind::Line;
+    known->line = compiled_;
+    return &known->line;
+}
+
+void ZVMLInterpreter::Run::EvaluateCompiledLine(const ZVMLExpressionEngine::Compiled& line) {
+    double value = 0.0;
+    if (engine_.EvaluateCompiled(line, value) == ZVMLExpressionEngine::kNoValue && !engine_.LastError().empty())
+        Fail(engine_.LastError());
+}
+
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text, std::size_t index,
                                                           std::size_t& next) {
+    current_ = nullptr;
+    Known* known = Recall(text);
+    if (known && known->kind == Known::Kind::Line) {
+        EvaluateCompiledLine(known->line);
+        return Flow::Next;
+    }
+    if (known && known->kind == Known::Kind::Command) {
+        keyword_ = known->command->keyword;
+        current_ = known;
+        currentRest_ = text.substr(known->restAt);
+        (this->*known->command->handler)(currentRest_);
+        return Flow::Next;
+    }
+    const std::string_view whole = text;
     text = TrimFront(text);
     if (!text.empty() && text.front() == '<') {
         DoModuleFunction(text);
@@ -643,10 +730,22 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text,
         }
         if (const Command* c = FindCommand(word)) {
             keyword_ = c->keyword;
+            if (known && known->kind == Known::Kind::Fresh) {
+                known->kind = Known::Kind::Command;
+                known->command = c;
+                known->restAt = static_cast<std::size_t>(rest.data() - whole.data());
+                current_ = known;
+                currentRest_ = rest;
+            }
             (this->*c->handler)(rest);
             return Flow::Next;
         }
     }
+    if (const ZVMLExpressionEngine::Compiled* line = CompiledLine(whole)) {
+        EvaluateCompiledLine(*line);
+        return Flow::Next;
+    }
+    if (known && known->kind == Known::Kind::Fresh) known->kind = Known::Kind::Other;
     double value = 0.0;
     if (engine_.EvaluateLine(text, value) == ZVMLExpressionEngine::kNoValue && !engine_.LastError().empty())
         Fail(engine_.LastError());
@@ -700,7 +799,19 @@ void ZVMLInterpreter::Run::DoIf(std::string_view rest, std::size_t index, std::s
 // Run: arguments
 
 void ZVMLInterpreter::Run::ReadArgs(std::string_view text, std::size_t least, std::size_t most) {
-    if (!engine_.EvaluateArguments(text, args_)) Fail(std::string(keyword_) + ": " + engine_.LastError());
+    // The arguments of a known command's text are read once they come a second time.
+    Known* known = std::exchange(current_, nullptr);
+    if (known && (text.data() != currentRest_.data() || text.size() != currentRest_.size())) known = nullptr;
+    if (known && known->literal) {
+        args_ = known->args;
+    } else if (engine_.LiteralArguments(text, args_)) {
+        if (known && ++known->reads >= 2) {
+            known->args = args_;
+            known->literal = true;
+        }
+    } else if (!engine_.EvaluateArguments(text, args_)) {
+        Fail(std::string(keyword_) + ": " + engine_.LastError());
+    }
     while (args_.size() > least && args_.back().kind == ZVMLExpressionEngine::Argument::Kind::Empty)
         args_.pop_back();
     if (args_.size() < least)

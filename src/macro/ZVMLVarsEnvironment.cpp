@@ -81,9 +81,22 @@ int ZVMLVarsEnvironment::SetElementText(const std::string& name, const std::vect
 }
 
 int ZVMLVarsEnvironment::AddVariable(const std::string& name, int typeCode) {
-    if (Held(name) == 0 && !Fits(name, kVariableBytes)) return kOverBudget;
+    // Recorded macros clear and declare the same names over and over: one look-up of the name's
+    // bytes serves the whole declaration, and a cleared name's entry waits for it at 0 bytes.
+    const auto it = held_.find(name);
+    const bool held = it != held_.end() && it->second != 0;
+    if (!held && !(kVariableBytes <= budget_ && total_ <= budget_ - kVariableBytes)) {  // Fits, the name holding 0
+        overBudget_ = true;
+        return kOverBudget;
+    }
     const int rc = Declare(name, typeCode);
-    if (rc == 0 && Held(name) == 0) Hold(name, kVariableBytes);
+    if (rc == 0 && !held) {
+        if (it != held_.end())
+            it->second = kVariableBytes;
+        else
+            held_.emplace(name, kVariableBytes);
+        total_ += kVariableBytes;
+    }
     return rc;
 }
 
@@ -113,7 +126,11 @@ int ZVMLVarsEnvironment::AddArrayVariable(const std::string& name, int typeCode)
 
 int ZVMLVarsEnvironment::DeleteVariable(const std::string& name) {
     const int rc = ZVMLVars::DeleteVariable(name, doc_);
-    if (rc == 0) Hold(name, 0);
+    if (rc == 0)
+        if (const auto it = held_.find(name); it != held_.end()) {
+            total_ -= it->second;
+            it->second = 0;
+        }
     return rc;
 }
 

@@ -3,6 +3,7 @@
 #include "create/geometry/ZVLineCommands.h"
 #include "entities/curves/ZVLine.h"
 #include "app/views/ZVPartViewMacroViews.h"
+#include "display/ZVDisplayDB.h"
 #include "services/ZVMacroText.h"
 #include "tests/create/ZVCreateFixture.h"
 
@@ -128,6 +129,15 @@ TEST_F(LineCommands, OnePositionTwiceShowsTheMessageAndAsksForTheSecondAgain) {
 // starts a new chain; the lines are never extended, also with the extension switch on.
 TEST_F(LineCommands, ConnectedLinesChainAndABackUpStartsANewChain) {
     ZVWinApp::EnableLineExtend(true);
+    // The temporary items: nameless segments right below the active mode's.
+    const auto temporaryItems = [&] {
+        const ZVGraphicsDB& db = ZVDisplayDB::Get();
+        std::size_t n = 0;
+        for (const ZVGContent& item : db.ShowContents(doc->GetActiveModeKey(), "segments"))
+            n += db.ShowSegmentName(item.key).empty();
+        return n;
+    };
+    const std::size_t itemsBefore = temporaryItems();
     StartRecording();
     Run("command 40999\nclick active 1 1 0\nclick active 2 5 0\nclick active 6 5 0\nbackup\n"
         "click active -3 -3 0\nclick active -1 -6 0\nescape\n");
@@ -136,6 +146,8 @@ TEST_F(LineCommands, ConnectedLinesChainAndABackUpStartsANewChain) {
     ExpectLine(0, {1, 1, 0}, {2, 5, 0});
     ExpectLine(1, {2, 5, 0}, {6, 5, 0});
     ExpectLine(2, {-3, -3, 0}, {-1, -6, 0});
+    // The first position's marker, kept from line to line, went with the command.
+    EXPECT_EQ(temporaryItems(), itemsBefore);
     const std::string line = "LINE x1, y1, z1, x2, y2, z2, 1\n\nNoteState\nx1 = x2\ny1 = y2\nz1 = z2\n\n";
     const std::string recorded = Recorded();
     EXPECT_EQ(recorded, Position("1", 1, 1, 0) + Position("2", 2, 5, 0) + line + Position("2", 6, 5, 0) +

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -512,4 +515,114 @@ TEST(ZVMLExpressionEngine, ChainedAssignmentsStoreRightToLeft) {
     EXPECT_EQ(env.doubles["a"], 7.0);
     EXPECT_EQ(Eval(env, "a = v[1] * 2").result, kValue);
     EXPECT_EQ(env.doubles["a"], 7.0);
+}
+
+namespace {
+
+bool SameNumber(double a, double b) {
+    return a == b ? std::signbit(a) == std::signbit(b) : std::isnan(a) && std::isnan(b);
+}
+
+bool SameVariables(const FakeMacroEnvironment& a, const FakeMacroEnvironment& b) {
+    return a.doubles.size() == b.doubles.size() &&
+           std::equal(a.doubles.begin(), a.doubles.end(), b.doubles.begin(),
+                      [](const auto& x, const auto& y) { return x.first == y.first && SameNumber(x.second, y.second); }) &&
+           a.ints == b.ints && a.strings == b.strings && a.declared == b.declared;
+}
+
+// A random line of what recorded macros write (a name, "=", a number; CLEAR or a type word and a
+// list of names; an argument list) mixed with what must not take the quick reading: unit words,
+// functions, keywords, operators, brackets, octal and hexadecimal numbers, strings, comments.
+std::string RandomLine(std::mt19937& random) {
+    static const char* const names[] = {"x1", "y2", "Count", "locked", "$s", "@7", "n"};
+    static const char* const words[] = {"CLEAR", "DOUBLE", "INT", "STRING", "HLEVEL", "ARRAY", "mm",
+                                        "in", "sin", "REM", "x1", "locked"};
+    static const char* const numbers[] = {"0", "1.5", "0.0010000000", "017", "08", "0x1F", "1e3", "2.",
+                                          ".5", "1e", "3000000000", "0.0000000000", "1.7976931348623157e308"};
+    static const char* const others[] = {"=", "==", ",", ",", "-", "+", "[1]", "(", ")", "^", "\"a,b\"",
+                                         "\"q\\\"\"", "// note", "%p", "\"", "?", ":"};
+    const auto pick = [&](const auto& pool) {
+        return std::string(pool[std::uniform_int_distribution<std::size_t>(0, std::size(pool) - 1)(random)]);
+    };
+    std::string line;
+    switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+        case 0:  // an assignment of a number, perhaps spoilt by a token more
+            line = pick(names) + " = " + (random() % 3 == 0 ? "-" : "") + pick(numbers);
+            if (random() % 4 == 0) line += " " + pick(others);
+            break;
+        case 1:  // a declaration or a CLEAR of names
+            line = pick(words);
+            for (int i = 0, n = 1 + static_cast<int>(random() % 3); i < n; ++i)
+                line += (i == 0 ? " " : ", ") + pick(names);
+            if (random() % 4 == 0) line += " " + pick(others);
+            break;
+        case 2:  // an argument list
+            for (int i = 0, n = static_cast<int>(random() % 6); i < n; ++i) {
+                if (i > 0) line += random() % 2 ? ", " : ",";
+                switch (random() % 4) {
+                    case 0: line += pick(names); break;
+                    case 1: line += (random() % 3 == 0 ? "-" : "") + pick(numbers); break;
+                    case 2: line += pick(others); break;
+                    default: break;  // an empty item
+                }
+            }
+            break;
+        default:  // anything
+            for (int i = 0, n = 1 + static_cast<int>(random() % 6); i < n; ++i) {
+                const int k = static_cast<int>(random() % 4);
+                line += (i == 0 ? "" : " ") + (k == 0 ? pick(names) : k == 1 ? pick(words) : k == 2 ? pick(numbers) : pick(others));
+            }
+    }
+    return line;
+}
+
+}  // namespace
+
+// A line or argument list the engine keeps in its quick form reads exactly as the full reading
+// does: the same answer, value, error, variables and arguments, for random lines read both ways
+// from the same variables. Enough of the lines take the quick form for the comparison to count.
+TEST(ZVMLExpressionEngine, TheQuickFormsReadAsTheFullReading) {
+    std::mt19937 random(20261216);
+    int compiled = 0, literal = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const std::string line = RandomLine(random);
+        SCOPED_TRACE(line);
+        FakeMacroEnvironment full, quick;
+        for (FakeMacroEnvironment* env : {&full, &quick}) {
+            env->doubles["x1"] = 4.0;
+            env->ints["Count"] = 3;
+            env->strings["$s"] = "text";
+        }
+        ZVMLExpressionEngine fullEngine(full, ZVMLMode::Statement), quickEngine(quick, ZVMLMode::Statement);
+        ZVMLExpressionEngine::Compiled form;
+        if (quickEngine.Compile(line, form)) {
+            ++compiled;
+            double fullValue = -1, quickValue = -2;
+            EXPECT_EQ(quickEngine.EvaluateCompiled(form, quickValue), fullEngine.EvaluateLine(line, fullValue));
+            EXPECT_TRUE(SameNumber(quickValue, fullValue)) << quickValue << " " << fullValue;
+            EXPECT_EQ(quickEngine.LastError(), fullEngine.LastError());
+            EXPECT_TRUE(SameVariables(quick, full));
+            // Carried out again, as a kept line is, it reads the same once more.
+            EXPECT_EQ(quickEngine.EvaluateCompiled(form, quickValue), fullEngine.EvaluateLine(line, fullValue));
+            EXPECT_TRUE(SameVariables(quick, full));
+        }
+        std::vector<ZVMLExpressionEngine::Argument> fullArgs, quickArgs(2);
+        if (quickEngine.LiteralArguments(line, quickArgs)) {
+            ++literal;
+            ASSERT_TRUE(fullEngine.EvaluateArguments(line, fullArgs)) << fullEngine.LastError();
+            ASSERT_EQ(quickArgs.size(), fullArgs.size());
+            for (std::size_t i = 0; i < fullArgs.size(); ++i) {
+                EXPECT_EQ(quickArgs[i].kind, fullArgs[i].kind) << i;
+                EXPECT_TRUE(SameNumber(quickArgs[i].number, fullArgs[i].number)) << i;
+                EXPECT_EQ(quickArgs[i].text, fullArgs[i].text) << i;
+            }
+        }
+    }
+    EXPECT_GT(compiled, 2000);
+    EXPECT_GT(literal, 2000);
+    // The calculator's lines are never kept.
+    FakeMacroEnvironment env;
+    ZVMLExpressionEngine calculator(env);
+    ZVMLExpressionEngine::Compiled form;
+    EXPECT_FALSE(calculator.Compile("x = 1", form));
 }

@@ -335,6 +335,8 @@ TEST_F(ZVMLInterpreterTest, TheCalculatorsShortFormUsesTheActivePartOrTheGlobalS
 // stops the run and is taken back; what the statements before it did stays.
 TEST_F(ZVMLInterpreterTest, BudgetsStopTheRunAtTheStatementThatWouldGoOver) {
     const std::string text1000 = Repeat("x", 1000);
+    std::string newNames;  // 64 bytes a variable: the sixteenth goes over 1000
+    for (int i = 0; i < 40; ++i) newNames += "DOUBLE v" + std::to_string(i) + "\n";
     struct Case {
         const char* what;
         std::string text;
@@ -358,6 +360,11 @@ TEST_F(ZVMLInterpreterTest, BudgetsStopTheRunAtTheStatementThatWouldGoOver) {
         {"an array shrunk and grown",
          "DOUBLE b[0]\nINT i = 0\ntop:\nARRAY b[5000]\nARRAY b[1]\ni = i + 1\nIF (i < 50) GOTO top\n", 1000,
          60000, 3600, 0, ""},
+        {"names cleared and declared again and again",
+         "INT i = 0\ntop:\nCLEAR a, b\nDOUBLE a, b\na = 1.5\ni = i + 1\nIF (i < 2000) GOTO top\n", 1000, 1000,
+         3600, 0, ""},
+        {"ever new names declared", newNames, 1000, 1000, 3600, 16,
+         "stopped: the macro's variables would hold more than 1000 bytes (the memory budget)"},
         {"a loop that never ends", "top:\nGOTO top\n", 1000, 1u << 30, 0.05, 2,
          "stopped: the macro ran longer than 0.05 seconds (the time budget)"},
     };

@@ -11,6 +11,9 @@
 #include "entities/variables/ZVMLSystemVars.h"
 #include "platform/objstore/ZVStore.h"
 
+#include <algorithm>
+#include <array>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@ protected:
         doc.PurgeUndo(true);
     }
     ZVLevel* LevelA() const { return doc.GetDatabase()->GetChildLevel(5); }
+    ZVLevel* LevelOf(int number) const { return doc.GetDatabase()->GetChildLevel(number); }
     std::size_t Entities() const {
         std::size_t n = 0;
         for (ZVDatabaseIterator it(doc.GetDatabase()); it.valid(); ++it) ++n;
@@ -122,6 +126,94 @@ TEST_F(ZVMLInterpreterUndoTest, NoteStateSplitsARunIntoStepsAndTheRunsEndClosesT
         }
         EXPECT_EQ(LevelA(), nullptr);
         EXPECT_FALSE(doc.Undo());
+        doc.PurgeUndo(true);
+        ZVMLVars::ClearAllVariables(nullptr);
+    }
+}
+
+// A recording as the commands write it, replayed: the same declarations and the same LINE texts
+// come again and again over changing values, literal LINE texts repeat, a loop carries the same
+// statements with new values. The part gets exactly the lines the values say, as one undo step;
+// undo takes them all back, redo brings the same part byte for byte, and the part saved and opened
+// again holds the same lines.
+TEST_F(ZVMLInterpreterUndoTest, ARecordingOfRepeatedStatementsReplaysAsOneStepThatUndoRedoAndSaveKeep) {
+    using Line = std::array<double, 6>;
+    const auto linesOf = [](ZVPartDoc& part) {
+        std::vector<Line> lines;
+        for (ZVDatabaseIterator it(part.GetDatabase()); it.valid(); ++it)
+            if (auto* line = dynamic_cast<ZVLine*>(it.second())) {
+                const ZVCoord a = line->GetStart(), b = line->GetEnd();
+                lines.push_back({a.x(), a.y(), a.z(), b.x(), b.y(), b.z()});
+            }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    const auto number = [](int k) { return std::to_string(k / 4) + (k % 4 == 0 ? "" : k % 4 == 1 ? ".25" : k % 4 == 2 ? ".5" : ".75"); };
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto value = [&](double& v) {
+            const int k = static_cast<int>(random() % 41) - 20;  // a few values, so texts repeat
+            v = k / 4.0;
+            return (k < 0 ? "-" : "") + number(k < 0 ? -k : k);
+        };
+        std::string text = "CLEAR hL\nHLEVEL hL\nLEVEL hL, , \"L\", 7\n";
+        std::vector<Line> want;
+        for (int pass = 0, passes = 20 + static_cast<int>(random() % 40); pass < passes; ++pass) {
+            Line l{};
+            switch (random() % 3) {
+                case 0: {  // the positions as variables, as the line command records them
+                    std::string e[6];
+                    for (int i = 0; i < 6; ++i) e[i] = value(l[static_cast<std::size_t>(i)]);
+                    text += "CLEAR x1, y1, z1\nDOUBLE x1, y1, z1\nx1 = " + e[0] + "\ny1 = " + e[1] + "\nz1 = " + e[2] +
+                            "\n\nCLEAR x2, y2, z2\nDOUBLE x2, y2, z2\nx2 = " + e[3] + "\ny2 = " + e[4] +
+                            "\nz2 = " + e[5] + "\nLINE x1, y1, z1, x2, y2, z2, 1, hL\n";
+                    break;
+                }
+                case 1: {  // the positions written out
+                    std::string e[4];
+                    for (int i = 0; i < 4; ++i) e[i] = value(l[static_cast<std::size_t>(i < 2 ? i : i + 1)]);
+                    text += "LINE " + e[0] + ", " + e[1] + ", 0, " + e[2] + ", " + e[3] + ", 0, 1, hL\n";
+                    break;
+                }
+                default: {  // a loop over the same statements
+                    const int times = 1 + static_cast<int>(random() % 3);
+                    double y = 0;
+                    const std::string ys = value(y);
+                    text += "INT i" + std::to_string(pass) + " = 0\nloop" + std::to_string(pass) + ":\nCLEAR x1, y1\nDOUBLE x1, y1\nx1 = i" +
+                            std::to_string(pass) + "\ny1 = " + ys + "\nLINE x1, y1, 0, x1, 5, 0, 1, hL\ni" +
+                            std::to_string(pass) + " = i" + std::to_string(pass) + " + 1\nIF (i" + std::to_string(pass) +
+                            " < " + std::to_string(times) + ") GOTO loop" + std::to_string(pass) + "\n";
+                    for (int i = 0; i < times; ++i) want.push_back({double(i), y, 0, double(i), 5, 0});
+                    continue;
+                }
+            }
+            want.push_back(l);
+        }
+        text += "NoteState\n";
+        std::sort(want.begin(), want.end());
+
+        const ZVStatus run = Run(text);
+        ASSERT_TRUE(run.ok()) << run.error().message;
+        EXPECT_EQ(linesOf(doc), want);
+        EXPECT_EQ(doc.GetGDoc().undo_count(), 1u);
+        EXPECT_TRUE(doc.GetGDoc().open_step_empty());
+        const std::string saved = doc.Save(g_encoding::binary);
+
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(LevelOf(7), nullptr);
+        EXPECT_EQ(Entities(), 0u);
+        EXPECT_FALSE(doc.Undo());
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(linesOf(doc), want);
+        EXPECT_TRUE(doc.Save(g_encoding::binary) == saved);
+
+        ZVPartDoc reopened;
+        ASSERT_TRUE(reopened.Open(saved).ok());
+        EXPECT_EQ(linesOf(reopened), want);
+
+        while (doc.Undo()) {
+        }
         doc.PurgeUndo(true);
         ZVMLVars::ClearAllVariables(nullptr);
     }

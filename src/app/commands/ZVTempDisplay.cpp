@@ -218,8 +218,53 @@ void ZVTempLineArray::Clear() {
 
 // ---- ZVTempMarker and ZVTempMarkerArray -------------------------------------------------------
 
-ZVTempMarker::ZVTempMarker(const ZVPartDoc* doc, const ZVCoord& point, int symbol) : doc_(doc) {
+ZVTempMarker::ZVTempMarker(const ZVPartDoc* doc, const ZVCoord& point, int symbol) : doc_(doc), symbol_(symbol) {
     if (doc_) doc_->DrawMarker(symbol, point, key_, 0xFFFFFFFFul);
+    shown_ = key_ != 0;
+}
+
+void ZVTempMarker::MoveTo(const ZVCoord& point) {
+    if (!doc_) return;
+    ZVCoord at = point;
+    doc_->ActiveToDisplay(at);
+    if (shown_ && at.x() == shownAt_.x() && at.y() == shownAt_.y() && at.z() == shownAt_.z()) return;
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const ZVGPoint p = HPoint::FromDoubles(at.x(), at.y(), at.z());
+    // The segment made for the marker is used again while it is still where markers go now; the
+    // marker in it takes the new point in place.
+    if (key_ && db.KindOf(key_) == ZVGKeyKind::Segment && db.ShowOwner(key_) == doc_->GetActiveModeKey()) {
+        if (markerKey_ && db.KindOf(markerKey_) == ZVGKeyKind::Geometry && db.ShowOwner(markerKey_) == key_) {
+            if (!db.EditGeometryPoints(markerKey_, {p})) return;
+        } else {
+            ZVOpenSegment open(key_);
+            if (open.Key() == kZVGFailed) return;
+            db.FlushContents(".", "geometry");
+            markerKey_ = db.InsertMarker(p);
+        }
+        doc_->UpdateTempDisplay();
+    } else {
+        Erase(doc_, key_, false);
+        markerKey_ = 0;
+        doc_->DrawMarker(symbol_, point, key_, 0xFFFFFFFFul);
+    }
+    shown_ = key_ != 0;
+    shownAt_ = at;
+}
+
+void ZVTempMarker::Hide() {
+    if (!shown_) return;
+    shown_ = false;
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (!key_ || db.KindOf(key_) != ZVGKeyKind::Segment) return;
+    if (markerKey_ && db.KindOf(markerKey_) == ZVGKeyKind::Geometry && db.ShowOwner(markerKey_) == key_) {
+        db.DeleteByKey(markerKey_);
+    } else {
+        ZVOpenSegment open(key_);
+        if (open.Key() == kZVGFailed) return;
+        db.FlushContents(".", "geometry");
+    }
+    markerKey_ = 0;
+    doc_->UpdateTempDisplay();
 }
 
 ZVTempMarker::~ZVTempMarker() {

@@ -113,18 +113,31 @@ private:
     bool arrowhead_ = false;
 };
 
-// One marker in colour index 68; erased (with update) when destroyed.
+// One marker in colour index 68; erased (with update) when destroyed. A command that shows its
+// marker at one point after another keeps one object and moves it: the marker's segment and
+// attributes stay, only its point is replaced.
 class ZVTempMarker {
 public:
     ZVTempMarker(const ZVPartDoc* doc, const ZVCoord& point, int symbol);
+    // Shows nothing before the first MoveTo.
+    ZVTempMarker(const ZVPartDoc* doc, int symbol) : doc_(doc), symbol_(symbol) {}
     ~ZVTempMarker();
     ZVTempMarker(const ZVTempMarker&) = delete;
     ZVTempMarker& operator=(const ZVTempMarker&) = delete;
     long GetHID() const { return key_; }
 
+    // Shows the marker at `point` (active space) and redraws the views, unless it is shown there.
+    void MoveTo(const ZVCoord& point);
+    // Takes the marker out of view and redraws the views; its segment waits for the next MoveTo.
+    void Hide();
+
 private:
     const ZVPartDoc* doc_;
     long key_ = 0;
+    long markerKey_ = 0;  // the marker in the segment, once a move put it there
+    int symbol_ = 1;
+    ZVCoord shownAt_;  // display space
+    bool shown_ = false;
 };
 
 // Markers always redraw the views when they are drawn or erased.

@@ -143,7 +143,8 @@ void ZVPartViewCore::FlushWindowspace() {
     const long key = GetConstructionKey();
     if (key == 0) return;
     ZVGraphicsDB& db = ZVDisplayDB::Get();
-    if (db.ShowContents(key, "geometry").empty() && db.ShowContents(key, "subsegments").empty()) return;
+    // Asked at every position prompt's start and end: the children first, which need no kinds read.
+    if (db.Children(key).empty() && db.ShowContents(key, "geometry").empty()) return;
     {
         ZVOpenSegment open(key);
         if (open.Key() == kZVGFailed) return;

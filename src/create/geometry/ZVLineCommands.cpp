@@ -81,24 +81,25 @@ bool ZVLineCommands::OnLineTwoPoints(ZVDBController& controller, unsigned id) {
         ZVCoord p1, p2;
         bool askFirst = true;
         ZVCommandChain chain;
+        // The first position's marker, shown while the second is asked: one segment for the whole
+        // chain, moved from line to line.
+        ZVTempMarker marker(&cmd.doc, kMarker);
         while (chain.Running()) {
             if (chain.Step() == 1) {
                 if (!askFirst) {
                     chain.Next();
                     continue;
                 }
+                marker.Hide();
                 if (chain.Take(PositionAnswer(cmd.doc.GetPos(first.c_str(), method, p1, "1"))) == 2 &&
                     chained)
                     askFirst = false;
                 continue;
             }
-            Events result;
-            {
-                const ZVTempMarker marker(&cmd.doc, p1, kMarker);
-                const std::vector<ZVCoord> band{p1};
-                result = PositionAnswer(
-                    cmd.doc.GetPos(second.c_str(), method, p2, "2", nullptr, kRubberLine, &band));
-            }
+            marker.MoveTo(p1);
+            const std::vector<ZVCoord> band{p1};
+            const Events result =
+                PositionAnswer(cmd.doc.GetPos(second.c_str(), method, p2, "2", nullptr, kRubberLine, &band));
             const int step = chain.Take(result);
             if (step == 1) askFirst = true;  // backed up: a new first position, a new chain
             if (step != 3) continue;
@@ -108,6 +109,7 @@ bool ZVLineCommands::OnLineTwoPoints(ZVDBController& controller, unsigned id) {
             ZVCoord a = p1, b = p2;
             if (extend) zv_create::ExtendToActiveView(a, b);
             if ((b - a).Magnitude() < zv_create::kMinLength) {
+                marker.Hide();
                 Command::Message(kTooShort, ZVMB::IconError);
                 continue;
             }
@@ -130,6 +132,7 @@ bool ZVLineCommands::OnLineTwoPoints(ZVDBController& controller, unsigned id) {
             }
             chain.GoTo(1);
         }
+        marker.Hide();
         chain.Leave(cmd.frame, cmd.id);
     });
 }

@@ -40,7 +40,8 @@ int CreateGlobal(const std::string& name, Marks marks, ZVMLVar*& out,
     if (name[0] == '@' || (marks == Marks::kNone && name[0] == '$')) return kZVMLBadName;
     GlobalMap& map = Globals();
     // The caller's name, before any mark: creating the text "x" twice finds no "x" and replaces "$x".
-    if (map.count(name)) return kZVMLExists;
+    const GlobalMap::iterator at = map.lower_bound(name);
+    if (at != map.end() && at->first == name) return kZVMLExists;
     std::string stored = name;
     if (marks == Marks::kText) {
         if (name == "$") return kZVMLBadName;
@@ -51,7 +52,8 @@ int CreateGlobal(const std::string& name, Marks marks, ZVMLVar*& out,
     }
     try {
         std::unique_ptr<ZVMLVar> var = make(stored);
-        std::unique_ptr<ZVMLVar>& slot = map[stored];
+        // An unmarked name goes where the look above found it had no place yet.
+        std::unique_ptr<ZVMLVar>& slot = stored == name ? map.emplace_hint(at, stored, nullptr)->second : map[stored];
         slot = std::move(var);
         out = slot.get();
     } catch (const std::bad_alloc&) {

@@ -69,7 +69,12 @@ private:
     void LoadAnswers();
     Flow CarryStatement(std::size_t index, std::size_t& next);
     Flow Carry(std::size_t index, std::size_t& next);
-    Flow CarryText(std::string_view text, std::size_t index, std::size_t& next);
+    // `line`: the statement's compiled form, when it has one (a line of variables only).
+    Flow CarryText(std::string_view text, std::size_t index, std::size_t& next,
+                   const ZVMLExpressionEngine::Compiled* line = nullptr);
+    // The compiled form of a statement's text, or null when it has none.
+    const ZVMLExpressionEngine::Compiled* CompiledLine(std::string_view text);
+    void EvaluateCompiledLine(const ZVMLExpressionEngine::Compiled& line);
     void Record(std::string_view text);  // a statement carried out, into the recording
     Flow Dispatch(std::string_view text, std::size_t index, std::size_t& next);
     void DoIf(std::string_view rest, std::size_t index, std::size_t& next, Flow& flow);
@@ -373,6 +378,35 @@ private:
     std::deque<std::string> joined_;  // texts of continued statements; a deque keeps them in place
     std::unordered_map<std::string_view, std::size_t> labels_;
     std::vector<ZVMLExpressionEngine::Argument> args_;
+    // What a run learnt of a statement's text that came a second time (a loop's statement, or the
+    // lines a recording repeats), so that it is not read again: the command it names and where its
+    // arguments begin, or its compiled line; and, from its second reading on, its arguments when
+    // they are literals. Texts are views into the run's text.
+    struct Known {
+        enum class Kind : std::uint8_t { Fresh, Command, Line, Other };
+        std::string_view text;
+        Kind kind = Kind::Fresh;
+        const Command* command = nullptr;
+        std::size_t restAt = 0;  // where the command's arguments begin
+        ZVMLExpressionEngine::Compiled line;
+        int reads = 0;           // argument readings so far
+        bool literal = false;    // `args` holds the arguments read
+        std::vector<ZVMLExpressionEngine::Argument> args;
+    };
+    // The text's entry, made when the text comes the second time; null before (or when the run
+    // knows as many texts as it keeps). The last text looked up is answered without a look.
+    Known* Recall(std::string_view text);
+    struct Seen {
+        std::size_t hash = 0;     // of the text seen last in this slot
+        Known* known = nullptr;   // its entry, once it has one
+    };
+    std::unordered_map<std::string_view, Known> known_;
+    std::vector<Seen> seen_;  // by hash: the texts seen, one to a slot
+    Known* current_ = nullptr;       // the known command being carried out
+    std::string_view currentRest_;   // its arguments' text, as its handler was given them
+    Known* looked_ = nullptr;        // the entry of the text last looked up
+    std::string_view lookedText_;
+    ZVMLExpressionEngine::Compiled compiled_;  // the last compiled line that is not kept
     std::vector<double> doubles_;
     ZVInputScript answers_;  // what the options and the answers file give
     ZVMacroInput* input_ = nullptr;  // the program's prompts, when it registered them

@@ -120,6 +120,45 @@ TEST_F(TempDisplay, ItemsAreUnselectableAndTakeTheirOwnOrTheActiveAttributes) {
     EXPECT_EQ(gdb().KindOf(own), ZVGKeyKind::Segment);
 }
 
+// A marker kept and moved from point to point is the marker drawn afresh at each point, in one
+// segment the whole time; hidden it shows nothing, shown again it is back in that segment, and when
+// its segment went away meanwhile it is drawn anew. Destroyed, it leaves the tree as it found it.
+TEST_F(TempDisplay, AKeptMarkerMovesInItsOwnSegmentAndDrawsAsAFreshOne) {
+    const std::string before = WholeTree();
+    const auto fresh = [&](const ZVCoord& p) {
+        long key = 0;
+        doc.DrawMarker(3, p, key, 0xFFFFFFFFul);
+        const std::string dump = Dump(key);
+        doc.EraseEntity(key, false);
+        return dump;
+    };
+    {
+        ZVTempMarker marker(&doc, 3);
+        EXPECT_EQ(marker.GetHID(), 0);  // nothing shown before the first move
+        marker.MoveTo(ZVCoord(1, 2, 0));
+        const long key = marker.GetHID();
+        ASSERT_TRUE(Exists(key));
+        const ZVCoord points[] = {ZVCoord(4, 5, 0), ZVCoord(4, 5, 0), ZVCoord(-1, 0.5, 2)};
+        for (const ZVCoord& p : points) {
+            marker.MoveTo(p);
+            EXPECT_EQ(marker.GetHID(), key);
+            EXPECT_EQ(Dump(key), fresh(p));
+        }
+        marker.Hide();
+        EXPECT_EQ(Drawn(key), "");
+        marker.Hide();
+        marker.MoveTo(ZVCoord(-1, 0.5, 2));  // where it was before it was hidden
+        EXPECT_EQ(marker.GetHID(), key);
+        EXPECT_EQ(Dump(key), fresh(ZVCoord(-1, 0.5, 2)));
+
+        gdb().DeleteByKey(key);
+        marker.MoveTo(ZVCoord(7, 7, 0));
+        ASSERT_TRUE(Exists(marker.GetHID()));
+        EXPECT_EQ(Dump(marker.GetHID()), fresh(ZVCoord(7, 7, 0)));
+    }
+    EXPECT_EQ(WholeTree(), before);
+}
+
 // The arrow is one unit long whatever the distance, its barbs meet the shaft at 0.75.
 TEST_F(TempDisplay, VectorIsOneUnitLongWithItsBarbsAtThreeQuarters) {
     ZVTempLine up(&doc, ZVCoord(0, 0, 0), ZVCoord(0, 0, 10), true);
