@@ -2,7 +2,8 @@
 // in layout 0 showing Top, then in layout 7 (Top, Isometric, Front, Right); every viewport drawn
 // through OpenGL is compared with the software back end's picture of its own camera. Then the
 // tab pane's collapse and reopening, the keyboard split, the record of a closed frame read by a
-// new one, and the activation callbacks between two part windows.
+// new one, the activation callbacks between two part windows, and the first view of a new part.
+#include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
 #include "app/views/ZVModelViewCore.h"
 #include "display/HBaseView.h"
@@ -16,6 +17,7 @@
 #include "platform/graphics/picture/ZVGSoftwareRenderer.h"
 #include "services/ZVCallbackLists.h"
 #include "services/ZVLanguageCatalog.h"
+#include "services/ZVNamedFolders.h"
 #include "services/ZVSettingsStore.h"
 #include "services/ZVWinApp.h"
 #include "tests/support/ZVAppFixture.h"
@@ -42,6 +44,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -499,6 +503,57 @@ TEST_F(ModelFrameWindow, CommandsTheViewsDoNotTakeReachThePartsControllers) {
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(ZVPartWindowCommands::Route(frame, 60011, ZVCmdCode::Command, nullptr));
     delete frame;
+}
+
+// File > New: the part's first view is the default template's, the user's own in the templates
+// folder before the one that comes with the program. Without any template the part opens on the
+// program's own view, and a template that cannot be read is told; either way the part is made.
+TEST_F(ModelFrameWindow, ANewPartOpensOnTheViewOfItsTemplate) {
+    const std::string root = dir.Path().string();
+    struct Case {
+        const char* what;
+        std::string support;
+        const char* userTemplate;  // the bytes of the user's Default.zvt; null: there is none
+        float width, height;       // the first view's field
+        bool told;
+    };
+    const Case cases[] = {
+        {"the template that comes with the program", ZV_TEST_SUPPORT, nullptr, 12.0f, 9.5f, false},
+        {"no template anywhere", root + "/bare", nullptr, 2.0f, 2.0f, false},
+        {"the user's template damaged", ZV_TEST_SUPPORT, "not a design file", 2.0f, 2.0f, true},
+    };
+    std::filesystem::create_directories(root + "/bare");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto folders = std::make_unique<ZVNamedFolders>(settings, root);
+        ASSERT_EQ(folders->SetSupportPath(c.support), 0);
+        ASSERT_EQ(folders->SetUserDataPath(root + "/data"), 0);
+        ASSERT_EQ(folders->RegisterPath("Templates", ZVRegisteredPath::UserData, "Templates", "./ZVT"), 0);
+        host.SetFolders(std::move(folders));
+        std::filesystem::remove_all(root + "/data");
+        if (c.userTemplate) {
+            std::filesystem::create_directories(root + "/data/ZVT");
+            std::ofstream(root + "/data/ZVT/Default.zvt") << c.userTemplate;
+        }
+        const std::size_t told = boxes->Shown().size();
+
+        ZVDFDocTemplate docs;
+        docs.SetPartFrameOpener(ZVModelFrame::PartFrameOpener(*area, nullptr));
+        auto made = docs.OpenDesignFile({}, {}, true);
+        ASSERT_TRUE(made.ok()) << made.error().message;
+        ASSERT_EQ((*made)->GetOpenParts().size(), 1u);
+        auto* window = dynamic_cast<ZVModelFrame*>((*made)->GetOpenParts()[0]->GetModelFrame());
+        ASSERT_NE(window, nullptr);
+        const std::vector<ZVModelView*> views = Views(*window);
+        ASSERT_EQ(views.size(), 1u);
+        const ZVGCamera camera = *ZVDisplayDB::Get().Attributes(views[0]->GetSceneKey())->camera;
+        EXPECT_FLOAT_EQ(camera.fieldWidth, c.width);
+        EXPECT_FLOAT_EQ(camera.fieldHeight, c.height);
+        ASSERT_EQ(boxes->Shown().size(), told + (c.told ? 1 : 0));
+        if (c.told) EXPECT_NE(boxes->Shown().back().text.find("could not be opened"), std::string::npos);
+        EXPECT_TRUE(docs.CloseAllDocuments());
+        Settle();
+    }
 }
 
 }  // namespace

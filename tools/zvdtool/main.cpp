@@ -1,7 +1,7 @@
 // zvdtool: design files without windows. Makes a design file with two parts from a template,
 // lists a file's storages and streams, dumps a part's record, variables, model (its references
 // loaded from where the file is) and the file's property sets, compares the parts of two files,
-// and saves with backups and auto-save versions.
+// saves with backups and auto-save versions, and makes the default template that new parts start from.
 #include "base/ZVBeforeExit.h"
 #include "app/documents/ZVDFDocTemplate.h"
 #include "app/documents/ZVDesignFileDoc.h"
@@ -17,6 +17,7 @@
 #include "entities/document/references/ZVPartRef.h"
 #include "entities/document/database/ZVRegisterEntityTypes.h"
 #include "entities/variables/ZVPartVariables.h"
+#include "platform/storage/ZVArchive.h"
 #include "platform/storage/ZVDocProperties.h"
 #include "services/ZVLanguageCatalog.h"
 #include "services/ZVSettingsStore.h"
@@ -26,6 +27,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -45,7 +47,8 @@ constexpr const char* kUsage =
     "  zvdtool compare FILE1 FILE2       the parts of two files, model by model\n"
     "  zvdtool save FILE [--backups N] [--autosaves N] [--folder DIR]\n"
     "                                    save over the file (with backups), then write an auto-save version;\n"
-    "                                    DIR holds both and is made when missing\n";
+    "                                    DIR holds both and is made when missing\n"
+    "  zvdtool template FILE             the default template: an empty part whose window shows a sheet\n";
 
 // A whole non-negative count, or nothing.
 std::optional<int> Count(const std::string& text) {
@@ -99,6 +102,33 @@ std::string Variables(const ZVPartDoc& part) {
         out += "\n";
     });
     return out;
+}
+
+// The default template: an empty part (the program's own settings, inch units) whose window opens
+// on the Top view of an 11 x 8.5 sheet with a margin round it, the origin near its lower left, so
+// that a part of a usual size is seen as it is drawn. The window record is the model frame's: one
+// viewport (layout 0, the tab pane left as it is), view number 1 (Top) and its camera.
+int MakeTemplate(const std::string& path) {
+    constexpr float kSheetWidth = 11.0f, kSheetHeight = 8.5f, kMargin = 0.5f;
+    const float cx = kSheetWidth / 2, cy = kSheetHeight / 2;
+    const float width = kSheetWidth + 2 * kMargin, height = kSheetHeight + 2 * kMargin;
+    ZVArchive ar;
+    ar.WriteInt(0);   // viewport layout
+    ar.WriteInt(-1);  // tab pane width: left alone
+    for (std::uint8_t present : {1, 0, 0, 0}) ar.WriteByte(present);
+    ar.WriteInt(1);  // Top
+    // Eye 2.5 fields above the target, as a view fitted to its content has it.
+    for (float v : {cx, cy, 2.5f * width, cx, cy, 0.0f, 0.0f, 1.0f, 0.0f, width, height})
+        ar.WriteDWord(std::bit_cast<std::uint32_t>(v));
+
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    auto file = ZVDesignFileDoc::OnNewDocument();
+    auto part = file->OnOpenPart("Default", ZVDesignFileDoc::OpenOrCreate);
+    if (!part.ok()) return Fail(part.error().message);
+    (*part)->Record().frameLayout = ar.Bytes();
+    if (auto s = file->SaveAs(path); !s.ok()) return Fail(s.error().message);
+    return 0;
 }
 
 int Demo(const std::string& folder) {
@@ -265,7 +295,8 @@ int main(int argc, char** argv) {
     if (!parsed) return line.Finish();
     if (!hasCommand) return line.Wrong("a command is needed");
     const std::vector<std::string>& words = line.Words();
-    const std::map<std::string, std::size_t> wordsOf = {{"demo", 1}, {"list", 1}, {"dump", 2}, {"compare", 2}, {"save", 1}};
+    const std::map<std::string, std::size_t> wordsOf = {{"demo", 1}, {"list", 1}, {"dump", 2}, {"compare", 2}, {"save", 1},
+                                                        {"template", 1}};
     const auto known = wordsOf.find(command);
     if (known == wordsOf.end()) return line.Wrong("unknown command \"" + command + "\"");
     if (words.size() != known->second) return line.Wrong(command + ": wrong number of arguments");
@@ -290,5 +321,6 @@ int main(int argc, char** argv) {
     if (command == "list") return List(words[0]);
     if (command == "dump") return Dump(words[0], words[1]);
     if (command == "compare") return Compare(words[0], words[1]);
+    if (command == "template") return MakeTemplate(words[0]);
     return Save(host, words[0], line);
 }

@@ -57,19 +57,36 @@ std::string VersionsFolder(ZVSaveVersions::Kind kind) {
                                 "");
 }
 
+constexpr const char* kDefaultTemplate = "Default.zvt";
+// The templates that come with the program, in the support folder.
+constexpr const char* kShippedTemplates = "ZVT";
+
+struct TemplateChoice {
+    std::string path;
+    bool isDefault = false;  // the default template, neither given nor chosen by the user
+};
+
 // The template path: the argument, else the "NewPartTemplate" setting; relative ones lie in the
-// "Templates" folder.
-std::string ResolveTemplate(const std::string& given) {
-    std::string path = given;
-    if (path.empty()) {
+// "Templates" folder, and one that is not there is taken from the templates that come with the
+// program, so that the default template serves until the user puts one of their own in its place.
+TemplateChoice ResolveTemplate(const std::string& given) {
+    TemplateChoice choice{given, false};
+    if (choice.path.empty()) {
         const CKeyData key = ZVWinApp::GetSettingSectionKey("Misc", false);
-        path = ZVWinApp::GetSetting(key, "NewPartTemplate", "Default.zvt");
+        choice.path = ZVWinApp::GetSetting(key, "NewPartTemplate", kDefaultTemplate);
+        choice.isDefault = choice.path == kDefaultTemplate;
     }
-    if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
+    const std::string name = choice.path;
+    if (name.empty() || std::filesystem::path(name).is_absolute()) return choice;
+    std::error_code error;
     std::string folder;
     if (ZVNamedFolders* folders = ZVWinApp::Folders(); folders && folders->GetPath("Templates", folder) == 0)
-        return (std::filesystem::path(folder) / path).string();
-    return path;
+        choice.path = (std::filesystem::path(folder) / name).string();
+    const std::string support = ZVWinApp::GetSupportPath();
+    if (std::filesystem::exists(choice.path, error) || support.empty()) return choice;
+    const std::filesystem::path shipped = std::filesystem::path(support) / kShippedTemplates / name;
+    if (std::filesystem::is_regular_file(shipped, error)) choice.path = shipped.string();
+    return choice;
 }
 
 }  // namespace
@@ -233,11 +250,18 @@ ZVResult<ZVPartDoc*> ZVDesignFileDoc::OnNewTemplate(const std::string& templateP
     auto created = OnOpenPart(NextPartName(), CreateAnew);
     if (!created.ok()) return created;
     ZVPartDoc* part = *created;
-    const std::string path = ResolveTemplate(templatePath);
+    const TemplateChoice choice = ResolveTemplate(templatePath);
+    const std::string& path = choice.path;
     if (path.empty()) return part;
 
     auto fail = [&](const std::string& why) -> ZVResult<ZVPartDoc*> {
-        warnings_.push_back(ZVWinApp::FormatString(10491, {path}) + " (" + why + ")");
+        const std::string text = ZVWinApp::FormatString(10491, {path});
+        warnings_.push_back(text + " (" + why + ")");
+        // Without the default template anywhere the part simply starts as the program makes it;
+        // a template the user named, or one that is there but unreadable, is worth telling.
+        std::error_code error;
+        if (!choice.isDefault || std::filesystem::exists(path, error))
+            (void)ZVWinApp::DoMessageBox(text + "\n" + why, ZVMB::OK | ZVMB::IconError);
         return part;  // the new part stays empty
     };
     auto templ = OnOpenDocument(path, false);

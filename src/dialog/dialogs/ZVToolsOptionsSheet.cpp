@@ -3,6 +3,10 @@
 #include "dialog/framework/ZVPropertyPage.h"
 #include "services/ZVWinApp.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -64,6 +68,18 @@ ZVToolsOptionsSheet::ZVToolsOptionsSheet(QWidget* parent)
         if (QWidget* page = registered->maker(title)) AddPage(page, title);
     }
     if (g_lastPage < Pages()->count()) Pages()->setCurrentIndex(g_lastPage);
+    // Wide enough for every tab, so that no page hides behind scroll arrows; on a screen too
+    // narrow for that, as wide as the screen, the tabs sharing the room with shortened titles.
+    QTabBar* bar = Pages()->tabBar();
+    bar->setUsesScrollButtons(false);
+    bar->setElideMode(Qt::ElideRight);
+    const int tabs = bar->sizeHint().width();  // all tabs side by side at full length
+    const QSize hint = sizeHint();
+    const int frame = Pages()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Pages());
+    int width = std::max(hint.width(), tabs + hint.width() - Pages()->sizeHint().width() + 2 * frame + 4);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width());
+    resize(width, hint.height());
     connect(Pages(), &QTabWidget::currentChanged, this, [](int index) {
         if (index >= 0) g_lastPage = index;
     });

@@ -1,5 +1,5 @@
 // On a real display: the options sheet with all fourteen of the program's own pages in their tab
-// order, each page shown in turn (screenshots), and a mouse click on the Transform page's join radio
+// order, every tab in sight at once, each page shown in turn (screenshots), and a mouse click on the Transform page's join radio
 // enabling the ambiguity radios; Cancel leaves the stored options alone.
 #include "dialog/dialogs/ZVToolsOptionsSheet.h"
 #include "dialog/options/CSolidsToolsOptionsPage.h"
@@ -24,7 +24,9 @@
 #include "tests/support/ZVQtTestApp.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -78,6 +80,24 @@ TEST_F(ToolsOptionsWindow, EachPageShowsAtItsTabAndTheJoinRadioEnablesTheRule) {
     for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
     EXPECT_EQ(titles, (QStringList{"Startup", "Paths", "Saving", "Display", "Print", "Dimension", "Transform", "Entity",
                                    "Rendered Pictures", "Selection", "Solids", "Drafting", "Macros", "Misc"}));
+    // Every tab in sight at once, as the sheet opens and on a screen of 1024 x 768: none behind
+    // scroll arrows.
+    EXPECT_LE(sheet.frameGeometry().height(), 768);
+    const QTabBar* bar = tabs->tabBar();
+    const auto allTabsShown = [&] {
+        for (int i = 0; i < tabs->count(); ++i)
+            EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << titles[i].toStdString();
+        for (const QWidget* arrow : bar->findChildren<QWidget*>()) EXPECT_FALSE(arrow->isVisible());
+    };
+    allTabsShown();
+    const QSize opened = sheet.size();
+    const int narrow = 1024 - (sheet.frameGeometry().width() - sheet.width());
+    sheet.resize(narrow, opened.height());
+    ASSERT_TRUE(ZVWaitFor([&] { return sheet.width() <= narrow; }));
+    QApplication::processEvents();
+    allTabsShown();
+    EXPECT_TRUE(sheet.grab().save(ToolsShots() + "/tools-options-1024.png"));
+    sheet.resize(opened);
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         auto* page = dynamic_cast<ZVPropertyPage*>(tabs->widget(i));
