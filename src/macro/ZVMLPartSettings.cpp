@@ -1,9 +1,226 @@
 #include "macro/ZVMLPartSettings.h"
 
+#include "app/frame/ZVMainFrameCore.h"
+#include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
+#include "entities/annotations/ZVHatch.h"
+#include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVChamferDim.h"
+#include "entities/dimensions/ZVCircularDim.h"
+#include "entities/dimensions/ZVDimension.h"
+#include "entities/dimensions/ZVGenericDim.h"
+#include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
+#include "entities/planes/ZVDispView.h"
+#include "entities/settings/ZVDimAttrib.h"
 #include "entities/structure/ZVLevel.h"
+#include "entities/text/ZVNote.h"
+#include "entities/text/ZVRefLine.h"
+#include "entities/text/ZVText.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDone = 0, kNoObject = 29, kOutOfRange = 70;
+
+// The text of notes, labels and generic dimensions with their symbols as codes; the prefix, value
+// and suffix of the other dimensions. False for other entities.
+bool EntityText(const ZVEntity* e, std::string& text) {
+    if (const auto* note = dynamic_cast<const ZVNote*>(e)) {
+        text = static_cast<std::string>(note->GetText());
+        return true;
+    }
+    if (const auto* dimension = dynamic_cast<const ZVDimension*>(e)) {
+        text = static_cast<std::string>(dimension->GetFormattedText());
+        return true;
+    }
+    return false;
+}
+// The text attributes of a text entity: angle, height, aspect, line spacing, slant, then the
+// layout bytes and the display flags.
+int TextAttValue(const ZVText& text, int i, double& v) {
+    switch (i) {
+        case 0: v = text.GetTextAngle(); break;
+        case 1: v = text.GetHeight(); break;
+        case 2: v = text.GetAspect(); break;
+        case 3: v = text.GetLineSpacing(); break;
+        case 4: v = text.GetSlant(); break;
+        case 5: v = text.GetJustification(); break;
+        case 6: v = text.GetPath(); break;
+        case 7: v = text.GetHorAlign(); break;
+        case 8: v = text.GetVertAlign(); break;
+        case 9: v = text.GetMirrored() ? 1 : 0; break;
+        case 10: v = text.GetFilled() ? 1 : 0; break;
+        case 11: v = text.GetUnderlined() ? 1 : 0; break;
+        case 12: v = text.GetStrikeThrough() ? 1 : 0; break;
+        default: return kOutOfRange;
+    }
+    return kDone;
+}
+int TxtAtt(const ZVEntity* e, int i, double& v) {
+    const auto* text = dynamic_cast<const ZVText*>(e);
+    return text ? TextAttValue(*text, i, v) : kNoObject;
+}
+int NoteAtt(const ZVEntity* e, int i, double& v) {
+    const auto* note = dynamic_cast<const ZVNote*>(e);
+    return note ? TextAttValue(*note, i, v) : kNoObject;
+}
+
+// The dimension's own attribute record, item by item as the detail settings name them; an angular
+// dimension has no fraction rounding (255).
+int DimInfo1(const ZVEntity* e, int i, int& v) {
+    const auto* dimension = dynamic_cast<const ZVDimension*>(e);
+    if (!dimension) return kNoObject;
+    ZVDimAttrib a;
+    dimension->GetAttrib(a);
+    const bool angular = dynamic_cast<const ZVAngularDim*>(dimension) != nullptr;
+    const int items[35] = {a.modifier,
+                           dimension->GetWitnessStyle(),
+                           dimension->GetLeaderStyle(),
+                           a.arrowDirection == 0 ? 1 : 0,
+                           a.representation,
+                           a.units,
+                           a.toleranceType,
+                           a.reference ? 1 : 0,
+                           static_cast<unsigned char>(a.decimalPoint),
+                           a.alignedText ? 1 : 0,
+                           a.autoCenter ? 1 : 0,
+                           a.standard,
+                           a.showUnitLabel ? 1 : 0,
+                           a.shortZero ? 0 : 1,
+                           a.trailingZeros ? 1 : 0,
+                           a.leadingZero ? 1 : 0,
+                           a.precision,
+                           angular ? 255 : a.roundoff,
+                           a.useDual ? 1 : 0,
+                           a.dualUnits,
+                           a.showDualLabel ? 1 : 0,
+                           a.dualRep,
+                           a.dualTrailingZeros ? 1 : 0,
+                           a.dualLeadingZero ? 1 : 0,
+                           a.dualPrecision,
+                           a.dualRoundoff,
+                           a.dualPlacement,
+                           a.leaderGapIsValue ? 1 : 0,
+                           a.useComponentAttributes ? 1 : 0,
+                           a.witness.colour,
+                           a.witness.pen,
+                           a.leader.colour,
+                           a.leader.pen,
+                           a.arrow.colour,
+                           a.arrow.pen};
+    if (i >= 35) return kOutOfRange;
+    v = items[i];
+    return kDone;
+}
+// Gaps, scales, the two tolerance values, the witness shear and the leader gap; a further index
+// leaves the value alone.
+int DimInfo2(const ZVEntity* e, int i, double& v) {
+    const auto* dimension = dynamic_cast<const ZVDimension*>(e);
+    if (!dimension) return kNoObject;
+    ZVDimAttrib a;
+    dimension->GetAttrib(a);
+    const double items[9] = {a.witnessGap,        a.arrowGap,          a.unitScale,
+                             a.dualConversion,    a.positiveTolerance, a.negativeTolerance,
+                             a.witnessShear,      a.supSubScale,       a.leaderGap};
+    if (i < 9) v = items[i];
+    return kDone;
+}
+
+// The component pens and colours a text entity keeps for its witness lines and leaders, and
+// whether a dimension shows witness line i; the lines' own points are not read here, so any
+// other value is left alone.
+int WitLn(const ZVEntity* e, int i, int j, double& v) {
+    const auto* text = dynamic_cast<const ZVText*>(e);
+    if (text && j == 0) v = text->GetWitnessPen();
+    if (text && j == 1) v = text->GetWitnessColor();
+    const auto* dimension = dynamic_cast<const ZVDimension*>(e);
+    if (dimension && j == 2)
+        v = (i == 0 ? dimension->IsFirstWitnessDisplayed() : dimension->IsSecondWitnessDisplayed()) ? 1 : 0;
+    return kDone;
+}
+int LdrLn(const ZVEntity* e, int i, int j, double& v) {
+    if (const auto* text = dynamic_cast<const ZVText*>(e)) {
+        if (j == 0) v = text->GetLeaderPen();
+        if (j == 1) v = text->GetLeaderColor();
+        if (j == 5) v = text->GetHeight();
+        if (j == 6) v = text->GetArrowStyle();
+        if (j == 7 && i >= 2 && dynamic_cast<const ZVDimension*>(e)) return kOutOfRange;
+    }
+    return kDone;
+}
+
+// Value j (start x, y, z, then end x, y, z) of a reference line.
+int RefLineValue(const ZVRefLine& line, int j, double& v) {
+    if (j > 5) return kOutOfRange;
+    v = (j < 3 ? line.GetStart() : line.GetEnd())[static_cast<unsigned>(j % 3)];
+    return kDone;
+}
+int RefLn(const ZVEntity* e, int i, int j, double& v) {
+    if (const auto* linear = dynamic_cast<const ZVLinearDim*>(e))
+        return i == 0 ? RefLineValue(linear->GetRefLine(), j, v) : kOutOfRange;
+    if (const auto* angular = dynamic_cast<const ZVAngularDim*>(e))
+        return i <= 1 ? RefLineValue(angular->GetRefLine(i), j, v) : kOutOfRange;
+    if (const auto* chamfer = dynamic_cast<const ZVChamferDim*>(e))
+        return i == 0 ? RefLineValue(chamfer->GetRefLine(), j, v) : kOutOfRange;
+    if (const auto* generic = dynamic_cast<const ZVGenericDim*>(e)) {
+        ZVRefLine line;
+        if (i >= generic->GetNumRefLines() || generic->GetRefLine(static_cast<unsigned long>(i), line) != 0)
+            return kOutOfRange;
+        return RefLineValue(line, j, v);
+    }
+    if (const auto* hatch = dynamic_cast<const ZVHatch*>(e)) {
+        // Line i counted over the line types in order picks the type; j runs over that type's
+        // lines six values at a time.
+        std::array<std::vector<ZVRefLine>, 4> lines;
+        hatch->GetRefLines(lines);
+        std::size_t at = static_cast<std::size_t>(i);
+        for (const std::vector<ZVRefLine>& ofType : lines) {
+            if (at >= ofType.size()) {
+                at -= ofType.size();
+                continue;
+            }
+            const std::size_t line = static_cast<std::size_t>(j) / 6;
+            if (line >= ofType.size()) return kOutOfRange;
+            return RefLineValue(ofType[line], j % 6, v);
+        }
+        return kOutOfRange;
+    }
+    return kDone;
+}
+
+// Value j (centre x, y, radius, start and end angle) of a reference arc; the end is the start plus
+// the sweep, normalised.
+int RefArcValue(const ZVRefArc& arc, int j, double angleScale, double& v) {
+    switch (j) {
+        case 0: v = arc.GetCenter().x(); break;
+        case 1: v = arc.GetCenter().y(); break;
+        case 2: v = arc.GetRadius(); break;
+        case 3: v = arc.GetStartAngle() * angleScale; break;
+        case 4: v = ZVMath::Normalize(arc.GetStartAngle() + arc.GetDeltaAngle()) * angleScale; break;
+        default: return kOutOfRange;
+    }
+    return kDone;
+}
+// A circular dimension gives its angles in degrees, a generic dimension in radians.
+int RefArc(const ZVEntity* e, int i, int j, double& v) {
+    if (const auto* circular = dynamic_cast<const ZVCircularDim*>(e))
+        return i == 0 ? RefArcValue(circular->GetRefArc(), j, ZVMath::RadToDeg, v) : kOutOfRange;
+    if (const auto* generic = dynamic_cast<const ZVGenericDim*>(e)) {
+        ZVRefArc arc;
+        if (i >= generic->GetNumRefArcs() || generic->GetRefArc(static_cast<unsigned long>(i), arc) != 0)
+            return kOutOfRange;
+        return RefArcValue(arc, j, 1.0, v);
+    }
+    return kDone;
+}
+
+}  // namespace
 
 int ZVMLPartSettings::GetSetting(int id, int& value) const {
     return doc_.Get(id, value, true);
@@ -44,4 +261,70 @@ void ZVMLPartSettings::DisplayViewMatrix(double (&values)[16]) const {
     ZVMatrix m;
     if (view) view->GetDisplayMatrix(m);
     m.GetValues(values);
+}
+
+int ZVMLPartSettings::EntityValue(const char* name, const ZVEntity& entity, int i, double& value) const {
+    if (std::strcmp(name, "txtatt") == 0) return TxtAtt(&entity, i, value);
+    if (std::strcmp(name, "noteatt") == 0) return NoteAtt(&entity, i, value);
+    if (std::strcmp(name, "diminfo2") == 0) return DimInfo2(&entity, i, value);
+    return kNoObject;
+}
+
+int ZVMLPartSettings::EntityValue(const char* name, const ZVEntity& entity, int i, int& value) const {
+    return std::strcmp(name, "diminfo1") == 0 ? DimInfo1(&entity, i, value) : kNoObject;
+}
+
+int ZVMLPartSettings::EntityValue(const char* name, const ZVEntity& entity, int i, int j, double& value) const {
+    if (std::strcmp(name, "ldrln") == 0) return LdrLn(&entity, i, j, value);
+    if (std::strcmp(name, "witln") == 0) return WitLn(&entity, i, j, value);
+    if (std::strcmp(name, "refln") == 0) return RefLn(&entity, i, j, value);
+    if (std::strcmp(name, "refarc") == 0) return RefArc(&entity, i, j, value);
+    return kDone;
+}
+
+bool ZVMLPartSettings::EntityValue(const char* name, const ZVEntity& entity, std::string& text) const {
+    if (std::strcmp(name, "strdat") == 0) return EntityText(&entity, text);
+    if (std::strcmp(name, "font") == 0) {
+        const auto* t = dynamic_cast<const ZVText*>(&entity);
+        if (t) text = t->GetFont();
+        return t != nullptr;
+    }
+    return false;
+}
+
+bool ZVMLPartSettings::CursorPosition(ZVCoord& position) const {
+    const ZVMainFrameCore* frame = ZVMainFrameCore::Get();
+    if (!frame) return false;
+    (void)frame->GetLastWorldCoord(position);
+    return true;
+}
+
+bool ZVMLPartSettings::WorldToCPlane(ZVCoord& position) const {
+    doc_.WorldToCPlane(position);
+    return true;
+}
+
+bool ZVMLPartSettings::FirstViewFromWorld(ZVCoord& position) const {
+    ZVPartView* view = doc_.GetPartView(0);
+    if (!view) return false;
+    view->FromWorld(position);
+    return true;
+}
+
+// The window's corners are its (-1, -1) and (1, 1) in window space, taken to the world.
+bool ZVMLPartSettings::FirstViewWindow(ZVCoord& lower, ZVCoord& upper) const {
+    const ZVPartView* view = doc_.GetPartView(0);
+    if (!view) return false;
+    lower = ZVCoord(-1, -1, 0);
+    upper = ZVCoord(1, 1, 0);
+    return view->Convert(ZVPartView::Space::Window, ZVPartView::Space::World, lower) &&
+           view->Convert(ZVPartView::Space::Window, ZVPartView::Space::World, upper);
+}
+
+bool ZVMLPartSettings::FirstViewDisplayView(int& number) const {
+    const ZVPartView* view = doc_.GetPartView(0);
+    if (!view) return false;
+    const ZVDispView* shown = view->GetDispView();
+    number = shown ? static_cast<int>(shown->GetNumber()) : -1;
+    return true;
 }
