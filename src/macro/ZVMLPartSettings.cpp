@@ -41,25 +41,25 @@ bool EntityText(const ZVEntity* e, std::string& text) {
     }
     return false;
 }
+
 // The text attributes of a text entity: angle, height, aspect, line spacing, slant, then the
 // layout bytes and the display flags.
 int TextAttValue(const ZVText& text, int i, double& v) {
-    switch (i) {
-        case 0: v = text.GetTextAngle(); break;
-        case 1: v = text.GetHeight(); break;
-        case 2: v = text.GetAspect(); break;
-        case 3: v = text.GetLineSpacing(); break;
-        case 4: v = text.GetSlant(); break;
-        case 5: v = text.GetJustification(); break;
-        case 6: v = text.GetPath(); break;
-        case 7: v = text.GetHorAlign(); break;
-        case 8: v = text.GetVertAlign(); break;
-        case 9: v = text.GetMirrored() ? 1 : 0; break;
-        case 10: v = text.GetFilled() ? 1 : 0; break;
-        case 11: v = text.GetUnderlined() ? 1 : 0; break;
-        case 12: v = text.GetStrikeThrough() ? 1 : 0; break;
-        default: return kOutOfRange;
-    }
+    const double values[13] = {text.GetTextAngle(),
+                               text.GetHeight(),
+                               text.GetAspect(),
+                               text.GetLineSpacing(),
+                               text.GetSlant(),
+                               text.GetJustification(),
+                               text.GetPath(),
+                               text.GetHorAlign(),
+                               text.GetVertAlign(),
+                               text.GetMirrored() ? 1.0 : 0.0,
+                               text.GetFilled() ? 1.0 : 0.0,
+                               text.GetUnderlined() ? 1.0 : 0.0,
+                               text.GetStrikeThrough() ? 1.0 : 0.0};
+    if (i > 12) return kOutOfRange;
+    v = values[i];
     return kDone;
 }
 int TxtAtt(const ZVEntity* e, int i, double& v) {
@@ -125,9 +125,9 @@ int DimInfo2(const ZVEntity* e, int i, double& v) {
     if (!dimension) return kNoObject;
     ZVDimAttrib a;
     dimension->GetAttrib(a);
-    const double items[9] = {a.witnessGap,        a.arrowGap,          a.unitScale,
-                             a.dualConversion,    a.positiveTolerance, a.negativeTolerance,
-                             a.witnessShear,      a.supSubScale,       a.leaderGap};
+    const double items[9] = {a.witnessGap,     a.arrowGap,          a.unitScale,
+                             a.dualConversion, a.positiveTolerance, a.negativeTolerance,
+                             a.witnessShear,   a.supSubScale,       a.leaderGap};
     if (i < 9) v = items[i];
     return kDone;
 }
@@ -197,16 +197,14 @@ int RefLn(const ZVEntity* e, int i, int j, double& v) {
 // Value j (centre x, y, radius, start and end angle) of a reference arc; the end is the start plus
 // the sweep, normalised.
 int RefArcValue(const ZVRefArc& arc, int j, double angleScale, double& v) {
-    switch (j) {
-        case 0: v = arc.GetCenter().x(); break;
-        case 1: v = arc.GetCenter().y(); break;
-        case 2: v = arc.GetRadius(); break;
-        case 3: v = arc.GetStartAngle() * angleScale; break;
-        case 4: v = ZVMath::Normalize(arc.GetStartAngle() + arc.GetDeltaAngle()) * angleScale; break;
-        default: return kOutOfRange;
-    }
+    const double values[5] = {arc.GetCenter().x(), arc.GetCenter().y(), arc.GetRadius(),
+                              arc.GetStartAngle() * angleScale,
+                              ZVMath::Normalize(arc.GetStartAngle() + arc.GetDeltaAngle()) * angleScale};
+    if (j > 4) return kOutOfRange;
+    v = values[j];
     return kDone;
 }
+
 // A circular dimension gives its angles in degrees, a generic dimension in radians.
 int RefArc(const ZVEntity* e, int i, int j, double& v) {
     if (const auto* circular = dynamic_cast<const ZVCircularDim*>(e))
@@ -274,7 +272,8 @@ int ZVMLPartSettings::EntityValue(const char* name, const ZVEntity& entity, int 
     return std::strcmp(name, "diminfo1") == 0 ? DimInfo1(&entity, i, value) : kNoObject;
 }
 
-int ZVMLPartSettings::EntityValue(const char* name, const ZVEntity& entity, int i, int j, double& value) const {
+int ZVMLPartSettings::EntityValue(const char* name, const ZVEntity& entity, int i, int j,
+                                  double& value) const {
     if (std::strcmp(name, "ldrln") == 0) return LdrLn(&entity, i, j, value);
     if (std::strcmp(name, "witln") == 0) return WitLn(&entity, i, j, value);
     if (std::strcmp(name, "refln") == 0) return RefLn(&entity, i, j, value);

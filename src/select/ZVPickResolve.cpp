@@ -68,8 +68,8 @@ zv_ptr<ZVEntity> StepUp(const zv_ptr<ZVEntity>& current, ZVEntity* owner) {
 // The faces of a solid that a pick of one of its curves offers as well: those under the point of
 // the view (when both are given), then those that meet at the picked curve's edge, each once and
 // reached the way the curve was. A solid drawn only from facets offers none.
-std::vector<zv_ptr<ZVEntity>> SolidFacesAt(ZVSolid& solid, const zv_ptr<ZVEntity>& current, const ZVEntity& curve,
-                                           ZVPartView* view, const ZVCoord* point) {
+std::vector<zv_ptr<ZVEntity>> SolidFacesAt(ZVSolid& solid, const zv_ptr<ZVEntity>& current,
+                                           const ZVEntity& curve, ZVPartView* view, const ZVCoord* point) {
     std::vector<zv_ptr<ZVEntity>> faces;
     if (solid.IsCompletelyFacetted(true)) return faces;
     smart_ptr_set<ZVSolidFace> under, meeting;

@@ -173,9 +173,9 @@ TEST_F(ZVMLInterpreterPositionsTest, AnEntityPickedThroughADrawingInstanceKeepsI
 
     PickThroughInstance input(line, inst);
     ZVMacroInput::Set(&input);
-    const ZVStatus status = Run(
-        "CLEAR h, hi\nHENTITY h\nHDRAWINST hi\nGETENT \"Pick\", h, hi\n"
-        "DOUBLE s[0], e[0]\nARRAY s[3]\nARRAY e[3]\nENDPOINTS h, hi, s, e\n");
+    const ZVStatus status =
+        Run("CLEAR h, hi\nHENTITY h\nHDRAWINST hi\nGETENT \"Pick\", h, hi\n"
+            "DOUBLE s[0], e[0]\nARRAY s[3]\nARRAY e[3]\nENDPOINTS h, hi, s, e\n");
     ZVMacroInput::Set(nullptr);
     ASSERT_TRUE(status.ok()) << interp->ErrorReason();
     ZVMLVar* var = nullptr;

@@ -560,10 +560,10 @@ TEST_F(TextVarsTest, TextsAndDimensionsGiveTheirOwnAttributesAndParts) {
         int i, code, want;
     };
     ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(circular, 2));
-    for (const IntCase& c : {IntCase{3, kDone, 0}, IntCase{13, kDone, 0}, IntCase{16, kDone, 4},
-                             IntCase{17, kDone, 16}, IntCase{21, kDone, 2}, IntCase{28, kDone, 1},
-                             IntCase{33, kDone, 9}, IntCase{34, kDone, 3}, IntCase{35, kOutOfRange, 0},
-                             IntCase{-1, kOutOfRange, 0}}) {
+    for (const IntCase& c :
+         {IntCase{3, kDone, 0}, IntCase{13, kDone, 0}, IntCase{16, kDone, 4}, IntCase{17, kDone, 16},
+          IntCase{21, kDone, 2}, IntCase{28, kDone, 1}, IntCase{33, kDone, 9}, IntCase{34, kDone, 3},
+          IntCase{35, kOutOfRange, 0}, IntCase{-1, kOutOfRange, 0}}) {
         int v = -5;
         EXPECT_EQ(ZVMLSystemVars::GetValue("@diminfo1", c.i, v), c.code) << c.i;
         EXPECT_EQ(v, c.want) << c.i;

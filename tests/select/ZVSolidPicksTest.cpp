@@ -218,7 +218,8 @@ TEST_F(SolidPicks, PickingAnEdgeCurveOffersTheFacesAtItsEdgeAndUnderThePoint) {
     auto resolve = [&](zv_ptr_set<ZVEntity>* collect, ZVPartView* in, const ZVCoord* point) {
         zv_ptr<ZVEntity> e(curve, 2);
         ZVDrawInst* inst = nullptr;
-        const bool taken = ResolvePickedEntity(e, inst, 0, false, nullptr, nullptr, collect, in, point, nullptr);
+        const bool taken =
+            ResolvePickedEntity(e, inst, 0, false, nullptr, nullptr, collect, in, point, nullptr);
         return taken ? e.get() : nullptr;
     };
     auto members = [](const zv_ptr_set<ZVEntity>& set) {
