@@ -3,8 +3,13 @@
 #include "app/frame/ZVMainFrameCore.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
+#include "entities/annotations/ZVDatum.h"
+#include "entities/annotations/ZVGeoTol.h"
 #include "entities/annotations/ZVHatch.h"
+#include "entities/annotations/ZVLabel.h"
 #include "entities/dimensions/ZVAngularDim.h"
+#include "entities/dimensions/ZVBalloon.h"
+#include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVChamferDim.h"
 #include "entities/dimensions/ZVCircularDim.h"
 #include "entities/dimensions/ZVDimension.h"
@@ -15,9 +20,11 @@
 #include "entities/planes/ZVDispView.h"
 #include "entities/settings/ZVDimAttrib.h"
 #include "entities/structure/ZVLevel.h"
+#include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
 #include "entities/text/ZVRefLine.h"
 #include "entities/text/ZVText.h"
+#include "entities/text/ZVWitness.h"
 
 #include <array>
 #include <cstring>
@@ -132,27 +139,157 @@ int DimInfo2(const ZVEntity* e, int i, double& v) {
     return kDone;
 }
 
-// The component pens and colours a text entity keeps for its witness lines and leaders, and
-// whether a dimension shows witness line i; the lines' own points are not read here, so any
-// other value is left alone.
-int WitLn(const ZVEntity* e, int i, int j, double& v) {
-    const auto* text = dynamic_cast<const ZVText*>(e);
-    if (text && j == 0) v = text->GetWitnessPen();
-    if (text && j == 1) v = text->GetWitnessColor();
-    const auto* dimension = dynamic_cast<const ZVDimension*>(e);
-    if (dimension && j == 2)
-        v = (i == 0 ? dimension->IsFirstWitnessDisplayed() : dimension->IsSecondWitnessDisplayed()) ? 1 : 0;
+// Value k of a witness line or leader polyline: its number of points, its number of segment
+// flags, x and y of each point in turn, then the flags; past them 70.
+int PolylineValue(const ZVWitness& line, int k, double& v) {
+    const std::size_t points = line.GetNumPoints();
+    const g_array<int>& flags = line.GetBlanks();
+    if (k == 0) {
+        v = static_cast<double>(points);
+        return kDone;
+    }
+    if (k == 1) {
+        v = static_cast<double>(flags.size());
+        return kDone;
+    }
+    std::size_t at = static_cast<std::size_t>(k - 2);
+    if (at / 2 < points) {
+        const ZVCoord& p = line.GetPoint(static_cast<unsigned>(at / 2));
+        v = at % 2 == 0 ? p.x() : p.y();
+        return kDone;
+    }
+    at -= 2 * points;
+    if (at >= flags.size()) return kOutOfRange;
+    v = flags[at];
     return kDone;
 }
-int LdrLn(const ZVEntity* e, int i, int j, double& v) {
-    if (const auto* text = dynamic_cast<const ZVText*>(e)) {
-        if (j == 0) v = text->GetLeaderPen();
-        if (j == 1) v = text->GetLeaderColor();
-        if (j == 5) v = text->GetHeight();
-        if (j == 6) v = text->GetArrowStyle();
-        if (j == 7 && i >= 2 && dynamic_cast<const ZVDimension*>(e)) return kOutOfRange;
+
+// Witness line i of the entity's kind; null when the kind has none, and `beyond` when it has
+// fewer.
+const ZVWitness* WitnessOf(const ZVEntity* e, int i, bool& beyond) {
+    beyond = false;
+    auto pick = [&](int count, auto get) -> const ZVWitness* {
+        if (i < count) return &get();
+        beyond = true;
+        return nullptr;
+    };
+    if (const auto* linear = dynamic_cast<const ZVLinearDim*>(e))
+        return pick(2, [&]() -> const ZVWitness& { return linear->GetWitness(i); });
+    if (const auto* angular = dynamic_cast<const ZVAngularDim*>(e))
+        return pick(2, [&]() -> const ZVWitness& { return angular->GetWitness(i); });
+    if (const auto* circular = dynamic_cast<const ZVCircularDim*>(e))
+        return pick(1, [&]() -> const ZVWitness& { return circular->GetWitness(); });
+    if (const auto* baseline = dynamic_cast<const ZVBaseLinearDim*>(e))
+        return pick(1, [&]() -> const ZVWitness& { return baseline->GetWitness(); });
+    if (const auto* datum = dynamic_cast<const ZVDatum*>(e))
+        return pick(1, [&]() -> const ZVWitness& { return datum->GetWitness(); });
+    if (const auto* label = dynamic_cast<const ZVLabel*>(e))  // surface textures too
+        return pick(1, [&]() -> const ZVWitness& { return label->GetWitness(); });
+    if (const auto* frame = dynamic_cast<const ZVGeoTol*>(e))
+        return pick(frame->GetNumWitnesses(),
+                    [&]() -> const ZVWitness& { return frame->GetWitness(static_cast<unsigned long>(i)); });
+    return nullptr;
+}
+
+// Leader i of the entity's kind, as WitnessOf.
+const ZVLeader* LeaderOf(const ZVEntity* e, int i, bool& beyond) {
+    beyond = false;
+    auto pick = [&](long count, auto get) -> const ZVLeader* {
+        if (i < count) return &get();
+        beyond = true;
+        return nullptr;
+    };
+    const auto at = static_cast<unsigned long>(i);
+    if (const auto* label = dynamic_cast<const ZVLabel*>(e))
+        return pick(static_cast<long>(label->GetNumLeaders()),
+                    [&]() -> const ZVLeader& { return label->GetLeader(at); });
+    if (const auto* balloon = dynamic_cast<const ZVBalloon*>(e))
+        return pick(static_cast<long>(balloon->GetNumLeaders()),
+                    [&]() -> const ZVLeader& { return balloon->GetLeader(at); });
+    if (const auto* frame = dynamic_cast<const ZVGeoTol*>(e))
+        return pick(static_cast<long>(frame->GetNumLeaders()),
+                    [&]() -> const ZVLeader& { return frame->GetLeader(at); });
+    if (const auto* linear = dynamic_cast<const ZVLinearDim*>(e))
+        return pick(2, [&]() -> const ZVLeader& { return linear->GetLeader(i); });
+    if (const auto* circular = dynamic_cast<const ZVCircularDim*>(e))
+        return pick(2, [&]() -> const ZVLeader& { return circular->GetLeader(static_cast<unsigned>(i)); });
+    if (const auto* baseline = dynamic_cast<const ZVBaseLinearDim*>(e))
+        return pick(2, [&]() -> const ZVLeader& { return baseline->GetLeader(i); });
+    if (const auto* chamfer = dynamic_cast<const ZVChamferDim*>(e))
+        return pick(1, [&]() -> const ZVLeader& { return chamfer->GetLeader(); });
+    if (const auto* datum = dynamic_cast<const ZVDatum*>(e))
+        return pick(1, [&]() -> const ZVLeader& { return datum->GetLeader(); });
+    if (const auto* ldrWit = dynamic_cast<const ZVLdrWit*>(e))
+        return pick(1, [&]() -> const ZVLeader& { return ldrWit->GetLeader(); });
+    return nullptr;
+}
+
+// A text entity's witness pen and colour (j 0 and 1), whether a dimension shows witness line i
+// (j 2), else witness line i of the entity's kind: j 2 gives 1, from j 3 its polyline. Kinds
+// without witness lines leave the value alone.
+int WitLn(const ZVEntity* e, int i, int j, double& v) {
+    if (const auto* text = dynamic_cast<const ZVText*>(e); text && j <= 1) {
+        v = j == 0 ? text->GetWitnessPen() : text->GetWitnessColor();
+        return kDone;
     }
-    return kDone;
+    if (const auto* dimension = dynamic_cast<const ZVDimension*>(e); dimension && j == 2) {
+        v = (i == 0 ? dimension->IsFirstWitnessDisplayed() : dimension->IsSecondWitnessDisplayed()) ? 1 : 0;
+        return kDone;
+    }
+    bool beyond = false;
+    const ZVWitness* witness = WitnessOf(e, i, beyond);
+    if (beyond) return kOutOfRange;
+    if (!witness || j < 2) return kDone;
+    if (j == 2) {
+        v = 1.0;
+        return kDone;
+    }
+    return PolylineValue(*witness, j - 3, v);
+}
+
+// A text entity's (or a leader-witness line's) leader pen and colour, height and arrow style
+// (j 0, 1, 5, 6; the leader-witness line's j 7 is whether it shows its arrowhead), else leader i
+// of the entity's kind: j 2 and 3 its arrowhead's point, j 4 its angle, j 7 gives 1, from j 8 its
+// polyline. A dimension has no leader from 2 on. Kinds without leaders leave the value alone.
+int LdrLn(const ZVEntity* e, int i, int j, double& v) {
+    const auto* text = dynamic_cast<const ZVText*>(e);
+    const auto* ldrWit = dynamic_cast<const ZVLdrWit*>(e);
+    if (text && (j == 0 || j == 1 || j == 5 || j == 6)) {
+        v = j == 0   ? text->GetLeaderPen()
+            : j == 1 ? text->GetLeaderColor()
+            : j == 5 ? text->GetHeight()
+                     : text->GetArrowStyle();
+        return kDone;
+    }
+    if (ldrWit && (j <= 1 || (j >= 5 && j <= 7))) {
+        v = j == 0   ? ldrWit->GetLeaderPen()
+            : j == 1 ? ldrWit->GetLeaderColor()
+            : j == 5 ? ldrWit->GetHeight()
+            : j == 6 ? ldrWit->GetArrowStyle()
+                     : (ldrWit->IsArrowheadDisplayed() ? 1 : 0);
+        return kDone;
+    }
+    if (j == 7 && i >= 2 && dynamic_cast<const ZVDimension*>(e)) return kOutOfRange;
+    bool beyond = false;
+    const ZVLeader* leader = LeaderOf(e, i, beyond);
+    if (beyond) return kOutOfRange;
+    if (!leader) return kDone;
+    switch (j) {
+        case 2:
+            v = leader->GetTip().x();
+            return kDone;
+        case 3:
+            v = leader->GetTip().y();
+            return kDone;
+        case 4:
+            v = leader->GetAngle();
+            return kDone;
+        case 7:
+            v = 1.0;
+            return kDone;
+        default:
+            return j >= 8 ? PolylineValue(*leader, j - 8, v) : kDone;
+    }
 }
 
 // Value j (start x, y, z, then end x, y, z) of a reference line.

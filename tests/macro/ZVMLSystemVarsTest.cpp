@@ -14,6 +14,7 @@
 #include "entities/planes/ZVCPlane.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/planes/ZVPlane.h"
+#include "entities/text/ZVLdrWit.h"
 #include "entities/text/ZVNote.h"
 #include "macro/ZVMLPartSettings.h"
 #include "platform/objstore/ZVStore.h"
@@ -492,6 +493,21 @@ TEST_F(TextVarsTest, TextsAndDimensionsGiveTheirOwnAttributesAndParts) {
     ZVGenericDim* generic = Add(store().create<ZVGenericDim>(nullptr, na, ZVMatrix(), zv_string("12"), lines,
                                                              arcs, g_array<ZVArrowhead>(), nullptr, nullptr));
 
+    const ZVLeader& leader = circular->GetLeader(1);
+    const int leaderPoints = static_cast<int>(leader.GetNumPoints());
+    ASSERT_GT(leaderPoints, 0);
+    const int leaderEnd = 10 + 2 * leaderPoints + static_cast<int>(leader.GetBlanks().size());
+    const ZVWitness& witness = circular->GetWitness();
+    g_array<ZVCoord> ldrPoints;
+    for (const ZVCoord& p : {ZVCoord(1, 2, 0), ZVCoord(3, 4, 0), ZVCoord(5, 6, 0)}) ldrPoints.push_back(p);
+    g_array<int> ldrBlanks;
+    ldrBlanks.push_back(1);
+    ZVTextAttrib la;
+    la.leader.pen = 2;
+    la.arrowHeight = 0.75;  // the height the line keeps
+    ZVEntity* ldrWit = Add(store().create<ZVLdrWit>(nullptr, la, ZVMatrix(), nullptr,
+                                                    ZVLeader(ldrPoints, ZVArrowhead(), ldrBlanks), true));
+
     struct Case {
         ZVEntity* entity;
         const char* name;
@@ -500,6 +516,29 @@ TEST_F(TextVarsTest, TextsAndDimensionsGiveTheirOwnAttributesAndParts) {
         double want;
     };
     const Case cases[] = {
+        {circular, "@ldrln", 1, 2, kDone, leader.GetTip().x()},
+        {circular, "@ldrln", 1, 3, kDone, leader.GetTip().y()},
+        {circular, "@ldrln", 1, 4, kDone, leader.GetAngle()},
+        {circular, "@ldrln", 1, 7, kDone, 1},
+        {circular, "@ldrln", 1, 8, kDone, static_cast<double>(leaderPoints)},
+        {circular, "@ldrln", 1, 10, kDone, leader.GetPoint(0).x()},
+        {circular, "@ldrln", 1, 11, kDone, leader.GetPoint(0).y()},
+        {circular, "@ldrln", 1, 9 + 2 * leaderPoints, kDone, leader.GetPoint(leaderPoints - 1).y()},
+        {circular, "@ldrln", 1, leaderEnd, kOutOfRange, 0},
+        {circular, "@ldrln", 2, 2, kOutOfRange, 0},
+        {circular, "@witln", 0, 3, kDone, static_cast<double>(witness.GetNumPoints())},
+        {circular, "@witln", 1, 3, kOutOfRange, 0},  // one witness line
+        {note, "@witln", 0, 3, kDone, 0},            // a note has none: left alone
+        {ldrWit, "@ldrln", 0, 0, kDone, 2},
+        {ldrWit, "@ldrln", 0, 5, kDone, 0.75},
+        {ldrWit, "@ldrln", 0, 7, kDone, 1},  // shows its arrowhead
+        {ldrWit, "@ldrln", 0, 8, kDone, 3},
+        {ldrWit, "@ldrln", 0, 9, kDone, 1},
+        {ldrWit, "@ldrln", 0, 12, kDone, 3},
+        {ldrWit, "@ldrln", 0, 15, kDone, 6},
+        {ldrWit, "@ldrln", 0, 16, kDone, 1},  // the blank segment
+        {ldrWit, "@ldrln", 0, 17, kOutOfRange, 0},
+        {ldrWit, "@ldrln", 1, 8, kOutOfRange, 0},
         {note, "@txtatt", 0, -1, kDone, 0.5},
         {note, "@txtatt", 1, -1, kDone, 2.5},
         {note, "@txtatt", 2, -1, kDone, 0.8},
