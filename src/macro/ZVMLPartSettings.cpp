@@ -1,6 +1,7 @@
 #include "macro/ZVMLPartSettings.h"
 
 #include "app/frame/ZVMainFrameCore.h"
+#include "app/views/ZVModelFrameRecord.h"
 #include "core/ZVMath.h"
 #include "core/ZVMatrix.h"
 #include "entities/annotations/ZVDatum.h"
@@ -16,6 +17,7 @@
 #include "entities/dimensions/ZVGenericDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/planes/ZVDispView.h"
 #include "entities/settings/ZVDimAttrib.h"
@@ -462,5 +464,29 @@ bool ZVMLPartSettings::FirstViewDisplayView(int& number) const {
     if (!view) return false;
     const ZVDispView* shown = view->GetDispView();
     number = shown ? static_cast<int>(shown->GetNumber()) : -1;
+    return true;
+}
+
+// Arrangements 1 and 2 have two viewports, 3 to 6 three, 7 four; the one the user splits on demand
+// (0, and any other code) has the first and each further viewport present.
+bool ZVMLPartSettings::ViewportCount(int& count) const {
+    if (doc_.InLayoutMode()) {
+        count = 1;
+        return true;
+    }
+    const auto* frame = dynamic_cast<const ZVModelFrameRecord::Target*>(doc_.GetModelFrame());
+    if (!frame) return false;
+    unsigned layout = 0;
+    ZVModelViewCore* views[4] = {nullptr, nullptr, nullptr, nullptr};
+    int tabWidth = 0;
+    frame->GetVPLayout(layout, views, tabWidth);
+    if (layout == 1 || layout == 2)
+        count = 2;
+    else if (layout >= 3 && layout <= 6)
+        count = 3;
+    else if (layout == 7)
+        count = 4;
+    else
+        count = 1 + (views[1] ? 1 : 0) + (views[2] ? 1 : 0) + (views[3] ? 1 : 0);
     return true;
 }

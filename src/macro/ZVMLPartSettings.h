@@ -29,6 +29,8 @@ public:
     bool FirstViewFromWorld(ZVCoord& position) const override;
     bool FirstViewWindow(ZVCoord& lower, ZVCoord& upper) const override;
     bool FirstViewDisplayView(int& number) const override;
+    // 1 while a layout is shown, else as the model window's viewport arrangement has them.
+    bool ViewportCount(int& count) const override;
     // The last entity's text attributes, dimension record, leaders, witness and reference lines and
     // arcs, text and font, as the entity's class gives them.
     int EntityValue(const char* name, const ZVEntity& entity, int i, double& value) const override;

@@ -10,6 +10,8 @@
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/curves/ZVSpline.h"
+#include "app/views/ZVModelFrameRecord.h"
+#include "entities/drawing/ZVPartFrameLink.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/planes/ZVCPlane.h"
 #include "entities/planes/ZVDispView.h"
@@ -23,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -641,7 +645,56 @@ private:
     ZVDispView* shown_;
 };
 
+// A model window without a window on screen: its viewport arrangement and the viewports present.
+class ArrangedFrame : public ZVPartFrameLink, public ZVModelFrameRecord::Target {
+public:
+    bool IsLayoutFrame() const override { return false; }
+    void SerializeFrame(ZVArchive&) override {}
+    void SetFrameTitle(const std::string&) override {}
+    void LayoutViewports(unsigned, unsigned, unsigned, unsigned, unsigned, int) override {}
+    void GetVPLayout(unsigned& layout, ZVModelViewCore* (&views)[4], int& tabWidth) const override {
+        layout = layout_;
+        // Only whether a position holds a viewport is read: stand-ins that are never used.
+        for (int k = 0; k < 4; ++k)
+            views[k] = present_[k] ? reinterpret_cast<ZVModelViewCore*>(&standIns_[k]) : nullptr;
+        tabWidth = 0;
+    }
+
+    unsigned layout_ = 0;
+    bool present_[4] = {true, false, false, false};
+
+private:
+    mutable char standIns_[4] = {};
+};
+
 }  // namespace
+
+// The number of viewports follows the model window's arrangement; a window split on demand counts
+// the viewports present. Without a model window it answers 29.
+TEST_F(TextVarsTest, TheViewportCountFollowsTheArrangement) {
+    const ZVMLPartSettings settings(doc);
+    const ZVMLSystemVars::PartScope scope(&settings);
+    int n = 0;
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@numvp", n, nullptr), kNoObject);
+    ArrangedFrame frame;
+    doc.SetModelFrame(&frame);
+    struct Case {
+        unsigned layout;
+        bool present[4];
+        int want;
+    };
+    for (const Case& c : {Case{0, {true, false, false, false}, 1}, Case{0, {true, true, false, true}, 3},
+                          Case{9, {true, true, true, true}, 4}, Case{1, {true, true, false, false}, 2},
+                          Case{2, {true, false, false, false}, 2}, Case{3, {}, 3}, Case{6, {}, 3},
+                          Case{7, {}, 4}}) {
+        frame.layout_ = c.layout;
+        std::copy(std::begin(c.present), std::end(c.present), frame.present_);
+        n = 0;
+        EXPECT_EQ(ZVMLSystemVars::GetValue("@numvp", n, nullptr), kDone) << c.layout;
+        EXPECT_EQ(n, c.want) << c.layout;
+    }
+    doc.SetModelFrame(nullptr);
+}
 
 // The construction plane and view variables carry the last position taken into the active plane
 // and the first view; the window corners and display view are the first view's. Without a view

@@ -139,10 +139,9 @@ int Palette(int i, int& v) {
     return kDone;
 }
 
-// The number of viewports is the frames' to tell, which do not publish it to this layer: it
-// answers as without a part (29).
-int NoPartInt(int&) {
-    return kNoObject;
+int ViewportCount(int& v) {
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    return part && part->ViewportCount(v) ? kDone : kNoObject;
 }
 
 // One coordinate of the last world position under the cursor.
@@ -595,7 +594,7 @@ const Table& TheTable() {
         t.ints["notefill"] = PartSetting<103, int>;
         t.ints["noteuln"] = PartSetting<113, int>;
         t.ints["dispview"] = DisplayViewNumber;
-        t.ints["numvp"] = NoPartInt;
+        t.ints["numvp"] = ViewportCount;
         t.ints["key"] = KeyVal;
         t.ints["nread"] = NumRead;
         t.ints["selsnum"] = Segment;
@@ -751,6 +750,9 @@ bool ZVMLSystemVars::Part::FirstViewWindow(ZVCoord&, ZVCoord&) const {
     return false;
 }
 bool ZVMLSystemVars::Part::FirstViewDisplayView(int&) const {
+    return false;
+}
+bool ZVMLSystemVars::Part::ViewportCount(int&) const {
     return false;
 }
 

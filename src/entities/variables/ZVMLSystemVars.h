@@ -11,8 +11,7 @@
 // The part settings ("@color", "@units", "@depth", "@notefont", "@palr", ...) read the part set
 // with a PartScope: the part a macro runs in, or the part the calculator works in; so do the
 // cursor and view variables and the last entity's values that the text, dimension and hatch
-// classes give. Without one, and for the number of viewports (the frames do not publish it to
-// this layer), the getters answer as without a part (29).
+// classes give. Without one the getters answer as without a part (29).
 #include "core/ZVCoord.h"
 #include "core/zv_ptr_base.h"
 
@@ -48,6 +47,8 @@ public:
         virtual bool FirstViewFromWorld(ZVCoord& position) const;
         virtual bool FirstViewWindow(ZVCoord& lower, ZVCoord& upper) const;
         virtual bool FirstViewDisplayView(int& number) const;
+        // The number of viewports the part's window shows; false without a model window.
+        virtual bool ViewportCount(int& count) const;
         // The values of the last entity that its own class gives, by variable name without "@"
         // (the text, dimension and hatch classes live above this layer). Indices come checked as
         // not negative. One index: "txtatt", "noteatt", "diminfo2" and "diminfo1"; two:
