@@ -104,12 +104,11 @@ zv_ptr<ZVEntity> ZVMLInterpreter::Run::EntityArg(std::size_t i) {
     return e;
 }
 
-// An HDRAWINST argument is checked for its kind, but no drawing instance is taken from it: every
-// entity is taken in the model.
+// The drawing instance an HDRAWINST refers to; none (the entity taken in the model) when it refers
+// to none or the instance is gone.
 ZVDrawInst* ZVMLInterpreter::Run::InstanceArg(std::size_t i) {
     if (!Given(i)) return nullptr;
-    (void)HandleVar<ZVMLDrawInstVar>(i, "an HDRAWINST");
-    return nullptr;
+    return dynamic_cast<ZVDrawInst*>(HandleVar<ZVMLDrawInstVar>(i, "an HDRAWINST")->GetDrawInst());
 }
 
 int ZVMLInterpreter::Run::NewMatrix(const ZVMatrix& m) {

@@ -3,6 +3,7 @@
 #include "app/commands/ZVMacroInput.h"
 #include "base/ZVNumText.h"
 #include "entities/document/database/ZVDatabase.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"
@@ -446,10 +447,11 @@ void ZVMLInterpreter::Run::DoGetCur(std::string_view text) {
 // GETENT "prompt", entity, instance [, five numbers]: an entity by the entity prompt. The five
 // numbers (each 0 or 1) give back the selection flags as recorded: 0x1 set, 0x10 set, 0x4 clear,
 // 0x100 set, 0x2 clear; without them the flags are 0. On a pick: the HENTITY refers to the entity,
-// the HDRAWINST to the drawing instance (none in the model), the entity is the last entity and
-// @selsnum, @selpval hold the segment and parameter of the pick; @error 0. Otherwise @error is the
-// ending event and the handles keep their values. Without the program's prompts the answer names
-// the entity by its ID, optionally followed by the segment and parameter ("12" or "12, 1, 0.5").
+// the HDRAWINST to the drawing instance it was picked through (none in the model), the entity is
+// the last entity and @selsnum, @selpval hold the segment and parameter of the pick; @error 0.
+// Otherwise @error is the ending event and the handles keep their values. Without the program's
+// prompts the answer names the entity by its ID, optionally followed by the segment and parameter
+// ("12" or "12, 1, 0.5").
 void ZVMLInterpreter::Run::DoGetEnt(std::string_view text) {
     ReadArgs(text, 3, 8);
     if (args_.size() != 3 && args_.size() != 8)
@@ -509,8 +511,7 @@ void ZVMLInterpreter::Run::DoGetEnt(std::string_view text) {
     }
     last_ = zv_ptr<ZVEntity>(zv_ptr_base(picked.get(), 6));
     target->SetEntity(last_);
-    // The instance handle refers to none, as for a pick in the model, wherever the entity was picked.
-    instance->SetDrawInst(nullptr);
+    instance->SetDrawInst(inst);  // none for a pick in the model
     ZVMLSystemVars::SetLastEntity(last_);
     ZVMLSystemVars::SetSegment(segment);
     ZVMLSystemVars::SetParameter(parameter);

@@ -20,8 +20,10 @@
 #include "modeller/ZVInterruptChecker.h"
 #include "platform/graphics/ZVGPick.h"
 #include "platform/objstore/ZVStore.h"
+#include "select/ZVSolidPicks.h"
 #include "services/ZVProgressCtrl.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -66,10 +68,26 @@ zv_ptr<ZVEntity> StepUp(const zv_ptr<ZVEntity>& current, ZVEntity* owner) {
     return {};
 }
 
-// The faces of a solid that a pick of one of its curves offers as well: none. A pick of a solid's
-// curve gives the curve and its owners, never the faces under the point or next to the curve.
-std::vector<zv_ptr<ZVEntity>> SolidFacesAt(const ZVSolid&, const ZVEntity&, ZVPartView*, const ZVCoord*) {
-    return {};
+// The faces of a solid that a pick of one of its curves offers as well: those under the point of
+// the view (when both are given), then those that meet at the picked curve's edge, each once and
+// reached the way the curve was. A solid drawn only from facets offers none.
+std::vector<zv_ptr<ZVEntity>> SolidFacesAt(ZVSolid& solid, const zv_ptr<ZVEntity>& current,
+                                           const ZVEntity& curve, ZVPartView* view, const ZVCoord* point) {
+    std::vector<zv_ptr<ZVEntity>> faces;
+    if (solid.IsCompletelyFacetted(true)) return faces;
+    smart_ptr_set<ZVSolidFace> under, meeting;
+    if (view && point) (void)PickSolidFaces(&solid, view, *point, under);
+    // Only reads the curve's edge and the solid's body.
+    (void)GetEdgeFaces(const_cast<ZVEntity*>(&curve), meeting);
+    std::vector<ZVEntity*> seen;
+    for (const smart_ptr_set<ZVSolidFace>* set : {&under, &meeting})
+        for (auto it = set->begin(); it.valid(); ++it) {
+            ZVEntity* face = ZVSolidFace::downcast(*it);
+            if (!face || std::find(seen.begin(), seen.end(), face) != seen.end()) continue;
+            seen.push_back(face);
+            if (zv_ptr<ZVEntity> handle = StepUp(current, face); handle.get()) faces.push_back(handle);
+        }
+    return faces;
 }
 
 // Whether entities are displayed, for a pass over many hits: an entity is displayed when its
@@ -219,8 +237,8 @@ bool ResolveWith(zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst, unsigned long flag
             if (memberLists && ZVBaseLinearDim::downcast(e)) baselineMembers.push_back(current);
             if (memberLists && ZVComposite::downcast(owner)) compositeMembers.push_back(current);
         } else if (facesOn) {
-            if (const ZVSolid* solid = ZVSolid::downcast(owner); solid && !ZVSolidFace::downcast(e)) {
-                const std::vector<zv_ptr<ZVEntity>> faces = SolidFacesAt(*solid, *e, view, point);
+            if (ZVSolid* solid = ZVSolid::downcast(owner); solid && !ZVSolidFace::downcast(e)) {
+                const std::vector<zv_ptr<ZVEntity>> faces = SolidFacesAt(*solid, current, *e, view, point);
                 for (auto it = faces.rbegin(); it != faces.rend(); ++it)
                     if (accept(*it)) {
                         best = *it;

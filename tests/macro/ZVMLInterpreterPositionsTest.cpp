@@ -2,11 +2,14 @@
 // prompts (answered from the run's answers): GETPOS in both forms with its location handle,
 // the depth lines (LOCATIONCOORD, WORLDTOCPLANE, SET DEPTH with an expression), GETENT with its
 // five numbers, MOVEENT, the smart cursor's settings lines, and the wrong lines that stop a run.
+#include "app/commands/ZVMacroInput.h"
 #include "entities/curves/ZVLine.h"
+#include "entities/drawing/ZVDrawInst.h"
 #include "entities/locations/ZVLocation.h"
 #include "entities/planes/ZVCPlane.h"
 #include "entities/planes/ZVPlane.h"
 #include "entities/structure/ZVLevel.h"
+#include "entities/variables/ZVMLDrawInstVar.h"
 #include "entities/variables/ZVMLEntityVar.h"
 #include "entities/variables/ZVMLLocationVar.h"
 #include "entities/variables/ZVMLSystemVars.h"
@@ -119,6 +122,69 @@ TEST_F(ZVMLInterpreterPositionsTest, TheRecordedEntityPickSetsItsHandlesAndRegis
     zv_ptr<ZVEntity> last;
     ZVMLSystemVars::GetLastEntity(last);
     EXPECT_EQ(last.get(), line);
+}
+
+namespace {
+
+// An entity prompt that answers every pick with one entity seen through one drawing instance.
+class PickThroughInstance : public ZVMacroInput {
+public:
+    PickThroughInstance(ZVEntity* entity, ZVDrawInst* instance) : entity_(entity), instance_(instance) {}
+    std::string BeginRun(ZVPartDoc&, const ZVInputScript*) override { return {}; }
+    void EndRun() override {}
+    std::string AnswersError() const override { return {}; }
+    bool TakeAnswer(std::string&, bool&) override { return false; }
+    int GetString(const std::string&, std::string&) override { return 15; }
+    int GetInt(const std::string&, int&) override { return 15; }
+    int GetDouble(const std::string&, double&) override { return 15; }
+    int Get3Double(const std::string&, double&, double&, double&) override { return 15; }
+    int GetMenu(const std::string&, const std::string&, int&) override { return 15; }
+    int GetCursor(const std::string&, double&, double&, double&, const std::string&, int, bool, int,
+                  double) override {
+        return 15;
+    }
+    int Pause(const std::string&) override { return 15; }
+    int GetEntity(ZVPartDoc&, const std::string&, unsigned long, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,
+                  int& segment, double& parameter) override {
+        entity = zv_ptr<ZVEntity>(zv_ptr_base(entity_, 6));
+        inst = instance_;
+        segment = 1;
+        parameter = 0.5;
+        return 0;
+    }
+
+private:
+    ZVEntity* entity_;
+    ZVDrawInst* instance_;
+};
+
+}  // namespace
+
+// A pick through a drawing instance names the instance in the HDRAWINST, and the statements that
+// take the handle see the entity where the instance shows it.
+TEST_F(ZVMLInterpreterPositionsTest, AnEntityPickedThroughADrawingInstanceKeepsItsInstance) {
+    ASSERT_TRUE(Run("LINE 1, 0, 0, 3, 0, 0\n").ok());
+    ZVEntity* line = doc.GetActiveLevel(false)->entities().back();
+    ZVDrawInst* inst = doc.GetGDoc().create<ZVDrawInst>(0.0, ZVMatrix(), 2.0, 0, "Front");
+    ZVCoord start(1, 0, 0), end(3, 0, 0);
+    inst->ModelPointOnSheet(start);
+    inst->ModelPointOnSheet(end);
+    ASSERT_NE(start, ZVCoord(1, 0, 0));  // the instance shows the line elsewhere
+
+    PickThroughInstance input(line, inst);
+    ZVMacroInput::Set(&input);
+    const ZVStatus status =
+        Run("CLEAR h, hi\nHENTITY h\nHDRAWINST hi\nGETENT \"Pick\", h, hi\n"
+            "DOUBLE s[0], e[0]\nARRAY s[3]\nARRAY e[3]\nENDPOINTS h, hi, s, e\n");
+    ZVMacroInput::Set(nullptr);
+    ASSERT_TRUE(status.ok()) << interp->ErrorReason();
+    ZVMLVar* var = nullptr;
+    ASSERT_EQ(ZVMLVars::GetVariable("hi", var, &doc, ZVMLVars::kLookUp), 0);
+    EXPECT_EQ(static_cast<ZVMLDrawInstVar*>(var)->GetDrawInst(), inst);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(Element("s", k), start[static_cast<unsigned>(k)], 1e-9) << k;
+        EXPECT_NEAR(Element("e", k), end[static_cast<unsigned>(k)], 1e-9) << k;
+    }
 }
 
 TEST_F(ZVMLInterpreterPositionsTest, MoveEntMovesTheEntityAsOneStepOfTheRun) {

@@ -3,15 +3,30 @@
 #include "core/ZVMath.h"
 #include "entities/curves/ZVArc.h"
 #include "entities/curves/ZVConic.h"
+#include "entities/dimensions/ZVCircularDim.h"
+#include "entities/dimensions/ZVGenericDim.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/curves/ZVPolyline.h"
 #include "entities/curves/ZVSpline.h"
+#include "app/views/ZVModelFrameRecord.h"
+#include "entities/drawing/ZVPartFrameLink.h"
+#include "entities/drawing/ZVPartView.h"
+#include "entities/planes/ZVCPlane.h"
+#include "entities/planes/ZVDispView.h"
+#include "entities/planes/ZVPlane.h"
+#include "entities/text/ZVLdrWit.h"
+#include "entities/text/ZVNote.h"
+#include "macro/ZVMLPartSettings.h"
 #include "platform/objstore/ZVStore.h"
+#include "services/ZVWinApp.h"
+#include "tests/support/ZVPartFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -408,4 +423,309 @@ TEST_F(SystemVarsTest, TheEntityMatrixReadsAsRowsThenOffset) {
     EXPECT_EQ(ZVMLSystemVars::GetValue("@matrix", -1, d), kOutOfRange);
     ZVMLSystemVars::SetDblDat(0, nullptr);
     EXPECT_EQ(ZVMLSystemVars::GetValue("@matrix", 0, d), kNoObject);
+}
+
+namespace {
+
+class TextVarsTest : public ZVPartTestFixture {
+protected:
+    static int ReadDouble(const std::string& name, double& v) {
+        return ZVMLSystemVars::GetValue(name, v, nullptr);
+    }
+    void SetUp() override {
+        ZVPartTestFixture::SetUp();
+        ZVWinApp::s_nDimAssociativity = 2;  // free dimensions of reference arcs
+    }
+    void TearDown() override {
+        ZVMLSystemVars::SetDblDat(0, nullptr);
+        ZVWinApp::s_nDimAssociativity = 0;
+        ZVPartTestFixture::TearDown();
+    }
+};
+
+}  // namespace
+
+// The text, dimension and reference-part reads of notes and dimensions: each value read from the
+// entity's own record, and the reads refused for an entity of the wrong class or an index beyond
+// the values.
+TEST_F(TextVarsTest, TextsAndDimensionsGiveTheirOwnAttributesAndParts) {
+    const double deg = ZVMath::DegToRad;
+    ZVNoteAttrib na;
+    na.font = "DejaVu Sans";
+    na.angle = 0.5;
+    na.height = 2.5;
+    na.aspect = 0.8;
+    na.lineSpacing = 1.75;
+    na.slant = 0.25;
+    na.justification = 2;
+    na.path = 3;
+    na.vertAlign = 1;
+    na.underlined = true;
+    na.leader.colour = 6;
+    na.leader.pen = 3;
+    na.witness.colour = 5;
+    na.witness.pen = 4;
+    na.arrowStyle = 7;
+    ZVNote* note =
+        Add(store().create<ZVNote>(nullptr, na, ZVMatrix(), zv_string("R|DIA8"), nullptr, nullptr));
+
+    ZVDimAttrib da;
+    da.font = "DejaVu Sans";
+    da.height = 0.5;
+    da.arrowDirection = 1;  // "arrows in" reads as 0
+    da.shortZero = true;    // reads as 0
+    da.precision = 4;
+    da.roundoff = 16;
+    da.dualRep = 2;
+    da.useComponentAttributes = true;
+    da.arrow.colour = 9;
+    da.arrow.pen = 3;
+    da.witnessGap = 0.125;
+    da.unitScale = 2.0;
+    da.negativeTolerance = 0.01;
+    da.leaderGap = 0.75;
+    ZVCircularDim* circular = Add(store().create<ZVCircularDim>(
+        da, ZVMatrix(), 0, 1.0, ZVCoord(6, 0, 0), ZVRefArc(ZVCoord(1, 2, 0), 3.0, 30 * deg, 300 * deg),
+        ZVCircularDim::kRadius, ZVCoord(), ZVCoord(), ZVCoord()));
+    const ZVMLPartSettings settings(doc);
+    const ZVMLSystemVars::PartScope scope(&settings);
+
+    g_array<ZVRefLine> lines;
+    lines.push_back(ZVRefLine(ZVCoord(1, 2, 3), ZVCoord(4, 5, 6)));
+    g_array<ZVRefArc> arcs;
+    arcs.push_back(ZVRefArc(ZVCoord(0, 0, 0), 1.5, 0.25, 0.5));
+    ZVGenericDim* generic = Add(store().create<ZVGenericDim>(nullptr, na, ZVMatrix(), zv_string("12"), lines,
+                                                             arcs, g_array<ZVArrowhead>(), nullptr, nullptr));
+
+    const ZVLeader& leader = circular->GetLeader(1);
+    const int leaderPoints = static_cast<int>(leader.GetNumPoints());
+    ASSERT_GT(leaderPoints, 0);
+    const int leaderEnd = 10 + 2 * leaderPoints + static_cast<int>(leader.GetBlanks().size());
+    const ZVWitness& witness = circular->GetWitness();
+    g_array<ZVCoord> ldrPoints;
+    for (const ZVCoord& p : {ZVCoord(1, 2, 0), ZVCoord(3, 4, 0), ZVCoord(5, 6, 0)}) ldrPoints.push_back(p);
+    g_array<int> ldrBlanks;
+    ldrBlanks.push_back(1);
+    ZVTextAttrib la;
+    la.leader.pen = 2;
+    la.arrowHeight = 0.75;  // the height the line keeps
+    ZVEntity* ldrWit = Add(store().create<ZVLdrWit>(nullptr, la, ZVMatrix(), nullptr,
+                                                    ZVLeader(ldrPoints, ZVArrowhead(), ldrBlanks), true));
+
+    struct Case {
+        ZVEntity* entity;
+        const char* name;
+        int i, j;  // j < 0: a one-index read
+        int code;
+        double want;
+    };
+    const Case cases[] = {
+        {circular, "@ldrln", 1, 2, kDone, leader.GetTip().x()},
+        {circular, "@ldrln", 1, 3, kDone, leader.GetTip().y()},
+        {circular, "@ldrln", 1, 4, kDone, leader.GetAngle()},
+        {circular, "@ldrln", 1, 7, kDone, 1},
+        {circular, "@ldrln", 1, 8, kDone, static_cast<double>(leaderPoints)},
+        {circular, "@ldrln", 1, 10, kDone, leader.GetPoint(0).x()},
+        {circular, "@ldrln", 1, 11, kDone, leader.GetPoint(0).y()},
+        {circular, "@ldrln", 1, 9 + 2 * leaderPoints, kDone, leader.GetPoint(leaderPoints - 1).y()},
+        {circular, "@ldrln", 1, leaderEnd, kOutOfRange, 0},
+        {circular, "@ldrln", 2, 2, kOutOfRange, 0},
+        {circular, "@witln", 0, 3, kDone, static_cast<double>(witness.GetNumPoints())},
+        {circular, "@witln", 1, 3, kOutOfRange, 0},  // one witness line
+        {note, "@witln", 0, 3, kDone, 0},            // a note has none: left alone
+        {ldrWit, "@ldrln", 0, 0, kDone, 2},
+        {ldrWit, "@ldrln", 0, 5, kDone, 0.75},
+        {ldrWit, "@ldrln", 0, 7, kDone, 1},  // shows its arrowhead
+        {ldrWit, "@ldrln", 0, 8, kDone, 3},
+        {ldrWit, "@ldrln", 0, 9, kDone, 1},
+        {ldrWit, "@ldrln", 0, 12, kDone, 3},
+        {ldrWit, "@ldrln", 0, 15, kDone, 6},
+        {ldrWit, "@ldrln", 0, 16, kDone, 1},  // the blank segment
+        {ldrWit, "@ldrln", 0, 17, kOutOfRange, 0},
+        {ldrWit, "@ldrln", 1, 8, kOutOfRange, 0},
+        {note, "@txtatt", 0, -1, kDone, 0.5},
+        {note, "@txtatt", 1, -1, kDone, 2.5},
+        {note, "@txtatt", 2, -1, kDone, 0.8},
+        {note, "@txtatt", 3, -1, kDone, 1.75},
+        {note, "@txtatt", 4, -1, kDone, 0.25},
+        {note, "@txtatt", 5, -1, kDone, 2},
+        {note, "@txtatt", 6, -1, kDone, 3},
+        {note, "@txtatt", 8, -1, kDone, 1},
+        {note, "@txtatt", 11, -1, kDone, 1},
+        {note, "@txtatt", 12, -1, kDone, 0},
+        {note, "@txtatt", 13, -1, kOutOfRange, 0},
+        {note, "@noteatt", 1, -1, kDone, 2.5},
+        {note, "@noteatt", 13, -1, kOutOfRange, 0},
+        {note, "@diminfo2", 0, -1, kNoObject, 0},  // a note is no dimension
+        {circular, "@txtatt", 1, -1, kDone, 0.5},  // every text entity has text attributes
+        {circular, "@noteatt", 1, -1, kNoObject, 0},
+        {circular, "@diminfo2", 0, -1, kDone, 0.125},
+        {circular, "@diminfo2", 2, -1, kDone, 2.0},
+        {circular, "@diminfo2", 5, -1, kDone, 0.01},
+        {circular, "@diminfo2", 8, -1, kDone, 0.75},
+        {circular, "@diminfo2", 9, -1, kDone, 0},  // beyond the record: left alone
+        {circular, "@diminfo2", -1, -1, kOutOfRange, 0},
+        {note, "@witln", 0, 0, kDone, 4},
+        {note, "@witln", 0, 1, kDone, 5},
+        {note, "@ldrln", 0, 0, kDone, 3},
+        {note, "@ldrln", 0, 1, kDone, 6},
+        {note, "@ldrln", 0, 5, kDone, 2.5},
+        {note, "@ldrln", 0, 6, kDone, 7},
+        {circular, "@ldrln", 2, 7, kOutOfRange, 0},
+        {circular, "@refarc", 0, 0, kDone, 1},
+        {circular, "@refarc", 0, 1, kDone, 2},
+        {circular, "@refarc", 0, 2, kDone, 3},
+        {circular, "@refarc", 0, 3, kDone, 30},  // degrees for circular dimensions
+        {circular, "@refarc", 0, 4, kDone, 330},
+        {circular, "@refarc", 0, 5, kOutOfRange, 0},
+        {circular, "@refarc", 1, 0, kOutOfRange, 0},
+        {generic, "@refarc", 0, 2, kDone, 1.5},
+        {generic, "@refarc", 0, 4, kDone, 0.75},  // radians for generic ones
+        {generic, "@refarc", 1, 0, kOutOfRange, 0},
+        {generic, "@refln", 0, 2, kDone, 3},
+        {generic, "@refln", 0, 4, kDone, 5},
+        {generic, "@refln", 0, 6, kOutOfRange, 0},
+        {generic, "@refln", 1, 0, kOutOfRange, 0},
+        {circular, "@refln", 0, 0, kDone, 0},  // no reference lines: left alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.i) + " " + std::to_string(c.j) + " of " +
+                     c.entity->GetTypeString());
+        ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(c.entity, 2));
+        double d = 0;
+        const int code = c.j < 0 ? ZVMLSystemVars::GetValue(c.name, c.i, d)
+                                 : ZVMLSystemVars::GetValue(c.name, c.i, c.j, d);
+        EXPECT_EQ(code, c.code);
+        EXPECT_NEAR(d, c.want, 1e-9);
+    }
+
+    struct IntCase {
+        int i, code, want;
+    };
+    ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(circular, 2));
+    for (const IntCase& c :
+         {IntCase{3, kDone, 0}, IntCase{13, kDone, 0}, IntCase{16, kDone, 4}, IntCase{17, kDone, 16},
+          IntCase{21, kDone, 2}, IntCase{28, kDone, 1}, IntCase{33, kDone, 9}, IntCase{34, kDone, 3},
+          IntCase{35, kOutOfRange, 0}, IntCase{-1, kOutOfRange, 0}}) {
+        int v = -5;
+        EXPECT_EQ(ZVMLSystemVars::GetValue("@diminfo1", c.i, v), c.code) << c.i;
+        EXPECT_EQ(v, c.want) << c.i;
+    }
+    std::string s;
+    int n = 0;
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@strdat", s, nullptr), kDone);
+    EXPECT_EQ(s, static_cast<std::string>(circular->GetFormattedText()));
+    EXPECT_FALSE(s.empty());
+    ZVMLSystemVars::SetLastEntity(zv_ptr<ZVEntity>(note, 2));
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@strdat", s, nullptr), kDone);
+    EXPECT_EQ(s, "R|DIA8");  // symbols as their codes
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@numstr", n, nullptr), kDone);
+    EXPECT_EQ(n, 6);
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@font", s, nullptr), kDone);
+    EXPECT_EQ(s, "DejaVu Sans");
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@diminfo1", 0, n), kNoObject);
+}
+
+namespace {
+
+// A view whose own space is the world moved by (-10, 0, 0) and whose window spans 5 units each
+// way of (2, 3) in the world.
+class ShiftedView : public ZVPartView {
+public:
+    explicit ShiftedView(ZVDispView* shown) : shown_(shown) {}
+    ZVDispView* GetDispView() const override { return shown_; }
+    void FromWorld(ZVCoord& p) override { p = ZVCoord(p.x() - 10, p.y(), p.z()); }
+    bool Convert(Space from, Space to, ZVCoord& p) const override {
+        if (from != Space::Window || to != Space::World) return false;
+        p = ZVCoord(2 + 5 * p.x(), 3 + 5 * p.y(), 0);
+        return true;
+    }
+
+private:
+    ZVDispView* shown_;
+};
+
+// A model window without a window on screen: its viewport arrangement and the viewports present.
+class ArrangedFrame : public ZVPartFrameLink, public ZVModelFrameRecord::Target {
+public:
+    bool IsLayoutFrame() const override { return false; }
+    void SerializeFrame(ZVArchive&) override {}
+    void SetFrameTitle(const std::string&) override {}
+    void LayoutViewports(unsigned, unsigned, unsigned, unsigned, unsigned, int) override {}
+    void GetVPLayout(unsigned& layout, ZVModelViewCore* (&views)[4], int& tabWidth) const override {
+        layout = layout_;
+        // Only whether a position holds a viewport is read: stand-ins that are never used.
+        for (int k = 0; k < 4; ++k)
+            views[k] = present_[k] ? reinterpret_cast<ZVModelViewCore*>(&standIns_[k]) : nullptr;
+        tabWidth = 0;
+    }
+
+    unsigned layout_ = 0;
+    bool present_[4] = {true, false, false, false};
+
+private:
+    mutable char standIns_[4] = {};
+};
+
+}  // namespace
+
+// The number of viewports follows the model window's arrangement; a window split on demand counts
+// the viewports present. Without a model window it answers 29.
+TEST_F(TextVarsTest, TheViewportCountFollowsTheArrangement) {
+    const ZVMLPartSettings settings(doc);
+    const ZVMLSystemVars::PartScope scope(&settings);
+    int n = 0;
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@numvp", n, nullptr), kNoObject);
+    ArrangedFrame frame;
+    doc.SetModelFrame(&frame);
+    struct Case {
+        unsigned layout;
+        bool present[4];
+        int want;
+    };
+    for (const Case& c : {Case{0, {true, false, false, false}, 1}, Case{0, {true, true, false, true}, 3},
+                          Case{9, {true, true, true, true}, 4}, Case{1, {true, true, false, false}, 2},
+                          Case{2, {true, false, false, false}, 2}, Case{3, {}, 3}, Case{6, {}, 3},
+                          Case{7, {}, 4}}) {
+        frame.layout_ = c.layout;
+        std::copy(std::begin(c.present), std::end(c.present), frame.present_);
+        n = 0;
+        EXPECT_EQ(ZVMLSystemVars::GetValue("@numvp", n, nullptr), kDone) << c.layout;
+        EXPECT_EQ(n, c.want) << c.layout;
+    }
+    doc.SetModelFrame(nullptr);
+}
+
+// The construction plane and view variables carry the last position taken into the active plane
+// and the first view; the window corners and display view are the first view's. Without a view
+// they answer 29; without a main frame the cursor variables do.
+TEST_F(TextVarsTest, PositionsAreReadInThePlaneAndTheFirstView) {
+    ZVMatrix moved;
+    moved.TranslateLocal(1.0, 2.0, 3.0);
+    doc.SetActiveCPlane(store().create<ZVCPlane>(nullptr, "Work", store().create<ZVPlane>(moved)));
+    ZVMLSystemVars::SetLastPosition(ZVCoord(5, 5, 5), ZVCoord(5, 5, 5));
+    const ZVMLPartSettings settings(doc);
+    const ZVMLSystemVars::PartScope scope(&settings);
+    double d = 0;
+    int n = 0;
+    for (const char* name : {"@xview", "@xmin", "@ymax"}) EXPECT_EQ(ReadDouble(name, d), kNoObject) << name;
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dispview", n, nullptr), kNoObject);
+    EXPECT_EQ(ReadDouble("@xcursor", d), kNoObject);
+
+    ShiftedView view(store().create<ZVDispView>(nullptr, "Tilted", 12ul, store().create<ZVPlane>()));
+    doc.AddView(&view);
+    struct Case {
+        const char* name;
+        double want;
+    };
+    for (const Case& c : {Case{"@xcplane", 4}, Case{"@ycplane", 3}, Case{"@zcplane", 2}, Case{"@xview", -5},
+                          Case{"@yview", 5}, Case{"@zview", 5}, Case{"@xmin", -3}, Case{"@ymin", -2},
+                          Case{"@xmax", 7}, Case{"@ymax", 8}}) {
+        d = 0;
+        EXPECT_EQ(ReadDouble(c.name, d), kDone) << c.name;
+        EXPECT_NEAR(d, c.want, 1e-9) << c.name;
+    }
+    EXPECT_EQ(ZVMLSystemVars::GetValue("@dispview", n, nullptr), kDone);
+    EXPECT_EQ(n, 12);
+    doc.RemoveView(&view);
 }

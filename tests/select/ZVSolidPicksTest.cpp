@@ -9,6 +9,7 @@
 #include "modeller/geometry/ZVModellerFaces.h"
 #include "modeller/detail/ZVModellerShapeAccess.h"
 #include "select/ZVGenSel.h"
+#include "select/ZVPick.h"
 #include "select/ZVSolidPicks.h"
 #include "services/ZVWinApp.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -194,6 +196,48 @@ TEST_F(SolidPicks, AnEdgeOfABoxGivesItsTwoFaces) {
     EXPECT_FALSE(GetEdgeFaces(loose, out));
     EXPECT_FALSE(GetEdgeFaces(Entity(Role::LineA), out));
     EXPECT_EQ(Members(out), faces);
+}
+
+// While faces are wanted, a pick that lands on an edge curve of a solid offers the faces of the
+// solid instead: those meeting at the edge, and with the view and the point also those under the
+// point. The curve itself does not pass the mask.
+TEST_F(SolidPicks, PickingAnEdgeCurveOffersTheFacesAtItsEdgeAndUnderThePoint) {
+    auto edges = ZVModellerFaces::Edges(BoxTop()->GetFace());
+    ASSERT_TRUE(edges.ok());
+    auto* curve =
+        store().create<ZVLineEdge>(box, ZVEntityAttrib(), ZVCoord(-9, 5, 0), ZVCoord(-6, 5, 0), false);
+    box->SetEdge(curve, (*edges)[0]);
+    smart_ptr_set<ZVSolidFace> meeting;
+    ASSERT_TRUE(GetEdgeFaces(curve, meeting));
+    const std::vector<ZVSolidFace*> atEdge = Members(meeting);
+    ASSERT_EQ(atEdge.size(), 2u);
+    const ZVSolidFace* side = atEdge[0] == BoxTop() ? atEdge[1] : atEdge[0];
+
+    ZVSystemMask mask;
+    ASSERT_EQ(mask.SetEntitiesQuietly({ZVMaskTypes(43)}), 0);
+    auto resolve = [&](zv_ptr_set<ZVEntity>* collect, ZVPartView* in, const ZVCoord* point) {
+        zv_ptr<ZVEntity> e(curve, 2);
+        ZVDrawInst* inst = nullptr;
+        const bool taken =
+            ResolvePickedEntity(e, inst, 0, false, nullptr, nullptr, collect, in, point, nullptr);
+        return taken ? e.get() : nullptr;
+    };
+    auto members = [](const zv_ptr_set<ZVEntity>& set) {
+        std::set<const ZVEntity*> out;
+        for (auto it = set.begin(); it.valid(); ++it) out.insert(zv_ptr_set<ZVEntity>::element(it));
+        return out;
+    };
+
+    const ZVEntity* one = resolve(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(one == BoxTop() || one == side);
+
+    zv_ptr_set<ZVEntity> taken;
+    ASSERT_TRUE(resolve(&taken, nullptr, nullptr));
+    EXPECT_EQ(members(taken), (std::set<const ZVEntity*>{BoxTop(), side}));
+
+    zv_ptr_set<ZVEntity> withPoint;
+    ASSERT_TRUE(resolve(&withPoint, view.get(), &kOnBox));
+    EXPECT_EQ(members(withPoint), (std::set<const ZVEntity*>{BoxTop(), BoxBottom(), side}));
 }
 
 // The faces under a point of the view, nearest first; off the solid nothing changes.

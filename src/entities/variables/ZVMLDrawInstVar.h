@@ -15,7 +15,7 @@ public:
     void Serialize(ZVArchive&) override {}
 
     void SetDrawInst(GAtom* target) { target_.set_raw(target); }
-    // The drawinst as its atom (null once it is gone): its class comes with the layout and drawing work.
+    // The drawing instance as its atom (null once it is gone).
     GAtom* GetDrawInst() const { return target_.get(); }
 
 private:

@@ -139,13 +139,44 @@ int Palette(int i, int& v) {
     return kDone;
 }
 
-// Getters of the main frame's positions and of the views' layout: neither is published to this
-// layer, so they answer as without a part document (29).
-int NoPart(double&) {
-    return kNoObject;
+int ViewportCount(int& v) {
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    return part && part->ViewportCount(v) ? kDone : kNoObject;
 }
-int NoPartInt(int&) {
-    return kNoObject;
+
+// One coordinate of the last world position under the cursor.
+template <int Axis>
+int CursorPosition(double& v) {
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    ZVCoord p;
+    if (!part || !part->CursorPosition(p)) return kNoObject;
+    v = Axis == 0 ? p.x() : p.y();
+    return kDone;
+}
+// One coordinate of the last position taken, in the active construction plane or in the first
+// view.
+template <bool View, int Axis>
+int LastPositionIn(double& v) {
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    if (!part || !Regs().position) return kNoObject;
+    ZVCoord p = Regs().world;
+    if (!(View ? part->FirstViewFromWorld(p) : part->WorldToCPlane(p))) return kNoObject;
+    v = Axis == 0 ? p.x() : Axis == 1 ? p.y() : p.z();
+    return kDone;
+}
+// x or y of the lower or upper corner of the first view's window in the world.
+template <bool Upper, int Axis>
+int ViewWindow(double& v) {
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    ZVCoord lower, upper;
+    if (!part || !part->FirstViewWindow(lower, upper)) return kNoObject;
+    const ZVCoord& p = Upper ? upper : lower;
+    v = Axis == 0 ? p.x() : p.y();
+    return kDone;
+}
+int DisplayViewNumber(int& v) {
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    return part && part->FirstViewDisplayView(v) ? kDone : kNoObject;
 }
 
 // One coordinate of the last position taken (input: as input handling flattens it).
@@ -408,14 +439,25 @@ int NumInt(int& v) {
     return kDone;
 }
 
-int StrDat(std::string&) {
-    return kDone;
-}  // no text entity reports its text here: always empty
-int NumStr(int& v) {
-    v = 0;
+// The entity's text ("@strdat") or font ("@font") as the part reads them; false when it has none.
+bool EntityString(const char* name, std::string& text) {
+    const ZVEntity* e = LastEntity();
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    return e != nullptr && part != nullptr && part->EntityValue(name, *e, text);
+}
+int StrDat(std::string& v) {
+    std::string text;
+    if (EntityString("strdat", text)) v = text;
     return kDone;
 }
-int Font(std::string&) {
+int NumStr(int& v) {
+    std::string text;
+    v = EntityString("strdat", text) ? static_cast<int>(text.size()) : 0;
+    return kDone;
+}
+int Font(std::string& v) {
+    std::string font;
+    if (EntityString("font", font)) v = font;
     return kDone;
 }
 
@@ -469,28 +511,52 @@ int EntityMatrix(int i, double& v) {
     return kDone;
 }
 
-// Entity reads that need a class above this layer (texts, dimensions): a negative index is
-// refused, no last entity is 29, and an entity of another class is "not of the needed class" (29).
-int NeedsClass(int i, double&) {
-    return i < 0 ? kOutOfRange : kNoObject;
+// The last entity's values that its text, dimension and hatch classes give: the part in scope
+// reads them (those classes live above this layer). Without a part, an entity read answers as one
+// of another class: 29 for the attribute records, done with the value left alone for the lines.
+template <const char* Name>
+int ClassDouble(int i, double& v) {
+    if (i < 0) return kOutOfRange;
+    const ZVEntity* e = LastEntity();
+    if (e == nullptr) return kNoObject;
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    return part ? part->EntityValue(Name, *e, i, v) : kNoObject;
 }
-int NeedsClassInt(int i, int&) {
-    return i < 0 ? kOutOfRange : kNoObject;
+template <const char* Name>
+int ClassInt(int i, int& v) {
+    if (i < 0) return kOutOfRange;
+    const ZVEntity* e = LastEntity();
+    if (e == nullptr) return kNoObject;
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    return part ? part->EntityValue(Name, *e, i, v) : kNoObject;
 }
-// Line reads (leader, witness and reference lines and arcs), which no entity reports to this layer:
-// every entity present answers "no such line" with the value left alone.
-int LineData(int i, int j, double&) {
+template <const char* Name>
+int ClassLine(int i, int j, double& v) {
     if (i < 0 || j < 0) return kOutOfRange;
-    return LastEntity() == nullptr ? kNoObject : kDone;
+    const ZVEntity* e = LastEntity();
+    if (e == nullptr) return kNoObject;
+    const ZVMLSystemVars::Part* part = CurrentPart();
+    return part ? part->EntityValue(Name, *e, i, j, v) : kDone;
 }
+constexpr char kTxtAtt[] = "txtatt", kNoteAtt[] = "noteatt", kDimInfo1[] = "diminfo1",
+               kDimInfo2[] = "diminfo2", kLdrLn[] = "ldrln", kWitLn[] = "witln", kRefLn[] = "refln",
+               kRefArc[] = "refarc";
 
 const Table& TheTable() {
     static const Table table = [] {
         Table t;
-        for (const char* n :
-             {"xcursor", "ycursor", "xworld", "yworld", "zworld", "xcplane", "ycplane", "zcplane", "xinput",
-              "yinput", "zinput", "xview", "yview", "zview", "xmin", "ymin", "xmax", "ymax"})
-            t.doubles[n] = NoPart;
+        t.doubles["xcursor"] = CursorPosition<0>;
+        t.doubles["ycursor"] = CursorPosition<1>;
+        t.doubles["xcplane"] = LastPositionIn<false, 0>;
+        t.doubles["ycplane"] = LastPositionIn<false, 1>;
+        t.doubles["zcplane"] = LastPositionIn<false, 2>;
+        t.doubles["xview"] = LastPositionIn<true, 0>;
+        t.doubles["yview"] = LastPositionIn<true, 1>;
+        t.doubles["zview"] = LastPositionIn<true, 2>;
+        t.doubles["xmin"] = ViewWindow<false, 0>;
+        t.doubles["ymin"] = ViewWindow<false, 1>;
+        t.doubles["xmax"] = ViewWindow<true, 0>;
+        t.doubles["ymax"] = ViewWindow<true, 1>;
         t.doubles["xworld"] = LastPosition<false, 0>;
         t.doubles["yworld"] = LastPosition<false, 1>;
         t.doubles["zworld"] = LastPosition<false, 2>;
@@ -527,7 +593,8 @@ const Table& TheTable() {
         t.ints["dimfill"] = PartSetting<38, int>;
         t.ints["notefill"] = PartSetting<103, int>;
         t.ints["noteuln"] = PartSetting<113, int>;
-        for (const char* n : {"dispview", "numvp"}) t.ints[n] = NoPartInt;
+        t.ints["dispview"] = DisplayViewNumber;
+        t.ints["numvp"] = ViewportCount;
         t.ints["key"] = KeyVal;
         t.ints["nread"] = NumRead;
         t.ints["selsnum"] = Segment;
@@ -542,14 +609,19 @@ const Table& TheTable() {
         t.doubles1["dispviewmat"] = DisplayViewMatrix;
         t.doubles1["dbldat"] = DblDat;
         t.doubles1["matrix"] = EntityMatrix;
-        for (const char* n : {"txtatt", "noteatt", "diminfo2"}) t.doubles1[n] = NeedsClass;
+        t.doubles1["txtatt"] = ClassDouble<kTxtAtt>;
+        t.doubles1["noteatt"] = ClassDouble<kNoteAtt>;
+        t.doubles1["diminfo2"] = ClassDouble<kDimInfo2>;
         t.ints1["palr"] = Palette<0>;
         t.ints1["palg"] = Palette<8>;
         t.ints1["palb"] = Palette<16>;
         t.ints1["intdat"] = IntDat;
         t.ints1["entatt"] = EntAtt;
-        t.ints1["diminfo1"] = NeedsClassInt;
-        for (const char* n : {"ldrln", "witln", "refln", "refarc"}) t.doubles2[n] = LineData;
+        t.ints1["diminfo1"] = ClassInt<kDimInfo1>;
+        t.doubles2["ldrln"] = ClassLine<kLdrLn>;
+        t.doubles2["witln"] = ClassLine<kWitLn>;
+        t.doubles2["refln"] = ClassLine<kRefLn>;
+        t.doubles2["refarc"] = ClassLine<kRefArc>;
         return t;
     }();
     return table;
@@ -663,6 +735,38 @@ int ZVMLSystemVars::GetValue(const std::string& name, int i, int j, double& valu
 int ZVMLSystemVars::GetValue(const std::string& name, int i, int j, int& value) {
     value = 0;
     return Call(TheTable().ints2, name, i, j, value);
+}
+
+bool ZVMLSystemVars::Part::CursorPosition(ZVCoord&) const {
+    return false;
+}
+bool ZVMLSystemVars::Part::WorldToCPlane(ZVCoord&) const {
+    return false;
+}
+bool ZVMLSystemVars::Part::FirstViewFromWorld(ZVCoord&) const {
+    return false;
+}
+bool ZVMLSystemVars::Part::FirstViewWindow(ZVCoord&, ZVCoord&) const {
+    return false;
+}
+bool ZVMLSystemVars::Part::FirstViewDisplayView(int&) const {
+    return false;
+}
+bool ZVMLSystemVars::Part::ViewportCount(int&) const {
+    return false;
+}
+
+int ZVMLSystemVars::Part::EntityValue(const char*, const ZVEntity&, int, double&) const {
+    return kNoObject;
+}
+int ZVMLSystemVars::Part::EntityValue(const char*, const ZVEntity&, int, int&) const {
+    return kNoObject;
+}
+int ZVMLSystemVars::Part::EntityValue(const char*, const ZVEntity&, int, int, double&) const {
+    return kDone;
+}
+bool ZVMLSystemVars::Part::EntityValue(const char*, const ZVEntity&, std::string&) const {
+    return false;
 }
 
 void ZVMLSystemVars::Part::DisplayViewMatrix(double (&values)[16]) const {

@@ -9,9 +9,9 @@
 // range, 73 a malformed name or one the form's table does not hold. The out value is set to 0 (or
 // empty) before every getter runs, so a read that leaves it alone never hands back stale data.
 // The part settings ("@color", "@units", "@depth", "@notefont", "@palr", ...) read the part set
-// with a PartScope: the part a macro runs in, or the part the calculator works in. Without one,
-// and for the main frame's positions and views (not published to this layer), the getters answer
-// as without a part (29).
+// with a PartScope: the part a macro runs in, or the part the calculator works in; so do the
+// cursor and view variables and the last entity's values that the text, dimension and hatch
+// classes give. Without one the getters answer as without a part (29).
 #include "core/ZVCoord.h"
 #include "core/zv_ptr_base.h"
 
@@ -38,6 +38,27 @@ public:
         // The display-view matrix of the active view as 16 values; a part without views is seen
         // from the top (the identity).
         virtual void DisplayViewMatrix(double (&values)[16]) const;
+        // The last world position under the cursor; false when no main frame records one.
+        virtual bool CursorPosition(ZVCoord& position) const;
+        // A world position in the active construction plane's coordinates; false without a part.
+        virtual bool WorldToCPlane(ZVCoord& position) const;
+        // The first view: a world position in its own coordinates, the world corners of its
+        // window, the number of its display view (-1 when it shows none). False without a view.
+        virtual bool FirstViewFromWorld(ZVCoord& position) const;
+        virtual bool FirstViewWindow(ZVCoord& lower, ZVCoord& upper) const;
+        virtual bool FirstViewDisplayView(int& number) const;
+        // The number of viewports the part's window shows; false without a model window.
+        virtual bool ViewportCount(int& count) const;
+        // The values of the last entity that its own class gives, by variable name without "@"
+        // (the text, dimension and hatch classes live above this layer). Indices come checked as
+        // not negative. One index: "txtatt", "noteatt", "diminfo2" and "diminfo1"; two:
+        // "ldrln", "witln", "refln", "refarc"; text: "strdat", "font" (false when the entity has
+        // none). Here every entity answers as one of another class: 29, and done with the value
+        // left alone for the lines.
+        virtual int EntityValue(const char* name, const ZVEntity& entity, int i, double& value) const;
+        virtual int EntityValue(const char* name, const ZVEntity& entity, int i, int& value) const;
+        virtual int EntityValue(const char* name, const ZVEntity& entity, int i, int j, double& value) const;
+        virtual bool EntityValue(const char* name, const ZVEntity& entity, std::string& text) const;
 
     protected:
         ~Part() = default;
