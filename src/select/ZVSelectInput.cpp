@@ -2,6 +2,7 @@
 
 #include "app/commands/ZVDimAnim.h"
 #include "app/commands/ZVTextAnim.h"
+#include "app/frame/ZVMainFrameCore.h"
 
 #include "select/ZVPlaneInput.h"
 
@@ -18,8 +19,26 @@
 #include "select/ZVSelectMoves.h"
 #include "select/ZVSmartCur.h"
 
+namespace {
+// The snaps behind the frame's snap buttons, in button order.
+struct SnapPair {
+    bool (*isOn)();
+    void (*enable)(bool);
+};
+constexpr SnapPair kSnapButtons[] = {
+    {&ZVSmartCur::IsPosEnabled, &ZVSmartCur::EnablePos}, {&ZVSmartCur::IsCtrEnabled, &ZVSmartCur::EnableCtr},
+    {&ZVSmartCur::IsEndEnabled, &ZVSmartCur::EnableEnd}, {&ZVSmartCur::IsMidEnabled, &ZVSmartCur::EnableMid},
+    {&ZVSmartCur::IsPntEnabled, &ZVSmartCur::EnablePnt}, {&ZVSmartCur::IsQuadEnabled, &ZVSmartCur::EnableQuad},
+    {&ZVSmartCur::IsX2dEnabled, &ZVSmartCur::EnableX2d}, {&ZVSmartCur::IsX3dEnabled, &ZVSmartCur::EnableX3d}};
+}  // namespace
+
 void ZVSelectInput::Install() {
     static ZVSelectInput input;
+    ZVMainFrameCore::SetSnapSwitch(
+        {[](int index) { return index >= 0 && index < 8 && kSnapButtons[index].isOn(); },
+         [](int index, bool on) {
+             if (index >= 0 && index < 8) kSnapButtons[index].enable(on);
+         }});
     ZVAttribCommands::Install();  // the commands on picked and selected entities, and SETATTR
     if (ZVPartDocInput::Get() == &input) return;
     ZVSmartCur::Init();

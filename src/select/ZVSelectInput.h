@@ -5,7 +5,8 @@
 
 class ZVSelectInput final : public ZVPartDocInput {
 public:
-    // Registers the program's one instance (idempotent); the smart cursor reads its settings.
+    // Registers the program's one instance (idempotent); the smart cursor reads its settings, and
+    // the frame's snap buttons switch its snaps.
     static void Install();
 
     Events GetPos(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLocation>& loc, const char* name,

@@ -36,16 +36,20 @@
 #include "ui/ZVMainFrame.h"
 #include "ui/ZVModalScope.h"
 #include "ui/ZVModelFrame.h"
+#include "ui/ZVPartFrame.h"
 #include "ui/ZVPartFrameMaker.h"
 #include "ui/ZVPartViewWidget.h"
+#include "ui/ZVWorkspaceMgr.h"
 #include "ui/panes/ZVPartTree.h"
 
 #include <QDesktopServices>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QUrl>
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -131,6 +135,27 @@ void Install(ZVApplication& app, ZVFrameStartup& frame, ZVDocumentStartup& docs)
         const auto byWindow = [window](const std::string& path) { return window->OpenDocumentFile(path); };
         docs.Commands()->SetDocumentOpener(byWindow);
         docs.SetOpener(byWindow);
+        // A workspace keeps the saved design files that show part windows, with how many each
+        // shows, and opens them again as File Open does.
+        window->Workspaces().SetDocumentHooks(
+            [window, manager] {
+                std::vector<ZVWorkspaceMgr::DesignFile> files;
+                const QList<QMdiSubWindow*> windows = window->MdiArea()->subWindowList();
+                for (const auto& file : manager->GetDesignFiles()) {
+                    if (file->GetPathName().empty()) continue;
+                    unsigned shown = 0;
+                    for (QMdiSubWindow* w : windows) {
+                        const auto* part = dynamic_cast<const ZVPartFrame*>(w);
+                        if (part && part->GetPartDoc() && part->GetPartDoc()->GetParentDoc() == file.get()) ++shown;
+                    }
+                    if (shown > 0) files.push_back({QString::fromStdString(file->GetPathName()), shown});
+                }
+                return files;
+            },
+            [window](const std::vector<ZVWorkspaceMgr::DesignFile>& files) {
+                for (const ZVWorkspaceMgr::DesignFile& file : files)
+                    (void)window->OpenDocumentFile(file.path.toStdString());
+            });
         docs.Commands()->SetHelpViewer([](const std::string& page) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
         });

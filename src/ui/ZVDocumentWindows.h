@@ -2,7 +2,7 @@
 // What the documents need of the screen, joined at start-up: the file dialog of the file prompts,
 // the part chooser of a design file of several parts, the question for a referenced part that
 // cannot be loaded, the browser that shows help pages, and the
-// main window's opening by path (recent files, dropped files) through the document manager.
+// main window's opening by path (recent files, dropped files, workspaces) through the document manager.
 class ZVApplication;
 class ZVDocumentStartup;
 class ZVFrameStartup;

@@ -35,8 +35,8 @@ public:
 
     explicit ZVWorkspaceMgr(ZVMainFrame& frame);
 
-    // The open design files and how to open them again; without these hooks none are listed and
-    // none are opened.
+    // The open design files and how to open them again (the program's document windows give them at
+    // start-up); without them none are listed and none are opened.
     void SetDocumentHooks(std::function<std::vector<DesignFile>()> list,
                           std::function<void(const std::vector<DesignFile>&)> open);
 

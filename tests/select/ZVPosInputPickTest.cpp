@@ -99,6 +99,47 @@ TEST_F(PosPick, TheSmartCursorSnapsToEndsAndKeysChangeIt) {
     }
 }
 
+// The frame's snap buttons switch the smart cursor's snaps, each button checked while its snap is
+// on, and a prompt that waits snaps by the choice made meanwhile.
+TEST_F(PosPick, TheSnapButtonsSwitchTheirSnapsAndShowThem) {
+    struct Button {
+        unsigned id;
+        bool (*isOn)();
+    };
+    const Button buttons[] = {{43592, &ZVSmartCur::IsPosEnabled}, {43593, &ZVSmartCur::IsCtrEnabled},
+                              {43594, &ZVSmartCur::IsEndEnabled}, {43595, &ZVSmartCur::IsMidEnabled},
+                              {43596, &ZVSmartCur::IsPntEnabled}, {43597, &ZVSmartCur::IsQuadEnabled},
+                              {43598, &ZVSmartCur::IsX2dEnabled}, {43599, &ZVSmartCur::IsX3dEnabled}};
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.id);
+        for (int press = 0; press < 2; ++press) {
+            const bool was = b.isOn();
+            const ZVCmdUI before = core.UpdateCommand(b.id);
+            EXPECT_TRUE(before.enabled);
+            EXPECT_EQ(before.check, was ? 1 : 0);
+            ASSERT_TRUE(core.OnCommand(b.id, 0));
+            EXPECT_EQ(b.isOn(), !was);
+            EXPECT_EQ(core.UpdateCommand(b.id).check, was ? 0 : 1);
+        }
+    }
+
+    // Near a line's end: with the end snap switched off the click takes the free point, switched
+    // on again the end.
+    const ZVCoord nearEnd(4.1, 3.9, 0);
+    for (const bool endOn : {false, true}) {
+        SCOPED_TRACE(endOn ? "end snap on again" : "end snap off");
+        int method = 1;
+        core.PostCommand(43594);
+        MoveTo(nearEnd);
+        ClickAt(nearEnd);
+        EXPECT_EQ(Ask(method), EvMenu1);
+        EXPECT_EQ(ZVSmartCur::IsEndEnabled(), endOn);
+        ASSERT_TRUE(loc);
+        EXPECT_EQ(typeid(*loc.get()), endOn ? typeid(ZVEndEntLoc) : typeid(ZVLocation)) << typeid(*loc.get()).name();
+        ExpectAt(endOn ? ZVCoord(4, 4, 0) : nearEnd);
+    }
+}
+
 TEST_F(PosPick, TheToggleKeyStepsToTheNextSnap) {
     // At the crossing of the two lines several snaps lie together; the toggle key takes the next.
     const ZVCoord cursor(2.02, 2.01, 0);

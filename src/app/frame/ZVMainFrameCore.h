@@ -255,6 +255,16 @@ public:
     void OnEscape();
     void OnMenu(unsigned id);
     void OnSelectToggle();
+    // The snap buttons 43592-43599: each switches one snap of the smart cursor (the first all
+    // position snapping) and is checked while it is on. The selection layer, which owns the smart
+    // cursor, gives the switch: the state of snap `index` (0-7, in button order) and its change.
+    // Until it does, the buttons are disabled.
+    struct SnapSwitch {
+        std::function<bool(int index)> isOn;
+        std::function<void(int index, bool on)> enable;
+    };
+    static void SetSnapSwitch(SnapSwitch snaps);
+    void OnSmartCurButton(unsigned id);
     // Classic mode, stored as "Misc"\"ClassicMode".
     bool InClassicMode() const;
     void SetClassicMode(bool on);

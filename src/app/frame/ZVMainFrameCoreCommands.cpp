@@ -39,6 +39,11 @@ constexpr std::array<unsigned, 8> kPickerIds = {43552, 43555, 43559, 43575, 4357
 
 constexpr unsigned kMenuFirst = 43537, kMenuLast = 43547, kAccept = 43548, kBackup = 43549, kEscape = 43550,
                    kToggle = 43536, kSnapFirst = 43592, kSnapLast = 43599;
+
+ZVMainFrameCore::SnapSwitch& Snaps() {
+    static ZVMainFrameCore::SnapSwitch snaps;
+    return snaps;
+}
 }  // namespace
 
 void ZVReportableError::ReportError() const {
@@ -76,7 +81,13 @@ bool ZVMainFrameCore::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
     const bool snap = id >= kSnapFirst && id <= kSnapLast;
     if (!bar && !snap) return false;
     if (code == ZVCmdCode::UpdateUI) {
-        if (ui) ui->Enable(true);
+        if (ui && snap) {
+            const ZVMainFrameCore::SnapSwitch& snaps = Snaps();
+            ui->Enable(static_cast<bool>(snaps.isOn));
+            if (snaps.isOn) ui->SetCheck(snaps.isOn(int(id - kSnapFirst)) ? 1 : 0);
+        } else if (ui) {
+            ui->Enable(true);
+        }
         return true;
     }
     if (id == kAccept)
@@ -87,9 +98,10 @@ bool ZVMainFrameCore::OnCmdMsg(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
         OnEscape();
     else if (id == kToggle)
         OnSelectToggle();
-    else if (!snap)
+    else if (snap)
+        OnSmartCurButton(id);
+    else
         OnMenu(id);
-    // The snap buttons end here: enabled, and a press changes nothing.
     return true;
 }
 
@@ -482,4 +494,16 @@ void ZVMainFrameCore::OnMenu(unsigned id) {
 }
 void ZVMainFrameCore::OnSelectToggle() {
     PostEvent(EvToggle);
+}
+
+void ZVMainFrameCore::SetSnapSwitch(SnapSwitch snaps) {
+    Snaps() = std::move(snaps);
+}
+
+void ZVMainFrameCore::OnSmartCurButton(unsigned id) {
+    const SnapSwitch& snaps = Snaps();
+    if (!snaps.isOn || !snaps.enable || id < kSnapFirst || id > kSnapLast) return;
+    const int index = int(id - kSnapFirst);
+    RunHandler(id, ZVPreamble::None, [&snaps, index] { snaps.enable(index, !snaps.isOn(index)); },
+               ZVCommandFrame::Short);
 }

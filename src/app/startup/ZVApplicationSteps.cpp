@@ -7,6 +7,7 @@
 #include "display/ZVFontManager.h"
 #include "display/ZVGraphicsStartup.h"
 #include "entities/planes/ZVStandardViews.h"
+#include "entities/structure/ZVLevel.h"
 #include "modeller/ZVModellerInterrupt.h"
 #include "services/ZVSolidsSettings.h"
 #include "services/ZVCallbackLists.h"
@@ -197,8 +198,7 @@ bool ZVApplication::ReadMiscSettings() {
     ZVWinApp::s_nSystemCursorWidth = 32;  // the window layer puts the platform's own in
     ZVWinApp::s_bLockControlBars = ZVWinApp::GetSetting(misc, "LockControlBars", false);
     ZVWinApp::s_bInvertPopupSelection = ZVWinApp::GetSetting(misc, "InvertPopupSelection", false);
-    // "PurgeLevelsFromHOOPS" is not read here: the display options (ZVDisplayOptions) read it and
-    // set the level class's flag when they are applied.
+    ZVLevel::s_bPurgeFromHOOPS = ZVWinApp::GetSetting(misc, "PurgeLevelsFromHOOPS", false);
     ZVWinApp::s_dScreenSize = ZVWinApp::GetSetting(misc, "ScreenSize", 1.0 / 96.0);  // inches per pixel
     ZVWinApp::EnableSelList(ZVWinApp::GetSetting(misc, "SelectionList", true));
     ZVWinApp::EnableQuickTrim(ZVWinApp::GetSetting(misc, "QuickTrim", false));

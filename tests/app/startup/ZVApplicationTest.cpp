@@ -9,6 +9,7 @@
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
 #include "entities/document/ZVPartDoc.h"
+#include "entities/structure/ZVLevel.h"
 #include "display/ZVGraphicsErrorHandler.h"
 #include "entities/variables/ZVMLVars.h"
 #include "platform/graphics/ZVGOpenSegment.h"
@@ -207,6 +208,18 @@ TEST_F(ApplicationTest, StartUpSettingsComeFromTheMachineCopyWhenTheUserHasNone)
     EXPECT_FALSE(ZVWinApp::s_bWarnOnDelete);
     EXPECT_EQ(ZVWinApp::s_dCursorSize, 0.5);  // a stored size of 0 is no size
     EXPECT_TRUE(ZVWinApp::s_bMaintainDefaults);
+}
+
+// The display page's choice to delete hidden levels' segments holds from the next start on.
+TEST_F(ApplicationTest, TheStoredChoiceToPurgeHiddenLevelsHoldsAfterARestart) {
+    for (const bool stored : {true, false}) {
+        ZVLevel::s_bPurgeFromHOOPS = !stored;
+        ZVSettingsStore(dir / "user.conf", "").PutBool("Misc", "PurgeLevelsFromHOOPS", stored, !stored);
+        ZVApplication app(Options());
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(ZVLevel::s_bPurgeFromHOOPS, stored);
+        app.Shutdown();
+    }
 }
 
 // From start-up on, the graphics database reports to the application's host, which applies the
