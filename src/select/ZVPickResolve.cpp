@@ -330,7 +330,7 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
     zv_ptr_set<ZVEntity>& collect = remove ? working : target;
     // What the pass changed, to take it back when the user stops it: the target as it was (the
     // resolver may insert owners and members beside the entity it returns), and the entities this
-    // pass highlighted or unhighlighted.
+    // pass takes in or out, which are highlighted or unhighlighted together once it ends.
     const zv_ptr_set<ZVEntity> before = highlight && !remove ? target : zv_ptr_set<ZVEntity>();
     std::vector<zv_ptr<ZVEntity>> changed;
     int count = 0;
@@ -339,19 +339,13 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
         if ((i + 1) % 10 == 0 && InterruptChecker("Selection")) {
             if (highlight) {
                 if (remove) {
-                    for (const zv_ptr<ZVEntity>& e : changed) {
-                        target.insert(e);
-                        if (ZVEntity* p = e.get()) p->Highlight(ZVSelectionSet::kSelectedColour, false, 0);
-                    }
+                    for (const zv_ptr<ZVEntity>& e : changed) target.insert(e);
                 } else {
-                    for (const zv_ptr<ZVEntity>& e : changed)
-                        if (ZVEntity* p = e.get()) p->Unhighlight(false);
                     std::vector<zv_ptr<ZVEntity>> added;
                     for (auto it = target.begin(); it.valid(); ++it)
                         if (!before.contains(*it)) added.emplace_back(*it);
                     for (const zv_ptr<ZVEntity>& e : added) target.erase(e);
                 }
-                HBaseView::UpdateDisplay();
             }
             return 0;
         }
@@ -366,13 +360,20 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
         if (remove) {
             if (!target.contains(e)) continue;
             target.erase(e);
-            if (highlight) p->Unhighlight(false);
-        } else if (highlight) {
-            p->Highlight(ZVSelectionSet::kSelectedColour, false, 0);
         }
         if (highlight) changed.push_back(e);
         ++count;
     }
-    if (highlight) HBaseView::UpdateDisplay();
+    if (highlight) {
+        std::vector<const ZVEntity*> shown;
+        shown.reserve(changed.size());
+        for (const zv_ptr<ZVEntity>& e : changed)
+            if (const ZVEntity* p = e.get()) shown.push_back(p);
+        if (remove)
+            ZVEntity::UnhighlightAll(shown);
+        else
+            ZVEntity::HighlightAll(shown, ZVSelectionSet::kSelectedColour, 0);
+        HBaseView::UpdateDisplay();
+    }
     return count;
 }
