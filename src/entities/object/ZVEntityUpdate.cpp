@@ -150,6 +150,7 @@ void ZVEntity::HighlightAll(const std::vector<const ZVEntity*>& entities, unsign
         HighlightStacks& h = Stacks();
         const std::lock_guard<std::mutex> guard(h.lock);
         const auto entry = static_cast<std::uint16_t>(colour | (width << 8));
+        h.stacks.reserve(h.stacks.size() + entities.size());
         for (const ZVEntity* e : entities) {
             if (!e) continue;
             h.stacks[e].push_back(entry);
