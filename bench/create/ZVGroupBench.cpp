@@ -7,7 +7,9 @@
 //    undo_api_ms.
 //  - ZVGroup::GetNewSubGroup on a group of 100,000 members spread over 254 sub-groups (128 left
 //    free), beside a bare loop over the same members marking a 256-bit set. Both must answer 128.
-//    Counters: ratio, group_us, bare_us.
+//    Counters: ratio, group_us, bare_us; first_ratio and first_us for the first call, which
+//    resolves every member through its pointer (the calls after it find them resolved for as long
+//    as no atom dies or comes back).
 //  - Erasing the members one after another and all at once, beside adding them (see below).
 // Run with the load average in view: the machine is shared and the figures move with it.
 #include "app/commands/ZVDBController.h"
@@ -222,10 +224,16 @@ void BM_GetNewSubGroupBesideBitSet(benchmark::State& state) {
             if (!used.test(sub)) return static_cast<unsigned char>(sub);
         return static_cast<unsigned char>(0);
     };
+    auto t0 = Clock::now();
+    if (group->GetNewSubGroup() != 128) state.SkipWithError("GetNewSubGroup did not answer 128");
+    const double first = Seconds(t0);
+    t0 = Clock::now();
+    if (bare() != 128) state.SkipWithError("the bare loop did not answer 128");
+    const double firstBare = Seconds(t0);
     constexpr int kCalls = 50;
     double ours = 0, loop = 0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        t0 = Clock::now();
         for (int k = 0; k < kCalls; ++k)
             if (group->GetNewSubGroup() != 128) state.SkipWithError("GetNewSubGroup did not answer 128");
         ours += Seconds(t0);
@@ -241,6 +249,8 @@ void BM_GetNewSubGroupBesideBitSet(benchmark::State& state) {
     state.counters["ratio"] = ours / loop;
     state.counters["group_us"] = ours / calls * 1e6;
     state.counters["bare_us"] = loop / calls * 1e6;
+    state.counters["first_ratio"] = first / firstBare;
+    state.counters["first_us"] = first * 1e6;
 }
 BENCHMARK(BM_GetNewSubGroupBesideBitSet)->Iterations(5)->Unit(benchmark::kMillisecond);
 

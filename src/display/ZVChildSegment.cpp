@@ -6,6 +6,8 @@
 #include "display/ZVUserIndex.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -136,6 +138,35 @@ std::string ChildSegmentName(const ZVChildDisplay& child, const ZVBasicAttrib* o
                              const ZVBasicAttrib* highlight)
 {
     return std::string(MakePlan(child, override, highlight).name);
+}
+
+long ZVChildSegments::Target(long parent, const ZVChildDisplay& child)
+{
+    Entry e;
+    e.parent = parent;
+    const Plan p = MakePlan(child, nullptr, nullptr);
+    std::copy(std::begin(p.name), std::end(p.name), e.name.begin());
+    e.filled = child.drawAsFilled;
+    e.fillRgb = child.drawAsFilled ? child.fillRgb : 0;
+    e.facets = !child.drawAsFilled && ((child.maskType == 5 && child.closed) || child.maskType == 6 || child.maskType == 7);
+    e.selectable = child.selectable;
+    if (last_ < entries_.size() && entries_[last_] == e) return entries_[last_].target;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i] == e) {
+            last_ = i;
+            return entries_[i].target;
+        }
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    long target = 0;
+    if (db.OpenSegmentByKey(parent) != kZVGFailed) {
+        target = CreateSegmentForChild(child, nullptr, nullptr);
+        db.CloseSegment();
+        if (target == kZVGFailed) target = 0;
+    }
+    e.target = target;
+    entries_.push_back(e);
+    last_ = entries_.size() - 1;
+    return target;
 }
 
 long CreateSegmentForChild(const ZVChildDisplay& child, const ZVBasicAttrib* override,

@@ -5,8 +5,10 @@
 // subsegment always draws with the attributes its name says.
 #include "display/ZVBasicAttrib.h"
 
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 // What the display layer needs to know of one entity to place it.
 struct ZVChildDisplay {
@@ -47,3 +49,27 @@ std::string ChildSegmentName(const ZVChildDisplay& child, const ZVBasicAttrib* o
 // segment is open.
 long CreateSegmentForChild(const ZVChildDisplay& child, const ZVBasicAttrib* override,
                            const ZVBasicAttrib* highlight);
+
+// The segments CreateSegmentForChild returns (without override or highlight) for many entities
+// placed in one pass, as when a whole selection is highlighted: each parent and combination of
+// what decides the segment is looked up, or made, once. Keep one only while no segment goes.
+class ZVChildSegments {
+public:
+    // The segment for the child under the parent segment (opened and closed here); 0 on failure.
+    long Target(long parent, const ZVChildDisplay& child);
+
+private:
+    struct Entry {
+        long parent = 0;
+        std::array<char, 17> name{};
+        bool filled = false, facets = false, selectable = true;
+        unsigned long fillRgb = 0;
+        long target = 0;
+        bool operator==(const Entry& o) const {
+            return parent == o.parent && name == o.name && filled == o.filled && facets == o.facets &&
+                   selectable == o.selectable && fillRgb == o.fillRgb;
+        }
+    };
+    std::vector<Entry> entries_;
+    std::size_t last_ = 0;  // the entry found last: neighbours in a selection mostly share it
+};

@@ -390,7 +390,7 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
     zv_ptr_set<ZVEntity>& collect = remove ? working : target;
     // What the pass changed, to take it back when the user stops it: the target as it was (the
     // resolver may insert owners and members beside the entity it returns), and the entities this
-    // pass highlighted.
+    // pass takes in or out, which are highlighted or unhighlighted together once it ends.
     const zv_ptr_set<ZVEntity> before = highlight && !remove ? target : zv_ptr_set<ZVEntity>();
     std::vector<zv_ptr<ZVEntity>> changed;
     int count = 0;
@@ -399,14 +399,12 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
     for (std::size_t i = 0; i < hits.size(); ++i) {
         if ((i + 1) % 10 == 0) {
             if (InterruptChecker("Selection")) {
-                if (highlight && !remove) {
-                    for (const zv_ptr<ZVEntity>& e : changed)
-                        if (ZVEntity* p = e.get()) p->Unhighlight(false);
+                // Nothing is highlighted before the pass ends: only the members it added go again.
+                if (!remove) {
                     std::vector<zv_ptr<ZVEntity>> added;
                     for (auto it = target.begin(); it.valid(); ++it)
                         if (!before.contains(*it)) added.emplace_back(*it);
                     for (const zv_ptr<ZVEntity>& e : added) target.erase(e);
-                    HBaseView::UpdateDisplay();
                 }
                 return 0;
             }
@@ -424,17 +422,23 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
             if (target.contains(e)) changed.push_back(e);
             continue;
         }
-        p->Highlight(ZVSelectionSet::kSelectedColour, false, 0);
         changed.push_back(e);
         ++count;
     }
     if (remove) {
-        for (const zv_ptr<ZVEntity>& e : changed) {
-            target.erase(e);
-            if (ZVEntity* p = e.get(); p && highlight) p->Unhighlight(false);
-        }
+        for (const zv_ptr<ZVEntity>& e : changed) target.erase(e);
         count = static_cast<int>(changed.size());
     }
-    if (highlight) HBaseView::UpdateDisplay();
+    if (highlight) {
+        std::vector<const ZVEntity*> shown;
+        shown.reserve(changed.size());
+        for (const zv_ptr<ZVEntity>& e : changed)
+            if (const ZVEntity* p = e.get()) shown.push_back(p);
+        if (remove)
+            ZVEntity::UnhighlightAll(shown);
+        else
+            ZVEntity::HighlightAll(shown, ZVSelectionSet::kSelectedColour, 0);
+        HBaseView::UpdateDisplay();
+    }
     return count;
 }

@@ -64,23 +64,32 @@ int ApplySelSetOperation(zv_ptr_set<ZVEntity>& target, const zv_ptr_set<ZVEntity
     return changed;
 }
 
+namespace {
+
+// The set's entities (those its handles reach), in its order.
+std::vector<const ZVEntity*> Entities(const zv_ptr_set<ZVEntity>& set) {
+    std::vector<const ZVEntity*> out;
+    out.reserve(set.size());
+    for (auto it = set.begin(); it.valid(); ++it)
+        if (const ZVEntity* p = zv_ptr_set<ZVEntity>::element(it)) out.push_back(p);
+    return out;
+}
+
+}  // namespace
+
 void HighlightEntities(zv_ptr_set<ZVEntity>& set, bool highlight, bool unselectable, bool update) {
-    for (auto it = set.begin(); it.valid(); ++it) {
-        ZVEntity* p = zv_ptr_set<ZVEntity>::element(it);
-        if (!p) continue;
-        if (highlight) p->Highlight(ZVSelectionSet::kSelectedColour, false, 0);
-        if (unselectable) p->SetSelectability(false);
-    }
+    const std::vector<const ZVEntity*> entities = Entities(set);
+    if (highlight) ZVEntity::HighlightAll(entities, ZVSelectionSet::kSelectedColour, 0);
+    if (unselectable)
+        for (const ZVEntity* p : entities) p->SetSelectability(false);
     if (update) HBaseView::UpdateDisplay();
 }
 
 void UnhighlightEntities(zv_ptr_set<ZVEntity>& set, bool unhighlight, bool selectable, bool update) {
-    for (auto it = set.begin(); it.valid(); ++it) {
-        ZVEntity* p = zv_ptr_set<ZVEntity>::element(it);
-        if (!p) continue;
-        if (unhighlight) p->Unhighlight(false);
-        if (selectable) p->SetSelectability(true);
-    }
+    const std::vector<const ZVEntity*> entities = Entities(set);
+    if (unhighlight) ZVEntity::UnhighlightAll(entities);
+    if (selectable)
+        for (const ZVEntity* p : entities) p->SetSelectability(true);
     if (update) HBaseView::UpdateDisplay();
 }
 

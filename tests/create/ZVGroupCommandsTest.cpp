@@ -3,13 +3,16 @@
 // their message and the same prompt takes the next answer.
 #include "create/references/ZVGroupCommands.h"
 
+#include "entities/curves/ZVLine.h"
 #include "entities/structure/ZVGroup.h"
+#include "modeller/ZVInterruptChecker.h"
 #include "services/ZVWinApp.h"
 #include "tests/create/ZVCreateFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -176,4 +179,45 @@ TEST_F(GroupCommands, AFullGroupIsRefusedAndRenamingToATakenNameIsTaken) {
     std::vector<std::string> names;
     for (const ZVGroup* g : Db().group_list().elements()) names.push_back(g->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"Full", "Full"}));
+}
+
+// A large assignment asks now and then whether the user stopped it. Stopped, it is taken back whole:
+// no line in a group, the group made for it empty, no step beyond the group's own; not stopped,
+// every line of the window joins the group in one step after the group's own.
+TEST_F(GroupCommands, AStoppedLargeAssignmentLeavesThePartAsItWas) {
+    ZVStore& store = doc->GetGDoc();
+    std::vector<ZVLine*> lines;
+    for (int i = 0; i < 9000; ++i) {
+        const double x = 0.1 + (i % 90) * 0.05, y = 0.1 + (i / 90) * 0.04;
+        lines.push_back(store.create<ZVLine>(nullptr, ZVEntityAttrib(), ZVCoord(x, y, 0), ZVCoord(x + 0.02, y, 0)));
+        level->add_entity(lines.back());
+    }
+    doc->PurgeUndo(true);
+    const std::string script = std::string("command 41874\nanswer Bolts\n") + kWindow + "escape\n";
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "run to the end");
+        int asked = 0;
+        auto former = ZVInterruptChecker::Install([&](const char*) { return ++asked, stop; });
+        Run(script);
+        (void)ZVInterruptChecker::Install(std::move(former));
+        EXPECT_EQ(Player()->Error(), "");
+        EXPECT_GE(asked, 1);
+        std::size_t grouped = 0;
+        for (const ZVLine* l : lines) grouped += l->GetGroup() == ((1 << 8) | 1) ? 1 : 0;
+        ZVGroup* group = Db().GetGroupByName("Bolts", false);
+        if (stop) {
+            EXPECT_EQ(grouped, 0u);
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(group->entity_list_size(), 0u);
+            EXPECT_EQ(CodeA(), 0);
+            EXPECT_EQ(UndoSteps(*doc), 1);  // the group's making, undone here
+            ASSERT_EQ(Db().GetGroupByName("Bolts", false), nullptr);
+            doc->PurgeUndo(true);
+        } else {
+            EXPECT_EQ(grouped, lines.size());
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(group->entity_list_size(), lines.size() + 2);  // and the two crossing lines
+            EXPECT_EQ(UndoSteps(*doc), 2);
+        }
+    }
 }

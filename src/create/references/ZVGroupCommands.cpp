@@ -11,10 +11,14 @@
 #include "entities/object/ZVEntity.h"
 #include "entities/object/zv_experiment.h"
 #include "entities/structure/ZVGroup.h"
+#include "modeller/ZVInterruptChecker.h"
 #include "select/ZVPrompts.h"
 #include "services/ZVMessageBoxes.h"
+#include "services/ZVProgressCtrl.h"
 #include "services/ZVWinApp.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +28,8 @@ namespace {
 using G = ZVGroupCommands;
 
 constexpr unsigned long kAllButtons = 0x1FFF;
+// A large assignment shows its progress and asks this often whether the user stopped it.
+constexpr std::size_t kInterruptInterval = 4096;
 constexpr unsigned long kSelectFlags = 20;
 
 ZVGroupCommands::ListRunner& ShownList() {
@@ -166,11 +172,25 @@ bool ZVGroupCommands::OnAddToGroup(ZVDBController& controller, unsigned id) {
             const std::vector<ZVEntity*> members = Live(chosen);
             // The group may have gone while the selection was asked.
             if (members.empty() || !db.GetGroupByNumber(number)) continue;
+            // 3. The assignment; stopped by the user, it is taken back whole (a group made above
+            // stays, empty: its making was a step of its own).
+            bool stopped = false;
             {
                 zv_experiment step(&doc);
-                for (ZVEntity* entity : members) (void)entity->AddToGroup(number, sub);
-                step.note_state();
+                std::optional<ZVProgressCtrl> progress;
+                if (members.size() > kInterruptInterval) progress.emplace(kAddProgress, static_cast<unsigned>(members.size()));
+                std::size_t count = 0;
+                for (ZVEntity* entity : members) {
+                    if (progress) progress->Step();
+                    if (++count % kInterruptInterval == 0 && InterruptChecker("Group")) {
+                        stopped = true;
+                        break;
+                    }
+                    (void)entity->AddToGroup(number, sub);
+                }
+                if (!stopped) step.note_state();
             }
+            if (stopped) continue;
             controller.NoteState();
         }
     });

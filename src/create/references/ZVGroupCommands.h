@@ -20,7 +20,7 @@ public:
                               kNamePrompt = 10305, kEntitiesPrompt = 10306, kExistsQuestion = 10307,
                               kNameTooLong = 10308, kNoSubGroup = 10309, kOldNamePrompt = 10310,
                               kUnknownName = 10312, kNewNamePrompt = 10313, kRemovePrompt = 10315,
-                              kDeletePrompt = 10317;
+                              kDeletePrompt = 10317, kAddProgress = 10316;
     static constexpr std::size_t kMaxName = 255;
 
     static void Install();

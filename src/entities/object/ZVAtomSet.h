@@ -10,6 +10,12 @@
 // need and dropped whenever the entries are replaced wholesale (a read image, undo, assignment).
 // The store may null an entry behind the set's back (a forgotten target), never point it at
 // another atom, so a miss in the index is final and a hit is checked against its entry.
+// An element erased by value leaves a hole in the list, filled when a position is next asked for
+// or when holes make up half of it, so that taking many elements out one after another costs
+// time in proportion to their number rather than to the list's length each.
+// The live targets in order are kept resolved between changes of the list, for as long as no atom
+// of any store starts or stops being live (ZVStore::liveness_stamp): a walk over the members
+// reads one array instead of resolving every pointer through its store.
 #include "platform/objstore/GAtom.h"
 #include "platform/objstore/ZVStore.h"
 #include "platform/objstore/g_ptr_base.h"
@@ -32,6 +38,7 @@ public:
         if (this != &other) {
             Backup();
             items_.clear();
+            holes_ = 0;
             DropIndex();
             CopyFrom(other);
         }
@@ -39,27 +46,33 @@ public:
     }
 
     std::uint8_t behaviors() const { return behaviors_; }
-    std::size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
+    std::size_t size() const { return items_.size() - holes_; }
+    bool empty() const { return size() == 0; }
 
     // Live targets in insertion order (deleted ones left out).
-    std::vector<T*> elements() const {
-        std::vector<T*> out;
-        out.reserve(items_.size());
-        for (const auto& p : items_)
-            if (GAtom* a = p->get()) out.push_back(static_cast<T*>(a));
-        return out;
+    std::vector<T*> elements() const { return live_elements(); }
+    // The same without a copy: valid until the set or the liveness of any atom changes.
+    const std::vector<T*>& live_elements() const {
+        if (!liveValid_ || liveStamp_ != ZVStore::liveness_stamp()) Resolve();
+        return live_;
     }
-    T* at(std::size_t i) const { return static_cast<T*>(items_[i]->get()); }
+    T* at(std::size_t i) const {
+        Pack();
+        return static_cast<T*>(items_[i]->get());
+    }
     // Live targets at positions [first, last); a last past the end means up to the end.
     std::vector<T*> elements_in(std::size_t first, std::size_t last) const {
+        Pack();
         std::vector<T*> out;
         for (std::size_t i = first; i < std::min(last, items_.size()); ++i)
             if (T* e = at(i)) out.push_back(e);
         return out;
     }
-    bool contains(const T* element) const { return Indexed(element) != nullptr; }
-    std::size_t index_of(const T* element) const { return Find(element); }  // size() when absent
+    bool contains(const T* element) const { return Indexed(element) != kAbsent; }
+    std::size_t index_of(const T* element) const {  // size() when absent
+        Pack();
+        return Find(element);
+    }
 
     // False (nothing changes) for null or an element already present.
     bool insert(T* element) { return insert_at(element, items_.size()); }
@@ -70,8 +83,21 @@ public:
         auto p = std::make_unique<g_ptr_base>(behaviors_);
         p->set_raw(element);
         if (owner()) p->bind(owner());
-        if (indexValid_) NoteInIndex(*p);
-        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min(index, items_.size())), std::move(p));
+        if (index >= size()) {  // at the end: positions and resolved targets stay
+            items_.push_back(std::move(p));
+            const g_ptr_base& added = *items_.back();
+            if (indexValid_) NoteInIndex(added, items_.size() - 1);
+            if (liveValid_ && liveStamp_ == ZVStore::liveness_stamp()) {
+                if (GAtom* a = added.get()) live_.push_back(static_cast<T*>(a));
+            } else {
+                DropResolved();
+            }
+            return true;
+        }
+        Pack();
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(p));
+        DropIndex();
+        DropResolved();
         return true;
     }
     // Removes an element without deleting it, also an owned one. False when absent.
@@ -81,35 +107,45 @@ public:
         Backup();
         items_[i]->behaviors(static_cast<std::uint8_t>(behaviors_ & ~kPtrOwns));
         ForgetInIndex(*items_[i]);
-        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+        items_[i].reset();
+        ++holes_;
+        DropResolved();
+        if (holes_ > 16 && holes_ * 2 > items_.size()) Pack();
         return true;
     }
     // Removes the entry at a position (its target live, a ghost or gone) without deleting the target;
     // false past the end.
     bool erase_at(std::size_t index) {
+        Pack();
         if (index >= items_.size()) return false;
         Backup();
         items_[index]->behaviors(static_cast<std::uint8_t>(behaviors_ & ~kPtrOwns));
-        ForgetInIndex(*items_[index]);
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+        DropIndex();
+        DropResolved();
         return true;
     }
     void clear() {
         if (items_.empty()) return;
         Backup();
-        for (auto& p : items_) p->behaviors(static_cast<std::uint8_t>(behaviors_ & ~kPtrOwns));
+        for (auto& p : items_)
+            if (p) p->behaviors(static_cast<std::uint8_t>(behaviors_ & ~kPtrOwns));
         items_.clear();
+        holes_ = 0;
         DropIndex();
+        DropResolved();
     }
     // Drops entries whose target is gone for good (not ghosts that undo may revive).
     void compact() {
-        std::erase_if(items_, [](const std::unique_ptr<g_ptr_base>& p) { return p->get_even_ghost() == nullptr; });
+        std::erase_if(items_, [](const std::unique_ptr<g_ptr_base>& p) { return !p || p->get_even_ghost() == nullptr; });
+        holes_ = 0;
         DropIndex();
+        DropResolved();
     }
 
     void stream(g_stream& s) {
         std::uint8_t b = behaviors_;
-        std::uint32_t count = static_cast<std::uint32_t>(items_.size());
+        std::uint32_t count = static_cast<std::uint32_t>(size());
         if (!s.begin_collection(b, count)) return;
         if (s.is_reading()) {
             behaviors_ = b;
@@ -121,23 +157,28 @@ public:
                 read.push_back(std::move(p));
             }
             // Releasing the old entries must not forget owned targets: the image replaces them.
-            for (auto& p : items_) p->behaviors(static_cast<std::uint8_t>(p->behaviors() & ~kPtrOwns));
+            for (auto& p : items_)
+                if (p) p->behaviors(static_cast<std::uint8_t>(p->behaviors() & ~kPtrOwns));
             items_ = std::move(read);
+            holes_ = 0;
             DropIndex();
+            DropResolved();
             if (owner())
                 for (auto& p : items_) p->bind(owner());
         } else {
-            for (auto& p : items_) s.collection_element(*p);
+            for (auto& p : items_)
+                if (p) s.collection_element(*p);
         }
         s.end_collection();
     }
 
 private:
+    static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+
+    // The position of the first entry holding the element (holes counted), items_.size() when none.
     std::size_t Find(const T* element) const {
-        if (!Indexed(element)) return items_.size();
-        for (std::size_t i = 0; i < items_.size(); ++i)
-            if (items_[i]->get_even_ghost() == element) return i;
-        return items_.size();
+        const std::size_t i = Indexed(element);
+        return i == kAbsent ? items_.size() : i;
     }
     // A target's identity as an entry holds it; none for an atom outside any store, which an entry
     // can never reach.
@@ -159,30 +200,34 @@ private:
     }
     static Key KeyOf(const g_ptr_base& p) { return {p.target_store(), p.target_serial()}; }
 
-    // The entry holding the element, or null.
-    const g_ptr_base* Indexed(const T* element) const {
+    // The position of the entry holding the element, or kAbsent.
+    std::size_t Indexed(const T* element) const {
         Key key;
-        if (!KeyOf(element, key)) return nullptr;
+        if (!KeyOf(element, key)) return kAbsent;
         if (!indexValid_) BuildIndex();
         auto it = index_.find(key);
-        if (it == index_.end()) return nullptr;
-        if (KeyOf(*it->second) == key) return it->second;
+        if (it == index_.end()) return kAbsent;
+        if (Holds(it->second, key)) return it->second;
         // The entry was nulled under us; another one may still hold the element.
         DropIndex();
         BuildIndex();
         it = index_.find(key);
-        return it == index_.end() ? nullptr : it->second;
+        return it == index_.end() ? kAbsent : it->second;
+    }
+    bool Holds(std::size_t i, const Key& key) const {
+        return i < items_.size() && items_[i] && KeyOf(*items_[i]) == key;
     }
     void BuildIndex() const {
         index_.clear();
-        index_.reserve(items_.size());
+        index_.reserve(size());
         indexHasTwins_ = false;
-        for (const auto& p : items_) NoteInIndex(*p);
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            if (items_[i]) NoteInIndex(*items_[i], i);
         indexValid_ = true;
     }
-    void NoteInIndex(const g_ptr_base& p) const {
+    void NoteInIndex(const g_ptr_base& p, std::size_t i) const {
         if (p.is_null()) return;
-        if (!index_.try_emplace(KeyOf(p), &p).second) indexHasTwins_ = true;
+        if (!index_.try_emplace(KeyOf(p), i).second) indexHasTwins_ = true;
     }
     void ForgetInIndex(const g_ptr_base& p) {
         if (!indexValid_) return;
@@ -191,7 +236,34 @@ private:
             return;
         }
         auto it = index_.find(KeyOf(p));
-        if (it != index_.end() && it->second == &p) index_.erase(it);
+        if (it != index_.end() && items_[it->second].get() == &p) index_.erase(it);
+    }
+    // Closes the holes; positions change, so the index goes (the resolved targets stay).
+    void Pack() const {
+        if (holes_ == 0) return;
+        std::erase_if(items_, [](const std::unique_ptr<g_ptr_base>& p) { return !p; });
+        holes_ = 0;
+        DropIndex();
+    }
+    // Resolves the live targets, each entry's slot fetched a few ahead of its use.
+    void Resolve() const {
+        live_.clear();
+        live_.reserve(size());
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (i + kAhead < items_.size())
+                if (const g_ptr_base* ahead = items_[i + kAhead].get())
+                    if (const ZVStore* s = ZVStore::from_number(ahead->target_store()))
+                        s->prefetch_slot(ahead->target_serial());
+            if (const g_ptr_base* p = items_[i].get())
+                if (GAtom* a = p->get()) live_.push_back(static_cast<T*>(a));
+        }
+        liveStamp_ = ZVStore::liveness_stamp();
+        liveValid_ = true;
+    }
+    void DropResolved() const {
+        liveValid_ = false;
+        live_.clear();
     }
     void DropIndex() const {
         index_.clear();
@@ -203,7 +275,9 @@ private:
         if (GAtom* o = owner()) o->backup();
     }
     void CopyFrom(const ZVAtomSet& other) {
+        DropResolved();
         for (const auto& p : other.items_) {
+            if (!p) continue;
             auto q = std::make_unique<g_ptr_base>(*p);
             if (owner()) q->bind(owner());
             items_.push_back(std::move(q));
@@ -211,9 +285,13 @@ private:
         DropIndex();
     }
 
-    std::vector<std::unique_ptr<g_ptr_base>> items_;
+    mutable std::vector<std::unique_ptr<g_ptr_base>> items_;  // null: a hole left by erase
+    mutable std::size_t holes_ = 0;
     std::uint8_t behaviors_;
-    mutable std::unordered_map<Key, const g_ptr_base*, KeyHash> index_;  // first entry per target
+    mutable std::unordered_map<Key, std::size_t, KeyHash> index_;  // position of the first entry per target
     mutable bool indexValid_ = false;
     mutable bool indexHasTwins_ = false;  // some target is held by more than one entry
+    mutable std::vector<T*> live_;       // the live targets in order, while liveValid_
+    mutable std::uint64_t liveStamp_ = 0;  // ZVStore::liveness_stamp() when they were resolved
+    mutable bool liveValid_ = false;
 };

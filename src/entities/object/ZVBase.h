@@ -109,6 +109,11 @@ public:
     // the display moved there when it lay elsewhere), in all documents since the program started:
     // the measure of display work that tests and benchmarks compare.
     static std::uint64_t DisplayPlacements();
+    // MoveChildToProperSegment in both variants for many entities at once (a whole selection
+    // highlighted or let go): the segment each display goes to is found once for each parent and
+    // combination of attributes, and the displays going to one segment move there together.
+    // Displays with segments of their own, and displays lost with another segment, go one by one.
+    static void MoveChildrenToProperSegments(const std::vector<const ZVEntity*>& children);
 
     // ---- non-virtual members
     ZVBase* Parent() const { return parent_.get(); }

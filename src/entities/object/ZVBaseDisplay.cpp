@@ -2,12 +2,15 @@
 #include "entities/object/ZVBase.h"
 
 #include "display/ZVBasicAttrib.h"
+#include "display/ZVChildSegment.h"
 #include "entities/object/ZVDrawInstView.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <atomic>
+#include <utility>
+#include <vector>
 
 namespace gfx = zv_entity_graphics;
 
@@ -203,6 +206,46 @@ void ZVBase::MoveChildToProperSegment(bool ref, ZVBase* child, const ZVDrawInst*
 }
 
 std::uint64_t ZVBase::DisplayPlacements() { return placements.load(std::memory_order_relaxed); }
+
+void ZVBase::MoveChildrenToProperSegments(const std::vector<const ZVEntity*>& children) {
+    ZVChildSegments found;
+    std::vector<std::pair<long, std::vector<long>>> moves;  // a target segment, the keys going there
+    std::size_t last = 0;
+    for (const ZVEntity* e : children) {
+        auto* child = const_cast<ZVEntity*>(e);
+        ZVBase* parent = child ? child->Parent() : nullptr;
+        if (!parent) continue;
+        for (const bool ref : {false, true}) {
+            const long own = child->GetSegmentKey(ref);
+            const long geometry = own == 0 ? child->GetGeometryKey(ref) : 0;
+            const long base = geometry != 0 ? parent->GetSegmentKey(ref) : 0;
+            const long target = base != 0 ? gfx::ChildSegmentUnder(found, base, child) : 0;
+            if (target == 0) {
+                if (own != 0 || geometry != 0) parent->MoveChildToProperSegment(ref, child, nullptr);
+                continue;
+            }
+            if (last >= moves.size() || moves[last].first != target) {
+                last = 0;
+                while (last < moves.size() && moves[last].first != target) ++last;
+                if (last == moves.size()) moves.emplace_back(target, std::vector<long>());
+            }
+            moves[last].second.push_back(geometry);
+        }
+    }
+    // A key that names nothing any more lost its display with another segment: it goes the one by
+    // one way, which draws it again.
+    ZVGraphicsDB& db = gfx::DB();
+    std::vector<long> lost;
+    for (const auto& [target, keys] : moves) {
+        const std::size_t before = lost.size();
+        if (!db.MoveManyByKey(keys, target, &lost)) lost.insert(lost.end(), keys.begin(), keys.end());
+        placements.fetch_add(keys.size() - (lost.size() - before), std::memory_order_relaxed);
+    }
+    for (const long key : lost) {
+        ZVBase* child = ConvertHoopsKey(key);
+        if (ZVBase* parent = child ? child->Parent() : nullptr) parent->MoveChildToProperSegment((key & 1) != 0, child, nullptr);
+    }
+}
 
 void ZVBase::RemoveChildFromHDB(ZVBase* child, bool ref) {
     if (!child) return;

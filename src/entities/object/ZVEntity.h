@@ -97,6 +97,12 @@ public:
     virtual void Highlight(unsigned char colour, bool redraw, unsigned char width) const;
     virtual void Unhighlight(bool redraw) const;  // nothing on an empty stack
     virtual void Flash(unsigned char colour, int milliseconds) const;
+    // Highlight and Unhighlight (without redraw) for every entity of a list, their displays moved
+    // in one pass (MoveAllToProperSegments).
+    static void HighlightAll(const std::vector<const ZVEntity*>& entities, unsigned char colour, unsigned char width);
+    static void UnhighlightAll(const std::vector<const ZVEntity*>& entities);
+    // MoveToProperSegment(nullptr) for every entity of a list, in one pass over their displays.
+    static void MoveAllToProperSegments(const std::vector<const ZVEntity*>& entities);
     virtual void SetSelectability(bool selectable) const;
     virtual void SetSuppressed(bool suppressed) { suppressed_ = suppressed; }
     bool IsHighlighted() const { return highlighted_; }

@@ -7,6 +7,8 @@
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace gfx = zv_entity_graphics;
@@ -135,6 +137,25 @@ void ZVEntity::OnReplayed() {
 void ZVEntity::MoveToProperSegment(const ZVDrawInst* inst) {
     MoveToProperSegment(false, inst);
     MoveToProperSegment(true, inst);
+}
+
+void ZVEntity::MoveAllToProperSegments(const std::vector<const ZVEntity*>& entities) {
+    ZVBase::MoveChildrenToProperSegments(entities);
+    // What MoveToProperSegment tells after each move, with each part's drawing views asked for once.
+    std::vector<std::pair<ZVDocumentContext*, std::vector<ZVDrawInst*>>> views;
+    for (const ZVEntity* e : entities) {
+        ZVDocumentContext* doc = e ? e->GetDocumentContext() : nullptr;
+        if (!doc) continue;
+        doc->EntityMovedToNewSegment(e);
+        if (s_updating == e || doc->IsDestroying() || e->GetLayout()) continue;
+        auto it = std::find_if(views.begin(), views.end(), [doc](const auto& v) { return v.first == doc; });
+        if (it == views.end()) {
+            views.emplace_back(doc, std::vector<ZVDrawInst*>());
+            it = views.end() - 1;
+            doc->GetActiveLayoutInstances(it->second);
+        }
+        for (ZVDrawInst* instance : it->second) ZVDrawInstView::Of(instance)->UpdateModelGeometry(e);
+    }
 }
 
 void ZVEntity::MoveToProperSegment(bool ref, const ZVDrawInst* inst) {

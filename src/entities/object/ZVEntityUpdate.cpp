@@ -143,6 +143,49 @@ void ZVEntity::Unhighlight(bool redraw) const {
     (void)redraw;
 }
 
+void ZVEntity::HighlightAll(const std::vector<const ZVEntity*>& entities, unsigned char colour, unsigned char width) {
+    std::vector<const ZVEntity*> shown;
+    shown.reserve(entities.size());
+    {
+        HighlightStacks& h = Stacks();
+        const std::lock_guard<std::mutex> guard(h.lock);
+        const auto entry = static_cast<std::uint16_t>(colour | (width << 8));
+        h.stacks.reserve(h.stacks.size() + entities.size());
+        for (const ZVEntity* e : entities) {
+            if (!e) continue;
+            h.stacks[e].push_back(entry);
+            e->highlighted_ = true;
+            shown.push_back(e);
+        }
+    }
+    MoveAllToProperSegments(shown);
+}
+
+void ZVEntity::UnhighlightAll(const std::vector<const ZVEntity*>& entities) {
+    std::vector<const ZVEntity*> popped;
+    popped.reserve(entities.size());
+    {
+        HighlightStacks& h = Stacks();
+        const std::lock_guard<std::mutex> guard(h.lock);
+        for (const ZVEntity* e : entities) {
+            if (!e || !e->highlighted_) continue;
+            const auto it = h.stacks.find(e);
+            if (it == h.stacks.end()) {
+                e->highlighted_ = false;
+                continue;
+            }
+            if (!it->second.empty()) it->second.pop_back();
+            if (it->second.empty()) {
+                h.stacks.erase(it);
+                e->highlighted_ = false;
+            }
+            popped.push_back(e);
+        }
+    }
+    MoveAllToProperSegments(popped);
+    for (const ZVEntity* e : popped) e->DisplayAsNonAssociative();
+}
+
 void ZVEntity::Flash(unsigned char colour, int milliseconds) const {
     Highlight(colour, true, 0);
     if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -18,7 +18,7 @@ void ZVGroup::stream(g_stream& s) {
 }
 
 std::vector<ZVEntity*> ZVGroup::entity_list() const { return members_.elements(); }
-std::size_t ZVGroup::entity_list_size() const { return members_.elements().size(); }
+std::size_t ZVGroup::entity_list_size() const { return members_.live_elements().size(); }
 bool ZVGroup::contains_entity(const ZVEntity* e) const { return members_.contains(e); }
 void ZVGroup::add_entity(ZVEntity* e) { members_.insert(e); }
 void ZVGroup::remove_entity(ZVEntity* e) { members_.erase(e); }
@@ -39,8 +39,8 @@ void ZVGroup::SetID(unsigned char number) {
 unsigned char ZVGroup::GetNewSubGroup() const {
     // One bit per sub-group in use; members carrying another group's code take none.
     std::bitset<256> used;
-    for (std::size_t i = 0; i < members_.size(); ++i)
-        if (const ZVEntity* e = members_.at(i); e && (e->GetGroup() >> 8) == number_) used.set(e->GetGroup() & 0xFF);
+    for (const ZVEntity* e : members_.live_elements())
+        if (const std::uint16_t code = e->GetGroup(); (code >> 8) == number_) used.set(code & 0xFF);
     for (unsigned sub = 1; sub < 256; ++sub)
         if (!used.test(sub)) return static_cast<unsigned char>(sub);
     return 0;
@@ -48,7 +48,7 @@ unsigned char ZVGroup::GetNewSubGroup() const {
 
 int ZVGroup::GetSubgroup(unsigned char sub, std::vector<ZVEntity*>& out) const {
     out.clear();
-    for (ZVEntity* e : members_.elements())
+    for (ZVEntity* e : members_.live_elements())
         if ((e->GetGroup() & 0xFF) == sub) out.push_back(e);
     return 0;
 }

@@ -56,6 +56,8 @@ struct ZVGGeometry {
     // Its item in the owning segment's pick index (ZVGSegment::items), so that the index marks it
     // removed without a search; -1 or stale (another segment's) until the index takes it in.
     mutable int pickItem = -1;
+    // Set only while a move of many pieces (ZVGraphicsDB::MoveManyByKey) takes it out of its segment.
+    mutable bool leaving = false;
 
     // A polyline drawn in pieces (the strokes of a glyph): `faces` holds the point count of each
     // piece, together all the points. Its pieces are drawn and picked as separate polylines.

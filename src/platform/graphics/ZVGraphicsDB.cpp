@@ -662,6 +662,90 @@ ZVGKey ZVGraphicsDB::MoveByKey(ZVGKey key, ZVGKey newOwner)
     return item.geometry->key;
 }
 
+bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwner, std::vector<ZVGKey>* unknown)
+{
+    ZVGSegment* to = SegmentOf(newOwner, "MoveManyByKey");
+    if (!to) return false;
+    // The pieces are marked where they lie; each segment they leave is then walked once.
+    std::vector<ZVGSegment*> sources;
+    std::vector<ZVGKey> segments;
+    size_t marked = 0;
+    for (const ZVGKey key : keys) {
+        const Item* found = Lookup(key);
+        if (!found || (found->kind != ZVGKeyKind::Segment && found->kind != ZVGKeyKind::Geometry) ||
+            (found->kind == ZVGKeyKind::Geometry && !found->segment)) {
+            if (unknown) unknown->push_back(key);
+            continue;
+        }
+        if (found->kind == ZVGKeyKind::Segment) {
+            segments.push_back(key);
+            continue;
+        }
+        ZVGSegment* from = found->segment;
+        if (from == to || found->geometry->leaving) continue;
+        if (!from->movingOut) {
+            from->movingOut = true;
+            sources.push_back(from);
+        }
+        found->geometry->leaving = true;
+        ++marked;
+    }
+    if (marked > 0) {
+        std::vector<std::unique_ptr<ZVGGeometry>> moving;
+        try {
+            // Room first: once the first piece leaves, every one of them joins `to`.
+            moving.reserve(marked);
+            to->geometry.Reserve(marked);
+            if (to->indexState != ZVGSegment::IndexState::Missing) to->pendingItems.reserve(to->pendingItems.size() + marked);
+        } catch (...) {
+            for (ZVGSegment* from : sources) {
+                from->movingOut = false;
+                for (auto& g : from->geometry) if (g) g->leaving = false;
+            }
+            throw;
+        }
+        for (ZVGSegment* from : sources) {
+            from->movingOut = false;
+            const size_t first = moving.size();
+            bool fromKept = from->geometryBoxValid;
+            from->geometry.TakeLeaving(moving, [&](size_t slot, const ZVGGeometry& g) {
+                fromKept = fromKept && KeepsGeometryBox(*from, g);
+                zvg::NoteItemRemoved(*from, 2, static_cast<int>(slot), true);
+            });
+            if (!from->localKeys.empty())
+                for (size_t i = first; i < moving.size(); ++i)
+                    for (auto lk = from->localKeys.begin(); lk != from->localKeys.end();)
+                        lk = (lk->second == moving[i]->key) ? from->localKeys.erase(lk) : std::next(lk);
+            zvg::CloseGeometryGaps(*from);
+            Invalidate(from, true, true);
+            from->geometryBoxValid = fromKept;
+            zvg::ForgetDrawn(*from);
+        }
+        bool toKept = to->geometryBoxValid;
+        ZVGBox joined;
+        for (auto& g : moving) {
+            registry_.Find(g->key)->segment = to;
+            toKept = toKept && g->kind != zvg::GeomKind::Text;
+            if (toKept) {
+                joined.Add(g->Bounds());
+                if (zvg::DrawnByCamera(*g)) to->geometryStatic = false;
+            }
+            const ZVGGeometry& piece = *g;
+            zvg::NoteItemAppended(*to, 2, static_cast<int>(to->geometry.Append(std::move(g))));
+            zvg::NoteDrawnAdded(*to, piece);
+        }
+        Invalidate(to, true, true);
+        if (toKept) {
+            to->geometryBox.Add(joined);
+            to->geometryBoxValid = true;
+        } else {
+            to->geometryBoxValid = false;
+        }
+    }
+    for (const ZVGKey key : segments) (void)MoveByKey(key, newOwner);
+    return true;
+}
+
 ZVGKey ZVGraphicsDB::RenumberKey(ZVGKey key, ZVGKey newKey, bool global)
 {
     const Item* found = Lookup(key);

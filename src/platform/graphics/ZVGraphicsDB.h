@@ -155,6 +155,13 @@ public:
     // Moves a segment (keeping its name) or a piece of geometry into another segment; the key
     // stays the same. Returns the key or kZVGFailed.
     ZVGKey MoveByKey(ZVGKey key, ZVGKey newOwner);
+    // MoveByKey for many pieces of geometry going into one segment (a whole selection drawn
+    // highlighted), in one pass over each segment they leave, whose bounds, pick index and
+    // drawing generation are brought up to date once. Keys that name a segment are moved as
+    // MoveByKey moves them. Keys that name neither are not reported: they are handed back in
+    // `unknown` (when given) and the rest are moved. False when newOwner names no segment (reported,
+    // nothing moved).
+    bool MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwner, std::vector<ZVGKey>* unknown = nullptr);
 
     ZVGKey ShowOwner(ZVGKey key) const;             // of a segment, geometry or reference
     std::string ShowSegmentName(ZVGKey key) const;  // "" for nameless

@@ -12,6 +12,7 @@
 #include "platform/objstore/g_stream.h"
 #include "platform/objstore/g_tentative_time_step.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,6 +62,11 @@ public:
         const ZVStore* s = from_number(store);
         return s ? s->live_atom(serial) : nullptr;
     }
+    // A number of the whole process that changes whenever an atom of any store starts or stops
+    // being live, or leaves its table (forgotten, revived by undo, destroyed, a store gone): the
+    // targets resolved from pointers while it stays the same are still what they resolve to, so
+    // that a holder of many pointers may keep their targets resolved and check this alone.
+    static std::uint64_t liveness_stamp() { return livenessStamp_.load(std::memory_order_relaxed); }
     // Starts the load of a serial's table entry, for a walk that resolves many pointers and
     // fetches each a few ahead of its use (nothing for a serial beyond the table).
     void prefetch_slot(std::uint64_t serial) const { PrefetchSlot(serial); }
@@ -319,19 +325,26 @@ private:
     class AtomSlot {
     public:
         AtomSlot() = default;
-        AtomSlot(std::unique_ptr<GAtom> atom) : bits_(reinterpret_cast<std::uintptr_t>(atom.release())) {}  // NOLINT
+        AtomSlot(std::unique_ptr<GAtom> atom) : bits_(reinterpret_cast<std::uintptr_t>(atom.release())) {  // NOLINT
+            if (bits_ != 0) Changed();  // a serial that a pointer read earlier may name
+        }
         AtomSlot(AtomSlot&& o) noexcept : bits_(o.bits_) { o.bits_ = 0; }
         AtomSlot& operator=(AtomSlot&& o) noexcept {
             if (this != &o) {
+                if (bits_ != 0) Changed();
                 std::unique_ptr<GAtom> old(get());
                 bits_ = o.bits_;
                 o.bits_ = 0;
             }
             return *this;
         }
-        ~AtomSlot() { delete get(); }
+        ~AtomSlot() {
+            if (bits_ != 0) Changed();
+            delete get();
+        }
         // Destroys the atom, which the table still shows while its destructor runs.
         void destroy() {
+            Changed();
             delete get();
             bits_ = 0;
         }
@@ -340,16 +353,23 @@ private:
         GAtom* operator->() const { return get(); }
         GAtom& operator*() const { return *get(); }
         explicit operator bool() const { return bits_ != 0; }
-        void ghost(bool on) { bits_ = on ? (bits_ | 1) : (bits_ & ~std::uintptr_t{1}); }
+        void ghost(bool on) {
+            const std::uintptr_t bits = on ? (bits_ | 1) : (bits_ & ~std::uintptr_t{1});
+            if (bits != bits_) Changed();
+            bits_ = bits;
+        }
         std::unique_ptr<GAtom> release() {
+            if (bits_ != 0) Changed();
             GAtom* a = get();
             bits_ = 0;
             return std::unique_ptr<GAtom>(a);
         }
 
     private:
+        static void Changed() { livenessStamp_.fetch_add(1, std::memory_order_relaxed); }
         std::uintptr_t bits_ = 0;
     };
+    static inline std::atomic<std::uint64_t> livenessStamp_{1};
 
     // Every store by number (index number - 1), cleared when its store goes. A plain array that
     // is never freed, so that a pointer resolves in a few loads and still does while statics are

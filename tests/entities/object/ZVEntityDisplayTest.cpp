@@ -2,10 +2,13 @@
 // moves after attribute changes, redraws after edits.
 #include "tests/support/ZVPartFixture.h"
 #include "display/ZVDisplayDB.h"
+#include "entities/curves/ZVLine.h"
 #include "entities/structure/ZVComposite.h"
 #include "platform/objstore/ZVStore.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class ZVEntityDisplayTest : public ZVEntityTestFixture {
 protected:
@@ -41,6 +44,62 @@ TEST_F(ZVEntityDisplayTest, EntitiesOfLikeAttributesShareTheirParentsSubsegment)
     EXPECT_NE(OwnerOf(a->GetSegmentKey(false)), OwnerOf(b->GetSegmentKey(false)));
     a->Unhighlight(false);
     EXPECT_EQ(OwnerOf(a->GetSegmentKey(false)), OwnerOf(b->GetSegmentKey(false)));
+}
+
+// Highlighting many entities at once and letting them go at once puts every display where
+// highlighting them one at a time does: lines of two colours, one not selectable, one highlighted
+// already, one named twice, an entity with a segment of its own and a line whose display was lost.
+TEST_F(ZVEntityDisplayTest, ManyHighlightedAtOnceLieWhereOneAtATimeLies) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    struct Part {
+        ZVBase* holder = nullptr;
+        std::vector<const ZVEntity*> entities;
+    };
+    auto make = [&] {
+        Part p;
+        p.holder = store.create<ZVBase>();
+        EXPECT_NE(p.holder->CreateSegment(false), 0);
+        for (int i = 0; i < 12; ++i) {
+            ZVEntityAttrib a;
+            a.basic.colour = i % 3 == 0 ? 5 : 2;
+            ZVLine* l = store.create<ZVLine>(p.holder, a, ZVCoord(i, 0, 0), ZVCoord(i, 1, 0));
+            l->AddToHDB(false);
+            p.entities.push_back(l);
+        }
+        ZVTestPoint* t = store.create<ZVTestPoint>(p.holder, ZVCoord(3, 3, 0));
+        t->AddToHDB(false);
+        p.entities.push_back(t);
+        p.entities[4]->SetSelectability(false);
+        p.entities[5]->Highlight(4, false, 0);
+        db.DeleteByKey(p.entities[7]->GetEitherKey(false));  // gone with another segment, say
+        p.entities.push_back(p.entities[2]);
+        return p;
+    };
+    // Where each display lies, as a path below its holder's segment.
+    auto where = [&](const Part& p) {
+        const std::string top = db.ShowSegmentPath(p.holder->GetSegmentKey(false));
+        std::vector<std::string> out;
+        for (const ZVEntity* e : p.entities) {
+            const long key = e->GetEitherKey(false);
+            std::string path = key != 0 ? db.ShowSegmentPath(OwnerOf(key)) : "(none)";
+            if (path.rfind(top, 0) == 0) path.erase(0, top.size());
+            out.push_back(path + (e->IsHighlighted() ? " h" + std::to_string(e->GetCurrentHighlightColor()) : ""));
+        }
+        return out;
+    };
+    Part one = make(), all = make();
+    ASSERT_EQ(where(one), where(all));
+    for (const ZVEntity* e : one.entities) e->Highlight(9, false, 2);
+    ZVEntity::HighlightAll(all.entities, 9, 2);
+    EXPECT_EQ(where(all), where(one));
+    EXPECT_EQ(where(all)[0], where(all)[1]) << "lines of two colours not both in the highlight's segment";
+    for (const ZVEntity* e : one.entities) e->Unhighlight(false);
+    ZVEntity::UnhighlightAll(all.entities);
+    EXPECT_EQ(where(all), where(one));
+    for (const ZVEntity* e : one.entities) e->Unhighlight(false);
+    ZVEntity::UnhighlightAll(all.entities);
+    EXPECT_EQ(where(all), where(one));
+    EXPECT_NE(where(all)[0], where(all)[1]) << "left in the highlight's segment";
 }
 
 TEST_F(ZVEntityDisplayTest, MatrixChangeResetsTheModellingMatrixWithoutRedrawing) {

@@ -961,6 +961,51 @@ TEST(ZVGraphicsDBPick, SegmentsMovedBetweenOwnersPickAsTheLinearScan)
         db.MoveByKey(outer, lines);
         check("outermost line back");
     }
+    // Many at once, from two segments, as a selection is highlighted and let go: the pieces named
+    // twice, a segment among them and a piece already there move as MoveByKey moves each; a key
+    // that names nothing is handed back, unreported.
+    const ZVGKey more = db.CreateSegment("/model/more");
+    boxed.push_back(more);
+    std::vector<ZVGKey> others;
+    {
+        ZVGOpenSegment o(db, more);
+        for (int i = 0; i < 50; ++i) others.push_back(db.InsertLine(u(rng), u(rng), 0, u(rng), u(rng), 0));
+    }
+    for (int round = 0; round < 3; ++round) {
+        std::vector<ZVGKey> many;
+        for (const ZVGKey key : keys)
+            if (rng() % 3 != 0) many.push_back(key);
+        many.push_back(many.front());
+        for (std::size_t i = 0; i < others.size(); i += 2) many.push_back(others[i]);
+        std::shuffle(many.begin(), many.end(), rng);
+        const ZVGKey segment = segments[rng() % segments.size()];
+        many.push_back(segment);
+        const ZVGKey nothing = 987654321;
+        many.insert(many.begin() + 3, nothing);
+        db.ClearLastError();
+        std::vector<ZVGKey> unknown;
+        ASSERT_TRUE(db.MoveManyByKey(many, highlight, &unknown));
+        EXPECT_EQ(unknown, std::vector<ZVGKey>{nothing});
+        EXPECT_FALSE(db.LastError().has_value());
+        for (const ZVGKey key : many)
+            if (key != nothing) EXPECT_EQ(db.ShowOwner(key), highlight) << key;
+        check("many out");
+        ASSERT_TRUE(db.MoveManyByKey(many, highlight));  // all there already
+        check("many out again");
+        std::vector<ZVGKey> back(many.begin(), many.end() - 1), backOthers;
+        std::erase(back, nothing);
+        for (std::size_t i = 0; i < others.size(); i += 2) {
+            std::erase(back, others[i]);
+            backOthers.push_back(others[i]);
+        }
+        ASSERT_TRUE(db.MoveManyByKey(back, lines));
+        ASSERT_TRUE(db.MoveManyByKey(backOthers, more));
+        db.MoveSegment(segment, model, "");
+        for (const ZVGKey key : keys) EXPECT_EQ(db.ShowOwner(key), lines);
+        check("many back");
+    }
+    EXPECT_FALSE(db.MoveManyByKey(keys, 123456789));
+    for (const ZVGKey key : keys) EXPECT_EQ(db.ShowOwner(key), lines);
 }
 
 // Lines crossing under the cursor are equal hits. Their order must not follow where edits left

@@ -34,8 +34,9 @@ long InsertTriangles(const std::vector<ZVCoord>& points, const std::vector<int>&
     return DB().InsertShell(shell, faces);
 }
 
-long CreateSegmentForChild(const ZVEntity* entity, const ZVBasicAttrib* override, const ZVBasicAttrib* highlight) {
-    if (!entity) return kZVGFailed;
+namespace {
+
+ZVChildDisplay ChildDisplayOf(const ZVEntity* entity) {
     ZVChildDisplay child;
     entity->GetNetAttrib(child.net);
     const ZVAttrib& own = entity->GetAttrib();
@@ -57,7 +58,18 @@ long CreateSegmentForChild(const ZVEntity* entity, const ZVBasicAttrib* override
     }
     if (const ZVDocumentContext* doc = entity->GetDocumentContext())
         child.colourValue = [doc](unsigned char colour) { return doc->GetColorValue(colour, true); };
-    return ::CreateSegmentForChild(child, override, highlight);
+    return child;
+}
+
+}  // namespace
+
+long CreateSegmentForChild(const ZVEntity* entity, const ZVBasicAttrib* override, const ZVBasicAttrib* highlight) {
+    if (!entity) return kZVGFailed;
+    return ::CreateSegmentForChild(ChildDisplayOf(entity), override, highlight);
+}
+
+long ChildSegmentUnder(ZVChildSegments& found, long parent, const ZVEntity* entity) {
+    return entity ? found.Target(parent, ChildDisplayOf(entity)) : 0;
 }
 
 }  // namespace zv_entity_graphics

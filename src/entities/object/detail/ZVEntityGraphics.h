@@ -7,6 +7,7 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 
 struct ZVBasicAttrib;
+class ZVChildSegments;
 class ZVCoord;
 class ZVEntity;
 class ZVMatrix;
@@ -34,5 +35,8 @@ void SetModellingMatrix(const ZVMatrix& m);
 // With a segment open: the entity's attribute subsegment (made on first use), its key;
 // kZVGFailed without an open segment.
 long CreateSegmentForChild(const ZVEntity* entity, const ZVBasicAttrib* override, const ZVBasicAttrib* highlight);
+// The same subsegment under the parent segment, through segments found earlier in the same pass
+// over many entities; 0 on failure.
+long ChildSegmentUnder(ZVChildSegments& found, long parent, const ZVEntity* entity);
 
 }  // namespace zv_entity_graphics

@@ -116,6 +116,25 @@ public:
         while (!slots_.empty() && !slots_.back()) slots_.pop_back();
         return out;
     }
+    // Takes out, in one pass, every piece marked `leaving` (the mark cleared), handing each to
+    // `taken(slot, piece)` while the list still holds it, then appending it to `out`. Gaps at the
+    // end are dropped.
+    template <typename Taken>
+    void TakeLeaving(std::vector<Piece>& out, Taken taken) {
+        bool any = false;
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            if (!slots_[i] || !slots_[i]->leaving) continue;
+            taken(i, *slots_[i]);
+            slots_[i]->leaving = false;
+            out.push_back(std::move(slots_[i]));
+            --pieces_;
+            any = true;
+        }
+        if (!any) return;
+        while (!slots_.empty() && !slots_.back()) slots_.pop_back();
+        Forget();  // looked up afresh at the next need
+    }
+    void Reserve(size_t more) { slots_.reserve(slots_.size() + more); }
     // Closes the gaps, keeping the order.
     void CloseGaps() {
         std::erase_if(slots_, [](const Piece& p) { return !p; });
@@ -214,6 +233,7 @@ struct ZVGSegment {
     // Cached bounds of everything below, in object coordinates (before this segment's own
     // modelling matrix); valid until something below changes (see ZVGraphicsDB::Invalidate).
     bool boxValid = false;
+    bool movingOut = false;  // pieces of it are marked leaving (ZVGraphicsDB::MoveManyByKey)
     ZVGBox box;
     // Refreshed with the box: whether this segment's own items, and everything below it, draw the
     // same whatever the camera (no drawing callbacks, windows, cameras, lights, unlimited grids or
