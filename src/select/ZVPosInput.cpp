@@ -58,10 +58,16 @@ void RecordPoint(const char* prompt, int method, const ZVCoord& p, const std::st
         return;
     }
     (void)ZVWinApp::MacroWriteComment(prompt ? prompt : "");
-    Write("CLEAR " + names + "\nDOUBLE " + names + "\n" + x + " = " +
-          FormatMacroNumber(p.x(), kMacroDecimals) + "\n" + y + " = " +
-          FormatMacroNumber(p.y(), kMacroDecimals) + "\n" + z + " = " +
-          FormatMacroNumber(p.z(), kMacroDecimals) + "\n\n");
+    // Written at every position of a recorded command: put together in one string.
+    std::string text;
+    text.reserve(2 * names.size() + 3 * (x.size() + 24) + 24);
+    text.append("CLEAR ").append(names).append("\nDOUBLE ").append(names).append("\n");
+    const std::string* axes[3] = {&x, &y, &z};
+    const double values[3] = {p.x(), p.y(), p.z()};
+    for (int i = 0; i < 3; ++i)
+        text.append(*axes[i]).append(" = ").append(FormatMacroNumber(values[i], kMacroDecimals)).append("\n");
+    text += '\n';
+    Write(text);
 }
 
 // ---- scopes of GetPos

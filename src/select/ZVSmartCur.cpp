@@ -158,8 +158,14 @@ bool AddCandidate(ZVSmartCur::State& s, const zv_ptr<ZVEntity>& entity, ZVDrawIn
     const int maskType = static_cast<int>(e->GetMaskType());
     g_bSelectingEdges = edges;
     if (s.mode == ZVSmartCur::Position && !MaskTypeOffers(maskType, snaps)) return false;
-    Candidate& c = s.candidates[static_cast<std::size_t>(s.count)];
-    c = Candidate{};
+    const auto at = static_cast<std::size_t>(s.count);
+    if (at < s.candidates.size()) {
+        s.candidates[at] = Candidate{};
+    } else {
+        if (s.candidates.empty()) s.candidates.reserve(kMaxCandidates);
+        s.candidates.emplace_back();
+    }
+    Candidate& c = s.candidates[at];
     c.entity = entity;
     c.inst = ref;
     c.maskType = maskType;

@@ -91,7 +91,9 @@ struct ZVSmartCur::State {
     int first = -1, second = -1;
     int kind = -1;
     int foundKind = -1;
-    std::array<zv_smartcur::Candidate, zv_smartcur::kMaxCandidates> candidates;
+    // At most kMaxCandidates; a cursor made only to be asked once holds none, so the room is
+    // made at the first candidate. Entries from `count` on are left over from earlier evaluations.
+    std::vector<zv_smartcur::Candidate> candidates;
     ZVCoord lastSnap{zv_smartcur::kNoPoint, zv_smartcur::kNoPoint, zv_smartcur::kNoPoint};
     bool markersShown = false;
     bool toggled = false;

@@ -59,8 +59,11 @@ int ZVMacroRecorder::Write(std::string_view text) {
 int ZVMacroRecorder::WriteComment(std::string_view text) {
     if (!recording_) return -1;
     if (!file_.IsOpen()) return -2;
-    std::string line = "// ";
-    for (const char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
+    std::string line;
+    line.reserve(text.size() + 4);
+    line.append("// ").append(text);
+    for (std::size_t i = 3; i < line.size(); ++i)
+        if (line[i] == '\n' || line[i] == '\r') line[i] = ' ';
     line += '\n';
     return Write(line);
 }

@@ -75,10 +75,18 @@ void ZVBasicConvBar::SetFieldText(int n, std::string text) {
     state_.fieldTexts[i] = std::move(text);
 }
 
+void ZVBasicConvBar::PushState() {
+    if (depth_ < saved_.size())
+        saved_[depth_] = state_;
+    else
+        saved_.push_back(state_);
+    ++depth_;
+}
+
 void ZVBasicConvBar::PopState() {
-    if (saved_.empty()) return;
-    state_ = std::move(saved_.back());
-    saved_.pop_back();
+    if (depth_ == 0) return;
+    --depth_;
+    state_ = saved_[depth_];  // copied into the storage the state has
     Changed();
 }
 

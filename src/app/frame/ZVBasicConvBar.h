@@ -36,7 +36,7 @@ public:
     static constexpr unsigned kRefusedText = 11012;
 
     const ZVMenuState& State() const override { return state_; }
-    void PushState() override { saved_.push_back(state_); }
+    void PushState() override;
     void PopState() override;
     void SetPrompt(const std::string& text) override;
     void SetSecondary(const std::string& text) override;
@@ -81,7 +81,7 @@ public:
 
     // The state itself, for a bar that edits it from its controls.
     ZVMenuState& MutableState() { return state_; }
-    std::size_t SavedStates() const { return saved_.size(); }
+    std::size_t SavedStates() const { return depth_; }
     // How often the frame updated the controls and asked for the escape action (tests).
     int Updates() const { return updates_; }
     int Escapes() const { return escapes_; }
@@ -114,7 +114,10 @@ private:
 
     ZVMainFrameCore& frame_;
     ZVMenuState state_;
+    // The pushed states, the newest at depth_ - 1. Slots from depth_ on are spent states kept for
+    // their storage: a prompt pushes and pops at every step, and a push copies into a kept slot.
     std::vector<ZVMenuState> saved_;
+    std::size_t depth_ = 0;
     int focus_ = -1;
     int savedAccel_ = -1;  // the keyboard mode before a field took the focus; -1 none saved
     bool classic_ = false;

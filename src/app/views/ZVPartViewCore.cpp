@@ -143,8 +143,8 @@ void ZVPartViewCore::FlushWindowspace() {
     const long key = GetConstructionKey();
     if (key == 0) return;
     ZVGraphicsDB& db = ZVDisplayDB::Get();
-    // Asked at every position prompt's start and end: the children first, which need no kinds read.
-    if (db.Children(key).empty() && db.ShowContents(key, "geometry").empty()) return;
+    // Asked at every position prompt's start and end: most often there is nothing to flush.
+    if (!db.HoldsItems(key)) return;
     {
         ZVOpenSegment open(key);
         if (open.Key() == kZVGFailed) return;

@@ -84,6 +84,7 @@ bool ZVLineCommands::OnLineTwoPoints(ZVDBController& controller, unsigned id) {
         // The first position's marker, shown while the second is asked: one segment for the whole
         // chain, moved from line to line.
         ZVTempMarker marker(&cmd.doc, kMarker);
+        std::vector<ZVCoord> band(1);  // the rubber band's anchor: the first position
         while (chain.Running()) {
             if (chain.Step() == 1) {
                 if (!askFirst) {
@@ -97,7 +98,7 @@ bool ZVLineCommands::OnLineTwoPoints(ZVDBController& controller, unsigned id) {
                 continue;
             }
             marker.MoveTo(p1);
-            const std::vector<ZVCoord> band{p1};
+            band[0] = p1;
             const Events result =
                 PositionAnswer(cmd.doc.GetPos(second.c_str(), method, p2, "2", nullptr, kRubberLine, &band));
             const int step = chain.Take(result);

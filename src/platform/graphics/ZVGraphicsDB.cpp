@@ -828,6 +828,12 @@ std::vector<ZVGKey> ZVGraphicsDB::Children(ZVGKey segment) const
     return out;
 }
 
+bool ZVGraphicsDB::HoldsItems(ZVGKey segment) const
+{
+    const ZVGSegment* s = SegmentOf(segment, "HoldsItems");
+    return s && (!s->children.empty() || !s->geometry.empty());
+}
+
 std::vector<ZVGContent> ZVGraphicsDB::ShowContents(ZVGKey segment, std::string_view kinds, bool subtree) const
 {
     std::vector<ZVGContent> out;

@@ -169,6 +169,9 @@ public:
     // kinds: "segments", "geometry", "includes", "styles", "everything", or geometry kind names.
     std::vector<ZVGContent> ShowContents(ZVGKey segment, std::string_view kinds, bool subtree = false) const;
     std::vector<ZVGKey> Children(ZVGKey segment) const;
+    // Whether the segment holds subsegments or geometry of its own (includes, styles and
+    // attributes are not asked); false, with a report, for a key that names no segment.
+    bool HoldsItems(ZVGKey segment) const;
 
     // --- Includes and styles (on the open segment) ---------------------------------------------
     // Refused with a circular-include report when the open segment is reachable from the target.

@@ -297,3 +297,29 @@ TEST_F(ConvBar, StatesAreValuesOnTheStack) {
     EXPECT_EQ(State().buttonMask, 0u);
     EXPECT_EQ(bar.SavedStates(), 0u);
 }
+
+// Prompts push and pop at every step: a state pushed after others were popped is the state of
+// then, and a pop of an empty stack never brings back one that was popped before.
+TEST_F(ConvBar, APushAfterPopsSavesTheStateOfThen) {
+    bar.SetPrompt("First");
+    bar.SetMenuText("One|Two|Three", 0x7);
+    bar.PushState();
+    bar.SetPrompt("Second");
+    bar.SetEditValue(2.5);
+    bar.PushState();
+    bar.PopState();
+    bar.PopState();
+    EXPECT_EQ(State().prompt, "First");
+    bar.SetPrompt("Third");
+    bar.SetMenuText("A", 0x1);
+    const ZVMenuState third = State();
+    bar.PushState();
+    bar.SetPrompt("Inner");
+    bar.SetMenuText("X|Y", 0x3);
+    bar.SetEditValue(7);
+    bar.PopState();
+    EXPECT_EQ(State(), third);
+    EXPECT_EQ(bar.SavedStates(), 0u);
+    bar.PopState();
+    EXPECT_EQ(State(), third);
+}

@@ -210,6 +210,43 @@ TEST(ZVGraphicsDB, MoveRenameAndContents)
     EXPECT_EQ(db.ShowContents(db.RootKey(), "segments", true).size(), 3u);
 }
 
+// What a flush would find: subsegments or geometry of the segment's own, never its includes or
+// attributes; geometry deleted again leaves nothing behind.
+TEST(ZVGraphicsDB, HoldsItemsSeesSubsegmentsAndOwnGeometryOnly)
+{
+    ZVGraphicsDB db;
+    Reports reports;
+    reports.Attach(db);
+    const ZVGKey target = db.CreateSegment("/target");
+    const ZVGKey a = db.CreateSegment("/a");
+    EXPECT_FALSE(db.HoldsItems(a));
+    ZVGKey marker;
+    {
+        ZVGOpenSegment open(db, a);
+        db.IncludeSegmentByKey(target);
+        db.SetColorByIndex("geometry", 67);
+        EXPECT_FALSE(db.HoldsItems(a));
+        marker = db.InsertMarker({0, 0, 0});
+    }
+    EXPECT_TRUE(db.HoldsItems(a));
+    db.DeleteByKey(marker);
+    EXPECT_FALSE(db.HoldsItems(a));
+    const ZVGKey child = db.CreateSegment("/a/child");
+    EXPECT_TRUE(db.HoldsItems(a));
+    db.DeleteByKey(child);
+    EXPECT_FALSE(db.HoldsItems(a));
+    EXPECT_TRUE(reports.all.empty());
+
+    {
+        ZVGOpenSegment open(db, a);
+        marker = db.InsertMarker({0, 0, 0});
+    }
+    EXPECT_FALSE(db.HoldsItems(marker));  // geometry is no segment
+    EXPECT_TRUE(reports.Has(zvg::kCatSegment, zvg::kWrongKind));
+    EXPECT_FALSE(db.HoldsItems(987654));
+    EXPECT_TRUE(reports.Has(zvg::kCatSegment, zvg::kUnknownKey));
+}
+
 // Net values: the nearest own setting wins unless an owner locked the attribute.
 TEST(ZVGraphicsDB, AttributesInheritAndLocksWin)
 {
