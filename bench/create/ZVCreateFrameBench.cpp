@@ -3,7 +3,7 @@
 // lines through the entity API, each with its noted undo state. Both sides start from a fresh part
 // shown in one windowless view and must end with the same number of lines and undo steps. Position
 // snapping is off, as in the commands' tests: the positions land where the script says.
-// Counters: ratio (frame time over API time; the target is at most 3), frame_ns_per_line,
+// Counters: ratio (frame time over API time; the target is at most 2), frame_ns_per_line,
 // api_ns_per_line.
 #include "app/commands/ZVDBController.h"
 #include "app/commands/ZVInputScript.h"
@@ -174,6 +174,10 @@ void BM_ConnectedLinesThroughTheFrameAgainstApi(benchmark::State& state) {
                                    .string();
     PlayerWait wait;
     ZVHeadlessFrame frame(&wait);
+    // One untimed round first: the first part made in a fresh process pays for growing the heap
+    // (page faults, fresh arenas), which would otherwise fall on whichever side runs first.
+    (void)TimeApi(frame, n, state);
+    (void)TimeFrame(frame, wait, *script, n, record, state);
     double viaFrame = 0, api = 0;
     bool apiFirst = true;
     for (auto _ : state) {

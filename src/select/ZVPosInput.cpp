@@ -7,6 +7,7 @@
 #include "entities/locations/ZVLocation.h"
 #include "entities/variables/ZVMLSystemVars.h"
 #include "select/ZVPosInputParts.h"
+#include "services/ZVMacroRecorder.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVMessageBoxes.h"
 
@@ -57,10 +58,11 @@ void RecordPoint(const char* prompt, int method, const ZVCoord& p, const std::st
               " = @zworld\n\n");
         return;
     }
-    (void)ZVWinApp::MacroWriteComment(prompt ? prompt : "");
-    // Written at every position of a recorded command: put together in one string.
+    // Written at every position of a recorded command: the comment and the lines in one piece.
+    const std::string_view comment = prompt ? prompt : "";
     std::string text;
-    text.reserve(2 * names.size() + 3 * (x.size() + 24) + 24);
+    text.reserve(comment.size() + 2 * names.size() + 3 * (x.size() + 24) + 28);
+    ZVMacroRecorder::AppendComment(text, comment);
     text.append("CLEAR ").append(names).append("\nDOUBLE ").append(names).append("\n");
     const std::string* axes[3] = {&x, &y, &z};
     const double values[3] = {p.x(), p.y(), p.z()};
@@ -131,6 +133,7 @@ SheetViewNote& LastSheetView() {
 
 void NoteSheetView(const ZVLocation* loc, ZVDrawInst* view) {
     SheetViewNote& note = LastSheetView();
+    if (!view && !note.loc && note.view.value_is_null()) return;  // cleared already, as mostly
     note.loc = view ? loc : nullptr;
     note.view = zv_ptr<ZVEntity>(zv_ptr_base(view, kPtrStandard));
 }
@@ -183,24 +186,26 @@ Events GetPosTaking(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLoc
     BarScope bar(*frame);
     RubberbandScope rubberband(doc, rbType, rbPoints, rbValue);
 
-    std::string menuText;
+    // The caller's menu, else one of the loaded ones, which is not copied.
+    std::string callerMenu;
+    const std::string* menuText = &callerMenu;
     if (menu != nullptr) {
-        menuText = menu;
+        callerMenu = menu;
         if (mask & (kUseMenu618 | kUseMenu619))
             mask |= kButton11 | kAccept;
         else
             mask &= ~kAccept;
     } else if (mask & (kUseMenu618 | kUseMenu619)) {
-        menuText = MenuText(mask & kUseMenu618 ? kMethodMenuDone : kMethodMenuNext);
+        menuText = &MenuText(mask & kUseMenu618 ? kMethodMenuDone : kMethodMenuNext);
         mask |= kButton11 | kAccept;
     } else {
-        menuText = MenuText(kMethodMenu);
+        menuText = &MenuText(kMethodMenu);
         mask &= ~kAccept;
     }
     loc.set_null();
     int current = method >= GPSmart && method <= 11 ? method : GPSmart;
     frame->SetPrompt(prompt ? prompt : "");
-    frame->SetMenuText(menuText, (mask | kBackup) & 0x1FFF);
+    frame->SetMenuText(*menuText, (mask | kBackup) & 0x1FFF);
     EdgeSwitchScope edges;
 
     for (;;) {

@@ -20,7 +20,7 @@
 #include "select/ZVPrompts.h"
 #include "select/ZVSmartCur.h"
 
-#include <memory>
+#include <optional>
 
 using namespace zvpos;
 
@@ -136,17 +136,16 @@ Events ZVPosInput::GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVL
     if (caller == GPDelta) frame->SetPrompt(Text(kDeltaBaseText));
     const int loopValue = method == GPSmart ? (smart ? kind.loopWhenSmart : kind.loopOtherwise) : 0;
 
-    std::unique_ptr<CommandMask> mask;
+    std::optional<CommandMask> mask;
     if (method == GPSmart)
-        mask = std::make_unique<CommandMask>(std::initializer_list<ZVMaskTypes>{
-            ZVMask_Point, ZVMask_Line, ZVMask_Arc, ZVMask_Polyline, ZVMask_Conic, ZVMask_Spline, ZVMask_NURBS,
-            ZVMask_Vector, ZVMask_Plane});
+        mask.emplace(std::initializer_list<ZVMaskTypes>{ZVMask_Point, ZVMask_Line, ZVMask_Arc, ZVMask_Polyline,
+                                                        ZVMask_Conic, ZVMask_Spline, ZVMask_NURBS, ZVMask_Vector,
+                                                        ZVMask_Plane});
     else if (method == GPPoint)
-        mask = std::make_unique<CommandMask>(std::initializer_list<ZVMaskTypes>{ZVMask_Point});
+        mask.emplace(std::initializer_list<ZVMaskTypes>{ZVMask_Point});
     else
-        mask = std::make_unique<CommandMask>(
-            std::initializer_list<ZVMaskTypes>{ZVMask_Line, ZVMask_Arc, ZVMask_Polyline, ZVMask_Conic,
-                                               ZVMask_Spline, ZVMask_NURBS, ZVMask_Vector, ZVMask_Plane});
+        mask.emplace(std::initializer_list<ZVMaskTypes>{ZVMask_Line, ZVMask_Arc, ZVMask_Polyline, ZVMask_Conic,
+                                                        ZVMask_Spline, ZVMask_NURBS, ZVMask_Vector, ZVMask_Plane});
     ZVSmartCur cursor(ZVSmartCur::Position, kind.snaps);
     AnimScope animScope(anim, doc);
     const ZVPartDocPtr alive(&doc);

@@ -60,12 +60,16 @@ int ZVMacroRecorder::WriteComment(std::string_view text) {
     if (!recording_) return -1;
     if (!file_.IsOpen()) return -2;
     std::string line;
-    line.reserve(text.size() + 4);
-    line.append("// ").append(text);
-    for (std::size_t i = 3; i < line.size(); ++i)
-        if (line[i] == '\n' || line[i] == '\r') line[i] = ' ';
-    line += '\n';
+    AppendComment(line, text);
     return Write(line);
+}
+
+void ZVMacroRecorder::AppendComment(std::string& out, std::string_view text) {
+    const std::size_t from = out.size() + 3;
+    out.append("// ").append(text);
+    for (std::size_t i = from; i < out.size(); ++i)
+        if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
+    out += '\n';
 }
 
 int ZVMacroRecorder::WriteDesc(unsigned commandId) {

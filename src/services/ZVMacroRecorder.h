@@ -65,6 +65,8 @@ public:
     int Write(std::string_view text);
     // "// text\n"; line breaks inside the text become blanks so that it stays one comment line.
     int WriteComment(std::string_view text);
+    // Appends that comment line to `out`, for a statement written with its comment in one piece.
+    static void AppendComment(std::string& out, std::string_view text);
     // The comment with a command's description (its text up to the first line break); nothing for
     // the record command itself.
     int WriteDesc(unsigned commandId);
