@@ -579,7 +579,7 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryText(std::string_view text
     Count();
     Flow flow = Flow::Next;
     if (line)
-        EvaluateCompiledLine(*line);
+        EvaluateCompiledLine(*line, index);
     else
         flow = Dispatch(text, index, next);
     if (env_.OverBudget()) Fail("the memory budget is spent");
@@ -611,8 +611,11 @@ ZVMLInterpreter::Run::Known* ZVMLInterpreter::Run::Recall(std::string_view text)
     const std::size_t hash = std::hash<std::string_view>{}(text);
     Seen& seen = seen_[hash % kSeenSlots];
     Known* known = nullptr;
+    bool unkept = false;
     if (seen.hash == hash && seen.known) {
         if (seen.known->text == text) known = seen.known;
+    } else if (seen.hash == hash && seen.unkept) {
+        unkept = true;  // looked for once the entries were full: it has none, and gets none
     } else if (seen.hash == hash) {
         // Seen before: the second sighting, or a known text whose slot another text took meanwhile.
         if (const auto it = known_.find(text); it != known_.end()) {
@@ -620,10 +623,13 @@ ZVMLInterpreter::Run::Known* ZVMLInterpreter::Run::Recall(std::string_view text)
         } else if (known_.size() < kMaxKnownTexts) {
             known = &known_[text];
             known->text = text;
+        } else {
+            unkept = true;
         }
     }
     seen.hash = hash;
     seen.known = known;
+    seen.unkept = unkept;
     looked_ = known;
     lookedText_ = text;
     return known;
@@ -631,6 +637,8 @@ ZVMLInterpreter::Run::Known* ZVMLInterpreter::Run::Recall(std::string_view text)
 
 const ZVMLExpressionEngine::Compiled* ZVMLInterpreter::Run::CompiledLine(std::string_view text) {
     if (text.empty()) return nullptr;
+    // The recorded number assignments are mostly new texts: read, they cost less than a look-up.
+    if (engine_.CompileAssignment(text, compiled_)) return &compiled_;
     Known* known = Recall(text);
     if (known && known->kind == Known::Kind::Line) return &known->line;
     if (known && known->kind != Known::Kind::Fresh) return nullptr;
@@ -641,10 +649,50 @@ const ZVMLExpressionEngine::Compiled* ZVMLInterpreter::Run::CompiledLine(std::st
     return &known->line;
 }
 
-void ZVMLInterpreter::Run::EvaluateCompiledLine(const ZVMLExpressionEngine::Compiled& line) {
+void ZVMLInterpreter::Run::EvaluateCompiledLine(const ZVMLExpressionEngine::Compiled& line, std::size_t index) {
+    if (index != kNoStatement) {
+        if (index == redeclaredAt_) {
+            redeclaredAt_ = kNoStatement;  // the CLEAR before it carried it out
+            return;
+        }
+        if (line.form == ZVMLExpressionEngine::Compiled::Form::Clear && Redeclares(line, index)) {
+            redeclaredAt_ = index + 1;
+            return;
+        }
+    }
     double value = 0.0;
     if (engine_.EvaluateCompiled(line, value) == ZVMLExpressionEngine::kNoValue && !engine_.LastError().empty())
         Fail(engine_.LastError());
+}
+
+// A recording clears the variables of a position and declares them again on the next line, each
+// time it notes one. When the statement after the CLEAR at `index` is a kept declaration of the same
+// names and the variables are still what that declaration makes, the two are carried out here in
+// one (the variables keep their places and are set to 0), and the declaration's own turn only
+// counts and records it. Nothing between the two may tell: the declaration's turn must not be the
+// one that stops the run on its statement or time budget.
+bool ZVMLInterpreter::Run::Redeclares(const ZVMLExpressionEngine::Compiled& line, std::size_t index) {
+    if (index + 1 >= statements_.size() || started_ >= owner_.options_.maxSteps ||
+        (timed_ && (started_ + 1) % kClockEvery == 0))
+        return false;
+    Known* clearing = looked_;  // the CLEAR's entry, looked up last
+    if (!clearing || &clearing->line != &line) return false;
+    const std::string_view after = statements_[index + 1].text;
+    if (after.empty()) return false;
+    // Learnt again whenever another text follows; told once the text that follows is read.
+    Known*& following = clearing->following;
+    if (!following || following->text != after) {
+        following = Recall(after);
+        clearing->told = false;
+    }
+    if (!following) return false;
+    if (!clearing->told && following->kind != Known::Kind::Fresh) {
+        clearing->told = true;
+        clearing->redeclares = following->kind == Known::Kind::Line &&
+                               following->line.form == ZVMLExpressionEngine::Compiled::Form::Declare &&
+                               following->line.names == line.names;
+    }
+    return clearing->told && clearing->redeclares && env_.Redeclare(line.names, following->line.typeCode);
 }
 
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text, std::size_t index,

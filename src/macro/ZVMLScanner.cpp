@@ -146,9 +146,57 @@ double ReadInt32(std::string_view digits, unsigned base) {
     return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
 }
 
+// Powers of ten a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The digits a recorded number is mostly written with (at most 19 significant ones, a small
+// exponent): their integer and the power of ten to scale it by, when both are held exactly. Scaling
+// is then one correctly rounded operation, the value the full conversion gives.
+bool ReadSimpleDecimal(std::string_view text, double& value) {
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int scale = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        if (digits == 0 && text[i] == '0') continue;
+        if (++significant > 19) return false;
+        digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && IsDigit(text[i]); ++i) {
+            --scale;
+            if (digits == 0 && text[i] == '0') continue;
+            if (++significant > 19) return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        }
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        int exponent = 0;
+        for (; i < text.size() && IsDigit(text[i]); ++i) {
+            if (exponent > 1000) return false;
+            exponent = exponent * 10 + (text[i] - '0');
+        }
+        scale += negative ? -exponent : exponent;
+    }
+    if (i != text.size()) return false;
+    if (digits == 0) {
+        value = 0.0;
+        return true;
+    }
+    if (digits > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+    const double d = static_cast<double>(digits);
+    value = scale < 0 ? d / kExactPowers[-scale] : d * kExactPowers[scale];
+    return true;
+}
+
 // Reads a decimal number as "%lg" does: a text beyond the double range gives an infinity, one
 // below it zero.
 double ReadDecimal(std::string_view text) {
+    if (double v = 0.0; ReadSimpleDecimal(text, v)) return v;
     if (std::optional<double> v = zv::ParseDouble(text)) return *v;
     long magnitude = 0;  // decimal position of the first significant digit
     std::size_t i = 0;
@@ -268,41 +316,59 @@ ZVMLToken ZVMLScanner::ScanWord() {
 // values read back). Where an octal and a decimal reading are equally long the octal one wins (017
 // is 15, while 08, 017.5 and 017e1 are decimal).
 ZVMLToken ZVMLScanner::ScanNumber() {
-    const std::size_t start = pos_;
-    if (text_[start] == '0' && (At(start + 1) == 'x' || At(start + 1) == 'X') && IsHex(At(start + 2))) {
+    double value = 0.0;
+    pos_ = NumberAt(text_, pos_, value);
+    return Num(value);
+}
+
+std::size_t ZVMLScanner::NumberAt(std::string_view text, std::size_t start, double& value) {
+    const auto at = [text](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
+    if (text[start] == '0' && (at(start + 1) == 'x' || at(start + 1) == 'X') && IsHex(at(start + 2))) {
         std::size_t p = start + 2;
-        while (IsHex(At(p))) ++p;
-        pos_ = p;
-        return Num(ReadInt32(text_.substr(start + 2, p - start - 2), 16));
+        while (IsHex(at(p))) ++p;
+        value = ReadInt32(text.substr(start + 2, p - start - 2), 16);
+        return p;
     }
     std::size_t p = start;
-    while (IsDigit(At(p))) ++p;
+    while (IsDigit(at(p))) ++p;
     const std::size_t digitsEnd = p;
     bool fraction = false;
-    if (At(p) == '.' && IsDigit(At(p + 1))) {
+    if (at(p) == '.' && IsDigit(at(p + 1))) {
         fraction = true;
         ++p;
-        while (IsDigit(At(p))) ++p;
+        while (IsDigit(at(p))) ++p;
     }
     // An "e" not followed by digits is left to the next token.
-    if (std::size_t e = p; At(e) == 'e' || At(e) == 'E') {
+    if (std::size_t e = p; at(e) == 'e' || at(e) == 'E') {
         ++e;
-        if (At(e) == '+' || At(e) == '-') ++e;
-        if (IsDigit(At(e))) {
-            while (IsDigit(At(e))) ++e;
+        if (at(e) == '+' || at(e) == '-') ++e;
+        if (IsDigit(at(e))) {
+            while (IsDigit(at(e))) ++e;
             p = e;
         }
     }
-    if (!fraction && p == digitsEnd && text_[start] == '0') {
+    if (!fraction && p == digitsEnd && text[start] == '0') {
         std::size_t o = start + 1;
-        while (IsOctal(At(o))) ++o;
+        while (IsOctal(at(o))) ++o;
         if (o == p && o > start + 1) {
-            pos_ = p;
-            return Num(ReadInt32(text_.substr(start + 1, o - start - 1), 8));
+            value = ReadInt32(text.substr(start + 1, o - start - 1), 8);
+            return p;
         }
     }
-    pos_ = p;
-    return Num(ReadDecimal(text_.substr(start, p - start)));
+    value = ReadDecimal(text.substr(start, p - start));
+    return p;
+}
+
+bool ZVMLScanner::IsPlainName(std::string_view word) {
+    if (word.empty() || !IsLetter(word[0])) return false;
+    for (const char c : word)
+        if (!IsWordChar(c)) return false;
+    if (SameWord(word, "REM")) return false;
+    const char first = Upper(word[0]);
+    if (first < 'A' || first > 'Z') return true;  // an underscore
+    for (const Keyword* k : KeywordsByLetter()[static_cast<std::size_t>(first - 'A')])
+        if (SameWord(word, k->word)) return false;
+    return true;
 }
 
 ZVMLToken ZVMLScanner::ScanBackslash() {
