@@ -19,6 +19,7 @@
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -95,6 +96,32 @@ bool LabelOf(std::string_view s, std::string_view& label) {
     return true;
 }
 
+constexpr std::uint64_t kLows = 0x7f7f7f7f7f7f7f7fu, kHighs = 0x8080808080808080u;
+
+// The high bit of each byte of `word` that is at least `n` (1 to 0x80); no byte carries into the
+// next, so each answer is exact.
+constexpr std::uint64_t AtLeast(std::uint64_t word, unsigned n) {
+    return (((word & kLows) + (0x80u - n) * 0x0101010101010101u) | word) & kHighs;
+}
+// The high bit of each byte of `word` that is a control character other than white space (below
+// 0x20, and not tab, line feed, vertical tab, form feed or carriage return, 9 to 13).
+constexpr std::uint64_t ControlBytes(std::uint64_t word) {
+    const std::uint64_t white = AtLeast(word, 0x09) & ~AtLeast(word, 0x0e);
+    return ~AtLeast(word, 0x20) & ~white & kHighs;
+}
+// Line feeds in `text`, eight bytes at a time.
+std::size_t CountLineFeeds(std::string_view text) {
+    std::size_t count = 0, i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t x = word ^ 0x0a0a0a0a0a0a0a0au;  // a line feed becomes 0
+        count += static_cast<std::size_t>(std::popcount(~AtLeast(x, 1) & kHighs));
+    }
+    for (; i < text.size(); ++i) count += text[i] == '\n';
+    return count;
+}
+
 // Reads the whole file when it is a regular file of at most `limit` bytes; otherwise says why not
 // ("it does not exist", ...). Anything but a regular file (a folder, a FIFO, a device) is refused
 // before it is opened, so a read never blocks.
@@ -115,19 +142,19 @@ std::string ReadWhole(const std::string& path, std::size_t limit, std::string& o
     // file or a picture chosen by mistake), refused before any of it runs. Old editors end a text
     // file with Ctrl+Z, which is no part of the text.
     while (!out.empty() && out.back() == '\x1a') out.pop_back();
-    // Words of eight bytes none below 0x20 are passed over whole; the others byte by byte.
-    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    // Words of eight bytes without such a byte are passed over whole; the others byte by byte.
     std::size_t i = 0;
     while (i < out.size()) {
-        if (i + 8 <= out.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, out.data() + i, 8);
-            if (((word - 0x20 * kOnes) & ~word & kHighs) == 0) {
-                i += 8;
+        if (i + 32 <= out.size()) {
+            std::uint64_t words[4];
+            std::memcpy(words, out.data() + i, sizeof words);
+            if ((ControlBytes(words[0]) | ControlBytes(words[1]) | ControlBytes(words[2]) | ControlBytes(words[3])) ==
+                0) {
+                i += 32;
                 continue;
             }
         }
-        for (const std::size_t end = std::min(i + 8, out.size()); i < end; ++i) {
+        for (const std::size_t end = std::min(i + 32, out.size()); i < end; ++i) {
             const unsigned char c = static_cast<unsigned char>(out[i]);
             if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
                 return "it is a binary file, not text (byte " + std::to_string(c) + " at offset " +
@@ -379,7 +406,7 @@ void ZVMLInterpreter::Run::Split(std::string_view text) {
     int number = 0;
     std::string* building = nullptr;
     int firstLine = 0;
-    statements_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    statements_.reserve(CountLineFeeds(text) + 1);
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();

@@ -356,6 +356,32 @@ TEST_F(ZVMLInterpreterTest, RunFileReadsTheFileAndNamesItInErrors) {
 }
 
 // The part-setting variables read the part the macro runs in.
+// The text check of a macro file looks at many bytes at once: a control character anywhere in a
+// long file is found where it is, and the white space characters pass wherever they stand.
+TEST_F(ZVMLInterpreterTest, EveryControlCharacterOfALongFileIsFoundWhereItStands) {
+    const std::string path = dir / "long.zml";
+    const std::string text = "INT c = 1\n// " + std::string(90, '/') + "\n";  // a line feed leaves comments
+    ZVMLInterpreter interpreter(doc);
+    for (int byte = 0; byte < 0x20; ++byte) {
+        const bool white = byte >= 9 && byte <= 13;
+        for (std::size_t at = 13; at < 100; ++at) {
+            SCOPED_TRACE(std::to_string(byte) + " at " + std::to_string(at));
+            std::string file = text;
+            file[at] = static_cast<char>(byte);
+            ZVScratchFolder::WriteFile(path, file);
+            const bool ran = interpreter.RunFile(path).ok();
+            if (white) {
+                EXPECT_TRUE(ran) << interpreter.ErrorReason();
+            } else {
+                EXPECT_FALSE(ran);
+                EXPECT_EQ(interpreter.ErrorReason(), "cannot read the macro file " + path +
+                                                         ": it is a binary file, not text (byte " +
+                                                         std::to_string(byte) + " at offset " + std::to_string(at) + ")");
+            }
+        }
+    }
+}
+
 TEST_F(ZVMLInterpreterTest, PartSettingVariablesReadTheRunningPart) {
     ASSERT_EQ(doc.Set(147, 1), 0);   // millimetres
     ASSERT_EQ(doc.Set(15, 7), 0);    // the active colour
