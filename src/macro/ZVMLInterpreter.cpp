@@ -19,7 +19,6 @@
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -116,7 +115,8 @@ std::size_t CountLineFeeds(std::string_view text) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, 8);
         const std::uint64_t x = word ^ 0x0a0a0a0a0a0a0a0au;  // a line feed becomes 0
-        count += static_cast<std::size_t>(std::popcount(~AtLeast(x, 1) & kHighs));
+        // The high bits of the line feeds, one to a byte, summed into the top byte.
+        count += static_cast<std::size_t>((((~AtLeast(x, 1) & kHighs) >> 7) * 0x0101010101010101u) >> 56);
     }
     for (; i < text.size(); ++i) count += text[i] == '\n';
     return count;
@@ -233,7 +233,7 @@ bool ZVMLInterpreter::Run::Execute(std::string_view text) {
     bool ok = false;
     try {
         Split(text);
-        CollectLabels();
+        CollectLabels(text);
         LoadAnswers();
         // The program's prompts take the input statements for the run's length.
         struct Prompts {
@@ -443,7 +443,9 @@ void ZVMLInterpreter::Run::Split(std::string_view text) {
     if (building) statements_.push_back({*building, firstLine});
 }
 
-void ZVMLInterpreter::Run::CollectLabels() {
+void ZVMLInterpreter::Run::CollectLabels(std::string_view text) {
+    // Every label has its colon (statements joined from continued lines are made of the text's).
+    if (text.find(':') == std::string_view::npos) return;
     for (std::size_t i = 0; i < statements_.size(); ++i) {
         std::string_view label;
         if (statements_[i].text.find(':') == std::string_view::npos || !LabelOf(statements_[i].text, label)) continue;

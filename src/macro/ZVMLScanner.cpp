@@ -363,10 +363,23 @@ bool ZVMLScanner::IsPlainName(std::string_view word) {
     if (word.empty() || !IsLetter(word[0])) return false;
     for (const char c : word)
         if (!IsWordChar(c)) return false;
-    if (SameWord(word, "REM")) return false;
     const char first = Upper(word[0]);
     if (first < 'A' || first > 'Z') return true;  // an underscore
-    for (const Keyword* k : KeywordsByLetter()[static_cast<std::size_t>(first - 'A')])
+    // The lengths of the keywords (and REM) by their first letter: most names have none of them.
+    static constexpr std::array<std::uint32_t, 26> kLengths = [] {
+        std::array<std::uint32_t, 26> lengths{};
+        for (const Keyword& k : kKeywords) {
+            std::size_t n = 0;
+            while (k.word[n] != '\0') ++n;
+            lengths[static_cast<std::size_t>(k.word[0] - 'A')] |= std::uint32_t{1} << n;
+        }
+        lengths['R' - 'A'] |= std::uint32_t{1} << 3;
+        return lengths;
+    }();
+    const std::size_t letter = static_cast<std::size_t>(first - 'A');
+    if (word.size() >= 32 || (kLengths[letter] & (std::uint32_t{1} << word.size())) == 0) return true;
+    if (SameWord(word, "REM")) return false;
+    for (const Keyword* k : KeywordsByLetter()[letter])
         if (SameWord(word, k->word)) return false;
     return true;
 }

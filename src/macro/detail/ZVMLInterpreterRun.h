@@ -65,7 +65,7 @@ private:
     static const Command* FindCommand(std::string_view word);
 
     void Split(std::string_view text);
-    void CollectLabels();
+    void CollectLabels(std::string_view text);
     void LoadAnswers();
     Flow CarryStatement(std::size_t index, std::size_t& next);
     Flow Carry(std::size_t index, std::size_t& next);
