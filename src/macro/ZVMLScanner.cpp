@@ -150,53 +150,9 @@ double ReadInt32(std::string_view digits, unsigned base) {
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The digits a recorded number is mostly written with (at most 19 significant ones, a small
-// exponent): their integer and the power of ten to scale it by, when both are held exactly. Scaling
-// is then one correctly rounded operation, the value the full conversion gives.
-bool ReadSimpleDecimal(std::string_view text, double& value) {
-    std::uint64_t digits = 0;
-    int significant = 0;
-    int scale = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
-        if (digits == 0 && text[i] == '0') continue;
-        if (++significant > 19) return false;
-        digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    }
-    if (i < text.size() && text[i] == '.') {
-        for (++i; i < text.size() && IsDigit(text[i]); ++i) {
-            --scale;
-            if (digits == 0 && text[i] == '0') continue;
-            if (++significant > 19) return false;
-            digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
-        }
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        const bool negative = i < text.size() && text[i] == '-';
-        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-        int exponent = 0;
-        for (; i < text.size() && IsDigit(text[i]); ++i) {
-            if (exponent > 1000) return false;
-            exponent = exponent * 10 + (text[i] - '0');
-        }
-        scale += negative ? -exponent : exponent;
-    }
-    if (i != text.size()) return false;
-    if (digits == 0) {
-        value = 0.0;
-        return true;
-    }
-    if (digits > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
-    const double d = static_cast<double>(digits);
-    value = scale < 0 ? d / kExactPowers[-scale] : d * kExactPowers[scale];
-    return true;
-}
-
 // Reads a decimal number as "%lg" does: a text beyond the double range gives an infinity, one
 // below it zero.
 double ReadDecimal(std::string_view text) {
-    if (double v = 0.0; ReadSimpleDecimal(text, v)) return v;
     if (std::optional<double> v = zv::ParseDouble(text)) return *v;
     long magnitude = 0;  // decimal position of the first significant digit
     std::size_t i = 0;
@@ -329,21 +285,36 @@ std::size_t ZVMLScanner::NumberAt(std::string_view text, std::size_t start, doub
         value = ReadInt32(text.substr(start + 2, p - start - 2), 16);
         return p;
     }
+    // The digits are reckoned as they are passed: at most 19 significant ones make an integer
+    // held exactly, to be scaled by a power of ten.
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int scale = 0;
+    const auto take = [&](char c) {
+        if (digits == 0 && c == '0') return;
+        if (++significant <= 19) digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    };
     std::size_t p = start;
-    while (IsDigit(at(p))) ++p;
+    for (; IsDigit(at(p)); ++p) take(text[p]);
     const std::size_t digitsEnd = p;
     bool fraction = false;
     if (at(p) == '.' && IsDigit(at(p + 1))) {
         fraction = true;
-        ++p;
-        while (IsDigit(at(p))) ++p;
+        for (++p; IsDigit(at(p)); ++p) {
+            take(text[p]);
+            --scale;
+        }
     }
     // An "e" not followed by digits is left to the next token.
     if (std::size_t e = p; at(e) == 'e' || at(e) == 'E') {
         ++e;
+        const bool negative = at(e) == '-';
         if (at(e) == '+' || at(e) == '-') ++e;
         if (IsDigit(at(e))) {
-            while (IsDigit(at(e))) ++e;
+            int exponent = 0;
+            for (; IsDigit(at(e)); ++e)
+                if (exponent <= 1000) exponent = exponent * 10 + (text[e] - '0');
+            scale += negative ? -exponent : exponent;
             p = e;
         }
     }
@@ -355,7 +326,15 @@ std::size_t ZVMLScanner::NumberAt(std::string_view text, std::size_t start, doub
             return p;
         }
     }
-    value = ReadDecimal(text.substr(start, p - start));
+    if (digits == 0) {
+        value = 0.0;  // no significant digit, whatever the exponent
+    } else if (significant <= 19 && digits <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+        // Both held exactly: one correctly rounded operation gives the nearest double.
+        const double d = static_cast<double>(digits);
+        value = scale < 0 ? d / kExactPowers[-scale] : d * kExactPowers[scale];
+    } else {
+        value = ReadDecimal(text.substr(start, p - start));
+    }
     return p;
 }
 
