@@ -108,15 +108,19 @@ constexpr std::uint64_t ControlBytes(std::uint64_t word) {
     const std::uint64_t white = AtLeast(word, 0x09) & ~AtLeast(word, 0x0e);
     return ~AtLeast(word, 0x20) & ~white & kHighs;
 }
+// The line feeds among the eight bytes of `word`.
+constexpr std::size_t LineFeeds(std::uint64_t word) {
+    const std::uint64_t x = word ^ 0x0a0a0a0a0a0a0a0au;  // a line feed becomes 0
+    // The high bits of the line feeds, one to a byte, summed into the top byte.
+    return static_cast<std::size_t>((((~AtLeast(x, 1) & kHighs) >> 7) * 0x0101010101010101u) >> 56);
+}
 // Line feeds in `text`, eight bytes at a time.
 std::size_t CountLineFeeds(std::string_view text) {
     std::size_t count = 0, i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, 8);
-        const std::uint64_t x = word ^ 0x0a0a0a0a0a0a0a0au;  // a line feed becomes 0
-        // The high bits of the line feeds, one to a byte, summed into the top byte.
-        count += static_cast<std::size_t>((((~AtLeast(x, 1) & kHighs) >> 7) * 0x0101010101010101u) >> 56);
+        count += LineFeeds(word);
     }
     for (; i < text.size(); ++i) count += text[i] == '\n';
     return count;
@@ -124,8 +128,10 @@ std::size_t CountLineFeeds(std::string_view text) {
 
 // Reads the whole file when it is a regular file of at most `limit` bytes; otherwise says why not
 // ("it does not exist", ...). Anything but a regular file (a folder, a FIFO, a device) is refused
-// before it is opened, so a read never blocks.
-std::string ReadWhole(const std::string& path, std::size_t limit, std::string& out) {
+// before it is opened, so a read never blocks. `lineFeeds`, when given, receives the line feeds of
+// the text, counted as it is checked.
+std::string ReadWhole(const std::string& path, std::size_t limit, std::string& out,
+                      std::size_t* lineFeeds = nullptr) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (status.type() == std::filesystem::file_type::not_found) return "it does not exist";
@@ -143,13 +149,15 @@ std::string ReadWhole(const std::string& path, std::size_t limit, std::string& o
     // file with Ctrl+Z, which is no part of the text.
     while (!out.empty() && out.back() == '\x1a') out.pop_back();
     // Words of eight bytes without such a byte are passed over whole; the others byte by byte.
-    std::size_t i = 0;
+    std::size_t i = 0, feeds = 0;
     while (i < out.size()) {
         if (i + 32 <= out.size()) {
             std::uint64_t words[4];
             std::memcpy(words, out.data() + i, sizeof words);
             if ((ControlBytes(words[0]) | ControlBytes(words[1]) | ControlBytes(words[2]) | ControlBytes(words[3])) ==
                 0) {
+                if (lineFeeds)
+                    feeds += LineFeeds(words[0]) + LineFeeds(words[1]) + LineFeeds(words[2]) + LineFeeds(words[3]);
                 i += 32;
                 continue;
             }
@@ -159,8 +167,10 @@ std::string ReadWhole(const std::string& path, std::size_t limit, std::string& o
             if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
                 return "it is a binary file, not text (byte " + std::to_string(c) + " at offset " +
                        std::to_string(i) + ")";
+            feeds += c == '\n';
         }
     }
+    if (lineFeeds) *lineFeeds = feeds;
     return {};
 }
 
@@ -177,7 +187,8 @@ ZVMLInterpreter::~ZVMLInterpreter() = default;
 
 ZVStatus ZVMLInterpreter::RunFile(const std::string& path) {
     std::string text;
-    if (std::string why = ReadWhole(path, options_.maxFileBytes, text); !why.empty()) {
+    std::size_t lineFeeds = 0;
+    if (std::string why = ReadWhole(path, options_.maxFileBytes, text, &lineFeeds); !why.empty()) {
         errorFile_ = path;
         errorLine_ = 0;
         errorReason_ = "cannot read the macro file " + path + ": " + why;
@@ -186,10 +197,14 @@ ZVStatus ZVMLInterpreter::RunFile(const std::string& path) {
         notices_.clear();
         return ZVError{kZVInvalid, errorFile_ + ":0: " + errorReason_};
     }
-    return RunText(text, path);
+    return RunLines(text, path, lineFeeds);
 }
 
 ZVStatus ZVMLInterpreter::RunText(std::string_view text, std::string_view name) {
+    return RunLines(text, name, CountLineFeeds(text));
+}
+
+ZVStatus ZVMLInterpreter::RunLines(std::string_view text, std::string_view name, std::size_t lineFeeds) {
     errorFile_.clear();
     errorLine_ = 0;
     errorReason_.clear();
@@ -199,7 +214,7 @@ ZVStatus ZVMLInterpreter::RunText(std::string_view text, std::string_view name) 
     selection_.clear();
     selected_ = false;
     Run run(*this, name);
-    if (run.Execute(text)) return {};
+    if (run.Execute(text, lineFeeds)) return {};
     errorFile_ = std::string(name);
     return ZVError{kZVInvalid, errorFile_ + ":" + std::to_string(errorLine_) + ": " + errorReason_};
 }
@@ -216,7 +231,7 @@ ZVMLInterpreter::Run::Run(ZVMLInterpreter& owner, std::string_view name)
 // The run changes the part in undo steps: NOTESTATE closes one, the end of the run (also an
 // error's) the last. Each statement is a change of its own inside the step, so that one that stops
 // takes back what it began and the statements before it stay.
-bool ZVMLInterpreter::Run::Execute(std::string_view text) {
+bool ZVMLInterpreter::Run::Execute(std::string_view text, std::size_t lineFeeds) {
     // The MASK statements build the user mask; it stays in force until the run ends.
     const ZVUserMask userMask;
     // The part variables ("@units", "@color", ...) read this part, also where a statement reads
@@ -232,7 +247,7 @@ bool ZVMLInterpreter::Run::Execute(std::string_view text) {
     zv_experiment step(&doc_);
     bool ok = false;
     try {
-        Split(text);
+        Split(text, lineFeeds);
         CollectLabels(text);
         LoadAnswers();
         // The program's prompts take the input statements for the run's length.
@@ -400,13 +415,13 @@ void ZVMLInterpreter::Run::Notice(std::string what) {
 // Physical lines become statements: blank and comment lines drop out, a line ending in a
 // backslash goes on in the next one (joined with a blank), and a line break inside a statement
 // is never seen by the engine.
-void ZVMLInterpreter::Run::Split(std::string_view text) {
+void ZVMLInterpreter::Run::Split(std::string_view text, std::size_t lineFeeds) {
     const std::size_t limit = owner_.options_.maxLineBytes;
     std::size_t pos = 0;
     int number = 0;
     std::string* building = nullptr;
     int firstLine = 0;
-    statements_.reserve(CountLineFeeds(text) + 1);
+    statements_.reserve(lineFeeds + 1);
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();

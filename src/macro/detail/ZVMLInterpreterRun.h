@@ -46,7 +46,8 @@ class ZVMLInterpreter::Run {
 public:
     Run(ZVMLInterpreter& owner, std::string_view name);
     // False when the run stopped on an error; the owner's error fields say why.
-    bool Execute(std::string_view text);
+    // `lineFeeds`: the line feeds of the text.
+    bool Execute(std::string_view text, std::size_t lineFeeds);
 
     struct Stop {};  // thrown by Fail, caught by Execute
 
@@ -64,7 +65,7 @@ private:
     static const Command kCommands[];
     static const Command* FindCommand(std::string_view word);
 
-    void Split(std::string_view text);
+    void Split(std::string_view text, std::size_t lineFeeds);
     void CollectLabels(std::string_view text);
     void LoadAnswers();
     Flow CarryStatement(std::size_t index, std::size_t& next);
