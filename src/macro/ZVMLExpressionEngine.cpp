@@ -169,6 +169,35 @@ int CopSize(int typeCode) {
     }
 }
 
+// What the scanner passes over between tokens (a comment aside).
+bool IsGap(char c) {
+    return c == ' ' || c == '\t';
+}
+std::size_t SkipGap(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && IsGap(text[pos])) ++pos;
+    return pos;
+}
+char CharAt(std::string_view text, std::size_t pos) {
+    return pos < text.size() ? text[pos] : '\0';
+}
+bool IsDigitChar(char c) {
+    return c >= '0' && c <= '9';
+}
+// Where the scanner begins a number: a digit, or a point before one.
+bool NumberStarts(std::string_view text, std::size_t pos) {
+    const char c = CharAt(text, pos);
+    return IsDigitChar(c) || (c == '.' && IsDigitChar(CharAt(text, pos + 1)));
+}
+// The end of the run of name characters from `pos` on.
+std::size_t WordEnd(std::string_view text, std::size_t pos) {
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigitChar(c) || c == '_')) break;
+        ++pos;
+    }
+    return pos;
+}
+
 }  // namespace
 
 struct ZVMLExpressionEngine::Item {
@@ -219,8 +248,41 @@ bool ZVMLExpressionEngine::EvaluateArguments(std::string_view text, std::vector<
     return ok;
 }
 
+bool ZVMLExpressionEngine::CompileAssignment(std::string_view text, Compiled& line) const {
+    return mode_ == ZVMLMode::Statement && ReadAssignment(text, line, false) == Reading::Read;
+}
+
+// "name = number" and "name = -number" read character by character, the scanner's number reading
+// aside. Unsure: a form the token reading has to decide (a comment, a character constant, ...);
+// without `settle`, also what would be None.
+ZVMLExpressionEngine::Reading ZVMLExpressionEngine::ReadAssignment(std::string_view text, Compiled& line,
+                                                                   bool settle) {
+    std::size_t p = SkipGap(text, 0);
+    const std::size_t nameEnd = WordEnd(text, p);
+    const std::string_view name = text.substr(p, nameEnd - p);
+    p = SkipGap(text, nameEnd);
+    // A name followed by anything but "=" (a command's arguments, "==") is no assignment.
+    if (CharAt(text, p) != '=' || CharAt(text, p + 1) == '=')
+        return settle && ZVMLScanner::IsPlainName(name) ? Reading::None : Reading::Unsure;
+    if (!ZVMLScanner::IsPlainName(name)) return Reading::Unsure;
+    p = SkipGap(text, p + 1);
+    const bool negative = CharAt(text, p) == '-';
+    if (negative) p = SkipGap(text, p + 1);
+    if (!NumberStarts(text, p)) return Reading::Unsure;
+    double value = 0.0;
+    p = SkipGap(text, ZVMLScanner::NumberAt(text, p, value));
+    if (p != text.size()) return Reading::Unsure;
+    line.form = Compiled::Form::Assign;
+    line.value = negative ? -value : value;
+    line.names.resize(1);
+    line.names.front().assign(name);
+    return Reading::Read;
+}
+
 bool ZVMLExpressionEngine::Compile(std::string_view text, Compiled& line) const {
     if (mode_ != ZVMLMode::Statement) return false;
+    if (const Reading quick = ReadAssignment(text, line, true); quick != Reading::Unsure)
+        return quick == Reading::Read;
     ZVMLScanner scanner(text);
     ZVMLToken t = scanner.Next();
     line.names.clear();
@@ -293,7 +355,47 @@ int ZVMLExpressionEngine::EvaluateCompiled(const Compiled& line, double& value) 
     return result;
 }
 
+// Numbers, plain names and empty items read character by character (numbers as the scanner reads
+// them). False for anything else, which the token reading then decides.
+bool ZVMLExpressionEngine::PlainArguments(std::string_view text, std::vector<Argument>& args) {
+    std::size_t used = 0;
+    std::size_t p = SkipGap(text, 0);
+    if (p < text.size()) {
+        for (;;) {
+            if (used == args.size()) args.emplace_back();
+            Argument& arg = args[used++];
+            arg.number = 0.0;
+            arg.text.clear();
+            arg.kind = Argument::Kind::Empty;
+            const char c = CharAt(text, p);
+            if (c == '-' || NumberStarts(text, p)) {
+                const bool negative = c == '-';
+                if (negative) p = SkipGap(text, p + 1);
+                if (!NumberStarts(text, p)) return false;
+                double value = 0.0;
+                p = ZVMLScanner::NumberAt(text, p, value);
+                arg.kind = Argument::Kind::Number;
+                arg.number = negative ? -value : value;
+            } else if (c != ',' && p < text.size()) {
+                const std::size_t end = WordEnd(text, p);
+                const std::string_view name = text.substr(p, end - p);
+                if (!ZVMLScanner::IsPlainName(name)) return false;
+                arg.kind = Argument::Kind::Name;
+                arg.text.assign(name);
+                p = end;
+            }
+            p = SkipGap(text, p);
+            if (p == text.size()) break;
+            if (text[p] != ',') return false;
+            p = SkipGap(text, p + 1);
+        }
+    }
+    args.resize(used);
+    return true;
+}
+
 bool ZVMLExpressionEngine::LiteralArguments(std::string_view text, std::vector<Argument>& args) const {
+    if (PlainArguments(text, args)) return true;
     ZVMLScanner scanner(text);
     ZVMLToken t = scanner.Next();
     if (t.Is(ZVMLTokenKind::Eol)) t = scanner.Next();

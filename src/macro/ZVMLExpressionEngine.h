@@ -59,6 +59,9 @@ public:
         std::vector<std::string> names;  // as written; Assign: the one target
     };
     [[nodiscard]] bool Compile(std::string_view text, Compiled& line) const;
+    // Compile for "name = number" and "name = -number" only, read without tokens: quicker than
+    // looking the text up among lines met before. False also for a line Compile would take.
+    [[nodiscard]] bool CompileAssignment(std::string_view text, Compiled& line) const;
     // Carries out a compiled line, answering as EvaluateLine answers for the line's text.
     int EvaluateCompiled(const Compiled& line, double& value);
     // Reads an argument list made only of numbers (a minus sign may lead one), string literals,
@@ -75,6 +78,9 @@ public:
 
 private:
     struct Item;
+    enum class Reading { Read, None, Unsure };  // Unsure: the token reading decides
+    static Reading ReadAssignment(std::string_view text, Compiled& line, bool settle);
+    static bool PlainArguments(std::string_view text, std::vector<Argument>& args);
     struct Failure {};  // thrown inside one evaluation only, caught by EvaluateLine
 
     int ParseLine();

@@ -95,10 +95,43 @@ bool LabelOf(std::string_view s, std::string_view& label) {
     return true;
 }
 
+constexpr std::uint64_t kLows = 0x7f7f7f7f7f7f7f7fu, kHighs = 0x8080808080808080u;
+
+// The high bit of each byte of `word` that is at least `n` (1 to 0x80); no byte carries into the
+// next, so each answer is exact.
+constexpr std::uint64_t AtLeast(std::uint64_t word, unsigned n) {
+    return (((word & kLows) + (0x80u - n) * 0x0101010101010101u) | word) & kHighs;
+}
+// The high bit of each byte of `word` that is a control character other than white space (below
+// 0x20, and not tab, line feed, vertical tab, form feed or carriage return, 9 to 13).
+constexpr std::uint64_t ControlBytes(std::uint64_t word) {
+    const std::uint64_t white = AtLeast(word, 0x09) & ~AtLeast(word, 0x0e);
+    return ~AtLeast(word, 0x20) & ~white & kHighs;
+}
+// The line feeds among the eight bytes of `word`.
+constexpr std::size_t LineFeeds(std::uint64_t word) {
+    const std::uint64_t x = word ^ 0x0a0a0a0a0a0a0a0au;  // a line feed becomes 0
+    // The high bits of the line feeds, one to a byte, summed into the top byte.
+    return static_cast<std::size_t>((((~AtLeast(x, 1) & kHighs) >> 7) * 0x0101010101010101u) >> 56);
+}
+// Line feeds in `text`, eight bytes at a time.
+std::size_t CountLineFeeds(std::string_view text) {
+    std::size_t count = 0, i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        count += LineFeeds(word);
+    }
+    for (; i < text.size(); ++i) count += text[i] == '\n';
+    return count;
+}
+
 // Reads the whole file when it is a regular file of at most `limit` bytes; otherwise says why not
 // ("it does not exist", ...). Anything but a regular file (a folder, a FIFO, a device) is refused
-// before it is opened, so a read never blocks.
-std::string ReadWhole(const std::string& path, std::size_t limit, std::string& out) {
+// before it is opened, so a read never blocks. `lineFeeds`, when given, receives the line feeds of
+// the text, counted as it is checked.
+std::string ReadWhole(const std::string& path, std::size_t limit, std::string& out,
+                      std::size_t* lineFeeds = nullptr) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (status.type() == std::filesystem::file_type::not_found) return "it does not exist";
@@ -115,25 +148,29 @@ std::string ReadWhole(const std::string& path, std::size_t limit, std::string& o
     // file or a picture chosen by mistake), refused before any of it runs. Old editors end a text
     // file with Ctrl+Z, which is no part of the text.
     while (!out.empty() && out.back() == '\x1a') out.pop_back();
-    // Words of eight bytes none below 0x20 are passed over whole; the others byte by byte.
-    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-    std::size_t i = 0;
+    // Words of eight bytes without such a byte are passed over whole; the others byte by byte.
+    std::size_t i = 0, feeds = 0;
     while (i < out.size()) {
-        if (i + 8 <= out.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, out.data() + i, 8);
-            if (((word - 0x20 * kOnes) & ~word & kHighs) == 0) {
-                i += 8;
+        if (i + 32 <= out.size()) {
+            std::uint64_t words[4];
+            std::memcpy(words, out.data() + i, sizeof words);
+            if ((ControlBytes(words[0]) | ControlBytes(words[1]) | ControlBytes(words[2]) | ControlBytes(words[3])) ==
+                0) {
+                if (lineFeeds)
+                    feeds += LineFeeds(words[0]) + LineFeeds(words[1]) + LineFeeds(words[2]) + LineFeeds(words[3]);
+                i += 32;
                 continue;
             }
         }
-        for (const std::size_t end = std::min(i + 8, out.size()); i < end; ++i) {
+        for (const std::size_t end = std::min(i + 32, out.size()); i < end; ++i) {
             const unsigned char c = static_cast<unsigned char>(out[i]);
             if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
                 return "it is a binary file, not text (byte " + std::to_string(c) + " at offset " +
                        std::to_string(i) + ")";
+            feeds += c == '\n';
         }
     }
+    if (lineFeeds) *lineFeeds = feeds;
     return {};
 }
 
@@ -150,7 +187,8 @@ ZVMLInterpreter::~ZVMLInterpreter() = default;
 
 ZVStatus ZVMLInterpreter::RunFile(const std::string& path) {
     std::string text;
-    if (std::string why = ReadWhole(path, options_.maxFileBytes, text); !why.empty()) {
+    std::size_t lineFeeds = 0;
+    if (std::string why = ReadWhole(path, options_.maxFileBytes, text, &lineFeeds); !why.empty()) {
         errorFile_ = path;
         errorLine_ = 0;
         errorReason_ = "cannot read the macro file " + path + ": " + why;
@@ -159,10 +197,14 @@ ZVStatus ZVMLInterpreter::RunFile(const std::string& path) {
         notices_.clear();
         return ZVError{kZVInvalid, errorFile_ + ":0: " + errorReason_};
     }
-    return RunText(text, path);
+    return RunLines(text, path, lineFeeds);
 }
 
 ZVStatus ZVMLInterpreter::RunText(std::string_view text, std::string_view name) {
+    return RunLines(text, name, CountLineFeeds(text));
+}
+
+ZVStatus ZVMLInterpreter::RunLines(std::string_view text, std::string_view name, std::size_t lineFeeds) {
     errorFile_.clear();
     errorLine_ = 0;
     errorReason_.clear();
@@ -172,7 +214,7 @@ ZVStatus ZVMLInterpreter::RunText(std::string_view text, std::string_view name) 
     selection_.clear();
     selected_ = false;
     Run run(*this, name);
-    if (run.Execute(text)) return {};
+    if (run.Execute(text, lineFeeds)) return {};
     errorFile_ = std::string(name);
     return ZVError{kZVInvalid, errorFile_ + ":" + std::to_string(errorLine_) + ": " + errorReason_};
 }
@@ -189,7 +231,7 @@ ZVMLInterpreter::Run::Run(ZVMLInterpreter& owner, std::string_view name)
 // The run changes the part in undo steps: NOTESTATE closes one, the end of the run (also an
 // error's) the last. Each statement is a change of its own inside the step, so that one that stops
 // takes back what it began and the statements before it stay.
-bool ZVMLInterpreter::Run::Execute(std::string_view text) {
+bool ZVMLInterpreter::Run::Execute(std::string_view text, std::size_t lineFeeds) {
     // The MASK statements build the user mask; it stays in force until the run ends.
     const ZVUserMask userMask;
     // The part variables ("@units", "@color", ...) read this part, also where a statement reads
@@ -205,8 +247,8 @@ bool ZVMLInterpreter::Run::Execute(std::string_view text) {
     zv_experiment step(&doc_);
     bool ok = false;
     try {
-        Split(text);
-        CollectLabels();
+        Split(text, lineFeeds);
+        CollectLabels(text);
         LoadAnswers();
         // The program's prompts take the input statements for the run's length.
         struct Prompts {
@@ -373,13 +415,13 @@ void ZVMLInterpreter::Run::Notice(std::string what) {
 // Physical lines become statements: blank and comment lines drop out, a line ending in a
 // backslash goes on in the next one (joined with a blank), and a line break inside a statement
 // is never seen by the engine.
-void ZVMLInterpreter::Run::Split(std::string_view text) {
+void ZVMLInterpreter::Run::Split(std::string_view text, std::size_t lineFeeds) {
     const std::size_t limit = owner_.options_.maxLineBytes;
     std::size_t pos = 0;
     int number = 0;
     std::string* building = nullptr;
     int firstLine = 0;
-    statements_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    statements_.reserve(lineFeeds + 1);
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -416,7 +458,9 @@ void ZVMLInterpreter::Run::Split(std::string_view text) {
     if (building) statements_.push_back({*building, firstLine});
 }
 
-void ZVMLInterpreter::Run::CollectLabels() {
+void ZVMLInterpreter::Run::CollectLabels(std::string_view text) {
+    // Every label has its colon (statements joined from continued lines are made of the text's).
+    if (text.find(':') == std::string_view::npos) return;
     for (std::size_t i = 0; i < statements_.size(); ++i) {
         std::string_view label;
         if (statements_[i].text.find(':') == std::string_view::npos || !LabelOf(statements_[i].text, label)) continue;
@@ -579,7 +623,7 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryText(std::string_view text
     Count();
     Flow flow = Flow::Next;
     if (line)
-        EvaluateCompiledLine(*line);
+        EvaluateCompiledLine(*line, index);
     else
         flow = Dispatch(text, index, next);
     if (env_.OverBudget()) Fail("the memory budget is spent");
@@ -611,8 +655,11 @@ ZVMLInterpreter::Run::Known* ZVMLInterpreter::Run::Recall(std::string_view text)
     const std::size_t hash = std::hash<std::string_view>{}(text);
     Seen& seen = seen_[hash % kSeenSlots];
     Known* known = nullptr;
+    bool unkept = false;
     if (seen.hash == hash && seen.known) {
         if (seen.known->text == text) known = seen.known;
+    } else if (seen.hash == hash && seen.unkept) {
+        unkept = true;  // looked for once the entries were full: it has none, and gets none
     } else if (seen.hash == hash) {
         // Seen before: the second sighting, or a known text whose slot another text took meanwhile.
         if (const auto it = known_.find(text); it != known_.end()) {
@@ -620,10 +667,13 @@ ZVMLInterpreter::Run::Known* ZVMLInterpreter::Run::Recall(std::string_view text)
         } else if (known_.size() < kMaxKnownTexts) {
             known = &known_[text];
             known->text = text;
+        } else {
+            unkept = true;
         }
     }
     seen.hash = hash;
     seen.known = known;
+    seen.unkept = unkept;
     looked_ = known;
     lookedText_ = text;
     return known;
@@ -631,6 +681,8 @@ ZVMLInterpreter::Run::Known* ZVMLInterpreter::Run::Recall(std::string_view text)
 
 const ZVMLExpressionEngine::Compiled* ZVMLInterpreter::Run::CompiledLine(std::string_view text) {
     if (text.empty()) return nullptr;
+    // The recorded number assignments are mostly new texts: read, they cost less than a look-up.
+    if (engine_.CompileAssignment(text, compiled_)) return &compiled_;
     Known* known = Recall(text);
     if (known && known->kind == Known::Kind::Line) return &known->line;
     if (known && known->kind != Known::Kind::Fresh) return nullptr;
@@ -641,10 +693,50 @@ const ZVMLExpressionEngine::Compiled* ZVMLInterpreter::Run::CompiledLine(std::st
     return &known->line;
 }
 
-void ZVMLInterpreter::Run::EvaluateCompiledLine(const ZVMLExpressionEngine::Compiled& line) {
+void ZVMLInterpreter::Run::EvaluateCompiledLine(const ZVMLExpressionEngine::Compiled& line, std::size_t index) {
+    if (index != kNoStatement) {
+        if (index == redeclaredAt_) {
+            redeclaredAt_ = kNoStatement;  // the CLEAR before it carried it out
+            return;
+        }
+        if (line.form == ZVMLExpressionEngine::Compiled::Form::Clear && Redeclares(line, index)) {
+            redeclaredAt_ = index + 1;
+            return;
+        }
+    }
     double value = 0.0;
     if (engine_.EvaluateCompiled(line, value) == ZVMLExpressionEngine::kNoValue && !engine_.LastError().empty())
         Fail(engine_.LastError());
+}
+
+// A recording clears the variables of a position and declares them again on the next line, each
+// time it notes one. When the statement after the CLEAR at `index` is a kept declaration of the same
+// names and the variables are still what that declaration makes, the two are carried out here in
+// one (the variables keep their places and are set to 0), and the declaration's own turn only
+// counts and records it. Nothing between the two may tell: the declaration's turn must not be the
+// one that stops the run on its statement or time budget.
+bool ZVMLInterpreter::Run::Redeclares(const ZVMLExpressionEngine::Compiled& line, std::size_t index) {
+    if (index + 1 >= statements_.size() || started_ >= owner_.options_.maxSteps ||
+        (timed_ && (started_ + 1) % kClockEvery == 0))
+        return false;
+    Known* clearing = looked_;  // the CLEAR's entry, looked up last
+    if (!clearing || &clearing->line != &line) return false;
+    const std::string_view after = statements_[index + 1].text;
+    if (after.empty()) return false;
+    // Learnt again whenever another text follows; told once the text that follows is read.
+    Known*& following = clearing->following;
+    if (!following || following->text != after) {
+        following = Recall(after);
+        clearing->told = false;
+    }
+    if (!following) return false;
+    if (!clearing->told && following->kind != Known::Kind::Fresh) {
+        clearing->told = true;
+        clearing->redeclares = following->kind == Known::Kind::Line &&
+                               following->line.form == ZVMLExpressionEngine::Compiled::Form::Declare &&
+                               following->line.names == line.names;
+    }
+    return clearing->told && clearing->redeclares && env_.Redeclare(line.names, following->line.typeCode);
 }
 
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text, std::size_t index,

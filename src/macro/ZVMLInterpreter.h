@@ -136,6 +136,9 @@ public:
 private:
     class Run;  // the state of one run: its lines, labels, engine and statement handlers
 
+    // RunText for a text whose line feeds are counted already.
+    ZVStatus RunLines(std::string_view text, std::string_view name, std::size_t lineFeeds);
+
     ZVPartDoc& doc_;
     Options options_;
     std::string errorFile_;

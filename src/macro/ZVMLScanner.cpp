@@ -146,6 +146,10 @@ double ReadInt32(std::string_view digits, unsigned base) {
     return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
 }
 
+// Powers of ten a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Reads a decimal number as "%lg" does: a text beyond the double range gives an infinity, one
 // below it zero.
 double ReadDecimal(std::string_view text) {
@@ -268,41 +272,95 @@ ZVMLToken ZVMLScanner::ScanWord() {
 // values read back). Where an octal and a decimal reading are equally long the octal one wins (017
 // is 15, while 08, 017.5 and 017e1 are decimal).
 ZVMLToken ZVMLScanner::ScanNumber() {
-    const std::size_t start = pos_;
-    if (text_[start] == '0' && (At(start + 1) == 'x' || At(start + 1) == 'X') && IsHex(At(start + 2))) {
+    double value = 0.0;
+    pos_ = NumberAt(text_, pos_, value);
+    return Num(value);
+}
+
+std::size_t ZVMLScanner::NumberAt(std::string_view text, std::size_t start, double& value) {
+    const auto at = [text](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
+    if (text[start] == '0' && (at(start + 1) == 'x' || at(start + 1) == 'X') && IsHex(at(start + 2))) {
         std::size_t p = start + 2;
-        while (IsHex(At(p))) ++p;
-        pos_ = p;
-        return Num(ReadInt32(text_.substr(start + 2, p - start - 2), 16));
+        while (IsHex(at(p))) ++p;
+        value = ReadInt32(text.substr(start + 2, p - start - 2), 16);
+        return p;
     }
+    // The digits are reckoned as they are passed: at most 19 significant ones make an integer
+    // held exactly, to be scaled by a power of ten.
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int scale = 0;
+    const auto take = [&](char c) {
+        if (digits == 0 && c == '0') return;
+        if (++significant <= 19) digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    };
     std::size_t p = start;
-    while (IsDigit(At(p))) ++p;
+    for (; IsDigit(at(p)); ++p) take(text[p]);
     const std::size_t digitsEnd = p;
     bool fraction = false;
-    if (At(p) == '.' && IsDigit(At(p + 1))) {
+    if (at(p) == '.' && IsDigit(at(p + 1))) {
         fraction = true;
-        ++p;
-        while (IsDigit(At(p))) ++p;
+        for (++p; IsDigit(at(p)); ++p) {
+            take(text[p]);
+            --scale;
+        }
     }
     // An "e" not followed by digits is left to the next token.
-    if (std::size_t e = p; At(e) == 'e' || At(e) == 'E') {
+    if (std::size_t e = p; at(e) == 'e' || at(e) == 'E') {
         ++e;
-        if (At(e) == '+' || At(e) == '-') ++e;
-        if (IsDigit(At(e))) {
-            while (IsDigit(At(e))) ++e;
+        const bool negative = at(e) == '-';
+        if (at(e) == '+' || at(e) == '-') ++e;
+        if (IsDigit(at(e))) {
+            int exponent = 0;
+            for (; IsDigit(at(e)); ++e)
+                if (exponent <= 1000) exponent = exponent * 10 + (text[e] - '0');
+            scale += negative ? -exponent : exponent;
             p = e;
         }
     }
-    if (!fraction && p == digitsEnd && text_[start] == '0') {
+    if (!fraction && p == digitsEnd && text[start] == '0') {
         std::size_t o = start + 1;
-        while (IsOctal(At(o))) ++o;
+        while (IsOctal(at(o))) ++o;
         if (o == p && o > start + 1) {
-            pos_ = p;
-            return Num(ReadInt32(text_.substr(start + 1, o - start - 1), 8));
+            value = ReadInt32(text.substr(start + 1, o - start - 1), 8);
+            return p;
         }
     }
-    pos_ = p;
-    return Num(ReadDecimal(text_.substr(start, p - start)));
+    if (digits == 0) {
+        value = 0.0;  // no significant digit, whatever the exponent
+    } else if (significant <= 19 && digits <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+        // Both held exactly: one correctly rounded operation gives the nearest double.
+        const double d = static_cast<double>(digits);
+        value = scale < 0 ? d / kExactPowers[-scale] : d * kExactPowers[scale];
+    } else {
+        value = ReadDecimal(text.substr(start, p - start));
+    }
+    return p;
+}
+
+bool ZVMLScanner::IsPlainName(std::string_view word) {
+    if (word.empty() || !IsLetter(word[0])) return false;
+    for (const char c : word)
+        if (!IsWordChar(c)) return false;
+    const char first = Upper(word[0]);
+    if (first < 'A' || first > 'Z') return true;  // an underscore
+    // The lengths of the keywords (and REM) by their first letter: most names have none of them.
+    static constexpr std::array<std::uint32_t, 26> kLengths = [] {
+        std::array<std::uint32_t, 26> lengths{};
+        for (const Keyword& k : kKeywords) {
+            std::size_t n = 0;
+            while (k.word[n] != '\0') ++n;
+            lengths[static_cast<std::size_t>(k.word[0] - 'A')] |= std::uint32_t{1} << n;
+        }
+        lengths['R' - 'A'] |= std::uint32_t{1} << 3;
+        return lengths;
+    }();
+    const std::size_t letter = static_cast<std::size_t>(first - 'A');
+    if (word.size() >= 32 || (kLengths[letter] & (std::uint32_t{1} << word.size())) == 0) return true;
+    if (SameWord(word, "REM")) return false;
+    for (const Keyword* k : KeywordsByLetter()[letter])
+        if (SameWord(word, k->word)) return false;
+    return true;
 }
 
 ZVMLToken ZVMLScanner::ScanBackslash() {

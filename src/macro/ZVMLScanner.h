@@ -16,6 +16,13 @@ public:
     // Offset just past the last token given.
     std::size_t Position() const { return pos_; }
 
+    // The number that Next would read at `pos` of `text` (a digit there, or a point and a digit):
+    // its value, and the offset just past it.
+    static std::size_t NumberAt(std::string_view text, std::size_t pos, double& value);
+    // Whether Next reads the whole of `word` (a letter or underscore, then letters, digits and
+    // underscores) as one plain name: no keyword, unit, type or function word, and no REM.
+    static bool IsPlainName(std::string_view word);
+
 private:
     bool SkipBlanksAndComments();  // false at the end of the text
     ZVMLToken ScanWord();

@@ -3,13 +3,16 @@
 #include "base/ZVResultCode.h"
 #include "entities/variables/ZVMLArrayVar.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"
+#include "entities/variables/ZVMLDoubleVar.h"
 #include "entities/variables/ZVMLIntArrayVar.h"
+#include "entities/variables/ZVMLIntVar.h"
 #include "entities/variables/ZVMLStringArrayVar.h"
 #include "entities/variables/ZVMLVars.h"
 #include "entities/document/ZVPartDoc.h"
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace {
 constexpr int kWrongKind = kZVNotSupported;
@@ -132,6 +135,34 @@ int ZVMLVarsEnvironment::DeleteVariable(const std::string& name) {
             it->second = 0;
         }
     return rc;
+}
+
+// A variable cleared and declared again is a new variable of the declaration's kind at 0 that
+// holds kVariableBytes; one that is already that, at that reckoning, only needs its value set.
+bool ZVMLVarsEnvironment::Redeclare(const std::vector<std::string>& names, int typeCode) {
+    const bool ints = IsIntCode(typeCode);
+    if (!ints && typeCode != 9 && typeCode != 10) return false;
+    const std::type_info& kind = ints ? typeid(ZVMLIntVar) : typeid(ZVMLDoubleVar);
+    constexpr std::size_t kMost = 8;  // names a recorded declaration lists
+    ZVMLVar* vars[kMost];
+    if (names.size() > kMost) return false;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        // Names with a mark ("%" part variables, "$" texts, "@" system variables) go their own way.
+        const char c = name.empty() ? '\0' : name[0];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) return false;
+        ZVMLVar*& var = vars[i];
+        if (ZVMLVars::GetVariable(name, var, doc_, ZVMLVars::kLookUp) != 0 || !var || typeid(*var) != kind)
+            return false;
+        if (Held(name) != kVariableBytes) return false;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (ints)
+            static_cast<ZVMLIntVar*>(vars[i])->SetValue(0);
+        else
+            static_cast<ZVMLDoubleVar*>(vars[i])->SetValue(0.0);
+    }
+    return true;
 }
 
 int ZVMLVarsEnvironment::DimensionArray(const std::string& name, const std::vector<int>& sizes,

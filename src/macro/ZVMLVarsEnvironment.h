@@ -40,6 +40,11 @@ public:
     int AddVariable(const std::string& name, int typeCode) override;
     int AddArrayVariable(const std::string& name, int typeCode) override;
     int DeleteVariable(const std::string& name) override;
+    // CLEAR and a declaration of the same names in one: when each name is a variable of this
+    // environment (a plain name, declared here) of the kind `typeCode` declares, each takes the
+    // value a new declaration gives, and the answer is true. Otherwise nothing changes and the
+    // answer is false: clearing and declaring then go their own ways.
+    [[nodiscard]] bool Redeclare(const std::vector<std::string>& names, int typeCode);
     int DimensionArray(const std::string& name, const std::vector<int>& sizes,
                        const std::vector<double>* initial) override;
     bool ConvertFromUnit(double& value, int unitCode) override;

@@ -70,6 +70,10 @@ ZVResult<std::string> ZVRegularFile::Read(const std::string& path, std::uint64_t
     auto opened = Open(path, maxBytes);
     if (!opened.ok()) return opened.error();
     std::string bytes;
+    // Room for the size the open found, made once instead of grown piece by piece.
+    struct stat st {};
+    if (::fstat(*opened, &st) == 0 && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) <= maxBytes)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
     bool grew = false;
     const ZVStatus read = ReadUpTo(*opened, maxBytes, bytes, grew);
     ::close(*opened);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <random>
 #include <string>
@@ -127,6 +130,37 @@ TEST(ZVMLExpressionEngine, NumbersAreReadInEveryWrittenForm) {
     EXPECT_TRUE(std::isinf(Eval("1.0e400").value));
     EXPECT_TRUE(std::isinf(Eval("1e400").value));
     EXPECT_EQ(Eval("0.1e-400").value, 0.0);
+}
+
+// A decimal number reads as the double nearest to it, bit for bit what the full conversion gives,
+// whatever its digits, point and exponent: random texts, and the edges of a quick reading (the
+// last integers a double holds exactly and the first it does not, exponents on either side of
+// the exactly held powers of ten, nineteen and twenty digits, long runs of zeros).
+TEST(ZVMLExpressionEngine, DecimalNumbersReadAsTheNearestDouble) {
+    const auto expectExact = [](const std::string& text) {
+        SCOPED_TRACE(text);
+        double want = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), want);
+        ASSERT_TRUE(ec == std::errc() && end == text.data() + text.size());
+        const Outcome o = Eval(text);
+        ASSERT_EQ(o.result, kValue);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(o.value), std::bit_cast<std::uint64_t>(want)) << o.value;
+    };
+    for (const char* text : {"9007199254740992", "9007199254740993", "9007199254740995", "18014398509481985",
+                             "1e22", "1e23", "3e22", "7e-22", "1e-23", "1234567890123456789", "12345678901234567890",
+                             "9999999999999999999", "0.1", "0.3", "2.675", "0.0010000000", "1.7976931348623157e308",
+                             "4.9e-324", "2.2250738585072014e-308", "123456789e-22", "0.0000000000000000000001",
+                             "100000000000000000000000", "0.0", "0e400", "1.5e000000000000000000000000001"})
+        expectExact(text);
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(1, static_cast<char>('1' + random() % 9));
+        for (int i = 0, n = static_cast<int>(random() % 22); i < n; ++i) text += static_cast<char>('0' + random() % 10);
+        if (random() % 2) text.insert(1 + random() % text.size(), ".");
+        if (text.back() == '.') text += '5';
+        if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+        expectExact(text);
+    }
 }
 
 TEST(ZVMLExpressionEngine, FunctionsTakeAndGiveDegrees) {

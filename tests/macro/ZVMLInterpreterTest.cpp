@@ -10,6 +10,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -156,6 +158,67 @@ TEST_F(ZVMLInterpreterTest, StatementsBeforeAnErrorStayDone) {
     EXPECT_EQ(Number("i"), 500);
 }
 
+// Recordings clear a position's variables and declare them again before each use, so the same
+// pair of lines comes over and over. However the run carries such a pair out, the variables end as
+// clearing and declaring leave them: new variables at 0 of the declared kind, names the
+// declaration leaves out gone, gone too when the run stops on the declaration itself, and the
+// declaration reckoned against the memory budget like any other.
+TEST_F(ZVMLInterpreterTest, ClearedNamesDeclaredAgainAreNewVariablesOfTheDeclaredKind) {
+    struct Case {
+        const char* what;
+        std::string text;
+        ZVMLBudget stop;  // None: the run succeeds
+        std::size_t limit;  // the statements (Statements) or bytes (VariableMemory) the run may take
+        std::vector<std::pair<const char*, double>> values;
+        std::vector<const char*> gone;
+    };
+    const Case cases[] = {
+        {"a position declared again starts at 0",
+         Repeat("CLEAR x1, y1\nDOUBLE x1, y1\nx1 = 5\ny1 = -2.5\n", 6) + "CLEAR x1, y1\nDOUBLE x1, y1\n",
+         ZVMLBudget::None, 0, {{"x1", 0}, {"y1", 0}}, {}},
+        {"an INT declared again starts at 0", Repeat("CLEAR n\nINT n\nn = 5\n", 6) + "CLEAR n\nINT n\n",
+         ZVMLBudget::None, 0, {{"n", 0}}, {}},
+        {"a DOUBLE declared again as an INT truncates",
+         Repeat("CLEAR k\nDOUBLE k\nk = 2.5\n", 4) + "CLEAR k\nINT k\nk = 7.9\n", ZVMLBudget::None, 0, {{"k", 7}},
+         {}},
+        {"an INT declared again as a DOUBLE by the repeated pair keeps fractions",
+         Repeat("CLEAR k\nDOUBLE k\nk = 2.5\n", 4) + "CLEAR k\nINT k\nk = 3\nCLEAR k\nDOUBLE k\nk = 7.9\n",
+         ZVMLBudget::None, 0, {{"k", 7.9}}, {}},
+        {"a text declared again as a DOUBLE",
+         Repeat("CLEAR t\nDOUBLE t\nt = 1.5\n", 4) + "CLEAR t\nSTRING t\nCLEAR t\nDOUBLE t\nt = 0.25\n",
+         ZVMLBudget::None, 0, {{"t", 0.25}}, {}},
+        {"a name the declaration leaves out goes",
+         Repeat("CLEAR a, b\nDOUBLE a\nDOUBLE b\na = 1\nb = 2\n", 5) + "CLEAR a, b\nDOUBLE a\na = 3\n",
+         ZVMLBudget::None, 0, {{"a", 3}}, {"b"}},
+        {"a variable first made by an assignment", "v = 4\n" + Repeat("CLEAR v\nDOUBLE v\nv = v + 1\n", 5),
+         ZVMLBudget::None, 0, {{"v", 1}}, {}},
+        {"a run stopped on the declaration leaves the name cleared", Repeat("CLEAR x\nDOUBLE x\nx = 1\n", 5),
+         ZVMLBudget::Statements, 13, {}, {"x"}},
+        // v made again by an assignment holds nothing in the reckoning; declared, it takes its
+        // bytes, which the budget no longer has.
+        {"a declaration over the memory budget",
+         Repeat("CLEAR v\nDOUBLE v\nv = 1\n", 4) + "CLEAR v\nv = 5\nDOUBLE w\nCLEAR v\nDOUBLE v\n",
+         ZVMLBudget::VariableMemory, 64, {{"w", 0}}, {"v"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVMLVars::ClearAllVariables(nullptr);
+        ZVMLInterpreter::Options options;
+        if (c.stop == ZVMLBudget::Statements) options.maxSteps = c.limit;
+        if (c.stop == ZVMLBudget::VariableMemory) options.maxVariableBytes = c.limit;
+        const ZVStatus st = Run(c.text, options);
+        if (c.stop == ZVMLBudget::None) {
+            ASSERT_TRUE(st.ok()) << st.error().message;
+        } else {
+            ASSERT_FALSE(st.ok());
+            EXPECT_EQ(interp->SpentBudget(), c.stop);
+            EXPECT_EQ(interp->StatementsRun(), c.stop == ZVMLBudget::Statements ? c.limit : 16u);
+        }
+        for (const auto& [name, value] : c.values) EXPECT_EQ(Number(name), value) << name;
+        for (const char* name : c.gone) EXPECT_FALSE(Exists(name)) << name;
+    }
+}
+
 TEST_F(ZVMLInterpreterTest, HostileTextsStopWithBoundedWork) {
     ZVMLInterpreter::Options small;
     small.maxSteps = 1000;
@@ -293,6 +356,32 @@ TEST_F(ZVMLInterpreterTest, RunFileReadsTheFileAndNamesItInErrors) {
 }
 
 // The part-setting variables read the part the macro runs in.
+// The text check of a macro file looks at many bytes at once: a control character anywhere in a
+// long file is found where it is, and the white space characters pass wherever they stand.
+TEST_F(ZVMLInterpreterTest, EveryControlCharacterOfALongFileIsFoundWhereItStands) {
+    const std::string path = dir / "long.zml";
+    const std::string text = "INT c = 1\n// " + std::string(90, '/') + "\n";  // a line feed leaves comments
+    ZVMLInterpreter interpreter(doc);
+    for (int byte = 0; byte < 0x20; ++byte) {
+        const bool white = byte >= 9 && byte <= 13;
+        for (std::size_t at = 13; at < 100; ++at) {
+            SCOPED_TRACE(std::to_string(byte) + " at " + std::to_string(at));
+            std::string file = text;
+            file[at] = static_cast<char>(byte);
+            ZVScratchFolder::WriteFile(path, file);
+            const bool ran = interpreter.RunFile(path).ok();
+            if (white) {
+                EXPECT_TRUE(ran) << interpreter.ErrorReason();
+            } else {
+                EXPECT_FALSE(ran);
+                EXPECT_EQ(interpreter.ErrorReason(), "cannot read the macro file " + path +
+                                                         ": it is a binary file, not text (byte " +
+                                                         std::to_string(byte) + " at offset " + std::to_string(at) + ")");
+            }
+        }
+    }
+}
+
 TEST_F(ZVMLInterpreterTest, PartSettingVariablesReadTheRunningPart) {
     ASSERT_EQ(doc.Set(147, 1), 0);   // millimetres
     ASSERT_EQ(doc.Set(15, 7), 0);    // the active colour

@@ -46,7 +46,8 @@ class ZVMLInterpreter::Run {
 public:
     Run(ZVMLInterpreter& owner, std::string_view name);
     // False when the run stopped on an error; the owner's error fields say why.
-    bool Execute(std::string_view text);
+    // `lineFeeds`: the line feeds of the text.
+    bool Execute(std::string_view text, std::size_t lineFeeds);
 
     struct Stop {};  // thrown by Fail, caught by Execute
 
@@ -64,8 +65,8 @@ private:
     static const Command kCommands[];
     static const Command* FindCommand(std::string_view word);
 
-    void Split(std::string_view text);
-    void CollectLabels();
+    void Split(std::string_view text, std::size_t lineFeeds);
+    void CollectLabels(std::string_view text);
     void LoadAnswers();
     Flow CarryStatement(std::size_t index, std::size_t& next);
     Flow Carry(std::size_t index, std::size_t& next);
@@ -74,7 +75,11 @@ private:
                    const ZVMLExpressionEngine::Compiled* line = nullptr);
     // The compiled form of a statement's text, or null when it has none.
     const ZVMLExpressionEngine::Compiled* CompiledLine(std::string_view text);
-    void EvaluateCompiledLine(const ZVMLExpressionEngine::Compiled& line);
+    static constexpr std::size_t kNoStatement = static_cast<std::size_t>(-1);
+    // `index`: the statement the line is, when it is one of its own (not an IF's).
+    void EvaluateCompiledLine(const ZVMLExpressionEngine::Compiled& line, std::size_t index = kNoStatement);
+    bool Redeclares(const ZVMLExpressionEngine::Compiled& line, std::size_t index);
+    std::size_t redeclaredAt_ = kNoStatement;  // a declaration its CLEAR carried out
     void Record(std::string_view text);  // a statement carried out, into the recording
     Flow Dispatch(std::string_view text, std::size_t index, std::size_t& next);
     void DoIf(std::string_view rest, std::size_t index, std::size_t& next, Flow& flow);
@@ -390,6 +395,11 @@ private:
         std::size_t restAt = 0;  // where the command's arguments begin
         ZVMLExpressionEngine::Compiled line;
         int reads = 0;           // argument readings so far
+        // A CLEAR's: the statement that came after it last, whether that is told yet (read as a
+        // line or a command) and whether it declares the CLEAR's names.
+        Known* following = nullptr;
+        bool told = false;
+        bool redeclares = false;
         bool literal = false;    // `args` holds the arguments read
         std::vector<ZVMLExpressionEngine::Argument> args;
     };
@@ -399,6 +409,7 @@ private:
     struct Seen {
         std::size_t hash = 0;     // of the text seen last in this slot
         Known* known = nullptr;   // its entry, once it has one
+        bool unkept = false;      // it came again once the run kept as many texts as it keeps
     };
     std::unordered_map<std::string_view, Known> known_;
     std::vector<Seen> seen_;  // by hash: the texts seen, one to a slot
