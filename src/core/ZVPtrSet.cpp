@@ -1,6 +1,7 @@
 #include "core/ZVPtrSet.h"
 
 #include "base/ZVAssert.h"
+#include "core/ZVAvlTreeBulkRecord.h"
 #include "platform/objstore/g_avl.h"
 #include "platform/objstore/g_block_pool.h"
 #include "platform/objstore/ZVStore.h"
@@ -290,31 +291,54 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, bool
     std::vector<void*> blocks(n);
     g_block_pool::allocate_many(sizeof(ZVSetNode), n, blocks.data());
     // The address a node made in a block will have as a tree node: the block's own, since the
-    // tree node is the set node's first and only base (checked on the first node made).
+    // tree node is the set node's first and only base (checked as each node is made).
     const auto treeNodeAt = [&](std::uint32_t k) {
         return k == kNone ? nullptr : reinterpret_cast<ZVAvlTreeNode*>(blocks[k]);
     };
     const auto setNodeAt = [&](std::uint32_t k) {
         return k == kNone ? nullptr : static_cast<ZVSetNode*>(blocks[k]);
     };
+    // The new nodes in the sequence's order, for their listeners (taken before anything changes).
+    // The lists that linking into a set that held members needs, and the undo record, too.
+    std::vector<ZVAvlTreeNode*> placed, old, all;
+    const bool relink = !linkTree && n >= held;
+    try {
+        placed.reserve(n);
+        if (relink) {
+            old.reserve(held);
+            all.resize(held + n);
+        }
+        g_open_bulk_add_record(this, n);
+        // The images of what changes besides the new nodes, taken before anything does: the set,
+        // the sequence's old end and, relinked, every node it held.
+        backup();
+        if (tail) tail->backup();
+        for (ZVAvlTreeNode* t = relink ? first_in_tree() : nullptr; t; t = t->next_in_tree()) {
+            t->backup();
+            old.push_back(t);
+        }
+    } catch (...) {
+        for (void* block : blocks) g_block_pool::release(block, sizeof(ZVSetNode));
+        throw;
+    }
+    for (std::uint32_t k = firstRank; k != kNone; k = later[k]) placed.push_back(treeNodeAt(k));
     constexpr std::size_t kAhead = 8;
     std::size_t consumed = 0, built = 0;  // blocks that hold a node; nodes in the store
     const auto make = [&](std::uint32_t k, std::uint32_t left, std::uint32_t right, std::uint32_t parent,
                           std::int8_t balance) {
         // The node's block and its input value lie anywhere in memory, and the element's table
         // entry and atom (which the node registers with) follow the keys: each is fetched ahead.
-        if (k + 3 * kAhead < n) __builtin_prefetch(items[k + 3 * kAhead].value);
         if (k + 2 * kAhead < n) {
-            const g_ptr_base& p = items[k + 2 * kAhead].value->library_ptr();
-            if (const ZVStore* store = ZVStore::from_number(p.target_store())) store->prefetch_slot(p.target_serial());
+            const Item& ahead = items[k + 2 * kAhead];
+            __builtin_prefetch(ahead.value);
+            if (const ZVStore* store = ZVStore::from_number(ahead.store)) store->prefetch_slot(ahead.serial);
         }
         if (k + kAhead < n) {
-            const char* ahead = static_cast<const char*>(blocks[k + kAhead]);
-            __builtin_prefetch(ahead, 1);
-            __builtin_prefetch(ahead + sizeof(ZVSetNode) - 1, 1);
-            const g_ptr_base& p = items[k + kAhead].value->library_ptr();
-            if (const GAtom* element = ZVStore::live_atom(p.target_store(), p.target_serial()))
-                __builtin_prefetch(element, 1);
+            const Item& ahead = items[k + kAhead];
+            const char* block = static_cast<const char*>(blocks[k + kAhead]);
+            __builtin_prefetch(block, 1);
+            __builtin_prefetch(block + sizeof(ZVSetNode) - 1, 1);
+            if (const GAtom* element = ZVStore::live_atom(ahead.store, ahead.serial)) __builtin_prefetch(element, 1);
         }
         const Item& item = items[k];
         std::unique_ptr<ZVSetNode> node(::new (blocks[k]) ZVSetNode(this, *item.value, behaviors(), item.viaRef));
@@ -353,6 +377,7 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, bool
         self(self, mid + 1, nr, mid);
     };
     try {
+        const ZVStore::AdoptionRun run(molecule());
         if (linkTree)
             makeRange(makeRange, 0, n, kNone);
         else
@@ -375,28 +400,27 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, bool
         remember(nullptr);
         throw;
     }
-    backup();
     remember(nullptr);
     if (linkTree) {
         root(treeNodeAt(subtreeRoot(0, n)));
     } else {
         // Into the tree: linked afresh with what it held when the new elements are as many, else
         // each in its place.
-        std::vector<ZVAvlTreeNode*> sorted(n);
-        for (std::size_t k = 0; k < n; ++k) sorted[k] = setNodeAt(static_cast<std::uint32_t>(k));
-        if (sorted.size() >= held) {
-            std::vector<ZVAvlTreeNode*> old;
-            old.reserve(held);
-            for (ZVAvlTreeNode* t = first_in_tree(); t; t = t->next_in_tree()) old.push_back(t);
-            std::vector<ZVAvlTreeNode*> all(old.size() + sorted.size());
-            std::merge(old.begin(), old.end(), sorted.begin(), sorted.end(), all.begin(),
-                       [](const ZVAvlTreeNode* a, const ZVAvlTreeNode* b) { return a->compare_key(*b) < 0; });
+        if (relink) {
+            for (std::size_t i = 0, k = 0, o = 0; o < all.size(); ++o) {
+                ZVAvlTreeNode* fresh = k < n ? setNodeAt(static_cast<std::uint32_t>(k)) : nullptr;
+                if (!fresh || (i < old.size() && old[i]->compare_key(*fresh) < 0))
+                    all[o] = old[i++];
+                else
+                    all[o] = fresh, ++k;
+            }
             int height = 0;
             root(g_avl::AvlLinkSorted<ZVAvlTreeLinks>(all.data(), all.size(), static_cast<ZVAvlTreeNode*>(nullptr),
                                                      height));
         } else {
             ZVAvlTreeHead head{this};
-            for (ZVAvlTreeNode* t : sorted) g_avl::AvlInsert<ZVAvlTreeLinks>(head, t);
+            for (std::size_t k = 0; k < n; ++k)
+                g_avl::AvlInsert<ZVAvlTreeLinks>(head, static_cast<ZVAvlTreeNode*>(setNodeAt(static_cast<std::uint32_t>(k))));
         }
     }
     size(held + static_cast<std::uint32_t>(n));
@@ -406,9 +430,6 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, bool
     else
         First(setNodeAt(firstRank));
     Last(setNodeAt(lastRank));
-    std::vector<ZVAvlTreeNode*> placed;
-    placed.reserve(n);
-    for (std::uint32_t k = firstRank; k != kNone; k = later[k]) placed.push_back(setNodeAt(k));
     call_bulk_added_callbacks(placed);
     return placed.size();
 }
