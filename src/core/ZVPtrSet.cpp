@@ -336,7 +336,7 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, bool
         if (k + kAhead < n) {
             const Item& ahead = items[k + kAhead];
             const char* block = static_cast<const char*>(blocks[k + kAhead]);
-            __builtin_prefetch(block, 1);
+            for (std::size_t at = 0; at < sizeof(ZVSetNode); at += 64) __builtin_prefetch(block + at, 1);
             __builtin_prefetch(block + sizeof(ZVSetNode) - 1, 1);
             if (const GAtom* element = ZVStore::live_atom(ahead.store, ahead.serial)) __builtin_prefetch(element, 1);
         }
