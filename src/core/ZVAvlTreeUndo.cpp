@@ -1,5 +1,6 @@
 // Element callbacks of ZVAvlTree and the undo records that fire them again on undo and redo.
 #include "core/ZVAvlTree.h"
+#include "core/ZVAvlTreeBulkRecord.h"
 #include "platform/objstore/g_replay_record.h"
 #include "core/zv_ptr_container_base.h"
 #include "platform/objstore/ZVStore.h"
@@ -90,6 +91,10 @@ public:
     }
 
     void note(const zv_ptr_call_data& data) { added_.push_back({data.element, data.location_id}); }
+    // Made ahead of its insertion (g_open_bulk_add_record) and not told of any element yet.
+    bool waits_for(const ZVAvlTree* tree, std::size_t count) const {
+        return Target() == tree && added_.empty() && added_.capacity() >= count;
+    }
 
     void pre_undo() override { Backward(&ZVAvlTree::call_element_pre_remove_callbacks); }
     void post_undo() override { Backward(&ZVAvlTree::call_element_removed_callbacks); }
@@ -210,10 +215,13 @@ void ZVAvlTree::call_bulk_added_callbacks(const std::vector<ZVAvlTreeNode*>& nod
     BulkAddRecord* record = nullptr;
     if (records) {
         ZVStore* store = molecule();
-        auto made = std::make_unique<BulkAddRecord>(this, nodes.size());
-        record = made.get();
-        store->add_time_step(std::move(made));
-        if (store->last_time_step() != record) record = nullptr;  // nothing records
+        record = dynamic_cast<BulkAddRecord*>(store->last_time_step());
+        if (!record || !record->waits_for(this, nodes.size())) {
+            auto made = std::make_unique<BulkAddRecord>(this, nodes.size());
+            record = made.get();
+            store->add_time_step(std::move(made));
+            if (store->last_time_step() != record) record = nullptr;  // nothing records
+        }
     }
     for (ZVAvlTreeNode* n : nodes) {
         // A listener may have taken a later element out again: it is not reported as added.
@@ -230,4 +238,12 @@ void ZVAvlTree::call_bulk_added_callbacks(const std::vector<ZVAvlTreeNode*>& nod
 void ZVAvlTree::call_element_moved_callbacks(g_insertion_call_data* now, const g_insertion_call_data& was) {
     if (RecordsFor(this)) molecule()->add_time_step(std::make_unique<MoveRecord>(this, *now, was));
     CallbacksOf(g_callback_group::added, now);
+}
+
+void g_open_bulk_add_record(ZVAvlTree* tree, std::size_t count) {
+    if (count == 0 || !RecordsFor(tree)) return;
+    ZVStore* store = tree->molecule();
+    auto* last = dynamic_cast<BulkAddRecord*>(store->last_time_step());
+    if (last && last->waits_for(tree, count)) return;
+    store->add_time_step(std::make_unique<BulkAddRecord>(tree, count));
 }

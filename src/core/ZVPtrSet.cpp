@@ -1,5 +1,7 @@
 #include "core/ZVPtrSet.h"
 
+#include "base/ZVAssert.h"
+#include "core/ZVAvlTreeBulkRecord.h"
 #include "platform/objstore/g_avl.h"
 #include "platform/objstore/g_block_pool.h"
 #include "platform/objstore/ZVStore.h"
@@ -208,7 +210,6 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, bool
         std::uint32_t store;
         std::uint32_t order;
         const zv_ptr_base* value;
-        ZVSetNode* node;
         bool viaRef;
     };
     const auto compare = [](const Item& a, const Item& b) {
@@ -233,7 +234,7 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, bool
     for (std::size_t i = 0; resolved && i < count; ++i) {
         const g_ptr_base& p = values[i].library_ptr();
         if (!p.is_null())
-            items.push_back({p.target_serial(), p.target_store(), static_cast<std::uint32_t>(i), &values[i], nullptr,
+            items.push_back({p.target_serial(), p.target_store(), static_cast<std::uint32_t>(i), &values[i],
                              false});
     }
     for (std::size_t i = 0; !resolved && i < count; ++i) {
@@ -245,7 +246,7 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, bool
         const bool viaRef = zv_ptr_base::is_ent_ref(target);
         if (!zv_ptr_base::is_entity(viaRef ? v.CastToGAtom() : target)) continue;
         items.push_back({v.library_ptr().target_serial(), v.library_ptr().target_store(),
-                         static_cast<std::uint32_t>(i), &v, nullptr, viaRef});
+                         static_cast<std::uint32_t>(i), &v, viaRef});
     }
     const auto before = [&compare](const Item& a, const Item& b) {
         const int c = compare(a, b);
@@ -262,95 +263,173 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, bool
     items.resize(kept);
     if (items.empty()) return 0;
 
-    // The nodes, in key order; one that cannot be made takes the others back with it. Their
-    // memory is taken a batch at a time, and each node's block and element are fetched a few
-    // nodes ahead of its making (both lie anywhere in memory).
-    std::vector<ZVAvlTreeNode*> sorted;
-    sorted.reserve(items.size());
-    constexpr std::size_t kBatch = 256, kAhead = 8;
-    void* blocks[kBatch];
-    std::size_t batchStart = 0, batchSize = 0, blocksUsed = 0;  // blocks[k] is for item batchStart + k
+    // Each node is written once, when it is made: its memory is taken for all of them first, so
+    // that the addresses of its neighbours in the sequence (and, in a set that held nothing, in
+    // the tree) are known before they are made. The nodes are made in key order.
+    const std::size_t n = items.size();
+    constexpr std::uint32_t kNone = UINT32_MAX;
+    // The sequence: each new element's neighbours among the new ones in the order given, as
+    // places in key order, found through the key place of each input place.
+    std::vector<std::uint32_t> rankAt(count, kNone);
+    for (std::size_t i = 0; i < n; ++i) rankAt[items[i].order] = static_cast<std::uint32_t>(i);
+    std::vector<std::uint32_t> earlier(n, kNone), later(n, kNone);
+    std::uint32_t firstRank = kNone, lastRank = kNone;
+    for (std::uint32_t r : rankAt) {
+        if (r == kNone) continue;
+        if (lastRank == kNone)
+            firstRank = r;
+        else
+            later[lastRank] = r;
+        earlier[r] = lastRank;
+        lastRank = r;
+    }
+    std::vector<std::uint32_t>().swap(rankAt);
+    ZVSetNode* const tail = Last();
+    const std::uint32_t held = size();
+    const bool linkTree = held == 0;
+
+    std::vector<void*> blocks(n);
+    g_block_pool::allocate_many(sizeof(ZVSetNode), n, blocks.data());
+    // The address a node made in a block will have as a tree node: the block's own, since the
+    // tree node is the set node's first and only base (checked as each node is made).
+    const auto treeNodeAt = [&](std::uint32_t k) {
+        return k == kNone ? nullptr : reinterpret_cast<ZVAvlTreeNode*>(blocks[k]);
+    };
+    const auto setNodeAt = [&](std::uint32_t k) {
+        return k == kNone ? nullptr : static_cast<ZVSetNode*>(blocks[k]);
+    };
+    // The new nodes in the sequence's order, for their listeners (taken before anything changes).
+    // The lists that linking into a set that held members needs, and the undo record, too.
+    std::vector<ZVAvlTreeNode*> placed, old, all;
+    const bool relink = !linkTree && n >= held;
     try {
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i == batchStart + batchSize) {
-                batchStart = i;
-                batchSize = 0;
-                blocksUsed = 0;
-                const std::size_t want = std::min(kBatch, items.size() - i);
-                batchSize = g_block_pool::allocate_many(sizeof(ZVSetNode), want, blocks);
-            }
-            if (i + kAhead < items.size()) {
-                if (i + kAhead < batchStart + batchSize) __builtin_prefetch(blocks[i + kAhead - batchStart], 1);
-                const g_ptr_base& ahead = items[i + kAhead].value->library_ptr();
-                if (const GAtom* element = ZVStore::live_atom(ahead.target_store(), ahead.target_serial()))
-                    __builtin_prefetch(element, 1);
-            }
-            Item& item = items[i];
-            std::unique_ptr<ZVSetNode> made(
-                ::new (blocks[i - batchStart]) ZVSetNode(this, *item.value, behaviors(), item.viaRef));
-            blocksUsed = i - batchStart + 1;
-            item.node = AdoptNode(std::move(made));
-            sorted.push_back(item.node);
+        placed.reserve(n);
+        if (relink) {
+            old.reserve(held);
+            all.resize(held + n);
+        }
+        g_open_bulk_add_record(this, n);
+        // The images of what changes besides the new nodes, taken before anything does: the set,
+        // the sequence's old end and, relinked, every node it held.
+        backup();
+        if (tail) tail->backup();
+        for (ZVAvlTreeNode* t = relink ? first_in_tree() : nullptr; t; t = t->next_in_tree()) {
+            t->backup();
+            old.push_back(t);
         }
     } catch (...) {
-        for (std::size_t k = blocksUsed; k < batchSize; ++k) g_block_pool::release(blocks[k], sizeof(ZVSetNode));
-        for (ZVAvlTreeNode* n : sorted) {
-            n->tree(nullptr);
-            n->clear_contents();
-            g_forget(n);
+        for (void* block : blocks) g_block_pool::release(block, sizeof(ZVSetNode));
+        throw;
+    }
+    for (std::uint32_t k = firstRank; k != kNone; k = later[k]) placed.push_back(treeNodeAt(k));
+    constexpr std::size_t kAhead = 8;
+    std::size_t consumed = 0, built = 0;  // blocks that hold a node; nodes in the store
+    const auto make = [&](std::uint32_t k, std::uint32_t left, std::uint32_t right, std::uint32_t parent,
+                          std::int8_t balance) {
+        // The node's block and its input value lie anywhere in memory, and the element's table
+        // entry and atom (which the node registers with) follow the keys: each is fetched ahead.
+        if (k + 2 * kAhead < n) {
+            const Item& ahead = items[k + 2 * kAhead];
+            __builtin_prefetch(ahead.value);
+            if (const ZVStore* store = ZVStore::from_number(ahead.store)) store->prefetch_slot(ahead.serial);
+        }
+        if (k + kAhead < n) {
+            const Item& ahead = items[k + kAhead];
+            const char* block = static_cast<const char*>(blocks[k + kAhead]);
+            for (std::size_t at = 0; at < sizeof(ZVSetNode); at += 64) __builtin_prefetch(block + at, 1);
+            __builtin_prefetch(block + sizeof(ZVSetNode) - 1, 1);
+            if (const GAtom* element = ZVStore::live_atom(ahead.store, ahead.serial)) __builtin_prefetch(element, 1);
+        }
+        const Item& item = items[k];
+        std::unique_ptr<ZVSetNode> node(::new (blocks[k]) ZVSetNode(this, *item.value, behaviors(), item.viaRef));
+        consumed = k + 1;
+        ZV_ASSERT(static_cast<ZVAvlTreeNode*>(node.get()) == treeNodeAt(k), "a set node's tree node lies at its start");
+        // Outside the store still: the links are set without images.
+        node->prev(earlier[k] == kNone ? tail : setNodeAt(earlier[k]));
+        node->next(setNodeAt(later[k]));
+        if (linkTree) {
+            node->left(treeNodeAt(left));
+            node->right(treeNodeAt(right));
+            node->parent(treeNodeAt(parent));
+            node->balance_factor(balance);
+        }
+        AdoptNode(std::move(node));
+        built = k + 1;
+    };
+    // The places [lo, lo + count) in key order as a perfectly balanced tree of the shape
+    // AvlLinkSorted gives (the middle on top, the lower half on its left; a subtree of m nodes is
+    // bit_width(m) high), made in key order.
+    const auto subtreeRoot = [](std::size_t lo, std::size_t m) {
+        return m == 0 ? kNone : static_cast<std::uint32_t>(lo + (m - 1) / 2);
+    };
+    const auto bitWidth = [](std::size_t m) {
+        int w = 0;
+        for (; m; m >>= 1) ++w;
+        return w;
+    };
+    const auto makeRange = [&](const auto& self, std::size_t lo, std::size_t m, std::uint32_t parent) -> void {
+        if (m == 0) return;
+        const std::size_t nl = (m - 1) / 2, nr = m - 1 - nl;
+        const auto mid = static_cast<std::uint32_t>(lo + nl);
+        self(self, lo, nl, mid);
+        make(mid, subtreeRoot(lo, nl), subtreeRoot(mid + 1, nr), parent,
+             static_cast<std::int8_t>(bitWidth(nr) - bitWidth(nl)));
+        self(self, mid + 1, nr, mid);
+    };
+    try {
+        const ZVStore::AdoptionRun run(molecule());
+        if (linkTree)
+            makeRange(makeRange, 0, n, kNone);
+        else
+            for (std::size_t k = 0; k < n; ++k) make(static_cast<std::uint32_t>(k), kNone, kNone, kNone, 0);
+    } catch (...) {
+        // One that cannot be made takes the others back with it: their links lead to blocks that
+        // hold no node, and go first.
+        for (std::size_t k = consumed; k < n; ++k) g_block_pool::release(blocks[k], sizeof(ZVSetNode));
+        for (std::size_t k = 0; k < built; ++k) {
+            ZVSetNode* node = setNodeAt(static_cast<std::uint32_t>(k));
+            node->prev(nullptr);
+            node->next(nullptr);
+            node->left(nullptr);
+            node->right(nullptr);
+            node->parent(nullptr);
+            node->tree(nullptr);
+            node->clear_contents();
+            g_forget(node);
         }
         remember(nullptr);
         throw;
     }
-    backup();
     remember(nullptr);
-    const std::uint32_t held = size();
-    // Into the tree: linked afresh with what it held when the new elements are as many, else each
-    // in its place.
-    if (held == 0 || sorted.size() >= held) {
-        std::vector<ZVAvlTreeNode*> all;
-        if (held == 0) {
-            all.swap(sorted);
-        } else {
-            std::vector<ZVAvlTreeNode*> old;
-            old.reserve(held);
-            for (ZVAvlTreeNode* n = first_in_tree(); n; n = n->next_in_tree()) old.push_back(n);
-            all.resize(old.size() + sorted.size());
-            std::merge(old.begin(), old.end(), sorted.begin(), sorted.end(), all.begin(),
-                       [](const ZVAvlTreeNode* a, const ZVAvlTreeNode* b) { return a->compare_key(*b) < 0; });
-        }
-        int height = 0;
-        root(g_avl::AvlLinkSorted<ZVAvlTreeLinks>(all.data(), all.size(), static_cast<ZVAvlTreeNode*>(nullptr),
-                                                 height));
+    if (linkTree) {
+        root(treeNodeAt(subtreeRoot(0, n)));
     } else {
-        ZVAvlTreeHead head{this};
-        for (ZVAvlTreeNode* n : sorted) g_avl::AvlInsert<ZVAvlTreeLinks>(head, n);
-    }
-    size(held + static_cast<std::uint32_t>(items.size()));
-    // Into the sequence at its end, in the order given.
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
-    std::vector<ZVAvlTreeNode*> placed;
-    placed.reserve(items.size());
-    ZVSetNode* prev = Last();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        // The nodes lie in the order they were made, not this one: each is fetched a few ahead.
-        if (i + kAhead < items.size()) {
-            // Its head (the backup state) and its tail (the sequence links).
-            const char* ahead = reinterpret_cast<const char*>(items[i + kAhead].node);
-            __builtin_prefetch(ahead, 1);
-            __builtin_prefetch(ahead + sizeof(ZVSetNode) - 1, 1);
+        // Into the tree: linked afresh with what it held when the new elements are as many, else
+        // each in its place.
+        if (relink) {
+            for (std::size_t i = 0, k = 0, o = 0; o < all.size(); ++o) {
+                ZVAvlTreeNode* fresh = k < n ? setNodeAt(static_cast<std::uint32_t>(k)) : nullptr;
+                if (!fresh || (i < old.size() && old[i]->compare_key(*fresh) < 0))
+                    all[o] = old[i++];
+                else
+                    all[o] = fresh, ++k;
+            }
+            int height = 0;
+            root(g_avl::AvlLinkSorted<ZVAvlTreeLinks>(all.data(), all.size(), static_cast<ZVAvlTreeNode*>(nullptr),
+                                                     height));
+        } else {
+            ZVAvlTreeHead head{this};
+            for (std::size_t k = 0; k < n; ++k)
+                g_avl::AvlInsert<ZVAvlTreeLinks>(head, static_cast<ZVAvlTreeNode*>(setNodeAt(static_cast<std::uint32_t>(k))));
         }
-        const Item& item = items[i];
-        item.node->prev(prev);
-        if (prev)
-            prev->next(item.node);
-        else
-            First(item.node);
-        prev = item.node;
-        placed.push_back(item.node);
     }
-    prev->next(nullptr);
-    Last(prev);
+    size(held + static_cast<std::uint32_t>(n));
+    // The sequence's ends: the new elements follow what it held, in the order given.
+    if (tail)
+        tail->next(setNodeAt(firstRank));
+    else
+        First(setNodeAt(firstRank));
+    Last(setNodeAt(lastRank));
     call_bulk_added_callbacks(placed);
     return placed.size();
 }

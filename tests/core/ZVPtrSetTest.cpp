@@ -1,6 +1,7 @@
 #include "ContainerTestAtoms.h"
 #include "core/ZVAvlTreeNode.h"
 #include "platform/objstore/g_experiment.h"
+#include "tests/support/ZVAllocFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -613,6 +614,62 @@ TEST(BulkAdd, IsOneChangeForUndoRedoAndRejection) {
         EXPECT_TRUE(BalancedAndWhole(h->set));
         EXPECT_EQ(log.Take().size(), 100u) << "each of the fifty told pre-remove and removed";
     }
+}
+
+// A bulk insertion that runs out of memory part way, into an empty set and into one that holds
+// members, leaves the set and the store as they were: the nodes made so far go again, none is left
+// registered with its element (forgetting the elements afterwards meets no stale holder), and the
+// next insertion fills the set whole.
+TEST(BulkAdd, RunningOutOfMemoryPartWayLeavesTheSetAsItWas) {
+    InstallTestAtoms();
+    ZVStore store;
+    TestHolder* h = store.create<TestHolder>();
+    TestHolder* other = store.create<TestHolder>();
+    std::vector<TestEntity*> entities;
+    for (int i = 1; i <= 40; ++i) {
+        entities.push_back(store.create<TestEntity>());
+        entities.back()->tag = i;
+        // Held by another set as well: registering a second holder with an element allocates.
+        other->set.insert(zv_ptr_base(entities.back(), 2));
+    }
+    std::shuffle(entities.begin(), entities.end(), std::mt19937(7));
+    store.note_state();
+    for (const std::size_t held : {std::size_t{0}, std::size_t{5}}) {
+        SCOPED_TRACE(held);
+        h->set.clear();
+        for (std::size_t i = 0; i < held; ++i) h->set.insert(zv_ptr_base(entities[i], 2));
+        store.note_state();
+        std::vector<zv_ptr_base> values;
+        for (TestEntity* e : entities) values.emplace_back(e, 2);
+        const std::vector<int> before = Forward(h->set);
+        const std::size_t liveBefore = store.live_count();
+        const bool hadTree = h->set.tree() != nullptr;  // an empty set makes its tree atom on demand
+        const std::size_t attempts = zv::test::ForEachAllocationFailure(
+            [&] { h->set.add_all(values); },
+            [&](std::size_t failAt, bool threw) {
+                SCOPED_TRACE(failAt);
+                if (threw) {
+                    ASSERT_EQ(Forward(h->set), before);
+                    ASSERT_TRUE(BalancedAndWhole(h->set));
+                    ASSERT_EQ(store.live_count(), liveBefore + (!hadTree && h->set.tree() ? 1u : 0u))
+                        << "a node made before the failure stayed";
+                    store.note_state();
+                } else {
+                    ASSERT_EQ(h->set.size(), entities.size());
+                    ASSERT_TRUE(BalancedAndWhole(h->set));
+                    store.note_state();
+                }
+            });
+        EXPECT_GT(attempts, 10u) << "the insertion met few failures: the test tests little";
+    }
+    // Every element forgotten: each leaves both sets, and undo brings them all back.
+    for (TestEntity* e : entities) g_forget(e);
+    EXPECT_EQ(h->set.size(), 0u);
+    EXPECT_EQ(other->set.size(), 0u);
+    store.note_state();
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(h->set.size(), entities.size());
+    EXPECT_TRUE(BalancedAndWhole(h->set));
 }
 
 // A set filled by bulk insertions, one into the empty set and one into what it holds, is written

@@ -311,7 +311,7 @@ void ZVStore::Take(std::unique_ptr<GAtom> atom) {
     ZV_ASSERT(atom && !atom->store_, "an atom joins one store once");
     GAtom* a = atom.get();
     // The table's entry first: a serial is given only with its entry, serial - 1 its index.
-    atoms_.push_back(std::move(atom));
+    atoms_.push_back(AtomSlot(std::move(atom), adoptionRuns_ > 0));
     a->store_ = this;
     a->serial_ = ++nextSerial_;
     ++liveCount_;

@@ -49,6 +49,26 @@ public:
     // adopt for an atom whose embedded pointers are bound to it already (a container's node that
     // binds its one element pointer when made, so that the store need not scan it).
     GAtom* adopt_bound(std::unique_ptr<GAtom> atom);
+    // While one lives, adopt_bound takes atoms into the store as a run (a container's bulk
+    // insertion making its nodes): the process's liveness stamp moves once when the run ends
+    // rather than with each atom, since an atomic increment waits for every write before it.
+    // Nothing that reads the stamp may run inside the run.
+    class AdoptionRun {
+    public:
+        explicit AdoptionRun(ZVStore* store) : store_(store) {
+            if (store_) ++store_->adoptionRuns_;
+        }
+        ~AdoptionRun() {
+            if (!store_) return;
+            --store_->adoptionRuns_;
+            livenessStamp_.fetch_add(1, std::memory_order_relaxed);
+        }
+        AdoptionRun(const AdoptionRun&) = delete;
+        AdoptionRun& operator=(const AdoptionRun&) = delete;
+
+    private:
+        ZVStore* store_;
+    };
     // Live or ghost; null when never made or destroyed.
     GAtom* atom(std::uint64_t serial) const {
         return serial == 0 || serial > atoms_.size() ? nullptr : atoms_[serial - 1].get();
@@ -328,6 +348,10 @@ private:
         AtomSlot(std::unique_ptr<GAtom> atom) : bits_(reinterpret_cast<std::uintptr_t>(atom.release())) {  // NOLINT
             if (bits_ != 0) Changed();  // a serial that a pointer read earlier may name
         }
+        // The same inside an adoption run, which moves the stamp when it ends.
+        AtomSlot(std::unique_ptr<GAtom> atom, bool inRun) : bits_(reinterpret_cast<std::uintptr_t>(atom.release())) {
+            if (bits_ != 0 && !inRun) Changed();
+        }
         AtomSlot(AtomSlot&& o) noexcept : bits_(o.bits_) { o.bits_ = 0; }
         AtomSlot& operator=(AtomSlot&& o) noexcept {
             if (this != &o) {
@@ -392,6 +416,7 @@ private:
     bool undoEnabled_ = true;
     bool restoring_ = false;
     int unrecorded_ = 0;  // Unrecorded scopes open
+    int adoptionRuns_ = 0;  // AdoptionRun scopes open
     bool reading_ = false;
     bool destroying_ = false;
     bool notifying_ = false;                         // update callbacks are running
