@@ -15,12 +15,14 @@
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/structure/ZVLevel.h"
+#include "platform/objstore/ZVStore.h"
 #include "select/ZVEntInputSupport.h"
 #include "select/ZVGenSelSupport.h"
 #include "select/ZVPick.h"
 #include "services/ZVMacroText.h"
 #include "services/ZVWinApp.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -91,8 +93,19 @@ Events DoGenSel(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& result
         shown = mask | kLaterShown;
     };
 
-    for (;;) {
+    // Members whose entity is gone leave the set before and after each method. While the
+    // liveness stamp of the stores stays as it was at the last look, no atom came or went: no
+    // member was placed or taken out and every one still reaches its entity, so a large set is
+    // not walked again for nothing.
+    std::uint64_t looked = 0;
+    const auto dropDeleted = [&result, &looked] {
+        if (looked != 0 && ZVStore::liveness_stamp() == looked) return;
         zv_gensel::DropDeleted(result);
+        looked = ZVStore::liveness_stamp();
+    };
+
+    for (;;) {
+        dropDeleted();
         frame->SetMenuText(menu, shown);
         Events e = EvNone;
         if (method == ZVSSelect::SelSmartMethod) {
@@ -107,7 +120,7 @@ Events DoGenSel(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& result
         } else {
             e = ZVGenSel::SelFunction(doc, nullptr, method, result, flags | ZVSel::kHighlight, op);
         }
-        zv_gensel::DropDeleted(result);
+        dropDeleted();
 
         if (e == EvNone) {
             if (method == ZVSSelect::SelSmartMethod) break;
@@ -213,8 +226,8 @@ std::string GenSelText(const char* prompt, unsigned long flags) {
 Events ZVGenSel::GenSel(ZVPartDoc& doc, const char* prompt, zv_ptr_set<ZVEntity>& result, unsigned long flags,
                         unsigned long buttons, weak_ptr_set<ZVLevel>* drawInstLevels) {
     result.clear();
-    const Events e = DoGenSel(doc, prompt, result, flags, buttons, drawInstLevels);
-    if (e == EvNone) NoteLastSelection(doc, result);
+    const Events e = DoGenSel(doc, prompt, result, flags & ~ZVSel::kCallerKeepsLast, buttons, drawInstLevels);
+    if (e == EvNone && !(flags & ZVSel::kCallerKeepsLast)) NoteLastSelection(doc, result);
     return e;
 }
 

@@ -32,6 +32,9 @@ constexpr unsigned long kOwningDrawInst = 0x0040;     // in a layout: the instan
 constexpr unsigned long kRememberType34 = 0x0080;     // remember a mask-type-34 entity on the walk up
 constexpr unsigned long kAcceptOffered = 0x0100;      // accept is offered from the first prompt on
 constexpr unsigned long kHighlight = 0x0200;          // highlight as selected; leave the result highlighted
+// General selection only: the caller makes the result the document's last selection itself
+// (ZVPartDoc::GetLastSelection, by swapping its set in), so that a large result is not copied.
+constexpr unsigned long kCallerKeepsLast = 0x0400;
 constexpr unsigned long kNoMemberLists = 0x4000;      // do not collect base-line set and composite members
 constexpr unsigned long kPickedOnly = 0x8000;         // only the picked entity, never an owner
 }  // namespace ZVSel

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,5 +220,43 @@ TEST_F(GroupCommands, AStoppedLargeAssignmentLeavesThePartAsItWas) {
             EXPECT_EQ(group->entity_list_size(), lines.size() + 2);  // and the two crossing lines
             EXPECT_EQ(UndoSteps(*doc), 2);
         }
+    }
+}
+
+// With the selection list on, what the window took becomes the part's last selection in place of
+// the one before, after adding and after removing alike, and each command works on what was taken;
+// with the list off the last selection stays as it was.
+TEST_F(GroupCommands, TheSelectionTakenBecomesTheLastSelectionWhileTheListIsOn) {
+    struct Restore {
+        bool was = ZVWinApp::IsSelListEnabled();
+        ~Restore() { ZVWinApp::EnableSelList(was); }
+    } restore;
+    ZVEntity* a = Entity(Role::LineA);
+    ZVEntity* b = Entity(Role::LineB);
+    const auto last = [this] {
+        std::set<ZVEntity*> out;
+        for (auto it = doc->GetLastSelection().begin(); it.valid(); ++it)
+            out.insert(zv_ptr_set<ZVEntity>::element(it));
+        return out;
+    };
+    for (const bool list : {true, false}) {
+        SCOPED_TRACE(list ? "selection list on" : "selection list off");
+        ZVWinApp::EnableSelList(list);
+        const std::set<ZVEntity*> expected = list ? std::set<ZVEntity*>{a, b} : std::set<ZVEntity*>{a};
+        doc->GetLastSelection().clear();
+        doc->GetLastSelection().insert(Ptr(Role::LineA));
+        Run(std::string("command 41874\nanswer ") + (list ? "Bolts" : "Nuts") + "\n" + kWindow + "escape\n");
+        EXPECT_EQ(Player()->Error(), "");
+        EXPECT_NE(CodeA(), 0);
+        EXPECT_NE(CodeB(), 0);
+        EXPECT_EQ(last(), expected);
+
+        doc->GetLastSelection().clear();
+        doc->GetLastSelection().insert(Ptr(Role::LineA));
+        Run(std::string("command 41878\n") + kWindow + "escape\n");
+        EXPECT_EQ(Player()->Error(), "");
+        EXPECT_EQ(CodeA(), 0);
+        EXPECT_EQ(CodeB(), 0);
+        EXPECT_EQ(last(), expected);
     }
 }

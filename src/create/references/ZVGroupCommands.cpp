@@ -12,6 +12,7 @@
 #include "entities/object/zv_experiment.h"
 #include "entities/structure/ZVGroup.h"
 #include "modeller/ZVInterruptChecker.h"
+#include "select/ZVPick.h"
 #include "select/ZVPrompts.h"
 #include "services/ZVMessageBoxes.h"
 #include "services/ZVProgressCtrl.h"
@@ -30,7 +31,8 @@ using G = ZVGroupCommands;
 constexpr unsigned long kAllButtons = 0x1FFF;
 // A large assignment shows its progress and asks this often whether the user stopped it.
 constexpr std::size_t kInterruptInterval = 4096;
-constexpr unsigned long kSelectFlags = 20;
+// The outermost owners, nothing inside referenced parts; the last selection is taken over below.
+constexpr unsigned long kSelectFlags = ZVSel::kOwner | ZVSel::kNoReferences | ZVSel::kCallerKeepsLast;
 
 ZVGroupCommands::ListRunner& ShownList() {
     static ZVGroupCommands::ListRunner runner;
@@ -76,6 +78,12 @@ std::vector<ZVEntity*> Live(const zv_ptr_set<ZVEntity>& set) {
     for (auto it = set.begin(); it.valid(); ++it)
         if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it); e && !e->is_ghost()) out.push_back(e);
     return out;
+}
+
+// A finished selection becomes the part's last selection while the selection list is on: the set
+// itself goes there (the part's former last selection comes back in its place, to go with it).
+void KeepAsLastSelection(ZVPartDoc& doc, zv_ptr_set<ZVEntity>& chosen) {
+    if (ZVWinApp::IsSelListEnabled()) doc.GetLastSelection().swap_containers(chosen);
 }
 
 bool RunLocked(ZVDBController& controller, unsigned id, const std::function<void(ZVPartDoc&, ZVDatabase&)>& body) {
@@ -170,6 +178,7 @@ bool ZVGroupCommands::OnAddToGroup(ZVDBController& controller, unsigned id) {
             if (s == EvBackup) continue;
             if (Ended(id, s)) return;
             const std::vector<ZVEntity*> members = Live(chosen);
+            if (s == EvNone) KeepAsLastSelection(doc, chosen);
             // The group may have gone while the selection was asked.
             if (members.empty() || !db.GetGroupByNumber(number)) continue;
             // 3. The assignment; stopped by the user, it is taken back whole (a group made above
@@ -234,6 +243,7 @@ bool ZVGroupCommands::OnRemoveFromGroup(ZVDBController& controller) {
             std::vector<ZVEntity*> grouped;
             for (ZVEntity* entity : Live(chosen))
                 if (entity->GetGroup() != 0) grouped.push_back(entity);
+            if (s == EvNone) KeepAsLastSelection(doc, chosen);
             if (grouped.empty()) continue;
             {
                 zv_experiment step(&doc);

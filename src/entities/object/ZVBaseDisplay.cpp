@@ -211,8 +211,15 @@ void ZVBase::MoveChildrenToProperSegments(const std::vector<const ZVEntity*>& ch
     ZVChildSegments found;
     std::vector<std::pair<long, std::vector<long>>> moves;  // a target segment, the keys going there
     std::size_t last = 0;
-    for (const ZVEntity* e : children) {
-        auto* child = const_cast<ZVEntity*>(e);
+    // The children lie scattered through memory, their display keys in blocks of their own: each
+    // child is fetched some places ahead and its keys a few ahead, so that the misses overlap.
+    constexpr std::size_t kChildrenAhead = 16, kKeysAhead = 8;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (i + kChildrenAhead < children.size()) __builtin_prefetch(children[i + kChildrenAhead]);
+        if (i + kKeysAhead < children.size())
+            if (const ZVEntity* ahead = children[i + kKeysAhead])
+                if (const Keys* keys = static_cast<const ZVBase*>(ahead)->keys_.get()) __builtin_prefetch(keys);
+        auto* child = const_cast<ZVEntity*>(children[i]);
         ZVBase* parent = child ? child->Parent() : nullptr;
         if (!parent) continue;
         for (const bool ref : {false, true}) {

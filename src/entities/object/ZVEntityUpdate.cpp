@@ -62,9 +62,34 @@ namespace {
 
 // The highlight stacks of the entities highlighted now. Never destroyed: an entity may go while
 // statics are destroyed, and may go on another thread than the one that highlighted it.
+// An entity is seldom highlighted more than once at a time: the first entry is kept in place, so
+// that highlighting a large selection costs no allocation for each entity beyond its place here.
+struct StackOf {
+    std::uint16_t first = 0;
+    std::vector<std::uint16_t> above;  // the entries above the first, oldest first
+    std::uint16_t top() const { return above.empty() ? first : above.back(); }
+};
+
 struct HighlightStacks {
     std::mutex lock;
-    std::unordered_map<const ZVEntity*, std::vector<std::uint16_t>> stacks;
+    std::unordered_map<const ZVEntity*, StackOf> stacks;
+    void Push(const ZVEntity* e, std::uint16_t entry) {
+        const auto [it, made] = stacks.try_emplace(e);
+        if (made)
+            it->second.first = entry;
+        else
+            it->second.above.push_back(entry);
+    }
+    // False when the entity has no stack; the stack goes with its last entry.
+    bool Pop(const ZVEntity* e) {
+        const auto it = stacks.find(e);
+        if (it == stacks.end()) return false;
+        if (it->second.above.empty())
+            stacks.erase(it);
+        else
+            it->second.above.pop_back();
+        return true;
+    }
 };
 
 HighlightStacks& Stacks() {
@@ -79,7 +104,10 @@ std::vector<std::uint16_t> ZVEntity::HighlightStack() const {
     HighlightStacks& h = Stacks();
     const std::lock_guard<std::mutex> guard(h.lock);
     const auto it = h.stacks.find(this);
-    return it == h.stacks.end() ? std::vector<std::uint16_t>{} : it->second;
+    if (it == h.stacks.end()) return {};
+    std::vector<std::uint16_t> stack{it->second.first};
+    stack.insert(stack.end(), it->second.above.begin(), it->second.above.end());
+    return stack;
 }
 
 void ZVEntity::SetHighlightStack(std::vector<std::uint16_t> stack) const {
@@ -89,7 +117,7 @@ void ZVEntity::SetHighlightStack(std::vector<std::uint16_t> stack) const {
     if (stack.empty())
         h.stacks.erase(this);
     else
-        h.stacks[this] = std::move(stack);
+        h.stacks[this] = StackOf{stack.front(), std::vector<std::uint16_t>(stack.begin() + 1, stack.end())};
     highlighted_ = h.stacks.count(this) != 0;
 }
 
@@ -98,7 +126,7 @@ std::uint16_t ZVEntity::HighlightTop() const {
     HighlightStacks& h = Stacks();
     const std::lock_guard<std::mutex> guard(h.lock);
     const auto it = h.stacks.find(this);
-    return it == h.stacks.end() || it->second.empty() ? 0 : it->second.back();
+    return it == h.stacks.end() ? 0 : it->second.top();
 }
 
 namespace {
@@ -108,7 +136,7 @@ namespace {
 void PushHighlight(const ZVEntity* e, bool& highlighted, std::uint16_t entry) {
     HighlightStacks& h = Stacks();
     const std::lock_guard<std::mutex> guard(h.lock);
-    h.stacks[e].push_back(entry);
+    h.Push(e, entry);
     highlighted = true;
 }
 
@@ -117,13 +145,10 @@ bool PopHighlight(const ZVEntity* e, bool& highlighted) {
     if (!highlighted) return false;
     HighlightStacks& h = Stacks();
     const std::lock_guard<std::mutex> guard(h.lock);
-    const auto it = h.stacks.find(e);
-    if (it == h.stacks.end()) {
+    if (!h.Pop(e)) {
         highlighted = false;
         return false;
     }
-    if (!it->second.empty()) it->second.pop_back();
-    if (it->second.empty()) h.stacks.erase(it);
     highlighted = h.stacks.count(e) != 0;
     return true;
 }
@@ -153,7 +178,7 @@ void ZVEntity::HighlightAll(const std::vector<const ZVEntity*>& entities, unsign
         h.stacks.reserve(h.stacks.size() + entities.size());
         for (const ZVEntity* e : entities) {
             if (!e) continue;
-            h.stacks[e].push_back(entry);
+            h.Push(e, entry);
             e->highlighted_ = true;
             shown.push_back(e);
         }
@@ -174,10 +199,11 @@ void ZVEntity::UnhighlightAll(const std::vector<const ZVEntity*>& entities) {
                 e->highlighted_ = false;
                 continue;
             }
-            if (!it->second.empty()) it->second.pop_back();
-            if (it->second.empty()) {
+            if (it->second.above.empty()) {
                 h.stacks.erase(it);
                 e->highlighted_ = false;
+            } else {
+                it->second.above.pop_back();
             }
             popped.push_back(e);
         }

@@ -669,9 +669,11 @@ bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwne
     // The pieces are marked where they lie; each segment they leave is then walked once.
     std::vector<ZVGSegment*> sources;
     std::vector<ZVGKey> segments;
+    std::vector<Item*> items;  // of the pieces marked, so that each is looked up once
+    items.reserve(keys.size());  // before any piece is marked: marking then cannot fail
     size_t marked = 0;
     for (const ZVGKey key : keys) {
-        const Item* found = Lookup(key);
+        Item* found = const_cast<Item*>(Lookup(key));
         if (!found || (found->kind != ZVGKeyKind::Segment && found->kind != ZVGKeyKind::Geometry) ||
             (found->kind == ZVGKeyKind::Geometry && !found->segment)) {
             if (unknown) unknown->push_back(key);
@@ -688,6 +690,7 @@ bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwne
             sources.push_back(from);
         }
         found->geometry->leaving = true;
+        items.push_back(found);
         ++marked;
     }
     if (marked > 0) {
@@ -723,8 +726,8 @@ bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwne
         }
         bool toKept = to->geometryBoxValid;
         ZVGBox joined;
+        for (Item* item : items) item->segment = to;
         for (auto& g : moving) {
-            registry_.Find(g->key)->segment = to;
             toKept = toKept && g->kind != zvg::GeomKind::Text;
             if (toKept) {
                 joined.Add(g->Bounds());
