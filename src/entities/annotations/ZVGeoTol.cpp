@@ -214,7 +214,8 @@ void ZVGeoTol::SetStandard(unsigned char standard) {
     backup_geometry();
     standard_ = standard;
     if (ZVDatum* d = datum_.get()) d->SetStandard(standard);
-    UpdateAll();
+    // The rows' widths depend on the standard (the marks each one shows): measured again.
+    UpdateTextBox();
 }
 
 void ZVGeoTol::SetBoundary(bool boundary) {
