@@ -365,7 +365,6 @@ void ZVGeoTol::UpdateTextBox() {
     {
         ZVFontManager fm;
         (void)font::Use(fm, *this);
-        ZVOpenSegment scratch("?Include Library/Update");
         for (FeatureControlFrame& f : frames_) w = std::max(w, f.UpdateSize(*this, fm));
     }
     double height = boundary_ ? 6.5 * h : 2 * h * static_cast<double>(frames_.size());
