@@ -96,6 +96,11 @@ bool DatumRef::OnAddToDocument(ZVDocumentContext* doc) const {
     return true;
 }
 
+bool DatumRef::operator==(const DatumRef& o) const {
+    return first_.get() == o.first_.get() && second_.get() == o.second_.get() &&
+           firstCondition_ == o.firstCondition_ && secondCondition_ == o.secondCondition_ && text_ == o.text_;
+}
+
 void DatumRef::stream(g_stream& s) {
     s << first_ << second_ << firstCondition_ << secondCondition_;
     text_.stream(s);
@@ -175,6 +180,18 @@ bool FeatureControlFrame::OnAddToDocument(ZVDocumentContext* doc) const {
 
 void FeatureControlFrame::AddToHDB(const ZVGeoTol& owner, ZVFontManager& fm, const ZVCoord& origin,
                                    ZVCoord& cursor) const {
+    Layout(owner, fm, origin, cursor, true);
+}
+
+void FeatureControlFrame::Layout(const ZVGeoTol& owner, ZVFontManager& fm, const ZVCoord& origin, ZVCoord& cursor,
+                                 bool draw) const {
+    // Measuring goes through the same steps as drawing, so that the two cannot disagree.
+    const auto line = [draw](double x1, double y1, double x2, double y2) {
+        if (draw) Line(x1, y1, x2, y2);
+    };
+    const auto put = [draw, &fm](const zv_string& s, double x, double y) {
+        if (draw) font::Draw(fm, s, x, y);
+    };
     const double h = owner.GetHeight();
     const double x0 = origin.x(), y0 = origin.y();
     const unsigned char standard = owner.GetStandard();
@@ -188,8 +205,8 @@ void FeatureControlFrame::AddToHDB(const ZVGeoTol& owner, ZVFontManager& fm, con
     const double w1 = wSym + h;
     cursor.x(cursor.x() + w1);
     cursor.y(y0 - 2 * h);
-    Line(x0, y0, x0, y0 - 2 * h);
-    Line(x0 + w1, y0, x0 + w1, y0 - 2 * h);
+    line(x0, y0, x0, y0 - 2 * h);
+    line(x0 + w1, y0, x0 + w1, y0 - 2 * h);
 
     // The tolerance compartment.
     zv_string tol;
@@ -204,13 +221,13 @@ void FeatureControlFrame::AddToHDB(const ZVGeoTol& owner, ZVFontManager& fm, con
             zv_string zone;
             zone.AddEntry(Text, projectedValue_.c_str());
             zone.AddEntry(Projected, nullptr);
-            font::Draw(fm, zone, x0 + 0.25 * h, y0 - 3.5 * h);
+            put(zone, x0 + 0.25 * h, y0 - 3.5 * h);
             double wz = 0, hz = 0;
             font::Measure(fm, owner, zone, wz, hz);
             const double wp = wz + 0.5 * h;
-            Line(x0, y0 - 2 * h, x0, y0 - 4 * h);
-            Line(x0 + wp, y0 - 2 * h, x0 + wp, y0 - 4 * h);
-            Line(x0, y0 - 4 * h, x0 + wp, y0 - 4 * h);
+            line(x0, y0 - 2 * h, x0, y0 - 4 * h);
+            line(x0 + wp, y0 - 2 * h, x0 + wp, y0 - 4 * h);
+            line(x0, y0 - 4 * h, x0 + wp, y0 - 4 * h);
         } else {
             tol.AddEntry(Projected, projectedValue_.c_str());
         }
@@ -220,18 +237,18 @@ void FeatureControlFrame::AddToHDB(const ZVGeoTol& owner, ZVFontManager& fm, con
     if (tangentPlane_) tol.AddEntry(TangentPlane, nullptr);
     if (envelope_ && standard != 1 && standard != 2) tol.AddEntry(Envelope, nullptr);
     if (reciprocity_) tol.AddEntry(Reciprocity, nullptr);
-    font::Draw(fm, tol, cursor.x() + 0.25 * h, cursor.y() + 0.5 * h);
+    put(tol, cursor.x() + 0.25 * h, cursor.y() + 0.5 * h);
     double wt = 0, ht = 0;
     font::Measure(fm, owner, tol, wt, ht);
     cursor.x(cursor.x() + 0.5 * h + wt);
 
     // The maximum compartment: parallelism and perpendicularity only.
     if ((symbol_ == Parallelism || symbol_ == Perpendicular) && !maximum_.empty()) {
-        Line(cursor.x(), y0, cursor.x(), cursor.y());
+        line(cursor.x(), y0, cursor.x(), cursor.y());
         zv_string max;
         max.AddEntry(Text, maximum_.c_str());
         max.AddEntry(Text, "MAX");
-        font::Draw(fm, max, cursor.x() + 0.25 * h, cursor.y() + 0.5 * h);
+        put(max, cursor.x() + 0.25 * h, cursor.y() + 0.5 * h);
         double wm = 0, hm = 0;
         font::Measure(fm, owner, max, wm, hm);
         cursor.x(cursor.x() + 0.5 * h + wm);
@@ -239,13 +256,13 @@ void FeatureControlFrame::AddToHDB(const ZVGeoTol& owner, ZVFontManager& fm, con
 
     // The datum compartments; RFS on a letter shows only under standards 0 and 1.
     for (const DatumRef& d : datums_) {
-        Line(cursor.x(), y0, cursor.x(), cursor.y());
+        line(cursor.x(), y0, cursor.x(), cursor.y());
         zv_string text = d.GetDatumText();
         if (standard != 0 && standard != 1)
             for (int i = 0; i < text.GetNumEntries(); ++i)
                 if (text.GetSymbol(static_cast<unsigned>(i)) == RFS)
                     text.SetSymbol(static_cast<unsigned>(i), Text);
-        font::Draw(fm, text, cursor.x() + 0.25 * h, cursor.y() + 0.5 * h);
+        put(text, cursor.x() + 0.25 * h, cursor.y() + 0.5 * h);
         double wd = 0, hd = 0;
         font::Measure(fm, owner, text, wd, hd);
         cursor.x(cursor.x() + 0.5 * h + wd);
@@ -257,7 +274,7 @@ void FeatureControlFrame::AddToHDB(const ZVGeoTol& owner, ZVFontManager& fm, con
         double y = ((y0 + cursor.y()) - hSym) / 2;
         if (frameType_ == ZVGdt::FirstOfTwo) y -= h;
         if (frameType_ == ZVGdt::FirstOfThree) y -= 2 * h;
-        font::Draw(fm, symbol, x0 + 0.5 * h, y);
+        put(symbol, x0 + 0.5 * h, y);
     }
 
     // Top and bottom lines: full width, or from the symbol compartment's wall where a row shares it.
@@ -280,22 +297,26 @@ void FeatureControlFrame::AddToHDB(const ZVGeoTol& owner, ZVFontManager& fm, con
         default:
             break;
     }
-    if (top >= x0) Line(top, y0, cursor.x(), y0);
-    if (bottom >= x0) Line(bottom, cursor.y(), cursor.x(), cursor.y());
-    Line(cursor.x(), y0, cursor.x(), cursor.y());
+    if (top >= x0) line(top, y0, cursor.x(), y0);
+    if (bottom >= x0) line(bottom, cursor.y(), cursor.x(), cursor.y());
+    line(cursor.x(), y0, cursor.x(), cursor.y());
 
     if (projected_ && standard == 1) cursor.y(y0 - 4 * h);
 }
 
 double FeatureControlFrame::UpdateSize(const ZVGeoTol& owner, ZVFontManager& fm) {
-    ZVGraphicsDB& db = ZVDisplayDB::Get();
-    const ZVGKey scratch = db.OpenSegment("");
     ZVCoord cursor;
-    AddToHDB(owner, fm, ZVCoord(0, 0, 0), cursor);
-    db.CloseSegment();
-    if (scratch != kZVGFailed) db.DeleteByKey(scratch);
+    Layout(owner, fm, ZVCoord(0, 0, 0), cursor, false);
     width_ = cursor.x();
     return width_;
+}
+
+bool FeatureControlFrame::SameContent(const FeatureControlFrame& o) const {
+    return frameType_ == o.frameType_ && symbol_ == o.symbol_ && modifier_ == o.modifier_ &&
+           tolerance_ == o.tolerance_ && materialCondition_ == o.materialCondition_ && maximum_ == o.maximum_ &&
+           projected_ == o.projected_ && projectedValue_ == o.projectedValue_ && statistical_ == o.statistical_ &&
+           freeState_ == o.freeState_ && tangentPlane_ == o.tangentPlane_ && envelope_ == o.envelope_ &&
+           reciprocity_ == o.reciprocity_ && datums_ == o.datums_;
 }
 
 void FeatureControlFrame::WriteZVML(ZVStdioFile* file, int index) const {

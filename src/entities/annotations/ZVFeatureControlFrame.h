@@ -63,6 +63,9 @@ public:
 
     void stream(g_stream& s);
 
+    // The same datums, conditions and letters.
+    bool operator==(const DatumRef& other) const;
+
 private:
     void Build(const std::string& first, const std::string& second);
 
@@ -128,8 +131,10 @@ public:
     // Draws the row into the open segment with its top-left corner at `origin`; `cursor` ends at
     // the row's bottom right (4h below the top for a projected zone under standard 1).
     void AddToHDB(const ZVGeoTol& owner, ZVFontManager& font, const ZVCoord& origin, ZVCoord& cursor) const;
-    // Measures the row in a scratch subsegment and keeps the width.
+    // Measures the row (laid out as drawn, nothing drawn) and keeps the width.
     double UpdateSize(const ZVGeoTol& owner, ZVFontManager& font);
+    // Whether the two rows show the same: everything but the width kept by UpdateSize.
+    bool SameContent(const FeatureControlFrame& other) const;
     // The row's SETGEOTOLFRAME line and a SETGEOTOLFRAMEDATUM line per datum compartment up to the
     // first without a letter; `index` is 0-based.
     void WriteZVML(ZVStdioFile* file, int index) const;
@@ -137,6 +142,9 @@ public:
     void stream(g_stream& s);
 
 private:
+    // Lays the row out from `origin`, drawing it into the open segment with `draw`.
+    void Layout(const ZVGeoTol& owner, ZVFontManager& font, const ZVCoord& origin, ZVCoord& cursor, bool draw) const;
+
     unsigned char frameType_ = 0;
     ZVSSymbolType symbol_ = 0;
     ZVSSymbolType modifier_ = 0;

@@ -214,7 +214,8 @@ void ZVGeoTol::SetStandard(unsigned char standard) {
     backup_geometry();
     standard_ = standard;
     if (ZVDatum* d = datum_.get()) d->SetStandard(standard);
-    UpdateAll();
+    // The rows' widths depend on the standard (the marks each one shows): measured again.
+    UpdateTextBox();
 }
 
 void ZVGeoTol::SetBoundary(bool boundary) {
@@ -364,7 +365,6 @@ void ZVGeoTol::UpdateTextBox() {
     {
         ZVFontManager fm;
         (void)font::Use(fm, *this);
-        ZVOpenSegment scratch("?Include Library/Update");
         for (FeatureControlFrame& f : frames_) w = std::max(w, f.UpdateSize(*this, fm));
     }
     double height = boundary_ ? 6.5 * h : 2 * h * static_cast<double>(frames_.size());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -49,6 +50,63 @@ std::vector<ZVGPoint> SampleConic(V3 c, V3 a, V3 b, double t0, double t1, int se
         out.push_back(F(Add(c, Add(Mul(a, std::cos(t)), Mul(b, std::sin(t))))));
     }
     return out;
+}
+
+// The last conics sampled on this thread, by what defines them: the same symbol or circle is
+// drawn and fitted again and again (a preview redrawn after every change) and its samples, a sine
+// and a cosine a point, need not be worked out each time. Keyed by the defining points themselves,
+// an entry cannot go stale when a geometry is edited.
+struct ConicSamples {
+    zvg::GeomKind kind = zvg::GeomKind::Circle;
+    int segments = 0;
+    float start = 0.0f, end = 0.0f;
+    ZVGPoint points[3];
+    std::vector<ZVGPoint> samples;
+};
+constexpr size_t kKeptConics = 16;
+static_assert(sizeof(ZVGPoint) == 3 * sizeof(float), "points are compared bit for bit");
+
+struct KeptConics {
+    ConicSamples entries[kKeptConics];
+    size_t used = 0, next = 0;
+};
+
+KeptConics& Kept()
+{
+    thread_local KeptConics kept;
+    return kept;
+}
+
+// Bit for bit, so that a kept entry gives exactly what sampling would (-0 and 0 apart).
+bool SameConic(const ConicSamples& e, const ZVGGeometry& g, int segments)
+{
+    return e.kind == g.kind && e.segments == segments && std::memcmp(&e.start, &g.start, sizeof(float)) == 0 &&
+           std::memcmp(&e.end, &g.end, sizeof(float)) == 0 &&
+           std::memcmp(e.points, g.points.data(), sizeof e.points) == 0;
+}
+
+const std::vector<ZVGPoint>* KeptConic(const ZVGGeometry& g, int segments)
+{
+    if (g.points.size() != 3) return nullptr;
+    const KeptConics& kept = Kept();
+    for (size_t i = 0; i < kept.used; ++i)
+        if (SameConic(kept.entries[i], g, segments)) return &kept.entries[i].samples;
+    return nullptr;
+}
+
+void KeepConic(const ZVGGeometry& g, int segments, const std::vector<ZVGPoint>& samples)
+{
+    if (g.points.size() != 3) return;
+    KeptConics& kept = Kept();
+    ConicSamples& e = kept.entries[kept.next];
+    kept.next = (kept.next + 1) % kKeptConics;
+    kept.used = std::max(kept.used, kept.next == 0 ? kKeptConics : kept.next);
+    e.kind = g.kind;
+    e.segments = segments;
+    e.start = g.start;
+    e.end = g.end;
+    for (size_t i = 0; i < 3; ++i) e.points[i] = g.points[i];
+    e.samples = samples;
 }
 
 std::vector<std::vector<int>> ShellFaces(const ZVGGeometry& g)
@@ -332,9 +390,16 @@ std::vector<std::vector<ZVGPoint>> ZVGGeometry::Outline(int conicSegments) const
         break;
     default:
         if (IsConic()) {
+            if (const std::vector<ZVGPoint>* kept = KeptConic(*this, conicSegments)) {
+                out.push_back(*kept);
+                break;
+            }
             ZVGPoint c, a, b;
             double t0, t1;
-            if (Conic(c, a, b, t0, t1)) out.push_back(SampleConic(D(c), D(a), D(b), t0, t1, conicSegments));
+            if (Conic(c, a, b, t0, t1)) {
+                out.push_back(SampleConic(D(c), D(a), D(b), t0, t1, conicSegments));
+                KeepConic(*this, conicSegments, out.back());
+            }
         }
         break;
     }

@@ -589,6 +589,7 @@ ZVGKey ZVGraphicsDB::MoveSegment(ZVGKey segment, ZVGKey newOwner, std::string_vi
     std::unique_ptr<ZVGSegment> moving = DetachChild(s);
     Invalidate(old, true, true);
     moving->name = std::string(newName);
+    ++structure_;
     AttachChild(o, std::move(moving));
     zvg::NoteItemAppended(*o, 0, s->slot);
     Invalidate(o, true, true);
@@ -898,6 +899,7 @@ ZVGKey ZVGraphicsDB::AddReference(ZVGSegment* target, bool style, std::string_vi
     zvg::RoomForOne(target->referencedBy);
     registry_[r->key] = {style ? ZVGKeyKind::Style : ZVGKeyKind::Include, owner, nullptr, r.get()};
     target->referencedBy.push_back(r.get());
+    ++structure_;
     const ZVGKey key = r->key;
     references.push_back(std::move(r));
     Invalidate(owner, true);
@@ -979,8 +981,13 @@ private:
 
 void ZVGraphicsDB::Touch(ZVGSegment* s) const
 {
+    // Touched again before any reader saw its generation, with no owner or includer gained by any
+    // segment since: it and every path up from it hold generations newer than any a reader has,
+    // which is all a reader compares. A segment given many attributes in a row walks up once.
+    if (s->generation > seen_ && s->touchedStructure == structure_) return;
     const uint64_t g = ++generation_;
     s->generation = g;
+    s->touchedStructure = structure_;
     SegmentStack todo;
     todo.push_back(s);
     while (!todo.empty()) {

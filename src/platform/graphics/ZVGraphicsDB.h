@@ -435,4 +435,9 @@ private:
     int errorLevel_ = 0;
     mutable std::optional<ZVGErrorReport> lastError_;
     mutable uint64_t generation_ = 0;
+    // The last generation handed to a reader (SubtreeGeneration, a walk), and a count of the
+    // segments that gained an owner or an includer: Touch skips a segment touched since the one
+    // and the other (its paths up hold generations no reader has seen).
+    mutable uint64_t seen_ = 0;
+    uint64_t structure_ = 0;
 };

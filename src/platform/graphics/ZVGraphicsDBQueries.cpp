@@ -1124,6 +1124,7 @@ void DrawEdgePieces(ZVGDrawSink& sink, const ZVGRendition& r,
 uint64_t ZVGraphicsDB::SubtreeGeneration(ZVGKey segment) const
 {
     const Item* i = Lookup(segment);
+    seen_ = generation_;
     return (i && i->kind == ZVGKeyKind::Segment) ? i->segment->subtreeGeneration : 0;
 }
 
@@ -1135,6 +1136,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
     ZVGRendition r;
     std::vector<const ZVGSegment*> chain;
     uint64_t inherited = 0;
+    seen_ = generation_;
     for (const ZVGSegment* p = start->owner; p; p = p->owner) {
         chain.push_back(p);
         inherited = std::max(inherited, p->generation);
@@ -1217,6 +1219,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
         ZVGWalkSegment info;
         info.segment = s->key;
         info.path = &path;
+        seen_ = generation_;  // a callback on the way may have edited the tree
         info.generation = s->generation;
         info.subtreeGeneration = s->subtreeGeneration;
         // Styles are drawn as the segment's own attributes.

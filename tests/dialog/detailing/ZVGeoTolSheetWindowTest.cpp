@@ -14,6 +14,7 @@
 #include "display/ZVDisplayDB.h"
 #include "display/ZVFontManager.h"
 #include "display/ZVGraphicsStartup.h"
+#include "display/ZVOpenSegment.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "app/frame/ZVInputEvent.h"
 #include "entities/annotations/ZVDatum.h"
@@ -42,7 +43,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -131,6 +134,128 @@ TEST_F(GeoTolSheetWindow, FrameChoicesReachTheSymbolAndThePreviewDrawsIt) {
         EXPECT_TRUE(sheet.grab().save(GeoTolShots() + "/geotol-sheet-datum.png"));
         QTest::keyClick(letter, Qt::Key_Backspace);
         EXPECT_EQ(templ->GetDatum(), nullptr);
+        sheet.reject();
+    }
+    g_forget(templ);
+}
+
+namespace {
+
+// The picture a new preview of the same size draws of a copy of the symbol, displayed afresh and
+// fitted anew: what the sheet's preview must show after any change.
+QImage FreshPicture(const ZVGeoTol& symbol, QSize size) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    auto* copy = ZVStore::scratch().create<ZVGeoTol>(symbol);
+    QWidget host;
+    host.resize(size);
+    ZVHoopsWnd fresh;
+    fresh.Create(&host, QRect(QPoint(0, 0), size), QStringLiteral("FreshGeoTolPreview"));
+    host.show();
+    QImage picture;
+    long key = 0;
+    {
+        ZVOpenSegment open("/preview geometry/fresh geotol");
+        if (open.Key() != kZVGFailed) {
+            key = open.Key();
+            (void)copy->AddToHDB(false);
+        }
+    }
+    if (key != 0 && QTest::qWaitForWindowExposed(&host)) {
+        fresh.IncludeKey(key);
+        fresh.FitWorld();
+        fresh.repaint();
+        picture = fresh.GrabPicture().convertToFormat(QImage::Format_RGB32);
+    }
+    copy->RemoveFromHDB(false);
+    if (key != 0) db.DeleteByKey(key);
+    g_forget(copy);
+    return picture;
+}
+
+}  // namespace
+
+// Every kind of change on the frame pages, an edit undone in its field and a larger preview leave
+// the options page's preview showing what a fresh display of the symbol shows: no row, fit or
+// picture kept from before the change.
+TEST_F(GeoTolSheetWindow, ThePreviewAfterEachChangeIsAFreshPictureOfTheSymbol) {
+    ZVTextAttrib a;
+    doc.HandleTextAttrib(a, nullptr, true);
+    auto* templ = ZVStore::scratch().create<ZVGeoTol>(nullptr, a, 0.0, 0.0, ZVMatrix(), nullptr);
+    {
+        ZVGeoTolSheet sheet(*templ, false);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        auto* tabs = sheet.findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        ZVHoopsWnd* preview = sheet.Preview();
+        ASSERT_NE(preview, nullptr);
+        const auto type = [&](QLineEdit* field, const QString& text) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, text);
+        };
+        const auto state = [&](int frame, int s) {
+            auto* radio = sheet.SymbolBox(frame)->parentWidget()->findChild<QRadioButton*>(QStringLiteral("state%1").arg(s));
+            ASSERT_NE(radio, nullptr);
+            EXPECT_TRUE(radio->isEnabled());
+            radio->click();
+        };
+        struct Change {
+            const char* name;
+            int page;  // the frame page the change is made on
+            std::function<void()> make;
+            unsigned frames;  // the symbol's rows after it
+        };
+        const std::vector<Change> changes = {
+            {"a characteristic", 0, [&] { emit sheet.SymbolBox(0)->activated(9); }, 1},
+            {"a tolerance typed", 0, [&] { type(sheet.ToleranceField(0), QStringLiteral("0.125")); }, 1},
+            {"a longer tolerance typed", 0, [&] { type(sheet.ToleranceField(0), QStringLiteral("12.5")); }, 1},
+            {"the typing undone", 0,
+             [&] {
+                 sheet.ToleranceField(0)->setFocus();
+                 QTest::keyClick(sheet.ToleranceField(0), Qt::Key_Z, Qt::ControlModifier);
+             },
+             1},
+            {"a modifier", 0, [&] { emit sheet.ModifierBox(0)->activated(1); }, 1},
+            {"a material condition", 0, [&] { emit sheet.MaterialBox(0)->activated(1); }, 1},
+            {"a primary datum", 0, [&] { type(sheet.DatumField(0, 0), QStringLiteral("A")); }, 1},
+            {"a secondary datum", 0, [&] { type(sheet.DatumField(0, 2), QStringLiteral("B")); }, 1},
+            {"a second frame", 1, [&] { state(1, 1); }, 2},
+            {"a composite frame", 0, [&] { state(0, 2); }, 2},
+            {"the second frame's tolerance", 1, [&] { type(sheet.ToleranceField(1), QStringLiteral("0.01")); }, 2},
+            {"a single frame again", 0, [&] { state(0, 1); }, 2},
+            {"the second frame removed", 1, [&] { state(1, 0); }, 1},
+            {"the datum removed", 0, [&] { type(sheet.DatumField(0, 0), QString()); }, 1},
+            {"a larger preview", -1, [&] { sheet.resize(sheet.width() + 160, sheet.height() + 120); }, 1},
+        };
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            if (change.page >= 0) tabs->setCurrentIndex(change.page);
+            change.make();
+            EXPECT_EQ(templ->GetNumFrames(), change.frames);
+            const int painted = preview->PaintsDrawn();
+            tabs->setCurrentIndex(3);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return preview->PaintsDrawn() > painted; }))
+                << "the preview paints when its page comes to the front";
+            // A resize lays the page out again: the paint of the new size.
+            if (change.page < 0)
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    const QImage p = preview->GrabPicture();
+                    return p.size() == preview->size() * preview->devicePixelRatioF();
+                }));
+            const QImage shown = preview->GrabPicture().convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(shown.isNull());
+            const QImage fresh = FreshPicture(*templ, preview->size());
+            ASSERT_EQ(shown.size(), fresh.size());
+            EXPECT_TRUE(shown == fresh) << "the preview shows what a fresh display of the symbol shows";
+            if (shown != fresh) {
+                shown.save(GeoTolShots() + "/geotol-preview-" + QString::fromLatin1(change.name) + ".png");
+                fresh.save(GeoTolShots() + "/geotol-fresh-" + QString::fromLatin1(change.name) + ".png");
+            }
+        }
+        FeatureControlFrame f;
+        ASSERT_EQ(templ->GetFrame(f, 0), 0);
+        EXPECT_EQ(f.GetTolerance(), "0.125") << "the undone typing left the tolerance typed before it";
         sheet.reject();
     }
     g_forget(templ);

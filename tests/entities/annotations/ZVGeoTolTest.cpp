@@ -182,6 +182,34 @@ TEST_F(ZVGeoTolTest, RowsShowTheSymbolsTheirStandardAllows) {
     EXPECT_GT(Width(parallel, 0), plainParallel);
 }
 
+// A standard chosen after the rows are in: the rows and the text box take the widths the new
+// standard gives them, as rows added under it would have.
+TEST_F(ZVGeoTolTest, ANewStandardMeasuresTheRowsAgain) {
+    struct Case {
+        const char* name;
+        FeatureControlFrame row;
+        unsigned char from, to;
+    } cases[] = {
+        {"RFS shown under 1", Conditioned(0), 0, 1},
+        {"RFS gone under 2", Conditioned(0), 1, 2},
+        {"envelope gone under 2", Conditioned(0, true), 0, 2},
+        {"RFS letter gone under 2", WithDatum(RFS), 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double expected = Width(c.row, c.to);
+        ZVGeoTol* t = Tolerance();
+        t->SetStandard(c.from);
+        ASSERT_EQ(t->AddFrame(c.row, -1), 0);
+        ASSERT_NE(t->GetFrames()[0].GetWidth(), expected) << "the case changes the width";
+        t->SetStandard(c.to);
+        EXPECT_DOUBLE_EQ(t->GetFrames()[0].GetWidth(), expected);
+        ZVCoord ul, ur, ll, lr;
+        t->GetTextBox(ul, ur, ll, lr);
+        EXPECT_DOUBLE_EQ(ur.x() - ul.x(), expected) << "the text box follows the row";
+    }
+}
+
 TEST_F(ZVGeoTolTest, AProjectedRowUnderStandardOneEndsUnderItsZoneBox) {
     for (const unsigned char standard : {0, 1, 2}) {
         SCOPED_TRACE(int(standard));

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -137,6 +141,83 @@ TEST(ZVGGeometry, BoundsAreTheBoundsThroughTheIdentity)
 // A line of a million characters (a file note may hold one) outlines only its first glyphs; its
 // box is still the whole line's, so its alignment does not move. The work is counted in outline
 // points, each glyph's few dozen.
+namespace {
+
+using Runs = std::vector<std::vector<ZVGPoint>>;
+
+// The outline as a thread that has outlined nothing before works it out.
+Runs FreshOutline(const ZVGGeometry& g, int segments)
+{
+    Runs out;
+    std::thread([&] { out = g.Outline(segments); }).join();
+    return out;
+}
+
+bool BitForBit(const Runs& a, const Runs& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].size() != b[i].size() ||
+            (!a[i].empty() && std::memcmp(a[i].data(), b[i].data(), a[i].size() * sizeof(ZVGPoint)) != 0))
+            return false;
+    return true;
+}
+
+ZVGGeometry Conic(zvg::GeomKind kind, std::vector<ZVGPoint> points, float start = 0.0f, float end = 1.0f)
+{
+    ZVGGeometry g;
+    g.kind = kind;
+    g.points = std::move(points);
+    g.start = start;
+    g.end = end;
+    return g;
+}
+
+}  // namespace
+
+// A conic outlined again and again gives what it gave the first time, and an edit of what defines
+// it (a point, an end of the arc, even a zero turned negative) gives the edited conic's outline.
+TEST(ZVGGeometry, AConicOutlinedAgainFollowsEveryEditOfItsDefinition)
+{
+    using zvg::GeomKind;
+    struct Case {
+        const char* name;
+        ZVGGeometry conic;
+        std::function<void(ZVGGeometry&)> edit;
+    } cases[] = {
+        {"circle, a point moved", Conic(GeomKind::Circle, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}),
+         [](ZVGGeometry& g) { g.points[1].y = 1.5f; }},
+        {"circular arc, its middle moved", Conic(GeomKind::CircularArc, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}),
+         [](ZVGGeometry& g) { g.points[1] = {0.6f, 0.8f, 0}; }},
+        {"ellipse, its minor point moved", Conic(GeomKind::Ellipse, {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}),
+         [](ZVGGeometry& g) { g.points[2].y = 0.5f; }},
+        {"elliptical arc, its end moved", Conic(GeomKind::EllipticalArc, {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}, 0.0f, 0.25f),
+         [](ZVGGeometry& g) { g.end = 0.5f; }},
+        {"circle, a zero made negative", Conic(GeomKind::Circle, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}),
+         [](ZVGGeometry& g) { g.points[0].z = -0.0f; }},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Runs first = c.conic.Outline(96);
+        ASSERT_FALSE(first.empty());
+        EXPECT_TRUE(BitForBit(c.conic.Outline(96), first));
+        EXPECT_TRUE(BitForBit(first, FreshOutline(c.conic, 96)));
+        EXPECT_FALSE(BitForBit(c.conic.Outline(64), first)) << "another number of segments";
+        c.edit(c.conic);
+        EXPECT_TRUE(BitForBit(c.conic.Outline(96), FreshOutline(c.conic, 96)));
+    }
+    // More conics than are kept, each outlined twice in turn: still each its own.
+    std::vector<ZVGGeometry> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(Conic(GeomKind::Circle, {{float(i + 1), 0, 0}, {0, float(i + 1), 0}, {-float(i + 1), 0, 0}}));
+    for (int pass = 0; pass < 2; ++pass)
+        for (const ZVGGeometry& g : many) {
+            const Runs runs = g.Outline(96);
+            ASSERT_EQ(runs.size(), 1u);
+            EXPECT_TRUE(BitForBit(runs, FreshOutline(g, 96)));
+        }
+}
+
 TEST(ZVGFontOutlines, AVeryLongLineOutlinesOnlyItsFirstGlyphsAndMeasuresWhole)
 {
     const std::string file = ZVGFontOutlines::ResolveFont("DejaVu Sans");

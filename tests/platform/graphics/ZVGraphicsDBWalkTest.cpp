@@ -95,6 +95,63 @@ TEST(ZVGraphicsDBWalk, EditsThatChangeTheDrawingMoveGenerationsUpOwnersAndInclud
     EXPECT_EQ(db.SubtreeGeneration(123456), 0u);
 }
 
+// Many edits of one segment between two reads (a text given its attributes one by one), with the
+// segment included or moved in between: every path up to a reader still shows a new generation,
+// and so does a walk.
+TEST(ZVGraphicsDBWalk, EditsInARowWithoutAReaderBetweenStillReachEveryPathUp)
+{
+    struct Case {
+        const char* what;
+        bool include, move;
+    } cases[] = {{"edits in a row", false, false}, {"included between them", true, false}, {"moved between them", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVGraphicsDB db;
+        const ZVGKey part = Segment(db, "/lib/part", [&] { db.InsertLine(0, 0, 0, 1, 0, 0); });
+        const ZVGKey lib = db.FindSegment("/lib");
+        const ZVGKey scene = Segment(db, "/scene", [&] { db.IncludeSegmentByKey(lib); });
+        const ZVGKey other = Segment(db, "/other", [] {});
+        const ZVGKey dest = Segment(db, "/dest", [] {});
+        const ZVGKey root = db.FindSegment("/");
+        const ZVGKey watched[] = {part, lib, scene, other, dest, root};
+        std::vector<uint64_t> before;
+        for (const ZVGKey k : watched) before.push_back(db.SubtreeGeneration(k));
+        // The generation a walk gives the part (the oldest, where it is drawn along several paths).
+        const auto walkedGeneration = [&] {
+            Recorder r;
+            db.Walk(root, nullptr, r);
+            uint64_t g = UINT64_MAX;
+            for (const ZVGWalkSegment& info : r.infos)
+                if (info.segment == part) g = std::min(g, info.generation);
+            return g;
+        };
+        const uint64_t walkedBefore = walkedGeneration();
+        const auto edit = [&](const char* colour) {
+            ZVGOpenSegment open(db, part);
+            db.SetColor(colour);
+            db.SetLineWeight(2);
+        };
+        edit("lines = red");
+        if (c.include) {
+            ZVGOpenSegment open(db, other);
+            db.IncludeSegmentByKey(part);
+        }
+        if (c.move) ASSERT_EQ(db.MoveSegment(part, dest, "part"), part);
+        edit("lines = blue");
+        EXPECT_GT(db.SubtreeGeneration(part), before[0]);
+        if (!c.move) EXPECT_GT(db.SubtreeGeneration(lib), before[1]);
+        EXPECT_GT(db.SubtreeGeneration(root), before[5]);
+        if (!c.move) EXPECT_GT(db.SubtreeGeneration(scene), before[2]) << "the includer of its owner";
+        if (c.include) EXPECT_GT(db.SubtreeGeneration(other), before[3]) << "its new includer";
+        if (c.move) EXPECT_GT(db.SubtreeGeneration(dest), before[4]) << "its new owner";
+        EXPECT_GT(walkedGeneration(), walkedBefore) << "a walk sees the segment changed";
+        // And an edit after those reads is seen again.
+        const uint64_t read = db.SubtreeGeneration(root);
+        edit("lines = green");
+        EXPECT_GT(db.SubtreeGeneration(root), read);
+    }
+}
+
 TEST(ZVGraphicsDBWalk, TheSinkSeesEachSegmentWithItsIncludePath)
 {
     ZVGraphicsDB db;

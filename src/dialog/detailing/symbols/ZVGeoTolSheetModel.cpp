@@ -546,6 +546,8 @@ void ZVGeoTolSheetModel::SetDatum(int frame, int field, const std::string& text,
 
 void ZVGeoTolSheetModel::SetStandard(int standard) {
     symbol_.SetStandard(static_cast<unsigned char>(std::clamp(standard, 0, 2)));
+    // The rows keep their content but not their widths: the leaders follow the frame.
+    symbol_.BuildLeaders();
     RebuildFrames();
 }
 
@@ -556,23 +558,35 @@ void ZVGeoTolSheetModel::RebuildFrames() {
         if (UpdateControls(k, Rows(), standard).toStraightness) page.row.symbol = 0;
     }
     const ZVGdtRules::Rows rows = Rows();
-    symbol_.ClearFrames();
+    std::vector<const FeatureControlFrame*> shown;
+    bool boundary = false;
     for (int k = 0; k < 3; ++k) {
         Page& page = pages_[static_cast<std::size_t>(k)];
         FeatureControlFrame& f = page.frame;
         f.SetSymbolType(static_cast<ZVSSymbolType>(SymbolCode(page.row.symbol)));
         f.ClearDatums();
         for (const DatumRef& ref : RebuildDatums(page.row.symbol, page.datums)) (void)f.AddDatum(ref, -1);
-        if (k == 0 && symbol_.IsBoundary() != (page.row.state == 3)) symbol_.SetBoundary(page.row.state == 3);
+        if (k == 0 && symbol_.IsBoundary() != (page.row.state == 3)) {
+            symbol_.SetBoundary(page.row.state == 3);
+            boundary = true;
+        }
         f.SetFrameType(FrameType(k, rows));
         const FrameControls c = UpdateControls(k, rows, standard);
         if (c.clearProjected) {
             f.SetProjected(false);
             f.SetProjectedValue("");
         }
-        if (page.row.state != 0) (void)symbol_.AddFrame(f, -1);
+        if (page.row.state != 0) shown.push_back(&f);
     }
-    symbol_.BuildLeaders();
+    // The symbol's rows are made again only when what they show changed: a value typed again or
+    // a control set to what it showed leaves the rows, their measures and their display alone.
+    bool same = shown.size() == symbol_.GetNumFrames();
+    for (std::size_t k = 0; same && k < shown.size(); ++k) same = shown[k]->SameContent(symbol_.GetFrames()[k]);
+    if (!same) {
+        symbol_.ClearFrames();
+        for (const FeatureControlFrame* f : shown) (void)symbol_.AddFrame(*f, -1);
+    }
+    if (!same || boundary) symbol_.BuildLeaders();
     symbol_.OnUpdate();
 }
 

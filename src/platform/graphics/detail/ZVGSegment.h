@@ -229,6 +229,7 @@ struct ZVGSegment {
     // of anything below it, includes followed.
     uint64_t generation = 0;
     uint64_t subtreeGeneration = 0;
+    uint64_t touchedStructure = 0;  // ZVGraphicsDB's structure count at the last walk of Touch
 
     // Cached bounds of everything below, in object coordinates (before this segment's own
     // modelling matrix); valid until something below changes (see ZVGraphicsDB::Invalidate).
