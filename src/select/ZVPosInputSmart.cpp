@@ -63,6 +63,25 @@ private:
     ZVAnim* anim_;
 };
 
+// Brackets the update of a click the prompt may take as its answer: unless ended as taken, the
+// animation draws the click as any other update, also when leaving by an exception.
+class TakeScope {
+public:
+    explicit TakeScope(ZVAnim* anim) : anim_(anim) {
+        if (anim_) anim_->BeginTake();
+    }
+    ~TakeScope() { End(false); }
+    TakeScope(const TakeScope&) = delete;
+    TakeScope& operator=(const TakeScope&) = delete;
+    void End(bool taken) {
+        if (anim_) anim_->EndTake(taken);
+        anim_ = nullptr;
+    }
+
+private:
+    ZVAnim* anim_;
+};
+
 // The location of the entity under the cursor that method 2, 3 or 4 takes; null when the entity
 // has none of that kind.
 ZVLocation* EntityLocation(ZVPartDoc& doc, int method, const zv_ptr<ZVEntity>& entity, ZVDrawInst* inst,
@@ -168,6 +187,7 @@ Events ZVPosInput::GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVL
             }
         } else if (e == EvClick) {
             ZVCoord point;
+            TakeScope take(anim);
             ComputeCursorPoint(doc, smart, cursor, point, anim);
             ZVPartView* under = frame->GetLastView();
             if (view) *view = under;
@@ -206,11 +226,13 @@ Events ZVPosInput::GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVL
                     flash = entity.get();
                 }
                 if (made == nullptr) {
+                    take.End(false);
                     WarnNoEntityFound();
                     continue;
                 }
             }
             if (made == nullptr) continue;
+            take.End(true);
             loc = made;
             zvpos::NoteSheetView(made, sheetView);
             if (flash) flash->Flash(kFlashColour, kFlashMs);

@@ -366,6 +366,8 @@ void ZVAnim::Unhighlight() {
 
 void ZVAnim::SmartPosBegin(ZVPartDoc* doc) {
     doc_ = doc;
+    taking_ = false;
+    DrawOwed();
     if (!doc_ || !key_) return;
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     if (smartPosKey_ && db.KindOf(smartPosKey_) == ZVGKeyKind::Segment) db.DeleteByKey(smartPosKey_);
@@ -562,7 +564,27 @@ void ZVAnim::DoCallback(int event) {
         }
         OnEvent(event);
     }
+    if (owed_) return;
     // Every member again, each in its place under the animation's segment.
+    for (iterator it = entities_.begin(); it != entities_.end(); ++it)
+        if (ZVBase* object = ZVBase::downcast(*it)) ShowMember(object, true);
+    UpdateViews();
+}
+
+bool ZVAnim::LeaveDrawing() {
+    if (!taking_ || !leaveTaken_) return false;
+    owed_ = true;
+    return true;
+}
+
+void ZVAnim::EndTake(bool taken) {
+    taking_ = false;
+    if (!taken) DrawOwed();
+}
+
+void ZVAnim::DrawOwed() {
+    if (!owed_) return;
+    owed_ = false;
     for (iterator it = entities_.begin(); it != entities_.end(); ++it)
         if (ZVBase* object = ZVBase::downcast(*it)) ShowMember(object, true);
     UpdateViews();

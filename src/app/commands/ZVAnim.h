@@ -160,6 +160,15 @@ public:
     bool GetProjectionFlag() const { return projection_; }
     ZVPartDoc* GetPartDoc() const { return doc_; }
     bool InCallback() const { return inCallback_; }
+    // Set by a command that puts what a taken click gives where it goes as soon as the prompt
+    // returns, with nothing shown between: the animation may then leave that click's update
+    // undrawn, the command drawing the result once where it goes.
+    void SetTakenLeftUndrawn(bool on) { leaveTaken_ = on; }
+    // A prompt brackets the update of a click it may take as its answer. A click it refuses ends
+    // with `taken` false and is drawn as any other update; so is what a taken click left when
+    // another prompt starts with the animation.
+    void BeginTake() { taking_ = true; }
+    void EndTake(bool taken);
     // Valid only while a draw callback runs; null otherwise.
     const ZVGRendition* GetRendition() const { return rendition_; }
     long GetSegmentInfo() const { return segmentInfo_; }
@@ -231,6 +240,9 @@ protected:
     // base point.
     void PlaceOnPlane(const ZVMatrix* plane, const ZVCoord& base);
     void SetTransformFlag(bool on) { transform_ = on; }
+    // For OnEvent: true while a taken click updates an animation whose command draws the result
+    // itself; the drawing of the members is owed then, and drawn if the click is refused.
+    bool LeaveDrawing();
 
 private:
     void Init(bool drawCallback, bool spriting);
@@ -248,6 +260,8 @@ private:
     // Draws a member under the animation's segment (an entity in its attribute subsegment there),
     // or with `redisplay` brings its drawing up to date.
     void ShowMember(ZVBase* object, bool redisplay);
+    // Draws the members as they are now, when a taken click left them undrawn.
+    void DrawOwed();
 
     long key_ = 0;
     ZVMatrix view_;
@@ -265,6 +279,9 @@ private:
     EventCallback callback_ = nullptr;
     PositionCallback position_ = nullptr;
     bool inCallback_ = false;
+    bool leaveTaken_ = false;
+    bool taking_ = false;
+    bool owed_ = false;
     const ZVGRendition* rendition_ = nullptr;
     long segmentInfo_ = 0;
     ZVPartDoc* doc_ = nullptr;

@@ -183,6 +183,8 @@ void ZVDimAnim::OnEvent(int event) {
         frame.Multiply(p);
     }
     PlaceText(*dim, p);
+    // A new dimension placed by the click is drawn where the command puts it.
+    if (!dim->Parent() && contains_entity(dim) && LeaveDrawing()) return;
     dim->OnUpdate();
 }
 

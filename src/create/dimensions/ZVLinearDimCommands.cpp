@@ -401,6 +401,8 @@ Events Placement::AxisPoints() {
 
 Events Placement::AskText(ZVDimension* dim, const ZVCoord* fixedText) {
     ZVDimAnim anim(dim, ZVDimAnim::kRotate);
+    // The animation ends as the prompt returns: a taken text place is drawn where it is placed.
+    anim.SetTakenLeftUndrawn(true);
     anim.SetAnchor(p1_, Depth(p1_));
     anim.SetAxisAngle(angle_);
     if (fixedText) {
