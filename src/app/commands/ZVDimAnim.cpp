@@ -171,20 +171,28 @@ void ZVDimAnim::OnEvent(int event) {
     if (event != EvMouseMove && event != EvToggle) return;
     ZVDimension* dim = GetDimension();
     if (!dim) return;
-    if (rotate_) {
-        (void)dim->SetNetMatrix(AxisFrame(), false);
-        dim->Update(nullptr);
+    const auto follow = [this, dim] {
+        if (rotate_) {
+            (void)dim->SetNetMatrix(AxisFrame(), false);
+            dim->Update(nullptr);
+        }
+        ZVCoord p = GetBasePt();
+        if (constrain_) {
+            const ZVMatrix frame = AxisFrame();
+            frame.Divide(p);
+            p = ZVCoord(p.x(), yOffset_, p.z());
+            frame.Multiply(p);
+        }
+        PlaceText(*dim, p);
+    };
+    // A new dimension placed by the click is drawn where the command puts it; here it takes the
+    // click's place with one layout.
+    if (!dim->Parent() && contains_entity(dim) && LeaveDrawing()) {
+        const ZVDimension::LayoutHold hold;
+        follow();
+        return;
     }
-    ZVCoord p = GetBasePt();
-    if (constrain_) {
-        const ZVMatrix frame = AxisFrame();
-        frame.Divide(p);
-        p = ZVCoord(p.x(), yOffset_, p.z());
-        frame.Multiply(p);
-    }
-    PlaceText(*dim, p);
-    // A new dimension placed by the click is drawn where the command puts it.
-    if (!dim->Parent() && contains_entity(dim) && LeaveDrawing()) return;
+    follow();
     dim->OnUpdate();
 }
 
