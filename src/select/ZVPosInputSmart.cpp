@@ -63,14 +63,17 @@ private:
     ZVAnim* anim_;
 };
 
-// Brackets the update of a click the prompt may take as its answer: unless ended as taken, the
-// animation draws the click as any other update, also when leaving by an exception.
+// Brackets the update of a click the prompt may take as its answer; every way on ends it, as
+// taken or refused. Left by an exception, the animation keeps what it left undrawn until a prompt
+// starts with it again.
 class TakeScope {
 public:
     explicit TakeScope(ZVAnim* anim) : anim_(anim) {
         if (anim_) anim_->BeginTake();
     }
-    ~TakeScope() { End(false); }
+    ~TakeScope() {
+        if (anim_) anim_->EndTake(true);
+    }
     TakeScope(const TakeScope&) = delete;
     TakeScope& operator=(const TakeScope&) = delete;
     void End(bool taken) {
@@ -231,8 +234,12 @@ Events ZVPosInput::GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVL
                     continue;
                 }
             }
-            if (made == nullptr) continue;
-            take.End(true);
+            if (made == nullptr) {
+                take.End(false);
+                continue;
+            }
+            // The picked entity flashes in a picture that shows the click.
+            take.End(flash == nullptr);
             loc = made;
             zvpos::NoteSheetView(made, sheetView);
             if (flash) flash->Flash(kFlashColour, kFlashMs);

@@ -564,7 +564,9 @@ void ZVAnim::DoCallback(int event) {
         }
         OnEvent(event);
     }
-    if (owed_) return;
+    // Left for the command while the prompt takes the click (drawn if it refuses it).
+    if (taking_ && owed_) return;
+    owed_ = false;
     // Every member again, each in its place under the animation's segment.
     for (iterator it = entities_.begin(); it != entities_.end(); ++it)
         if (ZVBase* object = ZVBase::downcast(*it)) ShowMember(object, true);

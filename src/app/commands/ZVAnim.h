@@ -164,8 +164,9 @@ public:
     // returns, with nothing shown between: the animation may then leave that click's update
     // undrawn, the command drawing the result once where it goes.
     void SetTakenLeftUndrawn(bool on) { leaveTaken_ = on; }
-    // A prompt brackets the update of a click it may take as its answer. A click it refuses ends
-    // with `taken` false and is drawn as any other update; so is what a taken click left when
+    // A prompt brackets the update of a click it may take as its answer, and ends it with `taken`
+    // false when it refuses the click or shows the picture before it returns (a picked entity
+    // flashes): that update is then drawn as any other. So is what a taken click left when
     // another prompt starts with the animation.
     void BeginTake() { taking_ = true; }
     void EndTake(bool taken);
