@@ -587,6 +587,7 @@ void ZVAnim::EndTake(bool taken) {
 void ZVAnim::DrawOwed() {
     if (!owed_) return;
     owed_ = false;
+    CatchUp();
     for (iterator it = entities_.begin(); it != entities_.end(); ++it)
         if (ZVBase* object = ZVBase::downcast(*it)) ShowMember(object, true);
     UpdateViews();

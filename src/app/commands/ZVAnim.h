@@ -162,7 +162,7 @@ public:
     bool InCallback() const { return inCallback_; }
     // Set by a command that puts what a taken click gives where it goes as soon as the prompt
     // returns, with nothing shown between: the animation may then leave that click's update
-    // undrawn, the command drawing the result once where it goes.
+    // undone or undrawn, the command laying out and drawing the result once where it goes.
     void SetTakenLeftUndrawn(bool on) { leaveTaken_ = on; }
     // A prompt brackets the update of a click it may take as its answer, and ends it with `taken`
     // false when it refuses the click or shows the picture before it returns (a picked entity
@@ -244,6 +244,9 @@ protected:
     // For OnEvent: true while a taken click updates an animation whose command draws the result
     // itself; the drawing of the members is owed then, and drawn if the click is refused.
     bool LeaveDrawing();
+    // Brings the members up to the event a taken click left to the command, just before what it
+    // left undrawn is drawn after all; for an OnEvent that leaves the whole update to the command.
+    virtual void CatchUp() {}
 
 private:
     void Init(bool drawCallback, bool spriting);

@@ -169,31 +169,42 @@ ZVMatrix ZVDimAnim::AxisFrame() const {
 
 void ZVDimAnim::OnEvent(int event) {
     if (event != EvMouseMove && event != EvToggle) return;
+    followOwed_ = false;
     ZVDimension* dim = GetDimension();
     if (!dim) return;
-    const auto follow = [this, dim] {
-        if (rotate_) {
-            (void)dim->SetNetMatrix(AxisFrame(), false);
-            dim->Update(nullptr);
-        }
-        ZVCoord p = GetBasePt();
-        if (constrain_) {
-            const ZVMatrix frame = AxisFrame();
-            frame.Divide(p);
-            p = ZVCoord(p.x(), yOffset_, p.z());
-            frame.Multiply(p);
-        }
-        PlaceText(*dim, p);
-    };
-    // A new dimension placed by the click is drawn where the command puts it; here it takes the
-    // click's place with one layout.
+    // A new dimension placed by the click is laid out and drawn where the command puts it: the
+    // click's place is taken only if the prompt refuses the click.
     if (!dim->Parent() && contains_entity(dim) && LeaveDrawing()) {
-        const ZVDimension::LayoutHold hold;
-        follow();
+        followOwed_ = true;
         return;
     }
-    follow();
+    Follow(*dim);
     dim->OnUpdate();
+}
+
+void ZVDimAnim::CatchUp() {
+    if (!followOwed_) return;
+    followOwed_ = false;
+    ZVDimension* dim = GetDimension();
+    if (!dim) return;
+    // Drawn by the animation next, with one layout.
+    const ZVDimension::LayoutHold hold;
+    Follow(*dim);
+}
+
+void ZVDimAnim::Follow(ZVDimension& dim) {
+    if (rotate_) {
+        (void)dim.SetNetMatrix(AxisFrame(), false);
+        dim.Update(nullptr);
+    }
+    ZVCoord p = GetBasePt();
+    if (constrain_) {
+        const ZVMatrix frame = AxisFrame();
+        frame.Divide(p);
+        p = ZVCoord(p.x(), yOffset_, p.z());
+        frame.Multiply(p);
+    }
+    PlaceText(dim, p);
 }
 
 // ---- ZVCirDimAnim

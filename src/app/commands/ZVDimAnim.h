@@ -45,7 +45,12 @@ public:
 
     void OnEvent(int event) override;
 
+protected:
+    void CatchUp() override;
+
 private:
+    // The text to the cursor's place (turned onto the plane, held on its line, as the mode says).
+    void Follow(ZVDimension& dim);
     // The construction plane turned by the axis angle and moved to the anchor; the identity
     // without a document or an active plane.
     ZVMatrix AxisFrame() const;
@@ -56,6 +61,8 @@ private:
     ZVCoord anchor_{0, 0, 0};
     double yOffset_ = 0.0;
     double axisAngle_ = 0.0;
+    // A taken click's update left to the command, done after all if the click is refused.
+    bool followOwed_ = false;
 };
 
 class ZVCirDimAnim : public ZVAnim {

@@ -472,10 +472,14 @@ Events Placement::FirstDimension() {
             markers_.Clear();
             return EvNone;
         }
-        dim->Update(nullptr);
-        (void)locText_->GetCoord(lastText_);
-        (void)dim->SetNetMatrix(Turned(&p1_), true);
-        (void)dim->SetBaseLoc(locText_.get());
+        {
+            // Its place and its text's place, laid out once.
+            const ZVDimension::LayoutHold hold;
+            dim->Update(nullptr);
+            (void)locText_->GetCoord(lastText_);
+            (void)dim->SetNetMatrix(Turned(&p1_), true);
+            (void)dim->SetBaseLoc(locText_.get());
+        }
         Place(dim);
         change.note_state();
         Record("LINDIM degAngle, " + std::to_string(kind_.type) + ", , locText, , , , loc1, loc2\n\n");
@@ -668,17 +672,21 @@ Events Placement::NextDimension() {
         markers_.Clear();
         return EvNone;
     }
-    dim->Update(nullptr);
     const ZVMatrix m = Turned(&p1_);
-    (void)dim->SetNetMatrix(m, true);
-    // The text stays on the line through the first text of the chain, parallel to the axis.
     ZVCoord at, previous = lastText_;
-    (void)locText_->GetCoord(at);
-    m.Divide(at);
-    m.Divide(previous);
-    at = ZVCoord(at.x(), previous.y(), at.z());
-    m.Multiply(at);
-    (void)dim->SetBaseLoc(unused_.Note(doc_.GetGDoc().create<ZVLocation>(at, nullptr, nullptr)));
+    {
+        // Its place and its text's place, laid out once.
+        const ZVDimension::LayoutHold hold;
+        dim->Update(nullptr);
+        (void)dim->SetNetMatrix(m, true);
+        // The text stays on the line through the first text of the chain, parallel to the axis.
+        (void)locText_->GetCoord(at);
+        m.Divide(at);
+        m.Divide(previous);
+        at = ZVCoord(at.x(), previous.y(), at.z());
+        m.Multiply(at);
+        (void)dim->SetBaseLoc(unused_.Note(doc_.GetGDoc().create<ZVLocation>(at, nullptr, nullptr)));
+    }
     Place(dim);
     change.note_state();
     Record("LOCATION locText, 0, " + zv_create::Short(at.x()) + ", " + zv_create::Short(at.y()) + ", " +
