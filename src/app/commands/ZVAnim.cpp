@@ -694,6 +694,12 @@ void ZVAnim::remove_entity(ZVBase* object) {
     if (object && entities_.contains(object)) entities_.erase(object);
 }
 
+void ZVAnim::Release(ZVBase* object) {
+    remove_entity(object);
+    if (entities_.size() == 0) owed_ = false;
+    UpdateViews();
+}
+
 void ZVAnim::remove_entity_range(iterator& first, iterator& last) {
     if (first.valid() && entities_.set() && first.node()->set() != entities_.set()) return;
     while (first.valid() && first != last) entities_.erase(first);

@@ -90,6 +90,9 @@ public:
                                           const ZVBase* object = nullptr) const;
 
     const EntitySet& entity_list() const { return entities_; }
+    // Takes `object` out of an animation kept across prompts, and out of its picture; what a taken
+    // click left undrawn goes with the last member.
+    void Release(ZVBase* object);
     // The list becomes `objects`: members not among them leave, the others join in their order.
     void entity_list(const EntitySet& objects);
     void entity_list_append(const EntitySet& objects);

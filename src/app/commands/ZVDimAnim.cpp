@@ -130,7 +130,8 @@ void Attach(ZVAnim& anim, ZVEntity* dimension, bool& projected) {
 // ---- ZVDimAnim
 
 ZVDimAnim::ZVDimAnim(ZVDimension* dimension, int mode)
-    : ZVAnim(nullptr, false, false), rotate_((mode & kRotate) != 0), constrain_((mode & kConstrain) != 0) {
+    : ZVAnim(nullptr, false, false) {
+    SetMode(mode);
     SetData(dimension);
 }
 
@@ -140,6 +141,7 @@ ZVDimension* ZVDimAnim::GetDimension() const {
 
 void ZVDimAnim::SetData(ZVEntity* dimension) {
     dimension_ = zv_ptr<ZVEntity>(zv_ptr_base(dimension, 6));
+    followOwed_ = false;
     auto* dim = GetDimension();
     if (!dim) return;
     // The cursor moves the text, never the animation's own segment.

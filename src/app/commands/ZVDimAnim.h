@@ -28,6 +28,11 @@ public:
     // the axis.
     void SetData(ZVEntity* dimension);
     ZVDimension* GetDimension() const;
+    // For an animation kept for the next dimension: set before SetData.
+    void SetMode(int mode) {
+        rotate_ = (mode & kRotate) != 0;
+        constrain_ = (mode & kConstrain) != 0;
+    }
 
     // What a placing command sets after SetData: the point the dimension is placed at (its depth
     // the drag height), the placement angle in place of the dimension's own, and for a chained

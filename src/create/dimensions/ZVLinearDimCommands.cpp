@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,9 @@ private:
     const Kind& kind_;
     zv_create::StepMarkers markers_;
     ZVUnusedLocations unused_;
+    // The text prompts' animation for new dimensions, kept for the run: each joins it while its
+    // text is asked.
+    std::optional<ZVDimAnim> textAnim_;
     bool threeD_ = false;
     ZVMatrix cplane_;
     int step_ = 1;
@@ -400,21 +404,49 @@ Events Placement::AxisPoints() {
 }
 
 Events Placement::AskText(ZVDimension* dim, const ZVCoord* fixedText) {
-    ZVDimAnim anim(dim, ZVDimAnim::kRotate);
-    // The animation ends as the prompt returns: a taken text place is drawn where it is placed.
-    anim.SetTakenLeftUndrawn(true);
-    anim.SetAnchor(p1_, Depth(p1_));
-    anim.SetAxisAngle(angle_);
+    // A dimension of a set has its own animation; a new one joins the run's.
+    std::optional<ZVDimAnim> own;
+    ZVDimAnim* anim = nullptr;
+    if (dim && !dim->Parent()) {
+        if (!textAnim_) {
+            textAnim_.emplace();
+            // The animation ends as the prompt returns: a taken text place is drawn where it is placed.
+            textAnim_->SetTakenLeftUndrawn(true);
+        }
+        anim = &*textAnim_;
+        anim->Reset();
+        anim->SetMode(ZVDimAnim::kRotate);
+        anim->SetData(dim);
+    } else {
+        anim = &own.emplace(dim, ZVDimAnim::kRotate);
+        anim->SetTakenLeftUndrawn(true);
+    }
+    // Every way out leaves the dimension out of the animation and its picture.
+    class Leave {
+    public:
+        Leave(ZVDimAnim& anim, ZVDimension* dim) : anim_(anim), dim_(zv_ptr_base(dim, 6)) {}
+        ~Leave() {
+            anim_.SetData(nullptr);
+            if (ZVEntity* dim = dim_.get()) anim_.Release(dim);
+        }
+        Leave(const Leave&) = delete;
+        Leave& operator=(const Leave&) = delete;
+
+    private:
+        ZVDimAnim& anim_;
+        const zv_ptr<ZVEntity> dim_;
+    } leave(*anim, dim);
+    anim->SetAnchor(p1_, Depth(p1_));
+    anim->SetAxisAngle(angle_);
     if (fixedText) {
         ZVCoord t = *fixedText;
         Turned(&p1_).Divide(t);
-        anim.SetFixedOffset(t.y());
+        anim->SetFixedOffset(t.y());
     }
     locText_.set_null();
     const Events r = zv_create::PositionAnswer(
-        doc_.GetPosDetail(T(L::kTextPrompt).c_str(), L::s_textMethod, locText_, "locText", "loc1", &anim));
+        doc_.GetPosDetail(T(L::kTextPrompt).c_str(), L::s_textMethod, locText_, "locText", "loc1", anim));
     unused_.Note(locText_.get());
-    anim.SetData(nullptr);
     if (r >= 1 && r <= 9 && !locText_.get()) return EvCancel;
     return r >= 1 && r <= 9 ? EvNone : r;
 }
