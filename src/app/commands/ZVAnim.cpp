@@ -543,6 +543,13 @@ bool ZVAnim::SmartPosCompute(ZVCoord& point) {
 
 void ZVAnim::DoCallback(int event) {
     if (!key_) return;
+    // A click the prompt may take, whose update the command does itself: nothing is drawn for
+    // it unless it is refused.
+    const bool mayLeave = taking_ && leaveTaken_ && !callback_;
+    if (mayLeave) {
+        OnEvent(event);
+        if (owed_) return;
+    }
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     {
         ZVOpenSegment open(key_);
@@ -562,7 +569,7 @@ void ZVAnim::DoCallback(int event) {
             callback_(event, this);
             inCallback_ = was;
         }
-        OnEvent(event);
+        if (!mayLeave) OnEvent(event);
     }
     // Left for the command while the prompt takes the click (drawn if it refuses it).
     if (taking_ && owed_) return;
