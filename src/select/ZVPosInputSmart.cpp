@@ -63,6 +63,28 @@ private:
     ZVAnim* anim_;
 };
 
+// Brackets the update of a click the prompt may take as its answer; every way on ends it, as
+// taken or refused. Left by an exception, the animation keeps what it left undrawn until a prompt
+// starts with it again.
+class TakeScope {
+public:
+    explicit TakeScope(ZVAnim* anim) : anim_(anim) {
+        if (anim_) anim_->BeginTake();
+    }
+    ~TakeScope() {
+        if (anim_) anim_->EndTake(true);
+    }
+    TakeScope(const TakeScope&) = delete;
+    TakeScope& operator=(const TakeScope&) = delete;
+    void End(bool taken) {
+        if (anim_) anim_->EndTake(taken);
+        anim_ = nullptr;
+    }
+
+private:
+    ZVAnim* anim_;
+};
+
 // The location of the entity under the cursor that method 2, 3 or 4 takes; null when the entity
 // has none of that kind.
 ZVLocation* EntityLocation(ZVPartDoc& doc, int method, const zv_ptr<ZVEntity>& entity, ZVDrawInst* inst,
@@ -167,6 +189,7 @@ Events ZVPosInput::GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVL
             }
         } else if (e == EvClick) {
             ZVCoord point;
+            TakeScope take(anim);
             ComputeCursorPoint(doc, smart, cursor, point, anim);
             ZVPartView* under = frame->GetLastView();
             if (view) *view = under;
@@ -205,11 +228,17 @@ Events ZVPosInput::GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVL
                     flash = entity.get();
                 }
                 if (made == nullptr) {
+                    take.End(false);
                     WarnNoEntityFound();
                     continue;
                 }
             }
-            if (made == nullptr) continue;
+            if (made == nullptr) {
+                take.End(false);
+                continue;
+            }
+            // The picked entity flashes in a picture that shows the click.
+            take.End(flash == nullptr);
             loc = made;
             zvpos::NoteSheetView(made, sheetView);
             if (flash) flash->Flash(kFlashColour, kFlashMs);

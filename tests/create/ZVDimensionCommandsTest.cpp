@@ -719,6 +719,105 @@ TEST_F(DimensionCommands, ThePlacedTextIsDrawnWhereItWasDropped) {
     EXPECT_NEAR(y, 17, 0.5) << box->min[1] << ".." << box->max[1];
 }
 
+// The drawing of a new dimension at each step of its text prompt, looked at as the prompt waits:
+// shown as the prompt starts, following the cursor, at a click the prompt refuses (the point
+// method finds no point there) rather than where it was last dragged, drawn once where it is
+// placed, taken away and brought back by undo and redo; Escape and back-up leave nothing drawn.
+TEST_F(DimensionCommands, TheDraggedDimensionIsDrawnWhereTheCursorIsAtEachStep) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    // The middle of every drawn dimension text.
+    const auto drawn = [&db] {
+        std::vector<ZVCoord> out;
+        for (const ZVGContent& c : db.ShowContents(db.RootKey(), "segment", true))
+            if (db.ShowSegmentName(c.key) == "DimText")
+                if (const std::optional<ZVGBox> box = db.ExactExtents(c.key))
+                    out.emplace_back((box->min[0] + box->max[0]) / 2, (box->min[1] + box->max[1]) / 2, 0);
+        return out;
+    };
+    const auto expectAt = [](const std::vector<ZVCoord>& texts, double x, double y) {
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NEAR(texts[0].x(), x, 1);
+        EXPECT_NEAR(texts[0].y(), y, 0.5);
+    };
+    struct Case {
+        const char* name;
+        std::string steps;  // after the two positions
+        std::size_t lookAt;  // the steps run when the last look is taken
+        std::size_t dims;    // made in the end
+    };
+    const Case cases[] = {
+        {"placed after a refused click",
+         "move active 10 4 0\nmenu 2\nclick active 20 30 0\nmenu 1\nclick active 16 17 0\nescape\n", 8, 1},
+        {"escaped", "move active 10 4 0\nescape\n", 5, 0},
+        {"backed up", "move active 10 4 0\nbackup\nescape\n", 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<ZVCoord>> seen(c.lookAt + 1);
+        wait.onWait = [&] {
+            if (Player() && Player()->StepsRun() <= c.lookAt) seen[Player()->StepsRun()] = drawn();
+        };
+        Run("command 41266\nclick active 6 8 0\nclick active 26 8 0\n" + c.steps);
+        wait.onWait = nullptr;
+        EXPECT_EQ(Player()->Error(), "");
+        ASSERT_EQ(Dims().size(), c.dims);
+        EXPECT_EQ(seen[3].size(), 1u) << "the dimension is not shown as its text is asked";
+        expectAt(seen[4], 10, 4);
+        if (c.dims == 0) {
+            EXPECT_TRUE(seen[5].empty()) << "the dragged dimension stayed drawn";
+            EXPECT_TRUE(drawn().empty());
+            continue;
+        }
+        expectAt(seen[6], 20, 30);
+        expectAt(seen[8], 16, 17);
+        ASSERT_TRUE(doc->Undo());
+        EXPECT_TRUE(drawn().empty());
+        ASSERT_TRUE(doc->Redo());
+        expectAt(drawn(), 16, 17);
+        UndoDimensions();
+    }
+}
+
+// A run places one dimension after another with the same drag: the next one is shown alone as its
+// text is asked and follows the cursor, while the one placed before stays drawn once where it was
+// dropped; at the end each is drawn once, in its own place.
+TEST_F(DimensionCommands, EachDimensionOfARunIsDrawnOnceBesideTheOneDragged) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const auto drawn = [&db] {
+        std::vector<ZVCoord> out;
+        for (const ZVGContent& c : db.ShowContents(db.RootKey(), "segment", true))
+            if (db.ShowSegmentName(c.key) == "DimText")
+                if (const std::optional<ZVGBox> box = db.ExactExtents(c.key))
+                    out.emplace_back((box->min[0] + box->max[0]) / 2, (box->min[1] + box->max[1]) / 2, 0);
+        return out;
+    };
+    const auto drawnNear = [](const std::vector<ZVCoord>& texts, double x, double y) {
+        std::size_t n = 0;
+        for (const ZVCoord& t : texts)
+            if (std::fabs(t.x() - x) <= 1 && std::fabs(t.y() - y) <= 0.5) ++n;
+        return n;
+    };
+    std::vector<std::vector<ZVCoord>> seen(8);
+    wait.onWait = [&] {
+        if (Player() && Player()->StepsRun() < seen.size()) seen[Player()->StepsRun()] = drawn();
+    };
+    Run("command 41266\nclick active 6 8 0\nclick active 26 8 0\nclick active 16 17 0\n"
+        "click active 30 -8 0\nclick active 50 -8 0\nmove active 40 -4 0\nclick active 40 -20 0\nescape\n");
+    wait.onWait = nullptr;
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(Dims().size(), 2u);
+    EXPECT_EQ(seen[6].size(), 2u) << "the next dimension is not shown alone as its text is asked";
+    EXPECT_EQ(drawnNear(seen[6], 16, 17), 1u);
+    ASSERT_EQ(seen[7].size(), 2u);
+    EXPECT_EQ(drawnNear(seen[7], 16, 17), 1u);
+    EXPECT_EQ(drawnNear(seen[7], 40, -4), 1u) << "the next dimension does not follow the cursor";
+    const std::vector<ZVCoord> end = drawn();
+    ASSERT_EQ(end.size(), 2u);
+    EXPECT_EQ(drawnNear(end, 16, 17), 1u);
+    EXPECT_EQ(drawnNear(end, 40, -20), 1u);
+    UndoDimensions();
+}
+
 // Two parallel lines cross nowhere: 10232, and the second line is asked again. A vertex dimension
 // refuses a first position on the vertex with 844 and asks it again.
 TEST_F(DimensionCommands, AngularDimensionsRefuseParallelLinesAndAFirstPointOnTheVertex) {

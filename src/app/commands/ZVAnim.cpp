@@ -366,6 +366,8 @@ void ZVAnim::Unhighlight() {
 
 void ZVAnim::SmartPosBegin(ZVPartDoc* doc) {
     doc_ = doc;
+    taking_ = false;
+    DrawOwed();
     if (!doc_ || !key_) return;
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     if (smartPosKey_ && db.KindOf(smartPosKey_) == ZVGKeyKind::Segment) db.DeleteByKey(smartPosKey_);
@@ -541,6 +543,13 @@ bool ZVAnim::SmartPosCompute(ZVCoord& point) {
 
 void ZVAnim::DoCallback(int event) {
     if (!key_) return;
+    // A click the prompt may take, whose update the command does itself: nothing is drawn for
+    // it unless it is refused.
+    const bool mayLeave = taking_ && leaveTaken_ && !callback_;
+    if (mayLeave) {
+        OnEvent(event);
+        if (owed_) return;
+    }
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     {
         ZVOpenSegment open(key_);
@@ -560,9 +569,32 @@ void ZVAnim::DoCallback(int event) {
             callback_(event, this);
             inCallback_ = was;
         }
-        OnEvent(event);
+        if (!mayLeave) OnEvent(event);
     }
+    // Left for the command while the prompt takes the click (drawn if it refuses it).
+    if (taking_ && owed_) return;
+    owed_ = false;
     // Every member again, each in its place under the animation's segment.
+    for (iterator it = entities_.begin(); it != entities_.end(); ++it)
+        if (ZVBase* object = ZVBase::downcast(*it)) ShowMember(object, true);
+    UpdateViews();
+}
+
+bool ZVAnim::LeaveDrawing() {
+    if (!taking_ || !leaveTaken_) return false;
+    owed_ = true;
+    return true;
+}
+
+void ZVAnim::EndTake(bool taken) {
+    taking_ = false;
+    if (!taken) DrawOwed();
+}
+
+void ZVAnim::DrawOwed() {
+    if (!owed_) return;
+    owed_ = false;
+    CatchUp();
     for (iterator it = entities_.begin(); it != entities_.end(); ++it)
         if (ZVBase* object = ZVBase::downcast(*it)) ShowMember(object, true);
     UpdateViews();
@@ -667,6 +699,12 @@ void ZVAnim::remove_entity(iterator& it) {
 
 void ZVAnim::remove_entity(ZVBase* object) {
     if (object && entities_.contains(object)) entities_.erase(object);
+}
+
+void ZVAnim::Release(ZVBase* object) {
+    remove_entity(object);
+    if (entities_.size() == 0) owed_ = false;
+    UpdateViews();
 }
 
 void ZVAnim::remove_entity_range(iterator& first, iterator& last) {

@@ -90,6 +90,9 @@ public:
                                           const ZVBase* object = nullptr) const;
 
     const EntitySet& entity_list() const { return entities_; }
+    // Takes `object` out of an animation kept across prompts, and out of its picture; what a taken
+    // click left undrawn goes with the last member.
+    void Release(ZVBase* object);
     // The list becomes `objects`: members not among them leave, the others join in their order.
     void entity_list(const EntitySet& objects);
     void entity_list_append(const EntitySet& objects);
@@ -160,6 +163,16 @@ public:
     bool GetProjectionFlag() const { return projection_; }
     ZVPartDoc* GetPartDoc() const { return doc_; }
     bool InCallback() const { return inCallback_; }
+    // Set by a command that puts what a taken click gives where it goes as soon as the prompt
+    // returns, with nothing shown between: the animation may then leave that click's update
+    // undone or undrawn, the command laying out and drawing the result once where it goes.
+    void SetTakenLeftUndrawn(bool on) { leaveTaken_ = on; }
+    // A prompt brackets the update of a click it may take as its answer, and ends it with `taken`
+    // false when it refuses the click or shows the picture before it returns (a picked entity
+    // flashes): that update is then drawn as any other. So is what a taken click left when
+    // another prompt starts with the animation.
+    void BeginTake() { taking_ = true; }
+    void EndTake(bool taken);
     // Valid only while a draw callback runs; null otherwise.
     const ZVGRendition* GetRendition() const { return rendition_; }
     long GetSegmentInfo() const { return segmentInfo_; }
@@ -231,6 +244,12 @@ protected:
     // base point.
     void PlaceOnPlane(const ZVMatrix* plane, const ZVCoord& base);
     void SetTransformFlag(bool on) { transform_ = on; }
+    // For OnEvent: true while a taken click updates an animation whose command draws the result
+    // itself; the drawing of the members is owed then, and drawn if the click is refused.
+    bool LeaveDrawing();
+    // Brings the members up to the event a taken click left to the command, just before what it
+    // left undrawn is drawn after all; for an OnEvent that leaves the whole update to the command.
+    virtual void CatchUp() {}
 
 private:
     void Init(bool drawCallback, bool spriting);
@@ -248,6 +267,8 @@ private:
     // Draws a member under the animation's segment (an entity in its attribute subsegment there),
     // or with `redisplay` brings its drawing up to date.
     void ShowMember(ZVBase* object, bool redisplay);
+    // Draws the members as they are now, when a taken click left them undrawn.
+    void DrawOwed();
 
     long key_ = 0;
     ZVMatrix view_;
@@ -265,6 +286,9 @@ private:
     EventCallback callback_ = nullptr;
     PositionCallback position_ = nullptr;
     bool inCallback_ = false;
+    bool leaveTaken_ = false;
+    bool taking_ = false;
+    bool owed_ = false;
     const ZVGRendition* rendition_ = nullptr;
     long segmentInfo_ = 0;
     ZVPartDoc* doc_ = nullptr;

@@ -130,7 +130,8 @@ void Attach(ZVAnim& anim, ZVEntity* dimension, bool& projected) {
 // ---- ZVDimAnim
 
 ZVDimAnim::ZVDimAnim(ZVDimension* dimension, int mode)
-    : ZVAnim(nullptr, false, false), rotate_((mode & kRotate) != 0), constrain_((mode & kConstrain) != 0) {
+    : ZVAnim(nullptr, false, false) {
+    SetMode(mode);
     SetData(dimension);
 }
 
@@ -140,6 +141,7 @@ ZVDimension* ZVDimAnim::GetDimension() const {
 
 void ZVDimAnim::SetData(ZVEntity* dimension) {
     dimension_ = zv_ptr<ZVEntity>(zv_ptr_base(dimension, 6));
+    followOwed_ = false;
     auto* dim = GetDimension();
     if (!dim) return;
     // The cursor moves the text, never the animation's own segment.
@@ -169,11 +171,33 @@ ZVMatrix ZVDimAnim::AxisFrame() const {
 
 void ZVDimAnim::OnEvent(int event) {
     if (event != EvMouseMove && event != EvToggle) return;
+    followOwed_ = false;
     ZVDimension* dim = GetDimension();
     if (!dim) return;
+    // A new dimension placed by the click is laid out and drawn where the command puts it: the
+    // click's place is taken only if the prompt refuses the click.
+    if (!dim->Parent() && contains_entity(dim) && LeaveDrawing()) {
+        followOwed_ = true;
+        return;
+    }
+    Follow(*dim);
+    dim->OnUpdate();
+}
+
+void ZVDimAnim::CatchUp() {
+    if (!followOwed_) return;
+    followOwed_ = false;
+    ZVDimension* dim = GetDimension();
+    if (!dim) return;
+    // Drawn by the animation next, with one layout.
+    const ZVDimension::LayoutHold hold;
+    Follow(*dim);
+}
+
+void ZVDimAnim::Follow(ZVDimension& dim) {
     if (rotate_) {
-        (void)dim->SetNetMatrix(AxisFrame(), false);
-        dim->Update(nullptr);
+        (void)dim.SetNetMatrix(AxisFrame(), false);
+        dim.Update(nullptr);
     }
     ZVCoord p = GetBasePt();
     if (constrain_) {
@@ -182,8 +206,7 @@ void ZVDimAnim::OnEvent(int event) {
         p = ZVCoord(p.x(), yOffset_, p.z());
         frame.Multiply(p);
     }
-    PlaceText(*dim, p);
-    dim->OnUpdate();
+    PlaceText(dim, p);
 }
 
 // ---- ZVCirDimAnim

@@ -28,6 +28,11 @@ public:
     // the axis.
     void SetData(ZVEntity* dimension);
     ZVDimension* GetDimension() const;
+    // For an animation kept for the next dimension: set before SetData.
+    void SetMode(int mode) {
+        rotate_ = (mode & kRotate) != 0;
+        constrain_ = (mode & kConstrain) != 0;
+    }
 
     // What a placing command sets after SetData: the point the dimension is placed at (its depth
     // the drag height), the placement angle in place of the dimension's own, and for a chained
@@ -45,7 +50,12 @@ public:
 
     void OnEvent(int event) override;
 
+protected:
+    void CatchUp() override;
+
 private:
+    // The text to the cursor's place (turned onto the plane, held on its line, as the mode says).
+    void Follow(ZVDimension& dim);
     // The construction plane turned by the axis angle and moved to the anchor; the identity
     // without a document or an active plane.
     ZVMatrix AxisFrame() const;
@@ -56,6 +66,8 @@ private:
     ZVCoord anchor_{0, 0, 0};
     double yOffset_ = 0.0;
     double axisAngle_ = 0.0;
+    // A taken click's update left to the command, done after all if the click is refused.
+    bool followOwed_ = false;
 };
 
 class ZVCirDimAnim : public ZVAnim {

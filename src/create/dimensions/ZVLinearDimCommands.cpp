@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,9 @@ private:
     const Kind& kind_;
     zv_create::StepMarkers markers_;
     ZVUnusedLocations unused_;
+    // The text prompts' animation for new dimensions, kept for the run: each joins it while its
+    // text is asked.
+    std::optional<ZVDimAnim> textAnim_;
     bool threeD_ = false;
     ZVMatrix cplane_;
     int step_ = 1;
@@ -400,19 +404,49 @@ Events Placement::AxisPoints() {
 }
 
 Events Placement::AskText(ZVDimension* dim, const ZVCoord* fixedText) {
-    ZVDimAnim anim(dim, ZVDimAnim::kRotate);
-    anim.SetAnchor(p1_, Depth(p1_));
-    anim.SetAxisAngle(angle_);
+    // A dimension of a set has its own animation; a new one joins the run's.
+    std::optional<ZVDimAnim> own;
+    ZVDimAnim* anim = nullptr;
+    if (dim && !dim->Parent()) {
+        if (!textAnim_) {
+            textAnim_.emplace();
+            // The animation ends as the prompt returns: a taken text place is drawn where it is placed.
+            textAnim_->SetTakenLeftUndrawn(true);
+        }
+        anim = &*textAnim_;
+        anim->Reset();
+        anim->SetMode(ZVDimAnim::kRotate);
+        anim->SetData(dim);
+    } else {
+        anim = &own.emplace(dim, ZVDimAnim::kRotate);
+        anim->SetTakenLeftUndrawn(true);
+    }
+    // Every way out leaves the dimension out of the animation and its picture.
+    class Leave {
+    public:
+        Leave(ZVDimAnim& anim, ZVDimension* dim) : anim_(anim), dim_(zv_ptr_base(dim, 6)) {}
+        ~Leave() {
+            anim_.SetData(nullptr);
+            if (ZVEntity* dim = dim_.get()) anim_.Release(dim);
+        }
+        Leave(const Leave&) = delete;
+        Leave& operator=(const Leave&) = delete;
+
+    private:
+        ZVDimAnim& anim_;
+        const zv_ptr<ZVEntity> dim_;
+    } leave(*anim, dim);
+    anim->SetAnchor(p1_, Depth(p1_));
+    anim->SetAxisAngle(angle_);
     if (fixedText) {
         ZVCoord t = *fixedText;
         Turned(&p1_).Divide(t);
-        anim.SetFixedOffset(t.y());
+        anim->SetFixedOffset(t.y());
     }
     locText_.set_null();
     const Events r = zv_create::PositionAnswer(
-        doc_.GetPosDetail(T(L::kTextPrompt).c_str(), L::s_textMethod, locText_, "locText", "loc1", &anim));
+        doc_.GetPosDetail(T(L::kTextPrompt).c_str(), L::s_textMethod, locText_, "locText", "loc1", anim));
     unused_.Note(locText_.get());
-    anim.SetData(nullptr);
     if (r >= 1 && r <= 9 && !locText_.get()) return EvCancel;
     return r >= 1 && r <= 9 ? EvNone : r;
 }
@@ -470,10 +504,14 @@ Events Placement::FirstDimension() {
             markers_.Clear();
             return EvNone;
         }
-        dim->Update(nullptr);
-        (void)locText_->GetCoord(lastText_);
-        (void)dim->SetNetMatrix(Turned(&p1_), true);
-        (void)dim->SetBaseLoc(locText_.get());
+        {
+            // Its place and its text's place, laid out once.
+            const ZVDimension::LayoutHold hold;
+            dim->Update(nullptr);
+            (void)locText_->GetCoord(lastText_);
+            (void)dim->SetNetMatrix(Turned(&p1_), true);
+            (void)dim->SetBaseLoc(locText_.get());
+        }
         Place(dim);
         change.note_state();
         Record("LINDIM degAngle, " + std::to_string(kind_.type) + ", , locText, , , , loc1, loc2\n\n");
@@ -666,17 +704,21 @@ Events Placement::NextDimension() {
         markers_.Clear();
         return EvNone;
     }
-    dim->Update(nullptr);
     const ZVMatrix m = Turned(&p1_);
-    (void)dim->SetNetMatrix(m, true);
-    // The text stays on the line through the first text of the chain, parallel to the axis.
     ZVCoord at, previous = lastText_;
-    (void)locText_->GetCoord(at);
-    m.Divide(at);
-    m.Divide(previous);
-    at = ZVCoord(at.x(), previous.y(), at.z());
-    m.Multiply(at);
-    (void)dim->SetBaseLoc(unused_.Note(doc_.GetGDoc().create<ZVLocation>(at, nullptr, nullptr)));
+    {
+        // Its place and its text's place, laid out once.
+        const ZVDimension::LayoutHold hold;
+        dim->Update(nullptr);
+        (void)dim->SetNetMatrix(m, true);
+        // The text stays on the line through the first text of the chain, parallel to the axis.
+        (void)locText_->GetCoord(at);
+        m.Divide(at);
+        m.Divide(previous);
+        at = ZVCoord(at.x(), previous.y(), at.z());
+        m.Multiply(at);
+        (void)dim->SetBaseLoc(unused_.Note(doc_.GetGDoc().create<ZVLocation>(at, nullptr, nullptr)));
+    }
     Place(dim);
     change.note_state();
     Record("LOCATION locText, 0, " + zv_create::Short(at.x()) + ", " + zv_create::Short(at.y()) + ", " +
