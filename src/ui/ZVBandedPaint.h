@@ -4,7 +4,8 @@
 // thread pool and waits for it. For the tall, narrow edges of a bar or a frame beside the views
 // that costs far more than the drawing, and such edges paint while the window first shows.
 // ZVPaintInBands makes the same drawing calls once per band of rows, clipped to the band, so that
-// each stays on the painting thread: the pixels are the same.
+// each stays on the painting thread: the pixels are the same. ZVPaintInTiles does it per tile of a
+// band, for translucent lines along a wide bar.
 #include <QPainter>
 #include <QRect>
 
@@ -28,6 +29,24 @@ void ZVPaintInBands(QPainter& painter, const QRect& dirty, Draw&& draw) {
     ZVForEachBand(dirty, [&](const QRect& band) {
         painter.setClipRect(band);
         draw();
+    });
+    painter.setClipping(false);
+}
+
+// Columns per tile of ZVPaintInTiles: below the count of spans of a translucent horizontal line at
+// which the raster engine spreads the work over threads.
+inline constexpr int kPaintTileColumns = 64;
+
+// Calls `draw` once per tile of `dirty` (bands of rows cut into columns), with the painter clipped
+// to the tile; the painter is left without a clip of its own.
+template <class Draw>
+void ZVPaintInTiles(QPainter& painter, const QRect& dirty, Draw&& draw) {
+    ZVForEachBand(dirty, [&](const QRect& band) {
+        for (int left = band.left(); left <= band.right(); left += kPaintTileColumns) {
+            painter.setClipRect(
+                QRect(left, band.top(), std::min(kPaintTileColumns, band.right() + 1 - left), band.height()));
+            draw();
+        }
     });
     painter.setClipping(false);
 }

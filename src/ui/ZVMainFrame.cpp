@@ -254,18 +254,25 @@ bool ZVMainFrame::Create() {
     setDockOptions(dockOptions() | QMainWindow::AllowNestedDocks);
     BuildDocks();
 
+    // The bar's menus now, their items as they are first needed (MenuAction).
+    const std::function<void(const std::vector<ZVCatalogMenuItem>&, std::size_t)> noteCommands =
+        [&](const std::vector<ZVCatalogMenuItem>& items, std::size_t index) {
+            for (const ZVCatalogMenuItem& item : items) {
+                if (item.kind == ZVCatalogMenuItem::Kind::Command) firstMenuOf_.emplace(item.id, index);
+                if (item.kind == ZVCatalogMenuItem::Kind::Popup) noteCommands(item.children, index);
+            }
+        };
     for (const ZVCatalogMenuItem& item : *texts->Menu(kMainMenu)) {
         if (item.kind != ZVCatalogMenuItem::Kind::Popup) continue;
         QMenu* menu = menuBar()->addMenu(QString::fromStdString(item.text));
-        FillMenu(*menu, item.children, true);
+        const std::size_t index = mainMenus_.size();
+        mainMenus_.push_back({menu, item.children, false});
+        noteCommands(item.children, index);
+        connect(menu, &QMenu::aboutToShow, this, [this, index] { MakeMainMenu(index); });
+        WireMenu(*menu);
     }
-    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
-        for (QAction* action : menu->actions()) {
-            const unsigned id = action->property("zvCommandId").toUInt();
-            if (id == WindowCascade) windowMenu_ = menu;
-            if (id == FirstRecentFile) fileMenu_ = menu;
-        }
-    }
+    if (QAction* cascade = MenuAction(WindowCascade)) windowMenu_ = qobject_cast<QMenu*>(cascade->parent());
+    if (QAction* recent = MenuAction(FirstRecentFile)) fileMenu_ = qobject_cast<QMenu*>(recent->parent());
     if (fileMenu_) {
         recentPlaceholder_ = MenuAction(FirstRecentFile)->text();
         connect(fileMenu_, &QMenu::aboutToShow, this, [this] { RefreshRecentFileMenu(); });
@@ -430,11 +437,36 @@ QAction* ZVMainFrame::CommandActionFor(unsigned id, const QString& text, QObject
         action->setStatusTip(StatusTipOf(id));
         connect(action, &QAction::triggered, this, [this, id] { PostCommand(id, 0); });
     }
-    if (remember) menuActions_.emplace(id, action);
+    // A command in several menus of the bar: its item in the first of them.
+    if (remember) {
+        const auto first = firstMenuOf_.find(id);
+        if (!filling_ || (first != firstMenuOf_.end() && first->second == *filling_)) menuActions_.emplace(id, action);
+    }
     return action;
 }
 
 void ZVMainFrame::FillMenu(QMenu& menu, const std::vector<ZVCatalogMenuItem>& items, bool remember) {
+    FillItems(menu, items, remember);
+    WireMenu(menu);
+}
+
+void ZVMainFrame::MakeMainMenu(std::size_t index) {
+    if (index >= mainMenus_.size() || mainMenus_[index].made) return;
+    MainMenu& entry = mainMenus_[index];
+    entry.made = true;
+    const std::vector<ZVCatalogMenuItem> items = std::move(entry.items);
+    entry.items.clear();
+    filling_ = index;
+    FillItems(*entry.menu, items, true);
+    filling_.reset();
+    if (keysShown_) ShowMenuKeys(index);
+}
+
+void ZVMainFrame::MakeMenus() {
+    for (std::size_t i = 0; i < mainMenus_.size(); ++i) MakeMainMenu(i);
+}
+
+void ZVMainFrame::FillItems(QMenu& menu, const std::vector<ZVCatalogMenuItem>& items, bool remember) {
     for (const ZVCatalogMenuItem& item : items) {
         switch (item.kind) {
             case ZVCatalogMenuItem::Kind::Separator:
@@ -448,6 +480,9 @@ void ZVMainFrame::FillMenu(QMenu& menu, const std::vector<ZVCatalogMenuItem>& it
                 break;
         }
     }
+}
+
+void ZVMainFrame::WireMenu(QMenu& menu) {
     connect(&menu, &QMenu::aboutToShow, this, [this, &menu] {
         FillStatusTips(menu);
         UpdateMenu(menu);
@@ -473,8 +508,16 @@ void ZVMainFrame::UpdateMenu(QMenu& menu) {
 }
 
 QAction* ZVMainFrame::MenuAction(unsigned id) const {
-    const auto it = menuActions_.find(id);
-    return it == menuActions_.end() ? nullptr : it->second;
+    auto it = menuActions_.find(id);
+    if (it == menuActions_.end()) {
+        const auto menu = firstMenuOf_.find(id);
+        if (menu == firstMenuOf_.end() || mainMenus_[menu->second].made) return nullptr;
+        // Looking an item up makes its menu's items.
+        const_cast<ZVMainFrame*>(this)->MakeMainMenu(menu->second);
+        it = menuActions_.find(id);
+        if (it == menuActions_.end()) return nullptr;
+    }
+    return it->second;
 }
 
 int ZVMainFrame::AddPalette(ZVAppPalette* palette) {
@@ -976,7 +1019,14 @@ bool ZVMainFrame::event(QEvent* event) {
         return true;
     }
     // The background under the bars, then what the main window paints itself (the separators).
-    if (event->type() == QEvent::Paint) PaintBackground(static_cast<QPaintEvent*>(event)->region());
+    if (event->type() == QEvent::Paint) {
+        PaintBackground(static_cast<QPaintEvent*>(event)->region());
+        // The menus not opened yet get their items once the window is up.
+        if (!menusScheduled_) {
+            menusScheduled_ = true;
+            QTimer::singleShot(0, this, [this] { MakeMenus(); });
+        }
+    }
     return QMainWindow::event(event);
 }
 
@@ -1214,11 +1264,20 @@ bool ZVMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void ZVMainFrame::BuildAccelerators() {
     shortcuts_.BuildAccelTable();
+    keysShown_ = true;
+    ShowMenuKeys(std::nullopt);
+}
+
+void ZVMainFrame::ShowMenuKeys(std::optional<std::size_t> only) {
     // A menu item shows the first key of its command.
     std::unordered_map<unsigned, const ZVAccel*> firstKey;
     firstKey.reserve(shortcuts_.Entries().size());
     for (const ZVAccel& a : shortcuts_.Entries()) firstKey.emplace(a.cmd, &a);
     for (auto& [id, action] : menuActions_) {
+        if (only) {
+            const auto menu = firstMenuOf_.find(id);
+            if (menu == firstMenuOf_.end() || menu->second != *only) continue;
+        }
         auto plain = plainTexts_.find(action);
         if (plain == plainTexts_.end()) plain = plainTexts_.emplace(action, action->text()).first;
         QString text = plain->second;

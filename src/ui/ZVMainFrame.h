@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QKeyEvent;
@@ -129,8 +130,12 @@ public:
     ZVWorkspaceMgr& Workspaces() { return *workspaces_; }
     // The macro files hung on command ids (made by Create).
     ZVMacroMenus* MacroMenus() const { return macros_.get(); }
-    // The menu bar's action of a command (null when no menu holds it).
+    // The menu bar's action of a command (null when no menu holds it). The items of a menu of the
+    // bar are made as it first opens, as a look-up asks for one of them, or at the first idle moment
+    // after the window first painted, whichever comes first.
     QAction* MenuAction(unsigned id) const;
+    // Makes the items of every menu of the bar not made yet.
+    void MakeMenus();
 
     // ---- extension modules: the frame's side of installing them (made by Create, installed as the
     // extension host), its palettes by index and their pop-up menus.
@@ -243,6 +248,13 @@ private:
     // `remember`: the menu bar's actions, found again by MenuAction. The items get their status
     // tips as their menu first opens, and the menu posts their commands.
     void FillMenu(QMenu& menu, const std::vector<ZVCatalogMenuItem>& items, bool remember);
+    void FillItems(QMenu& menu, const std::vector<ZVCatalogMenuItem>& items, bool remember);
+    void WireMenu(QMenu& menu);
+    // Makes the items of the bar's menu at `index` (once).
+    void MakeMainMenu(std::size_t index);
+    // Menu items show the first key of their command; `only`: just the commands whose first item
+    // is in that menu of the bar.
+    void ShowMenuKeys(std::optional<std::size_t> only);
     // An action that posts its command when triggered, with its status tip; a `menuItem` of
     // FillMenu's menu `owner` leaves both to that menu.
     QAction* CommandActionFor(unsigned id, const QString& text, QObject* owner, bool remember,
@@ -299,6 +311,18 @@ private:
     ZVSettingsBar* settingsBar_ = nullptr;  // the same dock
     QToolBar* history_ = nullptr;
     std::map<unsigned, QAction*> menuActions_;
+    // The menus of the bar, by their place, with the items still to make.
+    struct MainMenu {
+        QMenu* menu = nullptr;
+        std::vector<ZVCatalogMenuItem> items;
+        bool made = false;
+    };
+    std::vector<MainMenu> mainMenus_;
+    // The bar's menu holding the first item of each command (MenuAction's item).
+    std::unordered_map<unsigned, std::size_t> firstMenuOf_;
+    std::optional<std::size_t> filling_;  // the bar's menu whose items are being made
+    bool keysShown_ = false;              // the menus show the keys (BuildAccelerators ran)
+    bool menusScheduled_ = false;
     QMenu* windowMenu_ = nullptr;
     bool convBarWasFloating_ = false;
     bool closed_ = false;

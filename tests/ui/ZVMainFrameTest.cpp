@@ -1,5 +1,6 @@
 #include "tests/ui/ZVFrameFixture.h"
 #include "app/frame/ZVInputEvent.h"
+#include "app/frame/ZVWinKeys.h"
 #include "entities/document/ZVPartDoc.h"
 #include "app/documents/ZVRecentFileList.h"
 #include "dialog/controls/ZVImageLists.h"
@@ -111,6 +112,58 @@ TEST_F(ZVMainFrameTest, EachMenuItemQueuesItsCommandOnce) {
         action->trigger();
         EXPECT_EQ(frame->Core().Queue().Size(), before + 1);
     }
+}
+
+// A menu of the bar gets its items when it first opens or when one of them is looked up. Whichever
+// menu is made first, a command in two menus is looked up as the first one's item, and the items
+// show the keys of the keyboard map built before they were made.
+TEST_F(ZVMainFrameTest, MenuItemsMadeLateAreFoundWithTheirKeys) {
+    host.texts = std::make_unique<ZVLanguageCatalog>();
+    host.texts->Parse(
+        "[texts]\n230 = Parts\n"
+        "[menu 125]\n"
+        "popup &One\nitem 57603 &Save\npopup &Inner\nitem 57600 &New\nend\nend\n"
+        "popup &Two\nitem 43730 &Part Tree\nitem 57603 Save &Again\nend\n"
+        "popup &Three\nitem 57601 &Open...\nend\n"
+        "[menu 904]\npopup Bar\nitem 57600\nend\n");
+    auto frame = MakeFrame();
+    auto& keys = frame->Shortcuts().Entries();
+    keys.clear();
+    keys.push_back({ZVWinKeys::kVirtKey, 0x51, 57603});                                          // Q
+    keys.push_back({std::uint8_t(ZVWinKeys::kVirtKey | ZVWinKeys::kControl), 0x4F, 57601});  // Ctrl+O
+    frame->BuildAccelerators();
+    const QList<QAction*> bar = frame->menuBar()->actions();
+    ASSERT_EQ(bar.size(), 3);
+    EXPECT_TRUE(bar[0]->menu()->actions().isEmpty()) << "not made before it is needed";
+    EXPECT_TRUE(bar[2]->menu()->actions().isEmpty()) << "not made before it is needed";
+
+    // Opening a menu makes its items, with their keys.
+    emit bar[2]->menu()->aboutToShow();
+    ASSERT_EQ(bar[2]->menu()->actions().size(), 1);
+    EXPECT_EQ(bar[2]->menu()->actions()[0]->text(), "&Open...\tCtrl+O");
+
+    // The second menu was made first (the window looked up its part tree item), yet the first
+    // one's item is found for the command both hold.
+    const struct {
+        unsigned id;
+        const char* menu;  // the title of the menu holding the item found
+        const char* text;
+    } cases[] = {{57603, "&One", "&Save\tQ"}, {57600, "&Inner", "&New"}, {43730, "&Two", "&Part Tree"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        QAction* item = frame->MenuAction(c.id);
+        ASSERT_NE(item, nullptr);
+        auto* menu = qobject_cast<QMenu*>(item->parent());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title(), c.menu);
+        EXPECT_TRUE(menu->actions().contains(item));
+        EXPECT_EQ(item->text(), c.text);
+        // Its menu posts its command.
+        const std::size_t before = frame->Core().Queue().Size();
+        item->trigger();
+        EXPECT_EQ(frame->Core().Queue().Size(), before + 1);
+    }
+    EXPECT_EQ(frame->MenuAction(57602), nullptr) << "in no menu";
 }
 
 TEST_F(ZVMainFrameTest, ViewCommandsToggleTheirPanes) {

@@ -94,6 +94,7 @@ std::vector<ZVCustomizeSheet::Group> ZVCustomizeSheet::CommandGroups(ZVMainFrame
         groups.push_back({name, g.ids});
     }
     // Every command of the menu bar, a group for each of its menus.
+    frame.MakeMenus();
     for (const QAction* top : frame.menuBar()->actions()) {
         const QMenu* menu = top->menu();
         if (!menu) continue;

@@ -4,6 +4,7 @@
 #include "dialog/controls/ZVToolbarButtonClass.h"
 #include "services/ZVRegularFile.h"
 #include "ui/bars/ZVButtonImage.h"
+#include "ui/ZVBandedPaint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -49,6 +53,30 @@ unsigned IdOf(const QAction* action) {
     return action->property(kIdProperty).toUInt();
 }
 
+// A toolbar of the window. The style draws its face with translucent edge lines, a span per pixel,
+// which the raster engine hands to its thread pool and waits for; drawn in tiles the same face stays
+// on the painting thread. Floating, or with its extension shown (it may then be expanded, which
+// paints differently), the bar paints as any toolbar does.
+class TiledToolBar final : public QToolBar {
+public:
+    using QToolBar::QToolBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const auto* extension =
+            findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
+        if (isWindow() || !extension || extension->isVisible()) return QToolBar::paintEvent(event);
+        QPainter painter(this);
+        QStyleOptionToolBar option;
+        initStyleOption(&option);
+        QStyle* style = this->style();
+        ZVPaintInTiles(painter, event->rect(),
+                       [&] { style->drawControl(QStyle::CE_ToolBar, &option, &painter, this); });
+        option.rect = style->subElementRect(QStyle::SE_ToolBarHandle, &option, this);
+        if (option.rect.isValid()) style->drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &option, &painter, this);
+    }
+};
+
 QSize IconSizeFor(bool large) {
     return large ? QSize(ZVButtonImage::kLarge, ZVButtonImage::kLarge)
                  : QSize(ZVButtonImage::kSmall, ZVButtonImage::kSmall);
@@ -74,7 +102,7 @@ unsigned ZVToolBarManager::NextBarId() const {
 }
 
 QToolBar* ZVToolBarManager::MakeToolbar(unsigned barId, const QString& title) {
-    auto* bar = new QToolBar(title, &frame_);
+    auto* bar = new TiledToolBar(title, &frame_);
     bar->setObjectName(QStringLiteral("ZVToolBar%1").arg(barId));
     bar->setProperty(kBarIdProperty, barId);
     bar->setIconSize(IconSizeFor(large_));

@@ -4,11 +4,13 @@
 #include "ui/bars/ZVButtonImage.h"
 #include "ui/bars/ZVCustomizeSheet.h"
 #include "ui/bars/ZVToolBarManager.h"
+#include "ui/ZVBandedPaint.h"
 
 #include <QDataStream>
 #include <QImage>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QListWidget>
 #include <QMenu>
 #include <QToolButton>
@@ -16,6 +18,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -40,6 +43,61 @@ TEST_F(ZVToolBarManagerTest, BuildsTheToolbarsOfTheCatalog) {
     EXPECT_EQ(bars.Toolbars().at(4)->windowTitle(), "Create");
     EXPECT_EQ(bars.Buttons(*bars.Toolbars().at(4)).front(), 40994u);
     EXPECT_EQ(standard.actions().at(0)->toolTip(), "New");
+}
+
+// The face of a toolbar of the manager's with eight buttons, docked at `area` of a window `width`
+// wide, and the face of a plain toolbar with the same buttons in its place.
+std::pair<QImage, QImage> Faces(Qt::ToolBarArea area, int width, const QRect& part) {
+    std::pair<QImage, QImage> faces;
+    for (const bool managed : {true, false}) {
+        QMainWindow window;
+        window.setCentralWidget(new QWidget);
+        ZVToolBarManager manager(window);
+        QToolBar* bar = manager.DefineToolbar(
+            QStringLiteral("Standard"),
+            {57600, 57601, 57602, ZVToolBarManager::kSeparator, 57603, 57604, 57605, 57607}, area);
+        if (!managed) {
+            auto* plain = new QToolBar(QStringLiteral("Standard"), &window);
+            plain->setIconSize(bar->iconSize());
+            plain->setMovable(bar->isMovable());
+            plain->addActions(bar->actions());
+            window.removeToolBar(bar);
+            window.addToolBar(area, plain);
+            bar = plain;
+        }
+        window.resize(width, 300);
+        window.show();
+        QApplication::processEvents();
+        (managed ? faces.first : faces.second) = bar->grab(part.isValid() ? part : bar->rect()).toImage();
+    }
+    return faces;
+}
+
+// The toolbars paint their faces in tiles: what they show must be what a plain toolbar shows,
+// whole and in part, across or along the window, and with its extension showing.
+TEST_F(ZVToolBarManagerTest, ToolbarsLookAsPlainToolbarsDo) {
+    const struct {
+        const char* what;
+        Qt::ToolBarArea area;
+        int width;
+        QRect part;  // empty: the whole bar
+    } cases[] = {
+        {"top, whole", Qt::TopToolBarArea, 600, {}},
+        {"top, a part across tiles", Qt::TopToolBarArea, 600, QRect(37, 0, 101, 20)},
+        {"top, a part within one tile", Qt::TopToolBarArea, 600, QRect(70, 3, 9, 12)},
+        {"left, whole", Qt::LeftToolBarArea, 600, {}},
+        {"top, with its extension", Qt::TopToolBarArea, 90, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [tiled, plain] = Faces(c.area, c.width, c.part);
+        ASSERT_FALSE(plain.isNull());
+        if (c.width > 100 && !c.part.isValid()) {
+            EXPECT_GT(std::max(plain.width(), plain.height()), 2 * kPaintTileColumns) << "a bar of many tiles";
+        }
+        EXPECT_EQ(tiled.size(), plain.size());
+        EXPECT_TRUE(tiled == plain);
+    }
 }
 
 TEST_F(ZVToolBarManagerTest, CommandPutOnAndTakenOff) {
