@@ -863,6 +863,10 @@ void ZVMainFrame::RefreshWindowMenu() {
         if (action->property("zvCommandId").toUInt() != WindowManage) continue;
         enabled = action->isEnabled();
         windowMenu_->removeAction(action);
+        // No look-up may keep the item that goes.
+        if (const auto kept = menuActions_.find(WindowManage); kept != menuActions_.end() && kept->second == action)
+            menuActions_.erase(kept);
+        plainTexts_.erase(action);
         action->deleteLater();
     }
     QAction* list = CommandActionFor(WindowManage, Text(934), windowMenu_, false);
