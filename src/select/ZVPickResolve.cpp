@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -324,12 +325,74 @@ private:
     unsigned next_ = 0;
 };
 
-// The area pass adding without highlighting: what it takes waits in hit order and joins the
-// target in one bulk insertion at the end, which sorts it by the set's own key and links the
-// tree in one pass. A candidate the target holds already is not taken; one taken twice in the
-// pass joins once. A pass the user stops takes nothing: the target stays as it was.
+// The candidates one area pass has taken so far, for a pass that must refuse a candidate taken
+// earlier in it, as an insertion one at a time would: a direct candidate is keyed by its pointer's
+// serial and store in an open table, one reached through a reference by the set's own order.
+class TakenInPass {
+public:
+    explicit TakenInPass(std::size_t expected) {
+        std::size_t size = 1024;
+        while (size < expected * 2) size *= 2;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+    }
+    // Whether `candidate` is new to the pass (it is then noted).
+    bool Insert(const zv_ptr_base& candidate) {
+        if (!candidate.IsLocal()) return viaRef_.insert(candidate).second;
+        const g_ptr_base& p = candidate.library_ptr();
+        const std::uint64_t serial = p.target_serial();
+        const std::uint32_t store = p.target_store();
+        if (used_ * 2 >= slots_.size()) Grow();
+        std::size_t i = Home(serial, store);
+        while (slots_[i].used) {
+            if (slots_[i].serial == serial && slots_[i].store == store) return false;
+            i = (i + 1) & mask_;
+        }
+        slots_[i] = {serial, store, true};
+        ++used_;
+        return true;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t serial = 0;
+        std::uint32_t store = 0;
+        bool used = false;
+    };
+    struct InSetOrder {
+        bool operator()(const zv_ptr_base& a, const zv_ptr_base& b) const { return a.compare(b) < 0; }
+    };
+    std::size_t Home(std::uint64_t serial, std::uint32_t store) const {
+        return static_cast<std::size_t>(((serial ^ (std::uint64_t{store} << 40)) * 0x9E3779B97F4A7C15ull) >> 20) &
+               mask_;
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        for (const Slot& s : old)
+            if (s.used) {
+                std::size_t i = Home(s.serial, s.store);
+                while (slots_[i].used) i = (i + 1) & mask_;
+                slots_[i] = s;
+            }
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+    std::set<zv_ptr_base, InSetOrder> viaRef_;
+};
+
+// The area pass adding to the target: what it takes waits in hit order and joins the target in
+// one bulk insertion at the end, which sorts it by the set's own key and links the tree in one
+// pass. A candidate the target holds already is not taken; without highlighting, one taken twice
+// in the pass joins once. With highlighting the pass takes exactly what inserting one candidate at
+// a time would (a candidate taken earlier in the pass is refused, and the walk goes on as it would
+// then), and the entities the hits resolved to are highlighted together once they have joined.
+// A pass the user stops takes nothing: the target stays as it was, nothing is highlighted.
 int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
                   unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst, ZVMask* filter) {
+    const bool highlight = flags & ZVSel::kHighlight;
     const bool asReference = !(flags & ZVSel::kNoReferences);
     const bool memberLists = !(flags & ZVSel::kNoMemberLists);
     std::vector<zv_ptr_base> taken;
@@ -338,9 +401,16 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     ZVPickPaths paths;
     DisplayedByOwner displayed;
     PassProgress progress(hits.size());
+    std::optional<TakenInPass> takenInPass;
+    std::vector<const ZVEntity*> shown;
+    if (highlight) {
+        takenInPass.emplace(hits.size());
+        shown.reserve(hits.size());
+    }
     auto take = [&](const zv_ptr<ZVEntity>& candidate, const ZVEntity* e, ZVDrawInst* hitInst) {
         if (!AcceptResolved(candidate, e, hitInst, nullptr, nullptr, filter, &displayed)) return false;
         if (!target.empty() && target.contains(candidate)) return false;
+        if (takenInPass && !takenInPass->Insert(candidate)) return false;
         taken.emplace_back(candidate);
         allDirect = allDirect && candidate.IsLocal();
         return true;
@@ -361,9 +431,16 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         zv_ptr<ZVEntity> e;
         ZVDrawInst* inst = nullptr;
         if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc, paths) != 0) continue;
-        (void)ResolveWith(e, inst, flags, layoutMode, activeDrawInst, memberLists, nullptr, nullptr, take);
+        if (!ResolveWith(e, inst, flags, layoutMode, activeDrawInst, memberLists, nullptr, nullptr, take)) continue;
+        if (!highlight) continue;
+        // A drawing instance itself joins the set but is no entity to highlight or count.
+        if (const ZVEntity* p = e.get()) shown.push_back(p);
     }
-    return static_cast<int>(target.add_all(taken, allDirect));
+    const std::size_t placed = target.add_all(taken, allDirect);
+    if (!highlight) return static_cast<int>(placed);
+    ZVEntity::HighlightAll(shown, ZVSelectionSet::kSelectedColour, 0);
+    HBaseView::UpdateDisplay();
+    return static_cast<int>(shown.size());
 }
 
 }  // namespace
@@ -379,66 +456,37 @@ ZVAreaProgressDelay::~ZVAreaProgressDelay() {
 int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
                           unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst,
                           ZVS::SelSetOperation op, ZVMask* filter) {
-    const bool remove = op == ZVS::SelRemove;
+    if (op != ZVS::SelRemove) return CollectInBulk(target, doc, hits, flags, layoutMode, activeDrawInst, filter);
     const bool highlight = flags & ZVSel::kHighlight;
-    if (!remove && !highlight) return CollectInBulk(target, doc, hits, flags, layoutMode, activeDrawInst, filter);
     const bool asReference = !(flags & ZVSel::kNoReferences);
-    // Add mode collects straight into the target, which also refuses what is already in it.
-    // Remove mode only notes what leaves the target and takes it out once the pass is through, so
-    // that a pass the user stops has changed nothing.
+    // The pass only notes what leaves the target and takes it out once it is through, so that a
+    // pass the user stops has changed nothing; what left is unhighlighted together at the end.
     zv_ptr_set<ZVEntity> working;
-    zv_ptr_set<ZVEntity>& collect = remove ? working : target;
-    // What the pass changed, to take it back when the user stops it: the target as it was (the
-    // resolver may insert owners and members beside the entity it returns), and the entities this
-    // pass takes in or out, which are highlighted or unhighlighted together once it ends.
-    const zv_ptr_set<ZVEntity> before = highlight && !remove ? target : zv_ptr_set<ZVEntity>();
     std::vector<zv_ptr<ZVEntity>> changed;
-    int count = 0;
     ZVPickPaths paths;
     PassProgress progress(hits.size());
     for (std::size_t i = 0; i < hits.size(); ++i) {
         if ((i + 1) % 10 == 0) {
-            if (InterruptChecker("Selection")) {
-                // Nothing is highlighted before the pass ends: only the members it added go again.
-                if (!remove) {
-                    std::vector<zv_ptr<ZVEntity>> added;
-                    for (auto it = target.begin(); it.valid(); ++it)
-                        if (!before.contains(*it)) added.emplace_back(*it);
-                    for (const zv_ptr<ZVEntity>& e : added) target.erase(e);
-                }
-                return 0;
-            }
+            if (InterruptChecker("Selection")) return 0;
             progress.At(i);
         }
         zv_ptr<ZVEntity> e;
         ZVDrawInst* inst = nullptr;
         if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc, paths) != 0) continue;
-        if (!ResolvePickedEntity(e, inst, flags, layoutMode, activeDrawInst, &collect, &collect, nullptr,
+        if (!ResolvePickedEntity(e, inst, flags, layoutMode, activeDrawInst, &working, &working, nullptr,
                                  nullptr, filter))
             continue;
-        ZVEntity* p = e.get();
-        if (!p) continue;  // a drawing instance itself: not a member of an entity set
-        if (remove) {
-            if (target.contains(e)) changed.push_back(e);
-            continue;
-        }
-        changed.push_back(e);
-        ++count;
+        if (!e.get()) continue;  // a drawing instance itself: not a member of an entity set
+        if (target.contains(e)) changed.push_back(e);
     }
-    if (remove) {
-        for (const zv_ptr<ZVEntity>& e : changed) target.erase(e);
-        count = static_cast<int>(changed.size());
-    }
+    for (const zv_ptr<ZVEntity>& e : changed) target.erase(e);
     if (highlight) {
         std::vector<const ZVEntity*> shown;
         shown.reserve(changed.size());
         for (const zv_ptr<ZVEntity>& e : changed)
             if (const ZVEntity* p = e.get()) shown.push_back(p);
-        if (remove)
-            ZVEntity::UnhighlightAll(shown);
-        else
-            ZVEntity::HighlightAll(shown, ZVSelectionSet::kSelectedColour, 0);
+        ZVEntity::UnhighlightAll(shown);
         HBaseView::UpdateDisplay();
     }
-    return count;
+    return static_cast<int>(changed.size());
 }

@@ -125,3 +125,53 @@ TEST_F(ZVPickArea, StoppedWithoutHighlightingItChangesNothing) {
     EXPECT_EQ(Pass(all, ZVSel::kPickedOnly, ZVS::SelRemove), 0);
     EXPECT_EQ(Members(all), before);
 }
+
+// A highlighting pass adds in one go, and must take what taking one hit after another would: the
+// same members in the same order, the same count, the entities the hits resolved to highlighted.
+// The hits come twice, so that the pass meets candidates it took itself; walking up, the
+// composite is reached from both its members, and the line held already is refused.
+TEST_F(ZVPickArea, AHighlightingPassTakesWhatTakingOneHitAtATimeWould) {
+    std::vector<ZVGPickHit> hits = EverythingInView();
+    const std::size_t once = hits.size();
+    hits.insert(hits.end(), hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(once));
+    struct Case {
+        const char* name;
+        unsigned long flags;
+    };
+    const Case cases[] = {
+        {"picked only", ZVSel::kHighlight | ZVSel::kPickedOnly},
+        {"picked and owners", ZVSel::kHighlight},
+        {"owner", ZVSel::kHighlight | ZVSel::kOwner},
+        {"owner without member lists", ZVSel::kHighlight | ZVSel::kOwner | ZVSel::kNoMemberLists},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One hit at a time, straight into a set holding LineA already.
+        zv_ptr_set<ZVEntity> expected;
+        expected.insert(Ptr(Role::LineA));
+        std::set<ZVEntity*> resolved;
+        int count = 0;
+        for (const ZVGPickHit& h : hits) {
+            zv_ptr<ZVEntity> e;
+            ZVDrawInst* inst = nullptr;
+            if (ZVEntity::ConvertHoopsSelection(h, e, inst, true, doc.get()) != 0) continue;
+            if (!ResolvePickedEntity(e, inst, c.flags, false, nullptr, &expected, &expected, nullptr, nullptr,
+                                     nullptr) ||
+                !e.get())
+                continue;
+            resolved.insert(e.get());
+            ++count;
+        }
+
+        zv_ptr_set<ZVEntity> target;
+        target.insert(Ptr(Role::LineA));
+        EXPECT_EQ(CollectHoopsSelection(target, doc.get(), hits, c.flags, false, nullptr, ZVS::SelAdd, nullptr),
+                  count);
+        std::vector<ZVEntity*> got, want;
+        for (auto it = target.begin(); it.valid(); ++it) got.push_back(zv_ptr_set<ZVEntity>::element(it));
+        for (auto it = expected.begin(); it.valid(); ++it) want.push_back(zv_ptr_set<ZVEntity>::element(it));
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(Highlighted(), resolved);
+        ZVEntity::UnhighlightAll(std::vector<const ZVEntity*>(resolved.begin(), resolved.end()));
+    }
+}

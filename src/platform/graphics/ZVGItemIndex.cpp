@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 #include <vector>
 
@@ -117,11 +118,18 @@ void AddEntries(ZVGSegment& s, int item) {
     it.entryCount = static_cast<int>(idx.entries.size()) - it.firstEntry;
 }
 
-void BuildNode(ZVGItemIndex& idx, int first, int count) {
+// An entry while the tree is built: its box beside its number, so that splitting a node reads and
+// moves contiguous boxes rather than looking each entry up through `order`.
+struct Placed {
+    ZVGBox box;
+    int entry;
+};
+
+void BuildNode(ZVGItemIndex& idx, std::vector<Placed>& work, int first, int count) {
     const int me = static_cast<int>(idx.nodes.size());
     idx.nodes.emplace_back();
     ZVGBox box;
-    for (int i = first; i < first + count; ++i) box.Add(idx.entries[idx.order[i]].box);
+    for (int i = first; i < first + count; ++i) box.Add(work[i].box);
     idx.nodes[me].box = box;
     if (count <= kLeafSize) {
         idx.nodes[me].first = first;
@@ -132,17 +140,16 @@ void BuildNode(ZVGItemIndex& idx, int first, int count) {
     double best = -1;
     for (int a = 0; a < 3; ++a)
         if (!box.Empty() && box.max[a] - box.min[a] > best) best = box.max[a] - box.min[a], axis = a;
-    auto centre = [&](int entry) {
-        const ZVGBox& b = idx.entries[entry].box;
-        return b.Empty() ? 0.0 : (b.min[axis] + b.max[axis]) * 0.5;
+    auto centre = [&](const Placed& p) {
+        return p.box.Empty() ? 0.0 : (p.box.min[axis] + p.box.max[axis]) * 0.5;
     };
     const int mid = first + count / 2;
-    std::nth_element(idx.order.begin() + first, idx.order.begin() + mid, idx.order.begin() + first + count,
-                     [&](int a, int b) { return centre(a) < centre(b); });
+    std::nth_element(work.begin() + first, work.begin() + mid, work.begin() + first + count,
+                     [&](const Placed& a, const Placed& b) { return centre(a) < centre(b); });
     const int left = static_cast<int>(idx.nodes.size());
-    BuildNode(idx, first, mid - first);
+    BuildNode(idx, work, first, mid - first);
     const int right = static_cast<int>(idx.nodes.size());
-    BuildNode(idx, mid, first + count - mid);
+    BuildNode(idx, work, mid, first + count - mid);
     idx.nodes[me].left = left;
     idx.nodes[me].right = right;
 }
@@ -192,13 +199,19 @@ void InsertEntry(ZVGItemIndex& idx, int entry) {
 // Entries of every item, and the tree over them.
 void BuildFrom(ZVGSegment& s) {
     ZVGItemIndex& idx = s.index;
+    idx.entries.reserve(s.items.size());
     for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
         if (s.items[i].removed) continue;
         AddEntries(s, i);
     }
-    idx.order.resize(idx.entries.size());
-    for (size_t i = 0; i < idx.order.size(); ++i) idx.order[i] = static_cast<int>(i);
-    if (!idx.entries.empty()) BuildNode(idx, 0, static_cast<int>(idx.entries.size()));
+    const std::size_t n = idx.entries.size();
+    std::vector<Placed> work(n);
+    for (std::size_t i = 0; i < n; ++i) work[i] = {idx.entries[i].box, static_cast<int>(i)};
+    // A leaf of a split node holds two entries at least: no more nodes than entries.
+    idx.nodes.reserve(n);
+    if (n > 0) BuildNode(idx, work, 0, static_cast<int>(n));
+    idx.order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) idx.order[i] = work[i].entry;
 }
 
 }  // namespace

@@ -396,6 +396,7 @@ private:
         db_.BoxOf(s);  // brings the children's box array up to date, visiting only changed children
         if (s->indexState == ZVGSegment::IndexState::Missing || zvg::ItemIndexWorn(*s)) {
             s->items.clear();
+            s->items.reserve(s->children.size() + s->includes.size() + s->geometry.Slots());
             for (int i = 0; i < static_cast<int>(s->children.size()); ++i) s->items.push_back(MakeItem(s, 0, i));
             for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) s->items.push_back(MakeItem(s, 1, i));
             for (size_t i = 0; i < s->geometry.Slots(); ++i)
