@@ -45,8 +45,8 @@ void GAtom::backup() {
     // Made or backed up earlier in the open step, and after every open transaction's start: its
     // image is kept already (the common case of a node or entity changed again and again while it
     // is built).
-    if (stepGen_ == store_->open_.gen && !store_->written_ && store_->RecordedSinceLayers(this) &&
-        !store_->HasOperationHooks(this))
+    if (stepGen_ == store_->open_.gen && !store_->written_ &&
+        (store_->RecordedSinceLayers(this) || store_->ImagedByLayers(this)) && !store_->HasOperationHooks(this))
         return;
     store_->Backup(this);
 }
@@ -603,6 +603,7 @@ void ZVStore::clear() {
 }
 
 void ZVStore::DestroyAbove(std::size_t count) {
+    if (layersImaged_ > count) layersImaged_ = 0;  // its serial may be given again
     for (std::size_t i = count; i < atoms_.size(); ++i) atoms_[i].destroy();
     atoms_.resize(count);
 }

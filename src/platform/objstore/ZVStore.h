@@ -258,12 +258,14 @@ private:
     void Take(std::unique_ptr<GAtom> atom);  // gives it the next serial and a table entry
     void Backup(GAtom* atom);
     // True when the atom's record in the open step lies after the start of every open transaction
-    // (none needs an image of its own from its start).
+    // (none needs an image of its own from its start). A transaction opens after the ones around
+    // it, so the innermost one's mark is the latest.
     bool RecordedSinceLayers(const GAtom* atom) const {
-        for (const Layer& layer : layers_)
-            if (atom->stepRecord_ < layer.markRecords) return false;
-        return true;
+        return layers_.empty() || atom->stepRecord_ >= layers_.back().markRecords;
     }
+    // True when every open transaction holds its own image of the atom already: the atom that was
+    // given them last, while the same transactions stay open (a node changed field by field).
+    bool ImagedByLayers(const GAtom* atom) const { return atom->serial_ == layersImaged_; }
     void RecordCreated(GAtom* atom);
     // Records a live atom about to become a ghost that keeps its fields (kKeptImage).
     void RecordKept(GAtom* atom);
@@ -430,6 +432,9 @@ private:
     std::size_t cursor_ = 0;  // steps [0, cursor) are done, [cursor, size) can be redone
     std::vector<Layer> layers_;
     std::vector<Layer> spareLayers_;
+    // The serial of the atom that every open transaction holds an image of (ImagedByLayers), 0 for
+    // none; forgotten whenever a transaction opens or closes.
+    std::uint64_t layersImaged_ = 0;
 };
 
 // Copies the atoms and everything they own (as g_scan_down finds it); pointers among the copied atoms lead to the copies,

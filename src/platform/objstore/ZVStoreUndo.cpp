@@ -183,6 +183,7 @@ void ZVStore::BackupImage(GAtom* atom) {
             WriteImage(*atom, layer.extrasArena);
             layer.AddExtra(atom->serial_, offset);
         }
+        layersImaged_ = atom->serial_;
         return;
     }
     const auto [offset, length] = WriteImage(*atom, open_.arena);
@@ -713,6 +714,7 @@ void ZVStore::RetireLayer(Layer&& layer) {
 }
 
 std::size_t ZVStore::OpenLayer() {
+    layersImaged_ = 0;
     Layer layer;
     if (!spareLayers_.empty()) {
         layer = std::move(spareLayers_.back());
@@ -757,6 +759,7 @@ void ZVStore::AcceptLayer(std::size_t index) {
             throw;
         }
     }
+    layersImaged_ = 0;
     Layer layer = std::move(layers_.back());
     layers_.pop_back();
     RetireLayer(std::move(layer));
@@ -769,6 +772,7 @@ void ZVStore::AcceptLayer(std::size_t index) {
 
 void ZVStore::RejectLayer(std::size_t index) {
     ZV_ASSERT(index + 1 == layers_.size(), "transactions close innermost first");
+    layersImaged_ = 0;
     Layer layer = std::move(layers_.back());
     layers_.pop_back();
     ZVDeferredException later;

@@ -359,6 +359,62 @@ TEST(ZVStore, TransactionsAfterEarlierChangesOfTheStepRollBackExactly) {
     }
 }
 
+// A run of statements, each a transaction inside the run's own, that change the same atoms field
+// by field (a tree node's links one after another): the statement that is rejected takes back its
+// own changes only, the statements before it stay, and the run undoes and redoes as one step. The
+// image a statement took of an atom must not stand in for the next statement's.
+TEST(ZVStore, StatementsChangingTheSameAtomsFieldByFieldRollBackAlone) {
+    struct Case {
+        const char* what;
+        int statements;
+        int rejected;    // the statement taken back
+        bool alternate;  // each statement changes both atoms in turn, not the first alone
+    };
+    const Case cases[] = {
+        {"the second of two", 2, 1, false},
+        {"the last of many", 6, 5, false},
+        {"one in the middle, atoms in turn", 6, 3, true},
+        {"the first, atoms in turn", 4, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVStore store;
+        TNum* a = MakeNum(store, 0);
+        TNum* b = MakeNum(store, 0);
+        store.note_state();
+        const std::string start = Snapshot(store);
+        std::string end;
+        {
+            g_experiment run(store);
+            for (int k = 0; k < c.statements; ++k) {
+                const std::string before = Snapshot(store);
+                g_experiment statement(store);
+                a->value(k + 1);
+                if (c.alternate) b->count(k + 1);
+                a->count(k + 1);
+                if (c.alternate) b->name("b" + std::to_string(k));
+                a->name("a" + std::to_string(k));
+                if (k == c.rejected) {
+                    statement.reject();
+                    EXPECT_EQ(Snapshot(store), before) << "statement " << k;
+                } else {
+                    statement.accept();
+                }
+            }
+            run.accept();
+            end = Snapshot(store);
+        }
+        const int last = c.rejected == c.statements - 1 ? c.statements - 1 : c.statements;
+        EXPECT_EQ(a->value(), last);
+        EXPECT_EQ(a->count(), last);
+        ASSERT_TRUE(store.note_state());
+        ASSERT_TRUE(store.undo());
+        EXPECT_EQ(Snapshot(store), start);
+        ASSERT_TRUE(store.redo());
+        EXPECT_EQ(Snapshot(store), end);
+    }
+}
+
 TEST(ZVStore, RejectingAnInnerTransactionKeepsTheOuterChanges) {
     ZVStore store;
     TNum* n = MakeNum(store, 1);
