@@ -355,6 +355,21 @@ int ZVMLExpressionEngine::EvaluateCompiled(const Compiled& line, double& value) 
     return result;
 }
 
+namespace {
+
+// The next argument slot, emptied: the slots of an earlier statement are used again.
+ZVMLExpressionEngine::Argument& NextArgument(std::vector<ZVMLExpressionEngine::Argument>& args,
+                                             std::size_t& used) {
+    if (used == args.size()) args.emplace_back();
+    ZVMLExpressionEngine::Argument& arg = args[used++];
+    arg.number = 0.0;
+    arg.text.clear();
+    arg.kind = ZVMLExpressionEngine::Argument::Kind::Empty;
+    return arg;
+}
+
+}  // namespace
+
 // Numbers, plain names and empty items read character by character (numbers as the scanner reads
 // them). False for anything else, which the token reading then decides.
 bool ZVMLExpressionEngine::PlainArguments(std::string_view text, std::vector<Argument>& args) {
@@ -362,11 +377,7 @@ bool ZVMLExpressionEngine::PlainArguments(std::string_view text, std::vector<Arg
     std::size_t p = SkipGap(text, 0);
     if (p < text.size()) {
         for (;;) {
-            if (used == args.size()) args.emplace_back();
-            Argument& arg = args[used++];
-            arg.number = 0.0;
-            arg.text.clear();
-            arg.kind = Argument::Kind::Empty;
+            Argument& arg = NextArgument(args, used);
             const char c = CharAt(text, p);
             if (c == '-' || NumberStarts(text, p)) {
                 const bool negative = c == '-';
@@ -402,11 +413,7 @@ bool ZVMLExpressionEngine::LiteralArguments(std::string_view text, std::vector<A
     std::size_t used = 0;
     if (!t.Is(ZVMLTokenKind::End)) {
         for (;;) {
-            if (used == args.size()) args.emplace_back();
-            Argument& arg = args[used++];
-            arg.number = 0.0;
-            arg.text.clear();
-            arg.kind = Argument::Kind::Empty;
+            Argument& arg = NextArgument(args, used);
             if (t.Is(ZVMLTokenKind::String)) {
                 arg.kind = Argument::Kind::String;
                 arg.text = ProcessEscapes(t.text);

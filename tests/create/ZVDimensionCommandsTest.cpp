@@ -719,21 +719,27 @@ TEST_F(DimensionCommands, ThePlacedTextIsDrawnWhereItWasDropped) {
     EXPECT_NEAR(y, 17, 0.5) << box->min[1] << ".." << box->max[1];
 }
 
+namespace {
+
+// The middle of every drawn dimension text.
+std::vector<ZVCoord> DrawnDimensionTexts(ZVGraphicsDB& db) {
+    std::vector<ZVCoord> out;
+    for (const ZVGContent& c : db.ShowContents(db.RootKey(), "segment", true))
+        if (db.ShowSegmentName(c.key) == "DimText")
+            if (const std::optional<ZVGBox> box = db.ExactExtents(c.key))
+                out.emplace_back((box->min[0] + box->max[0]) / 2, (box->min[1] + box->max[1]) / 2, 0);
+    return out;
+}
+
+}  // namespace
+
 // The drawing of a new dimension at each step of its text prompt, looked at as the prompt waits:
 // shown as the prompt starts, following the cursor, at a click the prompt refuses (the point
 // method finds no point there) rather than where it was last dragged, drawn once where it is
 // placed, taken away and brought back by undo and redo; Escape and back-up leave nothing drawn.
 TEST_F(DimensionCommands, TheDraggedDimensionIsDrawnWhereTheCursorIsAtEachStep) {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
-    // The middle of every drawn dimension text.
-    const auto drawn = [&db] {
-        std::vector<ZVCoord> out;
-        for (const ZVGContent& c : db.ShowContents(db.RootKey(), "segment", true))
-            if (db.ShowSegmentName(c.key) == "DimText")
-                if (const std::optional<ZVGBox> box = db.ExactExtents(c.key))
-                    out.emplace_back((box->min[0] + box->max[0]) / 2, (box->min[1] + box->max[1]) / 2, 0);
-        return out;
-    };
+    const auto drawn = [&db] { return DrawnDimensionTexts(db); };
     const auto expectAt = [](const std::vector<ZVCoord>& texts, double x, double y) {
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_NEAR(texts[0].x(), x, 1);
@@ -783,14 +789,7 @@ TEST_F(DimensionCommands, TheDraggedDimensionIsDrawnWhereTheCursorIsAtEachStep) 
 // dropped; at the end each is drawn once, in its own place.
 TEST_F(DimensionCommands, EachDimensionOfARunIsDrawnOnceBesideTheOneDragged) {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
-    const auto drawn = [&db] {
-        std::vector<ZVCoord> out;
-        for (const ZVGContent& c : db.ShowContents(db.RootKey(), "segment", true))
-            if (db.ShowSegmentName(c.key) == "DimText")
-                if (const std::optional<ZVGBox> box = db.ExactExtents(c.key))
-                    out.emplace_back((box->min[0] + box->max[0]) / 2, (box->min[1] + box->max[1]) / 2, 0);
-        return out;
-    };
+    const auto drawn = [&db] { return DrawnDimensionTexts(db); };
     const auto drawnNear = [](const std::vector<ZVCoord>& texts, double x, double y) {
         std::size_t n = 0;
         for (const ZVCoord& t : texts)
