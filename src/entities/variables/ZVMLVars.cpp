@@ -17,10 +17,12 @@
 #include "entities/variables/ZVPartVariables.h"
 #include "entities/variables/ZVMLSystemVars.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 using GlobalMap = std::map<std::string, std::unique_ptr<ZVMLVar>>;
@@ -28,6 +30,42 @@ using GlobalMap = std::map<std::string, std::unique_ptr<ZVMLVar>>;
 GlobalMap& Globals() {
     static GlobalMap map;
     return map;
+}
+
+// The global variables found last, by a hash of their names: a macro reads and sets the same few
+// names statement after statement. Emptied whenever a global variable is made, replaced or goes,
+// so that an entry never outlives its variable.
+class FoundGlobals {
+public:
+    ZVMLVar* Find(const std::string& name) {
+        Slot& slot = slots_[SlotOf(name)];
+        if (slot.var && slot.name == name) return slot.var;
+        const auto it = Globals().find(name);
+        if (it == Globals().end()) return nullptr;
+        slot.name = name;
+        slot.var = it->second.get();
+        return slot.var;
+    }
+    void Forget() {
+        for (Slot& slot : slots_) slot.var = nullptr;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 16;
+    static std::size_t SlotOf(const std::string& name) {
+        const auto c = [&](std::size_t i) { return static_cast<unsigned char>(name[i]); };
+        return (name.size() * 7 + c(0) * 3 + c(name.size() - 1)) % kSlots;
+    }
+    struct Slot {
+        std::string name;
+        ZVMLVar* var = nullptr;
+    };
+    Slot slots_[kSlots];
+};
+
+FoundGlobals& Found() {
+    static FoundGlobals found;
+    return found;
 }
 
 // How a global name is marked by its kind.
@@ -52,6 +90,7 @@ int CreateGlobal(const std::string& name, Marks marks, ZVMLVar*& out,
     }
     try {
         std::unique_ptr<ZVMLVar> var = make(stored);
+        Found().Forget();  // the slot below may hold a variable that goes now
         // An unmarked name goes where the look above found it had no place yet.
         std::unique_ptr<ZVMLVar>& slot = stored == name ? map.emplace_hint(at, stored, nullptr)->second : map[stored];
         slot = std::move(var);
@@ -162,8 +201,8 @@ int ZVMLVars::GetVariable(const std::string& name, ZVMLVar*& var, ZVDocumentCont
     if (name.empty()) return kZVMLEmptyName;
     if (IsDocName(name)) return doc ? Vars(doc)->GetVariable(name, var, type) : kZVMLNoDocument;
     if (IsSystemName(name)) return kZVMLBadName;
-    if (auto it = Globals().find(name); it != Globals().end()) {
-        var = it->second.get();
+    if (ZVMLVar* found = Found().Find(name)) {
+        var = found;
         return kZVMLDone;
     }
     switch (type) {
@@ -356,6 +395,7 @@ int ZVMLVars::DeleteVariable(const std::string& name, ZVDocumentContext* doc) {
     if (name.empty()) return kZVMLEmptyName;
     if (IsDocName(name)) return doc ? Vars(doc)->DeleteVariable(name) : kZVMLNoDocument;
     if (IsSystemName(name)) return kZVMLWrongKind;
+    Found().Forget();
     Globals().erase(name);
     return kZVMLDone;
 }
@@ -364,6 +404,7 @@ void ZVMLVars::ClearAllVariables(ZVDocumentContext* doc) {
     if (doc) {
         Vars(doc)->ClearAllVariables();
     } else {
+        Found().Forget();
         Globals().clear();
     }
 }

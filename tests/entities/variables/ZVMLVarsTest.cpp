@@ -115,6 +115,51 @@ TEST_F(ZVMLVarsTest, GetVariableCreatesOnlyWhenAskedTo) {
     EXPECT_EQ(ZVMLVars::GetVariable("h", var, nullptr, ZVMLVars::kLevelHandle), 0);
 }
 
+// A name looked up once is found again quickly; a variable that goes, is cleared with the rest or
+// replaced by another of its name must not be found in its old place afterwards.
+TEST_F(ZVMLVarsTest, LookUpsFollowVariablesThatGoOrAreReplaced) {
+    enum class Change { Delete, ClearAll, ReplaceText };
+    for (const Change change : {Change::Delete, Change::ClearAll, Change::ReplaceText}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        ZVMLVar* var = nullptr;
+        ASSERT_EQ(ZVMLVars::AddVariable("x1", 2.5, var, nullptr), 0);
+        ASSERT_EQ(ZVMLVars::AddVariable("$t", std::string("old"), var, nullptr), 0);
+        ZVMLVar* x1 = nullptr;
+        ZVMLVar* text = nullptr;
+        for (int i = 0; i < 2; ++i) {  // the second look-up finds what the first found
+            ASSERT_EQ(ZVMLVars::GetVariable("x1", x1, nullptr, ZVMLVars::kLookUp), 0);
+            ASSERT_EQ(ZVMLVars::GetVariable("$t", text, nullptr, ZVMLVars::kLookUp), 0);
+        }
+        switch (change) {
+            case Change::Delete:
+                ASSERT_EQ(ZVMLVars::DeleteVariable("x1", nullptr), 0);
+                EXPECT_EQ(ZVMLVars::GetVariable("x1", var, nullptr, ZVMLVars::kLookUp), 36);
+                ASSERT_EQ(ZVMLVars::AddVariable("x1", 7, var, nullptr), 0);
+                ASSERT_EQ(ZVMLVars::GetVariable("x1", var, nullptr, ZVMLVars::kLookUp), 0);
+                ASSERT_NE(dynamic_cast<ZVMLIntVar*>(var), nullptr);
+                EXPECT_EQ(static_cast<ZVMLIntVar*>(var)->GetValue(), 7);
+                break;
+            case Change::ClearAll:
+                ZVMLVars::ClearAllVariables(nullptr);
+                EXPECT_EQ(ZVMLVars::GetVariable("x1", var, nullptr, ZVMLVars::kLookUp), 36);
+                EXPECT_EQ(ZVMLVars::GetVariable("$t", var, nullptr, ZVMLVars::kLookUp), 36);
+                break;
+            case Change::ReplaceText: {
+                // Making the text "t" again replaces the variable "$t".
+                ASSERT_EQ(ZVMLVars::AddVariable("t", std::string("new"), var, nullptr), 0);
+                ZVMLVar* found = nullptr;
+                ASSERT_EQ(ZVMLVars::GetVariable("$t", found, nullptr, ZVMLVars::kLookUp), 0);
+                EXPECT_EQ(found, var);
+                std::string value;
+                EXPECT_EQ(ZVMLVars::GetValue("$t", value, nullptr, nullptr), 0);
+                EXPECT_EQ(value, "new");
+                break;
+            }
+        }
+        ZVMLVars::ClearAllVariables(nullptr);
+    }
+}
+
 TEST_F(ZVMLVarsTest, NumbersStoredInAnIntAreTruncatedTowardZero) {
     struct Case {
         double in;
