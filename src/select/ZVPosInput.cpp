@@ -146,7 +146,7 @@ ZVDrawInst* TakeSheetView(const ZVLocation* loc) {
 }
 
 Events RunMethod(ZVPartDoc& doc, int method, int caller, g_ptr<ZVLocation>& loc, ZVPartView** view,
-                 bool smart, ZVAnim* anim, unsigned long mask) {
+                 bool smart, ZVAnim* anim, unsigned long mask, std::optional<ZVCoord>* freePoint) {
     switch (method) {
         case GPSmart:
         case GPPoint:
@@ -154,7 +154,7 @@ Events RunMethod(ZVPartDoc& doc, int method, int caller, g_ptr<ZVLocation>& loc,
         case GPCenterMid:
             return ZVPosInput::GetSmartPos(doc, method,
                                            caller == GPPolar || caller == GPDelta ? caller : method, loc,
-                                           view, smart, anim);
+                                           view, smart, anim, freePoint);
         case GPIntersect:
             return ZVPosInput::GetSmartPosIntrsct(doc, caller, loc, view, mask);
         case GPAlong:
@@ -178,7 +178,7 @@ namespace {
 Events GetPosTaking(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLocation>& loc, const char* name,
                     ZVAnim* anim, int rbType, const std::vector<ZVCoord>* rbPoints, int rbValue,
                     ZVPartView** view, unsigned long mask, const char* menu, bool smart,
-                    std::optional<ZVCoord>* taken) {
+                    std::optional<ZVCoord>* taken, std::optional<ZVCoord>* freePoint = nullptr) {
     ZVMainFrameCore* frame = ZVMainFrameCore::Get();
     if (frame == nullptr || GetActivePartDoc() != &doc) return EvDeactivate;
     if (mask == 0) mask = kDefaultMask;
@@ -215,7 +215,8 @@ Events GetPosTaking(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLoc
             return static_cast<Events>(current);
         } else if (current >= GPSmart && current <= GPKeyIn) {
             zvpos::NoteSheetView(nullptr, nullptr);
-            result = zvpos::RunMethod(doc, current, current, loc, view, smart, anim, mask);
+            if (freePoint) freePoint->reset();
+            result = zvpos::RunMethod(doc, current, current, loc, view, smart, anim, mask, freePoint);
             if ((current == GPPolar || current == GPDelta) && result == EvBackup) result = EvMenu1;
         } else {
             current = GPSmart;
@@ -223,12 +224,16 @@ Events GetPosTaking(ZVPartDoc& doc, const char* prompt, int& method, g_ptr<ZVLoc
         }
 
         if (result == EvNone) {
-            if (!loc) continue;  // nothing was made after all: ask again
+            const bool free = freePoint && freePoint->has_value() && !loc;
+            if (!loc && !free) continue;  // nothing was made after all: ask again
             rubberband.Stop();
             method = current;
             // A point of the model seen through a view is answered where the view shows it.
             ZVCoord point;
-            (void)loc->GetCoord(point);
+            if (free)
+                point = **freePoint;
+            else
+                (void)loc->GetCoord(point);
             if (zvpos::TakeSheetView(loc.get()) && taken) *taken = point;
             if (PlainMacroName(name) && ZVWinApp::IsRecording()) RecordLocation(prompt, current, name);
             // The last position, which @xworld ... and @xinput ... report.
@@ -263,11 +268,16 @@ Events ZVPosInput::GetPos(ZVPartDoc& doc, const char* prompt, int& method, ZVCoo
                           ZVPartView** view, unsigned long mask, const char* menu, bool smart) {
     g_ptr<ZVLocation> loc(kPtrOwning);
     std::optional<ZVCoord> onSheet;
+    // A free point of the smart method needs no location: none is made only to go again.
+    std::optional<ZVCoord> free;
     const Events result = GetPosTaking(doc, prompt, method, loc, nullptr, anim, rbType, rbPoints, rbValue, view,
-                                       mask, menu, smart, &onSheet);
-    if (loc) {
+                                       mask, menu, smart, &onSheet, &free);
+    if (loc || free) {
         ZVCoord p;
-        (void)loc->GetCoord(p);
+        if (loc)
+            (void)loc->GetCoord(p);
+        else
+            p = *free;
         if (onSheet) p = *onSheet;
         doc.Handle2D(p, true);
         point = p;

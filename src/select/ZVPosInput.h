@@ -5,6 +5,7 @@
 #include "entities/object/ZVS.h"
 #include "platform/objstore/g_ptr_base.h"
 
+#include <optional>
 #include <vector>
 
 class ZVAnim;
@@ -34,9 +35,11 @@ public:
                                    const char* name, ZVAnim* anim);
 
     // Methods 1-4 (the smart cursor, point, end, centre or midpoint); `caller` is 7 or 8 when the
-    // position is the base of an offset, else the method.
+    // position is the base of an offset, else the method. `freePoint`, when given, takes a free
+    // point of the smart method (one on nothing) in place of a location made for it: `loc` stays
+    // empty then.
     static Events GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVLocation>& loc, ZVPartView** view,
-                              bool smart, ZVAnim* anim);
+                              bool smart, ZVAnim* anim, std::optional<ZVCoord>* freePoint = nullptr);
     // Method 9: typed coordinates.
     static Events GetPosKeyIn(ZVPartDoc& doc, g_ptr<ZVLocation>& loc, ZVPartView** view);
     // Methods 5-8.

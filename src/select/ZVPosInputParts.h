@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -90,9 +91,10 @@ inline Events NextEvent(ZVMainFrameCore& frame, const ZVPartDocPtr& alive, bool 
 }
 
 // Runs one position method as GetPos and GetPosMethod do (methods 1-9; 0 for anything else).
-// `caller` is the method being asked for (7 or 8 for an offset's base point).
+// `caller` is the method being asked for (7 or 8 for an offset's base point). `freePoint`: as
+// ZVPosInput::GetSmartPos has it.
 Events RunMethod(ZVPartDoc& doc, int method, int caller, g_ptr<ZVLocation>& loc, ZVPartView** view,
-                 bool smart, ZVAnim* anim, unsigned long mask);
+                 bool smart, ZVAnim* anim, unsigned long mask, std::optional<ZVCoord>* freePoint = nullptr);
 
 // A location made on model geometry seen through a drawing view while the command works on the
 // sheet holds the model point: the method that made it names the view here, and the prompt takes

@@ -147,7 +147,7 @@ ZVLocation* EntityLocation(ZVPartDoc& doc, int method, const zv_ptr<ZVEntity>& e
 }  // namespace
 
 Events ZVPosInput::GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVLocation>& loc,
-                               ZVPartView** view, bool smart, ZVAnim* anim) {
+                               ZVPartView** view, bool smart, ZVAnim* anim, std::optional<ZVCoord>* freePoint) {
     if (method < GPSmart || method > GPCenterMid) return EvBackup;
     ZVMainFrameCore* frame = ZVMainFrameCore::Get();
     if (frame == nullptr) return EvDeactivate;
@@ -201,7 +201,16 @@ Events ZVPosInput::GetSmartPos(ZVPartDoc& doc, int method, int caller, g_ptr<ZVL
                 sheetView = cursor.GetSnapSheetView();
                 made = cursor.MakeLocation();
             } else if (method == GPSmart) {
-                // A free point, unless the cursor has no place (a camera that sees nothing).
+                // A free point, unless the cursor has no place (a camera that sees nothing). A
+                // caller that asks for the point alone gets it as a location of it would give it.
+                if (Finite(point) && freePoint) {
+                    take.End(true);
+                    ZVCoord at = point;
+                    at += ZVCoord(0, 0, 0);  // the offset a free location has: none
+                    *freePoint = at;
+                    zvpos::NoteSheetView(nullptr, nullptr);
+                    return EvNone;
+                }
                 if (Finite(point)) made = NewLocation<ZVLocation>(doc, point, nullptr, nullptr);
             } else if (Finite(point)) {
                 zv_ptr<ZVEntity> entity;

@@ -5,6 +5,7 @@
 #include "app/commands/ZVMacroInput.h"
 #include "core/ZVMatrix.h"
 #include "entities/variables/ZVMLVars.h"
+#include "platform/objstore/ZVStore.h"
 #include "macro/ZVMLInterpreter.h"
 #include "entities/locations/ZVAlongEntLoc.h"
 #include "entities/locations/ZVCenterLoc.h"
@@ -95,6 +96,49 @@ TEST_F(PosPick, TheSmartCursorSnapsToEndsAndKeysChangeIt) {
         ASSERT_TRUE(loc);
         EXPECT_EQ(typeid(*loc.get()), c.kind) << typeid(*loc.get()).name();
         ExpectAt(c.at);
+        ZVHeldKeys::Set(false, false);
+    }
+}
+
+// The coordinate form answers the point the location form gives, free or snapped, and leaves the
+// part with no location of its own and no undo step.
+TEST_F(PosPick, TheCoordinateFormGivesTheLocationsPointAndLeavesNothingBehind) {
+    struct Case {
+        const char* what;
+        bool ctrl;
+        ZVCoord cursor;
+    };
+    const Case cases[] = {
+        {"near a line end", false, {4.1, 3.9, 0}},
+        {"Ctrl: no snap, the free point", true, {4.1, 3.9, 0}},
+        {"nothing near: the free point", false, kEmpty},
+    };
+    ZVStore& store = doc->GetGDoc();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int method = 1;
+        Hold(c.ctrl, false);
+        MoveTo(c.cursor);
+        ClickAt(c.cursor);
+        ASSERT_EQ(Ask(method), EvMenu1);
+        const ZVCoord want = At();
+        loc.set_null();
+        ZVHeldKeys::Set(false, false);
+
+        doc->NoteState();
+        const std::size_t atoms = store.live_atoms().size();
+        const std::size_t steps = store.undo_count();
+        Hold(c.ctrl, false);
+        MoveTo(c.cursor);
+        ClickAt(c.cursor);
+        ZVCoord got(99, 99, 99);
+        method = 1;
+        ASSERT_EQ(doc->GetPos("Where", method, got), EvMenu1);
+        EXPECT_EQ(method, 1);
+        for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(got[i], want[i]) << i;
+        doc->NoteState();
+        EXPECT_EQ(store.live_atoms().size(), atoms);
+        EXPECT_EQ(store.undo_count(), steps);
         ZVHeldKeys::Set(false, false);
     }
 }
