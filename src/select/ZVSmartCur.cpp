@@ -70,7 +70,7 @@ bool Unhighlight(ZVSmartCur::State& s, bool redraw) {
     const bool any = s.highlighted.count > 0;
     for (int i = 0; i < s.highlighted.count; ++i)
         if (ZVEntity* e = s.highlighted.entity[i].get()) e->Unhighlight(redraw);
-    s.highlighted = Highlighted{};
+    if (any) s.highlighted = Highlighted{};  // with nothing highlighted, every entry is empty already
     return any;
 }
 

@@ -185,7 +185,9 @@ std::optional<std::string> ZVLanguageCatalog::Find(unsigned id) const {
 }
 
 std::string ZVLanguageCatalog::Text(unsigned id) const {
-    return Find(id).value_or("[missing text " + std::to_string(id) + "]");
+    // The stand-in is made only for a text that is missing.
+    if (const auto it = texts_.find(id); it != texts_.end()) return it->second;
+    return "[missing text " + std::to_string(id) + "]";
 }
 
 std::string ZVLanguageCatalog::Format(unsigned id, std::initializer_list<ZVTextArg> values) const {

@@ -9,12 +9,14 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace {
-std::string Trimmed(std::string_view s) {
+std::string_view TrimmedView(std::string_view s) {
     const std::size_t b = s.find_first_not_of(" \t");
     if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
 constexpr unsigned kToggle = 43536, kMenuFirst = 43537, kMenuLast = 43547, kAccept = 43548, kBackup = 43549,
@@ -208,17 +210,18 @@ void ZVBasicConvBar::SetMenuText(const std::string& text, unsigned long mask) {
     state_.buttonMask = mask & ZVMenuState::kMenuMask;
     std::size_t from = 0;
     for (int n = 1; n <= ZVMenuState::kMenuButtons; ++n) {
-        std::string item;
+        std::string_view item;
         from = text.find_first_not_of('|', from);
         if (from != std::string::npos) {
             const std::size_t bar = text.find('|', from);
-            item = Trimmed(std::string_view(text).substr(from, bar == std::string::npos ? bar : bar - from));
+            item = TrimmedView(std::string_view(text).substr(from, bar == std::string::npos ? bar : bar - from));
             from = bar;
         }
         const unsigned long bit = 1ul << (n - 1);
         if (!(state_.buttonMask & bit)) continue;
         if (item.empty()) state_.buttonMask &= ~bit;
-        state_.menuTexts[static_cast<std::size_t>(n - 1)] = std::move(item);
+        // Into the caption's own storage: a menu set again and again allocates nothing.
+        state_.menuTexts[static_cast<std::size_t>(n - 1)].assign(item);
     }
     Changed();
 }
