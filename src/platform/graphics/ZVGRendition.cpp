@@ -12,6 +12,18 @@ template <typename Map>
 void MergeInto(std::shared_ptr<const Map>& net, const Map& own)
 {
     if (own.empty()) return;
+    // Settings the owners already made the same way leave the owners' map shared as it is.
+    if (net) {
+        bool changes = false;
+        for (const auto& [k, v] : own) {
+            const auto it = net->find(k);
+            if (it == net->end() || !(it->second == v)) {
+                changes = true;
+                break;
+            }
+        }
+        if (!changes) return;
+    }
     auto merged = net ? std::make_shared<Map>(*net) : std::make_shared<Map>();
     for (const auto& [k, v] : own) (*merged)[k] = v;
     net = std::move(merged);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 using zvg::GeomKind;
 
@@ -1173,13 +1174,21 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
         return (it != callbacks_.end() && it->second) ? &it->second : nullptr;
     };
     // kept: every subwindow on the way down is one the sink keeps by segment.
-    std::function<void(const ZVGSegment*, ZVGRendition, int, bool)> visit = [&](const ZVGSegment* s,
-                                                                                ZVGRendition net, int depth,
-                                                                                bool kept) {
+    std::function<void(const ZVGSegment*, const ZVGRendition&, int, bool)> visit = [&](const ZVGSegment* s,
+                                                                                      const ZVGRendition& from,
+                                                                                      int depth, bool kept) {
         if (depth > 256) return;
-        const ZVGMatrix above = net.modelling;
-        const bool inheritsCallbacks = net.callbacks && !net.callbacks->empty();
-        ApplyOwnAndStyles(net, s);
+        const ZVGMatrix& above = from.modelling;
+        const bool inheritsCallbacks = from.callbacks && !from.callbacks->empty();
+        // A segment that sets nothing itself and has no styles draws with its owner's net
+        // attributes as they stand (most segments of a large model): only one that sets something
+        // gets a rendition of its own. Its callbacks, window and camera are among what it sets.
+        std::optional<ZVGRendition> own;
+        if (!s->styles.empty() || !s->attrs.Empty()) {
+            own.emplace(from);
+            ApplyOwnAndStyles(*own, s);
+        }
+        const ZVGRendition& net = own ? *own : from;
         // The root's own window and camera are the picture's; below it a window or a camera
         // starts a subwindow for the subtree.
         if (depth > 0 && (s->attrs.window || s->attrs.camera)) {
@@ -1200,14 +1209,14 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             sub->owner = outer;
             sub->segment = s->key;
             sub->above = above;
-            net.subwindow = std::move(sub);
-            kept = sink.BeginSubwindow(net.subwindow) && kept;
+            own->subwindow = std::move(sub);
+            kept = sink.BeginSubwindow(own->subwindow) && kept;
         }
         for (const char* stage : {"draw segment tree", "draw segment"}) {
             const auto it = s->attrs.callbacks.find(stage);
             if (it == s->attrs.callbacks.end()) continue;
             if (const ZVGCallback* fn = callback(it->second)) {
-                ZVGCallbackContext ctx{stage, s->key, net, nullptr, nullptr, projection, false, nullptr,
+                ZVGCallbackContext ctx{stage, s->key, *own, nullptr, nullptr, projection, false, nullptr,
                                        nullptr, std::nullopt};
                 if (!(*fn)(ctx)) return;
             }

@@ -1291,3 +1291,50 @@ TEST(ZVGSoftwareRenderer, AKeptRendererDrawsEachPictureAsAFreshOneWould)
                 for (int x = 0; x < kSize; x += 7) ASSERT_EQ(kept.LayerAt(x, y), fresh.LayerAt(x, y));
         }
 }
+
+// Lines straight across or down the window are drawn as runs of pixels: the same pixels and depths
+// as the sampling that any other line takes (forced here by a clip that holds the whole window),
+// at their ends too, where they start or stop inside a pixel or run out of the window.
+TEST(ZVGSoftwareRenderer, StraightLinesDrawTheSamePixelsAsSampledOnes)
+{
+    struct Case {
+        const char* what;
+        ZVGPoint a, b;
+    };
+    const Case cases[] = {
+        {"across, ends inside pixels", {-1.31f, 0.37f, 0}, {1.07f, 0.37f, 0}},
+        {"across, leftwards", {1.07f, -0.63f, 0.2f}, {-1.31f, -0.63f, 0.2f}},
+        {"across, through both sides", {-3, 0.51f, 0}, {5, 0.51f, 0}},
+        {"across, on pixel borders", {-1, 1, 0}, {1, 1, 0}},
+        {"across, the last row", {-1, -1.99f, 0}, {1, -1.99f, 0}},
+        {"across, just below the window", {-1, -2.001f, 0}, {1, -2.001f, 0}},
+        {"down, ends inside pixels", {0.43f, -1.77f, 0}, {0.43f, 0.91f, 0}},
+        {"down, through top and bottom", {-0.29f, 7, -0.3f}, {-0.29f, -7, -0.3f}},
+        {"down, the last column", {1.99f, -1, 0}, {1.99f, 1, 0}},
+        {"down, just right of the window", {2.001f, -1, 0}, {2.001f, 1, 0}},
+        {"a point", {0.33f, 0.33f, 0}, {0.33f, 0.33f, 0}},
+        {"across, rising in depth", {-1, 0.2f, -0.5f}, {1, 0.2f, 0.5f}},
+    };
+    auto whole = [](ZVGCallbackContext& ctx) {
+        ctx.rendition.clip = std::make_shared<const std::vector<std::pair<double, double>>>(
+            std::vector<std::pair<double, double>>{{-10, -10}, {10, -10}, {10, 10}, {-10, 10}});
+        return true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVGraphicsDB db;
+        db.DefineCallbackName("WholeWindow", whole);
+        for (const char* name : {"/run", "/sampled"}) {
+            ZVGOpenSegment s(db, name);
+            if (name[1] == 's') db.SetCallback("draw segment tree = WholeWindow");
+            // A line at another depth on the same row: where they meet, the nearer one wins.
+            db.InsertLine({-2, 0.37f, -0.1f}, {-0.2f, 0.37f, -0.1f});
+            db.InsertLine(c.a, c.b);
+        }
+        ZVGSoftwareRenderer run(kSize, kSize), sampled(kSize, kSize);
+        ASSERT_TRUE(run.Render(db, db.FindSegment("/run"), TopCamera()));
+        ASSERT_TRUE(sampled.Render(db, db.FindSegment("/sampled"), TopCamera()));
+        EXPECT_TRUE(run.Image() == sampled.Image());
+        EXPECT_TRUE(run.Depth() == sampled.Depth());
+    }
+}

@@ -373,3 +373,106 @@ TEST(ZVGraphicsDBWalk, ItemCallbacksAreCalledByTheirStagesOnly)
         EXPECT_EQ(rec.drawnIn.size(), edges ? 4u : 3u);
     }
 }
+
+// Segments that set nothing themselves draw with their owner's net attributes, and settings equal
+// to the owner's leave its option maps shared: an edit made between two walks (to an owner, a
+// style, a segment beside or below) must still reach exactly the segments it governs, and a
+// setting a segment made itself must outlast the owner's change or removal of the same one.
+TEST(ZVGraphicsDBWalk, EditsBetweenWalksReachEverySegmentBelowAndNoOther)
+{
+    // Net line colour, user option "k", text font size and modelling offset, as one text.
+    auto summary = [](const ZVGRendition& r) {
+        const ZVGRgb ink = r.SetRgb(zvg::kLines);
+        const ZVGPoint o = r.modelling.Apply(ZVGPoint{0, 0, 0});
+        const std::string size = r.textFont && r.textFont->count("size") ? r.textFont->at("size") : "-";
+        return std::to_string(int(ink.r * 9)) + std::to_string(int(ink.g * 9)) + std::to_string(int(ink.b * 9)) +
+               " k=" + r.UserOption("k").value_or("-") + " size=" + size + " x=" + std::to_string(int(o.x));
+    };
+    // What each segment's line is drawn with, in walk order.
+    struct Seen : ZVGDrawSink {
+        std::function<std::string(const ZVGRendition&)> text;
+        std::map<std::string, std::string> bySegment;
+        std::vector<std::string> stack;
+        const ZVGraphicsDB* db = nullptr;
+        ZVGWalkStep BeginSegment(const ZVGWalkSegment& s) override
+        {
+            stack.push_back(db->ShowSegmentName(s.segment));
+            return ZVGWalkStep::Descend;
+        }
+        void EndSegment() override { stack.pop_back(); }
+        void Draw(const ZVGGeometry&, const ZVGRendition& r, const std::vector<ZVGPoint>*, ZVGDrawPart) override
+        {
+            bySegment[stack.back()] = text(r);
+        }
+    };
+    // /scene sets blue lines and k=1 and takes a style; b sets k=1 and a text size of its own;
+    // a, a/deep and c set nothing.
+    const std::string start = "009 k=1 size=- x=0";
+    const struct {
+        const char* what;
+        const char* segment;  // the segment edited
+        std::function<void(ZVGraphicsDB&)> edit;
+        std::map<std::string, std::string> expected;  // segments whose drawing changes
+    } cases[] = {
+        {"owner's colour", "/scene", [](ZVGraphicsDB& db) { db.SetColor("lines = red"); },
+         {{"scene", "900 k=1 size=- x=0"}, {"a", "900 k=1 size=- x=0"}, {"deep", "900 k=1 size=- x=0"},
+          {"b", "900 k=1 size=2 x=0"}, {"c", "900 k=1 size=- x=0"}}},
+        {"owner's option under a segment that sets the same", "/scene",
+         [](ZVGraphicsDB& db) { db.SetUserOptions("k=2"); },
+         {{"scene", "009 k=2 size=- x=0"}, {"a", "009 k=2 size=- x=0"}, {"deep", "009 k=2 size=- x=0"},
+          {"c", "009 k=2 size=- x=0"}}},
+        {"owner's option removed", "/scene", [](ZVGraphicsDB& db) { db.UnsetUserOption("k"); },
+         {{"scene", "009 k=- size=- x=0"}, {"a", "009 k=- size=- x=0"}, {"deep", "009 k=- size=- x=0"},
+          {"c", "009 k=- size=- x=0"}}},
+        {"owner moved", "/scene", [](ZVGraphicsDB& db) { db.TranslateObject(4, 0, 0); },
+         {{"scene", "009 k=1 size=- x=4"}, {"a", "009 k=1 size=- x=4"}, {"deep", "009 k=1 size=- x=4"},
+          {"b", "009 k=1 size=2 x=4"}, {"c", "009 k=1 size=- x=4"}}},
+        {"style's text size", "/style", [](ZVGraphicsDB& db) { db.SetTextFont("size=7"); },
+         {{"scene", "009 k=1 size=7 x=0"}, {"a", "009 k=1 size=7 x=0"}, {"deep", "009 k=1 size=7 x=0"},
+          {"c", "009 k=1 size=7 x=0"}}},
+        {"a segment with nothing of its own sets an option", "/scene/a",
+         [](ZVGraphicsDB& db) { db.SetUserOptions("k=3"); },
+         {{"a", "009 k=3 size=- x=0"}, {"deep", "009 k=3 size=- x=0"}}},
+        {"the segment below one with nothing of its own sets a colour", "/scene/a/deep",
+         [](ZVGraphicsDB& db) { db.SetColor("lines = green"); }, {{"deep", "090 k=1 size=- x=0"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVGraphicsDB db;
+        Segment(db, "/style", [] {});
+        const ZVGKey scene = Segment(db, "/scene", [&] {
+            db.SetColor("lines = blue");
+            db.SetUserOptions("k=1");
+            db.StyleSegment("/style");
+            db.InsertLine(0, 0, 0, 1, 0, 0);
+            Segment(db, "a", [&] {
+                db.InsertLine(0, 1, 0, 1, 1, 0);
+                Segment(db, "deep", [&] { db.InsertLine(0, 2, 0, 1, 2, 0); });
+            });
+            Segment(db, "b", [&] {
+                db.SetUserOptions("k=1");
+                db.SetTextFont("size=2");
+                db.InsertLine(0, 3, 0, 1, 3, 0);
+            });
+            Segment(db, "c", [&] { db.InsertLine(0, 4, 0, 1, 4, 0); });
+        });
+        Seen first;
+        first.text = summary;
+        first.db = &db;
+        db.Walk(scene, nullptr, first);
+        const std::map<std::string, std::string> before{{"scene", start}, {"a", start}, {"deep", start},
+                                                        {"b", "009 k=1 size=2 x=0"}, {"c", start}};
+        EXPECT_EQ(first.bySegment, before);
+        {
+            ZVGOpenSegment open(db, c.segment);
+            c.edit(db);
+        }
+        Seen second;
+        second.text = summary;
+        second.db = &db;
+        db.Walk(scene, nullptr, second);
+        std::map<std::string, std::string> expected = before;
+        for (const auto& [segment, text] : c.expected) expected[segment] = text;
+        EXPECT_EQ(second.bySegment, expected);
+    }
+}

@@ -443,6 +443,44 @@ void ZVGSoftwareRenderer::DrawFaces(const ZVGPictureScene& scene, const ZVGScene
     }
 }
 
+bool ZVGSoftwareRenderer::Span(const ZVGWindowPoint& a, const ZVGWindowPoint& b, double t0, double t1, int steps,
+                               uint32_t argb)
+{
+    // Beyond this the samples' rounding could open gaps between them.
+    constexpr double kNear = 1 << 20;
+    const bool across = a.y == b.y, down = a.x == b.x;
+    if (!(across || down) || a.z != b.z || !std::isfinite(a.z) || !(std::fabs(a.x) < kNear) ||
+        !(std::fabs(a.y) < kNear) || !(std::fabs(b.x) < kNear) || !(std::fabs(b.y) < kNear))
+        return false;
+    // The first and last samples the stepping takes, computed as it computes them: the samples
+    // between lie less than a pixel apart, so every pixel from the one to the other holds one, and
+    // each at the same depth.
+    const double run = across ? b.x - a.x : b.y - a.y;
+    const double from = across ? a.x : a.y;
+    const double first = from + t0 * run, last = from + (t0 + (t1 - t0) * steps / steps) * run;
+    const double fixed = across ? a.y : a.x;
+    const int fixedLow = across ? y0_ : x0_, fixedHigh = across ? y1_ : x1_;
+    if (!(fixed >= fixedLow && fixed < fixedHigh)) return true;
+    const int low = across ? x0_ : y0_, high = across ? x1_ : y1_;
+    const double lo = std::min(first, last), hi = std::max(first, last);
+    if (!(hi >= low && lo < high)) return true;
+    const int k0 = std::max(low, static_cast<int>(std::floor(lo))), k1 = std::min(high - 1, static_cast<int>(std::floor(hi)));
+    const int f = static_cast<int>(fixed);
+    const double z = a.z;
+    const float zf = static_cast<float>(z);
+    for (int k = k0; k <= k1; ++k) {
+        const int ix = across ? k : f, iy = across ? f : k;
+        const size_t i = static_cast<size_t>(iy) * width_ + ix;
+        if (Wins(i, z, kLineTolerance)) {
+            depth_[i] = layer_[i] < currentLayer_ ? zf : std::min(depth_[i], zf);
+            layer_[i] = currentLayer_;
+            pixels_[static_cast<size_t>(iy) * stride_ + ix] = argb;
+            Drawn(i);
+        }
+    }
+    return true;
+}
+
 double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb color, double weight,
                                     const std::vector<double>& dashes, double patternPos)
 {
@@ -463,6 +501,7 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
     const int steps = std::max(1, static_cast<int>(std::ceil(length * (t1 - t0))) + 1);
     if (size == 1 && period == 0 && clip_.empty() && !hiddenPass_) {
         // The common thin continuous line, written in place.
+        if (Span(a, b, t0, t1, steps, argb)) return end;
         for (int i = 0; i <= steps; ++i) {
             const double t = t0 + (t1 - t0) * i / steps;
             const double x = a.x + t * dx, y = a.y + t * dy;

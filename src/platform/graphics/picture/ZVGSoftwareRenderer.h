@@ -88,6 +88,9 @@ private:
     // Returns the pattern position at the end of the segment.
     double Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb color, double weight, const std::vector<double>& dashes,
                    double patternPos);
+    // A thin continuous line across or down the window at one depth, sampled from t0 to t1 in
+    // `steps`, as a run of pixels: the pixels the sampling would have drawn. False for any other line.
+    bool Span(const ZVGWindowPoint& a, const ZVGWindowPoint& b, double t0, double t1, int steps, uint32_t argb);
     void Plot(int x, int y, double z, uint32_t argb, int size);
     void SetClip(const ZVGPictureScene& scene, const ZVGRendition& r);  // the item's clip in pixels
     bool Clipped(double px, double py) const;
