@@ -211,6 +211,63 @@ TEST(ZVGraphicsDBPick, IndexedPickMatchesLinearScanThroughEdits)
     check("hidden");
 }
 
+// The index orders a segment's items by where their centres lie on a grid over all of them: items
+// piled on one place, and a dense cluster that a far item makes fall into one grid cell, are
+// ordered otherwise. Every pick there, seen close up and from afar, finds what testing every item
+// finds.
+TEST(ZVGraphicsDBPick, PiledAndClusteredItemsPickAsTheLinearScan)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> spread(-4.5f, 4.5f), cluster(0.0f, 0.015f);
+    const ZVGKey model = db.CreateSegment("/model");
+    {
+        ZVGOpenSegment o(db, model);
+        for (int i = 0; i < 150; ++i) db.InsertLine({-2, -2, 0}, {-1.9f, -2, 0});  // one upon another
+        for (int i = 0; i < 400; ++i) {
+            const ZVGPoint a{1 + cluster(rng), 1 + cluster(rng), 0};
+            db.InsertLine(a, a + ZVGPoint{cluster(rng) * 0.1f, cluster(rng) * 0.1f, 0});
+        }
+        for (int i = 0; i < 300; ++i) {
+            const ZVGPoint a{spread(rng), spread(rng), 0};
+            db.InsertLine(a, a + ZVGPoint{0.05f, 0.03f, 0});
+        }
+        db.InsertMarker({40000, 40000, 0});
+    }
+    auto answer = [](const std::vector<ZVGPickHit>& hits) {
+        std::vector<std::pair<ZVGKey, long long>> out;
+        for (const ZVGPickHit& h : hits) out.push_back({h.geometry, std::llround(h.distance * 1e9)});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::uniform_real_distribution<double> w(-0.9, 0.9);
+    struct View {
+        const char* name;
+        float x, y, field;
+    };
+    for (const View& v : {View{"whole", 0, 0, 10}, View{"cluster", 1.0075f, 1.0075f, 0.02f},
+                          View{"pile", -1.95f, -2, 0.2f}}) {
+        SCOPED_TRACE(v.name);
+        size_t hits = 0;
+        for (int k = 0; k < 25; ++k) {
+            ZVGPickQuery q = PointQuery(0, 0, 0.02);
+            q.camera.position = {v.x, v.y, 10};
+            q.camera.target = {v.x, v.y, 0};
+            q.camera.fieldWidth = q.camera.fieldHeight = v.field;
+            const double x = w(rng), y = w(rng);
+            for (ZVGPickQuery::Kind kind : {ZVGPickQuery::Kind::Point, ZVGPickQuery::Kind::Window}) {
+                q.kind = kind;
+                q.region = kind == ZVGPickQuery::Kind::Point ? std::vector<std::pair<double, double>>{{x, y}}
+                                                             : std::vector<std::pair<double, double>>{{x, y}, {x + 0.3, y + 0.2}};
+                const auto indexed = db.Pick(db.RootKey(), q);
+                EXPECT_EQ(answer(indexed), answer(db.PickLinear(db.RootKey(), q)));
+                hits += indexed.size();
+            }
+        }
+        EXPECT_GT(hits, 0u);
+    }
+}
+
 // Long lines and polylines, indexed by their stretches, in one large segment that takes single
 // inserts, removals and point edits between picks: every kind of pick, through an orthographic
 // and a perspective camera, finds what testing every item finds, at the same distances.
