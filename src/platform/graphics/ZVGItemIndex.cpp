@@ -200,15 +200,23 @@ void SortByCode(std::vector<Coded>& v) {
     }
 }
 
+// Builds the node over order[first, first + count), sorted by `codes`. `work` is made on the first
+// range that needs the median split, and serves every later one.
 void BuildCoded(ZVGItemIndex& idx, std::vector<Placed>& work, const std::vector<uint64_t>& codes, int first,
                 int count) {
     const uint64_t a = codes[first], b = codes[first + count - 1];
-    if (count > kLeafSize && a == b) return BuildNode(idx, work, first, count);
+    if (count > kLeafSize && a == b) {
+        if (work.empty()) work.resize(idx.order.size());
+        for (int i = first; i < first + count; ++i) work[i] = {idx.entries[idx.order[i]].box, idx.order[i]};
+        BuildNode(idx, work, first, count);
+        for (int i = first; i < first + count; ++i) idx.order[i] = work[i].entry;
+        return;
+    }
     const int me = static_cast<int>(idx.nodes.size());
     idx.nodes.emplace_back();
     if (count <= kLeafSize) {
         ZVGBox box;
-        for (int i = first; i < first + count; ++i) box.Add(work[i].box);
+        for (int i = first; i < first + count; ++i) box.Add(idx.entries[idx.order[i]].box);
         idx.nodes[me].box = box;
         idx.nodes[me].first = first;
         idx.nodes[me].count = count;
@@ -281,39 +289,36 @@ void BuildFrom(ZVGSegment& s) {
         AddEntries(s, i);
     }
     const std::size_t n = idx.entries.size();
-    std::vector<Placed> work(n);
     // About as many nodes as entries (a leaf holds one to four; a split may leave one alone).
     idx.nodes.reserve(n);
-    if (n > 0) {
-        auto centre = [](const ZVGBox& b, int a) {
-            const double c = b.Empty() ? 0.0 : (b.min[a] + b.max[a]) * 0.5;
-            return std::isfinite(c) ? c : 0.0;
-        };
-        ZVGBox around;
-        for (const ZVGItemIndex::Entry& e : idx.entries)
-            around.Add(centre(e.box, 0), centre(e.box, 1), centre(e.box, 2));
-        const double side = Extent(around);
-        const double scale = side > 0 && std::isfinite(side) ? ((1 << kCellBits) - 1) / side : 0.0;
-        std::vector<Coded> coded(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            uint64_t code = 0;
-            for (int a = 0; a < 3; ++a) {
-                const double q = std::clamp((centre(idx.entries[i].box, a) - around.min[a]) * scale, 0.0,
-                                            double((1 << kCellBits) - 1));
-                code |= Spread(static_cast<uint64_t>(q)) << a;
-            }
-            coded[i] = {code, static_cast<int>(i)};
-        }
-        SortByCode(coded);
-        std::vector<uint64_t> codes(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            codes[i] = coded[i].code;
-            work[i] = {idx.entries[static_cast<std::size_t>(coded[i].entry)].box, coded[i].entry};
-        }
-        BuildCoded(idx, work, codes, 0, static_cast<int>(n));
-    }
     idx.order.resize(n);
-    for (std::size_t i = 0; i < n; ++i) idx.order[i] = work[i].entry;
+    if (n == 0) return;
+    auto centre = [](const ZVGBox& b, int a) {
+        const double c = b.Empty() ? 0.0 : (b.min[a] + b.max[a]) * 0.5;
+        return std::isfinite(c) ? c : 0.0;
+    };
+    ZVGBox around;
+    for (const ZVGItemIndex::Entry& e : idx.entries) around.Add(centre(e.box, 0), centre(e.box, 1), centre(e.box, 2));
+    const double side = Extent(around);
+    const double scale = side > 0 && std::isfinite(side) ? ((1 << kCellBits) - 1) / side : 0.0;
+    std::vector<Coded> coded(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        uint64_t code = 0;
+        for (int a = 0; a < 3; ++a) {
+            const double q = std::clamp((centre(idx.entries[i].box, a) - around.min[a]) * scale, 0.0,
+                                        double((1 << kCellBits) - 1));
+            code |= Spread(static_cast<uint64_t>(q)) << a;
+        }
+        coded[i] = {code, static_cast<int>(i)};
+    }
+    SortByCode(coded);
+    std::vector<uint64_t> codes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        codes[i] = coded[i].code;
+        idx.order[i] = coded[i].entry;
+    }
+    std::vector<Placed> work;
+    BuildCoded(idx, work, codes, 0, static_cast<int>(n));
 }
 
 }  // namespace

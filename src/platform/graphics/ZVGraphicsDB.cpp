@@ -728,7 +728,10 @@ bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwne
         bool toKept = to->geometryBoxValid;
         ZVGBox joined;
         for (Item* item : items) item->segment = to;
-        for (auto& g : moving) {
+        constexpr size_t kAhead = 8;  // the pieces' points lie apart: asked for early, their misses overlap
+        for (size_t i = 0; i < moving.size(); ++i) {
+            if (i + kAhead < moving.size()) __builtin_prefetch(moving[i + kAhead]->points.data());
+            auto& g = moving[i];
             toKept = toKept && g->kind != zvg::GeomKind::Text;
             if (toKept) {
                 joined.Add(g->Bounds());

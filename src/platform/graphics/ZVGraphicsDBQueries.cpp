@@ -266,14 +266,46 @@ private:
     // Equal hits (lines crossing under the cursor) in the order of their keys and paths, not in
     // the order their segments hold them: an item moved out and back (highlighted, then not) is
     // listed last in its segment, and the order offered must not change with that.
+    // Many hits (an area over a large drawing) are sorted by small copies of what decides the
+    // order, the paths compared only among hits that tie on the rest, and then moved once.
     void Order(std::vector<ZVGPickHit>& hits) const
     {
-        std::sort(hits.begin(), hits.end(), [](const ZVGPickHit& a, const ZVGPickHit& b) {
+        auto byPath = [](const ZVGPickHit& a, const ZVGPickHit& b) {
             if (a.distance != b.distance) return a.distance < b.distance;
             if (a.depth != b.depth) return a.depth < b.depth;
             if (a.geometry != b.geometry) return a.geometry < b.geometry;
             return a.path < b.path;
-        });
+        };
+        constexpr size_t kFew = 64;
+        if (hits.size() <= kFew) {
+            std::sort(hits.begin(), hits.end(), byPath);
+        } else {
+            struct Sort {
+                double distance, depth;
+                ZVGKey geometry;
+                size_t hit;
+            };
+            std::vector<Sort> order(hits.size());
+            for (size_t i = 0; i < hits.size(); ++i) order[i] = {hits[i].distance, hits[i].depth, hits[i].geometry, i};
+            auto before = [](const Sort& a, const Sort& b) {
+                if (a.distance != b.distance) return a.distance < b.distance;
+                if (a.depth != b.depth) return a.depth < b.depth;
+                return a.geometry < b.geometry;
+            };
+            std::sort(order.begin(), order.end(), before);
+            for (size_t i = 0; i < order.size();) {
+                size_t j = i + 1;
+                while (j < order.size() && !before(order[i], order[j])) ++j;
+                if (j - i > 1)
+                    std::sort(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j),
+                              [&](const Sort& a, const Sort& b) { return hits[a.hit].path < hits[b.hit].path; });
+                i = j;
+            }
+            std::vector<ZVGPickHit> sorted;
+            sorted.reserve(hits.size());
+            for (const Sort& o : order) sorted.push_back(std::move(hits[o.hit]));
+            hits.swap(sorted);
+        }
         if (q_.limit && hits.size() > q_.limit) hits.resize(q_.limit);
     }
 
@@ -401,7 +433,13 @@ private:
             for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) s->items.push_back(MakeItem(s, 1, i));
             for (size_t i = 0; i < s->geometry.Slots(); ++i)
                 if (s->geometry.At(i)) s->items.push_back(MakeItem(s, 2, static_cast<int>(i)));
+            // The records and their points lie apart on the heap: those some items ahead are asked
+            // for early, so that the misses overlap.
+            constexpr size_t kAhead = 8;
             for (int i = 0; i < static_cast<int>(s->items.size()); ++i) {
+                if (static_cast<size_t>(i) + kAhead < s->items.size())
+                    if (const ZVGGeometry* ahead = s->items[static_cast<size_t>(i) + kAhead].geometry)
+                        __builtin_prefetch(ahead->points.data());
                 ZVGSegment::Item& it = s->items[i];
                 it.box = ItemBox(s, it);
                 if (it.geometry) it.geometry->pickItem = i;
