@@ -1065,6 +1065,95 @@ TEST(ZVGraphicsDBPick, SegmentsMovedBetweenOwnersPickAsTheLinearScan)
     for (const ZVGKey key : keys) EXPECT_EQ(db.ShowOwner(key), lines);
 }
 
+// Every piece of a segment moved at once into a segment without geometry, and back (a whole
+// drawing highlighted, then let go): each list holds the pieces in the order the other held them,
+// gaps left by earlier single moves closed; the keys name their new owner; extents and picks follow
+// on both sides, with and without a text among the pieces (measured by its segment's text size).
+TEST(ZVGraphicsDBPick, AllPiecesMovedAtOnceKeepTheirOrderExtentsAndPicks)
+{
+    for (const bool withText : {false, true}) {
+        SCOPED_TRACE(withText ? "with a text" : "lines only");
+        ZVGraphicsDB db;
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> u(-4.5f, 4.5f);
+        const ZVGKey lines = db.CreateSegment("/model/lines");
+        const ZVGKey highlight = db.CreateSegment("/model/highlight");
+        const ZVGKey other = db.CreateSegment("/model/other");
+        db.CreateSegment("/model/highlight/child");
+        {
+            ZVGOpenSegment o(db, lines);
+            for (int i = 0; i < 200; ++i) {
+                const ZVGPoint a{u(rng), u(rng), 0};
+                db.InsertLine(a, a + ZVGPoint{u(rng) * 0.1f, u(rng) * 0.1f, 0});
+            }
+            if (withText) db.InsertText({4.4f, 4.4f, 0}, "Bolt");
+        }
+        auto listed = [&](ZVGKey segment) {
+            std::vector<ZVGKey> keys;
+            for (const ZVGContent& c : db.ShowContents(segment, "geometry")) keys.push_back(c.key);
+            return keys;
+        };
+        auto answer = [](const std::vector<ZVGPickHit>& hits) {
+            std::vector<std::pair<ZVGKey, long long>> out;
+            for (const ZVGPickHit& h : hits) out.push_back({h.geometry, std::llround(h.distance * 1e9)});
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        auto check = [&](const char* step) {
+            SCOPED_TRACE(step);
+            for (int k = 0; k < 10; ++k) {
+                ZVGPickQuery q = PointQuery(u(rng), u(rng), 0.03);
+                EXPECT_EQ(answer(db.Pick(db.RootKey(), q)), answer(db.PickLinear(db.RootKey(), q)));
+                q.kind = ZVGPickQuery::Kind::Window;
+                q.region.push_back({q.region[0].first + 0.3, q.region[0].second + 0.3});
+                EXPECT_EQ(answer(db.Pick(db.RootKey(), q)), answer(db.PickLinear(db.RootKey(), q)));
+            }
+            for (const ZVGKey segment : {lines, highlight}) {
+                const auto cached = db.Extents(segment), exact = db.ExactExtents(segment);
+                ASSERT_EQ(cached.has_value(), exact.has_value());
+                if (!cached) continue;
+                for (int a = 0; a < 3; ++a) {
+                    EXPECT_EQ(cached->min[a], exact->min[a]);
+                    EXPECT_EQ(cached->max[a], exact->max[a]);
+                }
+            }
+        };
+        // Gaps: a few pieces out one by one, some of them back (at the end).
+        std::vector<ZVGKey> keys = listed(lines);
+        for (int i = 0; i < 6; ++i) ASSERT_NE(db.MoveByKey(keys[static_cast<size_t>(10 * i + 3)], other), kZVGFailed);
+        for (int i = 0; i < 3; ++i) ASSERT_NE(db.MoveByKey(keys[static_cast<size_t>(10 * i + 3)], lines), kZVGFailed);
+        check("built");
+        const std::vector<ZVGKey> order = listed(lines);
+        std::vector<ZVGKey> many = order;
+        std::shuffle(many.begin(), many.end(), rng);
+        ASSERT_TRUE(db.MoveManyByKey(many, highlight));
+        EXPECT_EQ(listed(highlight), order);
+        EXPECT_TRUE(listed(lines).empty());
+        for (const ZVGKey key : order) EXPECT_EQ(db.ShowOwner(key), highlight) << key;
+        check("all out");
+        std::shuffle(many.begin(), many.end(), rng);
+        ASSERT_TRUE(db.MoveManyByKey(many, lines));
+        EXPECT_EQ(listed(lines), order);
+        EXPECT_TRUE(listed(highlight).empty());
+        for (const ZVGKey key : order) EXPECT_EQ(db.ShowOwner(key), lines) << key;
+        check("all back");
+        // A single piece then follows as before.
+        ASSERT_EQ(db.MoveByKey(order[5], highlight), order[5]);
+        check("one out after");
+        struct Drawn : ZVGDrawSink {
+            std::vector<ZVGKey> keys;
+            void Draw(const ZVGGeometry& g, const ZVGRendition&, const std::vector<ZVGPoint>*, ZVGDrawPart) override
+            {
+                keys.push_back(g.key);
+            }
+        } drawn;
+        db.Walk(lines, nullptr, drawn);
+        std::vector<ZVGKey> rest = order;
+        std::erase(rest, order[5]);
+        EXPECT_EQ(drawn.keys, rest);
+    }
+}
+
 // Lines crossing under the cursor are equal hits. Their order must not follow where edits left
 // them in their segment: a line highlighted (moved into a colour subsegment) and let go again is
 // last in its segment, and a prompt that offers the first hit, then the next on a toggle, would
