@@ -40,8 +40,7 @@ void Pad(ZVGBox& b) {
 }
 
 bool Splittable(const ZVGSegment::Item& it) {
-    return it.kind == 2 && (it.geometryKind == GeomKind::Line || it.geometryKind == GeomKind::Polyline) &&
-           it.geometry->points.size() >= 2;
+    return it.kind == 2 && it.cuttable;
 }
 
 // The boxes of the stretches of a line or polyline: consecutive points gathered while their box

@@ -301,10 +301,21 @@ private:
                               [&](const Sort& a, const Sort& b) { return hits[a.hit].path < hits[b.hit].path; });
                 i = j;
             }
-            std::vector<ZVGPickHit> sorted;
-            sorted.reserve(hits.size());
-            for (const Sort& o : order) sorted.push_back(std::move(hits[o.hit]));
-            hits.swap(sorted);
+            // Each hit moved once into its place, along the cycles of the permutation.
+            constexpr size_t kPlaced = static_cast<size_t>(-1);
+            for (size_t i = 0; i < order.size(); ++i) {
+                if (order[i].hit == kPlaced || order[i].hit == i) continue;
+                ZVGPickHit held = std::move(hits[i]);
+                size_t at = i;
+                while (order[at].hit != i) {
+                    const size_t from = order[at].hit;
+                    hits[at] = std::move(hits[from]);
+                    order[at].hit = kPlaced;
+                    at = from;
+                }
+                hits[at] = std::move(held);
+                order[at].hit = kPlaced;
+            }
         }
         if (q_.limit && hits.size() > q_.limit) hits.resize(q_.limit);
     }
@@ -418,6 +429,8 @@ private:
         if (kind == 2) {
             it.geometry = s->geometry.At(static_cast<size_t>(position));
             it.key = it.geometry->key, it.geometryKind = it.geometry->kind;
+            it.cuttable = (it.geometryKind == GeomKind::Line || it.geometryKind == GeomKind::Polyline) &&
+                          it.geometry->points.size() >= 2;
         }
         return it;
     }

@@ -1154,6 +1154,64 @@ TEST(ZVGraphicsDBPick, AllPiecesMovedAtOnceKeepTheirOrderExtentsAndPicks)
     }
 }
 
+// A long list of hits comes nearest first, then by depth, key and path: lines drawn twice through
+// two includes tie on all but their paths, and each (key, path) comes once, none lost.
+TEST(ZVGraphicsDBPick, ManyHitsComeInOrderWithTiesSettledByPath)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(-4.5f, 4.5f);
+    const ZVGKey lib = db.CreateSegment("/lib");
+    {
+        ZVGOpenSegment o(db, lib);
+        for (int i = 0; i < 120; ++i) {
+            const ZVGPoint a{u(rng), u(rng), 0};
+            db.InsertLine(a, a + ZVGPoint{0.05f, 0.02f, 0});
+        }
+    }
+    {
+        ZVGOpenSegment o(db, "/model");
+        {
+            ZVGOpenSegment a(db, "");
+            db.IncludeSegmentByKey(lib);
+        }
+        db.IncludeSegmentByKey(lib);
+        for (int i = 0; i < 80; ++i) {
+            const ZVGPoint a{u(rng), u(rng), u(rng) * 0.1f};
+            db.InsertLine(a, a + ZVGPoint{0.05f, 0.02f, 0.01f});
+        }
+    }
+    auto inOrder = [](const ZVGPickHit& a, const ZVGPickHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        if (a.geometry != b.geometry) return a.geometry < b.geometry;
+        return a.path < b.path;
+    };
+    struct Case {
+        const char* name;
+        ZVGPickQuery::Kind kind;
+        std::vector<std::pair<double, double>> region;
+        double proximity;
+    };
+    for (const Case& c : {Case{"window", ZVGPickQuery::Kind::Window, {{-1, -1}, {1, 1}}, 0.0},
+                          Case{"point", ZVGPickQuery::Kind::Point, {{0.1, -0.2}}, 2.0}}) {
+        SCOPED_TRACE(c.name);
+        ZVGPickQuery q = PointQuery(0, 0);
+        q.kind = c.kind;
+        q.region = c.region;
+        q.proximity = c.proximity;
+        const std::vector<ZVGPickHit> hits = db.Pick(db.RootKey(), q);
+        ASSERT_GT(hits.size(), 200u);
+        for (size_t i = 1; i < hits.size(); ++i) ASSERT_TRUE(inOrder(hits[i - 1], hits[i])) << i;
+        std::vector<ZVGPickHit> linear = db.PickLinear(db.RootKey(), q);
+        ASSERT_EQ(hits.size(), linear.size());
+        for (size_t i = 0; i < hits.size(); ++i) {
+            EXPECT_EQ(hits[i].geometry, linear[i].geometry) << i;
+            EXPECT_EQ(hits[i].path.keys(), linear[i].path.keys()) << i;
+        }
+    }
+}
+
 // Lines crossing under the cursor are equal hits. Their order must not follow where edits left
 // them in their segment: a line highlighted (moved into a colour subsegment) and let go again is
 // last in its segment, and a prompt that offers the first hit, then the next on a toggle, would
