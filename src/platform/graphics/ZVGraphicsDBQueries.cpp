@@ -342,6 +342,9 @@ private:
         ZVGPickPath outerPath = std::move(visitPath_);
         visit_ = NextVisit();
         visitPath_ = ZVGPickPath();
+        const PixelMap outerMap = map_;
+        map_.vm = &vm;
+        map_.linear = proj_.LinearPixelMap(vm, map_.rows);
         if (indexed_) {
             EnsureIndex(s);
             // Every visit of a segment (one reached through two includes is visited twice) tests
@@ -373,6 +376,7 @@ private:
         }
         visit_ = outer;
         visitPath_ = std::move(outerPath);
+        map_ = outerMap;
         path.pop_back();
     }
 
@@ -497,8 +501,10 @@ private:
     // it lies behind a perspective camera.
     bool BoxRect(const ZVGBox& box, const ZVGMatrix& vm, double lo[2], double hi[2], double& depth) const
     {
-        double rows[3][4];
-        if (proj_.LinearPixelMap(vm, rows)) {
+        double own[3][4];
+        const bool mapped = &vm == map_.vm;
+        const double(*rows)[4] = mapped ? map_.rows : own;
+        if (mapped ? map_.linear : proj_.LinearPixelMap(vm, own)) {
             // Orthographic: centre plus the extents' projections, no corner needed.
             double c[3], e[3];
             for (int j = 0; j < 3; ++j) c[j] = (box.min[j] + box.max[j]) * 0.5, e[j] = (box.max[j] - box.min[j]) * 0.5;
@@ -1045,6 +1051,12 @@ private:
     double lo_[2], hi_[2];
     std::vector<ZVGPickHit> hits_;
     uint64_t visit_ = 0;  // of the segment being visited
+    // The pixel map of the segment being visited, made once for the boxes tested there.
+    struct PixelMap {
+        const ZVGMatrix* vm = nullptr;
+        bool linear = false;
+        double rows[3][4];
+    } map_;
     int throughIncludes_ = 0;  // includes on the way to it
     ZVGPickPath visitPath_;  // its path once it has a hit
 };
