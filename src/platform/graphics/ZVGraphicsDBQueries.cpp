@@ -446,20 +446,25 @@ private:
         if (s->indexState == ZVGSegment::IndexState::Missing || zvg::ItemIndexWorn(*s)) {
             s->items.clear();
             s->items.reserve(s->children.size() + s->includes.size() + s->geometry.Slots());
-            for (int i = 0; i < static_cast<int>(s->children.size()); ++i) s->items.push_back(MakeItem(s, 0, i));
-            for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) s->items.push_back(MakeItem(s, 1, i));
-            for (size_t i = 0; i < s->geometry.Slots(); ++i)
-                if (s->geometry.At(i)) s->items.push_back(MakeItem(s, 2, static_cast<int>(i)));
-            // The records and their points lie apart on the heap: those some items ahead are asked
-            // for early, so that the misses overlap.
-            constexpr size_t kAhead = 8;
-            for (int i = 0; i < static_cast<int>(s->items.size()); ++i) {
-                if (static_cast<size_t>(i) + kAhead < s->items.size())
-                    if (const ZVGGeometry* ahead = s->items[static_cast<size_t>(i) + kAhead].geometry)
-                        __builtin_prefetch(ahead->points.data());
-                ZVGSegment::Item& it = s->items[i];
+            auto take = [&](int kind, int position) {
+                s->items.push_back(MakeItem(s, kind, position));
+                ZVGSegment::Item& it = s->items.back();
                 it.box = ItemBox(s, it);
-                if (it.geometry) it.geometry->pickItem = i;
+                if (it.geometry) it.geometry->pickItem = static_cast<int>(s->items.size()) - 1;
+            };
+            for (int i = 0; i < static_cast<int>(s->children.size()); ++i) take(0, i);
+            for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) take(1, i);
+            // The records and their points lie apart on the heap: each record is asked for some
+            // slots ahead, its points a few slots ahead, so that the misses overlap.
+            constexpr size_t kRecordsAhead = 16, kPointsAhead = 8;
+            const size_t slots = s->geometry.Slots();
+            for (size_t i = 0; i < slots; ++i) {
+                if (i + kRecordsAhead < slots)
+                    if (const ZVGGeometry* ahead = s->geometry.At(i + kRecordsAhead)) __builtin_prefetch(ahead);
+                if (i + kPointsAhead < slots)
+                    if (const ZVGGeometry* ahead = s->geometry.At(i + kPointsAhead))
+                        __builtin_prefetch(ahead->points.data());
+                if (s->geometry.At(i)) take(2, static_cast<int>(i));
             }
             zvg::BuildItemIndex(*s);
         } else {
