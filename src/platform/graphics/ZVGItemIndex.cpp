@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -39,8 +40,7 @@ void Pad(ZVGBox& b) {
 }
 
 bool Splittable(const ZVGSegment::Item& it) {
-    return it.kind == 2 && (it.geometryKind == GeomKind::Line || it.geometryKind == GeomKind::Polyline) &&
-           it.geometry->points.size() >= 2;
+    return it.kind == 2 && it.cuttable;
 }
 
 // The boxes of the stretches of a line or polyline: consecutive points gathered while their box
@@ -125,6 +125,7 @@ struct Placed {
     int entry;
 };
 
+// A node split at the median of its entries' centres along its longest side.
 void BuildNode(ZVGItemIndex& idx, std::vector<Placed>& work, int first, int count) {
     const int me = static_cast<int>(idx.nodes.size());
     idx.nodes.emplace_back();
@@ -152,6 +153,88 @@ void BuildNode(ZVGItemIndex& idx, std::vector<Placed>& work, int first, int coun
     BuildNode(idx, work, mid, first + count - mid);
     idx.nodes[me].left = left;
     idx.nodes[me].right = right;
+}
+
+// The entries' centres are placed along a space-filling curve (their cells of a grid over the
+// cube around all centres, 2^21 a side, numbered in Z order), so that a node splits where the
+// codes of its range first differ: the two halves are the two halves of a grid cell, found by a
+// search rather than a partition, and the boxes are joined once, leaves up. A range whose
+// centres share one cell (items piled on one place, or a dense cluster in a large segment) is
+// split at the median instead.
+constexpr int kCellBits = 21;
+
+uint64_t Spread(uint64_t v) {
+    v &= 0x1FFFFF;
+    v = (v | v << 32) & 0x1F00000000FFFFull;
+    v = (v | v << 16) & 0x1F0000FF0000FFull;
+    v = (v | v << 8) & 0x100F00F00F00F00Full;
+    v = (v | v << 4) & 0x10C30C30C30C30C3ull;
+    v = (v | v << 2) & 0x1249249249249249ull;
+    return v;
+}
+
+struct Coded {
+    uint64_t code;
+    int entry;
+};
+
+// Sorts by code, equal codes keeping their order, in passes over 11 bits of the code at a time.
+void SortByCode(std::vector<Coded>& v) {
+    constexpr int kDigit = 11, kPasses = (3 * kCellBits + kDigit - 1) / kDigit, kBuckets = 1 << kDigit;
+    std::vector<size_t> counts(static_cast<size_t>(kPasses) * kBuckets, 0);
+    for (const Coded& c : v)
+        for (int p = 0; p < kPasses; ++p) ++counts[p * kBuckets + ((c.code >> (p * kDigit)) & (kBuckets - 1))];
+    std::vector<Coded> other(v.size());
+    for (int p = 0; p < kPasses; ++p) {
+        size_t* count = &counts[static_cast<size_t>(p) * kBuckets];
+        if (count[(v.front().code >> (p * kDigit)) & (kBuckets - 1)] == v.size()) continue;  // one digit for all
+        size_t sum = 0;
+        for (int b = 0; b < kBuckets; ++b) {
+            const size_t c = count[b];
+            count[b] = sum;
+            sum += c;
+        }
+        for (const Coded& c : v) other[count[(c.code >> (p * kDigit)) & (kBuckets - 1)]++] = c;
+        v.swap(other);
+    }
+}
+
+// Builds the node over order[first, first + count), sorted by `codes`. `work` is made on the first
+// range that needs the median split, and serves every later one.
+void BuildCoded(ZVGItemIndex& idx, std::vector<Placed>& work, const std::vector<uint64_t>& codes, int first,
+                int count) {
+    const uint64_t a = codes[first], b = codes[first + count - 1];
+    if (count > kLeafSize && a == b) {
+        if (work.empty()) work.resize(idx.order.size());
+        for (int i = first; i < first + count; ++i) work[i] = {idx.entries[idx.order[i]].box, idx.order[i]};
+        BuildNode(idx, work, first, count);
+        for (int i = first; i < first + count; ++i) idx.order[i] = work[i].entry;
+        return;
+    }
+    const int me = static_cast<int>(idx.nodes.size());
+    idx.nodes.emplace_back();
+    if (count <= kLeafSize) {
+        ZVGBox box;
+        for (int i = first; i < first + count; ++i) box.Add(idx.entries[idx.order[i]].box);
+        idx.nodes[me].box = box;
+        idx.nodes[me].first = first;
+        idx.nodes[me].count = count;
+        return;
+    }
+    // The first entry whose code has the highest differing bit set.
+    const uint64_t bit = uint64_t{1} << (63 - __builtin_clzll(a ^ b));
+    const auto begin = codes.begin() + first, end = begin + count;
+    const int mid = static_cast<int>(std::partition_point(begin, end, [&](uint64_t c) { return !(c & bit); }) -
+                                     codes.begin());
+    const int left = static_cast<int>(idx.nodes.size());
+    BuildCoded(idx, work, codes, first, mid - first);
+    const int right = static_cast<int>(idx.nodes.size());
+    BuildCoded(idx, work, codes, mid, first + count - mid);
+    ZVGItemIndex::Node& node = idx.nodes[me];
+    node.box = idx.nodes[left].box;
+    node.box.Add(idx.nodes[right].box);
+    node.left = left;
+    node.right = right;
 }
 
 // Places one entry: down from the root towards the child whose box grows least, stopping where
@@ -205,13 +288,36 @@ void BuildFrom(ZVGSegment& s) {
         AddEntries(s, i);
     }
     const std::size_t n = idx.entries.size();
-    std::vector<Placed> work(n);
-    for (std::size_t i = 0; i < n; ++i) work[i] = {idx.entries[i].box, static_cast<int>(i)};
-    // A leaf of a split node holds two entries at least: no more nodes than entries.
+    // About as many nodes as entries (a leaf holds one to four; a split may leave one alone).
     idx.nodes.reserve(n);
-    if (n > 0) BuildNode(idx, work, 0, static_cast<int>(n));
     idx.order.resize(n);
-    for (std::size_t i = 0; i < n; ++i) idx.order[i] = work[i].entry;
+    if (n == 0) return;
+    auto centre = [](const ZVGBox& b, int a) {
+        const double c = b.Empty() ? 0.0 : (b.min[a] + b.max[a]) * 0.5;
+        return std::isfinite(c) ? c : 0.0;
+    };
+    ZVGBox around;
+    for (const ZVGItemIndex::Entry& e : idx.entries) around.Add(centre(e.box, 0), centre(e.box, 1), centre(e.box, 2));
+    const double side = Extent(around);
+    const double scale = side > 0 && std::isfinite(side) ? ((1 << kCellBits) - 1) / side : 0.0;
+    std::vector<Coded> coded(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        uint64_t code = 0;
+        for (int a = 0; a < 3; ++a) {
+            const double q = std::clamp((centre(idx.entries[i].box, a) - around.min[a]) * scale, 0.0,
+                                        double((1 << kCellBits) - 1));
+            code |= Spread(static_cast<uint64_t>(q)) << a;
+        }
+        coded[i] = {code, static_cast<int>(i)};
+    }
+    SortByCode(coded);
+    std::vector<uint64_t> codes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        codes[i] = coded[i].code;
+        idx.order[i] = coded[i].entry;
+    }
+    std::vector<Placed> work;
+    BuildCoded(idx, work, codes, 0, static_cast<int>(n));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <unordered_set>
 
 namespace {
 
@@ -694,7 +695,49 @@ bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwne
         items.push_back(found);
         ++marked;
     }
-    if (marked > 0) {
+    if (marked > 0 && sources.size() == 1 && marked == sources.front()->geometry.size() && to->geometry.Slots() == 0) {
+        // Every piece of one segment goes to a segment without geometry (a whole drawing
+        // highlighted, then not): the list changes hands as it stands, in its order, and its bounds
+        // go with it. Both pick indexes are built again at the next pick, as the many single
+        // removals and inserts would have them.
+        ZVGSegment* from = sources.front();
+        std::unordered_set<ZVGKey> movedKeys;
+        if (!from->localKeys.empty()) {
+            try {
+                movedKeys.reserve(items.size());
+                for (const Item* item : items) movedKeys.insert(item->geometry->key);
+            } catch (...) {
+                from->movingOut = false;
+                for (Item* item : items) item->geometry->leaving = false;
+                throw;
+            }
+        }
+        from->movingOut = false;
+        for (Item* item : items) {
+            item->segment = to;
+            item->geometry->leaving = false;
+        }
+        for (auto lk = from->localKeys.begin(); lk != from->localKeys.end();)
+            lk = movedKeys.count(lk->second) ? from->localKeys.erase(lk) : std::next(lk);
+        const bool boxKnown = from->geometryBoxValid && from->geometryStatic && to->geometryBoxValid;
+        const ZVGBox box = from->geometryBox;
+        to->geometry = std::move(from->geometry);
+        from->geometry = ZVGGeometryList();
+        to->geometry.CloseGaps();
+        Invalidate(from, true);
+        Invalidate(to, true);
+        from->pendingItems.clear();
+        to->pendingItems.clear();
+        from->geometryBox = ZVGBox();
+        from->geometryStatic = true;
+        from->geometryBoxValid = true;
+        // A text's bounds depend on its segment's text size: a list holding one is measured again.
+        if (boxKnown) {
+            to->geometryBox = box;
+            to->geometryStatic = true;
+            to->geometryBoxValid = true;
+        }
+    } else if (marked > 0) {
         std::vector<std::unique_ptr<ZVGGeometry>> moving;
         try {
             // Room first: once the first piece leaves, every one of them joins `to`.
@@ -728,7 +771,10 @@ bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwne
         bool toKept = to->geometryBoxValid;
         ZVGBox joined;
         for (Item* item : items) item->segment = to;
-        for (auto& g : moving) {
+        constexpr size_t kAhead = 8;  // the pieces' points lie apart: asked for early, their misses overlap
+        for (size_t i = 0; i < moving.size(); ++i) {
+            if (i + kAhead < moving.size()) __builtin_prefetch(moving[i + kAhead]->points.data());
+            auto& g = moving[i];
             toKept = toKept && g->kind != zvg::GeomKind::Text;
             if (toKept) {
                 joined.Add(g->Bounds());

@@ -267,14 +267,57 @@ private:
     // Equal hits (lines crossing under the cursor) in the order of their keys and paths, not in
     // the order their segments hold them: an item moved out and back (highlighted, then not) is
     // listed last in its segment, and the order offered must not change with that.
+    // Many hits (an area over a large drawing) are sorted by small copies of what decides the
+    // order, the paths compared only among hits that tie on the rest, and then moved once.
     void Order(std::vector<ZVGPickHit>& hits) const
     {
-        std::sort(hits.begin(), hits.end(), [](const ZVGPickHit& a, const ZVGPickHit& b) {
+        auto byPath = [](const ZVGPickHit& a, const ZVGPickHit& b) {
             if (a.distance != b.distance) return a.distance < b.distance;
             if (a.depth != b.depth) return a.depth < b.depth;
             if (a.geometry != b.geometry) return a.geometry < b.geometry;
             return a.path < b.path;
-        });
+        };
+        constexpr size_t kFew = 64;
+        if (hits.size() <= kFew) {
+            std::sort(hits.begin(), hits.end(), byPath);
+        } else {
+            struct Sort {
+                double distance, depth;
+                ZVGKey geometry;
+                size_t hit;
+            };
+            std::vector<Sort> order(hits.size());
+            for (size_t i = 0; i < hits.size(); ++i) order[i] = {hits[i].distance, hits[i].depth, hits[i].geometry, i};
+            auto before = [](const Sort& a, const Sort& b) {
+                if (a.distance != b.distance) return a.distance < b.distance;
+                if (a.depth != b.depth) return a.depth < b.depth;
+                return a.geometry < b.geometry;
+            };
+            std::sort(order.begin(), order.end(), before);
+            for (size_t i = 0; i < order.size();) {
+                size_t j = i + 1;
+                while (j < order.size() && !before(order[i], order[j])) ++j;
+                if (j - i > 1)
+                    std::sort(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j),
+                              [&](const Sort& a, const Sort& b) { return hits[a.hit].path < hits[b.hit].path; });
+                i = j;
+            }
+            // Each hit moved once into its place, along the cycles of the permutation.
+            constexpr size_t kPlaced = static_cast<size_t>(-1);
+            for (size_t i = 0; i < order.size(); ++i) {
+                if (order[i].hit == kPlaced || order[i].hit == i) continue;
+                ZVGPickHit held = std::move(hits[i]);
+                size_t at = i;
+                while (order[at].hit != i) {
+                    const size_t from = order[at].hit;
+                    hits[at] = std::move(hits[from]);
+                    order[at].hit = kPlaced;
+                    at = from;
+                }
+                hits[at] = std::move(held);
+                order[at].hit = kPlaced;
+            }
+        }
         if (q_.limit && hits.size() > q_.limit) hits.resize(q_.limit);
     }
 
@@ -300,6 +343,9 @@ private:
         ZVGPickPath outerPath = std::move(visitPath_);
         visit_ = NextVisit();
         visitPath_ = ZVGPickPath();
+        const PixelMap outerMap = map_;
+        map_.vm = &vm;
+        map_.linear = proj_.LinearPixelMap(vm, map_.rows);
         if (indexed_) {
             EnsureIndex(s);
             // Every visit of a segment (one reached through two includes is visited twice) tests
@@ -331,6 +377,7 @@ private:
         }
         visit_ = outer;
         visitPath_ = std::move(outerPath);
+        map_ = outerMap;
         path.pop_back();
     }
 
@@ -387,6 +434,8 @@ private:
         if (kind == 2) {
             it.geometry = s->geometry.At(static_cast<size_t>(position));
             it.key = it.geometry->key, it.geometryKind = it.geometry->kind;
+            it.cuttable = (it.geometryKind == GeomKind::Line || it.geometryKind == GeomKind::Polyline) &&
+                          it.geometry->points.size() >= 2;
         }
         return it;
     }
@@ -398,14 +447,25 @@ private:
         if (s->indexState == ZVGSegment::IndexState::Missing || zvg::ItemIndexWorn(*s)) {
             s->items.clear();
             s->items.reserve(s->children.size() + s->includes.size() + s->geometry.Slots());
-            for (int i = 0; i < static_cast<int>(s->children.size()); ++i) s->items.push_back(MakeItem(s, 0, i));
-            for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) s->items.push_back(MakeItem(s, 1, i));
-            for (size_t i = 0; i < s->geometry.Slots(); ++i)
-                if (s->geometry.At(i)) s->items.push_back(MakeItem(s, 2, static_cast<int>(i)));
-            for (int i = 0; i < static_cast<int>(s->items.size()); ++i) {
-                ZVGSegment::Item& it = s->items[i];
+            auto take = [&](int kind, int position) {
+                s->items.push_back(MakeItem(s, kind, position));
+                ZVGSegment::Item& it = s->items.back();
                 it.box = ItemBox(s, it);
-                if (it.geometry) it.geometry->pickItem = i;
+                if (it.geometry) it.geometry->pickItem = static_cast<int>(s->items.size()) - 1;
+            };
+            for (int i = 0; i < static_cast<int>(s->children.size()); ++i) take(0, i);
+            for (int i = 0; i < static_cast<int>(s->includes.size()); ++i) take(1, i);
+            // The records and their points lie apart on the heap: each record is asked for some
+            // slots ahead, its points a few slots ahead, so that the misses overlap.
+            constexpr size_t kRecordsAhead = 16, kPointsAhead = 8;
+            const size_t slots = s->geometry.Slots();
+            for (size_t i = 0; i < slots; ++i) {
+                if (i + kRecordsAhead < slots)
+                    if (const ZVGGeometry* ahead = s->geometry.At(i + kRecordsAhead)) __builtin_prefetch(ahead);
+                if (i + kPointsAhead < slots)
+                    if (const ZVGGeometry* ahead = s->geometry.At(i + kPointsAhead))
+                        __builtin_prefetch(ahead->points.data());
+                if (s->geometry.At(i)) take(2, static_cast<int>(i));
             }
             zvg::BuildItemIndex(*s);
         } else {
@@ -447,8 +507,10 @@ private:
     // it lies behind a perspective camera.
     bool BoxRect(const ZVGBox& box, const ZVGMatrix& vm, double lo[2], double hi[2], double& depth) const
     {
-        double rows[3][4];
-        if (proj_.LinearPixelMap(vm, rows)) {
+        double own[3][4];
+        const bool mapped = &vm == map_.vm;
+        const double(*rows)[4] = mapped ? map_.rows : own;
+        if (mapped ? map_.linear : proj_.LinearPixelMap(vm, own)) {
             // Orthographic: centre plus the extents' projections, no corner needed.
             double c[3], e[3];
             for (int j = 0; j < 3; ++j) c[j] = (box.min[j] + box.max[j]) * 0.5, e[j] = (box.max[j] - box.min[j]) * 0.5;
@@ -995,6 +1057,12 @@ private:
     double lo_[2], hi_[2];
     std::vector<ZVGPickHit> hits_;
     uint64_t visit_ = 0;  // of the segment being visited
+    // The pixel map of the segment being visited, made once for the boxes tested there.
+    struct PixelMap {
+        const ZVGMatrix* vm = nullptr;
+        bool linear = false;
+        double rows[3][4];
+    } map_;
     int throughIncludes_ = 0;  // includes on the way to it
     ZVGPickPath visitPath_;  // its path once it has a hit
 };

@@ -211,6 +211,63 @@ TEST(ZVGraphicsDBPick, IndexedPickMatchesLinearScanThroughEdits)
     check("hidden");
 }
 
+// The index orders a segment's items by where their centres lie on a grid over all of them: items
+// piled on one place, and a dense cluster that a far item makes fall into one grid cell, are
+// ordered otherwise. Every pick there, seen close up and from afar, finds what testing every item
+// finds.
+TEST(ZVGraphicsDBPick, PiledAndClusteredItemsPickAsTheLinearScan)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> spread(-4.5f, 4.5f), cluster(0.0f, 0.015f);
+    const ZVGKey model = db.CreateSegment("/model");
+    {
+        ZVGOpenSegment o(db, model);
+        for (int i = 0; i < 150; ++i) db.InsertLine({-2, -2, 0}, {-1.9f, -2, 0});  // one upon another
+        for (int i = 0; i < 400; ++i) {
+            const ZVGPoint a{1 + cluster(rng), 1 + cluster(rng), 0};
+            db.InsertLine(a, a + ZVGPoint{cluster(rng) * 0.1f, cluster(rng) * 0.1f, 0});
+        }
+        for (int i = 0; i < 300; ++i) {
+            const ZVGPoint a{spread(rng), spread(rng), 0};
+            db.InsertLine(a, a + ZVGPoint{0.05f, 0.03f, 0});
+        }
+        db.InsertMarker({40000, 40000, 0});
+    }
+    auto answer = [](const std::vector<ZVGPickHit>& hits) {
+        std::vector<std::pair<ZVGKey, long long>> out;
+        for (const ZVGPickHit& h : hits) out.push_back({h.geometry, std::llround(h.distance * 1e9)});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::uniform_real_distribution<double> w(-0.9, 0.9);
+    struct View {
+        const char* name;
+        float x, y, field;
+    };
+    for (const View& v : {View{"whole", 0, 0, 10}, View{"cluster", 1.0075f, 1.0075f, 0.02f},
+                          View{"pile", -1.95f, -2, 0.2f}}) {
+        SCOPED_TRACE(v.name);
+        size_t hits = 0;
+        for (int k = 0; k < 25; ++k) {
+            ZVGPickQuery q = PointQuery(0, 0, 0.02);
+            q.camera.position = {v.x, v.y, 10};
+            q.camera.target = {v.x, v.y, 0};
+            q.camera.fieldWidth = q.camera.fieldHeight = v.field;
+            const double x = w(rng), y = w(rng);
+            for (ZVGPickQuery::Kind kind : {ZVGPickQuery::Kind::Point, ZVGPickQuery::Kind::Window}) {
+                q.kind = kind;
+                q.region = kind == ZVGPickQuery::Kind::Point ? std::vector<std::pair<double, double>>{{x, y}}
+                                                             : std::vector<std::pair<double, double>>{{x, y}, {x + 0.3, y + 0.2}};
+                const auto indexed = db.Pick(db.RootKey(), q);
+                EXPECT_EQ(answer(indexed), answer(db.PickLinear(db.RootKey(), q)));
+                hits += indexed.size();
+            }
+        }
+        EXPECT_GT(hits, 0u);
+    }
+}
+
 // Long lines and polylines, indexed by their stretches, in one large segment that takes single
 // inserts, removals and point edits between picks: every kind of pick, through an orthographic
 // and a perspective camera, finds what testing every item finds, at the same distances.
@@ -1006,6 +1063,153 @@ TEST(ZVGraphicsDBPick, SegmentsMovedBetweenOwnersPickAsTheLinearScan)
     }
     EXPECT_FALSE(db.MoveManyByKey(keys, 123456789));
     for (const ZVGKey key : keys) EXPECT_EQ(db.ShowOwner(key), lines);
+}
+
+// Every piece of a segment moved at once into a segment without geometry, and back (a whole
+// drawing highlighted, then let go): each list holds the pieces in the order the other held them,
+// gaps left by earlier single moves closed; the keys name their new owner; extents and picks follow
+// on both sides, with and without a text among the pieces (measured by its segment's text size).
+TEST(ZVGraphicsDBPick, AllPiecesMovedAtOnceKeepTheirOrderExtentsAndPicks)
+{
+    for (const bool withText : {false, true}) {
+        SCOPED_TRACE(withText ? "with a text" : "lines only");
+        ZVGraphicsDB db;
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> u(-4.5f, 4.5f);
+        const ZVGKey lines = db.CreateSegment("/model/lines");
+        const ZVGKey highlight = db.CreateSegment("/model/highlight");
+        const ZVGKey other = db.CreateSegment("/model/other");
+        db.CreateSegment("/model/highlight/child");
+        {
+            ZVGOpenSegment o(db, lines);
+            for (int i = 0; i < 200; ++i) {
+                const ZVGPoint a{u(rng), u(rng), 0};
+                db.InsertLine(a, a + ZVGPoint{u(rng) * 0.1f, u(rng) * 0.1f, 0});
+            }
+            if (withText) db.InsertText({4.4f, 4.4f, 0}, "Bolt");
+        }
+        auto listed = [&](ZVGKey segment) {
+            std::vector<ZVGKey> keys;
+            for (const ZVGContent& c : db.ShowContents(segment, "geometry")) keys.push_back(c.key);
+            return keys;
+        };
+        auto answer = [](const std::vector<ZVGPickHit>& hits) {
+            std::vector<std::pair<ZVGKey, long long>> out;
+            for (const ZVGPickHit& h : hits) out.push_back({h.geometry, std::llround(h.distance * 1e9)});
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        auto check = [&](const char* step) {
+            SCOPED_TRACE(step);
+            for (int k = 0; k < 10; ++k) {
+                ZVGPickQuery q = PointQuery(u(rng), u(rng), 0.03);
+                EXPECT_EQ(answer(db.Pick(db.RootKey(), q)), answer(db.PickLinear(db.RootKey(), q)));
+                q.kind = ZVGPickQuery::Kind::Window;
+                q.region.push_back({q.region[0].first + 0.3, q.region[0].second + 0.3});
+                EXPECT_EQ(answer(db.Pick(db.RootKey(), q)), answer(db.PickLinear(db.RootKey(), q)));
+            }
+            for (const ZVGKey segment : {lines, highlight}) {
+                const auto cached = db.Extents(segment), exact = db.ExactExtents(segment);
+                ASSERT_EQ(cached.has_value(), exact.has_value());
+                if (!cached) continue;
+                for (int a = 0; a < 3; ++a) {
+                    EXPECT_EQ(cached->min[a], exact->min[a]);
+                    EXPECT_EQ(cached->max[a], exact->max[a]);
+                }
+            }
+        };
+        // Gaps: a few pieces out one by one, some of them back (at the end).
+        std::vector<ZVGKey> keys = listed(lines);
+        for (int i = 0; i < 6; ++i) ASSERT_NE(db.MoveByKey(keys[static_cast<size_t>(10 * i + 3)], other), kZVGFailed);
+        for (int i = 0; i < 3; ++i) ASSERT_NE(db.MoveByKey(keys[static_cast<size_t>(10 * i + 3)], lines), kZVGFailed);
+        check("built");
+        const std::vector<ZVGKey> order = listed(lines);
+        std::vector<ZVGKey> many = order;
+        std::shuffle(many.begin(), many.end(), rng);
+        ASSERT_TRUE(db.MoveManyByKey(many, highlight));
+        EXPECT_EQ(listed(highlight), order);
+        EXPECT_TRUE(listed(lines).empty());
+        for (const ZVGKey key : order) EXPECT_EQ(db.ShowOwner(key), highlight) << key;
+        check("all out");
+        std::shuffle(many.begin(), many.end(), rng);
+        ASSERT_TRUE(db.MoveManyByKey(many, lines));
+        EXPECT_EQ(listed(lines), order);
+        EXPECT_TRUE(listed(highlight).empty());
+        for (const ZVGKey key : order) EXPECT_EQ(db.ShowOwner(key), lines) << key;
+        check("all back");
+        // A single piece then follows as before.
+        ASSERT_EQ(db.MoveByKey(order[5], highlight), order[5]);
+        check("one out after");
+        struct Drawn : ZVGDrawSink {
+            std::vector<ZVGKey> keys;
+            void Draw(const ZVGGeometry& g, const ZVGRendition&, const std::vector<ZVGPoint>*, ZVGDrawPart) override
+            {
+                keys.push_back(g.key);
+            }
+        } drawn;
+        db.Walk(lines, nullptr, drawn);
+        std::vector<ZVGKey> rest = order;
+        std::erase(rest, order[5]);
+        EXPECT_EQ(drawn.keys, rest);
+    }
+}
+
+// A long list of hits comes nearest first, then by depth, key and path: lines drawn twice through
+// two includes tie on all but their paths, and each (key, path) comes once, none lost.
+TEST(ZVGraphicsDBPick, ManyHitsComeInOrderWithTiesSettledByPath)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(-4.5f, 4.5f);
+    const ZVGKey lib = db.CreateSegment("/lib");
+    {
+        ZVGOpenSegment o(db, lib);
+        for (int i = 0; i < 120; ++i) {
+            const ZVGPoint a{u(rng), u(rng), 0};
+            db.InsertLine(a, a + ZVGPoint{0.05f, 0.02f, 0});
+        }
+    }
+    {
+        ZVGOpenSegment o(db, "/model");
+        {
+            ZVGOpenSegment a(db, "");
+            db.IncludeSegmentByKey(lib);
+        }
+        db.IncludeSegmentByKey(lib);
+        for (int i = 0; i < 80; ++i) {
+            const ZVGPoint a{u(rng), u(rng), u(rng) * 0.1f};
+            db.InsertLine(a, a + ZVGPoint{0.05f, 0.02f, 0.01f});
+        }
+    }
+    auto inOrder = [](const ZVGPickHit& a, const ZVGPickHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        if (a.geometry != b.geometry) return a.geometry < b.geometry;
+        return a.path < b.path;
+    };
+    struct Case {
+        const char* name;
+        ZVGPickQuery::Kind kind;
+        std::vector<std::pair<double, double>> region;
+        double proximity;
+    };
+    for (const Case& c : {Case{"window", ZVGPickQuery::Kind::Window, {{-1, -1}, {1, 1}}, 0.0},
+                          Case{"point", ZVGPickQuery::Kind::Point, {{0.1, -0.2}}, 2.0}}) {
+        SCOPED_TRACE(c.name);
+        ZVGPickQuery q = PointQuery(0, 0);
+        q.kind = c.kind;
+        q.region = c.region;
+        q.proximity = c.proximity;
+        const std::vector<ZVGPickHit> hits = db.Pick(db.RootKey(), q);
+        ASSERT_GT(hits.size(), 200u);
+        for (size_t i = 1; i < hits.size(); ++i) ASSERT_TRUE(inOrder(hits[i - 1], hits[i])) << i;
+        std::vector<ZVGPickHit> linear = db.PickLinear(db.RootKey(), q);
+        ASSERT_EQ(hits.size(), linear.size());
+        for (size_t i = 0; i < hits.size(); ++i) {
+            EXPECT_EQ(hits[i].geometry, linear[i].geometry) << i;
+            EXPECT_EQ(hits[i].path.keys(), linear[i].path.keys()) << i;
+        }
+    }
 }
 
 // Lines crossing under the cursor are equal hits. Their order must not follow where edits left

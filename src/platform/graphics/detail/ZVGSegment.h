@@ -277,6 +277,9 @@ struct ZVGSegment {
         // Geometry only: the record, which keeps its place in memory while the segment's list
         // closes gaps around it.
         const ZVGGeometry* geometry = nullptr;
+        // Geometry only: a line or polyline of two points or more, which the index may cut into
+        // stretches (kept here so that choosing the stretch length reads no record).
+        bool cuttable = false;
         bool removed = false;  // gone from the segment; its entries stay in the tree until a build
         int firstEntry = 0, entryCount = 0;  // its entries, side by side in the index
         uint64_t seen = 0;     // the pick pass that last tested it (an item may have many entries)
