@@ -420,11 +420,20 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     // The hits' entities lie scattered through memory: each is fetched a few hits ahead of its
     // conversion, so that the cache misses overlap. (Their paths are read once a visit of a
     // segment, ZVPickPaths.)
-    // Hits taken by place lie scattered too, and are fetched further ahead still.
+    // Without highlighting, nothing the pass decides for one hit hangs on the hits gone through
+    // before it: hits that come as the walk found them are gone through as they lie (those of one
+    // visit together), and what each took is put into the pick's order afterwards. With it, the
+    // hits are gone through in the pick's order, by place; those lie scattered and are fetched
+    // further ahead still.
+    const bool asTheyLie = order && !highlight;
+    std::vector<std::uint32_t> takenFrom;  // by hit: where what it took begins in `taken`
+    if (asTheyLie) takenFrom.resize(hits.size() + 1);
     constexpr std::size_t kHitsAhead = 24, kSlotsAhead = 16, kAtomsAhead = 8;
-    const auto hitAt = [&](std::size_t i) -> const ZVGPickHit& { return hits[order ? order[i] : i]; };
+    const std::uint32_t* const byPlace = asTheyLie ? nullptr : order;
+    const auto hitAt = [&](std::size_t i) -> const ZVGPickHit& { return hits[byPlace ? byPlace[i] : i]; };
     for (std::size_t i = 0; i < hits.size(); ++i) {
-        if (order && i + kHitsAhead < hits.size()) __builtin_prefetch(&hits[order[i + kHitsAhead]]);
+        if (asTheyLie) takenFrom[i] = static_cast<std::uint32_t>(taken.size());
+        if (byPlace && i + kHitsAhead < hits.size()) __builtin_prefetch(&hits[byPlace[i + kHitsAhead]]);
         if (i + kSlotsAhead < hits.size())
             ZVBase::PrefetchHoopsKey(static_cast<long>(hitAt(i + kSlotsAhead).geometry), false);
         if (i + kAtomsAhead < hits.size())
@@ -440,6 +449,14 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         if (!highlight) continue;
         // A drawing instance itself joins the set but is no entity to highlight or count.
         if (const ZVEntity* p = e.get()) shown.push_back(p);
+    }
+    if (asTheyLie) {
+        takenFrom[hits.size()] = static_cast<std::uint32_t>(taken.size());
+        std::vector<zv_ptr_base> inOrder;
+        inOrder.reserve(taken.size());
+        for (std::size_t i = 0; i < hits.size(); ++i)
+            for (std::uint32_t k = takenFrom[order[i]]; k < takenFrom[order[i] + 1]; ++k) inOrder.push_back(taken[k]);
+        taken.swap(inOrder);
     }
     const std::size_t placed = target.add_all(taken, allDirect);
     if (!highlight) return static_cast<int>(placed);
