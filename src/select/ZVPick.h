@@ -91,10 +91,11 @@ bool AcceptPickCandidate(const zv_ptr<ZVEntity>& candidate, ZVDrawInst* inst, zv
                          zv_ptr_set<ZVEntity>* collect, ZVMask* filter);
 // The area pass over the hits of an area, polygon or polyline pick: the number of entities
 // added to (or removed from) `target`; 0 when the user interrupted it, `target` then being as it
-// was (and highlighted as it was).
+// was (and highlighted as it was). `ordered`: the hits come as an ordered pick lists them; else
+// they come as the walk found them, and the pass goes through them in that order all the same.
 int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
                           unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst, ZVS::SelSetOperation op,
-                          ZVMask* filter);
+                          ZVMask* filter, bool ordered = true);
 
 // The nearest acceptable entity at a world point of a view: 0, 33 nothing, 54 no view.
 int FindEnt(ZVPartDoc& doc, ZVPartView* view, const ZVCoord& point, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,

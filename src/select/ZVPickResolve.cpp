@@ -390,8 +390,10 @@ private:
 // a time would (a candidate taken earlier in the pass is refused, and the walk goes on as it would
 // then), and the entities the hits resolved to are highlighted together once they have joined.
 // A pass the user stops takes nothing: the target stays as it was, nothing is highlighted.
+// `order`: the places of the hits in the pick's order (null: they come in it).
 int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
-                  unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst, ZVMask* filter) {
+                  const std::uint32_t* order, unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst,
+                  ZVMask* filter) {
     const bool highlight = flags & ZVSel::kHighlight;
     const bool asReference = !(flags & ZVSel::kNoReferences);
     const bool memberLists = !(flags & ZVSel::kNoMemberLists);
@@ -418,23 +420,43 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     // The hits' entities lie scattered through memory: each is fetched a few hits ahead of its
     // conversion, so that the cache misses overlap. (Their paths are read once a visit of a
     // segment, ZVPickPaths.)
-    constexpr std::size_t kSlotsAhead = 16, kAtomsAhead = 8;
+    // Without highlighting, nothing the pass decides for one hit hangs on the hits gone through
+    // before it: hits that come as the walk found them are gone through as they lie (those of one
+    // visit together), and what each took is put into the pick's order afterwards. With it, the
+    // hits are gone through in the pick's order, by place; those lie scattered and are fetched
+    // further ahead still.
+    const bool asTheyLie = order && !highlight;
+    std::vector<std::uint32_t> takenFrom;  // by hit: where what it took begins in `taken`
+    if (asTheyLie) takenFrom.resize(hits.size() + 1);
+    constexpr std::size_t kHitsAhead = 24, kSlotsAhead = 16, kAtomsAhead = 8;
+    const std::uint32_t* const byPlace = asTheyLie ? nullptr : order;
+    const auto hitAt = [&](std::size_t i) -> const ZVGPickHit& { return hits[byPlace ? byPlace[i] : i]; };
     for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (asTheyLie) takenFrom[i] = static_cast<std::uint32_t>(taken.size());
+        if (byPlace && i + kHitsAhead < hits.size()) __builtin_prefetch(&hits[byPlace[i + kHitsAhead]]);
         if (i + kSlotsAhead < hits.size())
-            ZVBase::PrefetchHoopsKey(static_cast<long>(hits[i + kSlotsAhead].geometry), false);
+            ZVBase::PrefetchHoopsKey(static_cast<long>(hitAt(i + kSlotsAhead).geometry), false);
         if (i + kAtomsAhead < hits.size())
-            ZVBase::PrefetchHoopsKey(static_cast<long>(hits[i + kAtomsAhead].geometry), true);
+            ZVBase::PrefetchHoopsKey(static_cast<long>(hitAt(i + kAtomsAhead).geometry), true);
         if ((i + 1) % 10 == 0) {
             if (InterruptChecker("Selection")) return 0;
             progress.At(i);
         }
         zv_ptr<ZVEntity> e;
         ZVDrawInst* inst = nullptr;
-        if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc, paths) != 0) continue;
+        if (ZVEntity::ConvertHoopsSelection(hitAt(i), e, inst, asReference, doc, paths) != 0) continue;
         if (!ResolveWith(e, inst, flags, layoutMode, activeDrawInst, memberLists, nullptr, nullptr, take)) continue;
         if (!highlight) continue;
         // A drawing instance itself joins the set but is no entity to highlight or count.
         if (const ZVEntity* p = e.get()) shown.push_back(p);
+    }
+    if (asTheyLie) {
+        takenFrom[hits.size()] = static_cast<std::uint32_t>(taken.size());
+        std::vector<zv_ptr_base> inOrder;
+        inOrder.reserve(taken.size());
+        for (std::size_t i = 0; i < hits.size(); ++i)
+            for (std::uint32_t k = takenFrom[order[i]]; k < takenFrom[order[i] + 1]; ++k) inOrder.push_back(taken[k]);
+        taken.swap(inOrder);
     }
     const std::size_t placed = target.add_all(taken, allDirect);
     if (!highlight) return static_cast<int>(placed);
@@ -455,8 +477,12 @@ ZVAreaProgressDelay::~ZVAreaProgressDelay() {
 
 int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
                           unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst,
-                          ZVS::SelSetOperation op, ZVMask* filter) {
-    if (op != ZVS::SelRemove) return CollectInBulk(target, doc, hits, flags, layoutMode, activeDrawInst, filter);
+                          ZVS::SelSetOperation op, ZVMask* filter, bool ordered) {
+    std::vector<std::uint32_t> places;
+    if (!ordered) places = ZVGPickOrder(hits);
+    const std::uint32_t* order = ordered ? nullptr : places.data();
+    if (op != ZVS::SelRemove)
+        return CollectInBulk(target, doc, hits, order, flags, layoutMode, activeDrawInst, filter);
     const bool highlight = flags & ZVSel::kHighlight;
     const bool asReference = !(flags & ZVSel::kNoReferences);
     // The pass only notes what leaves the target and takes it out once it is through, so that a
@@ -472,7 +498,8 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
         }
         zv_ptr<ZVEntity> e;
         ZVDrawInst* inst = nullptr;
-        if (ZVEntity::ConvertHoopsSelection(hits[i], e, inst, asReference, doc, paths) != 0) continue;
+        if (ZVEntity::ConvertHoopsSelection(hits[order ? order[i] : i], e, inst, asReference, doc, paths) != 0)
+            continue;
         if (!ResolvePickedEntity(e, inst, flags, layoutMode, activeDrawInst, &working, &working, nullptr,
                                  nullptr, filter))
             continue;

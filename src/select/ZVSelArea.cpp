@@ -158,6 +158,9 @@ public:
         // A boundary is crossed only by geometry that reaches it: a nearness in pixels would
         // grow with the zoom and take lines lying wholly inside near an edge for crossing.
         query_.proximity = 0.0;
+        // The pass goes through the hits in the pick's order by their places: a pick of many hits
+        // leaves them where the walk put them.
+        query_.ordered = false;
     }
 
     // The area to pick: a window of two corners, or a polygon.
@@ -192,7 +195,7 @@ public:
     void Collect(const std::vector<ZVGPickHit>& hits, zv_ptr_set<ZVEntity>& into, bool highlight = false) {
         const unsigned long flags = highlight ? flags_ | ZVSel::kHighlight : flags_;
         if (!hits.empty())
-            (void)CollectHoopsSelection(into, &doc_, hits, flags, layout_, active_, ZVS::SelAdd, nullptr);
+            (void)CollectHoopsSelection(into, &doc_, hits, flags, layout_, active_, ZVS::SelAdd, nullptr, false);
     }
 
 private:

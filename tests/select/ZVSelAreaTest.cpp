@@ -21,6 +21,7 @@
 #include "tests/support/ZVRecordingProgressSink.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -230,6 +231,12 @@ TEST_F(SelArea, ManyLinesOverTheEdgesAsTheirEndsSay) {
         zv_ptr_set<ZVEntity> set;
         EXPECT_EQ(Window(c.mode, W(kLo, kLo), W(kHi, kHi), set), 0);
         EXPECT_EQ(Members(set), want);
+        // In the order the pick lists them: all lie at one depth, so by their keys, which follow
+        // the order they were made in (not the order the pick's walk finds them in).
+        std::vector<std::uint64_t> made;
+        for (auto it = set.begin(); it.valid(); ++it)
+            made.push_back(zv_ptr<ZVEntity>(*it).library_ptr().target_serial());
+        EXPECT_TRUE(std::is_sorted(made.begin(), made.end()));
         // Into a set that holds some of them already: the same entities, each once.
         zv_ptr_set<ZVEntity> held;
         for (std::size_t i = 0; i < strewn.size(); i += 7) held.insert(Ptr(strewn[i].line));

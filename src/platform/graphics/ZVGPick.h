@@ -21,6 +21,9 @@ struct ZVGPickQuery {
     double proximity = 0.01;                       // window units (y direction): point and polyline picks
     bool inside = false;                           // window/polygon: only items wholly inside
     size_t limit = 0;                              // 0: all hits
+    // false: the hits come in the order the walk found them (a caller that goes through many hits
+    // orders them itself, ZVGPickOrder); a pick with a limit orders them all the same.
+    bool ordered = true;
 };
 
 // The segments (and include keys) from the picked root down to a hit geometry's owner. It reads as
@@ -88,3 +91,8 @@ struct ZVGPickHit {
     // once a visit without reading the path again. 0: not known (a hit made elsewhere).
     std::uint64_t visit = 0;
 };
+
+// The places of `hits` in the order an ordered pick lists them (closest first; equal hits by their
+// keys and paths), for the hits of a pick asked without ordering: the caller goes through them by
+// place instead of moving them.
+std::vector<std::uint32_t> ZVGPickOrder(const std::vector<ZVGPickHit>& hits);

@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using zvg::GeomKind;
 
@@ -41,6 +44,19 @@ bool OutlineTextBox(const ZVGRendition& r, const ZVGGeometry& g, double h, doubl
             box[2] = std::max(box[2], p.x * h), box[3] = std::max(box[3], p.y * h);
         }
     return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The order of a pick's hits: closest first, then nearest the camera, then by key and path.
+bool HitBefore(const ZVGPickHit& a, const ZVGPickHit& b)
+{
+    if (a.distance != b.distance) return a.distance < b.distance;
+    if (a.depth != b.depth) return a.depth < b.depth;
+    if (a.geometry != b.geometry) return a.geometry < b.geometry;
+    return a.path < b.path;
 }
 
 }  // namespace
@@ -271,15 +287,10 @@ private:
     // order, the paths compared only among hits that tie on the rest, and then moved once.
     void Order(std::vector<ZVGPickHit>& hits) const
     {
-        auto byPath = [](const ZVGPickHit& a, const ZVGPickHit& b) {
-            if (a.distance != b.distance) return a.distance < b.distance;
-            if (a.depth != b.depth) return a.depth < b.depth;
-            if (a.geometry != b.geometry) return a.geometry < b.geometry;
-            return a.path < b.path;
-        };
+        if (!q_.ordered && !q_.limit) return;
         constexpr size_t kFew = 64;
         if (hits.size() <= kFew) {
-            std::sort(hits.begin(), hits.end(), byPath);
+            std::sort(hits.begin(), hits.end(), HitBefore);
         } else {
             struct Sort {
                 double distance, depth;
@@ -1136,6 +1147,62 @@ std::vector<ZVGPickHit> ZVGPickAreaAndOutline(const ZVGraphicsDB& db, ZVGKey roo
                                               std::vector<ZVGPickHit>& along)
 {
     return ZVGPicker::AreaAndOutline(db, root, area, outline, along);
+}
+
+std::vector<std::uint32_t> ZVGPickOrder(const std::vector<ZVGPickHit>& hits)
+{
+    std::vector<std::uint32_t> order(hits.size());
+    std::iota(order.begin(), order.end(), 0u);
+    if (hits.empty()) return order;
+    // The hits of an area lie at one distance (none) and, in a plane view, at one depth: their
+    // order is then that of their keys, sorted as plain numbers with their places beside them,
+    // and only hits of one key (an item reached along two paths) compare their paths.
+    const ZVGPickHit& first = hits.front();
+    const bool level = std::all_of(hits.begin(), hits.end(), [&first](const ZVGPickHit& h) {
+        return h.distance == first.distance && h.depth == first.depth;
+    });
+    if (!level) {
+        std::sort(order.begin(), order.end(),
+                  [&hits](std::uint32_t a, std::uint32_t b) { return HitBefore(hits[a], hits[b]); });
+        return order;
+    }
+    // The keys as unsigned numbers in the same order, sorted digit by digit from the lowest (a
+    // stable pass keeps the places of equal keys in order); only the digits in which keys differ
+    // are passed over: the keys of one part's entities differ in their lowest bits alone.
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t at;
+    };
+    std::vector<Keyed> keyed(hits.size()), spare(hits.size());
+    const auto unsignedKey = [](ZVGKey k) { return static_cast<std::uint64_t>(k) ^ (std::uint64_t{1} << 63); };
+    std::uint64_t differ = 0;
+    const std::uint64_t k0 = unsignedKey(first.geometry);
+    for (std::uint32_t i = 0; i < hits.size(); ++i) {
+        keyed[i] = {unsignedKey(hits[i].geometry), i};
+        differ |= keyed[i].key ^ k0;
+    }
+    constexpr int kDigit = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+    std::vector<std::uint32_t> counts(kBuckets);
+    for (int shift = 0; shift < 64 && (differ >> shift) != 0; shift += kDigit) {
+        if (((differ >> shift) & (kBuckets - 1)) == 0) continue;
+        std::fill(counts.begin(), counts.end(), 0u);
+        for (const Keyed& k : keyed) ++counts[(k.key >> shift) & (kBuckets - 1)];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : counts) sum += std::exchange(c, sum);
+        for (const Keyed& k : keyed) spare[counts[(k.key >> shift) & (kBuckets - 1)]++] = k;
+        keyed.swap(spare);
+    }
+    for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].at;
+    for (std::size_t lo = 0; lo < keyed.size();) {
+        std::size_t hi = lo + 1;
+        while (hi < keyed.size() && keyed[hi].key == keyed[lo].key) ++hi;
+        if (hi - lo > 1)
+            std::sort(order.begin() + static_cast<std::ptrdiff_t>(lo), order.begin() + static_cast<std::ptrdiff_t>(hi),
+                      [&hits](std::uint32_t a, std::uint32_t b) { return hits[a].path < hits[b].path; });
+        lo = hi;
+    }
+    return order;
 }
 
 std::vector<ZVGPickHit> ZVGraphicsDB::Pick(ZVGKey root, const ZVGPickQuery& query) const

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <random>
@@ -610,6 +611,19 @@ TEST(ZVGraphicsDBPick, AreaWithItsOutlineAnswersAsTheTwoPicks)
                         same(got, db.Pick(db.RootKey(), q));
                         same(gotAlong, db.Pick(db.RootKey(), line));
                         hits += got.size(), along += gotAlong.size();
+                        // Asked without ordering, the same hits, which their places put in order.
+                        ZVGPickQuery loose = q;
+                        loose.ordered = false;
+                        std::vector<ZVGPickHit> looseAlong;
+                        const std::vector<ZVGPickHit> looseHits =
+                            ZVGPickAreaAndOutline(db, db.RootKey(), loose, a.outline, looseAlong);
+                        const auto inOrder = [](const std::vector<ZVGPickHit>& loose) {
+                            std::vector<ZVGPickHit> placed;
+                            for (std::uint32_t at : ZVGPickOrder(loose)) placed.push_back(loose[at]);
+                            return placed;
+                        };
+                        same(inOrder(looseHits), got);
+                        same(inOrder(looseAlong), gotAlong);
                     }
                 }
     EXPECT_GT(hits, 10000u);
