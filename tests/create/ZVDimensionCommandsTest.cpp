@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -814,6 +815,51 @@ TEST_F(DimensionCommands, EachDimensionOfARunIsDrawnOnceBesideTheOneDragged) {
     ASSERT_EQ(end.size(), 2u);
     EXPECT_EQ(drawnNear(end, 16, 17), 1u);
     EXPECT_EQ(drawnNear(end, 40, -20), 1u);
+    UndoDimensions();
+}
+
+// The run's drag keeps what it drew a placed dimension in for the next one: a next dimension made in
+// another colour is still dragged in its own colour, the one it is placed with, and not in the
+// colour of the dimension dragged before it.
+TEST_F(DimensionCommands, ANextDimensionOfAnotherColourIsDraggedInItsOwnColour) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    // The line colour of each drawn dimension text, with the place of the text.
+    const auto texts = [&db] {
+        std::vector<std::pair<ZVCoord, ZVGColorValue>> out;
+        for (const ZVGContent& c : db.ShowContents(db.RootKey(), "segment", true))
+            if (db.ShowSegmentName(c.key) == "DimText")
+                if (const std::optional<ZVGBox> box = db.ExactExtents(c.key))
+                    if (const std::optional<ZVGRendition> net = db.NetRendition(c.key))
+                        out.emplace_back(ZVCoord((box->min[0] + box->max[0]) / 2, (box->min[1] + box->max[1]) / 2, 0),
+                                         net->color[zvg::kLines]);
+        return out;
+    };
+    const auto colourNear = [](const std::vector<std::pair<ZVCoord, ZVGColorValue>>& drawn, double x, double y)
+        -> std::optional<ZVGColorValue> {
+        for (const auto& [at, colour] : drawn)
+            if (std::fabs(at.x() - x) <= 1 && std::fabs(at.y() - y) <= 0.5) return colour;
+        return std::nullopt;
+    };
+    const unsigned char first = doc->GetActiveColor(), second = first == 4 ? 5 : 4;
+    std::vector<std::pair<ZVCoord, ZVGColorValue>> dragged;
+    wait.onWait = [&] {
+        if (!Player()) return;
+        // The first dimension placed; the second is made in the other colour and waits for its text.
+        if (Player()->StepsRun() == 4) doc->SetActiveColor(second);
+        if (Player()->StepsRun() == 7) dragged = texts();
+    };
+    Run("command 41266\nclick active 6 8 0\nclick active 26 8 0\nclick active 16 17 0\n"
+        "click active 30 -8 0\nclick active 50 -8 0\nmove active 40 -4 0\nclick active 40 -20 0\nescape\n");
+    wait.onWait = nullptr;
+    doc->SetActiveColor(first);
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(Dims().size(), 2u);
+    const std::vector<std::pair<ZVCoord, ZVGColorValue>> placed = texts();
+    const std::optional<ZVGColorValue> one = colourNear(placed, 16, 17), two = colourNear(placed, 40, -20);
+    const std::optional<ZVGColorValue> shown = colourNear(dragged, 40, -4);
+    ASSERT_TRUE(one && two && shown);
+    EXPECT_FALSE(*one == *two) << "the two dimensions were not drawn in their two colours";
+    EXPECT_TRUE(*shown == *two) << "the second dimension was dragged in another colour than it is placed with";
     UndoDimensions();
 }
 

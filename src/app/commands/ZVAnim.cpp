@@ -681,7 +681,10 @@ void ZVAnim::DisplayRemoveCallback(void*, void* data, GAtom*, void* context) {
         db.ShowOwner(holder) != anim->key_)
         return;
     object->RemoveFromHDB(false);
-    // The attribute subsegment the member was drawn in goes with its last occupant.
+    // The attribute subsegment the member was drawn in goes with its last occupant, unless the
+    // animation is kept for further members: the next one drawn with the same attributes finds it
+    // set up (its name says what it sets).
+    if (anim->keepHolders_) return;
     for (const ZVGContent& c : db.ShowContents(holder, "geometry", true))
         if (db.KindOf(c.key) == ZVGKeyKind::Geometry) return;
     db.DeleteByKey(holder);
@@ -702,7 +705,9 @@ void ZVAnim::remove_entity(ZVBase* object) {
 }
 
 void ZVAnim::Release(ZVBase* object) {
+    keepHolders_ = true;
     remove_entity(object);
+    keepHolders_ = false;
     if (entities_.size() == 0) owed_ = false;
     UpdateViews();
 }

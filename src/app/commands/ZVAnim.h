@@ -91,7 +91,8 @@ public:
 
     const EntitySet& entity_list() const { return entities_; }
     // Takes `object` out of an animation kept across prompts, and out of its picture; what a taken
-    // click left undrawn goes with the last member.
+    // click left undrawn goes with the last member. The attribute subsegment it was drawn in stays,
+    // empty, for the next member drawn with the same attributes.
     void Release(ZVBase* object);
     // The list becomes `objects`: members not among them leave, the others join in their order.
     void entity_list(const EntitySet& objects);
@@ -289,6 +290,8 @@ private:
     bool leaveTaken_ = false;
     bool taking_ = false;
     bool owed_ = false;
+    // Set while Release takes a member out: its emptied attribute subsegment is kept.
+    bool keepHolders_ = false;
     const ZVGRendition* rendition_ = nullptr;
     long segmentInfo_ = 0;
     ZVPartDoc* doc_ = nullptr;
