@@ -13,9 +13,6 @@ const zv_entity_resolver* installedResolver = nullptr;
 const g_type* entityType = nullptr;
 const g_type* entRefType = nullptr;
 
-// The behaviour a pointer keeps for itself: ownership comes only with a reference it takes in.
-std::uint8_t Base(std::uint8_t flags) { return static_cast<std::uint8_t>(flags & ~kPtrOwns); }
-
 }  // namespace
 
 void zv_ptr_base::set_entity_resolver(const zv_entity_resolver* resolver) {
@@ -26,27 +23,6 @@ void zv_ptr_base::set_entity_resolver(const zv_entity_resolver* resolver) {
 
 bool zv_ptr_base::is_entity(const GAtom* atom) { return atom && entityType && atom->type().is_a(*entityType); }
 bool zv_ptr_base::is_ent_ref(const GAtom* atom) { return atom && entRefType && atom->type().is_a(*entRefType); }
-
-zv_ptr_base::zv_ptr_base(std::uint8_t flags)
-    : ptr_(static_cast<std::uint8_t>(Base(flags) | kPtrElement)), base_(Base(flags)) {}
-
-zv_ptr_base::zv_ptr_base(GAtom* entity, std::uint8_t flags) : ptr_(Base(flags)), base_(Base(flags)) {
-    if (is_ent_ref(entity)) ptr_.behaviors(base_ | kPtrOwns);
-    ptr_.set_raw(entity);
-}
-
-zv_ptr_base::zv_ptr_base(const g_ptr_base& p, std::uint8_t flags) : ptr_(Base(flags)), base_(Base(flags)) {
-    ptr_.set_raw(p.get_even_ghost());
-}
-
-zv_ptr_base::zv_ptr_base(const zv_ptr_base& other, std::uint8_t flags)
-    : ptr_(Base(flags)), base_(Base(flags)) {
-    GAtom* t = other.ptr_.get_even_ghost();
-    if (is_ent_ref(t)) ptr_.behaviors(base_ | kPtrOwns);
-    ptr_.set_raw(t);
-}
-
-zv_ptr_base::zv_ptr_base(const zv_ptr_base& other) : ptr_(other.ptr_), base_(other.base_) {}
 
 void zv_ptr_base::Null() {
     ptr_.set(nullptr);
@@ -79,20 +55,12 @@ zv_ptr_base& zv_ptr_base::operator=(GAtom* target) {
 
 zv_ptr_base& zv_ptr_base::operator=(const g_ptr_base& p) { return *this = p.get_even_ghost(); }
 
-zv_ptr_base& zv_ptr_base::operator=(const zv_ptr_base& other) {
-    if (this == &other) return *this;
-    GAtom* t = other.ptr_.get_even_ghost();
-    if (is_ent_ref(t)) {
-        // The source keeps its reference: this pointer holds the same reference atom only
-        // while the source does; a holder that needs its own copies the reference first.
-        ptr_.set(t);
-        ptr_.behaviors(base_ | kPtrOwns);
-        if (t && ptr_.owner() && installedResolver) installedResolver->held_by(*t, *ptr_.owner());
-    } else {
-        ptr_.set(t);
-        ptr_.behaviors(base_);
-    }
-    return *this;
+void zv_ptr_base::ShareRef(GAtom* ref) {
+    // The source keeps its reference: this pointer holds the same reference atom only while the
+    // source does; a holder that needs its own copies the reference first.
+    ptr_.set(ref);
+    ptr_.behaviors(base_ | kPtrOwns);
+    if (ref && ptr_.owner() && installedResolver) installedResolver->held_by(*ref, *ptr_.owner());
 }
 
 void zv_ptr_base::Set(GAtom* atom, GAtom* entity) {

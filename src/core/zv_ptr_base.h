@@ -16,17 +16,39 @@ class zv_entity_resolver;
 class zv_ptr_base {
 public:
     // Construction keeps `flags` without kPtrOwns as the base behaviour; the pointer owns only a
-    // reference it takes in.
-    explicit zv_ptr_base(std::uint8_t flags = kPtrStandard);
-    zv_ptr_base(GAtom* entity, std::uint8_t flags);  // direct (null allowed); a reference is owned
-    zv_ptr_base(const g_ptr_base& p, std::uint8_t flags);
-    zv_ptr_base(const zv_ptr_base& other, std::uint8_t flags);
-    zv_ptr_base(const zv_ptr_base& other);
+    // reference it takes in. The constructors and the copy are defined here, inline: containers
+    // make and copy these by the hundred thousand in a bulk operation.
+    explicit zv_ptr_base(std::uint8_t flags = kPtrStandard)
+        : ptr_(static_cast<std::uint8_t>(Base(flags) | kPtrElement)), base_(Base(flags)) {}
+    zv_ptr_base(GAtom* entity, std::uint8_t flags)  // direct (null allowed); a reference is owned
+        : ptr_(Base(flags)), base_(Base(flags)) {
+        if (is_ent_ref(entity)) ptr_.behaviors(base_ | kPtrOwns);
+        ptr_.set_raw(entity);
+    }
+    zv_ptr_base(const g_ptr_base& p, std::uint8_t flags) : ptr_(Base(flags)), base_(Base(flags)) {
+        ptr_.set_raw(p.get_even_ghost());
+    }
+    zv_ptr_base(const zv_ptr_base& other, std::uint8_t flags) : ptr_(Base(flags)), base_(Base(flags)) {
+        GAtom* t = other.ptr_.get_even_ghost();
+        if (is_ent_ref(t)) ptr_.behaviors(base_ | kPtrOwns);
+        ptr_.set_raw(t);
+    }
+    zv_ptr_base(const zv_ptr_base& other) : ptr_(other.ptr_), base_(other.base_) {}
 
     zv_ptr_base& operator=(int);  // null
     zv_ptr_base& operator=(GAtom* target);  // an entity, or a reference (owned, reparented)
     zv_ptr_base& operator=(const g_ptr_base& p);
-    zv_ptr_base& operator=(const zv_ptr_base& other);
+    zv_ptr_base& operator=(const zv_ptr_base& other) {
+        if (this == &other) return *this;
+        GAtom* t = other.ptr_.get_even_ghost();
+        if (is_ent_ref(t)) {
+            ShareRef(t);
+        } else {
+            ptr_.set(t);
+            ptr_.behaviors(base_);
+        }
+        return *this;
+    }
     void SetValue(GAtom* entity) { *this = entity; }
     void Set(GAtom* atom, GAtom* entity);  // the reference when `atom` is one, else `entity`
     void Null();
@@ -62,7 +84,10 @@ public:
     static bool is_ent_ref(const GAtom* atom);
 
 private:
+    // The behaviour a pointer keeps for itself: ownership comes only with a reference it takes in.
+    static constexpr std::uint8_t Base(std::uint8_t flags) { return static_cast<std::uint8_t>(flags & ~kPtrOwns); }
     void TakeRef(GAtom* ref);
+    void ShareRef(GAtom* ref);  // the reference another pointer holds
 
     // The base behaviour sits in the library pointer's tail padding: 24 bytes, not 32.
     [[no_unique_address]] g_ptr_base ptr_;

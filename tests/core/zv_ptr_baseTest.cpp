@@ -68,3 +68,44 @@ TEST_F(ZvPtrBase, UnresolvedReferenceIsNotNullButReachesNothing) {
     EXPECT_FALSE(p.reaches_entity());
     EXPECT_EQ(p.GetStatus(), 33);
 }
+
+// Every way of making or copying a pointer keeps the given behaviour without ownership as its
+// base, and owns what it holds only when that is a reference; a copy is the source as it is.
+TEST_F(ZvPtrBase, MadeOrCopiedPointersOwnOnlyAReferenceAndKeepTheirBase) {
+    TestEntity* e = store.create<TestEntity>();
+    TestRef* r = Ref(e);
+    const zv_ptr_base direct(e, kPtrOwning);
+    const zv_ptr_base viaRef(r, kPtrOwning);
+    struct Case {
+        const char* what;
+        zv_ptr_base made;
+        GAtom* held;
+        std::uint8_t base, behaviors;
+    };
+    zv_ptr_base assignedRef(kPtrDependency | kPtrOwns);
+    assignedRef = viaRef;
+    zv_ptr_base assignedDirect(Ref(e), kPtrDependency);  // its own reference, forgotten below
+    assignedDirect = direct;
+    const Case cases[] = {
+        {"empty", zv_ptr_base(kPtrOwning), nullptr, kPtrStandard, kPtrStandard | kPtrElement},
+        {"entity", zv_ptr_base(e, kPtrOwning), e, kPtrStandard, kPtrStandard},
+        {"reference", zv_ptr_base(r, kPtrStandard), r, kPtrStandard, kPtrOwning},
+        {"null entity", zv_ptr_base(static_cast<GAtom*>(nullptr), kPtrDependency), nullptr, kPtrDependency,
+         kPtrDependency},
+        {"entity of another pointer", zv_ptr_base(direct, kPtrDependency), e, kPtrDependency, kPtrDependency},
+        {"reference of another pointer", zv_ptr_base(viaRef, kPtrDependency), r, kPtrDependency,
+         kPtrDependency | kPtrOwns},
+        {"copy of an entity", zv_ptr_base(direct), e, kPtrStandard, kPtrStandard},
+        {"copy of a reference", zv_ptr_base(viaRef), r, kPtrStandard, kPtrOwning},
+        {"reference assigned", assignedRef, r, kPtrDependency, kPtrDependency | kPtrOwns},
+        {"entity assigned over a reference", assignedDirect, e, kPtrDependency, kPtrDependency},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.made == c.held);
+        EXPECT_EQ(c.made.base_behavior(), c.base);
+        EXPECT_EQ(c.made.library_ptr().behaviors(), c.behaviors);
+        EXPECT_EQ(c.made.CastToGAtom(), c.held ? e : nullptr);
+    }
+    EXPECT_FALSE(r->is_ghost());  // taking a reference in a copy leaves it to its holder
+}

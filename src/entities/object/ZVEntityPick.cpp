@@ -9,6 +9,7 @@
 #include "entities/object/ZVPickPaths.h"
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
+#include "platform/graphics/ZVGAttributes.h"
 #include "platform/graphics/ZVGPick.h"
 
 #include <algorithm>
@@ -16,8 +17,8 @@
 #include <optional>
 #include <vector>
 
-// A segment's own user indices 26, 27 and 28, read with it open once. A key that names no
-// segment (an include) sets none.
+// A segment's own user indices 26, 27 and 28, read from its attributes by its key: the segment
+// is not opened. A key that names no segment (an include) sets none.
 const ZVPickPaths::Own& ZVPickPaths::OwnOf(ZVGKey key) {
     Own* own = &scratch_;
     if (remember_) {
@@ -28,10 +29,12 @@ const ZVPickPaths::Own& ZVPickPaths::OwnOf(ZVGKey key) {
         scratch_ = Own();
     }
     ZVGraphicsDB& db = zv_entity_graphics::DB();
-    if (db.KindOf(key) != ZVGKeyKind::Segment || db.OpenSegmentByKey(key) == kZVGFailed) return *own;
+    if (db.KindOf(key) != ZVGKeyKind::Segment) return *own;
+    const ZVGAttributes* attributes = db.Attributes(key);
+    if (!attributes) return *own;
     for (int i = 0; i < 3; ++i)
-        if (const std::optional<ZVGUserValue> value = db.ShowUserIndex(26 + i)) (*own)[i] = value->AsInt();
-    db.CloseSegment();
+        if (const auto it = attributes->userIndices.find(26 + i); it != attributes->userIndices.end())
+            (*own)[i] = it->second.AsInt();
     return *own;
 }
 

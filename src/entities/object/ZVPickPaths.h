@@ -2,9 +2,9 @@
 // What the segments on pick paths say about the hits that pass through them: the user indices
 // that name a drawing instance (26), its hidden-line output (27) and a display through a part
 // reference (28), each as the nearest segment on the path sets it. One of these serves a pass over
-// the hits of one pick: each distinct segment is opened once, a hit of a visit seen before costs a
-// look-up of its number, and a hit along the path last seen through its innermost segment a
-// comparison of paths. It assumes that the segments' user indices stay as they are while it is
+// the hits of one pick: each distinct segment is read once (by its key, not opened), a hit of a
+// visit seen before costs a look-up of its number, and a hit along the path last seen through its
+// innermost segment a comparison of paths. It assumes that the segments' user indices stay as they are while it is
 // used, which holds while the hits of one pick are turned into entities (highlighting on the way
 // adds segments, and changes no index).
 #include "platform/graphics/ZVGKey.h"

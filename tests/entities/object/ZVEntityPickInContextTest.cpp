@@ -5,6 +5,10 @@
 #include "entities/object/ZVPickPaths.h"
 #include "platform/graphics/ZVGPick.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 // While b or c is edited in context inside a, a pick in a's window is turned into something the
 // edited part can use: its own entities as themselves, entities further in as references relative
 // to it, and anything else seen through the transform into its coordinates.
@@ -184,5 +188,53 @@ TEST_F(ZVEntityPickInContextTest, AVisitBeforeOrFarFromTheFirstSeenNamesWhatItsH
         EXPECT_EQ(rcInPass, rcAlone);
         EXPECT_EQ(inPass.get(), alone.get());
         EXPECT_EQ(instInPass, instAlone);
+    }
+}
+
+// The indices come from the segments' own attributes, nearest first, read without opening them:
+// an include, a deleted segment or a key unknown to the display on the path set none, are not
+// reported, and leave the open segments as they were.
+TEST_F(ZVEntityPickInContextTest, PathIndicesAreReadBySegmentKeyAndSkipWhatIsNoSegment) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    auto segment = [&](const char* name, std::initializer_list<std::pair<int, ZVGUserValue>> indices) {
+        const ZVGKey key = db.OpenSegment(name);
+        for (const auto& [index, value] : indices) db.SetUserIndex(index, value);
+        db.CloseSegment();
+        return key;
+    };
+    const ZVGKey outer = segment("outer", {{26, ZVGUserValue::Int(5)}, {28, ZVGUserValue::Int(1)}});
+    const ZVGKey inner = segment("outer/inner", {{27, ZVGUserValue::Float(1.5)}, {28, ZVGUserValue::Int(0)}});
+    const ZVGKey gone = segment("outer/gone", {{26, ZVGUserValue::Int(9)}, {27, ZVGUserValue::Int(9)}});
+    db.DeleteByKey(gone);
+    db.OpenSegmentByKey(inner);
+    const ZVGKey include = db.IncludeSegmentByKey(segment("shown", {{26, ZVGUserValue::Int(7)}}));
+    db.CloseSegment();
+    ASSERT_EQ(db.KindOf(gone), ZVGKeyKind::None);
+    ASSERT_NE(db.KindOf(include), ZVGKeyKind::Segment);
+
+    struct Case {
+        const char* what;
+        std::vector<ZVGKey> path;
+        std::optional<long long> drawInst, hiddenLine, throughReference;
+    };
+    const Case cases[] = {
+        {"nearest first", {outer, inner}, 5, 1, 0},
+        {"include, deleted and unknown keys inside", {outer, inner, include, gone, 987654321}, 5, 1, 0},
+        {"only what is no segment", {include, gone}, std::nullopt, std::nullopt, std::nullopt},
+        {"outer alone", {outer}, 5, std::nullopt, 1},
+    };
+    const size_t depth = db.OpenDepth();
+    for (const bool remember : {false, true}) {
+        ZVPickPaths paths(remember);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (remember ? ", remembered" : ""));
+            db.ClearLastError();
+            const ZVPickPaths::Found& found = paths.Along(c.path);
+            EXPECT_EQ(found.drawInst, c.drawInst);
+            EXPECT_EQ(found.hiddenLine, c.hiddenLine);
+            EXPECT_EQ(found.throughReference, c.throughReference);
+            EXPECT_FALSE(db.LastError());
+            EXPECT_EQ(db.OpenDepth(), depth);
+        }
     }
 }
