@@ -283,52 +283,10 @@ private:
     // Equal hits (lines crossing under the cursor) in the order of their keys and paths, not in
     // the order their segments hold them: an item moved out and back (highlighted, then not) is
     // listed last in its segment, and the order offered must not change with that.
-    // Many hits (an area over a large drawing) are sorted by small copies of what decides the
-    // order, the paths compared only among hits that tie on the rest, and then moved once.
     void Order(std::vector<ZVGPickHit>& hits) const
     {
         if (!q_.ordered && !q_.limit) return;
-        constexpr size_t kFew = 64;
-        if (hits.size() <= kFew) {
-            std::sort(hits.begin(), hits.end(), HitBefore);
-        } else {
-            struct Sort {
-                double distance, depth;
-                ZVGKey geometry;
-                size_t hit;
-            };
-            std::vector<Sort> order(hits.size());
-            for (size_t i = 0; i < hits.size(); ++i) order[i] = {hits[i].distance, hits[i].depth, hits[i].geometry, i};
-            auto before = [](const Sort& a, const Sort& b) {
-                if (a.distance != b.distance) return a.distance < b.distance;
-                if (a.depth != b.depth) return a.depth < b.depth;
-                return a.geometry < b.geometry;
-            };
-            std::sort(order.begin(), order.end(), before);
-            for (size_t i = 0; i < order.size();) {
-                size_t j = i + 1;
-                while (j < order.size() && !before(order[i], order[j])) ++j;
-                if (j - i > 1)
-                    std::sort(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j),
-                              [&](const Sort& a, const Sort& b) { return hits[a.hit].path < hits[b.hit].path; });
-                i = j;
-            }
-            // Each hit moved once into its place, along the cycles of the permutation.
-            constexpr size_t kPlaced = static_cast<size_t>(-1);
-            for (size_t i = 0; i < order.size(); ++i) {
-                if (order[i].hit == kPlaced || order[i].hit == i) continue;
-                ZVGPickHit held = std::move(hits[i]);
-                size_t at = i;
-                while (order[at].hit != i) {
-                    const size_t from = order[at].hit;
-                    hits[at] = std::move(hits[from]);
-                    order[at].hit = kPlaced;
-                    at = from;
-                }
-                hits[at] = std::move(held);
-                order[at].hit = kPlaced;
-            }
-        }
+        std::sort(hits.begin(), hits.end(), HitBefore);
         if (q_.limit && hits.size() > q_.limit) hits.resize(q_.limit);
     }
 
