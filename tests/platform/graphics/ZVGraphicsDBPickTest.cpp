@@ -37,6 +37,38 @@ std::vector<ZVGKey> HitKeys(const std::vector<ZVGPickHit>& hits)
     return keys;
 }
 
+// (key, distance) pairs in a fixed order: ties in distance may come in either order.
+std::vector<std::pair<ZVGKey, long long>> KeysAndDistances(const std::vector<ZVGPickHit>& hits)
+{
+    std::vector<std::pair<ZVGKey, long long>> out;
+    for (const ZVGPickHit& h : hits) out.push_back({h.geometry, std::llround(h.distance * 1e9)});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// `picks` point picks at random places, and as many windows of `side` from the same places, find
+// what testing every item finds; the cached extents of `boxed` are the exact ones.
+void ExpectPicksAsTheLinearScan(ZVGraphicsDB& db, std::mt19937& rng, std::uniform_real_distribution<float>& u,
+                                int picks, double side, const std::vector<ZVGKey>& boxed)
+{
+    for (int k = 0; k < picks; ++k) {
+        ZVGPickQuery q = PointQuery(u(rng), u(rng), 0.03);
+        EXPECT_EQ(KeysAndDistances(db.Pick(db.RootKey(), q)), KeysAndDistances(db.PickLinear(db.RootKey(), q)));
+        q.kind = ZVGPickQuery::Kind::Window;
+        q.region.push_back({q.region[0].first + side, q.region[0].second + side});
+        EXPECT_EQ(KeysAndDistances(db.Pick(db.RootKey(), q)), KeysAndDistances(db.PickLinear(db.RootKey(), q)));
+    }
+    for (const ZVGKey segment : boxed) {
+        const auto cached = db.Extents(segment), exact = db.ExactExtents(segment);
+        ASSERT_EQ(cached.has_value(), exact.has_value());
+        if (!cached) continue;
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_EQ(cached->min[a], exact->min[a]);
+            EXPECT_EQ(cached->max[a], exact->max[a]);
+        }
+    }
+}
+
 }  // namespace
 
 TEST(ZVGraphicsDBPick, PointPickFindsClosestFirstAndHonoursSelectabilityAndVisibility)
@@ -235,12 +267,6 @@ TEST(ZVGraphicsDBPick, PiledAndClusteredItemsPickAsTheLinearScan)
         }
         db.InsertMarker({40000, 40000, 0});
     }
-    auto answer = [](const std::vector<ZVGPickHit>& hits) {
-        std::vector<std::pair<ZVGKey, long long>> out;
-        for (const ZVGPickHit& h : hits) out.push_back({h.geometry, std::llround(h.distance * 1e9)});
-        std::sort(out.begin(), out.end());
-        return out;
-    };
     std::uniform_real_distribution<double> w(-0.9, 0.9);
     struct View {
         const char* name;
@@ -261,7 +287,7 @@ TEST(ZVGraphicsDBPick, PiledAndClusteredItemsPickAsTheLinearScan)
                 q.region = kind == ZVGPickQuery::Kind::Point ? std::vector<std::pair<double, double>>{{x, y}}
                                                              : std::vector<std::pair<double, double>>{{x, y}, {x + 0.3, y + 0.2}};
                 const auto indexed = db.Pick(db.RootKey(), q);
-                EXPECT_EQ(answer(indexed), answer(db.PickLinear(db.RootKey(), q)));
+                EXPECT_EQ(KeysAndDistances(indexed), KeysAndDistances(db.PickLinear(db.RootKey(), q)));
                 hits += indexed.size();
             }
         }
@@ -295,13 +321,6 @@ TEST(ZVGraphicsDBPick, LongItemsAndSingleEditsPickAsTheLinearScan)
             items.push_back(db.InsertLine(a, a + ZVGPoint{0.05f, 0.03f, 0}));
         }
     }
-    // (key, distance) pairs in a fixed order: ties in distance may come in either order.
-    auto answer = [](const std::vector<ZVGPickHit>& hits) {
-        std::vector<std::pair<ZVGKey, long long>> out;
-        for (const ZVGPickHit& h : hits) out.push_back({h.geometry, std::llround(h.distance * 1e9)});
-        std::sort(out.begin(), out.end());
-        return out;
-    };
     std::uniform_real_distribution<double> w(-0.9, 0.9);
     auto check = [&](const char* step) {
         SCOPED_TRACE(step);
@@ -322,7 +341,7 @@ TEST(ZVGraphicsDBPick, LongItemsAndSingleEditsPickAsTheLinearScan)
                     for (bool inside : {false, true}) {
                         q.inside = inside;
                         const auto indexed = db.Pick(db.RootKey(), q);
-                        EXPECT_EQ(answer(indexed), answer(db.PickLinear(db.RootKey(), q)));
+                        EXPECT_EQ(KeysAndDistances(indexed), KeysAndDistances(db.PickLinear(db.RootKey(), q)));
                         hits += indexed.size();
                     }
                 }
@@ -958,31 +977,9 @@ TEST(ZVGraphicsDBPick, SegmentsMovedBetweenOwnersPickAsTheLinearScan)
             db.InsertLine(a, a + ZVGPoint{u(rng) * 0.1f, u(rng) * 0.1f, 0});
         }
     }
-    // (key, distance) pairs in a fixed order: ties in distance may come in either order.
-    auto answer = [](const std::vector<ZVGPickHit>& hits) {
-        std::vector<std::pair<ZVGKey, long long>> out;
-        for (const ZVGPickHit& h : hits) out.push_back({h.geometry, std::llround(h.distance * 1e9)});
-        std::sort(out.begin(), out.end());
-        return out;
-    };
     auto check = [&](const char* step) {
         SCOPED_TRACE(step);
-        for (int k = 0; k < 20; ++k) {
-            ZVGPickQuery q = PointQuery(u(rng), u(rng), 0.03);
-            EXPECT_EQ(answer(db.Pick(db.RootKey(), q)), answer(db.PickLinear(db.RootKey(), q)));
-            q.kind = ZVGPickQuery::Kind::Window;
-            q.region.push_back({q.region[0].first + 0.2, q.region[0].second + 0.2});
-            EXPECT_EQ(answer(db.Pick(db.RootKey(), q)), answer(db.PickLinear(db.RootKey(), q)));
-        }
-        for (const ZVGKey segment : boxed) {
-            const auto cached = db.Extents(segment), exact = db.ExactExtents(segment);
-            ASSERT_EQ(cached.has_value(), exact.has_value());
-            if (!cached) continue;
-            for (int a = 0; a < 3; ++a) {
-                EXPECT_EQ(cached->min[a], exact->min[a]);
-                EXPECT_EQ(cached->max[a], exact->max[a]);
-            }
-        }
+        ExpectPicksAsTheLinearScan(db, rng, u, 20, 0.2, boxed);
     };
     check("built");
     for (int round = 0; round < 3; ++round) {
@@ -1107,30 +1104,9 @@ TEST(ZVGraphicsDBPick, AllPiecesMovedAtOnceKeepTheirOrderExtentsAndPicks)
             for (const ZVGContent& c : db.ShowContents(segment, "geometry")) keys.push_back(c.key);
             return keys;
         };
-        auto answer = [](const std::vector<ZVGPickHit>& hits) {
-            std::vector<std::pair<ZVGKey, long long>> out;
-            for (const ZVGPickHit& h : hits) out.push_back({h.geometry, std::llround(h.distance * 1e9)});
-            std::sort(out.begin(), out.end());
-            return out;
-        };
         auto check = [&](const char* step) {
             SCOPED_TRACE(step);
-            for (int k = 0; k < 10; ++k) {
-                ZVGPickQuery q = PointQuery(u(rng), u(rng), 0.03);
-                EXPECT_EQ(answer(db.Pick(db.RootKey(), q)), answer(db.PickLinear(db.RootKey(), q)));
-                q.kind = ZVGPickQuery::Kind::Window;
-                q.region.push_back({q.region[0].first + 0.3, q.region[0].second + 0.3});
-                EXPECT_EQ(answer(db.Pick(db.RootKey(), q)), answer(db.PickLinear(db.RootKey(), q)));
-            }
-            for (const ZVGKey segment : {lines, highlight}) {
-                const auto cached = db.Extents(segment), exact = db.ExactExtents(segment);
-                ASSERT_EQ(cached.has_value(), exact.has_value());
-                if (!cached) continue;
-                for (int a = 0; a < 3; ++a) {
-                    EXPECT_EQ(cached->min[a], exact->min[a]);
-                    EXPECT_EQ(cached->max[a], exact->max[a]);
-                }
-            }
+            ExpectPicksAsTheLinearScan(db, rng, u, 10, 0.3, {lines, highlight});
         };
         // Gaps: a few pieces out one by one, some of them back (at the end).
         std::vector<ZVGKey> keys = listed(lines);
