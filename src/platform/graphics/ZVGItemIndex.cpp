@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 using zvg::GeomKind;
@@ -173,32 +174,6 @@ uint64_t Spread(uint64_t v) {
     return v;
 }
 
-struct Coded {
-    uint64_t code;
-    int entry;
-};
-
-// Sorts by code, equal codes keeping their order, in passes over 11 bits of the code at a time.
-void SortByCode(std::vector<Coded>& v) {
-    constexpr int kDigit = 11, kPasses = (3 * kCellBits + kDigit - 1) / kDigit, kBuckets = 1 << kDigit;
-    std::vector<size_t> counts(static_cast<size_t>(kPasses) * kBuckets, 0);
-    for (const Coded& c : v)
-        for (int p = 0; p < kPasses; ++p) ++counts[p * kBuckets + ((c.code >> (p * kDigit)) & (kBuckets - 1))];
-    std::vector<Coded> other(v.size());
-    for (int p = 0; p < kPasses; ++p) {
-        size_t* count = &counts[static_cast<size_t>(p) * kBuckets];
-        if (count[(v.front().code >> (p * kDigit)) & (kBuckets - 1)] == v.size()) continue;  // one digit for all
-        size_t sum = 0;
-        for (int b = 0; b < kBuckets; ++b) {
-            const size_t c = count[b];
-            count[b] = sum;
-            sum += c;
-        }
-        for (const Coded& c : v) other[count[(c.code >> (p * kDigit)) & (kBuckets - 1)]++] = c;
-        v.swap(other);
-    }
-}
-
 // Builds the node over order[first, first + count), sorted by `codes`. `work` is made on the first
 // range that needs the median split, and serves every later one.
 void BuildCoded(ZVGItemIndex& idx, std::vector<Placed>& work, const std::vector<uint64_t>& codes, int first,
@@ -300,7 +275,7 @@ void BuildFrom(ZVGSegment& s) {
     for (const ZVGItemIndex::Entry& e : idx.entries) around.Add(centre(e.box, 0), centre(e.box, 1), centre(e.box, 2));
     const double side = Extent(around);
     const double scale = side > 0 && std::isfinite(side) ? ((1 << kCellBits) - 1) / side : 0.0;
-    std::vector<Coded> coded(n);
+    std::vector<zvg::ZVGKeyedPlace> coded(n);
     for (std::size_t i = 0; i < n; ++i) {
         uint64_t code = 0;
         for (int a = 0; a < 3; ++a) {
@@ -308,13 +283,13 @@ void BuildFrom(ZVGSegment& s) {
                                         double((1 << kCellBits) - 1));
             code |= Spread(static_cast<uint64_t>(q)) << a;
         }
-        coded[i] = {code, static_cast<int>(i)};
+        coded[i] = {code, static_cast<std::uint32_t>(i)};
     }
-    SortByCode(coded);
+    zvg::SortByKey(coded);
     std::vector<uint64_t> codes(n);
     for (std::size_t i = 0; i < n; ++i) {
-        codes[i] = coded[i].code;
-        idx.order[i] = coded[i].entry;
+        codes[i] = coded[i].key;
+        idx.order[i] = static_cast<int>(coded[i].at);
     }
     std::vector<Placed> work;
     BuildCoded(idx, work, codes, 0, static_cast<int>(n));
@@ -323,6 +298,25 @@ void BuildFrom(ZVGSegment& s) {
 }  // namespace
 
 namespace zvg {
+
+void SortByKey(std::vector<ZVGKeyedPlace>& v) {
+    std::uint64_t differ = 0;
+    for (const ZVGKeyedPlace& k : v) differ |= k.key ^ v.front().key;
+    constexpr int kDigit = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+    std::vector<std::uint32_t> counts(kBuckets);
+    std::vector<ZVGKeyedPlace> spare;
+    for (int shift = 0; shift < 64 && (differ >> shift) != 0; shift += kDigit) {
+        if (((differ >> shift) & (kBuckets - 1)) == 0) continue;
+        if (spare.empty()) spare.resize(v.size());
+        std::fill(counts.begin(), counts.end(), 0u);
+        for (const ZVGKeyedPlace& k : v) ++counts[(k.key >> shift) & (kBuckets - 1)];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : counts) sum += std::exchange(c, sum);
+        for (const ZVGKeyedPlace& k : v) spare[counts[(k.key >> shift) & (kBuckets - 1)]++] = k;
+        v.swap(spare);
+    }
+}
 
 void BuildItemIndex(ZVGSegment& s) {
     ZVGItemIndex& idx = s.index;

@@ -1124,33 +1124,11 @@ std::vector<std::uint32_t> ZVGPickOrder(const std::vector<ZVGPickHit>& hits)
                   [&hits](std::uint32_t a, std::uint32_t b) { return HitBefore(hits[a], hits[b]); });
         return order;
     }
-    // The keys as unsigned numbers in the same order, sorted digit by digit from the lowest (a
-    // stable pass keeps the places of equal keys in order); only the digits in which keys differ
-    // are passed over: the keys of one part's entities differ in their lowest bits alone.
-    struct Keyed {
-        std::uint64_t key;
-        std::uint32_t at;
-    };
-    std::vector<Keyed> keyed(hits.size()), spare(hits.size());
+    // The keys as unsigned numbers in the same order, sorted with their places beside them.
+    std::vector<zvg::ZVGKeyedPlace> keyed(hits.size());
     const auto unsignedKey = [](ZVGKey k) { return static_cast<std::uint64_t>(k) ^ (std::uint64_t{1} << 63); };
-    std::uint64_t differ = 0;
-    const std::uint64_t k0 = unsignedKey(first.geometry);
-    for (std::uint32_t i = 0; i < hits.size(); ++i) {
-        keyed[i] = {unsignedKey(hits[i].geometry), i};
-        differ |= keyed[i].key ^ k0;
-    }
-    constexpr int kDigit = 11;
-    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
-    std::vector<std::uint32_t> counts(kBuckets);
-    for (int shift = 0; shift < 64 && (differ >> shift) != 0; shift += kDigit) {
-        if (((differ >> shift) & (kBuckets - 1)) == 0) continue;
-        std::fill(counts.begin(), counts.end(), 0u);
-        for (const Keyed& k : keyed) ++counts[(k.key >> shift) & (kBuckets - 1)];
-        std::uint32_t sum = 0;
-        for (std::uint32_t& c : counts) sum += std::exchange(c, sum);
-        for (const Keyed& k : keyed) spare[counts[(k.key >> shift) & (kBuckets - 1)]++] = k;
-        keyed.swap(spare);
-    }
+    for (std::uint32_t i = 0; i < hits.size(); ++i) keyed[i] = {unsignedKey(hits[i].geometry), i};
+    zvg::SortByKey(keyed);
     for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].at;
     for (std::size_t lo = 0; lo < keyed.size();) {
         std::size_t hi = lo + 1;

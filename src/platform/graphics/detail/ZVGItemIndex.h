@@ -3,7 +3,21 @@
 // the items' boxes; these functions arrange the entries and keep the tree in step with edits.
 #include "platform/graphics/detail/ZVGSegment.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace zvg {
+
+// A number to sort by, with the place it came from.
+struct ZVGKeyedPlace {
+    std::uint64_t key;
+    std::uint32_t at;
+};
+
+// Sorts by key, equal keys keeping their order, digit by digit from the lowest and only over the
+// digits in which the keys differ (keys of one segment's items or one part's entities differ in
+// their lowest bits alone).
+void SortByKey(std::vector<ZVGKeyedPlace>& v);
 
 // Builds the tree anew over s.items (their boxes filled in), choosing the stretch length that
 // long lines and polylines are cut into.
