@@ -1338,3 +1338,51 @@ TEST(ZVGSoftwareRenderer, StraightLinesDrawTheSamePixelsAsSampledOnes)
         EXPECT_TRUE(run.Depth() == sampled.Depth());
     }
 }
+
+// A polyline, whole or broken into pieces, draws the pixels and depths its segments draw as lines
+// of their own: its points projected once each are the points each segment projects, also where
+// a point lies behind a perspective camera and the near limit cuts the segments that reach it.
+TEST(ZVGSoftwareRenderer, PolylinesDrawAsTheirSegmentsWould)
+{
+    const std::vector<ZVGPoint> points = {{-1.7f, -1.3f, 0},  {-0.4f, 0.9f, 0.3f}, {0.1f, 0.2f, 12},
+                                          {0.6f, -1.1f, -0.2f}, {1.3f, 1.6f, 0},    {1.8f, -0.3f, 0.4f}};
+    struct Case {
+        const char* what;
+        bool perspective;
+        std::vector<int> pieces;  // empty: one polyline
+    };
+    const Case cases[] = {
+        {"whole, parallel", false, {}},
+        {"whole, perspective, through the camera", true, {}},
+        {"broken, parallel", false, {3, 3}},
+        {"broken, perspective", true, {2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVGraphicsDB db;
+        {
+            ZVGOpenSegment s(db, "/polyline");
+            db.SetColor("lines = red");
+            if (c.pieces.empty()) db.InsertPolyline(points);
+            else db.InsertBrokenPolyline(points, c.pieces);
+        }
+        {
+            ZVGOpenSegment s(db, "/segments");
+            db.SetColor("lines = red");
+            std::size_t first = 0;
+            for (const int n : c.pieces.empty() ? std::vector<int>{static_cast<int>(points.size())} : c.pieces) {
+                for (std::size_t k = first; k + 1 < first + static_cast<std::size_t>(n); ++k)
+                    db.InsertLine(points[k], points[k + 1]);
+                first += static_cast<std::size_t>(n);
+            }
+        }
+        ZVGCamera camera = TopCamera();
+        camera.perspective = c.perspective;
+        ZVGSoftwareRenderer polyline(kSize, kSize), segments(kSize, kSize);
+        ASSERT_TRUE(polyline.Render(db, db.FindSegment("/polyline"), camera));
+        ASSERT_TRUE(segments.Render(db, db.FindSegment("/segments"), camera));
+        EXPECT_GT(polyline.LinesDrawn(), 0u);
+        EXPECT_TRUE(polyline.Image() == segments.Image());
+        EXPECT_TRUE(polyline.Depth() == segments.Depth());
+    }
+}

@@ -481,7 +481,7 @@ bool ZVGSoftwareRenderer::Span(const ZVGWindowPoint& a, const ZVGWindowPoint& b,
     return true;
 }
 
-double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb color, double weight,
+double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, uint32_t argb, double weight,
                                     const std::vector<double>& dashes, double patternPos)
 {
     const double length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
@@ -492,7 +492,6 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb c
     if (!ZVGClipSegment(ra, rb, x1_ - x0_, y1_ - y0_, weight + 1, t0, t1)) return end;
     const double dx = b.x - a.x, dy = b.y - a.y;
     ++linesDrawn_;
-    const uint32_t argb = Argb(color);
     const int size = std::max(1, static_cast<int>(std::lround(weight)));
     double period = 0;
     for (double d : dashes) period += d * std::max(1.0, weight);
@@ -550,9 +549,14 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
     // Edges other than a shell's are its outline: perimeters.
     if (edgeKind && item.kind != GeomKind::Shell && !(r.visibility & zvg::kPerimeterEdgeBit)) return;
     const ZVGGeometry* g = item.geometry;
+    // Lines and polylines whose points a callback or a broken polyline replaced draw from those
+    // points: copying the whole stored shape for each piece of a broken polyline (a stroked
+    // text's letters) made its drawing quadratic in its points.
+    const bool pointsOnly = item.points && (g->kind == GeomKind::Line || g->kind == GeomKind::Polyline);
+    const std::vector<ZVGPoint>& linePoints = pointsOnly ? *item.points : g->points;
     // Copies only where the drawn shape differs from the stored one.
     ZVGGeometry changed;
-    if (item.points) {
+    if (item.points && !pointsOnly) {
         changed = *g;
         changed.points = *item.points;
         g = &changed;
@@ -580,16 +584,45 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
     // A piece of line continues the pattern of the one before when it starts where that ended.
     double pos = 0;
     const ZVGPoint* last = nullptr;
+    // The last piece's end in view space and, while the near clip left it where it was, in the
+    // window: a polyline's next piece starts there and takes both instead of projecting the point
+    // again.
+    const ZVGPoint* lastEnd = nullptr;
+    double lastView[3] = {0, 0, 0};
+    bool lastInWindow = false;
+    ZVGWindowPoint lastWindow;
+    const uint32_t argb = Argb(color);
     auto piece = [&](const ZVGPoint& p, const ZVGPoint& q) {
         if (!last || !(last->x == p.x && last->y == p.y && last->z == p.z)) pos = 0;
         last = &q;
-        double a[3] = {p.x, p.y, p.z}, b[3] = {q.x, q.y, q.z}, va[3], vb[3];
-        vm.Apply(a, va);
+        const bool startKnown = lastEnd == &p;
+        const bool startInWindow = startKnown && lastInWindow;
+        double va[3], vb[3];
+        if (startKnown) {
+            va[0] = lastView[0], va[1] = lastView[1], va[2] = lastView[2];
+        } else {
+            double a[3] = {p.x, p.y, p.z};
+            vm.Apply(a, va);
+        }
+        double b[3] = {q.x, q.y, q.z};
         vm.Apply(b, vb);
+        lastEnd = &q;
+        lastView[0] = vb[0], lastView[1] = vb[1], lastView[2] = vb[2];
+        lastInWindow = false;
+        const double va0[3] = {va[0], va[1], va[2]};
         if (!scene.ClipNear(r, va, vb)) return;
+        const bool endKept = vb[0] == lastView[0] && vb[1] == lastView[1] && vb[2] == lastView[2];
         ZVGWindowPoint wa, wb;
-        if (!scene.ToWindow(va, r, wa) || !scene.ToWindow(vb, r, wb)) return;
-        pos = Segment(wa, wb, color, weight, dashes, pos);
+        if (startInWindow && va[0] == va0[0] && va[1] == va0[1] && va[2] == va0[2])
+            wa = lastWindow;
+        else if (!scene.ToWindow(va, r, wa))
+            return;
+        if (!scene.ToWindow(vb, r, wb)) return;
+        if (endKept) {
+            lastInWindow = true;
+            lastWindow = wb;
+        }
+        pos = Segment(wa, wb, argb, weight, dashes, pos);
     };
     if (g->kind == GeomKind::Shell) {
         // A shell draws its edges once each, by kind.
@@ -599,11 +632,11 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
         std::vector<ZVGPoint> pairs;
         table->Select(r.visibility, &facing, pairs);
         for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
-            last = nullptr;  // each edge starts its pattern afresh
+            last = lastEnd = nullptr;  // each edge starts its pattern afresh
             piece(pairs[i], pairs[i + 1]);
         }
     } else if (g->kind == GeomKind::Line || g->kind == GeomKind::Polyline) {
-        for (size_t i = 0; i + 1 < g->points.size(); ++i) piece(g->points[i], g->points[i + 1]);
+        for (size_t i = 0; i + 1 < linePoints.size(); ++i) piece(linePoints[i], linePoints[i + 1]);
     } else {
         const std::vector<std::vector<ZVGPoint>> outline = g->Outline(96);
         for (const std::vector<ZVGPoint>& pl : outline)

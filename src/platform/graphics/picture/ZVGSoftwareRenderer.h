@@ -86,7 +86,7 @@ private:
     void Triangle(const ZVGWindowPoint v[3], const double shade[3], ZVGRgb color, double bias,
                   const PixelLighting* lighting = nullptr);
     // Returns the pattern position at the end of the segment.
-    double Segment(ZVGWindowPoint a, ZVGWindowPoint b, ZVGRgb color, double weight, const std::vector<double>& dashes,
+    double Segment(ZVGWindowPoint a, ZVGWindowPoint b, uint32_t argb, double weight, const std::vector<double>& dashes,
                    double patternPos);
     // A thin continuous line across or down the window at one depth, sampled from t0 to t1 in
     // `steps`, as a run of pixels: the pixels the sampling would have drawn. False for any other line.
