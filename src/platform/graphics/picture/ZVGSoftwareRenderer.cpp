@@ -501,17 +501,26 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, uint32_t
     if (size == 1 && period == 0 && clip_.empty() && !hiddenPass_) {
         // The common thin continuous line, written in place.
         if (Span(a, b, t0, t1, steps, argb)) return end;
+        // The bounds, buffers and layer in locals: written pixels could otherwise alias them and
+        // have them read again for every sample.
+        const double left = x0_, top = y0_, right = x1_, bottom = y1_;
+        const size_t width = static_cast<size_t>(width_), stride = stride_;
+        float* const depth = depth_.data();
+        uint8_t* const layer = layer_.data();
+        uint32_t* const pixels = pixels_;
+        const uint8_t current = currentLayer_;
+        const double dz = b.z - a.z;
         for (int i = 0; i <= steps; ++i) {
             const double t = t0 + (t1 - t0) * i / steps;
             const double x = a.x + t * dx, y = a.y + t * dy;
-            if (!(x >= x0_ && y >= y0_ && x < x1_ && y < y1_)) continue;
+            if (!(x >= left && y >= top && x < right && y < bottom)) continue;
             const int ix = static_cast<int>(x), iy = static_cast<int>(y);
-            const double z = a.z + t * (b.z - a.z);
-            const size_t k = static_cast<size_t>(iy) * width_ + ix;
-            if (Wins(k, z, kLineTolerance)) {
-                depth_[k] = layer_[k] < currentLayer_ ? static_cast<float>(z) : std::min(depth_[k], static_cast<float>(z));
-                layer_[k] = currentLayer_;
-                pixels_[static_cast<size_t>(iy) * stride_ + ix] = argb;
+            const double z = a.z + t * dz;
+            const size_t k = static_cast<size_t>(iy) * width + ix;
+            if (layer[k] < current || (layer[k] == current && z <= depth[k] + kLineTolerance)) {
+                depth[k] = layer[k] < current ? static_cast<float>(z) : std::min(depth[k], static_cast<float>(z));
+                layer[k] = current;
+                pixels[static_cast<size_t>(iy) * stride + ix] = argb;
                 Drawn(k);
             }
         }
