@@ -103,8 +103,11 @@ void ZVGSoftwareRenderer::Clear(ZVGRgb background)
         std::fill(drawnBits_.begin(), drawnBits_.end(), uint64_t{0});
     } else {
         const size_t w = static_cast<size_t>(width_);
+        // Rows without padding (as 32-bit rows always are) put a pixel where its index says:
+        // no division to find its row.
+        const bool packed = stride_ == w;
         for (const uint32_t i : drawn_) {
-            pixels_[i / w * stride_ + i % w] = argb;
+            pixels_[packed ? i : i / w * stride_ + i % w] = argb;
             depth_[i] = kEmptyDepth;
             layer_[i] = 0;
             drawnBits_[i >> 6] = 0;
