@@ -1,5 +1,7 @@
 #include "platform/graphics/ZVGAttributes.h"
 
+#include <cstddef>
+
 namespace {
 
 uint32_t ChannelBitsOf(const std::string& name, bool& known)
@@ -122,7 +124,9 @@ std::optional<uint32_t> ZVGParseChannels(std::string_view kinds)
     return mask;
 }
 
-std::optional<ZVGFlags> ZVGParseFlags(std::string_view text)
+namespace {
+
+std::optional<ZVGFlags> ParseFlags(std::string_view text)
 {
     const std::optional<std::vector<ZVGOptionItem>> items = ZVGParseOptions(text);
     if (!items || items->empty()) return std::nullopt;
@@ -149,6 +153,31 @@ std::optional<ZVGFlags> ZVGParseFlags(std::string_view text)
         if (i.name == "markers only" && on) out.Merge({zvg::kVertexBit, 0u});
     }
     return out;
+}
+
+}  // namespace
+
+std::optional<ZVGFlags> ZVGParseFlags(std::string_view text)
+{
+    // The few visibility strings a drawing sets over and over (every text sets the same one) are
+    // parsed once each.
+    struct Parsed {
+        std::string text;
+        std::optional<ZVGFlags> flags;
+    };
+    constexpr std::size_t kKept = 8;
+    thread_local std::vector<Parsed> kept;
+    thread_local std::size_t next = 0;
+    for (const Parsed& p : kept)
+        if (p.text == text) return p.flags;
+    std::optional<ZVGFlags> flags = ParseFlags(text);
+    if (kept.size() < kKept) {
+        kept.push_back({std::string(text), flags});
+    } else {
+        kept[next] = {std::string(text), flags};
+        next = (next + 1) % kKept;
+    }
+    return flags;
 }
 
 std::optional<uint32_t> ZVGParseLocks(std::string_view text)

@@ -157,11 +157,18 @@ TEST(ZVGShellEdges, VisibilityNamesTheEdgeKinds)
         {"edges = (hard=off)", kHardEdgeBit, 0},
         {"edges = (silhouettes=on)", kEdgeBit | kSilhouetteEdgeBit, kEdgeBit | kSilhouetteEdgeBit},
         {"faces = on, edges = (everything = off)", kFaceBit | all, kFaceBit},
+        {"lines = on", kLineBit, kLineBit},
     };
-    for (const Case& c : cases) {
-        const std::optional<ZVGFlags> f = ZVGParseFlags(c.text);
-        ASSERT_TRUE(f) << c.text;
-        EXPECT_EQ(f->mask, c.mask) << c.text;
-        EXPECT_EQ(f->value, c.value) << c.text;
+    // More texts than are kept parsed, twice over, a refused one among them: each gives its own
+    // answer every time.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (const Case& c : cases) {
+            const std::optional<ZVGFlags> f = ZVGParseFlags(c.text);
+            ASSERT_TRUE(f) << c.text;
+            EXPECT_EQ(f->mask, c.mask) << c.text;
+            EXPECT_EQ(f->value, c.value) << c.text;
+            EXPECT_FALSE(ZVGParseFlags("sideways = on"));
+        }
     }
 }
