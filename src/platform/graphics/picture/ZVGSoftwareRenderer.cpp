@@ -106,11 +106,18 @@ void ZVGSoftwareRenderer::Clear(ZVGRgb background)
         // Rows without padding (as 32-bit rows always are) put a pixel where its index says:
         // no division to find its row.
         const bool packed = stride_ == w;
+        // The buffers in locals: each pixel written could otherwise alias them and have them read
+        // again for the next.
+        uint32_t* const pixels = pixels_;
+        float* const depth = depth_.data();
+        uint8_t* const layer = layer_.data();
+        uint64_t* const bits = drawnBits_.data();
+        const size_t stride = stride_;
         for (const uint32_t i : drawn_) {
-            pixels_[packed ? i : i / w * stride_ + i % w] = argb;
-            depth_[i] = kEmptyDepth;
-            layer_[i] = 0;
-            drawnBits_[i >> 6] = 0;
+            pixels[packed ? i : i / w * stride + i % w] = argb;
+            depth[i] = kEmptyDepth;
+            layer[i] = 0;
+            bits[i >> 6] = 0;
         }
     }
     drawn_.clear();
