@@ -3,13 +3,16 @@
 // frame read back for the next placing.
 #include "dialog/detailing/symbols/ZVGeoTolSheetModel.h"
 
+#include "display/ZVFontManager.h"
 #include "entities/annotations/ZVDatum.h"
 #include "entities/annotations/ZVGeoTol.h"
+#include "entities/locations/ZVLocation.h"
 #include "services/ZVWinApp.h"
 #include "tests/dialog/detailing/ZVDetailingFixture.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -287,6 +290,53 @@ TEST_F(GeoTolSheetModel, TheTolerancePartsAreTakenOnlyWhereThePageOffersThem) {
     EXPECT_FALSE(Frame(*t, 0).IsProjected()) << "a composite row has no projected zone";
     EXPECT_EQ(Frame(*t, 0).GetProjectedValue(), "");
     EXPECT_FALSE(model.SetProjected(0, true, "12"));
+}
+
+// A value typed into one row of several changes that row alone, and the box and the leaders are
+// laid out for the rows as they now are, whichever leader the symbol has.
+TEST_F(GeoTolSheetModel, ATypedValueChangesItsRowAndTheLayoutFollows) {
+    const auto layout = [](const ZVGeoTol& t) {
+        std::vector<double> v;
+        ZVCoord ul, ur, ll, lr;
+        t.GetTextBox(ul, ur, ll, lr);
+        for (const ZVCoord& c : {ul, ur, ll, lr}) v.insert(v.end(), {c.x(), c.y(), c.z()});
+        for (unsigned long i = 0; i < t.GetNumLeaders(); ++i)
+            for (int k = 0; k < t.GetLeader(i).GetNumPoints(); ++k) {
+                const ZVCoord& p = t.GetLeader(i).GetPoint(k);
+                v.insert(v.end(), {p.x(), p.y(), p.z()});
+            }
+        return v;
+    };
+    // Measured with the stroked fonts (without them every value has one width), given up after.
+    ZVFontManager::InitFont(ZV_TEST_SUPPORT_DIR);
+    struct Fonts {
+        ~Fonts() { ZVFontManager::Terminate(); }
+    } fonts;
+    bool led = false;
+    for (int leader = 0; leader < 6; ++leader) {
+        SCOPED_TRACE(leader);
+        ZVGeoTol* t = Symbol();
+        ZVGeoTolSheetModel model(*t, false);
+        model.SetLeader(leader);
+        ASSERT_TRUE(model.SetSymbol(0, 9));
+        ASSERT_TRUE(model.SetState(1, 1));
+        ASSERT_EQ(t->GetNumFrames(), 2u);
+        model.SetTolerance(1, "0.1", "");
+        // Started right of the frame, a leader meets the rows' right side, which the width moves.
+        (void)t->SetLocation(0, store().create<ZVLocation>(ZVCoord(30, 2, 0), nullptr, nullptr));
+        const FeatureControlFrame first = Frame(*t, 0);
+        const std::vector<double> narrow = layout(*t);
+        model.SetTolerance(1, "0.123456789", "");
+        ASSERT_EQ(t->GetNumFrames(), 2u);
+        EXPECT_TRUE(Frame(*t, 0).SameContent(first));
+        EXPECT_EQ(Frame(*t, 1).GetTolerance(), "0.123456789");
+        const std::vector<double> wide = layout(*t);
+        EXPECT_NE(wide, narrow) << "the longer value widens the box";
+        t->BuildLeaders();
+        EXPECT_EQ(layout(*t), wide) << "laid out for the rows as they are";
+        led = led || t->GetNumLeaders() > 0;
+    }
+    EXPECT_TRUE(led) << "some leader drawn";
 }
 
 // The note under the frame is the between texts or the other text; orientation and arrows wait

@@ -582,11 +582,22 @@ void ZVGeoTolSheetModel::RebuildFrames() {
     // a control set to what it showed leaves the rows, their measures and their display alone.
     bool same = shown.size() == symbol_.GetNumFrames();
     for (std::size_t k = 0; same && k < shown.size(); ++k) same = shown[k]->SameContent(symbol_.GetFrames()[k]);
-    if (!same) {
+    // Each row set or added lays the leaders out again for the rows then held: after the last one
+    // they are laid out for all, and only no row at all leaves that to be done here.
+    bool laidOut = false;
+    if (!same && shown.size() == symbol_.GetNumFrames()) {
+        // As many rows as before: the changed ones are replaced where they stand.
+        for (std::size_t k = 0; k < shown.size(); ++k)
+            if (!shown[k]->SameContent(symbol_.GetFrames()[k])) {
+                (void)symbol_.SetFrame(*shown[k], static_cast<unsigned>(k));
+                laidOut = true;
+            }
+    } else if (!same) {
         symbol_.ClearFrames();
         for (const FeatureControlFrame* f : shown) (void)symbol_.AddFrame(*f, -1);
+        laidOut = !shown.empty();
     }
-    if (!same || boundary) symbol_.BuildLeaders();
+    if ((!same || boundary) && !laidOut) symbol_.BuildLeaders();
     symbol_.OnUpdate();
 }
 
