@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -505,6 +506,11 @@ void ZVFontManager::AddTextAttribute(const HPoint& base, double width, double he
     db.UnsetTextFont();
     db.UnsetUserIndex(kTrueTypeFontIndex);
     const double k = SlantK();
+    // The text's transforms, each applied after the ones before as the segment would apply them,
+    // are composed here and set once: set one by one, each looked the segment up and invalidated
+    // it again.
+    std::vector<ZVGMatrix> steps;
+    steps.reserve(6);
 
     // Without the fonts read (InitFont) there is no file to name and no measure: the text takes no
     // font, but it is still sized, turned and moved to its base below like any other.
@@ -537,8 +543,8 @@ void ZVFontManager::AddTextAttribute(const HPoint& base, double width, double he
         }
     }
     if (m_Mirrored) {
-        db.RotateObject(0, 180, 0);
-        db.TranslateObject(width, 0, 0);
+        steps.push_back(ZVGMatrix::Rotation(0, 180, 0));
+        steps.push_back(ZVGMatrix::Translation(width, 0, 0));
     }
 
     // Underline and strike-through, in the cell, so the transforms below apply to them.
@@ -586,16 +592,30 @@ void ZVFontManager::AddTextAttribute(const HPoint& base, double width, double he
     }
 
     if (m_HorAlign == 1)
-        db.TranslateObject(-width / 2, 0, 0);
+        steps.push_back(ZVGMatrix::Translation(-width / 2, 0, 0));
     else if (m_HorAlign == 2)
-        db.TranslateObject(-width, 0, 0);
+        steps.push_back(ZVGMatrix::Translation(-width, 0, 0));
     if (m_VertAlign == 0)
-        db.TranslateObject(0, -height, 0);
+        steps.push_back(ZVGMatrix::Translation(0, -height, 0));
     else if (m_VertAlign == 1)
-        db.TranslateObject(0, -height / 2, 0);
-    db.ScaleObject(m_Height * m_Aspect, m_Height, 1);
-    db.RotateObject(0, 0, ZVMath::Normalize(m_Angle) * 180.0 / ZVMath::PI);
-    db.TranslateObject(base.x, base.y, base.z);
+        steps.push_back(ZVGMatrix::Translation(0, -height / 2, 0));
+    steps.push_back(ZVGMatrix::Scaling(m_Height * m_Aspect, m_Height, 1));
+    steps.push_back(ZVGMatrix::Rotation(0, 0, ZVMath::Normalize(m_Angle) * 180.0 / ZVMath::PI));
+    steps.push_back(ZVGMatrix::Translation(base.x, base.y, base.z));
+    {
+        // Multiplied in the same order as one by one, so the matrix is the same to the last bit.
+        const ZVGAttributes* own = db.Attributes(db.OpenKey());
+        std::optional<ZVGMatrix> placed = own ? own->modelling : std::nullopt;
+        for (const ZVGMatrix& step : steps) placed = placed ? step * *placed : step;
+        bool finite = true;
+        for (double v : placed->RowMajor()) finite = finite && std::isfinite(v);
+        if (finite) {
+            db.SetModellingMatrix(*placed);
+        } else {
+            // A step that is not finite is refused on its own and the others still apply.
+            for (const ZVGMatrix& step : steps) db.AppendModellingMatrix(step);
+        }
+    }
 
     db.SetLinePattern("[----]");
     db.SetEdgePattern("[----]");

@@ -178,6 +178,26 @@ TEST_F(ZVTextLayoutTest, StrokedTextIsDrawnInItsCellWithItsAttributes) {
     EXPECT_EQ(std::count(again.begin(), again.end(), ZVFontCache::Key(0, 'A')), 1);
 }
 
+// Every step of a text's placing, in its order: mirrored about the cell's middle, aligned by its
+// right side and top, sized, turned a quarter and moved to the base point.
+TEST_F(ZVTextLayoutTest, AMirroredAlignedTurnedTextIsPlacedStepByStep) {
+    ASSERT_TRUE(fm.SetAttrib("Box", 2, 1.5, ZVMath::PI0_5, 0, 0, 0, 0, true, false, false, false, 2, 0, 0.5));
+    ASSERT_TRUE(fm.DrawTextA("AB", HPoint(10, 20, 0)));
+    const double w = Index(ZVUserIndex::kTextWidth), h = Index(ZVUserIndex::kTextHeight);
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    const ZVGMatrix& m = *db().Attributes(fm.LastTextKey())->modelling;
+    // The cell's point (x, y) lands at (10 - 2 (y - h), 20 - 3 x).
+    const struct {
+        double x, y;
+    } cells[] = {{0, h}, {w, 0}, {w / 2, h / 2}};
+    for (const auto& c : cells) {
+        const ZVGPoint p = m.Apply(ZVGPoint::FromDoubles(c.x, c.y, 0));
+        EXPECT_NEAR(p.x, 10 - 2 * (c.y - h), 1e-5) << c.x << "," << c.y;
+        EXPECT_NEAR(p.y, 20 - 3 * c.x, 1e-5) << c.x << "," << c.y;
+    }
+}
+
 // A line feed inside a run of text starts a new line as an end-of-line entry does: the next line
 // starts where the justification puts it, not where the last line ended, and the cell measures
 // the lines one by one.

@@ -31,6 +31,9 @@ ZVGMatrix ZVGMatrix::Scaling(double sx, double sy, double sz)
 
 ZVGMatrix ZVGMatrix::Rotation(double degX, double degY, double degZ)
 {
+    // No turn (most texts): the product below would give exactly the identity, after six sines
+    // and cosines.
+    if (degX == 0 && degY == 0 && degZ == 0) return ZVGMatrix();
     const double k = std::acos(-1.0) / 180.0;
     ZVGMatrix rx, ry, rz;
     const double cx = std::cos(degX * k), sx = std::sin(degX * k);
