@@ -18,6 +18,7 @@
 #include "services/ZVProgressCtrl.h"
 #include "services/ZVWinApp.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -188,16 +189,25 @@ bool ZVGroupCommands::OnAddToGroup(ZVDBController& controller, unsigned id) {
                 zv_experiment step(&doc);
                 std::optional<ZVProgressCtrl> progress;
                 if (members.size() > kInterruptInterval) progress.emplace(kAddProgress, static_cast<unsigned>(members.size()));
-                std::size_t count = 0;
-                for (ZVEntity* entity : members) {
+                // The members join in batches, the group's list extended once a batch.
+                std::vector<ZVEntity*> batch;
+                batch.reserve(std::min(members.size(), kInterruptInterval));
+                for (std::size_t i = 0; i < members.size(); ++i) {
                     if (progress) progress->Step();
-                    if (++count % kInterruptInterval == 0 && InterruptChecker("Group")) {
-                        stopped = true;
-                        break;
+                    if ((i + 1) % kInterruptInterval == 0) {
+                        (void)ZVEntity::AddAllToGroup(batch, number, sub);
+                        batch.clear();
+                        if (InterruptChecker("Group")) {
+                            stopped = true;
+                            break;
+                        }
                     }
-                    (void)entity->AddToGroup(number, sub);
+                    batch.push_back(members[i]);
                 }
-                if (!stopped) step.note_state();
+                if (!stopped) {
+                    (void)ZVEntity::AddAllToGroup(batch, number, sub);
+                    step.note_state();
+                }
             }
             if (stopped) continue;
             controller.NoteState();

@@ -560,6 +560,7 @@ public:
     const char* GetGroupName(int number) const override;
     bool AddGroupMember(int number, ZVEntity* entity) override;
     bool RemoveGroupMember(int number, ZVEntity* entity) override;
+    bool AddGroupMembers(int number, const std::vector<ZVEntity*>& entities) override;
     void GetActiveLayoutInstances(std::vector<ZVDrawInst*>& out) const override;
     void EntityMovedToNewSegment(const ZVEntity* entity) override;
     void CPlaneChanged(const ZVBase* plane) override;

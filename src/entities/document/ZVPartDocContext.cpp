@@ -32,6 +32,13 @@ bool ZVPartDoc::AddGroupMember(int number, ZVEntity* entity) {
     return true;
 }
 
+bool ZVPartDoc::AddGroupMembers(int number, const std::vector<ZVEntity*>& entities) {
+    ZVGroup* g = database_ ? database_->GetGroupByNumber(number) : nullptr;
+    if (!g) return false;
+    g->add_entities(entities);
+    return true;
+}
+
 bool ZVPartDoc::RemoveGroupMember(int number, ZVEntity* entity) {
     ZVGroup* g = database_ ? database_->GetGroupByNumber(number) : nullptr;
     if (!g) return false;

@@ -100,6 +100,69 @@ public:
         DropResolved();
         return true;
     }
+    // Appends, in their order, the elements not yet present (null and repeated ones are skipped),
+    // backing up the holder once: a group taking a whole selection. The number appended.
+    // Membership is told by marking serials in one bit table per store rather than through the
+    // side index, which is dropped and built again on the next need.
+    std::size_t insert_all(const std::vector<T*>& elements) {
+        struct Marks {
+            std::uint32_t store = 0;
+            std::vector<std::uint64_t> bits;
+        };
+        std::vector<Marks> marks;
+        // A serial far beyond what the elements need would make the table large: the one by one
+        // way answers then.
+        const std::uint64_t limit = 4 * (items_.size() + elements.size()) + (1u << 20);
+        bool sparse = false;
+        const auto test_and_set = [&marks, &sparse, limit](const Key& k) {
+            if (k.serial >= limit) {
+                sparse = true;
+                return true;
+            }
+            Marks* m = nullptr;
+            for (Marks& each : marks)
+                if (each.store == k.store) m = &each;
+            if (!m) m = &marks.emplace_back(Marks{k.store, {}});
+            const std::size_t word = k.serial / 64;
+            if (word >= m->bits.size())
+                m->bits.resize(std::max<std::size_t>(word + 1, m->bits.size() * 2), 0);
+            const std::uint64_t bit = std::uint64_t{1} << (k.serial % 64);
+            const bool was = (m->bits[word] & bit) != 0;
+            m->bits[word] |= bit;
+            return was;
+        };
+        for (const auto& p : items_)
+            if (p && !p->is_null()) (void)test_and_set(KeyOf(*p));
+        std::vector<T*> fresh;
+        fresh.reserve(elements.size());
+        for (T* e : elements) {
+            Key key;
+            if (!e || (KeyOf(e, key) && test_and_set(key))) continue;
+            fresh.push_back(e);  // an atom outside any store is never found present, as by insert
+        }
+        if (sparse) {
+            std::size_t added = 0;
+            for (T* e : elements) added += insert(e) ? 1 : 0;
+            return added;
+        }
+        if (fresh.empty()) return 0;
+        Backup();
+        GAtom* holder = owner();
+        const bool keepLive = liveValid_ && liveStamp_ == ZVStore::liveness_stamp();
+        items_.reserve(items_.size() + fresh.size());
+        if (keepLive) live_.reserve(live_.size() + fresh.size());
+        for (T* e : fresh) {
+            auto p = std::make_unique<g_ptr_base>(behaviors_);
+            p->set_raw(e);
+            if (holder) p->bind(holder);
+            if (keepLive)
+                if (GAtom* a = p->get()) live_.push_back(static_cast<T*>(a));
+            items_.push_back(std::move(p));
+        }
+        DropIndex();
+        if (!keepLive) DropResolved();
+        return fresh.size();
+    }
     // Removes an element without deleting it, also an owned one. False when absent.
     bool erase(const T* element) {
         const std::size_t i = Find(element);

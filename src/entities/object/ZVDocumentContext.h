@@ -88,6 +88,8 @@ public:
     // such group. The entity's own group code is the caller's to set.
     virtual bool AddGroupMember(int number, ZVEntity* entity) = 0;
     virtual bool RemoveGroupMember(int number, ZVEntity* entity) = 0;
+    // AddGroupMember for many entities in one pass.
+    virtual bool AddGroupMembers(int number, const std::vector<ZVEntity*>& entities) = 0;
     // The name registered for a copious type code; null when none is.
     virtual const char* LookupCopiousName(unsigned short code, bool = false) const = 0;
 

@@ -373,6 +373,14 @@ public:
 
     // ---- groups (the database keeps each group's member list)
     int AddToGroup(unsigned char group, unsigned char sub);
+    // AddToGroup for each entity, the groups' member lists extended once for all; the number of
+    // entities added (those without a part, or whose part has no such group, are left out; one
+    // named twice joins at its first place and counts twice). The
+    // codes the entities had are kept in one undo record rather than in an image of each, so an
+    // entity must not have changed earlier in the open undo step (its image would hold an older
+    // code than the record, and undo would put back the record's).
+    static std::size_t AddAllToGroup(const std::vector<ZVEntity*>& entities, unsigned char group,
+                                     unsigned char sub);
     int RemoveFromGroup();
     void SetGroup(std::uint16_t code);
 
@@ -503,7 +511,8 @@ private:
     std::uint32_t drawnInReplay_ = 0;  // the store's replay run of NoteDrawnInReplay (its low bits)
     std::uint16_t geometryChanges_ = 0;
     std::uint16_t matrixChanges_ = 0;
-    std::uint16_t group_ = 0;
+    std::uint16_t group_ = 0;  // also set by the undo record of AddAllToGroup
+    friend class ZVGroupCodesRecord;
     bool geometryCounted_ = false;
     bool matrixCounted_ = false;
     mutable bool selectable_ = true;

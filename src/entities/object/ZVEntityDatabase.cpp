@@ -3,7 +3,16 @@
 #include "entities/object/ZVCopious.h"
 #include "entities/object/ZVDocumentContext.h"
 #include "entities/object/ZVEntity.h"
+#include "platform/objstore/ZVStore.h"
+#include "platform/objstore/g_tentative_time_step.h"
 #include "services/ZVCallbackLists.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 bool ZVEntity::OnAddToDocument(ZVDocumentContext* doc) {
     ZVBase::OnAddToDocument(doc);
@@ -36,6 +45,94 @@ int ZVEntity::AddToGroup(unsigned char group, unsigned char sub) {
     group_ = static_cast<std::uint16_t>(group * 256 + sub);
     (void)doc->AddGroupMember(group, this);
     return 0;
+}
+
+// The group codes a bulk assignment gave the entities of one store, as one record of the undo
+// step: undo puts back the codes they had before it, redo the new one. A group code changes
+// nothing an entity shows or what follows it, so the entities' own images are not taken and no
+// update of theirs runs; the groups' member lists come back with the groups' images.
+class ZVGroupCodesRecord final : public g_tentative_time_step {
+public:
+    ZVGroupCodesRecord(std::uint32_t store, std::uint16_t code) : store_(store), code_(code) {}
+    void Add(const ZVEntity& e) { entries_.push_back({e.serial(), e.group_}); }
+    std::uint32_t store() const { return store_; }
+    void undo() override { Put(false); }
+    void redo() override { Put(true); }
+
+private:
+    struct Entry {
+        std::uint64_t serial;
+        std::uint16_t before;
+    };
+    // An entity destroyed for good since (no step could bring it back) is passed over.
+    void Put(bool after) const {
+        const ZVStore* store = ZVStore::from_number(store_);
+        if (!store) return;
+        // Backwards on undo, so that an entity named twice gets its first code back.
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& entry = entries_[after ? i : entries_.size() - 1 - i];
+            ZVBase* base = ZVBase::downcast(store->atom(entry.serial));
+            if (ZVEntity* e = base ? base->GetEntityPtr() : nullptr) e->group_ = after ? code_ : entry.before;
+        }
+    }
+
+    std::uint32_t store_;
+    std::uint16_t code_;
+    std::vector<Entry> entries_;
+};
+
+std::size_t ZVEntity::AddAllToGroup(const std::vector<ZVEntity*>& entities, unsigned char group,
+                                    unsigned char sub) {
+    const bool valid = group != 0 && group <= 128 && sub != 0;
+    const auto code = static_cast<std::uint16_t>(group * 256 + sub);
+    // Each part's members go to its group together, in their order; a selection is of one part.
+    std::vector<std::pair<ZVDocumentContext*, std::vector<ZVEntity*>>> parts;
+    // One record of the codes before for each store that records (a selection is of one store),
+    // handed to the open step before it holds anything; the codes are taken before the entities
+    // leave their former groups.
+    std::vector<ZVGroupCodesRecord*> records;
+    const auto recordOf = [&records, code](ZVEntity& e) -> ZVGroupCodesRecord* {
+        ZVStore* store = e.molecule();
+        if (!store || !store->records() || e.is_ghost()) return nullptr;
+        for (ZVGroupCodesRecord* r : records)
+            if (r->store() == store->number()) return r;
+        auto made = std::make_unique<ZVGroupCodesRecord>(store->number(), code);
+        ZVGroupCodesRecord* record = made.get();
+        store->add_time_step(std::move(made));
+        return records.emplace_back(record);
+    };
+    for (ZVEntity* e : entities) {
+        if (!e) continue;
+        ZVDocumentContext* doc = valid ? e->GetDocumentContext() : nullptr;
+        if (doc && (parts.empty() || parts.back().first != doc)) {
+            auto it =
+                std::find_if(parts.begin(), parts.end(), [doc](const auto& p) { return p.first == doc; });
+            if (it == parts.end() && doc->GetGroupName(group)) {
+                parts.emplace_back(doc, std::vector<ZVEntity*>());
+                it = parts.end() - 1;
+            }
+            if (it != parts.end())
+                std::iter_swap(it, parts.end() - 1);
+            else
+                doc = nullptr;  // the part has no such group
+        }
+        if (!doc) {
+            (void)e->RemoveFromGroup();
+            continue;
+        }
+        ZVGroupCodesRecord* record = recordOf(*e);
+        if (record) record->Add(*e);
+        (void)e->RemoveFromGroup();
+        if (!record) e->backup();
+        e->group_ = code;
+        parts.back().second.push_back(e);
+    }
+    std::size_t added = 0;
+    for (const auto& [doc, members] : parts) {
+        (void)doc->AddGroupMembers(group, members);
+        added += members.size();
+    }
+    return added;
 }
 
 int ZVEntity::RemoveFromGroup() {

@@ -21,6 +21,9 @@ std::vector<ZVEntity*> ZVGroup::entity_list() const { return members_.elements()
 std::size_t ZVGroup::entity_list_size() const { return members_.live_elements().size(); }
 bool ZVGroup::contains_entity(const ZVEntity* e) const { return members_.contains(e); }
 void ZVGroup::add_entity(ZVEntity* e) { members_.insert(e); }
+void ZVGroup::add_entities(const std::vector<ZVEntity*>& entities) {
+    (void)members_.insert_all(entities);
+}
 void ZVGroup::remove_entity(ZVEntity* e) { members_.erase(e); }
 void ZVGroup::entity_list_clear() { members_.clear(); }
 

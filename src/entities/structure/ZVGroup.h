@@ -29,6 +29,8 @@ public:
     std::size_t entity_list_size() const;
     bool contains_entity(const ZVEntity* e) const;
     virtual void add_entity(ZVEntity* e);
+    // add_entity for many, in their order, with one backup of the group.
+    void add_entities(const std::vector<ZVEntity*>& entities);
     virtual void remove_entity(ZVEntity* e);
     void entity_list_clear();
 

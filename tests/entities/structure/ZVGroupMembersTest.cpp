@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <vector>
 
 using Members = std::vector<ZVEntity*>;
@@ -220,6 +221,66 @@ TEST_F(EntityDb, PositionsCountOnlyTheElementsLeft) {
     EXPECT_EQ(set.size(), 3u);
 }
 
+// Adding many entities in one pass ends as adding them one after another does (the group's list in
+// its order and every code), through undo and redo: members of other sub-groups and groups,
+// entities named twice (they join at their first place) and null among them, and a group the part
+// does not have.
+TEST_F(EntityDb, AddingManyInOnePassEndsAsAddingThemOneByOne) {
+    ZVLevel* l = TopLevel(1);
+    ZVGroup* g = db()->GetGroupByName("G", true);
+    ZVGroup* h = db()->GetGroupByName("H", true);
+    const unsigned char number = g->GetID();
+    Members all;
+    for (int i = 0; i < 12; ++i) all.push_back(Entity(l));
+    for (const int i : {1, 4, 7}) ASSERT_EQ(all[static_cast<std::size_t>(i)]->AddToGroup(number, 1), 0);
+    for (const int i : {2, 5}) ASSERT_EQ(all[static_cast<std::size_t>(i)]->AddToGroup(h->GetID(), 1), 0);
+    doc().NoteState();
+    struct Case {
+        const char* what;
+        std::vector<int> picks;  // positions in `all`, -1 for null
+        unsigned char group, sub;
+        std::size_t added;
+    };
+    const Case cases[] = {
+        {"members, others and newcomers", {0, 1, 2, 3, 4, 8}, number, 2, 6},
+        {"twice and null", {9, 4, -1, 9, 2, 1}, number, 1, 5},
+        {"into another group", {1, 5, 10}, h->GetID(), 3, 3},
+        {"a group the part lacks", {0, 1, 2}, 77, 1, 0},
+        {"sub-group 0", {0, 1}, number, 0, 0},
+    };
+    struct State {
+        Members g, h;
+        std::vector<std::uint16_t> codes;
+        bool operator==(const State&) const = default;
+    };
+    const auto state = [&] {
+        State s{g->entity_list(), h->entity_list(), {}};
+        for (const ZVEntity* e : all) s.codes.push_back(e->GetGroup());
+        return s;
+    };
+    const State before = state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Members picked;
+        for (const int i : c.picks) picked.push_back(i < 0 ? nullptr : all[static_cast<std::size_t>(i)]);
+        std::set<ZVEntity*> once;
+        for (ZVEntity* e : picked)
+            if (e && once.insert(e).second) (void)e->AddToGroup(c.group, c.sub);
+        doc().NoteState();
+        const State oneByOne = state();
+        ASSERT_TRUE(doc().Undo());
+        ASSERT_TRUE(state() == before);
+        EXPECT_EQ(ZVEntity::AddAllToGroup(picked, c.group, c.sub), c.added);
+        doc().NoteState();
+        EXPECT_TRUE(state() == oneByOne) << "the pass ends otherwise than one by one";
+        ASSERT_TRUE(doc().Undo());
+        EXPECT_TRUE(state() == before) << "the pass is not undone whole";
+        ASSERT_TRUE(doc().Redo());
+        EXPECT_TRUE(state() == oneByOne) << "the pass is not redone whole";
+        ASSERT_TRUE(doc().Undo());
+    }
+}
+
 // A large group built and changed in bulk, each change one undo step: undo and redo through the
 // steps, and a save and reopen, give back each step's members in their order and every entity's
 // group code. The changes are drawn at random (a fixed seed): a first assignment of everything,
@@ -274,6 +335,14 @@ TEST_F(EntityDb, ALargeGroupComesBackWholeThroughUndoRedoAndReopen) {
     doc().NoteState();
     states.push_back(state());
     EXPECT_EQ(g->GetNewSubGroup(), 3);
+    // 3b. About a quarter, members or not and some named twice, into sub-group 3 in one pass.
+    Members bulk;
+    for (ZVEntity* e : all)
+        if (rng() % 4 == 0) bulk.push_back(e);
+    for (std::size_t i = 0, n = bulk.size(); i < n; i += 97) bulk.push_back(bulk[i]);
+    EXPECT_EQ(ZVEntity::AddAllToGroup(bulk, number, 3), bulk.size());
+    doc().NoteState();
+    states.push_back(state());
     // 4. Everything out at once.
     ASSERT_EQ(g->RemoveAllFromGroup(), 0);
     doc().NoteState();
