@@ -70,6 +70,25 @@ bool Finite(const ZVGPoint& p) {
     return p.IsFinite();
 }
 
+// The axes of the camera last asked for: a script or a drag converts point after point under one
+// camera, and the axes need two roots each time they are made.
+bool CachedAxes(const ZVGCamera& c, int width, int height, ViewAxes& a) {
+    struct Last {
+        ZVGCamera camera;
+        int width = 0, height = 0;
+        ViewAxes axes;
+        bool valid = false;
+    };
+    thread_local Last last;
+    if (last.valid && last.width == width && last.height == height && last.camera == c) {
+        a = last.axes;
+        return true;
+    }
+    if (!Axes(c, width, height, a)) return false;
+    last = {c, width, height, a, true};
+    return true;
+}
+
 }  // namespace
 
 ZVPartViewCore::ZVPartViewCore(Kind kind, ZVPartDoc* document, ZVMainFrameCore* frame)
@@ -226,7 +245,7 @@ bool ZVPartViewCore::Convert(Space from, Space to, ZVCoord& point) const {
     if (from == to) return true;
     const std::optional<ZVGCamera> camera = SceneCamera();
     ViewAxes a;
-    if (!camera || !Axes(*camera, width_, height_, a)) return false;
+    if (!camera || !CachedAxes(*camera, width_, height_, a)) return false;
     ZVCoord p = point;
     // Up to world ...
     switch (from) {

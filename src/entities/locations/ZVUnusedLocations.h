@@ -34,6 +34,9 @@ public:
         made.swap(made_);
         for (const g_ptr<ZVLocation>& p : made)
             if (ZVLocation* loc = p.get(); loc && !loc->Parent()) g_forget(loc);
+        // The list keeps its room for the next step's picks.
+        made.clear();
+        if (made_.empty()) made_.swap(made);
     }
 
 private:
