@@ -86,10 +86,9 @@ void HighlightEntities(zv_ptr_set<ZVEntity>& set, bool highlight, bool unselecta
 }
 
 void UnhighlightEntities(zv_ptr_set<ZVEntity>& set, bool unhighlight, bool selectable, bool update) {
-    const std::vector<const ZVEntity*> entities = Entities(set);
-    if (unhighlight) ZVEntity::UnhighlightAll(entities);
+    if (unhighlight) ZVEntity::UnhighlightAll(set);
     if (selectable)
-        for (const ZVEntity* p : entities) p->SetSelectability(true);
+        for (const ZVEntity* p : Entities(set)) p->SetSelectability(true);
     if (update) HBaseView::UpdateDisplay();
 }
 

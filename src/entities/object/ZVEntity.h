@@ -34,6 +34,8 @@ class ZVPickPaths;
 struct ZVGPoint;
 struct ZVGPickHit;
 struct ZVRefOverlayValues;
+template <typename T>
+class zv_ptr_set;
 
 class ZVEntity : public zv_stored<ZVEntity, ZVBase> {
 public:
@@ -101,6 +103,8 @@ public:
     // in one pass (MoveAllToProperSegments).
     static void HighlightAll(const std::vector<const ZVEntity*>& entities, unsigned char colour, unsigned char width);
     static void UnhighlightAll(const std::vector<const ZVEntity*>& entities);
+    // The same for the entities a set reaches, taken from the set as it is walked.
+    static void UnhighlightAll(const zv_ptr_set<ZVEntity>& set);
     // MoveToProperSegment(nullptr) for every entity of a list, in one pass over their displays.
     static void MoveAllToProperSegments(const std::vector<const ZVEntity*>& entities);
     virtual void SetSelectability(bool selectable) const;

@@ -142,18 +142,21 @@ void ZVEntity::MoveToProperSegment(const ZVDrawInst* inst) {
 void ZVEntity::MoveAllToProperSegments(const std::vector<const ZVEntity*>& entities) {
     ZVBase::MoveChildrenToProperSegments(entities);
     // What MoveToProperSegment tells after each move, with each part's drawing views asked for once.
+    // Whether the entity lies on a sheet (a walk up its parents) matters only to a part that shows
+    // its model in drawing views.
     std::vector<std::pair<ZVDocumentContext*, std::vector<ZVDrawInst*>>> views;
     for (const ZVEntity* e : entities) {
         ZVDocumentContext* doc = e ? e->GetDocumentContext() : nullptr;
         if (!doc) continue;
         doc->EntityMovedToNewSegment(e);
-        if (s_updating == e || doc->IsDestroying() || e->GetLayout()) continue;
+        if (s_updating == e || doc->IsDestroying()) continue;
         auto it = std::find_if(views.begin(), views.end(), [doc](const auto& v) { return v.first == doc; });
         if (it == views.end()) {
             views.emplace_back(doc, std::vector<ZVDrawInst*>());
             it = views.end() - 1;
             doc->GetActiveLayoutInstances(it->second);
         }
+        if (it->second.empty() || e->GetLayout()) continue;
         for (ZVDrawInst* instance : it->second) ZVDrawInstView::Of(instance)->UpdateModelGeometry(e);
     }
 }

@@ -1,5 +1,6 @@
 // ZVEntity: dependents and update propagation, highlight, transform, copy, delete and burst.
 #include "base/ZVResultCode.h"
+#include "core/zv_ptr_set.h"
 #include "entities/object/ZVDeleteWarningPass.h"
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVEntityEditSheet.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory_resource>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -72,7 +74,15 @@ struct StackOf {
 
 struct HighlightStacks {
     std::mutex lock;
-    std::unordered_map<const ZVEntity*, StackOf> stacks;
+    // The entries of a large selection are made and dropped together: they come from a pool of
+    // their own, which gives its memory back once nothing is highlighted any more.
+    std::pmr::unsynchronized_pool_resource pool;
+    std::pmr::unordered_map<const ZVEntity*, StackOf> stacks{&pool};
+    void ReleaseIfEmpty() {
+        if (!stacks.empty() || stacks.bucket_count() <= 1) return;
+        std::pmr::unordered_map<const ZVEntity*, StackOf>(&pool).swap(stacks);
+        pool.release();
+    }
     void Push(const ZVEntity* e, std::uint16_t entry) {
         const auto [it, made] = stacks.try_emplace(e);
         if (made)
@@ -186,28 +196,51 @@ void ZVEntity::HighlightAll(const std::vector<const ZVEntity*>& entities, unsign
     MoveAllToProperSegments(shown);
 }
 
+namespace {
+
+// Pops one entry from the stack of each entity `each` hands to its visitor with its highlight flag,
+// under one lock; those that were highlighted are gathered in `popped`.
+template <typename Walk>
+void PopAll(std::size_t count, Walk&& each, std::vector<const ZVEntity*>& popped) {
+    popped.reserve(count);
+    HighlightStacks& h = Stacks();
+    const std::lock_guard<std::mutex> guard(h.lock);
+    each([&](const ZVEntity* e, bool& highlighted) {
+        if (!highlighted) return;
+        const auto it = h.stacks.find(e);
+        if (it == h.stacks.end()) {
+            highlighted = false;
+            return;
+        }
+        if (it->second.above.empty()) {
+            h.stacks.erase(it);
+            highlighted = false;
+        } else {
+            it->second.above.pop_back();
+        }
+        popped.push_back(e);
+    });
+    h.ReleaseIfEmpty();
+}
+
+}  // namespace
+
 void ZVEntity::UnhighlightAll(const std::vector<const ZVEntity*>& entities) {
     std::vector<const ZVEntity*> popped;
-    popped.reserve(entities.size());
-    {
-        HighlightStacks& h = Stacks();
-        const std::lock_guard<std::mutex> guard(h.lock);
-        for (const ZVEntity* e : entities) {
-            if (!e || !e->highlighted_) continue;
-            const auto it = h.stacks.find(e);
-            if (it == h.stacks.end()) {
-                e->highlighted_ = false;
-                continue;
-            }
-            if (it->second.above.empty()) {
-                h.stacks.erase(it);
-                e->highlighted_ = false;
-            } else {
-                it->second.above.pop_back();
-            }
-            popped.push_back(e);
-        }
-    }
+    PopAll(entities.size(), [&](auto&& visit) {
+        for (const ZVEntity* e : entities)
+            if (e) visit(e, e->highlighted_);
+    }, popped);
+    MoveAllToProperSegments(popped);
+    for (const ZVEntity* e : popped) e->DisplayAsNonAssociative();
+}
+
+void ZVEntity::UnhighlightAll(const zv_ptr_set<ZVEntity>& set) {
+    std::vector<const ZVEntity*> popped;
+    PopAll(set.size(), [&](auto&& visit) {
+        for (auto it = set.begin(); it.valid(); ++it)
+            if (const ZVEntity* e = zv_ptr_set<ZVEntity>::element(it)) visit(e, e->highlighted_);
+    }, popped);
     MoveAllToProperSegments(popped);
     for (const ZVEntity* e : popped) e->DisplayAsNonAssociative();
 }

@@ -1,6 +1,7 @@
 // The display side of entities and collections: segments in the parent's attribute subsegments,
 // moves after attribute changes, redraws after edits.
 #include "tests/support/ZVPartFixture.h"
+#include "core/zv_ptr_set.h"
 #include "display/ZVDisplayDB.h"
 #include "entities/curves/ZVLine.h"
 #include "entities/structure/ZVComposite.h"
@@ -100,6 +101,47 @@ TEST_F(ZVEntityDisplayTest, ManyHighlightedAtOnceLieWhereOneAtATimeLies) {
     ZVEntity::UnhighlightAll(all.entities);
     EXPECT_EQ(where(all), where(one));
     EXPECT_NE(where(all)[0], where(all)[1]) << "left in the highlight's segment";
+}
+
+// Letting a whole set go pops one entry of each member's stack: a member highlighted twice keeps
+// its earlier colour, the others go back where they were, and a set highlighted again after
+// nothing was highlighted any more is highlighted afresh.
+TEST_F(ZVEntityDisplayTest, ASetLetGoPopsOneEntryOfEachMember) {
+    std::vector<ZVLine*> lines;
+    zv_ptr_set<ZVEntity> set;
+    for (int i = 0; i < 6; ++i) {
+        ZVEntityAttrib a;
+        a.basic.colour = i % 2 == 0 ? 5 : 2;
+        lines.push_back(store.create<ZVLine>(holder, a, ZVCoord(i, 0, 0), ZVCoord(i, 1, 0)));
+        lines.back()->AddToHDB(false);
+        if (i != 5) set.add(zv_ptr_base(lines.back(), kPtrStandard));  // the last one stays out
+    }
+    std::vector<long> before;
+    for (const ZVLine* l : lines) before.push_back(OwnerOf(l->GetSegmentKey(false)));
+    auto owners = [&] {
+        std::vector<long> out;
+        for (const ZVLine* l : lines) out.push_back(OwnerOf(l->GetSegmentKey(false)));
+        return out;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        lines[1]->Highlight(4, false, 0);
+        lines[5]->Highlight(4, false, 0);
+        std::vector<const ZVEntity*> all(lines.begin(), lines.end() - 1);
+        ZVEntity::HighlightAll(all, 9, 0);
+        ZVEntity::UnhighlightAll(set);
+        EXPECT_TRUE(lines[1]->IsHighlighted());
+        EXPECT_EQ(lines[1]->GetCurrentHighlightColor(), 4);
+        EXPECT_TRUE(lines[5]->IsHighlighted()) << "a line outside the set let go";
+        for (const int i : {0, 2, 3, 4}) {
+            EXPECT_FALSE(lines[i]->IsHighlighted()) << i;
+            EXPECT_EQ(OwnerOf(lines[i]->GetSegmentKey(false)), before[i]) << i;
+        }
+        lines[5]->Unhighlight(false);
+        ZVEntity::UnhighlightAll(set);  // the last highlight of all goes here
+        EXPECT_EQ(owners(), before);
+        for (const ZVLine* l : lines) EXPECT_FALSE(l->IsHighlighted());
+    }
 }
 
 TEST_F(ZVEntityDisplayTest, MatrixChangeResetsTheModellingMatrixWithoutRedrawing) {
