@@ -409,13 +409,61 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         takenInPass.emplace(hits.size());
         shown.reserve(hits.size());
     }
-    auto take = [&](const zv_ptr<ZVEntity>& candidate, const ZVEntity* e, ZVDrawInst* hitInst) {
-        if (!AcceptResolved(candidate, e, hitInst, nullptr, nullptr, filter, &displayed)) return false;
+    // A candidate that passed the acceptance test joins unless the target or the pass has it.
+    auto admit = [&](const zv_ptr<ZVEntity>& candidate) {
         if (!target.empty() && target.contains(candidate)) return false;
         if (takenInPass && !takenInPass->Insert(candidate)) return false;
         taken.emplace_back(candidate);
         allDirect = allDirect && candidate.IsLocal();
         return true;
+    };
+    auto take = [&](const zv_ptr<ZVEntity>& candidate, const ZVEntity* e, ZVDrawInst* hitInst) {
+        if (!AcceptResolved(candidate, e, hitInst, nullptr, nullptr, filter, &displayed)) return false;
+        return admit(candidate);
+    };
+    // The hits of one visit of a segment share its path and, as a rule, their owner: what the
+    // path says and what the owner answers are settled once a run of them, and each hit costs
+    // only its key's entity and that entity's own tests. A hit is taken this way only where the
+    // general resolution would offer exactly the hit's own entity once: a plain user key, nothing
+    // seen through a part reference or a drawing view, and an entity whose owner is a level (the
+    // walk up ends there) and that brings no dimension or baseline members along. Any other hit
+    // goes the general way.
+    const bool plainPass = !layoutMode && !(doc && (doc->InLayoutMode() || doc->InContextEditing()));
+    const bool walkUp = flags & (ZVSel::kOwner | ZVSel::kOwnerUnlessInst);
+    struct Run {
+        std::uint64_t visit = 0;
+        bool plain = false;             // the visit's path names no view, hidden line or reference
+        const ZVBase* owner = nullptr;  // the last level met in the run, and whether it is shown
+        bool shown = false;
+    } run;
+    enum class Plain { Taken, Refused, General };
+    auto plainHit = [&](const ZVGPickHit& hit) {
+        if (!plainPass || hit.visit == 0) return Plain::General;
+        if (hit.visit != run.visit) {
+            const ZVPickPaths::Found& along = paths.Along(hit.path, hit.visit);
+            run = Run{hit.visit, along.throughReference.value_or(0) != 1};
+        }
+        const long key = static_cast<long>(hit.geometry);
+        if (!run.plain || key <= 0 || key % 2 != 0) return Plain::General;
+        ZVBase* object = ZVBase::ConvertHoopsKey(key);
+        ZVEntity* e = object ? object->GetEntityPtr() : nullptr;
+        if (!e) return Plain::Refused;
+        const ZVBase* owner = e->Parent();
+        if (!owner) return Plain::General;
+        if (owner != run.owner) {
+            if (&owner->type() != &ZVLevel::Type) return Plain::General;
+            run.owner = owner;
+            run.shown = displayed(*e);
+        }
+        if (walkUp && (((flags & ZVSel::kRememberType34) && e->GetMaskType() == kDimensionMaskType) ||
+                       (memberLists && ZVBaseLinearDim::downcast(e))))
+            return Plain::General;
+        const zv_ptr<ZVEntity> candidate(e, 2);
+        if (!candidate.IsLocal()) return Plain::General;
+        if (!ZVUserMask::Allows(e) || (filter && !filter->evaluate(e)) || !run.shown) return Plain::Refused;
+        if (!admit(candidate)) return Plain::Refused;
+        if (highlight) shown.push_back(e);
+        return Plain::Taken;
     };
     // The hits' entities lie scattered through memory: each is fetched a few hits ahead of its
     // conversion, so that the cache misses overlap. (Their paths are read once a visit of a
@@ -428,7 +476,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     const bool asTheyLie = order && !highlight;
     std::vector<std::uint32_t> takenFrom;  // by hit: where what it took begins in `taken`
     if (asTheyLie) takenFrom.resize(hits.size() + 1);
-    constexpr std::size_t kHitsAhead = 24, kSlotsAhead = 16, kAtomsAhead = 8;
+    constexpr std::size_t kHitsAhead = 64, kSlotsAhead = 48, kAtomsAhead = 24;
     const std::uint32_t* const byPlace = asTheyLie ? nullptr : order;
     const auto hitAt = [&](std::size_t i) -> const ZVGPickHit& { return hits[byPlace ? byPlace[i] : i]; };
     for (std::size_t i = 0; i < hits.size(); ++i) {
@@ -442,6 +490,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
             if (InterruptChecker("Selection")) return 0;
             progress.At(i);
         }
+        if (plainHit(hitAt(i)) != Plain::General) continue;
         zv_ptr<ZVEntity> e;
         ZVDrawInst* inst = nullptr;
         if (ZVEntity::ConvertHoopsSelection(hitAt(i), e, inst, asReference, doc, paths) != 0) continue;

@@ -2,6 +2,7 @@
 // asks whether the user wants to stop, and what it takes back when stopped while highlighting.
 #include "tests/select/ZVInputPartFixture.h"
 
+#include "app/commands/ZVMask.h"
 #include "display/ZVOpenSegment.h"
 #include "modeller/ZVInterruptChecker.h"
 #include "platform/graphics/ZVGPick.h"
@@ -173,5 +174,53 @@ TEST_F(ZVPickArea, AHighlightingPassTakesWhatTakingOneHitAtATimeWould) {
         EXPECT_EQ(got, want);
         EXPECT_EQ(Highlighted(), resolved);
         ZVEntity::UnhighlightAll(std::vector<const ZVEntity*>(resolved.begin(), resolved.end()));
+    }
+}
+
+// Without highlighting the pass goes through the hits as they lie and settles what the hits of one
+// visit share once: it must still end with the members that taking one hit at a time would give,
+// whether a hit's owner is the level (the walk ends at once) or a composite, whether it walks up,
+// and with a filter that refuses some of the entities on the way. The set holds LineA already.
+TEST_F(ZVPickArea, APassWithoutHighlightingTakesWhatTakingOneHitAtATimeWould) {
+    const std::vector<ZVGPickHit> hits = EverythingInView();
+    ZVMask lines;
+    lines.SetEntitiesQuietly({ZVMask_Line});
+    struct Case {
+        const char* name;
+        unsigned long flags;
+        ZVMask* filter;
+    };
+    const Case cases[] = {
+        {"picked only", ZVSel::kPickedOnly, nullptr},
+        {"picked and owners", 0, nullptr},
+        {"owner", ZVSel::kOwner, nullptr},
+        {"owner without member lists", ZVSel::kOwner | ZVSel::kNoMemberLists, nullptr},
+        {"picked only, lines", ZVSel::kPickedOnly, &lines},
+        {"picked and owners, lines", 0, &lines},
+        {"owner, lines", ZVSel::kOwner, &lines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zv_ptr_set<ZVEntity> expected;
+        expected.insert(Ptr(Role::LineA));
+        bool took = false;
+        for (const ZVGPickHit& h : hits) {
+            zv_ptr<ZVEntity> e;
+            ZVDrawInst* inst = nullptr;
+            if (ZVEntity::ConvertHoopsSelection(h, e, inst, true, doc.get()) != 0) continue;
+            if (ResolvePickedEntity(e, inst, c.flags, false, nullptr, &expected, &expected, nullptr, nullptr,
+                                    c.filter) &&
+                e.get())
+                took = true;
+        }
+        ASSERT_TRUE(took);
+
+        zv_ptr_set<ZVEntity> target;
+        target.insert(Ptr(Role::LineA));
+        EXPECT_GT(
+            CollectHoopsSelection(target, doc.get(), hits, c.flags, false, nullptr, ZVS::SelAdd, c.filter, false),
+            0);
+        EXPECT_EQ(Members(target), Members(expected));
+        EXPECT_TRUE(Highlighted().empty());
     }
 }
