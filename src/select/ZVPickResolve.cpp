@@ -432,7 +432,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     const bool walkUp = flags & (ZVSel::kOwner | ZVSel::kOwnerUnlessInst);
     struct Run {
         std::uint64_t visit = 0;
-        bool plain = false;             // the visit's path names no view, hidden line or reference
+        bool plain = false;             // the visit's path shows no other part through a reference
         const ZVBase* owner = nullptr;  // the last level met in the run, and whether it is shown
         bool shown = false;
     } run;
@@ -458,8 +458,9 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         if (walkUp && (((flags & ZVSel::kRememberType34) && e->GetMaskType() == kDimensionMaskType) ||
                        (memberLists && ZVBaseLinearDim::downcast(e))))
             return Plain::General;
+        // An entity reference would be taken over by the pointer made for it: the general way.
+        if (zv_ptr_base::is_ent_ref(e)) return Plain::General;
         const zv_ptr<ZVEntity> candidate(e, 2);
-        if (!candidate.IsLocal()) return Plain::General;
         if (!ZVUserMask::Allows(e) || (filter && !filter->evaluate(e)) || !run.shown) return Plain::Refused;
         if (!admit(candidate)) return Plain::Refused;
         if (highlight) shown.push_back(e);
