@@ -447,7 +447,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         if (!run.plain || key <= 0 || key % 2 != 0) return Plain::General;
         ZVBase* object = ZVBase::ConvertHoopsKey(key);
         ZVEntity* e = object ? object->GetEntityPtr() : nullptr;
-        if (!e) return Plain::Refused;
+        if (!e) return Plain::General;  // whatever the general way makes of a key that is no entity's
         const ZVBase* owner = e->Parent();
         if (!owner) return Plain::General;
         if (owner != run.owner) {
