@@ -580,19 +580,19 @@ void ZVGeoTolSheetModel::RebuildFrames() {
     }
     // The symbol's rows are made again only when what they show changed: a value typed again or
     // a control set to what it showed leaves the rows, their measures and their display alone.
-    bool same = shown.size() == symbol_.GetNumFrames();
-    for (std::size_t k = 0; same && k < shown.size(); ++k) same = shown[k]->SameContent(symbol_.GetFrames()[k]);
     // Each row set or added lays the leaders out again for the rows then held: after the last one
     // they are laid out for all, and only no row at all leaves that to be done here.
+    bool same = shown.size() == symbol_.GetNumFrames();
     bool laidOut = false;
-    if (!same && shown.size() == symbol_.GetNumFrames()) {
+    if (same) {
         // As many rows as before: the changed ones are replaced where they stand.
         for (std::size_t k = 0; k < shown.size(); ++k)
             if (!shown[k]->SameContent(symbol_.GetFrames()[k])) {
                 (void)symbol_.SetFrame(*shown[k], static_cast<unsigned>(k));
+                same = false;
                 laidOut = true;
             }
-    } else if (!same) {
+    } else {
         symbol_.ClearFrames();
         for (const FeatureControlFrame* f : shown) (void)symbol_.AddFrame(*f, -1);
         laidOut = !shown.empty();
