@@ -270,7 +270,11 @@ bool Orientation(const ZVGCamera& c, double direction[3], double up[3]) {
 
 long HBaseView::EnsureImageDriver() {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
-    // The graphics system may have been restarted since the first view: look the segment up.
+    // The graphics system may have been restarted since the first view: the kept key serves only
+    // while it still names the fit segment, else the segment is looked up by its path.
+    if (m_sImageKey != 0 && db.KindOf(m_sImageKey) == ZVGKeyKind::Segment &&
+        db.ShowSegmentPath(m_sImageKey) == kFitDriver)
+        return m_sImageKey;
     const long existing = db.FindSegment(kFitDriver);
     if (existing != kZVGNoKey) return m_sImageKey = existing;
     ZVOpenSegment driver(kFitDriver);

@@ -3,10 +3,54 @@
 #include "base/ZVNumText.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace {
+
+size_t Mix(size_t seed, size_t v) { return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
+
+size_t HashOf(const std::string& s) { return std::hash<std::string>{}(s); }
+size_t HashOf(int v) { return std::hash<int>{}(v); }
+size_t HashOf(const ZVGUserValue& v)
+{
+    return Mix(Mix(std::hash<bool>{}(v.isFloat), std::hash<long long>{}(v.integer)), std::hash<double>{}(v.real));
+}
+
+template <typename Map>
+size_t HashOf(const Map* net, const Map& own)
+{
+    size_t h = std::hash<const void*>{}(net);
+    for (const auto& [k, v] : own) h = Mix(Mix(h, HashOf(k)), HashOf(v));
+    return h;
+}
+
+// The merges made lately, by what they merged: the owners' map (held, so that its address names
+// the same contents while the entry lives) and the segment's own settings. Segments drawn again
+// with the same settings under the same owners (every walk of an unchanged tree, the fit's walk
+// and the picture's of the same model, a symbol rebuilt with the same texts) take the map made
+// before instead of copying the owners' map again. Per thread: walks may run on several.
+template <typename Map>
+struct MergeMemo {
+    struct Entry {
+        size_t hash = 0;
+        std::shared_ptr<const Map> net;
+        Map own;
+        std::shared_ptr<const Map> merged;
+    };
+    static constexpr size_t kSlots = 256;
+    std::array<Entry, kSlots> slots;
+};
+
+template <typename Map>
+MergeMemo<Map>& Memo()
+{
+    thread_local MergeMemo<Map> memo;
+    return memo;
+}
 
 template <typename Map>
 void MergeInto(std::shared_ptr<const Map>& net, const Map& own)
@@ -24,8 +68,18 @@ void MergeInto(std::shared_ptr<const Map>& net, const Map& own)
         }
         if (!changes) return;
     }
+    const size_t hash = HashOf(net.get(), own);
+    typename MergeMemo<Map>::Entry& slot = Memo<Map>().slots[hash % MergeMemo<Map>::kSlots];
+    if (slot.merged && slot.hash == hash && slot.net == net && slot.own == own) {
+        net = slot.merged;
+        return;
+    }
     auto merged = net ? std::make_shared<Map>(*net) : std::make_shared<Map>();
     for (const auto& [k, v] : own) (*merged)[k] = v;
+    slot.hash = hash;
+    slot.net = net;
+    slot.own = own;
+    slot.merged = merged;
     net = std::move(merged);
 }
 

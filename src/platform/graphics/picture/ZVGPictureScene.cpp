@@ -16,6 +16,9 @@ namespace {
 class Collector : public ZVGDrawSink {
 public:
     std::vector<ZVGSceneItem>* items;
+    // Items before this one are this picture's; those after are a former picture's, kept with the
+    // points they hold so that a scene collected again fills them without allocating.
+    size_t used = 0;
     std::vector<ZVGSceneLight>* lights;
     const ZVGRendition* last = nullptr;
     std::shared_ptr<const ZVGRendition> shared;
@@ -57,9 +60,20 @@ public:
             shared = std::make_shared<const ZVGRendition>(r);
             last = &r;
         }
-        ZVGSceneItem item{&g, g.kind, shared, std::nullopt, part};
-        if (points) item.points = *points;
-        items->push_back(std::move(item));
+        if (used == items->size()) items->emplace_back();
+        ZVGSceneItem& item = (*items)[used++];
+        item.geometry = &g;
+        item.kind = g.kind;
+        item.rendition = shared;
+        if (!points) {
+            item.points.reset();
+        } else if (item.points) {
+            item.points->assign(points->begin(), points->end());
+        } else {
+            item.points.emplace(*points);
+        }
+        item.part = part;
+        item.view = 0;
     }
 };
 
@@ -97,13 +111,15 @@ SystemText LayOutSystemText(const ZVGGeometry& g, const ZVGTextPlacement& placem
 bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height)
 {
     db_ = &db;
-    items_.clear();
     lights_.clear();
     views_.clear();
     viewIndex_.clear();
     order_.clear();
     std::optional<ZVGProjection> projection = ZVGProjection::Make(camera, width, height);
-    if (!projection || db.KindOf(root) != ZVGKeyKind::Segment) return false;
+    if (!projection || db.KindOf(root) != ZVGKeyKind::Segment) {
+        items_.clear();
+        return false;
+    }
     width_ = width;
     height_ = height;
     ZVGSceneView& main = views_.emplace_back();
@@ -116,6 +132,7 @@ bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCame
     c.items = &items_;
     c.lights = &lights_;
     db.Walk(root, &*main.projection, c, true);
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(c.used), items_.end());
     ZVGMatrix toView = main.projection->View();
     const ZVGKey owner = db.ShowOwner(root);
     if (owner != kZVGNoKey)

@@ -164,7 +164,8 @@ void ZVGSoftwareRenderer::BeginView(const ZVGSceneView& view)
 
 bool ZVGSoftwareRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera)
 {
-    ZVGPictureScene scene;
+    // The scene is kept from picture to picture: collected again, it reuses its items' storage.
+    ZVGPictureScene& scene = scene_;
     if (!scene.Collect(db, root, camera, width_, height_)) return false;
     ZVGBuildShadows(scene, shadows_, shadowLight_);
     Clear(scene.Background());

@@ -96,6 +96,7 @@ private:
     bool Clipped(double px, double py) const;
     void MarkerSymbol(double x, double y, double z, const std::string& symbol, double wide, double high, uint32_t argb);
 
+    ZVGPictureScene scene_;  // of the last Render
     QImage image_;
     // The share of light the faces being drawn let through (0 opaque): they blend and hide nothing.
     double transmission_ = 0;
