@@ -65,6 +65,14 @@ void ZVGMatrix::Apply(double in[3], double out[3]) const
     double r[4];
     for (int i = 0; i < 4; ++i) r[i] = At(i, 0) * in[0] + At(i, 1) * in[1] + At(i, 2) * in[2] + At(i, 3);
     const double w = (r[3] != 0.0) ? r[3] : 1.0;
+    // An affine matrix (nearly every one): dividing by 1 changes nothing, and costs three divisions
+    // for every point a picture projects.
+    if (w == 1.0) {
+        out[0] = r[0];
+        out[1] = r[1];
+        out[2] = r[2];
+        return;
+    }
     out[0] = r[0] / w;
     out[1] = r[1] / w;
     out[2] = r[2] / w;
