@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,23 @@ size_t HashOf(int v) { return std::hash<int>{}(v); }
 size_t HashOf(const ZVGUserValue& v)
 {
     return Mix(Mix(std::hash<bool>{}(v.isFloat), std::hash<long long>{}(v.integer)), std::hash<double>{}(v.real));
+}
+
+// Settings the same to the bit: a user index of -0.0 is not the one of 0.0 it compares equal to.
+bool Same(const std::string& a, const std::string& b) { return a == b; }
+bool Same(int a, int b) { return a == b; }
+bool Same(const ZVGUserValue& a, const ZVGUserValue& b)
+{
+    return a.isFloat == b.isFloat && a.integer == b.integer && std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+}
+
+template <typename Map>
+bool Same(const Map& a, const Map& b)
+{
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+        if (!Same(i->first, j->first) || !Same(i->second, j->second)) return false;
+    return true;
 }
 
 template <typename Map>
@@ -70,7 +88,7 @@ void MergeInto(std::shared_ptr<const Map>& net, const Map& own)
     }
     const size_t hash = HashOf(net.get(), own);
     typename MergeMemo<Map>::Entry& slot = Memo<Map>().slots[hash % MergeMemo<Map>::kSlots];
-    if (slot.merged && slot.hash == hash && slot.net == net && slot.own == own) {
+    if (slot.merged && slot.hash == hash && slot.net == net && Same(slot.own, own)) {
         net = slot.merged;
         return;
     }

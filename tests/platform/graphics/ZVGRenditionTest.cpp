@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,22 @@ TEST(ZVGRendition, AnOwnersMapGoneAndMadeAgainWithOtherSettingsIsNotTakenForTheO
         r.userOptions = std::make_shared<const Options>(Options{{"a", std::to_string(k)}});
         r.Apply(WithOptions({{"x", "1"}}));
         ASSERT_EQ(OptionsOf(r), (Options{{"a", std::to_string(k)}, {"x", "1"}})) << k;
+    }
+}
+
+TEST(ZVGRendition, AUserIndexOfMinusZeroIsNotTakenForOneOfZero)
+{
+    const auto owners = std::make_shared<const std::map<int, ZVGUserValue>>(
+        std::map<int, ZVGUserValue>{{1, ZVGUserValue::Int(7)}});
+    for (const double v : {0.0, -0.0, 0.0}) {
+        ZVGAttributes own;
+        own.userIndices[2] = ZVGUserValue::Float(v);
+        ZVGRendition r;
+        r.userIndices = owners;
+        r.Apply(own);
+        ASSERT_TRUE(r.UserIndex(2));
+        EXPECT_EQ(std::signbit(r.UserIndex(2)->AsDouble()), std::signbit(v));
+        EXPECT_EQ(r.UserIndex(1)->AsInt(), 7);
     }
 }
 
