@@ -38,6 +38,18 @@ std::optional<ZVGCamera> NetCamera(long segment) {
     return ZVDisplayDB::Get().NetCamera(segment);
 }
 
+// Whether a key names the fit segment (kFitDriver), told by the names up its owners without making
+// its path.
+bool IsFitDriver(const ZVGraphicsDB& db, long key) {
+    if (key == 0 || db.KindOf(key) != ZVGKeyKind::Segment) return false;
+    // Segment names compare without regard to case, as paths find them.
+    for (const char* name : {"getmodelextents", "null", "driver"}) {
+        if (key == kZVGNoKey || key == kZVGFailed || ZVGNormaliseName(db.ShowSegmentName(key)) != name) return false;
+        key = db.ShowOwner(key);
+    }
+    return key == db.RootKey();
+}
+
 // The camera that looks at a box along the given camera's direction: 2.5 diagonals away, the
 // field 1.05 diagonals. Nothing when the direction is undefined.
 std::optional<ZVGCamera> CameraOnBox(const ZVGCamera& from, const ZVGBox& box) {
@@ -272,9 +284,7 @@ long HBaseView::EnsureImageDriver() {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     // The graphics system may have been restarted since the first view: the kept key serves only
     // while it still names the fit segment, else the segment is looked up by its path.
-    if (m_sImageKey != 0 && db.KindOf(m_sImageKey) == ZVGKeyKind::Segment &&
-        db.ShowSegmentPath(m_sImageKey) == kFitDriver)
-        return m_sImageKey;
+    if (IsFitDriver(db, m_sImageKey)) return m_sImageKey;
     const long existing = db.FindSegment(kFitDriver);
     if (existing != kZVGNoKey) return m_sImageKey = existing;
     ZVOpenSegment driver(kFitDriver);

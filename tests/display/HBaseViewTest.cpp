@@ -520,6 +520,35 @@ TEST_F(HBaseViewFitTest, AnEmptyModelGivesNoFitAndKeepsTheCamera) {
     EXPECT_EQ(SceneCamera(*view), before);
 }
 
+TEST_F(HBaseViewFitTest, AFitAfterTheGraphicsSystemRestartedWalksThroughTheNewTreesFitSegment) {
+    Entity({{{0, 0, 0}, {10, 5, 0}}});
+    HPoint size, centre;
+    ASSERT_TRUE(view->GetModelExact(size, centre));
+    const long kept = HBaseView::GetImageKey();
+    ASSERT_NE(kept, 0);
+    view.reset();
+    model.reset();
+    ZVDisplayDB::Reset();
+    ZVGraphicsStartup::InitHoops();
+    // In the new tree the kept number names a segment of another path (a driver of the same
+    // name elsewhere, then others), which a fit must leave alone.
+    long decoy = 0;
+    for (int n = 0; n < 1000 && db().KindOf(kept) == ZVGKeyKind::None; ++n)
+        decoy = db().CreateSegment("/elsewhere/driver/null/GetModelExtents/" + std::to_string(n));
+    ASSERT_EQ(db().KindOf(kept), ZVGKeyKind::Segment);
+    ASSERT_NE(decoy, 0);
+    model = std::make_unique<HBaseModel>();
+    view = std::make_unique<HBaseView>(model.get(), 0);
+    view->Init(true, false);
+    Entity({{{0, 0, 0}, {4, 3, 0}}});
+    ASSERT_TRUE(view->GetModelExact(size, centre));
+    EXPECT_NEAR(size.x, 4, 1e-3);
+    EXPECT_NEAR(size.y, 3, 1e-3);
+    EXPECT_EQ(db().ShowSegmentPath(HBaseView::GetImageKey()), "/driver/null/GetModelExtents");
+    EXPECT_FALSE(db().Attributes(kept)->camera) << "the segment the kept number names now";
+    EXPECT_TRUE(db().Attributes(kept)->userIndices.empty());
+}
+
 TEST_F(HBaseViewFitTest, ExactExtentsCountOnlyWhatAPictureWouldDraw) {
     Entity({{{0, 0, 0}, {10, 5, 0}}});
     const long hidden = Entity({{{100, 100, 0}, {200, 200, 0}}});
