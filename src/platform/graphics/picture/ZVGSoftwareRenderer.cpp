@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -574,15 +575,16 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
     // text's letters) made its drawing quadratic in its points.
     const bool pointsOnly = item.points && (g->kind == GeomKind::Line || g->kind == GeomKind::Polyline);
     const std::vector<ZVGPoint>& linePoints = pointsOnly ? *item.points : g->points;
-    // Copies only where the drawn shape differs from the stored one.
-    ZVGGeometry changed;
+    // Copies only where the drawn shape differs from the stored one (made only then: the pieces of
+    // a stroked text come here one by one).
+    std::optional<ZVGGeometry> changed;
     if (item.points && !pointsOnly) {
-        changed = *g;
-        changed.points = *item.points;
-        g = &changed;
+        changed.emplace(*g);
+        changed->points = *item.points;
+        g = &*changed;
     } else if (g->kind == GeomKind::Grid) {
-        changed = ZVGFiniteGrid(*g, scene.ViewOf(r).camera, r.modelling);
-        g = &changed;
+        changed.emplace(ZVGFiniteGrid(*g, scene.ViewOf(r).camera, r.modelling));
+        g = &*changed;
     }
     if (linesFor_ != &r) {
         linesFor_ = &r;
