@@ -1238,9 +1238,9 @@ TEST(ZVGSoftwareRenderer, GlossyFacesShineWhereTheLightIsMirroredToTheEye)
 
 TEST(ZVGSoftwareRenderer, AKeptRendererDrawsEachPictureAsAFreshOneWould)
 {
-    // Pictures one after another through one renderer: a few lines, other lines, faces over most of
-    // the window, lines again, lines on another background, a marker, text. Each must come out as
-    // a new renderer draws it, pixels and depths.
+    // Pictures one after another through one renderer: a few lines, other lines, strokes, faces over
+    // most of the window, lines again, lines on another background, a marker, text. Each must come
+    // out as a new renderer draws it, pixels and depths.
     ZVGraphicsDB db;
     const auto scene = [&](const char* name, const std::function<void()>& fill) {
         ZVGOpenSegment s(db, name);
@@ -1256,6 +1256,11 @@ TEST(ZVGSoftwareRenderer, AKeptRendererDrawsEachPictureAsAFreshOneWould)
         scene("/other lines", [&] {
             db.SetColor("lines = blue");
             db.InsertLine({-1.5, -0.5, 0.5}, {1.5, 1, -0.5});
+        }),
+        scene("/strokes", [&] {  // pieces of a broken polyline come with points of their own
+            db.SetColor("lines = magenta");
+            db.InsertBrokenPolyline(
+                {{-1.5, -1.2, 0}, {-0.5, 1.2, 0}, {0.5, -1.2, 0}, {1.5, 1.2, 0}, {0, 1.5, 0}, {0, -1.5, 0}}, {2, 2, 2});
         }),
         scene("/faces", [&] {
             db.SetColor("faces = green");
