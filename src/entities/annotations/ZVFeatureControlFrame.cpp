@@ -301,7 +301,11 @@ void FeatureControlFrame::Layout(const ZVGeoTol& owner, ZVFontManager& fm, const
     if (bottom >= x0) line(bottom, cursor.y(), cursor.x(), cursor.y());
     line(cursor.x(), y0, cursor.x(), cursor.y());
 
-    if (projected_ && standard == 1) cursor.y(y0 - 4 * h);
+    cursor.y(y0 - Depth(owner));
+}
+
+double FeatureControlFrame::Depth(const ZVGeoTol& owner) const {
+    return (projected_ && owner.GetStandard() == 1 ? 4 : 2) * owner.GetHeight();
 }
 
 double FeatureControlFrame::UpdateSize(const ZVGeoTol& owner, ZVFontManager& fm) {

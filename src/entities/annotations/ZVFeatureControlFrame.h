@@ -131,6 +131,8 @@ public:
     // Draws the row into the open segment with its top-left corner at `origin`; `cursor` ends at
     // the row's bottom right (4h below the top for a projected zone under standard 1).
     void AddToHDB(const ZVGeoTol& owner, ZVFontManager& font, const ZVCoord& origin, ZVCoord& cursor) const;
+    // How far the row reaches down from its top, as AddToHDB's `cursor` ends.
+    double Depth(const ZVGeoTol& owner) const;
     // Measures the row (laid out as drawn, nothing drawn) and keeps the width.
     double UpdateSize(const ZVGeoTol& owner, ZVFontManager& font);
     // Whether the two rows show the same: everything but the width kept by UpdateSize.

@@ -85,7 +85,7 @@ void ZVGeoTol::stream(g_stream& s) {
         if (s.is_reading()) {
             // Undo or redo brought another state of a group: it is drawn again.
             if (leaders != leadersCount_) leadersChanged_ = true;
-            if (frames != framesCount_) framesChanged_ = true;
+            if (frames != framesCount_) framesChanged_ = true, rowsChanged_ = kAllRows;
             if (other != otherCount_) otherChanged_ = true;
             leadersCount_ = leaders, framesCount_ = frames, otherCount_ = other;
         }
@@ -150,9 +150,10 @@ void ZVGeoTol::backup_leaders() {
     if (!leadersChanged_) leadersChanged_ = true, ++leadersCount_;
 }
 
-void ZVGeoTol::backup_frames() {
+void ZVGeoTol::backup_frames(int row) {
     backup();
     if (!framesChanged_) framesChanged_ = true, ++framesCount_;
+    rowsChanged_ |= row >= 0 && row < 3 ? 1u << row : kAllRows;
 }
 
 void ZVGeoTol::backup_other() {
@@ -170,7 +171,11 @@ int ZVGeoTol::GetFrame(FeatureControlFrame& frame, unsigned index) const {
 
 int ZVGeoTol::SetFrame(const FeatureControlFrame& frame, unsigned index) {
     if (index >= frames_.size()) return 29;
-    backup_frames();
+    // A row of another height moves the rows under it.
+    if (frames_[index].IsProjected() != frame.IsProjected())
+        for (unsigned k = index; k < 3; ++k) backup_frames(static_cast<int>(k));
+    else
+        backup_frames(static_cast<int>(index));
     frames_[index] = frame;
     Rebind();
     frames_[index].AddRef(this);
@@ -442,19 +447,26 @@ void ZVGeoTol::DrawLeaders() const {
     });
 }
 
-void ZVGeoTol::DrawFrames() const {
+void ZVGeoTol::DrawFrames(unsigned rows) const {
     ZVFontManager fm;
     (void)font::Use(fm, *this);
     ZVCoord ul, ur, ll, lr;
     GetTextBox(ul, ur, ll, lr);
     double y = 0;
     for (unsigned i = 0; i < 3; ++i) {
-        ZVOpenSegment row(("Frame" + std::to_string(i + 1)).c_str());
+        const bool draw = (rows >> i) & 1u;
+        std::optional<ZVOpenSegment> row;
+        if (draw) row.emplace(("Frame" + std::to_string(i + 1)).c_str());
         if (i >= frames_.size()) continue;
-        ZVCoord cursor;
-        frames_[i].AddToHDB(*this, fm, ZVCoord(ul.x(), y, ul.z()), cursor);
-        y = cursor.y() - (boundary_ ? GetHeight() : 0.0);
+        double bottom = y - frames_[i].Depth(*this);
+        if (draw) {
+            ZVCoord cursor;
+            frames_[i].AddToHDB(*this, fm, ZVCoord(ul.x(), y, ul.z()), cursor);
+            bottom = cursor.y();
+        }
+        y = bottom - (boundary_ ? GetHeight() : 0.0);
     }
+    rowsDrawnWith_ = RowsDrawnWith{ul.x(), ul.y(), ul.z(), GetHeight(), GetAspect(), GetFont(), standard_, boundary_};
 }
 
 void ZVGeoTol::DrawOther() const {
@@ -502,11 +514,13 @@ void ZVGeoTol::RemovedFromHDB(bool ref) {
 void ZVGeoTol::OnUpdate() {
     if (GeometryCounted()) {
         leadersChanged_ = framesChanged_ = otherChanged_ = false;
+        rowsChanged_ = 0;
         ZVEntity::OnUpdate();
         return;
     }
     const bool leaders = std::exchange(leadersChanged_, false);
     const bool frames = std::exchange(framesChanged_, false);
+    unsigned rows = std::exchange(rowsChanged_, 0u);
     const bool other = std::exchange(otherChanged_, false);
     if ((leaders || frames || other) && GetSegmentKey(false) != 0) {
         Segment segment(this, false);
@@ -518,8 +532,16 @@ void ZVGeoTol::OnUpdate() {
                 DrawLeaders();
             }
             if (frames) {
-                for (const char* row : {"Frame1", "Frame2", "Frame3"}) db.FlushContents(row, "everything");
-                DrawFrames();
+                // Rows whose content, place and lettering are as last drawn keep their segments.
+                ZVCoord ul, ur, ll, lr;
+                GetTextBox(ul, ur, ll, lr);
+                if (!rowsDrawnWith_ ||
+                    *rowsDrawnWith_ != RowsDrawnWith{ul.x(), ul.y(), ul.z(), GetHeight(), GetAspect(), GetFont(),
+                                                     standard_, boundary_})
+                    rows = kAllRows;
+                for (unsigned k = 0; k < 3; ++k)
+                    if ((rows >> k) & 1u) db.FlushContents("Frame" + std::to_string(k + 1), "everything");
+                DrawFrames(rows);
             }
             if (other) {
                 db.FlushContents("Other", "everything");

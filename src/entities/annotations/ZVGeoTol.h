@@ -18,6 +18,7 @@
 #include "entities/text/ZVText.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class ZVDatum;
@@ -131,10 +132,13 @@ protected:
 
 private:
     void backup_leaders();
-    void backup_frames();
+    // `row`: the one row changed, whose neighbours keep their drawing; -1 for all of them.
+    void backup_frames(int row = -1);
     void backup_other();
     void DrawLeaders() const;
-    void DrawFrames() const;
+    // Draws the rows in `rows` (bit k for row k) into their segments; the others keep theirs, and
+    // only their depth places the rows under them.
+    void DrawFrames(unsigned rows = kAllRows) const;
     void DrawOther() const;
     // The elbow layouts (types 1 and 4), the frame stacked on another text (3), one horizontal or
     // vertical witness line (5), the linear layout between two features (6) and the arrows across
@@ -158,6 +162,17 @@ private:
     std::uint16_t leadersCount_ = 0;
     bool framesChanged_ = false;
     std::uint16_t framesCount_ = 0;
+    static constexpr unsigned kAllRows = 7;
+    unsigned rowsChanged_ = 0;  // of the frames' groups, the rows to draw again
+    // What the rows were last drawn with: when any of it differs, every row is drawn again.
+    struct RowsDrawnWith {
+        double x = 0, y = 0, z = 0, height = 0, aspect = 0;
+        std::string font;
+        unsigned char standard = 0;
+        bool boundary = false;
+        bool operator==(const RowsDrawnWith&) const = default;
+    };
+    mutable std::optional<RowsDrawnWith> rowsDrawnWith_;
     bool otherChanged_ = false;
     std::uint16_t otherCount_ = 0;
     ZVRefArc refArc_{ZVCoord(0, 0, 0), 0.0, 0.0, 0.0};

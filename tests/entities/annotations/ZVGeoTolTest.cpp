@@ -324,6 +324,69 @@ TEST_F(ZVGeoTolTest, AChangeOfOneGroupRedrawsOnlyItsSegments) {
     EXPECT_FALSE(t->LeadersChanged() || t->FramesChanged() || t->OtherChanged());
 }
 
+TEST_F(ZVGeoTolTest, ARowSetAnewIsDrawnAgainAloneUnlessItMovesTheRowsUnderIt) {
+    struct Case {
+        unsigned row;           // the row set anew
+        unsigned char standard;
+        bool projected;         // the new row gains a projected zone (taller under standard 1)
+        std::vector<bool> kept; // per row: its segment's geometry kept
+        bool tallFirst = false; // the first row holds a projected zone throughout
+    } cases[] = {
+        {0, 0, false, {false, true, true}},
+        {1, 0, false, {true, false, true}},
+        {2, 2, true, {true, true, false}},
+        {1, 1, true, {true, false, false}},
+        {0, 1, true, {false, false, false}},
+        {2, 1, false, {true, true, false}, true},
+    };
+    const unsigned char types[] = {ZVGdt::FirstOfThree, ZVGdt::MiddleOfThree, ZVGdt::LastOfThree};
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const auto keys = [&](const ZVGeoTol* t, unsigned row) {
+        db.OpenSegmentByKey(t->GetSegmentKey(false));
+        const ZVGKey key = db.FindSegment(("Frame" + std::to_string(row + 1)).c_str());
+        db.CloseSegment();
+        std::vector<ZVGKey> out;
+        for (const ZVGContent& c : db.ShowContents(key, "geometry", true)) out.push_back(c.key);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + " standard " + std::to_string(c.standard) +
+                     (c.projected ? " projected" : "") + (c.tallFirst ? " under a tall row" : ""));
+        std::vector<FeatureControlFrame> rows;
+        for (unsigned k = 0; k < 3; ++k) rows.push_back(Row(types[k], ZVSSymbol::TruePosition, "0.1"));
+        rows[0].SetProjected(c.tallFirst);
+        rows[0].SetProjectedValue(c.tallFirst ? "8" : "");
+        const auto make = [&] {
+            ZVGeoTol* t = Tolerance();
+            t->SetStandard(c.standard);
+            for (const FeatureControlFrame& r : rows) EXPECT_EQ(t->AddFrame(r, -1), 0);
+            t->OnUpdate();
+            EXPECT_EQ(t->AddToHDB(false), 0);
+            return t;
+        };
+        ZVGeoTol* t = make();
+        std::vector<std::vector<ZVGKey>> before;
+        for (unsigned k = 0; k < 3; ++k) before.push_back(keys(t, k));
+
+        FeatureControlFrame changed = Row(types[c.row], ZVSSymbol::TruePosition, "0.25");
+        changed.SetProjected(c.projected);
+        changed.SetProjectedValue(c.projected ? "12" : "");
+        ASSERT_EQ(t->SetFrame(changed, c.row), 0);
+        t->OnUpdate();
+        rows[c.row] = changed;
+        const ZVGeoTol* fresh = make();
+        for (unsigned k = 0; k < 3; ++k) {
+            SCOPED_TRACE("Frame" + std::to_string(k + 1));
+            const std::string sub = "Frame" + std::to_string(k + 1);
+            ASSERT_FALSE(keys(t, k).empty());
+            EXPECT_EQ(keys(t, k) == before[k], c.kept[k]);
+            // Kept or drawn again, each row is what a whole drawing puts there.
+            EXPECT_EQ(Points(t, sub.c_str()), Points(fresh, sub.c_str()));
+            EXPECT_EQ(TextPoints(t, sub.c_str()), TextPoints(fresh, sub.c_str()));
+        }
+    }
+}
+
 TEST_F(ZVGeoTolTest, TheStreamKeepsEveryFieldAndRefusesDamagedData) {
     ZVDatum* linked = Add(Datum("B"));
     ZVGeoTol* t = Add(Tolerance());
