@@ -445,6 +445,15 @@ void ZVGeoTol::DrawLeaders() const {
     in(GetWitnessSegment(), [&] {
         for (const ZVWitness& w : witnesses_) (void)w.AddToHDB();
     });
+    leadersDrawn_.value = LeadersDrawnNow();
+}
+
+ZVGeoTol::LeadersDrawn ZVGeoTol::LeadersDrawnNow() const {
+    return LeadersDrawn{{leaders_.begin(), leaders_.end()},
+                        {witnesses_.begin(), witnesses_.end()},
+                        leaderType_,
+                        GetArrowStyle(),
+                        GetArrowHeight()};
 }
 
 void ZVGeoTol::DrawFrames(unsigned rows) const {
@@ -466,7 +475,7 @@ void ZVGeoTol::DrawFrames(unsigned rows) const {
         }
         y = bottom - (boundary_ ? GetHeight() : 0.0);
     }
-    rowsDrawnWith_ = RowsDrawnWith{ul.x(), ul.y(), ul.z(), GetHeight(), GetAspect(), GetFont(), standard_, boundary_};
+    rowsDrawnWith_.value = RowsDrawnWith{ul.x(), ul.y(), ul.z(), GetHeight(), GetAspect(), GetFont(), standard_, boundary_};
 }
 
 void ZVGeoTol::DrawOther() const {
@@ -507,6 +516,7 @@ int ZVGeoTol::AddToHDB(bool ref) {
 }
 
 void ZVGeoTol::RemovedFromHDB(bool ref) {
+    if (!ref) rowsDrawnWith_.value.reset(), leadersDrawn_.value.reset();
     if (ZVDatum* d = datum_.get()) d->RemovedFromHDB(ref);
     ZVText::RemovedFromHDB(ref);
 }
@@ -527,7 +537,8 @@ void ZVGeoTol::OnUpdate() {
         if (segment.IsOpen()) {
             ZVGraphicsDB& db = ZVDisplayDB::Get();
             // Only the groups that changed are drawn again.
-            if (leaders) {
+            // Leaders laid out again where they were keep their segments.
+            if (leaders && leadersDrawn_.value != LeadersDrawnNow()) {
                 db.FlushContents("Leaders", "everything");
                 DrawLeaders();
             }
@@ -535,8 +546,7 @@ void ZVGeoTol::OnUpdate() {
                 // Rows whose content, place and lettering are as last drawn keep their segments.
                 ZVCoord ul, ur, ll, lr;
                 GetTextBox(ul, ur, ll, lr);
-                if (!rowsDrawnWith_ ||
-                    *rowsDrawnWith_ != RowsDrawnWith{ul.x(), ul.y(), ul.z(), GetHeight(), GetAspect(), GetFont(),
+                if (rowsDrawnWith_.value != RowsDrawnWith{ul.x(), ul.y(), ul.z(), GetHeight(), GetAspect(), GetFont(),
                                                      standard_, boundary_})
                     rows = kAllRows;
                 for (unsigned k = 0; k < 3; ++k)

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ZVDatum;
 struct ZVDimAttrib;
@@ -136,6 +137,8 @@ private:
     void backup_frames(int row = -1);
     void backup_other();
     void DrawLeaders() const;
+    struct LeadersDrawn;
+    LeadersDrawn LeadersDrawnNow() const;
     // Draws the rows in `rows` (bit k for row k) into their segments; the others keep theirs, and
     // only their depth places the rows under them.
     void DrawFrames(unsigned rows = kAllRows) const;
@@ -163,6 +166,18 @@ private:
     bool framesChanged_ = false;
     std::uint16_t framesCount_ = 0;
     static constexpr unsigned kAllRows = 7;
+    // What this symbol's own segments were drawn from. A copy or an assignment holds none: the
+    // segments it would describe are another symbol's, and its own are all drawn again.
+    template <typename T>
+    struct DrawnRecord {
+        std::optional<T> value;
+        DrawnRecord() = default;
+        DrawnRecord(const DrawnRecord&) {}
+        DrawnRecord& operator=(const DrawnRecord&) {
+            value.reset();
+            return *this;
+        }
+    };
     unsigned rowsChanged_ = 0;  // of the frames' groups, the rows to draw again
     // What the rows were last drawn with: when any of it differs, every row is drawn again.
     struct RowsDrawnWith {
@@ -172,7 +187,17 @@ private:
         bool boundary = false;
         bool operator==(const RowsDrawnWith&) const = default;
     };
-    mutable std::optional<RowsDrawnWith> rowsDrawnWith_;
+    mutable DrawnRecord<RowsDrawnWith> rowsDrawnWith_;
+    // The leaders, witnesses and arrowheads as last drawn: laid out again the same, they keep
+    // their segments.
+    struct LeadersDrawn {
+        std::vector<ZVLeader> leaders;
+        std::vector<ZVWitness> witnesses;
+        unsigned char leaderType = 0, arrowStyle = 0;
+        double arrowHeight = 0;
+        bool operator==(const LeadersDrawn&) const = default;
+    };
+    mutable DrawnRecord<LeadersDrawn> leadersDrawn_;
     bool otherChanged_ = false;
     std::uint16_t otherCount_ = 0;
     ZVRefArc refArc_{ZVCoord(0, 0, 0), 0.0, 0.0, 0.0};

@@ -317,7 +317,15 @@ TEST_F(ZVGeoTolTest, AChangeOfOneGroupRedrawsOnlyItsSegments) {
     EXPECT_EQ(keys("Leaders"), leaders);
     EXPECT_FALSE(keys("Other").empty());
 
+    // The elbow layout has no arrow direction: laid out again, its leaders are as they were, and
+    // keep their segments.
     t->SetArrowDirection(1);
+    EXPECT_TRUE(t->LeadersChanged());
+    t->OnUpdate();
+    EXPECT_EQ(keys("Frame1"), frame);
+    EXPECT_EQ(keys("Leaders"), leaders);
+
+    t->SetLocation(0, store().create<ZVLocation>(ZVCoord(-20, -8, 0), nullptr, nullptr));
     t->OnUpdate();
     EXPECT_EQ(keys("Frame1"), frame);
     EXPECT_NE(keys("Leaders"), leaders);
