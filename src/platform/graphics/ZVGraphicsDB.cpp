@@ -5,7 +5,6 @@
 #include "platform/graphics/detail/ZVGSegment.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cctype>
 #include <unordered_set>
@@ -675,20 +674,8 @@ bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwne
     std::vector<Item*> items;  // of the pieces marked, so that each is looked up once
     items.reserve(keys.size());  // before any piece is marked: marking then cannot fail
     size_t marked = 0;
-    // The pieces lie apart from their entries: each key is looked up some places ahead and its
-    // piece asked for then, so that the misses of several overlap. Marking changes no entry.
-    constexpr size_t kAhead = 8;
-    std::array<Item*, kAhead> ahead{};
-    const auto lookUp = [&](size_t at) {
-        Item* found = const_cast<Item*>(Lookup(keys[at]));
-        if (found && found->kind == ZVGKeyKind::Geometry) __builtin_prefetch(found->geometry);
-        return found;
-    };
-    for (size_t at = 0; at < kAhead && at < keys.size(); ++at) ahead[at] = lookUp(at);
-    for (size_t at = 0; at < keys.size(); ++at) {
-        const ZVGKey key = keys[at];
-        Item* found = ahead[at % kAhead];
-        if (at + kAhead < keys.size()) ahead[at % kAhead] = lookUp(at + kAhead);
+    for (const ZVGKey key : keys) {
+        Item* found = const_cast<Item*>(Lookup(key));
         if (!found || (found->kind != ZVGKeyKind::Segment && found->kind != ZVGKeyKind::Geometry) ||
             (found->kind == ZVGKeyKind::Geometry && !found->segment)) {
             if (unknown) unknown->push_back(key);
@@ -726,10 +713,9 @@ bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwne
             }
         }
         from->movingOut = false;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (i + kAhead < items.size()) __builtin_prefetch(items[i + kAhead]->geometry);
-            items[i]->segment = to;
-            items[i]->geometry->leaving = false;
+        for (Item* item : items) {
+            item->segment = to;
+            item->geometry->leaving = false;
         }
         for (auto lk = from->localKeys.begin(); lk != from->localKeys.end();)
             lk = movedKeys.count(lk->second) ? from->localKeys.erase(lk) : std::next(lk);
