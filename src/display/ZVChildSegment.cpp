@@ -140,7 +140,44 @@ std::string ChildSegmentName(const ZVChildDisplay& child, const ZVBasicAttrib* o
     return std::string(MakePlan(child, override, highlight).name);
 }
 
+bool ZVChildSegments::Inputs::Same(const Inputs& o) const
+{
+    return parent == o.parent && net.colour == o.net.colour && net.style == o.net.style &&
+           net.width == o.net.width && net.pen == o.net.pen && colourLock == o.colourLock &&
+           penLock == o.penLock && styleLock == o.styleLock && widthLock == o.widthLock &&
+           highlighted == o.highlighted && suppressed == o.suppressed && associative == o.associative &&
+           selectable == o.selectable && closed == o.closed && drawAsFilled == o.drawAsFilled &&
+           maskType == o.maskType && fillRgb == o.fillRgb && highlightColour == o.highlightColour &&
+           highlightWidth == o.highlightWidth && nonAssocColoured == o.nonAssocColoured;
+}
+
 long ZVChildSegments::Target(long parent, const ZVChildDisplay& child)
+{
+    Inputs in;
+    in.parent = parent;
+    in.net = child.net;
+    in.colourLock = child.colourLock;
+    in.penLock = child.penLock;
+    in.styleLock = child.styleLock;
+    in.widthLock = child.widthLock;
+    in.highlighted = child.highlighted;
+    in.suppressed = child.suppressed;
+    in.associative = child.associative;
+    in.selectable = child.selectable;
+    in.closed = child.closed;
+    in.drawAsFilled = child.drawAsFilled;
+    in.maskType = child.maskType;
+    in.fillRgb = child.fillRgb;
+    in.highlightColour = child.highlightColour;
+    in.highlightWidth = child.highlightWidth;
+    in.nonAssocColoured = ZVWinApp::s_bColorNonAssocDims;
+    if (lastTarget_ != 0 && in.Same(lastInputs_)) return lastTarget_;
+    lastInputs_ = in;
+    lastTarget_ = TargetOf(parent, child);
+    return lastTarget_;
+}
+
+long ZVChildSegments::TargetOf(long parent, const ZVChildDisplay& child)
 {
     Entry e;
     e.parent = parent;

@@ -59,6 +59,8 @@ public:
     long Target(long parent, const ZVChildDisplay& child);
 
 private:
+    long TargetOf(long parent, const ZVChildDisplay& child);
+
     struct Entry {
         long parent = 0;
         std::array<char, 17> name{};
@@ -70,6 +72,22 @@ private:
                    selectable == o.selectable && fillRgb == o.fillRgb;
         }
     };
+    // What the segment follows from, as the last call had it: a child that places as the one
+    // before it (most of a selection) takes its target without its name being formed again.
+    struct Inputs {
+        long parent = 0;
+        ZVBasicAttrib net;
+        bool colourLock = false, penLock = false, styleLock = false, widthLock = false;
+        bool highlighted = false, suppressed = false, associative = true, selectable = true;
+        bool closed = false, drawAsFilled = false;
+        int maskType = 0;
+        unsigned long fillRgb = 0;
+        unsigned char highlightColour = 0, highlightWidth = 0;
+        bool nonAssocColoured = false;
+        bool Same(const Inputs& o) const;
+    };
     std::vector<Entry> entries_;
     std::size_t last_ = 0;  // the entry found last: neighbours in a selection mostly share it
+    Inputs lastInputs_;
+    long lastTarget_ = 0;  // 0: no call yet, or the last one failed
 };

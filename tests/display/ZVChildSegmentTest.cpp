@@ -5,6 +5,9 @@
 #include "display/ZVOpenSegment.h"
 #include "display/ZVUserIndex.h"
 
+#include <functional>
+#include <vector>
+
 class ZVChildSegmentTest : public ZVDisplayFixture {
 protected:
     void SetUp() override
@@ -162,6 +165,65 @@ TEST_F(ZVChildSegmentTest, TargetIsTheFillOrFacetChildOrTheUnselectableChild)
     hidden.maskType = 7;
     EXPECT_EQ(db().ShowSegmentPath(CreateSegmentForChild(hidden, nullptr, nullptr)), "/level/c03up01us00uw01u/f/u");
     EXPECT_EQ(db().OpenKey(), level.Key());
+}
+
+// One pass over many children gives each the segment it gets on its own, also when a child
+// differs from the one before it in a single value, or lies under another parent.
+TEST_F(ZVChildSegmentTest, APassPlacesEachChildAsItsOwnCallDoes)
+{
+    const long level = ZVOpenSegment("/level").Key();
+    const long other = ZVOpenSegment("/other").Key();
+    using Change = std::function<void(ZVChildDisplay&)>;
+    const Change none = [](ZVChildDisplay&) {};
+    const Change lit = [](ZVChildDisplay& c) { c.highlighted = true; c.highlightColour = 12; };
+    const Change conic = [](ZVChildDisplay& c) { c.maskType = 5; };
+    const Change filled = [](ZVChildDisplay& c) { c.drawAsFilled = true; c.fillRgb = 0x00112233; };
+    // `before`: the child placed just before, which differs from this one in `change` alone.
+    struct Case {
+        const char* what;
+        Change before, change;
+        long parent;
+    };
+    const Case cases[] = {
+        {"other parent", none, none, other},
+        {"colour", none, [](ZVChildDisplay& c) { c.net.colour = 4; }, level},
+        {"style", none, [](ZVChildDisplay& c) { c.net.style = 2; }, level},
+        {"width", none, [](ZVChildDisplay& c) { c.net.width = 3; }, level},
+        {"pen", none, [](ZVChildDisplay& c) { c.net.pen = 2; }, level},
+        {"colour lock", none, [](ZVChildDisplay& c) { c.colourLock = true; }, level},
+        {"pen lock", none, [](ZVChildDisplay& c) { c.penLock = true; }, level},
+        {"style lock", none, [](ZVChildDisplay& c) { c.styleLock = true; }, level},
+        {"width lock", none, [](ZVChildDisplay& c) { c.widthLock = true; }, level},
+        {"highlighted", none, lit, level},
+        {"highlight colour", lit, [](ZVChildDisplay& c) { c.highlightColour = 13; }, level},
+        {"highlight width", lit, [](ZVChildDisplay& c) { c.highlightWidth = 5; }, level},
+        {"suppressed", none, [](ZVChildDisplay& c) { c.suppressed = true; }, level},
+        {"orphan", none, [](ZVChildDisplay& c) { c.associative = false; }, level},
+        {"not selectable", none, [](ZVChildDisplay& c) { c.selectable = false; }, level},
+        {"spline", none, [](ZVChildDisplay& c) { c.maskType = 6; }, level},
+        {"closed conic", conic, [](ZVChildDisplay& c) { c.closed = true; }, level},
+        {"filled", none, filled, level},
+        {"fill colour", filled, [](ZVChildDisplay& c) { c.fillRgb = 0x00445566; }, level},
+    };
+    ZVWinApp::s_bColorNonAssocDims = true;
+    const auto alone = [&](const ZVChildDisplay& child, long parent) {
+        ZVOpenSegment open(parent);
+        return CreateSegmentForChild(child, nullptr, nullptr);
+    };
+    ZVChildSegments pass;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVChildDisplay before = Plain();
+        c.before(before);
+        ZVChildDisplay child = before;
+        c.change(child);
+        const long want = alone(child, c.parent);
+        ASSERT_NE(want, alone(before, level)) << "the case does not place apart";
+        EXPECT_EQ(pass.Target(level, before), alone(before, level));
+        EXPECT_EQ(pass.Target(c.parent, child), want);
+        EXPECT_EQ(pass.Target(c.parent, child), want);
+    }
+    EXPECT_EQ(db().OpenDepth(), 0u);
 }
 
 TEST_F(ZVChildSegmentTest, NothingOpenIsRefused)

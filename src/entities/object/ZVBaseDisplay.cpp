@@ -215,7 +215,14 @@ void ZVBase::MoveChildrenToProperSegments(const std::vector<const ZVEntity*>& ch
     // child is fetched some places ahead and its keys a few ahead, so that the misses overlap.
     constexpr std::size_t kChildrenAhead = 16, kKeysAhead = 8;
     for (std::size_t i = 0; i < children.size(); ++i) {
-        if (i + kChildrenAhead < children.size()) __builtin_prefetch(children[i + kChildrenAhead]);
+        // Its first 128 bytes, over as many lines as they straddle: the keys and the parent link lie
+        // past the atom's fields, the entity's attributes and flags after them.
+        if (i + kChildrenAhead < children.size()) {
+            const char* ahead = reinterpret_cast<const char*>(children[i + kChildrenAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 127);
+        }
         if (i + kKeysAhead < children.size())
             if (const ZVEntity* ahead = children[i + kKeysAhead])
                 if (const Keys* keys = static_cast<const ZVBase*>(ahead)->keys_.get()) __builtin_prefetch(keys);

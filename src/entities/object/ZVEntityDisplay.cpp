@@ -145,7 +145,16 @@ void ZVEntity::MoveAllToProperSegments(const std::vector<const ZVEntity*>& entit
     // Whether the entity lies on a sheet (a walk up its parents) matters only to a part that shows
     // its model in drawing views.
     std::vector<std::pair<ZVDocumentContext*, std::vector<ZVDrawInst*>>> views;
-    for (const ZVEntity* e : entities) {
+    // The entities no longer lie in the cache after the moves: each is asked for some places ahead,
+    // its first two lines (the document it belongs to lies past the atom's fields).
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        if (i + kAhead < entities.size()) {
+            const char* ahead = reinterpret_cast<const char*>(entities[i + kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        const ZVEntity* e = entities[i];
         ZVDocumentContext* doc = e ? e->GetDocumentContext() : nullptr;
         if (!doc) continue;
         doc->EntityMovedToNewSegment(e);

@@ -15,11 +15,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <memory_resource>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 // ---- dependents
 
@@ -72,11 +75,63 @@ struct StackOf {
     std::uint16_t top() const { return above.empty() ? first : above.back(); }
 };
 
+// Blocks of one size for the stacks' entries, carved from large chunks and kept on a free list:
+// an entry costs a pointer bump or a pop. Larger requests (the bucket array) go upstream. Every
+// chunk goes back at release().
+class EntryBlocks final : public std::pmr::memory_resource {
+public:
+    ~EntryBlocks() override { release(); }
+    void release() noexcept {
+        for (void* chunk : chunks_) ::operator delete(chunk, kChunk, std::align_val_t(kBlock));
+        chunks_.clear();
+        free_ = nullptr;
+        next_ = end_ = nullptr;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64;          // an entry is a few words
+    static constexpr std::size_t kChunk = 64 * 1024;   // blocks carved at a time
+    struct Free {
+        Free* next;
+    };
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+        if (bytes > kBlock || alignment > kBlock) return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+        if (free_) {
+            Free* block = free_;
+            free_ = block->next;
+            return block;
+        }
+        if (next_ == end_) {
+            chunks_.reserve(chunks_.size() + 1);  // before the chunk: a failure then loses nothing
+            void* chunk = ::operator new(kChunk, std::align_val_t(kBlock));
+            chunks_.push_back(chunk);
+            next_ = static_cast<char*>(chunk);
+            end_ = next_ + kChunk;
+        }
+        void* block = next_;
+        next_ += kBlock;
+        return block;
+    }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override {
+        if (bytes > kBlock || alignment > kBlock) {
+            std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+            return;
+        }
+        free_ = new (p) Free{free_};
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    std::vector<void*> chunks_;
+    Free* free_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
+
 struct HighlightStacks {
     std::mutex lock;
-    // The entries of a large selection are made and dropped together: they come from a pool of
-    // their own, which gives its memory back once nothing is highlighted any more.
-    std::pmr::unsynchronized_pool_resource pool;
+    // The entries of a large selection are made and dropped together: they come from blocks of
+    // their own, which give their memory back once nothing is highlighted any more.
+    EntryBlocks pool;
     std::pmr::unordered_map<const ZVEntity*, StackOf> stacks{&pool};
     void ReleaseIfEmpty() {
         if (!stacks.empty() || stacks.bucket_count() <= 1) return;
