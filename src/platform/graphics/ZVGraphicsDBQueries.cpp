@@ -179,6 +179,7 @@ public:
     {
         radius_ = q.proximity / proj_.UnitsPerPixel();
         Bounds(q, region_, lo_, hi_);
+        for (const int index : q.pathIndices) nearest_.push_back({index, std::nullopt});
         if (outline && (q.kind == ZVGPickQuery::Kind::Window || q.kind == ZVGPickQuery::Kind::Polygon)) {
             outline_ = std::make_unique<Outline>();
             outline_->query = q;
@@ -307,6 +308,14 @@ private:
                 }
             }
         }
+        // The user indices the hits' paths report, as this segment sets them for what lies in it.
+        std::optional<std::vector<ZVGPathIndex>> outerNearest;
+        if (!s->attrs.userIndices.empty())
+            for (std::size_t i = 0; i < nearest_.size(); ++i)
+                if (const auto own = s->attrs.userIndices.find(nearest_[i].index); own != s->attrs.userIndices.end()) {
+                    if (!outerNearest) outerNearest = nearest_;
+                    nearest_[i].value = own->second.AsInt();
+                }
         const ZVGMatrix vm = proj_.View() * r.modelling;
         const uint64_t outer = visit_;
         ZVGPickPath outerPath = std::move(visitPath_);
@@ -347,6 +356,7 @@ private:
         visit_ = outer;
         visitPath_ = std::move(outerPath);
         map_ = outerMap;
+        if (outerNearest) nearest_ = std::move(*outerNearest);
         path.pop_back();
     }
 
@@ -373,7 +383,7 @@ private:
     // The path of the segment being visited, made once for all its hits.
     const ZVGPickPath& VisitPath(const std::vector<ZVGKey>& path)
     {
-        if (visitPath_.empty()) visitPath_ = ZVGPickPath(path);
+        if (visitPath_.empty()) visitPath_ = nearest_.empty() ? ZVGPickPath(path) : ZVGPickPath(path, nearest_);
         return visitPath_;
     }
 
@@ -1034,6 +1044,7 @@ private:
     } map_;
     int throughIncludes_ = 0;  // includes on the way to it
     ZVGPickPath visitPath_;  // its path once it has a hit
+    std::vector<ZVGPathIndex> nearest_;  // what its path reports (ZVGPickQuery::pathIndices)
 };
 
 std::vector<ZVGPickHit> ZVGraphicsDB::RunPick(ZVGKey root, const ZVGPickQuery& query, bool indexed,
