@@ -1126,19 +1126,22 @@ std::vector<std::uint32_t> ZVGPickOrder(const std::vector<ZVGPickHit>& hits)
     // The hits of an area lie at one distance (none) and, in a plane view, at one depth: their
     // order is then that of their keys, sorted as plain numbers with their places beside them,
     // and only hits of one key (an item reached along two paths) compare their paths.
+    // The keys as unsigned numbers in the same order, with their places beside them, taken in the
+    // same reading of the hits as whether they are level.
     const ZVGPickHit& first = hits.front();
-    const bool level = std::all_of(hits.begin(), hits.end(), [&first](const ZVGPickHit& h) {
-        return h.distance == first.distance && h.depth == first.depth;
-    });
+    std::vector<zvg::ZVGKeyedPlace> keyed(hits.size());
+    const auto unsignedKey = [](ZVGKey k) { return static_cast<std::uint64_t>(k) ^ (std::uint64_t{1} << 63); };
+    bool level = true;
+    for (std::uint32_t i = 0; i < hits.size(); ++i) {
+        const ZVGPickHit& h = hits[i];
+        level &= h.distance == first.distance && h.depth == first.depth;
+        keyed[i] = {unsignedKey(h.geometry), i};
+    }
     if (!level) {
         std::sort(order.begin(), order.end(),
                   [&hits](std::uint32_t a, std::uint32_t b) { return HitBefore(hits[a], hits[b]); });
         return order;
     }
-    // The keys as unsigned numbers in the same order, sorted with their places beside them.
-    std::vector<zvg::ZVGKeyedPlace> keyed(hits.size());
-    const auto unsignedKey = [](ZVGKey k) { return static_cast<std::uint64_t>(k) ^ (std::uint64_t{1} << 63); };
-    for (std::uint32_t i = 0; i < hits.size(); ++i) keyed[i] = {unsignedKey(hits[i].geometry), i};
     zvg::SortByKey(keyed);
     for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].at;
     for (std::size_t lo = 0; lo < keyed.size();) {
