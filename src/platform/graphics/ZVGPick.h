@@ -81,6 +81,11 @@ public:
         return nullptr;
     }
 
+    // Starts the loads Nearest makes, for a pass over many hits that reads it a while later.
+    void PrefetchNearest() const {
+        if (shared_ && !shared_->indices.empty()) __builtin_prefetch(shared_->indices.data());
+    }
+
     friend bool operator==(const ZVGPickPath& a, const ZVGPickPath& b) {
         return a.shared_ == b.shared_ || a.keys() == b.keys();
     }
