@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -1118,6 +1119,29 @@ std::vector<ZVGPickHit> ZVGPickAreaAndOutline(const ZVGraphicsDB& db, ZVGKey roo
     return ZVGPicker::AreaAndOutline(db, root, area, outline, along);
 }
 
+namespace {
+
+// Sorts numbers by their bits 32 .. 32 + bits - 1 alone, equal ones keeping their order, digit by
+// digit from the lowest.
+void SortByHighBits(std::vector<std::uint64_t>& v, int bits)
+{
+    constexpr int kDigit = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+    std::vector<std::uint32_t> counts(kBuckets);
+    std::vector<std::uint64_t> spare;
+    for (int shift = 32; shift < 32 + bits; shift += kDigit) {
+        if (spare.empty()) spare.resize(v.size());
+        std::fill(counts.begin(), counts.end(), 0u);
+        for (const std::uint64_t x : v) ++counts[(x >> shift) & (kBuckets - 1)];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : counts) sum += std::exchange(c, sum);
+        for (const std::uint64_t x : v) spare[counts[(x >> shift) & (kBuckets - 1)]++] = x;
+        v.swap(spare);
+    }
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> ZVGPickOrder(const std::vector<ZVGPickHit>& hits)
 {
     std::vector<std::uint32_t> order(hits.size());
@@ -1126,27 +1150,49 @@ std::vector<std::uint32_t> ZVGPickOrder(const std::vector<ZVGPickHit>& hits)
     // The hits of an area lie at one distance (none) and, in a plane view, at one depth: their
     // order is then that of their keys, sorted as plain numbers with their places beside them,
     // and only hits of one key (an item reached along two paths) compare their paths.
-    // The keys as unsigned numbers in the same order, with their places beside them, taken in the
-    // same reading of the hits as whether they are level.
+    // The keys as unsigned numbers in the same order, taken in the same reading of the hits as
+    // whether they are level, and the bits in which they differ.
     const ZVGPickHit& first = hits.front();
-    std::vector<zvg::ZVGKeyedPlace> keyed(hits.size());
+    std::vector<std::uint64_t> keys(hits.size());
     const auto unsignedKey = [](ZVGKey k) { return static_cast<std::uint64_t>(k) ^ (std::uint64_t{1} << 63); };
+    const std::uint64_t firstKey = unsignedKey(first.geometry);
     bool level = true;
+    std::uint64_t differ = 0;
     for (std::uint32_t i = 0; i < hits.size(); ++i) {
         const ZVGPickHit& h = hits[i];
         level &= h.distance == first.distance && h.depth == first.depth;
-        keyed[i] = {unsignedKey(h.geometry), i};
+        keys[i] = unsignedKey(h.geometry);
+        differ |= keys[i] ^ firstKey;
     }
     if (!level) {
         std::sort(order.begin(), order.end(),
                   [&hits](std::uint32_t a, std::uint32_t b) { return HitBefore(hits[a], hits[b]); });
         return order;
     }
-    zvg::SortByKey(keyed);
-    for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].at;
-    for (std::size_t lo = 0; lo < keyed.size();) {
+    // Keys of one part's entities differ in a few low bits: where they differ in no more than 32,
+    // those bits go above the place in one number, which sorts in half the memory of a key and a
+    // place side by side; the others sort as key and place.
+    const int low = differ == 0 ? 0 : std::countr_zero(differ);
+    std::vector<std::uint64_t> sameKeyAs;  // by position in the order: what equal keys compare by
+    if ((differ >> low) <= 0xFFFFFFFFu) {
+        std::vector<std::uint64_t>& packed = keys;
+        for (std::uint32_t i = 0; i < packed.size(); ++i) packed[i] = ((packed[i] >> low) << 32) | i;
+        SortByHighBits(packed, static_cast<int>(std::bit_width(differ >> low)));
+        for (std::size_t i = 0; i < packed.size(); ++i) {
+            order[i] = static_cast<std::uint32_t>(packed[i]);
+            packed[i] >>= 32;
+        }
+        sameKeyAs = std::move(packed);
+    } else {
+        std::vector<zvg::ZVGKeyedPlace> keyed(hits.size());
+        for (std::uint32_t i = 0; i < hits.size(); ++i) keyed[i] = {keys[i], i};
+        zvg::SortByKey(keyed);
+        for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].at, keys[i] = keyed[i].key;
+        sameKeyAs = std::move(keys);
+    }
+    for (std::size_t lo = 0; lo < sameKeyAs.size();) {
         std::size_t hi = lo + 1;
-        while (hi < keyed.size() && keyed[hi].key == keyed[lo].key) ++hi;
+        while (hi < sameKeyAs.size() && sameKeyAs[hi] == sameKeyAs[lo]) ++hi;
         if (hi - lo > 1)
             std::sort(order.begin() + static_cast<std::ptrdiff_t>(lo), order.begin() + static_cast<std::ptrdiff_t>(hi),
                       [&hits](std::uint32_t a, std::uint32_t b) { return hits[a].path < hits[b].path; });

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -1288,6 +1289,65 @@ TEST(ZVGraphicsDBPick, ManyHitsComeInOrderWithTiesSettledByPath)
         for (size_t i = 0; i < hits.size(); ++i) {
             EXPECT_EQ(hits[i].geometry, linear[i].geometry) << i;
             EXPECT_EQ(hits[i].path.keys(), linear[i].path.keys()) << i;
+        }
+    }
+}
+
+// The hits of a pick asked without ordering, put in order by their places, come as the ordered
+// pick lists them, whatever keys the items have: made by the graphics layer (close together),
+// renumbered far apart and on both sides of zero, or renumbered apart only in high bits; an item
+// reached along two paths comes once for each, settled by path.
+TEST(ZVGraphicsDBPick, UnorderedHitsPutInOrderWhateverTheirKeys)
+{
+    struct Case {
+        const char* name;
+        std::function<ZVGKey(int)> renumber;  // the key for the i-th line; 0 keeps it
+    };
+    const Case cases[] = {
+        {"as made", [](int) { return ZVGKey(0); }},
+        {"far apart", [](int i) { return i % 3 == 0 ? ZVGKey(1000000000000LL + 7LL * i) : ZVGKey(0); }},
+        {"apart in high bits", [](int i) { return ZVGKey((std::int64_t{i} + 1) << 40); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVGraphicsDB db;
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> u(-4.0f, 4.0f);
+        int n = 0;
+        auto lines = [&](int count) {
+            for (int i = 0; i < count; ++i, ++n) {
+                const ZVGPoint a{u(rng), u(rng), 0};
+                const ZVGKey made = db.InsertLine(a, a + ZVGPoint{0.2f, 0.1f, 0});
+                if (const ZVGKey to = c.renumber(n); to != 0) ASSERT_EQ(db.RenumberKey(made, to, true), to);
+            }
+        };
+        const ZVGKey lib = db.CreateSegment("/lib");
+        {
+            ZVGOpenSegment o(db, lib);
+            lines(60);
+        }
+        {
+            ZVGOpenSegment o(db, "/model");
+            lines(150);
+            {
+                ZVGOpenSegment a(db, "");
+                db.IncludeSegmentByKey(lib);
+                lines(40);
+            }
+            db.IncludeSegmentByKey(lib);
+        }
+        ZVGPickQuery q = PointQuery(0, 0);
+        q.kind = ZVGPickQuery::Kind::Window;
+        q.region = {{-1, -1}, {1, 1}};
+        const std::vector<ZVGPickHit> ordered = db.Pick(db.RootKey(), q);
+        ASSERT_GT(ordered.size(), 200u);
+        q.ordered = false;
+        const std::vector<ZVGPickHit> loose = db.Pick(db.RootKey(), q);
+        const std::vector<std::uint32_t> order = ZVGPickOrder(loose);
+        ASSERT_EQ(order.size(), ordered.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            ASSERT_EQ(loose[order[i]].geometry, ordered[i].geometry) << i;
+            ASSERT_EQ(loose[order[i]].path.keys(), ordered[i].path.keys()) << i;
         }
     }
 }
