@@ -5,6 +5,8 @@
 #include "platform/graphics/ZVGKey.h"
 #include "platform/graphics/ZVGPoint.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -51,11 +53,11 @@ public:
 
     ZVGPickPath() = default;
     ZVGPickPath(std::vector<ZVGKey> keys)  // NOLINT: a path is a vector of keys
-        : shared_(std::make_shared<const Shared>(Shared{std::move(keys), {}})) {}
+        : shared_(std::make_shared<const Shared>(std::move(keys))) {}
     ZVGPickPath(std::initializer_list<ZVGKey> keys) : ZVGPickPath(std::vector<ZVGKey>(keys)) {}
     // A path made by a pick, with the user indices it was asked to report.
     ZVGPickPath(std::vector<ZVGKey> keys, std::vector<ZVGPathIndex> indices)
-        : shared_(std::make_shared<const Shared>(Shared{std::move(keys), std::move(indices)})) {}
+        : shared_(std::make_shared<const Shared>(std::move(keys), std::move(indices))) {}
 
     const std::vector<ZVGKey>& keys() const { return shared_ ? shared_->keys : Empty(); }
     operator const std::vector<ZVGKey>&() const { return keys(); }  // NOLINT: reads as the vector
@@ -76,14 +78,19 @@ public:
     // index (ZVGPickQuery::pathIndices); null when it did not, or the path was changed since.
     const std::optional<long long>* Nearest(int index) const {
         if (!shared_) return nullptr;
-        for (const ZVGPathIndex& i : shared_->indices)
+        for (std::size_t i = 0; i < shared_->few; ++i)
+            if (shared_->first[i].index == index) return &shared_->first[i].value;
+        for (const ZVGPathIndex& i : shared_->more)
             if (i.index == index) return &i.value;
         return nullptr;
     }
 
-    // Starts the loads Nearest makes, for a pass over many hits that reads it a while later.
+    // Starts the loads Nearest makes (of the first few indices), for a pass over many hits that
+    // reads it a while later.
     void PrefetchNearest() const {
-        if (shared_ && !shared_->indices.empty()) __builtin_prefetch(shared_->indices.data());
+        if (!shared_) return;
+        __builtin_prefetch(shared_->first.data());
+        __builtin_prefetch(shared_->first.data() + Shared::kFirst - 1);
     }
 
     friend bool operator==(const ZVGPickPath& a, const ZVGPickPath& b) {
@@ -93,9 +100,19 @@ public:
     friend bool operator<(const ZVGPickPath& a, const ZVGPickPath& b) { return a.keys() < b.keys(); }
 
 private:
+    // The first few reported indices lie in the block itself, so that reading them takes no
+    // further load.
     struct Shared {
+        static constexpr std::size_t kFirst = 3;
+        explicit Shared(std::vector<ZVGKey> k, std::vector<ZVGPathIndex> indices = {}) : keys(std::move(k)) {
+            few = std::min(indices.size(), kFirst);
+            std::copy_n(indices.begin(), few, first.begin());
+            more.assign(indices.begin() + static_cast<std::ptrdiff_t>(few), indices.end());
+        }
+        std::array<ZVGPathIndex, kFirst> first;
+        std::size_t few = 0;
+        std::vector<ZVGPathIndex> more;
         std::vector<ZVGKey> keys;
-        std::vector<ZVGPathIndex> indices;
     };
     static const std::vector<ZVGKey>& Empty() {
         static const std::vector<ZVGKey> none;
@@ -104,7 +121,7 @@ private:
     // A copy of the keys for this path alone, to change: what the pick reported along the old
     // path is not carried over.
     std::vector<ZVGKey>& Own() {
-        auto own = std::make_shared<Shared>(Shared{keys(), {}});
+        auto own = std::make_shared<Shared>(keys());
         std::vector<ZVGKey>& keys = own->keys;
         shared_ = std::move(own);
         return keys;
