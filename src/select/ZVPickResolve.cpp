@@ -336,9 +336,10 @@ public:
         slots_.assign(size, Slot{});
         mask_ = size - 1;
     }
-    // Whether `candidate` is new to the pass (it is then noted).
-    bool Insert(const zv_ptr_base& candidate) {
-        if (!candidate.IsLocal()) return viaRef_.insert(candidate).second;
+    // Whether `candidate` is new to the pass (it is then noted); `local`: it reaches its entity
+    // directly, not through a reference (zv_ptr_base::IsLocal).
+    bool Insert(const zv_ptr_base& candidate, bool local) {
+        if (!local) return viaRef_.insert(candidate).second;
         const g_ptr_base& p = candidate.library_ptr();
         const std::uint64_t serial = p.target_serial();
         const std::uint32_t store = p.target_store();
@@ -410,16 +411,18 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         shown.reserve(hits.size());
     }
     // A candidate that passed the acceptance test joins unless the target or the pass has it.
-    auto admit = [&](const zv_ptr<ZVEntity>& candidate) {
+    // `local`: it reaches its entity directly (zv_ptr_base::IsLocal, which resolves the pointer
+    // once more: a candidate made from its entity is known to).
+    auto admit = [&](const zv_ptr<ZVEntity>& candidate, bool local) {
         if (!target.empty() && target.contains(candidate)) return false;
-        if (takenInPass && !takenInPass->Insert(candidate)) return false;
+        if (takenInPass && !takenInPass->Insert(candidate, local)) return false;
         taken.emplace_back(candidate);
-        allDirect = allDirect && candidate.IsLocal();
+        allDirect = allDirect && local;
         return true;
     };
     auto take = [&](const zv_ptr<ZVEntity>& candidate, const ZVEntity* e, ZVDrawInst* hitInst) {
         if (!AcceptResolved(candidate, e, hitInst, nullptr, nullptr, filter, &displayed)) return false;
-        return admit(candidate);
+        return admit(candidate, candidate.IsLocal());
     };
     // The hits of one visit of a segment share its path and, as a rule, their owner: what the
     // path says and what the owner answers are settled once a run of them, and each hit costs
@@ -437,7 +440,8 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         bool shown = false;
     } run;
     enum class Plain { Taken, Refused, General };
-    auto plainHit = [&](const ZVGPickHit& hit) {
+    // `object`: what the hit's key names (ZVBase::ConvertHoopsKeys), fetched before.
+    auto plainHit = [&](const ZVGPickHit& hit, ZVBase* object) {
         if (!plainPass || hit.visit == 0) return Plain::General;
         if (hit.visit != run.visit) {
             const ZVPickPaths::Found& along = paths.Along(hit.path, hit.visit);
@@ -445,7 +449,6 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         }
         const long key = static_cast<long>(hit.geometry);
         if (!run.plain || key <= 0 || key % 2 != 0) return Plain::General;
-        ZVBase* object = ZVBase::ConvertHoopsKey(key);
         ZVEntity* e = object ? object->GetEntityPtr() : nullptr;
         if (!e) return Plain::General;  // whatever the general way makes of a key that is no entity's
         const ZVBase* owner = e->Parent();
@@ -462,13 +465,16 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         if (zv_ptr_base::is_ent_ref(e)) return Plain::General;
         const zv_ptr<ZVEntity> candidate(e, 2);
         if (!ZVUserMask::Allows(e) || (filter && !filter->evaluate(e)) || !run.shown) return Plain::Refused;
-        if (!admit(candidate)) return Plain::Refused;
+        if (!admit(candidate, true)) return Plain::Refused;
         if (highlight) shown.push_back(e);
         return Plain::Taken;
     };
-    // The hits' entities lie scattered through memory: each is fetched a few hits ahead of its
-    // conversion, so that the cache misses overlap. (Their paths are read once a visit of a
-    // segment, ZVPickPaths.)
+    // The hits' entities lie scattered through memory, each reached through its store's table: the
+    // pass fetches them a block of hits at a time, all the block's keys together (their loads do
+    // not wait for one another), and then goes through the block with its entities at hand.
+    // Nothing the pass does takes an entity out of its store, so what a key named at the start of
+    // the block it still names. (The hits' paths say themselves what they go through, or are read
+    // once a visit of a segment, ZVPickPaths.)
     // Without highlighting, nothing the pass decides for one hit hangs on the hits gone through
     // before it: hits that come as the walk found them are gone through as they lie (those of one
     // visit together), and what each took is put into the pick's order afterwards. With it, the
@@ -477,21 +483,29 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     const bool asTheyLie = order && !highlight;
     std::vector<std::uint32_t> takenFrom;  // by hit: where what it took begins in `taken`
     if (asTheyLie) takenFrom.resize(hits.size() + 1);
-    constexpr std::size_t kHitsAhead = 64, kSlotsAhead = 48, kAtomsAhead = 24;
+    constexpr std::size_t kBlock = 2048, kHitsAhead = 64;
     const std::uint32_t* const byPlace = asTheyLie ? nullptr : order;
     const auto hitAt = [&](std::size_t i) -> const ZVGPickHit& { return hits[byPlace ? byPlace[i] : i]; };
+    const std::size_t blockSize = std::min(hits.size(), kBlock);
+    std::vector<long> keys(blockSize);
+    std::vector<ZVBase*> fetched(blockSize);
     for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (i % kBlock == 0) {
+            const std::size_t end = std::min(hits.size(), i + kBlock);
+            for (std::size_t j = i; j < end; ++j) {
+                if (byPlace && j + kHitsAhead < hits.size()) __builtin_prefetch(&hits[byPlace[j + kHitsAhead]]);
+                const ZVGPickHit& hit = hitAt(j);
+                keys[j - i] = static_cast<long>(hit.geometry);
+                if (j == i || hit.visit != hitAt(j - 1).visit) hit.path.PrefetchNearest();
+            }
+            ZVBase::ConvertHoopsKeys(keys.data(), end - i, fetched.data());
+        }
         if (asTheyLie) takenFrom[i] = static_cast<std::uint32_t>(taken.size());
-        if (byPlace && i + kHitsAhead < hits.size()) __builtin_prefetch(&hits[byPlace[i + kHitsAhead]]);
-        if (i + kSlotsAhead < hits.size())
-            ZVBase::PrefetchHoopsKey(static_cast<long>(hitAt(i + kSlotsAhead).geometry), false);
-        if (i + kAtomsAhead < hits.size())
-            ZVBase::PrefetchHoopsKey(static_cast<long>(hitAt(i + kAtomsAhead).geometry), true);
         if ((i + 1) % 10 == 0) {
             if (InterruptChecker("Selection")) return 0;
             progress.At(i);
         }
-        if (plainHit(hitAt(i)) != Plain::General) continue;
+        if (plainHit(hitAt(i), fetched[i % kBlock]) != Plain::General) continue;
         zv_ptr<ZVEntity> e;
         ZVDrawInst* inst = nullptr;
         if (ZVEntity::ConvertHoopsSelection(hitAt(i), e, inst, asReference, doc, paths) != 0) continue;
@@ -504,8 +518,13 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         takenFrom[hits.size()] = static_cast<std::uint32_t>(taken.size());
         std::vector<zv_ptr_base> inOrder;
         inOrder.reserve(taken.size());
-        for (std::size_t i = 0; i < hits.size(); ++i)
+        // What each hit took lies scattered: it is fetched some hits ahead.
+        constexpr std::size_t kPlacesAhead = 32, kTakenAhead = 16;
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+            if (i + kPlacesAhead < hits.size()) __builtin_prefetch(&takenFrom[order[i + kPlacesAhead]]);
+            if (i + kTakenAhead < hits.size()) __builtin_prefetch(taken.data() + takenFrom[order[i + kTakenAhead]]);
             for (std::uint32_t k = takenFrom[order[i]]; k < takenFrom[order[i] + 1]; ++k) inOrder.push_back(taken[k]);
+        }
         taken.swap(inOrder);
     }
     const std::size_t placed = target.add_all(taken, allDirect);

@@ -21,6 +21,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "entities/drawing/ZVPartView.h"
 #include "entities/object/ZVEntity.h"
+#include "entities/object/ZVPickPaths.h"
 #include "modeller/ZVInterruptChecker.h"
 #include "platform/graphics/ZVGAreaPick.h"
 #include "platform/graphics/ZVGPick.h"
@@ -161,6 +162,8 @@ public:
         // The pass goes through the hits in the pick's order by their places: a pick of many hits
         // leaves them where the walk put them.
         query_.ordered = false;
+        // The hits' paths say themselves what the pass reads from them.
+        query_.pathIndices = ZVPickPaths::Indices();
     }
 
     // The area to pick: a window of two corners, or a polygon.
@@ -487,6 +490,7 @@ int ZVGenSel::SelAllEnt(ZVPartDoc& doc, int mode, ZVPartView* view, zv_ptr_set<Z
     query.width = core->PixelWidth();
     query.height = core->PixelHeight();
     query.region = {{-1.0, -1.0}, {1.0, 1.0}};
+    query.pathIndices = ZVPickPaths::Indices();
     const std::vector<ZVGPickHit> hits = db.Pick(core->GetViewKey(), query);
     int count = 0;
     if (!hits.empty())

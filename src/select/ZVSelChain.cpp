@@ -19,6 +19,7 @@
 #include "entities/construct/ZVMathEntity.h"
 #include "entities/document/ZVPartDoc.h"
 #include "entities/object/ZVEntity.h"
+#include "entities/object/ZVPickPaths.h"
 #include "entities/structure/ZVCollection.h"
 #include "platform/graphics/ZVGPick.h"
 #include "platform/graphics/ZVGraphicsDB.h"
@@ -161,6 +162,7 @@ void TouchingPoint(ZVPartDoc& doc, ZVPartViewCore& view, const ZVCoord& worldPoi
     query.width = std::max(view.PixelWidth(), 1);
     query.height = std::max(view.PixelHeight(), 1);
     query.region = {{-w, -h}, {w, h}};
+    query.pathIndices = ZVPickPaths::Indices();
     const bool layoutMode = doc.InLayoutMode();
     std::vector<ZVGPickHit> hits;
     {

@@ -4,6 +4,7 @@
 
 #include "app/commands/ZVMask.h"
 #include "display/ZVOpenSegment.h"
+#include "entities/object/ZVPickPaths.h"
 #include "modeller/ZVInterruptChecker.h"
 #include "platform/graphics/ZVGPick.h"
 #include "platform/graphics/ZVGraphicsDB.h"
@@ -26,8 +27,9 @@ protected:
         ZVInputPartFixture::TearDown();
     }
 
-    // The hits of a window pick over the whole view, as the window selection computes them.
-    std::vector<ZVGPickHit> EverythingInView() {
+    // The hits of a window pick over the whole view, as the window selection computes them
+    // (`ordered`: closest first; else as the walk found them, each path saying what it goes through).
+    std::vector<ZVGPickHit> EverythingInView(bool ordered = true) {
         ZVOpenSegment open(view->GetViewKey());
         const ZVPickOptions options(0, false);
         ZVGPickQuery q;
@@ -35,6 +37,8 @@ protected:
         q.camera = *ZVDisplayDB::Get().NetRendition(view->GetSceneKey())->camera;
         q.width = q.height = kPixels;
         q.region = {{-1, -1}, {1, 1}};
+        q.ordered = ordered;
+        if (!ordered) q.pathIndices = ZVPickPaths::Indices();
         return ZVDisplayDB::Get().Pick(view->GetViewKey(), q);
     }
     int Pass(zv_ptr_set<ZVEntity>& target, unsigned long flags, ZVS::SelSetOperation op) {
@@ -53,6 +57,11 @@ protected:
     std::set<ZVEntity*> Members(const zv_ptr_set<ZVEntity>& set) {
         std::set<ZVEntity*> out;
         for (auto it = set.begin(); it.valid(); ++it) out.insert(zv_ptr_set<ZVEntity>::element(it));
+        return out;
+    }
+    std::vector<ZVEntity*> Sequence(const zv_ptr_set<ZVEntity>& set) {
+        std::vector<ZVEntity*> out;
+        for (auto it = set.begin(); it.valid(); ++it) out.push_back(zv_ptr_set<ZVEntity>::element(it));
         return out;
     }
 
@@ -177,10 +186,11 @@ TEST_F(ZVPickArea, AHighlightingPassTakesWhatTakingOneHitAtATimeWould) {
     }
 }
 
-// Without highlighting the pass goes through the hits as they lie and settles what the hits of one
-// visit share once: it must still end with the members that taking one hit at a time would give,
-// whether a hit's owner is the level (the walk ends at once) or a composite, whether it walks up,
-// and with a filter that refuses some of the entities on the way. The set holds LineA already.
+// Without highlighting the pass settles what the hits of one visit share once: it must still end
+// with the members that taking one hit at a time would give, whether a hit's owner is the level
+// (the walk ends at once) or a composite, whether it walks up, and with a filter that refuses some
+// of the entities on the way. The set holds LineA already. Given the hits of a pick that did not
+// order them, it takes them in the order the ordered pick lists them: the set's sequence is the same.
 TEST_F(ZVPickArea, APassWithoutHighlightingTakesWhatTakingOneHitAtATimeWould) {
     const std::vector<ZVGPickHit> hits = EverythingInView();
     ZVMask lines;
@@ -222,5 +232,12 @@ TEST_F(ZVPickArea, APassWithoutHighlightingTakesWhatTakingOneHitAtATimeWould) {
             0);
         EXPECT_EQ(Members(target), Members(expected));
         EXPECT_TRUE(Highlighted().empty());
+
+        zv_ptr_set<ZVEntity> fromUnordered;
+        fromUnordered.insert(Ptr(Role::LineA));
+        EXPECT_GT(CollectHoopsSelection(fromUnordered, doc.get(), EverythingInView(false), c.flags, false, nullptr,
+                                        ZVS::SelAdd, c.filter, false),
+                  0);
+        EXPECT_EQ(Sequence(fromUnordered), Sequence(target));
     }
 }

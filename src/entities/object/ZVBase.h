@@ -167,6 +167,10 @@ public:
     // that fetches each a few ahead of its use: the store's table entry, or with `atom` (once the
     // entry has had time to come) the object itself. Nothing for other keys.
     static void PrefetchHoopsKey(long key, bool atom);
+    // ConvertHoopsKey of each of `count` keys into `out`, for a pass over many keys: user keys
+    // (positive) only, null for the others. The keys' objects are fetched together, not one after
+    // another.
+    static void ConvertHoopsKeys(const long* keys, std::size_t count, ZVBase** out);
     bool UpdateGuard() const { return guard_ != 0; }
 
     // Verify lines: a string resource formatted with the value and line number; the value is

@@ -57,6 +57,19 @@ long ZVBase::GenerateKey(bool ref) const {
     return static_cast<long>((id << 1) | (ref ? 1u : 0u));
 }
 
+namespace {
+// The object of a user key: null for other keys and for a ghost.
+ZVBase* UserKeyObject(long key) {
+    if (key <= 0) return nullptr;
+    const unsigned long long id = static_cast<unsigned long long>(key) >> 1;
+    ZVStore* store = ZVStore::from_number(static_cast<std::uint32_t>(id >> kSerialBits));
+    if (!store) return nullptr;
+    GAtom* atom = store->atom(id & ((1ull << kSerialBits) - 1));
+    if (!atom || atom->is_ghost()) return nullptr;
+    return ZVBase::downcast(atom);
+}
+}  // namespace
+
 ZVBase* ZVBase::ConvertHoopsKey(long key) {
     ZVGraphicsDB& db = gfx::DB();
     while (key < -1) {
@@ -64,13 +77,20 @@ ZVBase* ZVBase::ConvertHoopsKey(long key) {
         if (owner == key || owner == 0 || owner == kZVGFailed) return nullptr;
         key = owner;
     }
-    if (key <= 0) return nullptr;
-    const unsigned long long id = static_cast<unsigned long long>(key) >> 1;
-    ZVStore* store = ZVStore::from_number(static_cast<std::uint32_t>(id >> kSerialBits));
-    if (!store) return nullptr;
-    GAtom* atom = store->atom(id & ((1ull << kSerialBits) - 1));
-    if (!atom || atom->is_ghost()) return nullptr;
-    return downcast(atom);
+    return UserKeyObject(key);
+}
+
+void ZVBase::ConvertHoopsKeys(const long* keys, std::size_t count, ZVBase** out) {
+    // Each key's table entry is asked for some keys ahead; its object is then read at once. The
+    // reads of one key do not wait for those of the keys before it, so that many are under way
+    // together (a prefetch of the object alone may be dropped, and leaves the read to wait later).
+    // The owner link, which a pass over the objects reads next, is asked for as well.
+    constexpr std::size_t kSlotsAhead = 16;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kSlotsAhead < count) PrefetchHoopsKey(keys[i + kSlotsAhead], false);
+        out[i] = UserKeyObject(keys[i]);
+        if (out[i]) __builtin_prefetch(&out[i]->parent_);
+    }
 }
 
 void ZVBase::PrefetchHoopsKey(long key, bool atom) {

@@ -68,7 +68,17 @@ const ZVPickPaths::Found& ZVPickPaths::Along(const std::vector<ZVGKey>& path) {
     return known.found;
 }
 
+bool ZVPickPaths::Reported(const ZVGPickPath& path, Found& into) {
+    const std::optional<long long>* drawInst = path.Nearest(26);
+    const std::optional<long long>* hiddenLine = drawInst ? path.Nearest(27) : nullptr;
+    const std::optional<long long>* throughReference = hiddenLine ? path.Nearest(28) : nullptr;
+    if (!throughReference) return false;
+    into = Found{*drawInst, *hiddenLine, *throughReference};
+    return true;
+}
+
 const ZVPickPaths::Found& ZVPickPaths::Along(const ZVGPickPath& path, std::uint64_t visit) {
+    if (Reported(path, reported_)) return reported_;
     if (!remember_ || visit == 0) return Along(path.keys());
     if (visit == lastVisit_ && lastFound_) return *lastFound_;
     if (firstVisit_ == 0) firstVisit_ = visit;

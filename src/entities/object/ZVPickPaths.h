@@ -31,6 +31,9 @@ public:
     // The same for a hit of a visit the pick numbered (ZVGPickHit::visit, 0 when not known): the
     // path is read once a visit.
     const Found& Along(const ZVGPickPath& path, std::uint64_t visit);
+    // The user indices read here, for a pick to report along its hits' paths
+    // (ZVGPickQuery::pathIndices): the hits of such a pick are answered from their paths alone.
+    static std::vector<int> Indices() { return {26, 27, 28}; }
 
 private:
     using Own = std::array<std::optional<long long>, 3>;  // a segment's own 26, 27, 28
@@ -38,6 +41,9 @@ private:
 
     // The answer for a path, worked out segment by segment.
     Found Walk(const std::vector<ZVGKey>& path);
+
+    // The answer a path reports itself (all three indices), in `into`.
+    static bool Reported(const ZVGPickPath& path, Found& into);
 
     const bool remember_;
     std::unordered_map<ZVGKey, Own> segments_;
@@ -60,4 +66,5 @@ private:
     std::uint64_t lastVisit_ = 0;
     const Found* lastFound_ = nullptr;
     Found single_;
+    Found reported_;
 };

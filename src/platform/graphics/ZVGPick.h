@@ -5,10 +5,13 @@
 #include "platform/graphics/ZVGKey.h"
 #include "platform/graphics/ZVGPoint.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,16 @@ struct ZVGPickQuery {
     // false: the hits come in the order the walk found them (a caller that goes through many hits
     // orders them itself, ZVGPickOrder); a pick with a limit orders them all the same.
     bool ordered = true;
+    // User indices each hit's path reports (ZVGPickPath::Nearest), as the walk meets them: a pass
+    // over many hits then reads what their paths say without looking up the path's segments.
+    std::vector<int> pathIndices;
+};
+
+// A user index a pick was asked to report along its hits' paths, with the value the innermost
+// segment on the path that sets it gives it, read as an integer (none: no segment on it does).
+struct ZVGPathIndex {
+    int index = 0;
+    std::optional<long long> value;
 };
 
 // The segments (and include keys) from the picked root down to a hit geometry's owner. It reads as
@@ -40,10 +53,13 @@ public:
 
     ZVGPickPath() = default;
     ZVGPickPath(std::vector<ZVGKey> keys)  // NOLINT: a path is a vector of keys
-        : keys_(std::make_shared<const std::vector<ZVGKey>>(std::move(keys))) {}
+        : shared_(std::make_shared<const Shared>(std::move(keys))) {}
     ZVGPickPath(std::initializer_list<ZVGKey> keys) : ZVGPickPath(std::vector<ZVGKey>(keys)) {}
+    // A path made by a pick, with the user indices it was asked to report.
+    ZVGPickPath(std::vector<ZVGKey> keys, std::vector<ZVGPathIndex> indices)
+        : shared_(std::make_shared<const Shared>(std::move(keys), std::move(indices))) {}
 
-    const std::vector<ZVGKey>& keys() const { return keys_ ? *keys_ : Empty(); }
+    const std::vector<ZVGKey>& keys() const { return shared_ ? shared_->keys : Empty(); }
     operator const std::vector<ZVGKey>&() const { return keys(); }  // NOLINT: reads as the vector
 
     size_type size() const { return keys().size(); }
@@ -58,26 +74,60 @@ public:
     void push_back(ZVGKey key) { Own().push_back(key); }
     void pop_back() { Own().pop_back(); }
 
+    // The value of user index `index` along the path, when the pick that made it reported that
+    // index (ZVGPickQuery::pathIndices); null when it did not, or the path was changed since.
+    const std::optional<long long>* Nearest(int index) const {
+        if (!shared_) return nullptr;
+        for (std::size_t i = 0; i < shared_->few; ++i)
+            if (shared_->first[i].index == index) return &shared_->first[i].value;
+        for (const ZVGPathIndex& i : shared_->more)
+            if (i.index == index) return &i.value;
+        return nullptr;
+    }
+
+    // Starts the loads Nearest makes (of the first few indices), for a pass over many hits that
+    // reads it a while later.
+    void PrefetchNearest() const {
+        if (!shared_) return;
+        __builtin_prefetch(shared_->first.data());
+        __builtin_prefetch(shared_->first.data() + Shared::kFirst - 1);
+    }
+
     friend bool operator==(const ZVGPickPath& a, const ZVGPickPath& b) {
-        return a.keys_ == b.keys_ || a.keys() == b.keys();
+        return a.shared_ == b.shared_ || a.keys() == b.keys();
     }
     friend bool operator==(const ZVGPickPath& a, const std::vector<ZVGKey>& b) { return a.keys() == b; }
     friend bool operator<(const ZVGPickPath& a, const ZVGPickPath& b) { return a.keys() < b.keys(); }
 
 private:
+    // The first few reported indices lie in the block itself, so that reading them takes no
+    // further load.
+    struct Shared {
+        static constexpr std::size_t kFirst = 3;
+        explicit Shared(std::vector<ZVGKey> k, std::vector<ZVGPathIndex> indices = {}) : keys(std::move(k)) {
+            few = std::min(indices.size(), kFirst);
+            std::copy_n(indices.begin(), few, first.begin());
+            more.assign(indices.begin() + static_cast<std::ptrdiff_t>(few), indices.end());
+        }
+        std::array<ZVGPathIndex, kFirst> first;
+        std::size_t few = 0;
+        std::vector<ZVGPathIndex> more;
+        std::vector<ZVGKey> keys;
+    };
     static const std::vector<ZVGKey>& Empty() {
         static const std::vector<ZVGKey> none;
         return none;
     }
-    // A copy of the keys for this path alone, to change.
+    // A copy of the keys for this path alone, to change: what the pick reported along the old
+    // path is not carried over.
     std::vector<ZVGKey>& Own() {
-        auto own = std::make_shared<std::vector<ZVGKey>>(keys());
-        std::vector<ZVGKey>& keys = *own;
-        keys_ = std::move(own);
+        auto own = std::make_shared<Shared>(keys());
+        std::vector<ZVGKey>& keys = own->keys;
+        shared_ = std::move(own);
         return keys;
     }
 
-    std::shared_ptr<const std::vector<ZVGKey>> keys_;
+    std::shared_ptr<const Shared> shared_;
 };
 
 struct ZVGPickHit {

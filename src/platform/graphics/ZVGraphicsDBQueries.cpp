@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -179,6 +180,7 @@ public:
     {
         radius_ = q.proximity / proj_.UnitsPerPixel();
         Bounds(q, region_, lo_, hi_);
+        for (const int index : q.pathIndices) nearest_.push_back({index, std::nullopt});
         if (outline && (q.kind == ZVGPickQuery::Kind::Window || q.kind == ZVGPickQuery::Kind::Polygon)) {
             outline_ = std::make_unique<Outline>();
             outline_->query = q;
@@ -307,6 +309,14 @@ private:
                 }
             }
         }
+        // The user indices the hits' paths report, as this segment sets them for what lies in it.
+        std::optional<std::vector<ZVGPathIndex>> outerNearest;
+        if (!s->attrs.userIndices.empty())
+            for (std::size_t i = 0; i < nearest_.size(); ++i)
+                if (const auto own = s->attrs.userIndices.find(nearest_[i].index); own != s->attrs.userIndices.end()) {
+                    if (!outerNearest) outerNearest = nearest_;
+                    nearest_[i].value = own->second.AsInt();
+                }
         const ZVGMatrix vm = proj_.View() * r.modelling;
         const uint64_t outer = visit_;
         ZVGPickPath outerPath = std::move(visitPath_);
@@ -347,6 +357,7 @@ private:
         visit_ = outer;
         visitPath_ = std::move(outerPath);
         map_ = outerMap;
+        if (outerNearest) nearest_ = std::move(*outerNearest);
         path.pop_back();
     }
 
@@ -373,7 +384,7 @@ private:
     // The path of the segment being visited, made once for all its hits.
     const ZVGPickPath& VisitPath(const std::vector<ZVGKey>& path)
     {
-        if (visitPath_.empty()) visitPath_ = ZVGPickPath(path);
+        if (visitPath_.empty()) visitPath_ = nearest_.empty() ? ZVGPickPath(path) : ZVGPickPath(path, nearest_);
         return visitPath_;
     }
 
@@ -1034,6 +1045,7 @@ private:
     } map_;
     int throughIncludes_ = 0;  // includes on the way to it
     ZVGPickPath visitPath_;  // its path once it has a hit
+    std::vector<ZVGPathIndex> nearest_;  // what its path reports (ZVGPickQuery::pathIndices)
 };
 
 std::vector<ZVGPickHit> ZVGraphicsDB::RunPick(ZVGKey root, const ZVGPickQuery& query, bool indexed,
@@ -1107,6 +1119,29 @@ std::vector<ZVGPickHit> ZVGPickAreaAndOutline(const ZVGraphicsDB& db, ZVGKey roo
     return ZVGPicker::AreaAndOutline(db, root, area, outline, along);
 }
 
+namespace {
+
+// Sorts numbers by their bits 32 .. 32 + bits - 1 alone, equal ones keeping their order, digit by
+// digit from the lowest.
+void SortByHighBits(std::vector<std::uint64_t>& v, int bits)
+{
+    constexpr int kDigit = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+    std::vector<std::uint32_t> counts(kBuckets);
+    std::vector<std::uint64_t> spare;
+    for (int shift = 32; shift < 32 + bits; shift += kDigit) {
+        if (spare.empty()) spare.resize(v.size());
+        std::fill(counts.begin(), counts.end(), 0u);
+        for (const std::uint64_t x : v) ++counts[(x >> shift) & (kBuckets - 1)];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : counts) sum += std::exchange(c, sum);
+        for (const std::uint64_t x : v) spare[counts[(x >> shift) & (kBuckets - 1)]++] = x;
+        v.swap(spare);
+    }
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> ZVGPickOrder(const std::vector<ZVGPickHit>& hits)
 {
     std::vector<std::uint32_t> order(hits.size());
@@ -1115,24 +1150,49 @@ std::vector<std::uint32_t> ZVGPickOrder(const std::vector<ZVGPickHit>& hits)
     // The hits of an area lie at one distance (none) and, in a plane view, at one depth: their
     // order is then that of their keys, sorted as plain numbers with their places beside them,
     // and only hits of one key (an item reached along two paths) compare their paths.
+    // The keys as unsigned numbers in the same order, taken in the same reading of the hits as
+    // whether they are level, and the bits in which they differ.
     const ZVGPickHit& first = hits.front();
-    const bool level = std::all_of(hits.begin(), hits.end(), [&first](const ZVGPickHit& h) {
-        return h.distance == first.distance && h.depth == first.depth;
-    });
+    std::vector<std::uint64_t> keys(hits.size());
+    const auto unsignedKey = [](ZVGKey k) { return static_cast<std::uint64_t>(k) ^ (std::uint64_t{1} << 63); };
+    const std::uint64_t firstKey = unsignedKey(first.geometry);
+    bool level = true;
+    std::uint64_t differ = 0;
+    for (std::uint32_t i = 0; i < hits.size(); ++i) {
+        const ZVGPickHit& h = hits[i];
+        level &= h.distance == first.distance && h.depth == first.depth;
+        keys[i] = unsignedKey(h.geometry);
+        differ |= keys[i] ^ firstKey;
+    }
     if (!level) {
         std::sort(order.begin(), order.end(),
                   [&hits](std::uint32_t a, std::uint32_t b) { return HitBefore(hits[a], hits[b]); });
         return order;
     }
-    // The keys as unsigned numbers in the same order, sorted with their places beside them.
-    std::vector<zvg::ZVGKeyedPlace> keyed(hits.size());
-    const auto unsignedKey = [](ZVGKey k) { return static_cast<std::uint64_t>(k) ^ (std::uint64_t{1} << 63); };
-    for (std::uint32_t i = 0; i < hits.size(); ++i) keyed[i] = {unsignedKey(hits[i].geometry), i};
-    zvg::SortByKey(keyed);
-    for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].at;
-    for (std::size_t lo = 0; lo < keyed.size();) {
+    // Keys of one part's entities differ in a few low bits: where they differ in no more than 32,
+    // those bits go above the place in one number, which sorts in half the memory of a key and a
+    // place side by side; the others sort as key and place.
+    const int low = differ == 0 ? 0 : std::countr_zero(differ);
+    std::vector<std::uint64_t> sameKeyAs;  // by position in the order: what equal keys compare by
+    if ((differ >> low) <= 0xFFFFFFFFu) {
+        std::vector<std::uint64_t>& packed = keys;
+        for (std::uint32_t i = 0; i < packed.size(); ++i) packed[i] = ((packed[i] >> low) << 32) | i;
+        SortByHighBits(packed, static_cast<int>(std::bit_width(differ >> low)));
+        for (std::size_t i = 0; i < packed.size(); ++i) {
+            order[i] = static_cast<std::uint32_t>(packed[i]);
+            packed[i] >>= 32;
+        }
+        sameKeyAs = std::move(packed);
+    } else {
+        std::vector<zvg::ZVGKeyedPlace> keyed(hits.size());
+        for (std::uint32_t i = 0; i < hits.size(); ++i) keyed[i] = {keys[i], i};
+        zvg::SortByKey(keyed);
+        for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].at, keys[i] = keyed[i].key;
+        sameKeyAs = std::move(keys);
+    }
+    for (std::size_t lo = 0; lo < sameKeyAs.size();) {
         std::size_t hi = lo + 1;
-        while (hi < keyed.size() && keyed[hi].key == keyed[lo].key) ++hi;
+        while (hi < sameKeyAs.size() && sameKeyAs[hi] == sameKeyAs[lo]) ++hi;
         if (hi - lo > 1)
             std::sort(order.begin() + static_cast<std::ptrdiff_t>(lo), order.begin() + static_cast<std::ptrdiff_t>(hi),
                       [&hits](std::uint32_t a, std::uint32_t b) { return hits[a].path < hits[b].path; });

@@ -92,6 +92,35 @@ TEST_F(ZVBaseTest, SegmentKeysAreUserKeysThatLeadBackToTheirObject) {
     EXPECT_EQ(ZVBase::ConvertHoopsKey(key), nullptr);
 }
 
+// Many keys converted together name what each names alone: user keys of live objects in either
+// variant, of deleted ones and of no object; other keys (0, -1, a nameless segment's) name nothing
+// here, whatever they lead to alone. More keys than are fetched ahead of their conversion.
+TEST_F(ZVBaseTest, KeysConvertedTogetherNameWhatEachNamesAlone) {
+    ZVStore store;
+    OpenRoot();
+    std::vector<ZVBase*> objects;
+    std::vector<long> keys;
+    for (int i = 0; i < 40; ++i) {
+        objects.push_back(store.create<ZVBase>());
+        keys.push_back(objects.back()->CreateSegment(i % 3 == 0));
+    }
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    db.OpenSegmentByKey(keys[1]);
+    const long nameless = db.OpenSegment("");
+    db.CloseSegment();
+    db.CloseSegment();
+    ASSERT_EQ(ZVBase::ConvertHoopsKey(nameless), objects[1]);
+    for (int i : {4, 5, 30}) g_forget(objects[static_cast<std::size_t>(i)]);
+    keys.insert(keys.begin() + 7, {0L, -1L, 12345678L, nameless, keys[2] + 1});
+    std::vector<ZVBase*> out(keys.size(), objects[0]);
+    ZVBase::ConvertHoopsKeys(keys.data(), keys.size(), out.data());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(out[i], keys[i] > 0 ? ZVBase::ConvertHoopsKey(keys[i]) : nullptr) << "key " << keys[i] << " at " << i;
+    EXPECT_EQ(out[0], objects[0]);
+    EXPECT_EQ(out[4], nullptr);  // deleted
+    EXPECT_EQ(out[11], objects[2]);  // the other variant's key
+}
+
 TEST_F(ZVBaseTest, GeometryKeyStandsInWhenThereIsNoSegmentAndMinusOneClearsIt) {
     ZVStore store;
     ZVBase* a = store.create<ZVBase>();

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -718,6 +719,96 @@ TEST(ZVGraphicsDBPick, HitsOfOneVisitShareTheirPath)
     }
 }
 
+// A pick asked to report user indices along its hits' paths gives each hit what the innermost
+// segment on its path that sets the index holds: a segment's own value hides its owners', a
+// sibling's or an includer's value on another path does not leak into this one, and an included
+// segment takes its includer's. Nothing is reported when not asked, nor for a changed path.
+TEST(ZVGraphicsDBPick, PathsReportTheNearestUserIndices)
+{
+    ZVGraphicsDB db;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-4.0f, 4.0f);
+    auto lines = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            const ZVGPoint a{u(rng), u(rng), 0};
+            db.InsertLine(a, a + ZVGPoint{0.2f, 0.1f, 0});
+        }
+    };
+    auto set = [&](int index, long long value) { db.SetUserIndex(index, ZVGUserValue::Int(value)); };
+    const ZVGKey lib = db.CreateSegment("?Include Library/part");
+    {
+        ZVGOpenSegment o(db, lib);
+        set(7, 30);
+        lines(20);
+    }
+    {
+        ZVGOpenSegment o(db, "/model");
+        set(5, 1);
+        lines(20);
+        {
+            ZVGOpenSegment a(db, "a");
+            set(5, 2);
+            set(6, 20);
+            lines(20);
+            {
+                ZVGOpenSegment inner(db, "inner");
+                set(6, 21);
+                lines(20);
+                db.IncludeSegmentByKey(lib);
+            }
+            lines(20);  // after the inner segment: its values are gone again
+        }
+        {
+            ZVGOpenSegment b(db, "b");
+            set(6, 22);
+            set(7, 31);
+            lines(20);
+            db.IncludeSegmentByKey(lib);
+        }
+        db.IncludeSegmentByKey(lib);
+        lines(20);
+    }
+    // What the segments on the path hold, read from the innermost out.
+    auto nearest = [&](const std::vector<ZVGKey>& path, int index) -> std::optional<long long> {
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            if (db.KindOf(*it) != ZVGKeyKind::Segment) continue;
+            const auto& own = db.Attributes(*it)->userIndices;
+            if (const auto found = own.find(index); found != own.end()) return found->second.AsInt();
+        }
+        return std::nullopt;
+    };
+    ZVGPickQuery q = PointQuery(0, 0);
+    q.kind = ZVGPickQuery::Kind::Window;
+    q.region = {{-1, -1}, {1, 1}};
+    q.ordered = false;
+    const std::vector<int> asked = {5, 6, 7, 9};
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "indexed" : "linear");
+        q.pathIndices.clear();
+        for (const ZVGPickHit& h : indexed ? db.Pick(db.RootKey(), q) : db.PickLinear(db.RootKey(), q))
+            ASSERT_EQ(h.path.Nearest(5), nullptr);
+        q.pathIndices = asked;
+        std::vector<ZVGPickHit> hits = indexed ? db.Pick(db.RootKey(), q) : db.PickLinear(db.RootKey(), q);
+        ASSERT_GT(hits.size(), 150u);
+        std::set<std::vector<std::optional<long long>>> seen;
+        for (const ZVGPickHit& h : hits) {
+            std::vector<std::optional<long long>> values;
+            for (const int index : asked) {
+                const std::optional<long long>* reported = h.path.Nearest(index);
+                ASSERT_NE(reported, nullptr) << index;
+                EXPECT_EQ(*reported, nearest(h.path.keys(), index)) << "index " << index;
+                values.push_back(*reported);
+            }
+            EXPECT_EQ(h.path.Nearest(8), nullptr);
+            seen.insert(values);
+        }
+        // The model, a, inner, b, and the library where it lies and through inner, b and the model.
+        EXPECT_EQ(seen.size(), 8u);
+        hits[0].path.push_back(12345);
+        EXPECT_EQ(hits[0].path.Nearest(5), nullptr);
+    }
+}
+
 TEST(ZVGraphicsDBPick, ExtentsFollowEditsAlongTheChangedPath)
 {
     ZVGraphicsDB db;
@@ -1198,6 +1289,65 @@ TEST(ZVGraphicsDBPick, ManyHitsComeInOrderWithTiesSettledByPath)
         for (size_t i = 0; i < hits.size(); ++i) {
             EXPECT_EQ(hits[i].geometry, linear[i].geometry) << i;
             EXPECT_EQ(hits[i].path.keys(), linear[i].path.keys()) << i;
+        }
+    }
+}
+
+// The hits of a pick asked without ordering, put in order by their places, come as the ordered
+// pick lists them, whatever keys the items have: made by the graphics layer (close together),
+// renumbered far apart and on both sides of zero, or renumbered apart only in high bits; an item
+// reached along two paths comes once for each, settled by path.
+TEST(ZVGraphicsDBPick, UnorderedHitsPutInOrderWhateverTheirKeys)
+{
+    struct Case {
+        const char* name;
+        std::function<ZVGKey(int)> renumber;  // the key for the i-th line; 0 keeps it
+    };
+    const Case cases[] = {
+        {"as made", [](int) { return ZVGKey(0); }},
+        {"far apart", [](int i) { return i % 3 == 0 ? ZVGKey(1000000000000LL + 7LL * i) : ZVGKey(0); }},
+        {"apart in high bits", [](int i) { return ZVGKey((std::int64_t{i} + 1) << 40); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVGraphicsDB db;
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> u(-4.0f, 4.0f);
+        int n = 0;
+        auto lines = [&](int count) {
+            for (int i = 0; i < count; ++i, ++n) {
+                const ZVGPoint a{u(rng), u(rng), 0};
+                const ZVGKey made = db.InsertLine(a, a + ZVGPoint{0.2f, 0.1f, 0});
+                if (const ZVGKey to = c.renumber(n); to != 0) ASSERT_EQ(db.RenumberKey(made, to, true), to);
+            }
+        };
+        const ZVGKey lib = db.CreateSegment("/lib");
+        {
+            ZVGOpenSegment o(db, lib);
+            lines(60);
+        }
+        {
+            ZVGOpenSegment o(db, "/model");
+            lines(150);
+            {
+                ZVGOpenSegment a(db, "");
+                db.IncludeSegmentByKey(lib);
+                lines(40);
+            }
+            db.IncludeSegmentByKey(lib);
+        }
+        ZVGPickQuery q = PointQuery(0, 0);
+        q.kind = ZVGPickQuery::Kind::Window;
+        q.region = {{-1, -1}, {1, 1}};
+        const std::vector<ZVGPickHit> ordered = db.Pick(db.RootKey(), q);
+        ASSERT_GT(ordered.size(), 200u);
+        q.ordered = false;
+        const std::vector<ZVGPickHit> loose = db.Pick(db.RootKey(), q);
+        const std::vector<std::uint32_t> order = ZVGPickOrder(loose);
+        ASSERT_EQ(order.size(), ordered.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            ASSERT_EQ(loose[order[i]].geometry, ordered[i].geometry) << i;
+            ASSERT_EQ(loose[order[i]].path.keys(), ordered[i].path.keys()) << i;
         }
     }
 }
