@@ -81,27 +81,19 @@ TEST(ZVGRendition, AUserIndexOfMinusZeroIsNotTakenForOneOfZero)
 TEST(ZVGRendition, WalksAfterAnOwnerChangesSeeTheNewSettingsBelowIt)
 {
     ZVGraphicsDB db;
-    ZVGKey a = kZVGNoKey, b = kZVGNoKey;
-    {
-        ZVGOpenSegment open(db, "/a");
-        db.SetUserOptions("owner=a");
-        db.SetUserIndex(1, ZVGUserValue::Int(1));
+    // The same own settings under two owners that differ.
+    const auto tree = [&db](const char* path, const char* options, long long index) {
+        ZVGOpenSegment open(db, path);
+        db.SetUserOptions(options);
+        db.SetUserIndex(1, ZVGUserValue::Int(index));
         ZVGOpenSegment child(db, "child");
         db.SetUserOptions("x=1");
         db.SetUserIndex(2, ZVGUserValue::Float(0.5));
         db.InsertLine(0, 0, 0, 1, 0, 0);
-        a = db.OpenKey();
-    }
-    {
-        ZVGOpenSegment open(db, "/b");
-        db.SetUserOptions("owner=b");
-        db.SetUserIndex(1, ZVGUserValue::Int(2));
-        ZVGOpenSegment child(db, "child");
-        db.SetUserOptions("x=1");
-        db.SetUserIndex(2, ZVGUserValue::Float(0.5));
-        db.InsertLine(0, 0, 0, 1, 0, 0);
-        b = db.OpenKey();
-    }
+        return db.OpenKey();
+    };
+    const ZVGKey a = tree("/a", "owner=a", 1);
+    const ZVGKey b = tree("/b", "owner=b", 2);
     struct Seen : ZVGDrawSink {
         std::map<ZVGKey, ZVGRendition> by;
         ZVGKey current = kZVGNoKey;
