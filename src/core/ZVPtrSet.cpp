@@ -8,11 +8,53 @@
 #include "platform/objstore/g_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
+
+namespace {
+
+// The blocks in ascending order of their addresses, so that nodes made one after another are
+// written one after another in memory, where the processor streams them, rather than all over
+// the blocks that a large set freed earlier (those come back in the order it let them go). A
+// radix sort over the bits in which the addresses differ: a few passes that read no block.
+void SortByAddress(std::vector<void*>& blocks) {
+    if (blocks.size() < 2) return;
+    std::uintptr_t lo = UINTPTR_MAX, hi = 0;
+    bool sorted = true;
+    std::uintptr_t last = 0;
+    for (void* b : blocks) {
+        const auto at = reinterpret_cast<std::uintptr_t>(b);
+        lo = std::min(lo, at);
+        hi = std::max(hi, at);
+        sorted = sorted && at >= last;
+        last = at;
+    }
+    if (sorted) return;
+    // Blocks are aligned to 16 bytes: the low bits say nothing.
+    constexpr int kAlignBits = 4, kDigitBits = 11;
+    constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+    const int bits = std::bit_width((hi - lo) >> kAlignBits);
+    std::vector<void*> other(blocks.size());
+    std::vector<std::size_t> start(kDigits);
+    for (int shift = kAlignBits; shift < bits + kAlignBits; shift += kDigitBits) {
+        const auto digit = [&](void* b) {
+            return ((reinterpret_cast<std::uintptr_t>(b) - lo) >> shift) & (kDigits - 1);
+        };
+        std::fill(start.begin(), start.end(), 0);
+        for (void* b : blocks) ++start[digit(b)];
+        std::size_t sum = 0;
+        for (std::size_t& s : start) sum += std::exchange(s, sum);
+        for (void* b : blocks) other[start[digit(b)]++] = b;
+        blocks.swap(other);
+    }
+}
+
+}  // namespace
 
 ZVPtrSet::ZVPtrSet(std::uint8_t behaviors) : zv_stored(behaviors) {}
 
@@ -303,6 +345,7 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, bool
     std::vector<ZVAvlTreeNode*> placed, old, all;
     const bool relink = !linkTree && n >= held;
     try {
+        SortByAddress(blocks);
         placed.reserve(n);
         if (relink) {
             old.reserve(held);

@@ -709,6 +709,40 @@ TEST(BulkAdd, ASetItFilledIsReadBackAsItWasWritten) {
     }
 }
 
+// Bulk insertions into the blocks that large sets let go of (they come back out of order, and
+// are taken in order of their addresses): each set holds exactly its values in the order given,
+// in a tree that is balanced and finds each of them, over several rounds of sets made and
+// dropped, into an empty set and into one that holds members.
+TEST(BulkAdd, SetsMadeInTheBlocksOfDroppedSetsHoldTheirValuesInOrder) {
+    InstallTestAtoms();
+    ZVStore store;
+    store.set_undo(false);  // dropped sets free their nodes at once
+    std::vector<TestEntity*> entities;
+    for (int i = 1; i <= 3000; ++i) {
+        entities.push_back(store.create<TestEntity>());
+        entities.back()->tag = i;
+    }
+    std::mt19937 rng(11);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::shuffle(entities.begin(), entities.end(), rng);
+        TestHolder* h = store.create<TestHolder>();
+        const std::size_t held = round % 2 == 0 ? 0 : 100;
+        for (std::size_t i = 0; i < held; ++i) h->set.insert(zv_ptr_base(entities[i], 2));
+        std::vector<zv_ptr_base> values;
+        for (TestEntity* e : entities) values.emplace_back(e, 2);
+        ASSERT_EQ(h->set.add_all(values), entities.size() - held);
+        std::vector<int> expected;
+        for (TestEntity* e : entities) expected.push_back(e->tag);
+        EXPECT_EQ(Forward(h->set), expected);
+        EXPECT_TRUE(BalancedAndWhole(h->set));
+        std::size_t found = 0;
+        for (TestEntity* e : entities) found += h->set.contains(zv_ptr_base(e, 2)) ? 1 : 0;
+        EXPECT_EQ(found, entities.size());
+        g_forget(h);
+    }
+}
+
 namespace {
 
 // A listener that shows what it hears: an element goes on display when added and comes off when

@@ -8,6 +8,7 @@
 #include "entities/object/detail/ZVEntityGraphics.h"
 #include "platform/objstore/ZVStore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 #include <vector>
@@ -58,15 +59,17 @@ long ZVBase::GenerateKey(bool ref) const {
 }
 
 namespace {
-// The object of a user key: null for other keys and for a ghost.
-ZVBase* UserKeyObject(long key) {
+// The live atom of a user key, from its store's table alone: null for other keys and for a ghost.
+GAtom* UserKeyAtom(long key) {
     if (key <= 0) return nullptr;
     const unsigned long long id = static_cast<unsigned long long>(key) >> 1;
-    ZVStore* store = ZVStore::from_number(static_cast<std::uint32_t>(id >> kSerialBits));
-    if (!store) return nullptr;
-    GAtom* atom = store->atom(id & ((1ull << kSerialBits) - 1));
-    if (!atom || atom->is_ghost()) return nullptr;
-    return ZVBase::downcast(atom);
+    const ZVStore* store = ZVStore::from_number(static_cast<std::uint32_t>(id >> kSerialBits));
+    return store ? store->live_atom(id & ((1ull << kSerialBits) - 1)) : nullptr;
+}
+
+// The object of a user key: null for other keys and for a ghost.
+ZVBase* UserKeyObject(long key) {
+    return ZVBase::downcast(UserKeyAtom(key));
 }
 }  // namespace
 
@@ -81,15 +84,26 @@ ZVBase* ZVBase::ConvertHoopsKey(long key) {
 }
 
 void ZVBase::ConvertHoopsKeys(const long* keys, std::size_t count, ZVBase** out) {
-    // Each key's table entry is asked for some keys ahead; its object is then read at once. The
-    // reads of one key do not wait for those of the keys before it, so that many are under way
-    // together (a prefetch of the object alone may be dropped, and leaves the read to wait later).
-    // The owner link, which a pass over the objects reads next, is asked for as well.
-    constexpr std::size_t kSlotsAhead = 16;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kSlotsAhead < count) PrefetchHoopsKey(keys[i + kSlotsAhead], false);
-        out[i] = UserKeyObject(keys[i]);
-        if (out[i]) __builtin_prefetch(&out[i]->parent_);
+    // A run of keys at a time, in two passes. The first reads each key's table entry, asked for
+    // some keys ahead, which says by itself whether the atom is live, and only asks for the atom:
+    // no read waits on an atom, so that the loads of the whole run are under way together. The
+    // second checks each atom's type, at hand by then, and asks for its owner link, which a pass
+    // over the objects reads next.
+    constexpr std::size_t kSlotsAhead = 16, kRun = 256;
+    GAtom* atoms[kRun];
+    for (std::size_t from = 0; from < count; from += kRun) {
+        const std::size_t n = std::min(kRun, count - from);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (from + i + kSlotsAhead < count) PrefetchHoopsKey(keys[from + i + kSlotsAhead], false);
+            GAtom* atom = UserKeyAtom(keys[from + i]);
+            if (atom) __builtin_prefetch(atom);
+            atoms[i] = atom;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            ZVBase* object = ZVBase::downcast(atoms[i]);
+            if (object) __builtin_prefetch(&object->parent_);
+            out[from + i] = object;
+        }
     }
 }
 
