@@ -18,15 +18,17 @@
 
 namespace {
 
-// The blocks in ascending order of their addresses, so that nodes made one after another are
-// written one after another in memory, where the processor streams them, rather than all over
-// the blocks that a large set freed earlier (those come back in the order it let them go). A
-// radix sort over the bits in which the addresses differ: a few passes that read no block.
-void SortByAddress(std::vector<void*>& blocks) {
+// The blocks in ascending order of the pages they lie in, so that nodes made one after another
+// are written one after another in memory, where the processor streams them, rather than all
+// over the blocks that a large set freed earlier (those come back in the order it let them go).
+// The order inside a page is no matter: its lines are fetched together. A radix sort over the
+// bits in which the pages differ, in as few passes as digits of at most kMostDigitBits take: it
+// reads no block.
+void SortByPage(std::vector<void*>& blocks) {
     if (blocks.size() < 2) return;
-    std::uintptr_t lo = UINTPTR_MAX, hi = 0;
+    constexpr int kPageBits = 12, kMostDigitBits = 14;
+    std::uintptr_t lo = UINTPTR_MAX, hi = 0, last = 0;
     bool sorted = true;
-    std::uintptr_t last = 0;
     for (void* b : blocks) {
         const auto at = reinterpret_cast<std::uintptr_t>(b);
         lo = std::min(lo, at);
@@ -35,20 +37,23 @@ void SortByAddress(std::vector<void*>& blocks) {
         last = at;
     }
     if (sorted) return;
-    // Blocks are aligned to 16 bytes: the low bits say nothing.
-    constexpr int kAlignBits = 4, kDigitBits = 11;
-    constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
-    const int bits = std::bit_width((hi - lo) >> kAlignBits);
+    lo >>= kPageBits;
+    const int bits = std::bit_width((hi >> kPageBits) - lo);
+    if (bits == 0) return;  // one page
+    const int passes = (bits + kMostDigitBits - 1) / kMostDigitBits;
+    const int digitBits = (bits + passes - 1) / passes;
+    const std::uintptr_t mask = (std::uintptr_t{1} << digitBits) - 1;
     std::vector<void*> other(blocks.size());
-    std::vector<std::size_t> start(kDigits);
-    for (int shift = kAlignBits; shift < bits + kAlignBits; shift += kDigitBits) {
+    std::vector<std::uint32_t> start(std::size_t{1} << digitBits);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = pass * digitBits;
         const auto digit = [&](void* b) {
-            return ((reinterpret_cast<std::uintptr_t>(b) - lo) >> shift) & (kDigits - 1);
+            return (((reinterpret_cast<std::uintptr_t>(b) >> kPageBits) - lo) >> shift) & mask;
         };
         std::fill(start.begin(), start.end(), 0);
         for (void* b : blocks) ++start[digit(b)];
-        std::size_t sum = 0;
-        for (std::size_t& s : start) sum += std::exchange(s, sum);
+        std::uint32_t sum = 0;
+        for (std::uint32_t& s : start) sum += std::exchange(s, sum);
         for (void* b : blocks) other[start[digit(b)]++] = b;
         blocks.swap(other);
     }
@@ -345,7 +350,7 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, bool
     std::vector<ZVAvlTreeNode*> placed, old, all;
     const bool relink = !linkTree && n >= held;
     try {
-        SortByAddress(blocks);
+        SortByPage(blocks);
         placed.reserve(n);
         if (relink) {
             old.reserve(held);
