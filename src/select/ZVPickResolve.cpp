@@ -5,6 +5,7 @@
 
 #include "app/commands/ZVMask.h"
 #include "app/commands/ZVSelectionSet.h"
+#include "base/ZVHugePages.h"
 #include "display/HBaseView.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/document/ZVPartDoc.h"
@@ -398,8 +399,11 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     const bool highlight = flags & ZVSel::kHighlight;
     const bool asReference = !(flags & ZVSel::kNoReferences);
     const bool memberLists = !(flags & ZVSel::kNoMemberLists);
+    // What the pass takes is read back in the pick's order, all over it: on huge pages a large
+    // pass's reads do not each wait for the page table as well.
     std::vector<zv_ptr_base> taken;
     taken.reserve(hits.size());
+    zv::PreferHugePages(taken.data(), taken.capacity() * sizeof(zv_ptr_base));
     bool allDirect = true;  // no candidate reached through a reference: the bulk insertion reads no atom
     ZVPickPaths paths;
     DisplayedByOwner displayed;
@@ -518,6 +522,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         takenFrom[hits.size()] = static_cast<std::uint32_t>(taken.size());
         std::vector<zv_ptr_base> inOrder;
         inOrder.reserve(taken.size());
+        zv::PreferHugePages(inOrder.data(), inOrder.capacity() * sizeof(zv_ptr_base));
         // What each hit took lies scattered: it is fetched some hits ahead.
         constexpr std::size_t kPlacesAhead = 32, kTakenAhead = 16;
         for (std::size_t i = 0; i < hits.size(); ++i) {
