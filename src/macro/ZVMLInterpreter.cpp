@@ -7,6 +7,7 @@
 #include "base/ZVResultCode.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"
 #include "entities/variables/ZVMLLocationVar.h"
+#include "entities/variables/ZVMLVar.h"
 #include "entities/object/ZVBase.h"
 #include "entities/variables/ZVMLVars.h"
 #include "entities/document/ZVPartDoc.h"
@@ -71,7 +72,10 @@ bool SameWord(std::string_view word, std::string_view upper) {
 }
 bool IsComment(std::string_view s) {
     s = TrimFront(s);
-    if (s.empty() || s.substr(0, 2) == "//") return true;
+    if (s.empty()) return true;
+    // Every line of a file is asked: the first character rules out most at once.
+    if (s.front() == '/') return s.size() >= 2 && s[1] == '/';
+    if (s.front() != 'R' && s.front() != 'r') return false;
     return s.size() >= 3 && SameWord(s.substr(0, 3), "REM") && (s.size() == 3 || IsBlank(s[3]));
 }
 // "name:" alone on its line (a comment may follow), or ":name" as the creation commands write it.
@@ -365,10 +369,16 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryStatement(std::size_t inde
     // A line of variables only leaves the part alone: it needs no change of its own.
     const Statement& s = statements_[index];
     lookedText_ = {};
-    if (const ZVMLExpressionEngine::Compiled* line = CompiledLine(s.text)) {
+    bool numberAssignment = true;
+    if (CarryBoundAssignment(s, index, numberAssignment)) return Flow::Next;
+    if (const ZVMLExpressionEngine::Compiled* line = CompiledLine(s.text, numberAssignment)) {
         line_ = s.line;
         return CarryText(s.text, index, next, line);
     }
+    // NOTESTATE only asks for the step to be closed after it: nothing of it is to be taken back.
+    if (!s.text.empty() && lookedText_.data() == s.text.data() && looked_ &&
+        looked_->kind == Known::Kind::Command && looked_->command->handler == &Run::DoNoteState)
+        return Carry(index, next);
     zv_experiment change(&doc_);
     const zv_ptr<ZVEntity> last = last_;
     try {
@@ -382,6 +392,49 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryStatement(std::size_t inde
         }
         throw;
     }
+}
+
+// A recording sets the variables of each position it notes to new numbers: each variable is found
+// once and then set in place, with the counts and checks of any statement. A value the variable
+// refuses goes the engine's way, which tells why.
+bool ZVMLInterpreter::Run::CarryBoundAssignment(const Statement& s, std::size_t index, bool& numberAssignment) {
+    std::string_view name;
+    double value = 0.0;
+    if (index == redeclaredAt_) return false;
+    numberAssignment = ZVMLExpressionEngine::ReadNumberAssignment(s.text, name, value);
+    if (!numberAssignment) return false;
+    ZVMLVar* var = BoundVariable(name);
+    if (!var) return false;
+    line_ = s.line;
+    Count();
+    double stored = value;
+    if (var->SetNumericValue(value, stored, nullptr) != 0) {
+        if (!engine_.CompileAssignment(s.text, compiled_)) Fail("cannot assign to " + std::string(name));
+        EvaluateCompiledLine(compiled_, index);
+    }
+    Completed(s.text);
+    return true;
+}
+
+ZVMLVar* ZVMLInterpreter::Run::BoundVariable(std::string_view name) {
+    if (name.empty()) return nullptr;
+    if (bound_.empty()) bound_.resize(kBoundSlots);
+    const auto c = [name](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(name[i])); };
+    Bound& b = bound_[(name.size() * 31 + c(0) * 7 + c(name.size() - 1)) % kBoundSlots];
+    const std::uint64_t generation = ZVMLVars::Generation();
+    if (b.var && b.generation == generation && b.name == name) return b.var;
+    // Part variables ("%") and system variables ("@") are not the program's; a keyword is no name.
+    const char first = name.front();
+    if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_') ||
+        !ZVMLScanner::IsPlainName(name))
+        return nullptr;
+    b.var = nullptr;
+    b.name.assign(name);
+    ZVMLVar* var = nullptr;
+    if (ZVMLVars::GetVariable(b.name, var, &doc_, ZVMLVars::kLookUp) != 0 || !var) return nullptr;
+    b.var = var;
+    b.generation = generation;
+    return var;
 }
 
 void ZVMLInterpreter::Run::Fail(std::string reason) {
@@ -626,10 +679,14 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryText(std::string_view text
         EvaluateCompiledLine(*line, index);
     else
         flow = Dispatch(text, index, next);
+    Completed(text);
+    return flow;
+}
+
+void ZVMLInterpreter::Run::Completed(std::string_view text) {
     if (env_.OverBudget()) Fail("the memory budget is spent");
     ++owner_.statements_;
     if (owner_.options_.record) Record(text);
-    return flow;
 }
 
 // A statement carried out, into the recording: not the control flow (an IF's own statement writes
@@ -679,10 +736,11 @@ ZVMLInterpreter::Run::Known* ZVMLInterpreter::Run::Recall(std::string_view text)
     return known;
 }
 
-const ZVMLExpressionEngine::Compiled* ZVMLInterpreter::Run::CompiledLine(std::string_view text) {
+const ZVMLExpressionEngine::Compiled* ZVMLInterpreter::Run::CompiledLine(std::string_view text,
+                                                                        bool numberAssignment) {
     if (text.empty()) return nullptr;
     // The recorded number assignments are mostly new texts: read, they cost less than a look-up.
-    if (engine_.CompileAssignment(text, compiled_)) return &compiled_;
+    if (numberAssignment && engine_.CompileAssignment(text, compiled_)) return &compiled_;
     Known* known = Recall(text);
     if (known && known->kind == Known::Kind::Line) return &known->line;
     if (known && known->kind != Known::Kind::Fresh) return nullptr;
@@ -736,7 +794,7 @@ bool ZVMLInterpreter::Run::Redeclares(const ZVMLExpressionEngine::Compiled& line
                                following->line.form == ZVMLExpressionEngine::Compiled::Form::Declare &&
                                following->line.names == line.names;
     }
-    return clearing->told && clearing->redeclares && env_.Redeclare(line.names, following->line.typeCode);
+    return clearing->told && clearing->redeclares && env_.Redeclare(line.names, following->line.typeCode, &clearing->redeclared);
 }
 
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text, std::size_t index,
@@ -928,8 +986,11 @@ double ZVMLInterpreter::Run::Number(std::size_t i) {
     const ZVMLExpressionEngine::Argument& a = args_[i];
     double v = a.number;
     if (a.kind == Kind::String) Fail(Which(i) + ": a number expected, not a text");
-    if (a.kind == Kind::Name && !engine_.ReadNumber(a.text, v))
-        Fail(Which(i) + ": " + a.text + " is not a defined number variable");
+    if (a.kind == Kind::Name) {
+        ZVMLVar* var = BoundVariable(a.text);
+        if (!(var && var->GetNumericValue(v, nullptr) == 0) && !engine_.ReadNumber(a.text, v))
+            Fail(Which(i) + ": " + a.text + " is not a defined number variable");
+    }
     if (!std::isfinite(v)) Fail(Which(i) + ": the number is not finite");
     return v;
 }
