@@ -20,6 +20,7 @@
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -32,6 +33,10 @@
 #include <sstream>
 #include <unordered_map>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -154,6 +159,26 @@ std::string ReadWhole(const std::string& path, std::size_t limit, std::string& o
     while (!out.empty() && out.back() == '\x1a') out.pop_back();
     // Words of eight bytes without such a byte are passed over whole; the others byte by byte.
     std::size_t i = 0, feeds = 0;
+#if defined(__SSE2__)
+    // Thirty-two bytes at a time where the processor compares sixteen at once; a block with such a
+    // byte is left to the words and bytes below, which find it where it stands.
+    const __m128i top = _mm_set1_epi8(0x1f), nine = _mm_set1_epi8(9), four = _mm_set1_epi8(4);
+    const __m128i feed = _mm_set1_epi8('\n');
+    const auto binary = [&](__m128i v) {
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);  // at most 0x1f
+        const __m128i w = _mm_sub_epi8(v, nine);
+        const __m128i white = _mm_cmpeq_epi8(_mm_min_epu8(w, four), w);  // 9 to 13
+        return _mm_andnot_si128(white, control);
+    };
+    for (; i + 32 <= out.size(); i += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + i + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(binary(a), binary(b))) != 0) break;
+        feeds += static_cast<std::size_t>(
+            std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, feed)))) +
+            std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, feed)))));
+    }
+#endif
     while (i < out.size()) {
         if (i + 32 <= out.size()) {
             std::uint64_t words[4];

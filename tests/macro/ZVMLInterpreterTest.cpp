@@ -399,15 +399,18 @@ TEST_F(ZVMLInterpreterTest, EveryControlCharacterOfALongFileIsFoundWhereItStands
     const std::string path = dir / "long.zml";
     const std::string text = "INT c = 1\n// " + std::string(90, '/') + "\n";  // a line feed leaves comments
     ZVMLInterpreter interpreter(doc);
-    for (int byte = 0; byte < 0x20; ++byte) {
-        const bool white = byte >= 9 && byte <= 13;
+    // The control characters, and bytes above them that a text holds (DEL, UTF-8's).
+    std::vector<int> bytes = {0x7f, 0x80, 0xa0, 0xc3, 0xff};
+    for (int byte = 0; byte < 0x20; ++byte) bytes.push_back(byte);
+    for (const int byte : bytes) {
+        const bool readable = (byte >= 9 && byte <= 13) || byte >= 0x7f;  // white space or above
         for (std::size_t at = 13; at < 100; ++at) {
             SCOPED_TRACE(std::to_string(byte) + " at " + std::to_string(at));
             std::string file = text;
             file[at] = static_cast<char>(byte);
             ZVScratchFolder::WriteFile(path, file);
             const bool ran = interpreter.RunFile(path).ok();
-            if (white) {
+            if (readable) {
                 EXPECT_TRUE(ran) << interpreter.ErrorReason();
             } else {
                 EXPECT_FALSE(ran);
