@@ -394,6 +394,11 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryStatement(std::size_t inde
     // A line of variables only leaves the part alone: it needs no change of its own.
     const Statement& s = statements_[index];
     lookedText_ = {};
+    // The declaration its CLEAR carried out only counts: its text was read with the CLEAR's.
+    if (index == redeclaredAt_) {
+        line_ = s.line;
+        return CarryText(s.text, index, next, redeclaredLine_);
+    }
     bool numberAssignment = true;
     if (CarryBoundAssignment(s, index, numberAssignment)) return Flow::Next;
     if (const ZVMLExpressionEngine::Compiled* line = CompiledLine(s.text, numberAssignment)) {
@@ -425,7 +430,6 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryStatement(std::size_t inde
 bool ZVMLInterpreter::Run::CarryBoundAssignment(const Statement& s, std::size_t index, bool& numberAssignment) {
     std::string_view name;
     double value = 0.0;
-    if (index == redeclaredAt_) return false;
     numberAssignment = ZVMLExpressionEngine::ReadNumberAssignment(s.text, name, value);
     if (!numberAssignment) return false;
     ZVMLVar* var = BoundVariable(name);
@@ -459,6 +463,21 @@ ZVMLVar* ZVMLInterpreter::Run::BoundVariable(std::string_view name) {
     if (ZVMLVars::GetVariable(b.name, var, &doc_, ZVMLVars::kLookUp) != 0 || !var) return nullptr;
     b.var = var;
     b.generation = generation;
+    return var;
+}
+
+// A known statement's arguments name the same variables each time it comes: they are found once
+// for it, and again only when the program's variables have changed places.
+ZVMLVar* ZVMLInterpreter::Run::ArgumentVariable(std::size_t i) {
+    Known* from = argsFrom_;
+    if (!from) return BoundVariable(args_[i].text);
+    const std::uint64_t generation = ZVMLVars::Generation();
+    if (from->argsGeneration != generation || from->argVars.size() != from->args.size()) {
+        from->argVars.assign(from->args.size(), nullptr);
+        from->argsGeneration = generation;
+    }
+    ZVMLVar*& var = from->argVars[i];
+    if (!var) var = BoundVariable(args_[i].text);
     return var;
 }
 
@@ -819,7 +838,11 @@ bool ZVMLInterpreter::Run::Redeclares(const ZVMLExpressionEngine::Compiled& line
                                following->line.form == ZVMLExpressionEngine::Compiled::Form::Declare &&
                                following->line.names == line.names;
     }
-    return clearing->told && clearing->redeclares && env_.Redeclare(line.names, following->line.typeCode, &clearing->redeclared);
+    if (!clearing->told || !clearing->redeclares ||
+        !env_.Redeclare(line.names, following->line.typeCode, &clearing->redeclared))
+        return false;
+    redeclaredLine_ = &following->line;
+    return true;
 }
 
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text, std::size_t index,
@@ -977,8 +1000,10 @@ void ZVMLInterpreter::Run::ReadArgs(std::string_view text, std::size_t least, st
     // The arguments of a known command's text are read once they come a second time.
     Known* known = std::exchange(current_, nullptr);
     if (known && (text.data() != currentRest_.data() || text.size() != currentRest_.size())) known = nullptr;
+    argsFrom_ = nullptr;
     if (known && known->literal) {
         args_ = known->args;
+        argsFrom_ = known;
     } else if (engine_.LiteralArguments(text, args_)) {
         if (known && ++known->reads >= 2) {
             known->args = args_;
@@ -1012,7 +1037,7 @@ double ZVMLInterpreter::Run::Number(std::size_t i) {
     double v = a.number;
     if (a.kind == Kind::String) Fail(Which(i) + ": a number expected, not a text");
     if (a.kind == Kind::Name) {
-        ZVMLVar* var = BoundVariable(a.text);
+        ZVMLVar* var = ArgumentVariable(i);
         if (!(var && var->GetNumericValue(v, nullptr) == 0) && !engine_.ReadNumber(a.text, v))
             Fail(Which(i) + ": " + a.text + " is not a defined number variable");
     }

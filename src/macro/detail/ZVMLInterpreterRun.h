@@ -88,6 +88,7 @@ private:
     void EvaluateCompiledLine(const ZVMLExpressionEngine::Compiled& line, std::size_t index = kNoStatement);
     bool Redeclares(const ZVMLExpressionEngine::Compiled& line, std::size_t index);
     std::size_t redeclaredAt_ = kNoStatement;  // a declaration its CLEAR carried out
+    const ZVMLExpressionEngine::Compiled* redeclaredLine_ = nullptr;  // its compiled line
     void Record(std::string_view text);  // a statement carried out, into the recording
     Flow Dispatch(std::string_view text, std::size_t index, std::size_t& next);
     void DoIf(std::string_view rest, std::size_t index, std::size_t& next, Flow& flow);
@@ -111,6 +112,10 @@ private:
     // The program's global variable that a plain name gives, or null (none, or a name of another
     // kind): found once, then kept while the program's variables keep their places.
     ZVMLVar* BoundVariable(std::string_view name);
+    // The variable argument i of the current statement names, the same way.
+    ZVMLVar* ArgumentVariable(std::size_t i);
+    struct Known;
+    Known* argsFrom_ = nullptr;  // the known statement whose arguments args_ holds, if any
     struct Bound {
         std::string name;
         ZVMLVar* var = nullptr;
@@ -422,6 +427,10 @@ private:
         ZVMLVarsEnvironment::Redeclared redeclared;  // what the redeclaration found
         bool literal = false;    // `args` holds the arguments read
         std::vector<ZVMLExpressionEngine::Argument> args;
+        // The variables the arguments name, as found at ZVMLVars::Generation() argsGeneration
+        // (null: not looked for yet, or none).
+        std::vector<ZVMLVar*> argVars;
+        std::uint64_t argsGeneration = 0;
     };
     // The text's entry, made when the text comes the second time; null before (or when the run
     // knows as many texts as it keeps). The last text looked up is answered without a look.
