@@ -271,12 +271,13 @@ ZVMLExpressionEngine::Reading ZVMLExpressionEngine::ReadAssignment(std::string_v
     return Reading::Read;
 }
 
-bool ZVMLExpressionEngine::ReadNumberAssignment(std::string_view text, std::string_view& name, double& value) {
+bool ZVMLExpressionEngine::ReadNumberAssignment(std::string_view text, std::string_view& name,
+                                                double& value) {
     return ReadAssignmentShape(text, name, value) == Shape::NumberAssignment;
 }
 
-ZVMLExpressionEngine::Shape ZVMLExpressionEngine::ReadAssignmentShape(std::string_view text, std::string_view& name,
-                                                                      double& value) {
+ZVMLExpressionEngine::Shape ZVMLExpressionEngine::ReadAssignmentShape(std::string_view text,
+                                                                      std::string_view& name, double& value) {
     std::size_t p = SkipGap(text, 0);
     const std::size_t nameEnd = WordEnd(text, p);
     name = text.substr(p, nameEnd - p);

@@ -65,7 +65,8 @@ public:
     // The reading CompileAssignment makes, without taking the line: the target as the text writes
     // it and the number. The target is not checked against the keywords (CompileAssignment
     // refuses a keyword); a name the caller found as a variable before is one.
-    [[nodiscard]] static bool ReadNumberAssignment(std::string_view text, std::string_view& name, double& value);
+    [[nodiscard]] static bool ReadNumberAssignment(std::string_view text, std::string_view& name,
+                                                   double& value);
     // Carries out a compiled line, answering as EvaluateLine answers for the line's text.
     int EvaluateCompiled(const Compiled& line, double& value);
     // Reads an argument list made only of numbers (a minus sign may lead one), string literals,

@@ -20,7 +20,6 @@
 #include "services/ZVWinApp.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -170,14 +169,25 @@ std::string ReadWhole(const std::string& path, std::size_t limit, std::string& o
         const __m128i white = _mm_cmpeq_epi8(_mm_min_epu8(w, four), w);  // 9 to 13
         return _mm_andnot_si128(white, control);
     };
+    // Each byte of `counts` counts the line feeds at its place, for at most 127 blocks of two (254).
+    __m128i counts = _mm_setzero_si128();
+    int counted = 0;
+    const auto addCounts = [&] {
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());  // two sums of eight bytes
+        feeds += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+        counts = _mm_setzero_si128();
+        counted = 0;
+    };
     for (; i + 32 <= out.size(); i += 32) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + i + 16));
         if (_mm_movemask_epi8(_mm_or_si128(binary(a), binary(b))) != 0) break;
-        feeds += static_cast<std::size_t>(
-            std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, feed)))) +
-            std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, feed)))));
+        // A line feed compares as -1: subtracting counts it.
+        counts = _mm_sub_epi8(_mm_sub_epi8(counts, _mm_cmpeq_epi8(a, feed)), _mm_cmpeq_epi8(b, feed));
+        if (++counted == 127) addCounts();
     }
+    addCounts();
 #endif
     while (i < out.size()) {
         if (i + 32 <= out.size()) {
@@ -427,7 +437,8 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryStatement(std::size_t inde
 // A recording sets the variables of each position it notes to new numbers: each variable is found
 // once and then set in place, with the counts and checks of any statement. A value the variable
 // refuses goes the engine's way, which tells why.
-bool ZVMLInterpreter::Run::CarryBoundAssignment(const Statement& s, std::size_t index, bool& numberAssignment) {
+bool ZVMLInterpreter::Run::CarryBoundAssignment(const Statement& s, std::size_t index,
+                                                bool& numberAssignment) {
     std::string_view name;
     double value = 0.0;
     numberAssignment = ZVMLExpressionEngine::ReadNumberAssignment(s.text, name, value);
@@ -448,7 +459,9 @@ bool ZVMLInterpreter::Run::CarryBoundAssignment(const Statement& s, std::size_t 
 ZVMLVar* ZVMLInterpreter::Run::BoundVariable(std::string_view name) {
     if (name.empty()) return nullptr;
     if (bound_.empty()) bound_.resize(kBoundSlots);
-    const auto c = [name](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(name[i])); };
+    const auto c = [name](std::size_t i) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(name[i]));
+    };
     Bound& b = bound_[(name.size() * 31 + c(0) * 7 + c(name.size() - 1)) % kBoundSlots];
     const std::uint64_t generation = ZVMLVars::Generation();
     if (b.var && b.generation == generation && b.name == name) return b.var;
@@ -550,7 +563,11 @@ void ZVMLInterpreter::Run::Split(std::string_view text, std::size_t lineFeeds) {
             firstLine = number;
             continue;
         }
-        if (!IsComment(body)) statements_.push_back({body, number});
+        // A line that begins with a letter other than R is never a comment.
+        const char first = body.empty() ? ' ' : body.front();
+        const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+        const bool word = letter && first != 'R' && first != 'r';
+        if (word || !IsComment(body)) statements_.push_back({body, number});
     }
     if (building) statements_.push_back({*building, firstLine});
 }

@@ -54,7 +54,8 @@ public:
         std::uint64_t generation = 0;  // ZVMLVars::Generation() then
         std::uint64_t holdings = 0;    // holdings_ then
     };
-    [[nodiscard]] bool Redeclare(const std::vector<std::string>& names, int typeCode, Redeclared* memo = nullptr);
+    [[nodiscard]] bool Redeclare(const std::vector<std::string>& names, int typeCode,
+                                 Redeclared* memo = nullptr);
     int DimensionArray(const std::string& name, const std::vector<int>& sizes,
                        const std::vector<double>* initial) override;
     bool ConvertFromUnit(double& value, int unitCode) override;

@@ -165,9 +165,11 @@ TEST(ZVMLExpressionEngine, DecimalNumbersReadAsTheNearestDouble) {
     // fraction, and runs of digits on either side of eight and sixteen.
     for (int round = 0; round < 20000; ++round) {
         std::string text;
-        for (int i = 0, n = static_cast<int>(random() % 13); i < n; ++i) text += static_cast<char>('0' + random() % 10);
+        for (int i = 0, n = static_cast<int>(random() % 13); i < n; ++i)
+            text += static_cast<char>('0' + random() % 10);
         text += '.';
-        const int fraction = 1 + static_cast<int>(random() % 22), zeros = static_cast<int>(random() % (fraction + 1));
+        const int fraction = 1 + static_cast<int>(random() % 22);
+        const int zeros = static_cast<int>(random() % (fraction + 1));
         for (int i = 0; i < fraction; ++i) text += i < zeros ? '0' : static_cast<char>('0' + random() % 10);
         expectExact(text);
     }
