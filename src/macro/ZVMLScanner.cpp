@@ -303,13 +303,25 @@ std::uint64_t TakeDigits(std::string_view text, std::size_t from, std::size_t to
 
 }  // namespace
 
-// What recordings write most: digits, a point and digits, no exponent, at most 19 digits in all.
-// Their integer is held exactly, whatever zeros lead it, and one correctly rounded division gives
-// the nearest double, as the general reading below would. 0: another form, left to that reading.
+// What recordings write most: digits, a point and digits, no exponent, at most 19 digits in all,
+// and integers of at most 19 digits that no zero leads (or 0 itself). Their digits make an integer
+// held exactly, whatever zeros lead a fraction, and one correctly rounded division gives the
+// nearest double, as the general reading below would. 0: another form, left to that reading.
 std::size_t ZVMLScanner::PlainDecimalAt(std::string_view text, std::size_t start, double& value) {
     std::size_t point = start;
     while (point < text.size() && IsDigit(text[point])) ++point;
-    if (point + 1 >= text.size() || text[point] != '.' || !IsDigit(text[point + 1])) return 0;
+    const char next = point < text.size() ? text[point] : '\0';
+    if (point > start && next != '.') {
+        // An exponent, an octal or hexadecimal form, or a decimal a zero leads: the general reading.
+        if (next == 'e' || next == 'E' || point - start > 19 || (text[start] == '0' && point - start > 1) ||
+            (text[start] == '0' && (next == 'x' || next == 'X')))
+            return 0;
+        const std::uint64_t digits = TakeDigits(text, start, point, 0);
+        if (digits > (std::uint64_t{1} << 53)) return 0;
+        value = static_cast<double>(digits);
+        return point;
+    }
+    if (point + 1 >= text.size() || next != '.' || !IsDigit(text[point + 1])) return 0;
     std::size_t end = point + 1;
     while (end < text.size() && IsDigit(text[end])) ++end;
     const std::size_t fraction = end - point - 1;
