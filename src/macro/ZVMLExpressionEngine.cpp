@@ -257,26 +257,41 @@ bool ZVMLExpressionEngine::CompileAssignment(std::string_view text, Compiled& li
 // without `settle`, also what would be None.
 ZVMLExpressionEngine::Reading ZVMLExpressionEngine::ReadAssignment(std::string_view text, Compiled& line,
                                                                    bool settle) {
-    std::size_t p = SkipGap(text, 0);
-    const std::size_t nameEnd = WordEnd(text, p);
-    const std::string_view name = text.substr(p, nameEnd - p);
-    p = SkipGap(text, nameEnd);
-    // A name followed by anything but "=" (a command's arguments, "==") is no assignment.
-    if (CharAt(text, p) != '=' || CharAt(text, p + 1) == '=')
-        return settle && ZVMLScanner::IsPlainName(name) ? Reading::None : Reading::Unsure;
-    if (!ZVMLScanner::IsPlainName(name)) return Reading::Unsure;
-    p = SkipGap(text, p + 1);
-    const bool negative = CharAt(text, p) == '-';
-    if (negative) p = SkipGap(text, p + 1);
-    if (!NumberStarts(text, p)) return Reading::Unsure;
+    std::string_view name;
     double value = 0.0;
-    p = SkipGap(text, ZVMLScanner::NumberAt(text, p, value));
-    if (p != text.size()) return Reading::Unsure;
+    const Shape shape = ReadAssignmentShape(text, name, value);
+    // A name followed by anything but "=" (a command's arguments, "==") is no assignment.
+    if (shape == Shape::NoAssignment)
+        return settle && ZVMLScanner::IsPlainName(name) ? Reading::None : Reading::Unsure;
+    if (shape != Shape::NumberAssignment || !ZVMLScanner::IsPlainName(name)) return Reading::Unsure;
     line.form = Compiled::Form::Assign;
-    line.value = negative ? -value : value;
+    line.value = value;
     line.names.resize(1);
     line.names.front().assign(name);
     return Reading::Read;
+}
+
+bool ZVMLExpressionEngine::ReadNumberAssignment(std::string_view text, std::string_view& name,
+                                                double& value) {
+    return ReadAssignmentShape(text, name, value) == Shape::NumberAssignment;
+}
+
+ZVMLExpressionEngine::Shape ZVMLExpressionEngine::ReadAssignmentShape(std::string_view text,
+                                                                      std::string_view& name, double& value) {
+    std::size_t p = SkipGap(text, 0);
+    const std::size_t nameEnd = WordEnd(text, p);
+    name = text.substr(p, nameEnd - p);
+    p = SkipGap(text, nameEnd);
+    if (CharAt(text, p) != '=' || CharAt(text, p + 1) == '=') return Shape::NoAssignment;
+    p = SkipGap(text, p + 1);
+    const bool negative = CharAt(text, p) == '-';
+    if (negative) p = SkipGap(text, p + 1);
+    if (!NumberStarts(text, p)) return Shape::Other;
+    double number = 0.0;
+    p = SkipGap(text, ZVMLScanner::NumberAt(text, p, number));
+    if (p != text.size()) return Shape::Other;
+    value = negative ? -number : number;
+    return Shape::NumberAssignment;
 }
 
 bool ZVMLExpressionEngine::Compile(std::string_view text, Compiled& line) const {

@@ -62,6 +62,11 @@ public:
     // Compile for "name = number" and "name = -number" only, read without tokens: quicker than
     // looking the text up among lines met before. False also for a line Compile would take.
     [[nodiscard]] bool CompileAssignment(std::string_view text, Compiled& line) const;
+    // The reading CompileAssignment makes, without taking the line: the target as the text writes
+    // it and the number. The target is not checked against the keywords (CompileAssignment
+    // refuses a keyword); a name the caller found as a variable before is one.
+    [[nodiscard]] static bool ReadNumberAssignment(std::string_view text, std::string_view& name,
+                                                   double& value);
     // Carries out a compiled line, answering as EvaluateLine answers for the line's text.
     int EvaluateCompiled(const Compiled& line, double& value);
     // Reads an argument list made only of numbers (a minus sign may lead one), string literals,
@@ -80,6 +85,10 @@ private:
     struct Item;
     enum class Reading { Read, None, Unsure };  // Unsure: the token reading decides
     static Reading ReadAssignment(std::string_view text, Compiled& line, bool settle);
+    // NoAssignment: a word not followed by "=" (`name` holds the word); Other: "=" and then
+    // something else than a number alone.
+    enum class Shape { NumberAssignment, NoAssignment, Other };
+    static Shape ReadAssignmentShape(std::string_view text, std::string_view& name, double& value);
     static bool PlainArguments(std::string_view text, std::vector<Argument>& args);
     struct Failure {};  // thrown inside one evaluation only, caught by EvaluateLine
 

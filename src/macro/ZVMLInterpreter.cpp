@@ -7,6 +7,7 @@
 #include "base/ZVResultCode.h"
 #include "entities/variables/ZVMLDoubleArrayVar.h"
 #include "entities/variables/ZVMLLocationVar.h"
+#include "entities/variables/ZVMLVar.h"
 #include "entities/object/ZVBase.h"
 #include "entities/variables/ZVMLVars.h"
 #include "entities/document/ZVPartDoc.h"
@@ -31,6 +32,10 @@
 #include <sstream>
 #include <unordered_map>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -71,7 +76,10 @@ bool SameWord(std::string_view word, std::string_view upper) {
 }
 bool IsComment(std::string_view s) {
     s = TrimFront(s);
-    if (s.empty() || s.substr(0, 2) == "//") return true;
+    if (s.empty()) return true;
+    // Every line of a file is asked: the first character rules out most at once.
+    if (s.front() == '/') return s.size() >= 2 && s[1] == '/';
+    if (s.front() != 'R' && s.front() != 'r') return false;
     return s.size() >= 3 && SameWord(s.substr(0, 3), "REM") && (s.size() == 3 || IsBlank(s[3]));
 }
 // "name:" alone on its line (a comment may follow), or ":name" as the creation commands write it.
@@ -150,6 +158,37 @@ std::string ReadWhole(const std::string& path, std::size_t limit, std::string& o
     while (!out.empty() && out.back() == '\x1a') out.pop_back();
     // Words of eight bytes without such a byte are passed over whole; the others byte by byte.
     std::size_t i = 0, feeds = 0;
+#if defined(__SSE2__)
+    // Thirty-two bytes at a time where the processor compares sixteen at once; a block with such a
+    // byte is left to the words and bytes below, which find it where it stands.
+    const __m128i top = _mm_set1_epi8(0x1f), nine = _mm_set1_epi8(9), four = _mm_set1_epi8(4);
+    const __m128i feed = _mm_set1_epi8('\n');
+    const auto binary = [&](__m128i v) {
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);  // at most 0x1f
+        const __m128i w = _mm_sub_epi8(v, nine);
+        const __m128i white = _mm_cmpeq_epi8(_mm_min_epu8(w, four), w);  // 9 to 13
+        return _mm_andnot_si128(white, control);
+    };
+    // Each byte of `counts` counts the line feeds at its place, for at most 127 blocks of two (254).
+    __m128i counts = _mm_setzero_si128();
+    int counted = 0;
+    const auto addCounts = [&] {
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());  // two sums of eight bytes
+        feeds += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+        counts = _mm_setzero_si128();
+        counted = 0;
+    };
+    for (; i + 32 <= out.size(); i += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + i + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(binary(a), binary(b))) != 0) break;
+        // A line feed compares as -1: subtracting counts it.
+        counts = _mm_sub_epi8(_mm_sub_epi8(counts, _mm_cmpeq_epi8(a, feed)), _mm_cmpeq_epi8(b, feed));
+        if (++counted == 127) addCounts();
+    }
+    addCounts();
+#endif
     while (i < out.size()) {
         if (i + 32 <= out.size()) {
             std::uint64_t words[4];
@@ -365,10 +404,21 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryStatement(std::size_t inde
     // A line of variables only leaves the part alone: it needs no change of its own.
     const Statement& s = statements_[index];
     lookedText_ = {};
-    if (const ZVMLExpressionEngine::Compiled* line = CompiledLine(s.text)) {
+    // The declaration its CLEAR carried out only counts: its text was read with the CLEAR's.
+    if (index == redeclaredAt_) {
+        line_ = s.line;
+        return CarryText(s.text, index, next, redeclaredLine_);
+    }
+    bool numberAssignment = true;
+    if (CarryBoundAssignment(s, index, numberAssignment)) return Flow::Next;
+    if (const ZVMLExpressionEngine::Compiled* line = CompiledLine(s.text, numberAssignment)) {
         line_ = s.line;
         return CarryText(s.text, index, next, line);
     }
+    // NOTESTATE only asks for the step to be closed after it: nothing of it is to be taken back.
+    if (!s.text.empty() && lookedText_.data() == s.text.data() && looked_ &&
+        looked_->kind == Known::Kind::Command && looked_->command->handler == &Run::DoNoteState)
+        return Carry(index, next);
     zv_experiment change(&doc_);
     const zv_ptr<ZVEntity> last = last_;
     try {
@@ -382,6 +432,66 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryStatement(std::size_t inde
         }
         throw;
     }
+}
+
+// A recording sets the variables of each position it notes to new numbers: each variable is found
+// once and then set in place, with the counts and checks of any statement. A value the variable
+// refuses goes the engine's way, which tells why.
+bool ZVMLInterpreter::Run::CarryBoundAssignment(const Statement& s, std::size_t index,
+                                                bool& numberAssignment) {
+    std::string_view name;
+    double value = 0.0;
+    numberAssignment = ZVMLExpressionEngine::ReadNumberAssignment(s.text, name, value);
+    if (!numberAssignment) return false;
+    ZVMLVar* var = BoundVariable(name);
+    if (!var) return false;
+    line_ = s.line;
+    Count();
+    double stored = value;
+    if (var->SetNumericValue(value, stored, nullptr) != 0) {
+        if (!engine_.CompileAssignment(s.text, compiled_)) Fail("cannot assign to " + std::string(name));
+        EvaluateCompiledLine(compiled_, index);
+    }
+    Completed(s.text);
+    return true;
+}
+
+ZVMLVar* ZVMLInterpreter::Run::BoundVariable(std::string_view name) {
+    if (name.empty()) return nullptr;
+    if (bound_.empty()) bound_.resize(kBoundSlots);
+    const auto c = [name](std::size_t i) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(name[i]));
+    };
+    Bound& b = bound_[(name.size() * 31 + c(0) * 7 + c(name.size() - 1)) % kBoundSlots];
+    const std::uint64_t generation = ZVMLVars::Generation();
+    if (b.var && b.generation == generation && b.name == name) return b.var;
+    // Part variables ("%") and system variables ("@") are not the program's; a keyword is no name.
+    const char first = name.front();
+    if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || first == '_') ||
+        !ZVMLScanner::IsPlainName(name))
+        return nullptr;
+    b.var = nullptr;
+    b.name.assign(name);
+    ZVMLVar* var = nullptr;
+    if (ZVMLVars::GetVariable(b.name, var, &doc_, ZVMLVars::kLookUp) != 0 || !var) return nullptr;
+    b.var = var;
+    b.generation = generation;
+    return var;
+}
+
+// A known statement's arguments name the same variables each time it comes: they are found once
+// for it, and again only when the program's variables have changed places.
+ZVMLVar* ZVMLInterpreter::Run::ArgumentVariable(std::size_t i) {
+    Known* from = argsFrom_;
+    if (!from) return BoundVariable(args_[i].text);
+    const std::uint64_t generation = ZVMLVars::Generation();
+    if (from->argsGeneration != generation || from->argVars.size() != from->args.size()) {
+        from->argVars.assign(from->args.size(), nullptr);
+        from->argsGeneration = generation;
+    }
+    ZVMLVar*& var = from->argVars[i];
+    if (!var) var = BoundVariable(args_[i].text);
+    return var;
 }
 
 void ZVMLInterpreter::Run::Fail(std::string reason) {
@@ -453,7 +563,11 @@ void ZVMLInterpreter::Run::Split(std::string_view text, std::size_t lineFeeds) {
             firstLine = number;
             continue;
         }
-        if (!IsComment(body)) statements_.push_back({body, number});
+        // A line that begins with a letter other than R is never a comment.
+        const char first = body.empty() ? ' ' : body.front();
+        const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+        const bool word = letter && first != 'R' && first != 'r';
+        if (word || !IsComment(body)) statements_.push_back({body, number});
     }
     if (building) statements_.push_back({*building, firstLine});
 }
@@ -626,10 +740,14 @@ ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::CarryText(std::string_view text
         EvaluateCompiledLine(*line, index);
     else
         flow = Dispatch(text, index, next);
+    Completed(text);
+    return flow;
+}
+
+void ZVMLInterpreter::Run::Completed(std::string_view text) {
     if (env_.OverBudget()) Fail("the memory budget is spent");
     ++owner_.statements_;
     if (owner_.options_.record) Record(text);
-    return flow;
 }
 
 // A statement carried out, into the recording: not the control flow (an IF's own statement writes
@@ -679,10 +797,11 @@ ZVMLInterpreter::Run::Known* ZVMLInterpreter::Run::Recall(std::string_view text)
     return known;
 }
 
-const ZVMLExpressionEngine::Compiled* ZVMLInterpreter::Run::CompiledLine(std::string_view text) {
+const ZVMLExpressionEngine::Compiled* ZVMLInterpreter::Run::CompiledLine(std::string_view text,
+                                                                        bool numberAssignment) {
     if (text.empty()) return nullptr;
     // The recorded number assignments are mostly new texts: read, they cost less than a look-up.
-    if (engine_.CompileAssignment(text, compiled_)) return &compiled_;
+    if (numberAssignment && engine_.CompileAssignment(text, compiled_)) return &compiled_;
     Known* known = Recall(text);
     if (known && known->kind == Known::Kind::Line) return &known->line;
     if (known && known->kind != Known::Kind::Fresh) return nullptr;
@@ -736,7 +855,11 @@ bool ZVMLInterpreter::Run::Redeclares(const ZVMLExpressionEngine::Compiled& line
                                following->line.form == ZVMLExpressionEngine::Compiled::Form::Declare &&
                                following->line.names == line.names;
     }
-    return clearing->told && clearing->redeclares && env_.Redeclare(line.names, following->line.typeCode);
+    if (!clearing->told || !clearing->redeclares ||
+        !env_.Redeclare(line.names, following->line.typeCode, &clearing->redeclared))
+        return false;
+    redeclaredLine_ = &following->line;
+    return true;
 }
 
 ZVMLInterpreter::Run::Flow ZVMLInterpreter::Run::Dispatch(std::string_view text, std::size_t index,
@@ -894,8 +1017,10 @@ void ZVMLInterpreter::Run::ReadArgs(std::string_view text, std::size_t least, st
     // The arguments of a known command's text are read once they come a second time.
     Known* known = std::exchange(current_, nullptr);
     if (known && (text.data() != currentRest_.data() || text.size() != currentRest_.size())) known = nullptr;
+    argsFrom_ = nullptr;
     if (known && known->literal) {
         args_ = known->args;
+        argsFrom_ = known;
     } else if (engine_.LiteralArguments(text, args_)) {
         if (known && ++known->reads >= 2) {
             known->args = args_;
@@ -928,8 +1053,11 @@ double ZVMLInterpreter::Run::Number(std::size_t i) {
     const ZVMLExpressionEngine::Argument& a = args_[i];
     double v = a.number;
     if (a.kind == Kind::String) Fail(Which(i) + ": a number expected, not a text");
-    if (a.kind == Kind::Name && !engine_.ReadNumber(a.text, v))
-        Fail(Which(i) + ": " + a.text + " is not a defined number variable");
+    if (a.kind == Kind::Name) {
+        ZVMLVar* var = ArgumentVariable(i);
+        if (!(var && var->GetNumericValue(v, nullptr) == 0) && !engine_.ReadNumber(a.text, v))
+            Fail(Which(i) + ": " + a.text + " is not a defined number variable");
+    }
     if (!std::isfinite(v)) Fail(Which(i) + ": the number is not finite");
     return v;
 }

@@ -4,8 +4,10 @@
 #include "base/ZVResultCode.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -277,6 +279,60 @@ ZVMLToken ZVMLScanner::ScanNumber() {
     return Num(value);
 }
 
+namespace {
+
+// Eight decimal digits read as one number, two, four and eight at a time (a little-endian load:
+// the first digit is the lowest byte).
+std::uint64_t EightDigits(const char* s) {
+    std::uint64_t v;
+    std::memcpy(&v, s, 8);
+    v -= 0x3030303030303030u;
+    v = v * 10 + (v >> 8);
+    return (((v & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
+            (((v >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
+           32;
+}
+
+// Adds the digits of text[from, to) to `digits`.
+std::uint64_t TakeDigits(std::string_view text, std::size_t from, std::size_t to, std::uint64_t digits) {
+    if constexpr (std::endian::native == std::endian::little)
+        for (; from + 8 <= to; from += 8) digits = digits * 100000000u + EightDigits(text.data() + from);
+    for (; from < to; ++from) digits = digits * 10 + static_cast<std::uint64_t>(text[from] - '0');
+    return digits;
+}
+
+}  // namespace
+
+// What recordings write most: digits, a point and digits, no exponent, at most 19 digits in all,
+// and integers of at most 19 digits that no zero leads (or 0 itself). Their digits make an integer
+// held exactly, whatever zeros lead a fraction, and one correctly rounded division gives the
+// nearest double, as the general reading below would. 0: another form, left to that reading.
+std::size_t ZVMLScanner::PlainDecimalAt(std::string_view text, std::size_t start, double& value) {
+    std::size_t point = start;
+    while (point < text.size() && IsDigit(text[point])) ++point;
+    const char next = point < text.size() ? text[point] : '\0';
+    if (point > start && next != '.') {
+        // An exponent, an octal or hexadecimal form, or a decimal a zero leads: the general reading.
+        if (next == 'e' || next == 'E' || point - start > 19 || (text[start] == '0' && point - start > 1) ||
+            (text[start] == '0' && (next == 'x' || next == 'X')))
+            return 0;
+        const std::uint64_t digits = TakeDigits(text, start, point, 0);
+        if (digits > (std::uint64_t{1} << 53)) return 0;
+        value = static_cast<double>(digits);
+        return point;
+    }
+    if (point + 1 >= text.size() || next != '.' || !IsDigit(text[point + 1])) return 0;
+    std::size_t end = point + 1;
+    while (end < text.size() && IsDigit(text[end])) ++end;
+    const std::size_t fraction = end - point - 1;
+    if ((point - start) + fraction > 19 || fraction > 22) return 0;
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) return 0;
+    const std::uint64_t digits = TakeDigits(text, point + 1, end, TakeDigits(text, start, point, 0));
+    if (digits > (std::uint64_t{1} << 53)) return 0;
+    value = static_cast<double>(digits) / kExactPowers[fraction];
+    return end;
+}
+
 std::size_t ZVMLScanner::NumberAt(std::string_view text, std::size_t start, double& value) {
     const auto at = [text](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
     if (text[start] == '0' && (at(start + 1) == 'x' || at(start + 1) == 'X') && IsHex(at(start + 2))) {
@@ -284,6 +340,10 @@ std::size_t ZVMLScanner::NumberAt(std::string_view text, std::size_t start, doub
         while (IsHex(at(p))) ++p;
         value = ReadInt32(text.substr(start + 2, p - start - 2), 16);
         return p;
+    }
+    if (double quick = 0.0; const std::size_t end = PlainDecimalAt(text, start, quick)) {
+        value = quick;
+        return end;
     }
     // The digits are reckoned as they are passed: at most 19 significant ones make an integer
     // held exactly, to be scaled by a power of ten.

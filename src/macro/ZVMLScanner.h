@@ -24,6 +24,9 @@ public:
     static bool IsPlainName(std::string_view word);
 
 private:
+    // NumberAt for "digits.digits" of at most 19 digits and short decimal integers; 0 for any
+    // other form.
+    static std::size_t PlainDecimalAt(std::string_view text, std::size_t pos, double& value);
     bool SkipBlanksAndComments();  // false at the end of the text
     ZVMLToken ScanWord();
     ZVMLToken ScanNumber();

@@ -94,6 +94,7 @@ int ZVMLVarsEnvironment::AddVariable(const std::string& name, int typeCode) {
     }
     const int rc = Declare(name, typeCode);
     if (rc == 0 && !held) {
+        ++holdings_;
         if (it != held_.end())
             it->second = kVariableBytes;
         else
@@ -131,6 +132,7 @@ int ZVMLVarsEnvironment::DeleteVariable(const std::string& name) {
     const int rc = ZVMLVars::DeleteVariable(name, doc_);
     if (rc == 0)
         if (const auto it = held_.find(name); it != held_.end()) {
+            ++holdings_;
             total_ -= it->second;
             it->second = 0;
         }
@@ -139,9 +141,21 @@ int ZVMLVarsEnvironment::DeleteVariable(const std::string& name) {
 
 // A variable cleared and declared again is a new variable of the declaration's kind at 0 that
 // holds kVariableBytes; one that is already that, at that reckoning, only needs its value set.
-bool ZVMLVarsEnvironment::Redeclare(const std::vector<std::string>& names, int typeCode) {
+bool ZVMLVarsEnvironment::Redeclare(const std::vector<std::string>& names, int typeCode, Redeclared* memo) {
     const bool ints = IsIntCode(typeCode);
     if (!ints && typeCode != 9 && typeCode != 10) return false;
+    const auto zero = [ints](ZVMLVar* var) {
+        if (ints)
+            static_cast<ZVMLIntVar*>(var)->SetValue(0);
+        else
+            static_cast<ZVMLDoubleVar*>(var)->SetValue(0.0);
+    };
+    // The variables found last time are still the names' and still of their kinds and reckonings.
+    if (memo && memo->generation == ZVMLVars::Generation() && memo->holdings == holdings_ &&
+        memo->typeCode == typeCode && memo->vars.size() == names.size()) {
+        for (ZVMLVar* var : memo->vars) zero(var);
+        return true;
+    }
     const std::type_info& kind = ints ? typeid(ZVMLIntVar) : typeid(ZVMLDoubleVar);
     constexpr std::size_t kMost = 8;  // names a recorded declaration lists
     ZVMLVar* vars[kMost];
@@ -156,11 +170,12 @@ bool ZVMLVarsEnvironment::Redeclare(const std::vector<std::string>& names, int t
             return false;
         if (Held(name) != kVariableBytes) return false;
     }
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (ints)
-            static_cast<ZVMLIntVar*>(vars[i])->SetValue(0);
-        else
-            static_cast<ZVMLDoubleVar*>(vars[i])->SetValue(0.0);
+    for (std::size_t i = 0; i < names.size(); ++i) zero(vars[i]);
+    if (memo) {
+        memo->vars.assign(vars, vars + names.size());
+        memo->typeCode = typeCode;
+        memo->generation = ZVMLVars::Generation();
+        memo->holdings = holdings_;
     }
     return true;
 }
@@ -229,6 +244,7 @@ bool ZVMLVarsEnvironment::Fits(const std::string& name, std::size_t bytes) {
 }
 
 void ZVMLVarsEnvironment::Hold(const std::string& name, std::size_t bytes) {
+    ++holdings_;
     total_ -= Held(name);
     total_ += bytes;
     if (bytes == 0)

@@ -7,10 +7,12 @@
 #include "macro/ZVMLPartSettings.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+class ZVMLVar;
 class ZVPartDoc;
 
 class ZVMLVarsEnvironment : public ZVMLEnvironment {
@@ -44,7 +46,16 @@ public:
     // environment (a plain name, declared here) of the kind `typeCode` declares, each takes the
     // value a new declaration gives, and the answer is true. Otherwise nothing changes and the
     // answer is false: clearing and declaring then go their own ways.
-    [[nodiscard]] bool Redeclare(const std::vector<std::string>& names, int typeCode);
+    // `memo`, kept by the caller for the same names, holds what an answer true found: a later
+    // Redeclare with it looks nothing up again while no variable was made, removed or reckoned anew.
+    struct Redeclared {
+        std::vector<ZVMLVar*> vars;
+        int typeCode = 0;
+        std::uint64_t generation = 0;  // ZVMLVars::Generation() then
+        std::uint64_t holdings = 0;    // holdings_ then
+    };
+    [[nodiscard]] bool Redeclare(const std::vector<std::string>& names, int typeCode,
+                                 Redeclared* memo = nullptr);
     int DimensionArray(const std::string& name, const std::vector<int>& sizes,
                        const std::vector<double>* initial) override;
     bool ConvertFromUnit(double& value, int unitCode) override;
@@ -59,6 +70,7 @@ private:
 
     ZVPartDoc* doc_;
     std::unordered_map<std::string, std::size_t> held_;
+    std::uint64_t holdings_ = 1;  // changes with every change of held_
     std::size_t total_ = 0;
     std::size_t budget_ = static_cast<std::size_t>(-1);
     bool overBudget_ = false;

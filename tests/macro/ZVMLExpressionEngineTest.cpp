@@ -161,6 +161,18 @@ TEST(ZVMLExpressionEngine, DecimalNumbersReadAsTheNearestDouble) {
         if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
         expectExact(text);
     }
+    // The forms recordings write: a point after a few digits (zeros too) or none, zeros leading the
+    // fraction, and runs of digits on either side of eight and sixteen.
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int i = 0, n = static_cast<int>(random() % 13); i < n; ++i)
+            text += static_cast<char>('0' + random() % 10);
+        text += '.';
+        const int fraction = 1 + static_cast<int>(random() % 22);
+        const int zeros = static_cast<int>(random() % (fraction + 1));
+        for (int i = 0; i < fraction; ++i) text += i < zeros ? '0' : static_cast<char>('0' + random() % 10);
+        expectExact(text);
+    }
 }
 
 TEST(ZVMLExpressionEngine, FunctionsTakeAndGiveDegrees) {

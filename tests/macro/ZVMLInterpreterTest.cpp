@@ -219,6 +219,43 @@ TEST_F(ZVMLInterpreterTest, ClearedNamesDeclaredAgainAreNewVariablesOfTheDeclare
     }
 }
 
+// A recording sets and reads the same names statement after statement, so a run keeps the variables
+// it found for them. A name cleared and declared anew in between, as another kind or not at all,
+// must be read and set as it is now: an INT truncates, a handle or no variable stops the run there.
+TEST_F(ZVMLInterpreterTest, RepeatedStatementsUseTheVariablesTheirNamesGiveNow) {
+    struct Case {
+        const char* what;
+        std::string tail;   // after four passes that set x to 2.5 and measure it into d
+        double d;           // what d holds at the end of a run that succeeds
+        int line;           // the line of the statement that stops the run; 0: it succeeds
+        const char* reason;
+    };
+    const std::string measure = "DISTANCE d, x, 0, 0, 0, 0, 0\n";
+    const std::string pass = "CLEAR x\nDOUBLE x\nx = 2.5\n" + measure;
+    const Case cases[] = {
+        {"declared again as an INT", "CLEAR x\nINT x\nx = 3.75\n" + measure, 3, 0, ""},
+        {"declared again by the same pair", pass + "x = -4.5\n" + measure, 4.5, 0, ""},
+        {"cleared and not declared", "CLEAR x\n" + measure, 0, 19, "x is not a defined number variable"},
+        {"declared again as a handle and read", "CLEAR x\nHLEVEL x\n" + measure, 0, 20,
+         "x is not a defined number variable"},
+        {"declared again as a handle and set", "CLEAR x\nHLEVEL x\nx = 1.5\n", 0, 20, "cannot assign to x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZVMLVars::ClearAllVariables(nullptr);
+        const ZVStatus st = Run("DOUBLE d\n" + Repeat(pass, 4) + c.tail);
+        if (c.line == 0) {
+            ASSERT_TRUE(st.ok()) << st.error().message;
+            EXPECT_EQ(Number("d"), c.d);
+            continue;
+        }
+        ASSERT_FALSE(st.ok());
+        EXPECT_EQ(interp->ErrorLine(), c.line);
+        EXPECT_NE(interp->ErrorReason().find(c.reason), std::string::npos) << interp->ErrorReason();
+        EXPECT_EQ(Number("d"), 2.5);  // the passes before it measured
+    }
+}
+
 TEST_F(ZVMLInterpreterTest, HostileTextsStopWithBoundedWork) {
     ZVMLInterpreter::Options small;
     small.maxSteps = 1000;
@@ -362,15 +399,18 @@ TEST_F(ZVMLInterpreterTest, EveryControlCharacterOfALongFileIsFoundWhereItStands
     const std::string path = dir / "long.zml";
     const std::string text = "INT c = 1\n// " + std::string(90, '/') + "\n";  // a line feed leaves comments
     ZVMLInterpreter interpreter(doc);
-    for (int byte = 0; byte < 0x20; ++byte) {
-        const bool white = byte >= 9 && byte <= 13;
+    // The control characters, and bytes above them that a text holds (DEL, UTF-8's).
+    std::vector<int> bytes = {0x7f, 0x80, 0xa0, 0xc3, 0xff};
+    for (int byte = 0; byte < 0x20; ++byte) bytes.push_back(byte);
+    for (const int byte : bytes) {
+        const bool readable = (byte >= 9 && byte <= 13) || byte >= 0x7f;  // white space or above
         for (std::size_t at = 13; at < 100; ++at) {
             SCOPED_TRACE(std::to_string(byte) + " at " + std::to_string(at));
             std::string file = text;
             file[at] = static_cast<char>(byte);
             ZVScratchFolder::WriteFile(path, file);
             const bool ran = interpreter.RunFile(path).ok();
-            if (white) {
+            if (readable) {
                 EXPECT_TRUE(ran) << interpreter.ErrorReason();
             } else {
                 EXPECT_FALSE(ran);

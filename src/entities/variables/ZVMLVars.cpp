@@ -18,6 +18,7 @@
 #include "entities/variables/ZVMLSystemVars.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,7 +49,9 @@ public:
     }
     void Forget() {
         for (Slot& slot : slots_) slot.var = nullptr;
+        ++generation_;
     }
+    std::uint64_t Generation() const { return generation_; }
 
 private:
     static constexpr std::size_t kSlots = 16;
@@ -61,6 +64,7 @@ private:
         ZVMLVar* var = nullptr;
     };
     Slot slots_[kSlots];
+    std::uint64_t generation_ = 1;
 };
 
 FoundGlobals& Found() {
@@ -188,6 +192,10 @@ int ZVMLVars::AddArrayVariable(const std::string& name, Type type, ZVMLArrayVar*
                                 });
     var = static_cast<ZVMLArrayVar*>(made);
     return rc;
+}
+
+std::uint64_t ZVMLVars::Generation() {
+    return Found().Generation();
 }
 
 bool ZVMLVars::VariableExists(const std::string& name, ZVDocumentContext* doc) {

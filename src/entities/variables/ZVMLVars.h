@@ -6,6 +6,7 @@
 // Names beginning with '@' are the read-only system variables: reads go there, the rest refuse.
 // Global names carry their kind's marks: texts and text arrays "$name", text lists "$$name".
 // Every operation answers a ZVMLCode unless said otherwise. Only the user-interface thread uses it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
 
     static bool VariableExists(const std::string& name, ZVDocumentContext* doc);
     static int GetVariable(const std::string& name, ZVMLVar*& var, ZVDocumentContext* doc, Type type);
+    // Changes whenever a global variable is made, replaced or removed: while it stays the same, a
+    // global name goes on naming the variable GetVariable found for it.
+    static std::uint64_t Generation();
     // Elements of an array, strings of a list, characters of a text, 1 for others; 0 for none.
     static int GetVariableSize(const std::string& name, ZVDocumentContext* doc);
 

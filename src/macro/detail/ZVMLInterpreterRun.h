@@ -35,6 +35,7 @@ class ZVLevel;
 class ZVLocation;
 class ZVText;
 class ZVMacroInput;
+class ZVMLVar;
 class ZVMLLocationVar;
 class GAtom;
 class ZVPartView;
@@ -69,17 +70,25 @@ private:
     void CollectLabels(std::string_view text);
     void LoadAnswers();
     Flow CarryStatement(std::size_t index, std::size_t& next);
+    // "name = number" to a variable the run found before, set in place; false (nothing done) for
+    // any other statement, which goes the general way. `numberAssignment` false: the text is no
+    // "name = number" at all.
+    bool CarryBoundAssignment(const Statement& s, std::size_t index, bool& numberAssignment);
+    // After a statement's work: the memory budget, the count of statements and the recording.
+    void Completed(std::string_view text);
     Flow Carry(std::size_t index, std::size_t& next);
     // `line`: the statement's compiled form, when it has one (a line of variables only).
     Flow CarryText(std::string_view text, std::size_t index, std::size_t& next,
                    const ZVMLExpressionEngine::Compiled* line = nullptr);
-    // The compiled form of a statement's text, or null when it has none.
-    const ZVMLExpressionEngine::Compiled* CompiledLine(std::string_view text);
+    // The compiled form of a statement's text, or null when it has none. `numberAssignment`
+    // false: the text is known to be no "name = number".
+    const ZVMLExpressionEngine::Compiled* CompiledLine(std::string_view text, bool numberAssignment = true);
     static constexpr std::size_t kNoStatement = static_cast<std::size_t>(-1);
     // `index`: the statement the line is, when it is one of its own (not an IF's).
     void EvaluateCompiledLine(const ZVMLExpressionEngine::Compiled& line, std::size_t index = kNoStatement);
     bool Redeclares(const ZVMLExpressionEngine::Compiled& line, std::size_t index);
     std::size_t redeclaredAt_ = kNoStatement;  // a declaration its CLEAR carried out
+    const ZVMLExpressionEngine::Compiled* redeclaredLine_ = nullptr;  // its compiled line
     void Record(std::string_view text);  // a statement carried out, into the recording
     Flow Dispatch(std::string_view text, std::size_t index, std::size_t& next);
     void DoIf(std::string_view rest, std::size_t index, std::size_t& next, Flow& flow);
@@ -99,6 +108,21 @@ private:
     const std::string& Name(std::size_t i);
     const std::vector<double>& Doubles(std::size_t i);
     std::string Which(std::size_t i) const;
+
+    // The program's global variable that a plain name gives, or null (none, or a name of another
+    // kind): found once, then kept while the program's variables keep their places.
+    ZVMLVar* BoundVariable(std::string_view name);
+    // The variable argument i of the current statement names, the same way.
+    ZVMLVar* ArgumentVariable(std::size_t i);
+    struct Known;
+    Known* argsFrom_ = nullptr;  // the known statement whose arguments args_ holds, if any
+    struct Bound {
+        std::string name;
+        ZVMLVar* var = nullptr;
+        std::uint64_t generation = 0;  // ZVMLVars::Generation() when found
+    };
+    static constexpr std::size_t kBoundSlots = 64;
+    std::vector<Bound> bound_;  // by a hash of the name, one to a slot
 
     // ---- entities
     ZVMatrix Frame(std::size_t i);
@@ -400,8 +424,13 @@ private:
         Known* following = nullptr;
         bool told = false;
         bool redeclares = false;
+        ZVMLVarsEnvironment::Redeclared redeclared;  // what the redeclaration found
         bool literal = false;    // `args` holds the arguments read
         std::vector<ZVMLExpressionEngine::Argument> args;
+        // The variables the arguments name, as found at ZVMLVars::Generation() argsGeneration
+        // (null: not looked for yet, or none).
+        std::vector<ZVMLVar*> argVars;
+        std::uint64_t argsGeneration = 0;
     };
     // The text's entry, made when the text comes the second time; null before (or when the run
     // knows as many texts as it keeps). The last text looked up is answered without a look.
