@@ -818,6 +818,58 @@ TEST_F(DimensionCommands, EachDimensionOfARunIsDrawnOnceBesideTheOneDragged) {
     UndoDimensions();
 }
 
+// The position markers at each wait of a run show the positions still in force: the first one as
+// the second is asked, both as the text is asked, none once the dimension is placed, the next
+// dimension's first after it, none again after a back-up to the first prompt. The command leaves no
+// temporary item behind.
+TEST_F(DimensionCommands, TheMarkersShowThePositionsInForceAtEachWait) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    // The temporary items are nameless segments right below the active mode's; a marker's place is
+    // the middle of its item's extents.
+    const auto temporaryItems = [&] {
+        std::vector<ZVGKey> out;
+        for (const ZVGContent& item : db.ShowContents(doc->GetActiveModeKey(), "segments"))
+            if (db.ShowSegmentName(item.key).empty()) out.push_back(item.key);
+        return out;
+    };
+    const auto markers = [&] {
+        std::vector<std::pair<double, double>> out;
+        for (const ZVGKey item : temporaryItems())
+            if (!db.ShowContents(item, "marker").empty())
+                if (const std::optional<ZVGBox> box = db.ExactExtents(item))
+                    out.emplace_back(std::round((box->min[0] + box->max[0]) * 5e5) / 1e6,
+                                     std::round((box->min[1] + box->max[1]) * 5e5) / 1e6);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using Marks = std::vector<std::pair<double, double>>;
+    const std::vector<Marks> expected = {
+        {},                     // the first position asked
+        {{6, 8}},               // the second
+        {{6, 8}, {26, 8}},      // the text
+        {},                     // placed: the next first position
+        {{30, -8}},             // its second
+        {},                     // backed up to the first
+        {{30, -8}},             // its second again
+        {{30, -8}, {50, -8}},   // its text
+        {},                     // placed
+    };
+    const std::size_t itemsBefore = temporaryItems().size();
+    std::vector<Marks> seen(expected.size() + 1);
+    wait.onWait = [&] {
+        if (Player() && Player()->StepsRun() >= 1 && Player()->StepsRun() <= expected.size())
+            seen[Player()->StepsRun() - 1] = markers();
+    };
+    Run("command 41266\nclick active 6 8 0\nclick active 26 8 0\nclick active 16 17 0\nclick active 30 -8 0\n"
+        "backup\nclick active 30 -8 0\nclick active 50 -8 0\nclick active 40 -20 0\nescape\n");
+    wait.onWait = nullptr;
+    EXPECT_EQ(Player()->Error(), "");
+    ASSERT_EQ(Dims().size(), 2u);
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(seen[i], expected[i]) << "at wait " << i;
+    EXPECT_EQ(temporaryItems().size(), itemsBefore) << "a marker was left behind";
+    UndoDimensions();
+}
+
 // The run's drag keeps what it drew a placed dimension in for the next one: a next dimension made in
 // another colour is still dragged in its own colour, the one it is placed with, and not in the
 // colour of the dimension dragged before it.

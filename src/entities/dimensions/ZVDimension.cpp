@@ -655,7 +655,8 @@ int ZVDimension::AddToHDB(bool ref) {
                            ZVGPoint(ul.x(), ul.y(), 0)});
     db.CloseSegment();
     db.CloseSegment();
-    DisplayAsNonAssociative();
+    // The underline of a dimension that is not associative was drawn with the entity's own display,
+    // on the same text box.
     return result;
 }
 

@@ -282,8 +282,22 @@ ZVGSegment* ZVGraphicsDB::ResolveConst(std::string_view path) const
 
 ZVGSegment* ZVGraphicsDB::Resolve(std::string_view path, bool create, std::string_view function)
 {
+    // A new child named `name` at the end of `owner`'s children.
+    const auto makeChild = [this](ZVGSegment* owner, std::string_view name) {
+        auto seg = std::make_unique<ZVGSegment>();
+        seg->key = NewKey();
+        seg->name = name;
+        ZVGSegment* made = seg.get();
+        zvg::RoomForOne(owner->children);
+        zvg::RoomForItem(*owner);
+        registry_[seg->key] = {ZVGKeyKind::Segment, made, nullptr, nullptr};
+        AttachChild(owner, std::move(seg));
+        zvg::NoteItemAppended(*owner, 0, made->slot);
+        Invalidate(owner, true, true);
+        return made;
+    };
     if (PlainName(path)) {
-        const ZVGSegment* s = openStack_.empty() ? root_.get() : openStack_.back();
+        ZVGSegment* s = openStack_.empty() ? root_.get() : openStack_.back();
         for (const auto& c : s->children)
             if (!c->name.empty() && SameName(c->name, path)) return c.get();
         if (!create) {
@@ -292,6 +306,8 @@ ZVGSegment* ZVGraphicsDB::Resolve(std::string_view path, bool create, std::strin
                        "No segment " + std::string(path));
             return nullptr;
         }
+        // A plain name has no alias, quote or step to take apart: the child is made here at once.
+        return makeChild(s, path);
     }
     const std::string expanded = ExpandAliases(path);
     if (expanded.empty() && !path.empty()) {
@@ -331,16 +347,7 @@ ZVGSegment* ZVGraphicsDB::Resolve(std::string_view path, bool create, std::strin
                     Report(zvg::kCatSegment, zvg::kUnknownPath, zvg::kError, function, "No segment " + std::string(path));
                 return nullptr;
             }
-            auto seg = std::make_unique<ZVGSegment>();
-            seg->key = NewKey();
-            seg->name = part;
-            next = seg.get();
-            zvg::RoomForOne(s->children);
-            zvg::RoomForItem(*s);
-            registry_[seg->key] = {ZVGKeyKind::Segment, next, nullptr, nullptr};
-            AttachChild(s, std::move(seg));
-            zvg::NoteItemAppended(*s, 0, next->slot);
-            Invalidate(s, true, true);
+            next = makeChild(s, part);
         }
         s = next;
     }
