@@ -277,10 +277,18 @@ unsigned char ZVEntity::GetNetStyle() const { return NetValue(this, kStyle); }
 unsigned char ZVEntity::GetNetWidth() const { return NetValue(this, kWidth); }
 
 void ZVEntity::GetNetAttrib(ZVBasicAttrib& a) const {
-    a.colour = GetNetColor();
-    a.pen = GetNetPen();
-    a.style = GetNetStyle();
-    a.width = GetNetWidth();
+    // The four values in one walk up the parents: placing a large selection asks for them all of
+    // every member, and each value's own walk would look each parent up again.
+    unsigned char v[4];
+    for (const int f : {kColour, kPen, kStyle, kWidth})
+        v[f] = (FlagsOf(attrib_, f) & ZVAttrib::kInherit) != 0 ? 255 : ValueOf(attrib_, f);
+    int steps = 0;
+    for (const ZVEntity* p = GetParentEntity(); p && ++steps <= ZVBase::kMaxParentDepth; p = p->GetParentEntity())
+        for (const int f : {kColour, kPen, kStyle, kWidth}) v[f] = ChildValue(p->GetAttrib(), f, v[f]);
+    a.colour = v[kColour];
+    a.pen = v[kPen];
+    a.style = v[kStyle];
+    a.width = v[kWidth];
 }
 
 void ZVEntity::GetNetAttrib(ZVEntityAttrib& a) const {

@@ -278,6 +278,16 @@ void PopAll(std::size_t count, Walk&& each, std::vector<const ZVEntity*>& popped
     h.ReleaseIfEmpty();
 }
 
+// What Unhighlight does after the move, for each entity let go. The entities left the cache while
+// their displays moved: each is asked for some places ahead.
+void DisplayAllAsNonAssociative(const std::vector<const ZVEntity*>& entities) {
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        if (i + kAhead < entities.size()) __builtin_prefetch(entities[i + kAhead]);
+        entities[i]->DisplayAsNonAssociative();
+    }
+}
+
 }  // namespace
 
 void ZVEntity::UnhighlightAll(const std::vector<const ZVEntity*>& entities) {
@@ -287,7 +297,7 @@ void ZVEntity::UnhighlightAll(const std::vector<const ZVEntity*>& entities) {
             if (e) visit(e, e->highlighted_);
     }, popped);
     MoveAllToProperSegments(popped);
-    for (const ZVEntity* e : popped) e->DisplayAsNonAssociative();
+    DisplayAllAsNonAssociative(popped);
 }
 
 void ZVEntity::UnhighlightAll(const zv_ptr_set<ZVEntity>& set) {
@@ -297,7 +307,7 @@ void ZVEntity::UnhighlightAll(const zv_ptr_set<ZVEntity>& set) {
             if (const ZVEntity* e = zv_ptr_set<ZVEntity>::element(it)) visit(e, e->highlighted_);
     }, popped);
     MoveAllToProperSegments(popped);
-    for (const ZVEntity* e : popped) e->DisplayAsNonAssociative();
+    DisplayAllAsNonAssociative(popped);
 }
 
 void ZVEntity::Flash(unsigned char colour, int milliseconds) const {

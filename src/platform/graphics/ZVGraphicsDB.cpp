@@ -679,8 +679,12 @@ bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwne
     std::vector<ZVGSegment*> sources;
     std::vector<ZVGKey> segments;
     std::vector<Item*> items;  // of the pieces marked, so that each is looked up once
-    items.reserve(keys.size());  // before any piece is marked: marking then cannot fail
-    size_t marked = 0;
+    std::vector<ZVGGeometry*> pieces;  // theirs, side by side: read ahead without their items
+    // Before any piece is marked: marking then cannot fail.
+    items.reserve(keys.size());
+    pieces.reserve(keys.size());
+    // The keys are looked up first, none waiting for the piece of the one before; the pieces are
+    // then marked, each asked for some places ahead (a piece listed twice is marked once).
     for (const ZVGKey key : keys) {
         Item* found = const_cast<Item*>(Lookup(key));
         if (!found || (found->kind != ZVGKeyKind::Segment && found->kind != ZVGKeyKind::Geometry) ||
@@ -693,15 +697,26 @@ bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwne
             continue;
         }
         ZVGSegment* from = found->segment;
-        if (from == to || found->geometry->leaving) continue;
+        if (from == to) continue;
         if (!from->movingOut) {
             from->movingOut = true;
             sources.push_back(from);
         }
-        found->geometry->leaving = true;
         items.push_back(found);
-        ++marked;
+        pieces.push_back(found->geometry);
     }
+    constexpr size_t kAhead = 8;
+    size_t marked = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i + kAhead < items.size()) __builtin_prefetch(&pieces[i + kAhead]->leaving, 1);
+        ZVGGeometry* piece = pieces[i];
+        if (piece->leaving) continue;
+        piece->leaving = true;
+        pieces[marked] = piece;
+        items[marked++] = items[i];
+    }
+    items.resize(marked);
+    pieces.resize(marked);
     if (marked > 0 && sources.size() == 1 && marked == sources.front()->geometry.size() && to->geometry.Slots() == 0) {
         // Every piece of one segment goes to a segment without geometry (a whole drawing
         // highlighted, then not): the list changes hands as it stands, in its order, and its bounds
@@ -720,9 +735,13 @@ bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwne
             }
         }
         from->movingOut = false;
-        for (Item* item : items) {
-            item->segment = to;
-            item->geometry->leaving = false;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i + kAhead < items.size()) {
+                __builtin_prefetch(items[i + kAhead], 1);
+                __builtin_prefetch(&pieces[i + kAhead]->leaving, 1);
+            }
+            items[i]->segment = to;
+            pieces[i]->leaving = false;
         }
         for (auto lk = from->localKeys.begin(); lk != from->localKeys.end();)
             lk = movedKeys.count(lk->second) ? from->localKeys.erase(lk) : std::next(lk);

@@ -63,6 +63,36 @@ TEST_F(ZVEntityTest, NetAttributesFollowLocksOutwardsAndFillInheritedValues) {
     EXPECT_EQ(c->GetNetColor(), 2);
 }
 
+TEST_F(ZVEntityTest, NetAttributesTakeEachValueFromItsOwnFlagsThroughTheParents) {
+    // Each value locked, own or inherited at a different level: the four come out of one call as
+    // they do one by one.
+    ZVStore store;
+    ZVEntityAttrib outerValues;
+    outerValues.basic = {2, 4, 5, 3};  // colour, style, width, pen
+    ZVTestPoint* outer = store.create<ZVTestPoint>(nullptr, outerValues, ZVCoord());
+    outer->SetColorFlags(ZVAttrib::kLock);
+    outer->SetStyleFlags(ZVAttrib::kInherit);
+    outer->SetWidthFlags(ZVAttrib::kLock);
+    ZVEntityAttrib middleValues;
+    middleValues.basic = {6, 1, 255, 7};
+    ZVTestPoint* middle = store.create<ZVTestPoint>(outer, middleValues, ZVCoord());
+    middle->SetColorFlags(ZVAttrib::kLock);
+    middle->SetPenFlags(ZVAttrib::kLock);
+    ZVEntityAttrib innerValues;
+    innerValues.basic = {9, 255, 11, 255};
+    ZVTestPoint* inner = store.create<ZVTestPoint>(middle, innerValues, ZVCoord());
+    ZVBasicAttrib net;
+    inner->GetNetAttrib(net);
+    EXPECT_EQ(net.colour, 2);  // the outermost lock
+    EXPECT_EQ(net.pen, 7);     // the middle lock; the outer value is not locked
+    EXPECT_EQ(net.style, 1);   // filled by the middle; the outer one is inherited
+    EXPECT_EQ(net.width, 5);   // the outer lock over the inner's own
+    EXPECT_EQ(net.colour, inner->GetNetColor());
+    EXPECT_EQ(net.pen, inner->GetNetPen());
+    EXPECT_EQ(net.style, inner->GetNetStyle());
+    EXPECT_EQ(net.width, inner->GetNetWidth());
+}
+
 TEST_F(ZVEntityTest, AttributeSettersMarkInheritanceAndRefuseBadValues) {
     ZVStore store;
     ZVTestPoint* e = store.create<ZVTestPoint>(nullptr, Colour(9), ZVCoord());
