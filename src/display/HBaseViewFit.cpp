@@ -354,9 +354,9 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
             // model's owners.
             if (const std::optional<ZVGBox> b = db.Extents(model)) {
                 const long owner = db.ShowOwner(model);
-                const std::optional<ZVGRendition> above =
-                    owner != kZVGNoKey && owner != kZVGFailed ? db.NetRendition(owner) : std::nullopt;
-                box = above && !above->modelling.IsIdentity() ? b->Transformed(above->modelling) : *b;
+                const std::optional<ZVGMatrix> above =
+                    owner != kZVGNoKey && owner != kZVGFailed ? db.NetModelling(owner) : std::nullopt;
+                box = above && !above->IsIdentity() ? b->Transformed(*above) : *b;
             }
         } else if (const std::optional<ZVGBox> b = db.ExactExtents(model, nullptr, list)) {
             box = *b;

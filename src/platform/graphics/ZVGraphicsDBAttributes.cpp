@@ -610,7 +610,26 @@ const ZVGUserValue* OwnUserIndex(const ZVGSegment* s, int index, int depth)
     return nullptr;
 }
 
+// A segment's own modelling and its styles', applied to `m` in the order a rendition applies them.
+void ApplyOwnModelling(ZVGMatrix& m, const ZVGSegment* s, int depth)
+{
+    if (depth < 32)
+        for (const auto& st : s->styles) ApplyOwnModelling(m, st->target, depth + 1);
+    if (s->attrs.modelling) m = m * *s->attrs.modelling;
+}
+
 }  // namespace
+
+std::optional<ZVGMatrix> ZVGraphicsDB::NetModelling(ZVGKey segment) const
+{
+    const ZVGSegment* s = SegmentOf(segment, "NetModelling");
+    if (!s) return std::nullopt;
+    std::vector<const ZVGSegment*> chain;
+    for (const ZVGSegment* p = s; p; p = p->owner) chain.push_back(p);
+    ZVGMatrix m;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyOwnModelling(m, *it, 0);
+    return m;
+}
 
 std::optional<ZVGCamera> ZVGraphicsDB::NetCamera(ZVGKey segment) const
 {

@@ -152,7 +152,7 @@ bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCame
     ZVGMatrix toView = main.projection->View();
     const ZVGKey owner = db.ShowOwner(root);
     if (owner != kZVGNoKey)
-        if (const std::optional<ZVGRendition> net = db.NetRendition(owner)) toView = toView * net->modelling;
+        if (const std::optional<ZVGMatrix> above = db.NetModelling(owner)) toView = toView * *above;
     ZVGDepthRange(db.Extents(root), toView, *views_[0].projection, views_[0].dmin, views_[0].dmax);
     // Items of subwindows find their views; those of windows that show nothing go.
     bool dropped = false;
