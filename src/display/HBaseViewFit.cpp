@@ -354,9 +354,9 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
             // model's owners.
             if (const std::optional<ZVGBox> b = db.Extents(model)) {
                 const long owner = db.ShowOwner(model);
-                const std::optional<ZVGRendition> above =
-                    owner != kZVGNoKey && owner != kZVGFailed ? db.NetRendition(owner) : std::nullopt;
-                box = above && !above->modelling.IsIdentity() ? b->Transformed(above->modelling) : *b;
+                const std::optional<ZVGMatrix> above =
+                    owner != kZVGNoKey && owner != kZVGFailed ? db.NetModelling(owner) : std::nullopt;
+                box = above && !above->IsIdentity() ? b->Transformed(*above) : *b;
             }
         } else if (const std::optional<ZVGBox> b = db.ExactExtents(model, nullptr, list)) {
             box = *b;
@@ -373,14 +373,17 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
     look.perspective = false;
 
     // A fit of a whole model asked again with nothing changed takes its last answer.
-    const std::optional<ZVGRendition> net = db.NetRendition(scene);
+    // The view's display and light marker indices: the fit segment draws with them.
+    const int passed[2] = {ZVUserIndex::kViewDispView, ZVUserIndex::kLightMarkers};
+    const std::optional<ZVGUserValue> inherited[2] = {db.NetUserIndex(scene, passed[0]),
+                                                      db.NetUserIndex(scene, passed[1])};
     FitMemo key;
     const bool memoised = model != 0 && list.empty() && Orientation(look, key.direction, key.up);
     if (memoised) {
         key.model = model;
         key.generation = db.SubtreeGeneration(model);
-        key.indices[0] = net ? net->UserIndex(ZVUserIndex::kViewDispView) : std::nullopt;
-        key.indices[1] = net ? net->UserIndex(ZVUserIndex::kLightMarkers) : std::nullopt;
+        key.indices[0] = inherited[0];
+        key.indices[1] = inherited[1];
         {
             ZVOpenSegment open(driver);
             key.indices[2] = db.ShowUserIndex(ZVUserIndex::kOutputKind);
@@ -411,9 +414,8 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
 
     ZVOpenSegment open(driver);
     std::vector<long> added;
-    for (int index : {ZVUserIndex::kViewDispView, ZVUserIndex::kLightMarkers})
-        if (const std::optional<ZVGUserValue> v = net ? net->UserIndex(index) : std::nullopt)
-            db.SetUserIndex(index, *v);
+    for (int k = 0; k < 2; ++k)
+        if (inherited[k]) db.SetUserIndex(passed[k], *inherited[k]);
     db.SetCamera(*camera);
     if (model != 0) {
         added.push_back(db.IncludeSegmentByKey(model));

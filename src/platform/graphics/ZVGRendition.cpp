@@ -168,7 +168,8 @@ void ZVGRendition::Apply(const ZVGAttributes& a)
     MergeInto(callbacks, a.callbacks);
     if (a.modelling) modelling = modelling * *a.modelling;
     if (a.camera) camera = a.camera;
-    if (const auto it = a.renderingOptions.find("depth range"); it != a.renderingOptions.end()) {
+    if (const auto it = a.renderingOptions.empty() ? a.renderingOptions.end() : a.renderingOptions.find("depth range");
+        it != a.renderingOptions.end()) {
         float lo = 0, hi = 1;
         if (ParsePair(it->second, lo, hi)) {
             // Nested ranges narrow within the owner's range.

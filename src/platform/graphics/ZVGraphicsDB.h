@@ -239,6 +239,11 @@ public:
     // The camera of NetRendition alone, found without merging the other attributes (a view asks
     // for it at every cursor move); nothing when no segment up to the root sets one.
     std::optional<ZVGCamera> NetCamera(ZVGKey segment) const;
+    // One user index of NetRendition alone, found the same way (a fit asks for two at every fit).
+    std::optional<ZVGUserValue> NetUserIndex(ZVGKey segment, int index) const;
+    // The modelling matrix of NetRendition alone, composed as it composes it (object -> world);
+    // nothing for a key that is not a segment.
+    std::optional<ZVGMatrix> NetModelling(ZVGKey segment) const;
     // The net attributes along a key path as a pick reports it (segments and include keys from
     // the top down): what a segment reached through those includes is drawn with.
     std::optional<ZVGRendition> NetRenditionAlongPath(const std::vector<ZVGKey>& path) const;

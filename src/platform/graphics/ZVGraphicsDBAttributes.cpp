@@ -600,12 +600,48 @@ const std::optional<ZVGCamera>* OwnCamera(const ZVGSegment* s, int depth)
     return nullptr;
 }
 
+// The value a segment gives a user index itself, or through its styles, in the same order.
+const ZVGUserValue* OwnUserIndex(const ZVGSegment* s, int index, int depth)
+{
+    if (const auto it = s->attrs.userIndices.find(index); it != s->attrs.userIndices.end()) return &it->second;
+    if (depth < 32)
+        for (auto it = s->styles.rbegin(); it != s->styles.rend(); ++it)
+            if (const ZVGUserValue* v = OwnUserIndex((*it)->target, index, depth + 1)) return v;
+    return nullptr;
+}
+
+// A segment's own modelling and its styles', applied to `m` in the order a rendition applies them.
+void ApplyOwnModelling(ZVGMatrix& m, const ZVGSegment* s, int depth)
+{
+    if (depth < 32)
+        for (const auto& st : s->styles) ApplyOwnModelling(m, st->target, depth + 1);
+    if (s->attrs.modelling) m = m * *s->attrs.modelling;
+}
+
 }  // namespace
+
+std::optional<ZVGMatrix> ZVGraphicsDB::NetModelling(ZVGKey segment) const
+{
+    const ZVGSegment* s = SegmentOf(segment, "NetModelling");
+    if (!s) return std::nullopt;
+    std::vector<const ZVGSegment*> chain;
+    for (const ZVGSegment* p = s; p; p = p->owner) chain.push_back(p);
+    ZVGMatrix m;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) ApplyOwnModelling(m, *it, 0);
+    return m;
+}
 
 std::optional<ZVGCamera> ZVGraphicsDB::NetCamera(ZVGKey segment) const
 {
     for (const ZVGSegment* s = SegmentOf(segment, "NetCamera"); s; s = s->owner)
         if (const std::optional<ZVGCamera>* c = OwnCamera(s, 0)) return *c;
+    return std::nullopt;
+}
+
+std::optional<ZVGUserValue> ZVGraphicsDB::NetUserIndex(ZVGKey segment, int index) const
+{
+    for (const ZVGSegment* s = SegmentOf(segment, "NetUserIndex"); s; s = s->owner)
+        if (const ZVGUserValue* v = OwnUserIndex(s, index, 0)) return *v;
     return std::nullopt;
 }
 

@@ -1343,15 +1343,17 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
             own->subwindow = std::move(sub);
             kept = sink.BeginSubwindow(own->subwindow) && kept;
         }
-        for (const char* stage : {"draw segment tree", "draw segment"}) {
-            const auto it = s->attrs.callbacks.find(stage);
-            if (it == s->attrs.callbacks.end()) continue;
-            if (const ZVGCallback* fn = callback(it->second)) {
-                ZVGCallbackContext ctx{stage, s->key, *own, nullptr, nullptr, projection, false, nullptr,
-                                       nullptr, std::nullopt};
-                if (!(*fn)(ctx)) return;
+        // Most segments set no callbacks: they skip the look-ups (each makes a key string).
+        if (!s->attrs.callbacks.empty())
+            for (const char* stage : {"draw segment tree", "draw segment"}) {
+                const auto it = s->attrs.callbacks.find(stage);
+                if (it == s->attrs.callbacks.end()) continue;
+                if (const ZVGCallback* fn = callback(it->second)) {
+                    ZVGCallbackContext ctx{stage, s->key, *own, nullptr, nullptr, projection, false, nullptr,
+                                           nullptr, std::nullopt};
+                    if (!(*fn)(ctx)) return;
+                }
             }
-        }
         path.push_back(s->key);
         struct PathEntry {
             std::vector<ZVGKey>& p;

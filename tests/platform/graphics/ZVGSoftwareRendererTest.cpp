@@ -1163,6 +1163,72 @@ TEST(ZVGSoftwareRenderer, InkOfTheWindowsOwnColourIsDrawnInTheContrastingColour)
     EXPECT_EQ(At(img, 0, 0), kBlack);
 }
 
+// The picture's background is the drawn segment's net window colour, wherever that comes from; a
+// drawing callback of its own that recolours what it draws leaves the background alone.
+TEST(ZVGSoftwareRenderer, TheBackgroundIsTheNetWindowColourOfTheDrawnSegment)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ZVGraphicsDB&)> make;  // fills "/top/view"; the picture draws "/top/view"
+        QRgb background;
+    };
+    const auto line = [](ZVGraphicsDB& db) { db.InsertLine({-1.5, 1, 0}, {1.5, 1, 0}); };
+    const Case cases[] = {
+        {"its own",
+         [&](ZVGraphicsDB& db) {
+             ZVGOpenSegment s(db, "/top/view");
+             db.SetColor("window = red");
+             line(db);
+         },
+         kRed},
+        {"its owner's",
+         [&](ZVGraphicsDB& db) {
+             {
+                 ZVGOpenSegment s(db, "/top");
+                 db.SetColor("window = blue");
+             }
+             ZVGOpenSegment s(db, "/top/view");
+             line(db);
+         },
+         kBlue},
+        {"a style's over its owner's",
+         [&](ZVGraphicsDB& db) {
+             {
+                 ZVGOpenSegment s(db, "/styles/green");
+                 db.SetColor("window = green");
+             }
+             {
+                 ZVGOpenSegment s(db, "/top");
+                 db.SetColor("window = blue");
+             }
+             ZVGOpenSegment s(db, "/top/view");
+             db.StyleSegment("/styles/green");
+             line(db);
+         },
+         kGreen},
+        {"its own, with a callback recolouring what it draws",
+         [&](ZVGraphicsDB& db) {
+             db.DefineCallbackName("Recolour", [](ZVGCallbackContext& ctx) {
+                 ctx.rendition.color[zvg::kWindow] = ZVGColorValue::Rgb(0, 1, 0);
+                 return true;
+             });
+             ZVGOpenSegment s(db, "/top/view");
+             db.SetColor("window = white");
+             db.SetCallback("draw segment tree=Recolour");
+             line(db);
+         },
+         kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVGraphicsDB db;
+        c.make(db);
+        const ZVGKey view = db.FindSegment("/top/view");
+        const QImage img = Render(db, view);
+        EXPECT_EQ(At(img, 1.7, 0), c.background);
+    }
+}
+
 TEST(ZVGSoftwareRenderer, FacesThatLetLightThroughBlendFarthestFirstWhateverTheOrder)
 {
     // An opaque red square at z = 0, a blue one letting half the light through at z = 1 and a

@@ -1430,6 +1430,128 @@ TEST(ZVGraphicsDBPick, NetCameraIsTheNetRenditionsCamera)
     EXPECT_FALSE(db.NetCamera(12345));
 }
 
+// A net user index is the one the net rendition carries, through every way of setting it: a
+// segment's own value beats its styles', the last style's beats an earlier one's, a style's own
+// beats the style it takes itself, and a segment that sets none takes its owner's.
+TEST(ZVGraphicsDBPick, NetUserIndexIsTheNetRenditionsUserIndex)
+{
+    ZVGraphicsDB db;
+    const ZVGKey below = db.CreateSegment("/scene/a/b");
+    const ZVGKey middle = db.FindSegment("/scene/a");
+    const ZVGKey scene = db.FindSegment("/scene");
+    const ZVGKey first = db.CreateSegment("/styles/first");
+    const ZVGKey second = db.CreateSegment("/styles/second");
+    const ZVGKey base = db.CreateSegment("/styles/base");
+    const ZVGKey bare = db.CreateSegment("/bare");
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"nothing set", [] {}},
+        {"the scene sets 5", [&] { ZVGOpenSegment o(db, scene); db.SetUserIndex(5, ZVGUserValue::Int(1)); }},
+        {"styles set 5 and 6",
+         [&] {
+             {
+                 ZVGOpenSegment o(db, first);
+                 db.SetUserIndex(5, ZVGUserValue::Int(2));
+                 db.SetUserIndex(6, ZVGUserValue::Float(7.5));
+             }
+             ZVGOpenSegment o(db, second);
+             db.SetUserIndex(5, ZVGUserValue::Int(3));
+         }},
+        {"the middle takes both styles",
+         [&] {
+             ZVGOpenSegment o(db, middle);
+             db.StyleSegmentByKey(first);
+             db.StyleSegmentByKey(second);
+         }},
+        {"the second style takes a style setting 6 and 8",
+         [&] {
+             {
+                 ZVGOpenSegment o(db, base);
+                 db.SetUserIndex(6, ZVGUserValue::Int(9));
+                 db.SetUserIndex(8, ZVGUserValue::Int(4));
+             }
+             ZVGOpenSegment o(db, second);
+             db.StyleSegmentByKey(base);
+         }},
+        {"the middle sets 8 itself", [&] { ZVGOpenSegment o(db, middle); db.SetUserIndex(8, ZVGUserValue::Int(11)); }},
+        {"the bottom sets 6 and the middle unsets 8",
+         [&] {
+             {
+                 ZVGOpenSegment o(db, below);
+                 db.SetUserIndex(6, ZVGUserValue::Int(12));
+             }
+             ZVGOpenSegment o(db, middle);
+             db.UnsetUserIndex(8);
+         }},
+    };
+    for (const auto& [what, change] : steps) {
+        change();
+        for (const ZVGKey segment : {below, middle, scene, second, bare}) {
+            const std::optional<ZVGRendition> net = db.NetRendition(segment);
+            ASSERT_TRUE(net);
+            for (const int index : {5, 6, 7, 8})
+                EXPECT_EQ(db.NetUserIndex(segment, index), net->UserIndex(index))
+                    << what << ": segment " << db.ShowSegmentPath(segment) << ", index " << index;
+        }
+    }
+    // What the steps came to, by value.
+    EXPECT_EQ(db.NetUserIndex(middle, 5), ZVGUserValue::Int(3));
+    EXPECT_EQ(db.NetUserIndex(middle, 6), ZVGUserValue::Int(9));
+    EXPECT_EQ(db.NetUserIndex(below, 6), ZVGUserValue::Int(12));
+    EXPECT_EQ(db.NetUserIndex(below, 8), ZVGUserValue::Int(4));
+    EXPECT_FALSE(db.NetUserIndex(bare, 5));
+    EXPECT_FALSE(db.NetUserIndex(12345, 5));
+}
+
+// A net modelling matrix is the net rendition's, to the bit: owners' matrices, styles' (in their
+// order, a style's own after the style it takes) and the segment's own, composed in one order.
+TEST(ZVGraphicsDBPick, NetModellingIsTheNetRenditionsModelling)
+{
+    ZVGraphicsDB db;
+    const ZVGKey below = db.CreateSegment("/scene/a/b");
+    const ZVGKey middle = db.FindSegment("/scene/a");
+    const ZVGKey scene = db.FindSegment("/scene");
+    const ZVGKey first = db.CreateSegment("/styles/first");
+    const ZVGKey second = db.CreateSegment("/styles/second");
+    const ZVGKey base = db.CreateSegment("/styles/base");
+    const ZVGKey bare = db.CreateSegment("/bare");
+    const auto in = [&](ZVGKey segment, const std::function<void()>& set) {
+        ZVGOpenSegment o(db, segment);
+        set();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"nothing set", [] {}},
+        {"the scene turns", [&] { in(scene, [&] { db.RotateObject(0, 0, 30); }); }},
+        {"the middle moves", [&] { in(middle, [&] { db.TranslateObject(1.25, -3, 0.5); }); }},
+        {"styles scale and turn",
+         [&] {
+             in(first, [&] { db.ScaleObject(2, 0.5, 1); });
+             in(second, [&] { db.RotateObject(10, 0, 0); });
+             in(middle, [&] {
+                 db.StyleSegmentByKey(first);
+                 db.StyleSegmentByKey(second);
+             });
+         }},
+        {"the second style takes a moving style",
+         [&] {
+             in(base, [&] { db.TranslateObject(0.1, 0.2, 0.3); });
+             in(second, [&] { db.StyleSegmentByKey(base); });
+         }},
+        {"the bottom turns", [&] { in(below, [&] { db.RotateObject(0, 45, 0); }); }},
+    };
+    for (const auto& [what, change] : steps) {
+        change();
+        for (const ZVGKey segment : {below, middle, scene, second, bare}) {
+            const std::optional<ZVGRendition> net = db.NetRendition(segment);
+            const std::optional<ZVGMatrix> modelling = db.NetModelling(segment);
+            ASSERT_TRUE(net && modelling);
+            EXPECT_TRUE(*modelling == net->modelling) << what << ": segment " << db.ShowSegmentPath(segment);
+        }
+    }
+    EXPECT_FALSE(db.NetModelling(below)->IsIdentity());
+    EXPECT_TRUE(db.NetModelling(bare)->IsIdentity());
+    EXPECT_FALSE(db.NetModelling(12345));
+}
+
 // A text moved into a segment whose bounds are known widens them by its letters, as measured in
 // its new segment; a line moved in widens them by itself.
 TEST(ZVGraphicsDBPick, ExtentsTakeInWhatMovesIntoASegment)

@@ -22,6 +22,15 @@ public:
     std::vector<ZVGSceneLight>* lights;
     const ZVGRendition* last = nullptr;
     std::shared_ptr<const ZVGRendition> shared;
+    // The walked root's window colour, as the walk draws the root with its net attributes.
+    ZVGKey root = kZVGNoKey;
+    std::optional<ZVGRgb> rootWindow;
+    ZVGWalkStep BeginSegment(const ZVGWalkSegment& s) override
+    {
+        if (!rootWindow && s.segment == root && s.path && s.path->size() == 1 && s.rendition)
+            rootWindow = s.rendition->Rgb(zvg::kWindow);
+        return ZVGWalkStep::Descend;
+    }
     void NewRendition() override { last = nullptr; }
     void Draw(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGPoint>* points, ZVGDrawPart part) override
     {
@@ -127,16 +136,23 @@ bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCame
     main.camera = camera;
     main.width = width;
     main.height = height;
-    if (const std::optional<ZVGRendition> net = db.NetRendition(root)) background_ = net->Rgb(zvg::kWindow);
     Collector c;
     c.items = &items_;
     c.lights = &lights_;
+    c.root = root;
     db.Walk(root, &*main.projection, c, true);
+    // The background is the root's net window colour: the walk had it at hand, unless a callback of
+    // the root's own may have changed what it drew the root with (or kept the root from drawing).
+    const ZVGAttributes* rootOwn = db.Attributes(root);
+    if (c.rootWindow && rootOwn && rootOwn->callbacks.empty())
+        background_ = *c.rootWindow;
+    else if (const std::optional<ZVGRendition> net = db.NetRendition(root))
+        background_ = net->Rgb(zvg::kWindow);
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(c.used), items_.end());
     ZVGMatrix toView = main.projection->View();
     const ZVGKey owner = db.ShowOwner(root);
     if (owner != kZVGNoKey)
-        if (const std::optional<ZVGRendition> net = db.NetRendition(owner)) toView = toView * net->modelling;
+        if (const std::optional<ZVGMatrix> above = db.NetModelling(owner)) toView = toView * *above;
     ZVGDepthRange(db.Extents(root), toView, *views_[0].projection, views_[0].dmin, views_[0].dmax);
     // Items of subwindows find their views; those of windows that show nothing go.
     bool dropped = false;
