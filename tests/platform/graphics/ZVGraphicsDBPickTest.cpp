@@ -1430,11 +1430,10 @@ TEST(ZVGraphicsDBPick, NetCameraIsTheNetRenditionsCamera)
     EXPECT_FALSE(db.NetCamera(12345));
 }
 
-// A net user index is the one the net rendition carries, through every way of setting it: a
-// segment's own value beats its styles', the last style's beats an earlier one's, a style's own
-// beats the style it takes itself, and a segment that sets none takes its owner's.
-TEST(ZVGraphicsDBPick, NetUserIndexIsTheNetRenditionsUserIndex)
-{
+// A scene three deep, three styles and a bare segment, changed step by step; after each step a
+// check runs on every segment a net value can differ on.
+namespace {
+struct StyledTree {
     ZVGraphicsDB db;
     const ZVGKey below = db.CreateSegment("/scene/a/b");
     const ZVGKey middle = db.FindSegment("/scene/a");
@@ -1443,7 +1442,25 @@ TEST(ZVGraphicsDBPick, NetUserIndexIsTheNetRenditionsUserIndex)
     const ZVGKey second = db.CreateSegment("/styles/second");
     const ZVGKey base = db.CreateSegment("/styles/base");
     const ZVGKey bare = db.CreateSegment("/bare");
-    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+
+    using Steps = std::vector<std::pair<const char*, std::function<void()>>>;
+    void Run(const Steps& steps, const std::function<void(const char*, ZVGKey)>& check) const {
+        for (const auto& [what, change] : steps) {
+            change();
+            for (const ZVGKey segment : {below, middle, scene, second, bare}) check(what, segment);
+        }
+    }
+};
+}  // namespace
+
+// A net user index is the one the net rendition carries, through every way of setting it: a
+// segment's own value beats its styles', the last style's beats an earlier one's, a style's own
+// beats the style it takes itself, and a segment that sets none takes its owner's.
+TEST(ZVGraphicsDBPick, NetUserIndexIsTheNetRenditionsUserIndex)
+{
+    StyledTree tree;
+    auto& [db, below, middle, scene, first, second, base, bare] = tree;
+    const StyledTree::Steps steps = {
         {"nothing set", [] {}},
         {"the scene sets 5", [&] { ZVGOpenSegment o(db, scene); db.SetUserIndex(5, ZVGUserValue::Int(1)); }},
         {"styles set 5 and 6",
@@ -1483,16 +1500,13 @@ TEST(ZVGraphicsDBPick, NetUserIndexIsTheNetRenditionsUserIndex)
              db.UnsetUserIndex(8);
          }},
     };
-    for (const auto& [what, change] : steps) {
-        change();
-        for (const ZVGKey segment : {below, middle, scene, second, bare}) {
-            const std::optional<ZVGRendition> net = db.NetRendition(segment);
-            ASSERT_TRUE(net);
-            for (const int index : {5, 6, 7, 8})
-                EXPECT_EQ(db.NetUserIndex(segment, index), net->UserIndex(index))
-                    << what << ": segment " << db.ShowSegmentPath(segment) << ", index " << index;
-        }
-    }
+    tree.Run(steps, [&](const char* what, ZVGKey segment) {
+        const std::optional<ZVGRendition> net = db.NetRendition(segment);
+        ASSERT_TRUE(net);
+        for (const int index : {5, 6, 7, 8})
+            EXPECT_EQ(db.NetUserIndex(segment, index), net->UserIndex(index))
+                << what << ": segment " << db.ShowSegmentPath(segment) << ", index " << index;
+    });
     // What the steps came to, by value.
     EXPECT_EQ(db.NetUserIndex(middle, 5), ZVGUserValue::Int(3));
     EXPECT_EQ(db.NetUserIndex(middle, 6), ZVGUserValue::Int(9));
@@ -1506,19 +1520,13 @@ TEST(ZVGraphicsDBPick, NetUserIndexIsTheNetRenditionsUserIndex)
 // order, a style's own after the style it takes) and the segment's own, composed in one order.
 TEST(ZVGraphicsDBPick, NetModellingIsTheNetRenditionsModelling)
 {
-    ZVGraphicsDB db;
-    const ZVGKey below = db.CreateSegment("/scene/a/b");
-    const ZVGKey middle = db.FindSegment("/scene/a");
-    const ZVGKey scene = db.FindSegment("/scene");
-    const ZVGKey first = db.CreateSegment("/styles/first");
-    const ZVGKey second = db.CreateSegment("/styles/second");
-    const ZVGKey base = db.CreateSegment("/styles/base");
-    const ZVGKey bare = db.CreateSegment("/bare");
+    StyledTree tree;
+    auto& [db, below, middle, scene, first, second, base, bare] = tree;
     const auto in = [&](ZVGKey segment, const std::function<void()>& set) {
         ZVGOpenSegment o(db, segment);
         set();
     };
-    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+    const StyledTree::Steps steps = {
         {"nothing set", [] {}},
         {"the scene turns", [&] { in(scene, [&] { db.RotateObject(0, 0, 30); }); }},
         {"the middle moves", [&] { in(middle, [&] { db.TranslateObject(1.25, -3, 0.5); }); }},
@@ -1538,15 +1546,12 @@ TEST(ZVGraphicsDBPick, NetModellingIsTheNetRenditionsModelling)
          }},
         {"the bottom turns", [&] { in(below, [&] { db.RotateObject(0, 45, 0); }); }},
     };
-    for (const auto& [what, change] : steps) {
-        change();
-        for (const ZVGKey segment : {below, middle, scene, second, bare}) {
-            const std::optional<ZVGRendition> net = db.NetRendition(segment);
-            const std::optional<ZVGMatrix> modelling = db.NetModelling(segment);
-            ASSERT_TRUE(net && modelling);
-            EXPECT_TRUE(*modelling == net->modelling) << what << ": segment " << db.ShowSegmentPath(segment);
-        }
-    }
+    tree.Run(steps, [&](const char* what, ZVGKey segment) {
+        const std::optional<ZVGRendition> net = db.NetRendition(segment);
+        const std::optional<ZVGMatrix> modelling = db.NetModelling(segment);
+        ASSERT_TRUE(net && modelling);
+        EXPECT_TRUE(*modelling == net->modelling) << what << ": segment " << db.ShowSegmentPath(segment);
+    });
     EXPECT_FALSE(db.NetModelling(below)->IsIdentity());
     EXPECT_TRUE(db.NetModelling(bare)->IsIdentity());
     EXPECT_FALSE(db.NetModelling(12345));
