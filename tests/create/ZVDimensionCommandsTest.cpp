@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -781,6 +782,71 @@ TEST_F(DimensionCommands, TheDraggedDimensionIsDrawnWhereTheCursorIsAtEachStep) 
         EXPECT_TRUE(drawn().empty());
         ASSERT_TRUE(doc->Redo());
         expectAt(drawn(), 16, 17);
+        UndoDimensions();
+    }
+}
+
+namespace {
+
+// What a dimension's display draws: for each segment below its own that holds geometry, its path
+// of names, the kinds of its own geometry and the box of everything under it. Empty segments do
+// not count: they draw nothing.
+std::vector<std::string> DrawnParts(ZVGraphicsDB& db, ZVGKey top) {
+    std::vector<std::string> out;
+    const auto walk = [&](const auto& self, ZVGKey segment, const std::string& path) -> void {
+        const std::optional<ZVGBox> box = db.ExactExtents(segment);
+        if (!box) return;
+        std::vector<std::string> kinds;
+        for (const ZVGContent& c : db.ShowContents(segment, "geometry")) kinds.push_back(c.type);
+        std::sort(kinds.begin(), kinds.end());
+        char extents[160];
+        std::snprintf(extents, sizeof extents, " [%.6f %.6f %.6f, %.6f %.6f %.6f]", box->min[0], box->min[1],
+                      box->min[2], box->max[0], box->max[1], box->max[2]);
+        std::string line = path + " :";
+        for (const std::string& k : kinds) line += " " + k;
+        out.push_back(line + extents);
+        for (const ZVGKey child : db.Children(segment)) self(self, child, path + "/" + db.ShowSegmentName(child));
+    };
+    walk(walk, top, "");
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// A placed dimension keeps the drawing its text prompt showed, drawn again where it was placed:
+// it draws exactly what a drawing of it made afresh draws, whatever changed from the dragged
+// picture (the text moved across the lines, below them, out to either side, the arrows turned
+// outside), with no line, arrow or text left from where it was dragged.
+TEST_F(DimensionCommands, APlacedDimensionDrawsWhatAFreshDrawingOfItDraws) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    struct Case {
+        const char* name;
+        std::string text;  // the drag and the click of the text prompt
+    };
+    const Case cases[] = {
+        {"dragged below, placed above", "move active 16 -6 0\nclick active 16 17 0\n"},
+        {"dragged above, placed below", "move active 16 17 0\nclick active 16 -6 0\n"},
+        {"placed out to the left", "move active 16 17 0\nclick active -14 12 0\n"},
+        {"placed out to the right", "move active 16 12 0\nclick active 45 3 0\n"},
+        {"placed without a drag", "click active 7 9 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run("command 41266\nclick active 6 8 0\nclick active 26 8 0\n" + c.text + "escape\n");
+        EXPECT_EQ(Player()->Error(), "");
+        const std::vector<ZVDimension*> dims = Dims();
+        ASSERT_EQ(dims.size(), 1u);
+        ZVDimension* dim = dims[0];
+        ZVBase* level = dim->Parent();
+        ASSERT_NE(level, nullptr);
+        ASSERT_NE(dim->GetSegmentKey(false), 0);
+        const std::vector<std::string> placed = DrawnParts(db, dim->GetSegmentKey(false));
+        EXPECT_FALSE(placed.empty());
+        dim->RemoveFromHDB(false);
+        level->DisplayObject(dim);
+        ASSERT_NE(dim->GetSegmentKey(false), 0);
+        EXPECT_EQ(placed, DrawnParts(db, dim->GetSegmentKey(false)));
         UndoDimensions();
     }
 }

@@ -7,6 +7,8 @@
 #include "core/ZVMath.h"
 #include "create/detail/ZVCreateFrame.h"
 #include "create/detail/ZVStepMarkers.h"
+#include "display/ZVDisplayDB.h"
+#include "display/ZVOpenSegment.h"
 #include "entities/dimensions/ZVBaseLinearDim.h"
 #include "entities/dimensions/ZVLinearDim.h"
 #include "entities/document/database/ZVDatabase.h"
@@ -23,6 +25,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,6 +111,22 @@ ZVLocation* CopyOf(ZVLocation* loc) {
     return copies.empty() ? nullptr : dynamic_cast<ZVLocation*>(copies.front());
 }
 
+// A new dimension's drawing taken over from the text prompt, drawn again in place where it now
+// stands. Its segment and named subsegments (text, lines of each colour and pen) are kept and only
+// their geometry goes: each part drawn again opens its own subsegment and sets the same
+// attributes there, the text and the underline subsegments are emptied whole as they are drawn,
+// and a part no longer shown leaves its subsegment empty.
+void RedrawKeepingSegments(ZVEntity& dim) {
+    const long key = dim.GetSegmentKey(false);
+    if (key == 0) return;
+    {
+        const ZVOpenSegment open(key);
+        if (open.Key() == kZVGFailed) return;
+        ZVDisplayDB::Get().FlushContents("...", "geometry");
+    }
+    (void)dim.AddToHDB(false);
+}
+
 // One run of the handler.
 class Placement {
 public:
@@ -179,8 +198,10 @@ private:
     Events FirstDimension();
     Events NextLocation();
     Events NextDimension();
-    // The text prompt with `dim` following the cursor; 0 with the text location taken.
-    Events AskText(ZVDimension* dim, const ZVCoord* fixedText);
+    // The text prompt with `dim` following the cursor; 0 with the text location taken. `taken`,
+    // when given, runs with the text location taken while the prompt's drawing of `dim` is still
+    // on display: a dimension it places keeps that drawing, moved where it is placed.
+    Events AskText(ZVDimension* dim, const ZVCoord* fixedText, const std::function<void()>& taken = {});
     // A copy of a picked location for one dimension, noted with the picks.
     ZVLocation* CopyFor(const g_ptr<ZVLocation>& loc) { return unused_.Note(CopyOf(loc.get())); }
     // The step of a placed dimension: the picks no entity took in are forgotten inside it.
@@ -403,7 +424,7 @@ Events Placement::AxisPoints() {
     return EvNone;
 }
 
-Events Placement::AskText(ZVDimension* dim, const ZVCoord* fixedText) {
+Events Placement::AskText(ZVDimension* dim, const ZVCoord* fixedText, const std::function<void()>& taken) {
     // A dimension of a set has its own animation; a new one joins the run's.
     std::optional<ZVDimAnim> own;
     ZVDimAnim* anim = nullptr;
@@ -448,7 +469,9 @@ Events Placement::AskText(ZVDimension* dim, const ZVCoord* fixedText) {
         doc_.GetPosDetail(T(L::kTextPrompt).c_str(), L::s_textMethod, locText_, "locText", "loc1", anim));
     unused_.Note(locText_.get());
     if (r >= 1 && r <= 9 && !locText_.get()) return EvCancel;
-    return r >= 1 && r <= 9 ? EvNone : r;
+    if (r < 1 || r > 9) return r;
+    if (taken) taken();
+    return EvNone;
 }
 
 void Placement::Place(ZVEntity* dim) {
@@ -492,7 +515,25 @@ Events Placement::FirstDimension() {
         auto* dim = store.create<ZVLinearDim>(nullptr, attrib, m, prefix.c_str(), suffix.c_str(), nullptr,
                                               first, second, units, scale, -angle_, dispView, threeD_, 0);
         const zv_ptr<ZVEntity> held(zv_ptr_base(dim, 6));
-        const Events r = AskText(dim, nullptr);
+        bool placed = false;
+        const auto layOut = [&] {
+            // Its place and its text's place, laid out once.
+            const ZVDimension::LayoutHold hold;
+            dim->Update(nullptr);
+            (void)locText_->GetCoord(lastText_);
+            (void)dim->SetNetMatrix(Turned(&p1_), true);
+            (void)dim->SetBaseLoc(locText_.get());
+        };
+        const Events r = AskText(dim, nullptr, [&] {
+            // Laid out and put on the active level while the prompt's drawing is still on display:
+            // the level takes that drawing over and it is drawn again where it now stands.
+            ZVLevel* level = instance_ || !held.get() ? nullptr : doc_.GetActiveLevel(true, true);
+            if (!level) return;
+            layOut();
+            level->add_entity(dim);
+            RedrawKeepingSegments(*dim);
+            placed = true;
+        });
         if (r == EvBackup) {
             backing_ = true;
             step_ = 4;
@@ -504,15 +545,10 @@ Events Placement::FirstDimension() {
             markers_.Clear();
             return EvNone;
         }
-        {
-            // Its place and its text's place, laid out once.
-            const ZVDimension::LayoutHold hold;
-            dim->Update(nullptr);
-            (void)locText_->GetCoord(lastText_);
-            (void)dim->SetNetMatrix(Turned(&p1_), true);
-            (void)dim->SetBaseLoc(locText_.get());
+        if (!placed) {
+            layOut();
+            Place(dim);
         }
-        Place(dim);
         change.note_state();
         Record("LINDIM degAngle, " + std::to_string(kind_.type) + ", , locText, , , , loc1, loc2\n\n");
         if (kind_.chained) {
