@@ -789,8 +789,8 @@ TEST_F(DimensionCommands, TheDraggedDimensionIsDrawnWhereTheCursorIsAtEachStep) 
 namespace {
 
 // What a dimension's display draws: for each segment below its own that holds geometry, its path
-// of names, the kinds of its own geometry and the box of everything under it. Empty segments do
-// not count: they draw nothing.
+// of names, the kinds of its own geometry, the box of everything under it and its own callbacks,
+// heuristics and rendering options. Empty segments do not count: they draw nothing.
 std::vector<std::string> DrawnParts(ZVGraphicsDB& db, ZVGKey top) {
     std::vector<std::string> out;
     const auto walk = [&](const auto& self, ZVGKey segment, const std::string& path) -> void {
@@ -804,6 +804,9 @@ std::vector<std::string> DrawnParts(ZVGraphicsDB& db, ZVGKey top) {
                       box->min[2], box->max[0], box->max[1], box->max[2]);
         std::string line = path + " :";
         for (const std::string& k : kinds) line += " " + k;
+        if (const ZVGAttributes* a = db.Attributes(segment))
+            for (const auto* options : {&a->callbacks, &a->heuristics, &a->userOptions})
+                for (const auto& [name, value] : *options) line += " " + name + "=" + value;
         out.push_back(line + extents);
         for (const ZVGKey child : db.Children(segment)) self(self, child, path + "/" + db.ShowSegmentName(child));
     };

@@ -29,6 +29,18 @@ namespace {
 
 namespace gfx = zv_entity_graphics;
 
+// The drafting set-up of a text's segment is there: its callbacks, set with the rest of it (and
+// gone with the rest when its attributes are flushed).
+bool HasDraftingSetUp(const ZVGAttributes* a) {
+    if (!a) return false;
+    const auto has = [a](const char* stage, const char* name) {
+        const auto it = a->callbacks.find(stage);
+        return it != a->callbacks.end() && it->second == name;
+    };
+    return has("draw segment tree", "ViewDependant") && has("select segment", "ViewDepSelect") &&
+           has("select 3d text", "SelectText");
+}
+
 constexpr int kDispViewIndex = 1;  // user index of the segment: the display view it shows in
 
 // Sets or removes the segment's display-view index, when the text is in the display tree.
@@ -137,13 +149,16 @@ int ZVText::AddToHDB(bool ref) {
         Segment segment(this, false);
         if (segment.IsOpen()) {
             ZVGraphicsDB& db = gfx::DB();
-            db.SetCallback("draw segment tree=ViewDependant");
-            db.SetCallback("select segment=ViewDepSelect");
-            db.SetCallback("select 3d text=SelectText");
-            db.SetHeuristics("no backplane cull, concave polygons, intersecting polygons, polygon crossings, "
-                             "no polygon handedness");
-            db.SetRenderingOptions("no lighting");
-            db.SetVisibility("faces=on, lights=off");
+            // A display drawn again in place keeps its set-up, the same every time: it is set once.
+            if (!HasDraftingSetUp(db.Attributes(db.OpenKey()))) {
+                db.SetCallback("draw segment tree=ViewDependant");
+                db.SetCallback("select segment=ViewDepSelect");
+                db.SetCallback("select 3d text=SelectText");
+                db.SetHeuristics("no backplane cull, concave polygons, intersecting polygons, polygon crossings, "
+                                 "no polygon handedness");
+                db.SetRenderingOptions("no lighting");
+                db.SetVisibility("faces=on, lights=off");
+            }
             if (GetLayout()) HC_Draw_On_Top();
             if (const unsigned long view = GetDispViewNumber(); view != 0)
                 db.SetUserIndex(kDispViewIndex, ZVGUserValue::Int(static_cast<long long>(view)));
