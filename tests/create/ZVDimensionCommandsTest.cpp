@@ -736,7 +736,7 @@ std::vector<ZVCoord> DrawnDimensionTexts(ZVGraphicsDB& db) {
 }  // namespace
 
 // The drawing of a new dimension at each step of its text prompt, looked at as the prompt waits:
-// shown as the prompt starts, following the cursor, at a click the prompt refuses (the point
+// shown as the prompt starts, where the cursor is (at the second position), following the cursor, at a click the prompt refuses (the point
 // method finds no point there) rather than where it was last dragged, drawn once where it is
 // placed, taken away and brought back by undo and redo; Escape and back-up leave nothing drawn.
 TEST_F(DimensionCommands, TheDraggedDimensionIsDrawnWhereTheCursorIsAtEachStep) {
@@ -770,6 +770,8 @@ TEST_F(DimensionCommands, TheDraggedDimensionIsDrawnWhereTheCursorIsAtEachStep) 
         EXPECT_EQ(Player()->Error(), "");
         ASSERT_EQ(Dims().size(), c.dims);
         EXPECT_EQ(seen[3].size(), 1u) << "the dimension is not shown as its text is asked";
+        // Before the cursor moves, the dimension stands where the second position was picked.
+        expectAt(seen[3], 26, 8);
         expectAt(seen[4], 10, 4);
         if (c.dims == 0) {
             EXPECT_TRUE(seen[5].empty()) << "the dragged dimension stayed drawn";

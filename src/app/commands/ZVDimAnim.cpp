@@ -180,7 +180,14 @@ void ZVDimAnim::OnEvent(int event) {
         followOwed_ = true;
         return;
     }
-    Follow(*dim);
+    Follow(*dim, GetBasePt());
+    dim->OnUpdate();
+}
+
+void ZVDimAnim::StartAt(const ZVCoord& p) {
+    ZVDimension* dim = GetDimension();
+    if (!dim) return;
+    Follow(*dim, p);
     dim->OnUpdate();
 }
 
@@ -191,15 +198,14 @@ void ZVDimAnim::CatchUp() {
     if (!dim) return;
     // Drawn by the animation next, with one layout.
     const ZVDimension::LayoutHold hold;
-    Follow(*dim);
+    Follow(*dim, GetBasePt());
 }
 
-void ZVDimAnim::Follow(ZVDimension& dim) {
+void ZVDimAnim::Follow(ZVDimension& dim, ZVCoord p) {
     if (rotate_) {
         (void)dim.SetNetMatrix(AxisFrame(), false);
         dim.Update(nullptr);
     }
-    ZVCoord p = GetBasePt();
     if (constrain_) {
         const ZVMatrix frame = AxisFrame();
         frame.Divide(p);

@@ -48,14 +48,20 @@ public:
         constrain_ = true;
     }
 
+    // Lays the text out as the cursor at `p` would place it, for the drawing a prompt starts with:
+    // until the cursor moves, the dimension stands where it is (the last position picked), not at
+    // the plane's origin. Set after the anchor, the axis angle and any fixed offset.
+    void StartAt(const ZVCoord& p);
+
     void OnEvent(int event) override;
 
 protected:
     void CatchUp() override;
 
 private:
-    // The text to the cursor's place (turned onto the plane, held on its line, as the mode says).
-    void Follow(ZVDimension& dim);
+    // The text to the place `p` of the cursor (turned onto the plane, held on its line, as the mode
+    // says).
+    void Follow(ZVDimension& dim, ZVCoord p);
     // The construction plane turned by the axis angle and moved to the anchor; the identity
     // without a document or an active plane.
     ZVMatrix AxisFrame() const;

@@ -202,6 +202,9 @@ private:
     // when given, runs with the text location taken while the prompt's drawing of `dim` is still
     // on display: a dimension it places keeps that drawing, moved where it is placed.
     Events AskText(ZVDimension* dim, const ZVCoord* fixedText, const std::function<void()>& taken = {});
+    // A new dimension laid out as the cursor at the last picked position places it (held on the
+    // line through `fixedText` when given), for the drawing its text prompt starts with.
+    void StandAtCursor(ZVDimension& dim, const ZVCoord* fixedText);
     // A copy of a picked location for one dimension, noted with the picks.
     ZVLocation* CopyFor(const g_ptr<ZVLocation>& loc) { return unused_.Note(CopyOf(loc.get())); }
     // The step of a placed dimension: the picks no entity took in are forgotten inside it.
@@ -424,11 +427,31 @@ Events Placement::AxisPoints() {
     return EvNone;
 }
 
+void Placement::StandAtCursor(ZVDimension& dim, const ZVCoord* fixedText) {
+    const ZVMatrix frame = Turned(&p1_);
+    ZVCoord at = p2_;
+    if (fixedText) {
+        // Held on the line through the text before, as the drag holds it.
+        ZVCoord before = *fixedText;
+        frame.Divide(before);
+        frame.Divide(at);
+        at = ZVCoord(at.x(), before.y(), at.z());
+        frame.Multiply(at);
+    }
+    const ZVDimension::LayoutHold hold;
+    (void)dim.SetNetMatrix(frame, false);
+    dim.Update(nullptr);
+    (void)dim.SetBaseLoc(doc_.GetGDoc().create<ZVLocation>(at, nullptr, nullptr));
+}
+
 Events Placement::AskText(ZVDimension* dim, const ZVCoord* fixedText, const std::function<void()>& taken) {
     // A dimension of a set has its own animation; a new one joins the run's.
     std::optional<ZVDimAnim> own;
     ZVDimAnim* anim = nullptr;
     if (dim && !dim->Parent()) {
+        // Until the cursor moves it is where the last position was picked: the new dimension is
+        // laid out there before the animation first draws it.
+        StandAtCursor(*dim, fixedText);
         if (!textAnim_) {
             textAnim_.emplace();
             // The animation ends as the prompt returns: a taken text place is drawn where it is placed.
@@ -464,6 +487,8 @@ Events Placement::AskText(ZVDimension* dim, const ZVCoord* fixedText, const std:
         Turned(&p1_).Divide(t);
         anim->SetFixedOffset(t.y());
     }
+    // A dimension of a set is drawn as it joins its own animation: shown where the cursor is.
+    if (dim && dim->Parent()) anim->StartAt(p2_);
     locText_.set_null();
     const Events r = zv_create::PositionAnswer(
         doc_.GetPosDetail(T(L::kTextPrompt).c_str(), L::s_textMethod, locText_, "locText", "loc1", anim));
