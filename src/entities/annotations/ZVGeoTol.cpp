@@ -503,6 +503,13 @@ void ZVGeoTol::DrawRow(unsigned i, const FeatureControlFrame& frame, ZVFontManag
     RowDrawn now;
     frame.Pieces(*this, fm, origin, cursor, now.pieces);
     now.keys.assign(now.pieces.size(), 0);
+    now.placings.assign(now.pieces.size(), std::nullopt);
+    const auto draw = [&](std::size_t k) {
+        FeatureControlFrame::Draw(fm, now.pieces[k]);
+        if (!now.pieces[k].text) return;
+        now.keys[k] = fm.LastTextKey();
+        now.placings[k] = fm.LastTextPlacing();
+    };
     // The strings kept are those drawn before into this row's segments, as these still hold
     // them: else the row is drawn whole.
     if (keep) {
@@ -513,40 +520,40 @@ void ZVGeoTol::DrawRow(unsigned i, const FeatureControlFrame& frame, ZVFontManag
             if (k != 0) before.push_back(k);
         std::sort(held.begin(), held.end());
         std::sort(before.begin(), before.end());
-        keep = held == before && drawn.keys.size() == drawn.pieces.size();
+        keep = held == before && drawn.keys.size() == drawn.pieces.size() &&
+               drawn.placings.size() == drawn.pieces.size();
     }
     if (!keep) {
         db.FlushContents(".", "everything");
-        for (std::size_t k = 0; k < now.pieces.size(); ++k) {
-            FeatureControlFrame::Draw(fm, now.pieces[k]);
-            if (now.pieces[k].text) now.keys[k] = fm.LastTextKey();
-        }
+        for (std::size_t k = 0; k < now.pieces.size(); ++k) draw(k);
         drawn = std::move(now);
         return;
     }
-    // The lines are few and cheap: all drawn again, in their order. A string drawn before, the
-    // same at the same place, keeps its segment; the others are drawn, and what is left of the
-    // row before goes.
+    // The lines are few and cheap: all drawn again, in their order. A string drawn before and
+    // shown again the same keeps its segment: in its place, or moved to its new one; the others
+    // are drawn, and what is left of the row before goes.
     db.FlushContents(".", "geometry");
     std::vector<bool> used(drawn.pieces.size(), false);
-    for (std::size_t k = 0; k < now.pieces.size(); ++k) {
+    const auto take = [&](std::size_t k, bool samePlace) {
         const FeatureControlFrame::Piece& p = now.pieces[k];
-        if (!p.text) {
-            FeatureControlFrame::Draw(fm, p);
-            continue;
-        }
         for (std::size_t j = 0; j < drawn.pieces.size(); ++j) {
             const FeatureControlFrame::Piece& q = drawn.pieces[j];
-            if (!used[j] && q.text && q.x1 == p.x1 && q.y1 == p.y1 && q.string == p.string) {
-                used[j] = true;
-                now.keys[k] = drawn.keys[j];
-                break;
-            }
+            if (used[j] || !q.text || q.string != p.string) continue;
+            const bool same = q.x1 == p.x1 && q.y1 == p.y1;
+            if (samePlace != same || (!same && !drawn.placings[j])) continue;
+            if (!same) ZVFontManager::MoveText(drawn.keys[j], *drawn.placings[j], HPoint::FromDoubles(p.x1, p.y1, 0));
+            used[j] = true;
+            now.keys[k] = drawn.keys[j];
+            now.placings[k] = drawn.placings[j];
+            return;
         }
-        if (now.keys[k] != 0) continue;
-        FeatureControlFrame::Draw(fm, p);
-        now.keys[k] = fm.LastTextKey();
-    }
+    };
+    for (std::size_t k = 0; k < now.pieces.size(); ++k)
+        if (now.pieces[k].text) take(k, true);
+    for (std::size_t k = 0; k < now.pieces.size(); ++k)
+        if (now.pieces[k].text && now.keys[k] == 0) take(k, false);
+    for (std::size_t k = 0; k < now.pieces.size(); ++k)
+        if (!now.pieces[k].text || now.keys[k] == 0) draw(k);
     for (std::size_t j = 0; j < drawn.pieces.size(); ++j)
         if (!used[j] && drawn.keys[j] != 0) db.DeleteByKey(drawn.keys[j]);
     drawn = std::move(now);

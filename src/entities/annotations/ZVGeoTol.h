@@ -16,6 +16,7 @@
 #include "entities/annotations/ZVLocationSlots.h"
 #include "entities/text/ZVRefLine.h"
 #include "entities/text/ZVText.h"
+#include "platform/graphics/ZVGMatrix.h"
 
 #include <array>
 #include <cstdint>
@@ -197,10 +198,12 @@ private:
     };
     RowsDrawnWith RowsDrawnNow() const;
     mutable DrawnRecord<RowsDrawnWith> rowsDrawnWith_;
-    // Each row's pieces as last drawn, and the segment each string was drawn into (none for a line).
+    // Each row's pieces as last drawn, the segment each string was drawn into (none for a line)
+    // and how it was placed before being moved to its place (ZVFontManager::LastTextPlacing).
     struct RowDrawn {
         std::vector<FeatureControlFrame::Piece> pieces;
         std::vector<long> keys;
+        std::vector<std::optional<ZVGMatrix>> placings;
     };
     mutable DrawnRecord<std::array<RowDrawn, 3>> rowPieces_;
     // The leaders, witnesses and arrowheads as last drawn: laid out again the same, they keep

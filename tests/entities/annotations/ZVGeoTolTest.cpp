@@ -397,10 +397,10 @@ TEST_F(ZVGeoTolTest, ARowSetAnewIsDrawnAgainAloneUnlessItMovesTheRowsUnderIt) {
     }
 }
 
-TEST_F(ZVGeoTolTest, ARowDrawnAgainKeepsTheStringsThatComeAgainTheSameAtTheSamePlace) {
+TEST_F(ZVGeoTolTest, ARowDrawnAgainKeepsTheStringsThatComeAgainTheSameMovedToTheirPlace) {
     // One tolerance changed step by step; after each step its rows are what a whole drawing of the
-    // same rows puts there, and the strings kept are exactly those shown again the same and at the
-    // same place (-1: not counted, the widths of the letters decide).
+    // same rows puts there (the strings kept placed as drawing them there places them), and the
+    // strings kept are those shown again the same (-1: not counted, the letters decide).
     const auto withDatum = [](FeatureControlFrame f, const char* letter) {
         EXPECT_EQ(f.AddDatum(DatumRef(nullptr, letter, 0, nullptr, nullptr, 0), -1), 0);
         return f;
@@ -419,8 +419,8 @@ TEST_F(ZVGeoTolTest, ARowDrawnAgainKeepsTheStringsThatComeAgainTheSameAtTheSameP
         };
     };
     const Step steps[] = {
-        // The datum moves with the wider value: drawn again; the symbol stays.
-        {"a wider tolerance", set(first, [](FeatureControlFrame& f) { f.SetTolerance("0.25"); }), 1},
+        // The datum moves with the wider value and is kept, moved; the symbol stays.
+        {"a wider tolerance", set(first, [](FeatureControlFrame& f) { f.SetTolerance("0.25"); }), 2},
         {"the same row set again", set(first, [](FeatureControlFrame& f) { f.SetTolerance("0.25"); }), 3},
         {"another letter", set(withDatum(Row(ZVGdt::FirstOfTwo, ZVSSymbol::TruePosition, "0.25"), "C"),
                                [](FeatureControlFrame&) {}), 2},
@@ -428,7 +428,7 @@ TEST_F(ZVGeoTolTest, ARowDrawnAgainKeepsTheStringsThatComeAgainTheSameAtTheSameP
         {"a shorter tolerance with a mark", set(first, [](FeatureControlFrame& f) {
              f.SetTolerance("1");
              f.SetFreeState(true);
-         }), 1},
+         }), 2},
         {"another symbol", set(first, [](FeatureControlFrame& f) { f.SetSymbolType(ZVSSymbol::Flatness); }), -1},
         {"a projected zone", set(first, [](FeatureControlFrame& f) {
              f.SetProjected(true);
@@ -497,7 +497,9 @@ TEST_F(ZVGeoTolTest, ARowDrawnAgainKeepsTheStringsThatComeAgainTheSameAtTheSameP
         const auto kept = std::count_if(after.begin(), after.end(), [&](ZVGKey k) {
             return std::find(before.begin(), before.end(), k) != before.end();
         });
-        if (step.kept >= 0) EXPECT_EQ(kept, step.kept);
+        if (step.kept >= 0) {
+            EXPECT_EQ(kept, step.kept);
+        }
     }
 }
 
