@@ -505,8 +505,10 @@ void ZVGeoTol::DrawRow(unsigned i, const FeatureControlFrame& frame, ZVFontManag
     now.keys.assign(now.pieces.size(), 0);
     now.placings.assign(now.pieces.size(), std::nullopt);
     const auto draw = [&](std::size_t k) {
+        const long last = fm.LastTextKey();
         FeatureControlFrame::Draw(fm, now.pieces[k]);
-        if (!now.pieces[k].text) return;
+        // A string that drew nothing (no fonts listed) names no segment.
+        if (!now.pieces[k].text || fm.LastTextKey() == last) return;
         now.keys[k] = fm.LastTextKey();
         now.placings[k] = fm.LastTextPlacing();
     };
