@@ -14,10 +14,12 @@
 #include "display/ZVFontCache.h"
 #include "display/ZVStrokeFont.h"
 #include "platform/graphics/ZVGKey.h"
+#include "platform/graphics/ZVGMatrix.h"
 #include "platform/graphics/ZVGPoint.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +113,12 @@ public:
     bool DrawTextA(const char* text, const HPoint& base);
     bool DrawTextA(const std::vector<ZVTextRun>& runs, const HPoint& base);
     ZVGKey LastTextKey() const { return m_TextKey; }
+    // How the last text inserted was placed before being moved to its base; none when its
+    // transforms were applied one by one (one of them not finite).
+    const std::optional<ZVGMatrix>& LastTextPlacing() const { return m_TextPlacing; }
+    // Moves a text inserted with `placing` (LastTextPlacing) to another base, as inserting it
+    // there places it.
+    static void MoveText(ZVGKey textKey, const ZVGMatrix& placing, const HPoint& base);
 
     // The outlines of an inserted text as polylines in its owner's coordinates; false when it has
     // none.
@@ -160,4 +168,5 @@ private:
     int m_File = -1;  // index into the stroked files
     ZVStrokeFontHeader m_Header;
     ZVGKey m_TextKey = kZVGNoKey;
+    std::optional<ZVGMatrix> m_TextPlacing;
 };

@@ -348,6 +348,7 @@ bool ZVFontManager::DrawTextExA(std::string_view text, HPoint& base, unsigned ch
 
 bool ZVFontManager::DrawTextA(const char* text, const HPoint& base) {
     m_TextKey = kZVGNoKey;
+    m_TextPlacing.reset();
     if (!text || !*text) return true;
     std::vector<std::string> lines;
     ConvertTextArray(text, lines);
@@ -447,6 +448,7 @@ void ZVFontManager::DrawSymbol(const ZVTextRun& run, HPoint& base, double height
 
 bool ZVFontManager::DrawTextA(const std::vector<ZVTextRun>& entries, const HPoint& base) {
     m_TextKey = kZVGNoKey;
+    m_TextPlacing.reset();
     if (entries.empty()) return true;
     const std::vector<ZVTextRun> runs = SplitLineFeeds(entries);
     std::vector<Line> lines;
@@ -497,6 +499,13 @@ bool ZVFontManager::DrawTextA(const std::vector<ZVTextRun>& entries, const HPoin
     }
     AddTextAttribute(base, w, h, widths, kinds, supSegment);
     return ok;
+}
+
+void ZVFontManager::MoveText(ZVGKey textKey, const ZVGMatrix& placing, const HPoint& base) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    ZVGOpenSegment segment(db, textKey);
+    if (segment.Key() == kZVGFailed) return;
+    db.SetModellingMatrix(ZVGMatrix::Translation(base.x, base.y, base.z) * placing);
 }
 
 void ZVFontManager::AddTextAttribute(const HPoint& base, double width, double height,
@@ -606,11 +615,18 @@ void ZVFontManager::AddTextAttribute(const HPoint& base, double width, double he
         // Multiplied in the same order as one by one, so the matrix is the same to the last bit.
         const ZVGAttributes* own = db.Attributes(db.OpenKey());
         std::optional<ZVGMatrix> placed = own ? own->modelling : std::nullopt;
-        for (const ZVGMatrix& step : steps) placed = placed ? step * *placed : step;
+        // The last step moves the text to its base: what comes before it is kept, so that the
+        // text can be moved to another base (MoveText) as drawing it there would place it.
+        std::optional<ZVGMatrix> inner;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (i + 1 == steps.size()) inner = placed;
+            placed = placed ? steps[i] * *placed : steps[i];
+        }
         bool finite = true;
         for (double v : placed->RowMajor()) finite = finite && std::isfinite(v);
         if (finite) {
             db.SetModellingMatrix(*placed);
+            if (inner) m_TextPlacing = inner;
         } else {
             // A step that is not finite is refused on its own and the others still apply.
             for (const ZVGMatrix& step : steps) db.AppendModellingMatrix(step);

@@ -180,17 +180,31 @@ bool FeatureControlFrame::OnAddToDocument(ZVDocumentContext* doc) const {
 
 void FeatureControlFrame::AddToHDB(const ZVGeoTol& owner, ZVFontManager& fm, const ZVCoord& origin,
                                    ZVCoord& cursor) const {
-    Layout(owner, fm, origin, cursor, true);
+    std::vector<Piece> pieces;
+    Pieces(owner, fm, origin, cursor, pieces);
+    for (const Piece& p : pieces) Draw(fm, p);
+}
+
+void FeatureControlFrame::Pieces(const ZVGeoTol& owner, ZVFontManager& fm, const ZVCoord& origin, ZVCoord& cursor,
+                                 std::vector<Piece>& pieces) const {
+    Layout(owner, fm, origin, cursor, &pieces);
+}
+
+void FeatureControlFrame::Draw(ZVFontManager& fm, const Piece& p) {
+    if (p.text)
+        font::Draw(fm, p.string, p.x1, p.y1);
+    else
+        Line(p.x1, p.y1, p.x2, p.y2);
 }
 
 void FeatureControlFrame::Layout(const ZVGeoTol& owner, ZVFontManager& fm, const ZVCoord& origin, ZVCoord& cursor,
-                                 bool draw) const {
+                                 std::vector<Piece>* pieces) const {
     // Measuring goes through the same steps as drawing, so that the two cannot disagree.
-    const auto line = [draw](double x1, double y1, double x2, double y2) {
-        if (draw) Line(x1, y1, x2, y2);
+    const auto line = [pieces](double x1, double y1, double x2, double y2) {
+        if (pieces) pieces->push_back(Piece{false, x1, y1, x2, y2, {}});
     };
-    const auto put = [draw, &fm](const zv_string& s, double x, double y) {
-        if (draw) font::Draw(fm, s, x, y);
+    const auto put = [pieces](const zv_string& s, double x, double y) {
+        if (pieces) pieces->push_back(Piece{true, x, y, 0, 0, s});
     };
     const double h = owner.GetHeight();
     const double x0 = origin.x(), y0 = origin.y();
@@ -310,7 +324,7 @@ double FeatureControlFrame::Depth(const ZVGeoTol& owner) const {
 
 double FeatureControlFrame::UpdateSize(const ZVGeoTol& owner, ZVFontManager& fm) {
     ZVCoord cursor;
-    Layout(owner, fm, ZVCoord(0, 0, 0), cursor, false);
+    Layout(owner, fm, ZVCoord(0, 0, 0), cursor, nullptr);
     width_ = cursor.x();
     return width_;
 }

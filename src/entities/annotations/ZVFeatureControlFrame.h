@@ -12,6 +12,7 @@
 #include "platform/objstore/g_ptr_base.h"
 
 #include <string>
+#include <vector>
 
 class ZVBase;
 class ZVDatum;
@@ -128,9 +129,21 @@ public:
     void AddRef(ZVGeoTol* tolerance) const;
     bool OnAddToDocument(ZVDocumentContext* doc) const;
 
+    // One stroke of a drawn row: a line from (x1, y1) to (x2, y2), or a string with its bottom
+    // left at (x1, y1), drawn into a nameless segment of its own.
+    struct Piece {
+        bool text = false;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        zv_string string;
+    };
     // Draws the row into the open segment with its top-left corner at `origin`; `cursor` ends at
     // the row's bottom right (4h below the top for a projected zone under standard 1).
     void AddToHDB(const ZVGeoTol& owner, ZVFontManager& font, const ZVCoord& origin, ZVCoord& cursor) const;
+    // The row laid out as AddToHDB draws it, piece by piece in drawing order, nothing drawn.
+    void Pieces(const ZVGeoTol& owner, ZVFontManager& font, const ZVCoord& origin, ZVCoord& cursor,
+                std::vector<Piece>& pieces) const;
+    // Draws one piece into the open segment.
+    static void Draw(ZVFontManager& font, const Piece& piece);
     // How far the row reaches down from its top, as AddToHDB's `cursor` ends.
     double Depth(const ZVGeoTol& owner) const;
     // Measures the row (laid out as drawn, nothing drawn) and keeps the width.
@@ -144,8 +157,9 @@ public:
     void stream(g_stream& s);
 
 private:
-    // Lays the row out from `origin`, drawing it into the open segment with `draw`.
-    void Layout(const ZVGeoTol& owner, ZVFontManager& font, const ZVCoord& origin, ZVCoord& cursor, bool draw) const;
+    // Lays the row out from `origin`, its pieces added to `pieces` when given.
+    void Layout(const ZVGeoTol& owner, ZVFontManager& font, const ZVCoord& origin, ZVCoord& cursor,
+                std::vector<Piece>* pieces) const;
 
     unsigned char frameType_ = 0;
     ZVSSymbolType symbol_ = 0;

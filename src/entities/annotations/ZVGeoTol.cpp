@@ -456,26 +456,109 @@ ZVGeoTol::LeadersDrawn ZVGeoTol::LeadersDrawnNow() const {
                         GetArrowHeight()};
 }
 
-void ZVGeoTol::DrawFrames(unsigned rows) const {
+ZVGeoTol::RowsDrawnWith ZVGeoTol::RowsDrawnNow() const {
+    ZVCoord ul, ur, ll, lr;
+    GetTextBox(ul, ur, ll, lr);
+    RowsDrawnWith w{ul.x(), ul.y(), ul.z(), GetHeight(), GetAspect(), GetFont(), standard_, boundary_};
+    w.lineSpacing = GetLineSpacing(), w.slant = GetSlant();
+    w.justification = GetJustification(), w.path = GetPath();
+    w.mirrored = GetMirrored(), w.filled = GetFilled(), w.underlined = GetUnderlined();
+    w.strikeThrough = GetStrikeThrough();
+    return w;
+}
+
+void ZVGeoTol::DrawFrames(unsigned rows, bool keep) const {
     ZVFontManager fm;
     (void)font::Use(fm, *this);
     ZVCoord ul, ur, ll, lr;
     GetTextBox(ul, ur, ll, lr);
+    if (!keep || !rowPieces_.value) rowPieces_.value.emplace();
     double y = 0;
     for (unsigned i = 0; i < 3; ++i) {
         const bool draw = (rows >> i) & 1u;
         std::optional<ZVOpenSegment> row;
         if (draw) row.emplace(("Frame" + std::to_string(i + 1)).c_str());
-        if (i >= frames_.size()) continue;
+        if (i >= frames_.size()) {
+            if (draw) {
+                ZVDisplayDB::Get().FlushContents(".", "everything");
+                (*rowPieces_.value)[i] = RowDrawn();
+            }
+            continue;
+        }
         double bottom = y - frames_[i].Depth(*this);
         if (draw) {
             ZVCoord cursor;
-            frames_[i].AddToHDB(*this, fm, ZVCoord(ul.x(), y, ul.z()), cursor);
+            DrawRow(i, frames_[i], fm, ZVCoord(ul.x(), y, ul.z()), cursor, keep);
             bottom = cursor.y();
         }
         y = bottom - (boundary_ ? GetHeight() : 0.0);
     }
-    rowsDrawnWith_.value = RowsDrawnWith{ul.x(), ul.y(), ul.z(), GetHeight(), GetAspect(), GetFont(), standard_, boundary_};
+    rowsDrawnWith_.value = RowsDrawnNow();
+}
+
+void ZVGeoTol::DrawRow(unsigned i, const FeatureControlFrame& frame, ZVFontManager& fm, const ZVCoord& origin,
+                       ZVCoord& cursor, bool keep) const {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    RowDrawn& drawn = (*rowPieces_.value)[i];
+    RowDrawn now;
+    frame.Pieces(*this, fm, origin, cursor, now.pieces);
+    now.keys.assign(now.pieces.size(), 0);
+    now.placings.assign(now.pieces.size(), std::nullopt);
+    const auto draw = [&](std::size_t k) {
+        const long last = fm.LastTextKey();
+        FeatureControlFrame::Draw(fm, now.pieces[k]);
+        // A string that drew nothing (no fonts listed) names no segment.
+        if (!now.pieces[k].text || fm.LastTextKey() == last) return;
+        now.keys[k] = fm.LastTextKey();
+        now.placings[k] = fm.LastTextPlacing();
+    };
+    // The strings kept are those drawn before into this row's segments, as these still hold
+    // them: else the row is drawn whole.
+    if (keep) {
+        std::vector<long> held;
+        for (const ZVGContent& c : db.ShowContents(db.OpenKey(), "subsegments")) held.push_back(c.key);
+        std::vector<long> before;
+        for (long k : drawn.keys)
+            if (k != 0) before.push_back(k);
+        std::sort(held.begin(), held.end());
+        std::sort(before.begin(), before.end());
+        keep = held == before && drawn.keys.size() == drawn.pieces.size() &&
+               drawn.placings.size() == drawn.pieces.size();
+    }
+    if (!keep) {
+        db.FlushContents(".", "everything");
+        for (std::size_t k = 0; k < now.pieces.size(); ++k) draw(k);
+        drawn = std::move(now);
+        return;
+    }
+    // The lines are few and cheap: all drawn again, in their order. A string drawn before and
+    // shown again the same keeps its segment: in its place, or moved to its new one; the others
+    // are drawn, and what is left of the row before goes.
+    db.FlushContents(".", "geometry");
+    std::vector<bool> used(drawn.pieces.size(), false);
+    const auto take = [&](std::size_t k, bool samePlace) {
+        const FeatureControlFrame::Piece& p = now.pieces[k];
+        for (std::size_t j = 0; j < drawn.pieces.size(); ++j) {
+            const FeatureControlFrame::Piece& q = drawn.pieces[j];
+            if (used[j] || !q.text || q.string != p.string) continue;
+            const bool same = q.x1 == p.x1 && q.y1 == p.y1;
+            if (samePlace != same || (!same && !drawn.placings[j])) continue;
+            if (!same) ZVFontManager::MoveText(drawn.keys[j], *drawn.placings[j], HPoint::FromDoubles(p.x1, p.y1, 0));
+            used[j] = true;
+            now.keys[k] = drawn.keys[j];
+            now.placings[k] = drawn.placings[j];
+            return;
+        }
+    };
+    for (std::size_t k = 0; k < now.pieces.size(); ++k)
+        if (now.pieces[k].text) take(k, true);
+    for (std::size_t k = 0; k < now.pieces.size(); ++k)
+        if (now.pieces[k].text && now.keys[k] == 0) take(k, false);
+    for (std::size_t k = 0; k < now.pieces.size(); ++k)
+        if (!now.pieces[k].text || now.keys[k] == 0) draw(k);
+    for (std::size_t j = 0; j < drawn.pieces.size(); ++j)
+        if (!used[j] && drawn.keys[j] != 0) db.DeleteByKey(drawn.keys[j]);
+    drawn = std::move(now);
 }
 
 void ZVGeoTol::DrawOther() const {
@@ -516,7 +599,7 @@ int ZVGeoTol::AddToHDB(bool ref) {
 }
 
 void ZVGeoTol::RemovedFromHDB(bool ref) {
-    if (!ref) rowsDrawnWith_.value.reset(), leadersDrawn_.value.reset();
+    if (!ref) rowsDrawnWith_.value.reset(), leadersDrawn_.value.reset(), rowPieces_.value.reset();
     if (ZVDatum* d = datum_.get()) d->RemovedFromHDB(ref);
     ZVText::RemovedFromHDB(ref);
 }
@@ -543,15 +626,11 @@ void ZVGeoTol::OnUpdate() {
                 DrawLeaders();
             }
             if (frames) {
-                // Rows whose content, place and lettering are as last drawn keep their segments.
-                ZVCoord ul, ur, ll, lr;
-                GetTextBox(ul, ur, ll, lr);
-                if (rowsDrawnWith_.value != RowsDrawnWith{ul.x(), ul.y(), ul.z(), GetHeight(), GetAspect(), GetFont(),
-                                                     standard_, boundary_})
-                    rows = kAllRows;
-                for (unsigned k = 0; k < 3; ++k)
-                    if ((rows >> k) & 1u) db.FlushContents("Frame" + std::to_string(k + 1), "everything");
-                DrawFrames(rows);
+                // Rows whose content, place and lettering are as last drawn keep their segments,
+                // and within a row drawn again the strings that come again the same.
+                const bool keep = rowsDrawnWith_.value == RowsDrawnNow();
+                if (!keep) rows = kAllRows;
+                DrawFrames(rows, keep);
             }
             if (other) {
                 db.FlushContents("Other", "everything");

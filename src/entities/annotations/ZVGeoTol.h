@@ -16,7 +16,9 @@
 #include "entities/annotations/ZVLocationSlots.h"
 #include "entities/text/ZVRefLine.h"
 #include "entities/text/ZVText.h"
+#include "platform/graphics/ZVGMatrix.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -140,8 +142,11 @@ private:
     struct LeadersDrawn;
     LeadersDrawn LeadersDrawnNow() const;
     // Draws the rows in `rows` (bit k for row k) into their segments; the others keep theirs, and
-    // only their depth places the rows under them.
-    void DrawFrames(unsigned rows = kAllRows) const;
+    // only their depth places the rows under them. With `keep`, a row drawn before keeps the
+    // segments of its strings that come again the same at the same place.
+    void DrawFrames(unsigned rows = kAllRows, bool keep = false) const;
+    void DrawRow(unsigned row, const FeatureControlFrame& frame, ZVFontManager& font, const ZVCoord& origin,
+                 ZVCoord& cursor, bool keep) const;
     void DrawOther() const;
     // The elbow layouts (types 1 and 4), the frame stacked on another text (3), one horizontal or
     // vertical witness line (5), the linear layout between two features (6) and the arrows across
@@ -185,9 +190,22 @@ private:
         std::string font;
         unsigned char standard = 0;
         bool boundary = false;
+        // The rest of the lettering.
+        double lineSpacing = 0, slant = 0;
+        unsigned char justification = 0, path = 0;
+        bool mirrored = false, filled = false, underlined = false, strikeThrough = false;
         bool operator==(const RowsDrawnWith&) const = default;
     };
+    RowsDrawnWith RowsDrawnNow() const;
     mutable DrawnRecord<RowsDrawnWith> rowsDrawnWith_;
+    // Each row's pieces as last drawn, the segment each string was drawn into (none for a line)
+    // and how it was placed before being moved to its place (ZVFontManager::LastTextPlacing).
+    struct RowDrawn {
+        std::vector<FeatureControlFrame::Piece> pieces;
+        std::vector<long> keys;
+        std::vector<std::optional<ZVGMatrix>> placings;
+    };
+    mutable DrawnRecord<std::array<RowDrawn, 3>> rowPieces_;
     // The leaders, witnesses and arrowheads as last drawn: laid out again the same, they keep
     // their segments.
     struct LeadersDrawn {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -391,6 +393,112 @@ TEST_F(ZVGeoTolTest, ARowSetAnewIsDrawnAgainAloneUnlessItMovesTheRowsUnderIt) {
             // Kept or drawn again, each row is what a whole drawing puts there.
             EXPECT_EQ(Points(t, sub.c_str()), Points(fresh, sub.c_str()));
             EXPECT_EQ(TextPoints(t, sub.c_str()), TextPoints(fresh, sub.c_str()));
+        }
+    }
+}
+
+TEST_F(ZVGeoTolTest, ARowDrawnAgainKeepsTheStringsThatComeAgainTheSameMovedToTheirPlace) {
+    // One tolerance changed step by step; after each step its rows are what a whole drawing of the
+    // same rows puts there (the strings kept placed as drawing them there places them), and the
+    // strings kept are those shown again the same (-1: not counted, the letters decide).
+    const auto withDatum = [](FeatureControlFrame f, const char* letter) {
+        EXPECT_EQ(f.AddDatum(DatumRef(nullptr, letter, 0, nullptr, nullptr, 0), -1), 0);
+        return f;
+    };
+    const FeatureControlFrame first = withDatum(Row(ZVGdt::FirstOfTwo, ZVSSymbol::TruePosition, "0.1"), "A");
+    const FeatureControlFrame second = withDatum(Row(ZVGdt::LastOfTwo, ZVSSymbol::TruePosition, "0.05"), "B");
+    struct Step {
+        const char* what;
+        std::function<void(ZVGeoTol&)> change;
+        int kept;  // of the first row's strings (symbol, tolerance, datum, a projected zone's)
+    };
+    const auto set = [](FeatureControlFrame f, auto edit) {
+        return [f, edit](ZVGeoTol& t) mutable {
+            edit(f);
+            EXPECT_EQ(t.SetFrame(f, 0), 0);
+        };
+    };
+    const Step steps[] = {
+        // The datum moves with the wider value and is kept, moved; the symbol stays.
+        {"a wider tolerance", set(first, [](FeatureControlFrame& f) { f.SetTolerance("0.25"); }), 2},
+        {"the same row set again", set(first, [](FeatureControlFrame& f) { f.SetTolerance("0.25"); }), 3},
+        {"another letter", set(withDatum(Row(ZVGdt::FirstOfTwo, ZVSSymbol::TruePosition, "0.25"), "C"),
+                               [](FeatureControlFrame&) {}), 2},
+        {"the first value back", set(first, [](FeatureControlFrame&) {}), -1},
+        {"a shorter tolerance with a mark", set(first, [](FeatureControlFrame& f) {
+             f.SetTolerance("1");
+             f.SetFreeState(true);
+         }), 2},
+        {"another symbol", set(first, [](FeatureControlFrame& f) { f.SetSymbolType(ZVSSymbol::Flatness); }), -1},
+        {"a projected zone", set(first, [](FeatureControlFrame& f) {
+             f.SetProjected(true);
+             f.SetProjectedValue("12");
+         }), -1},
+        {"a slant", [](ZVGeoTol& t) { t.SetSlant(0.2); }, 0},
+        {"a height", [](ZVGeoTol& t) { t.SetHeight(3.0); }, 0},
+    };
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    const auto rowKey = [&](const ZVGeoTol* t, unsigned row) {
+        db.OpenSegmentByKey(t->GetSegmentKey(false));
+        const ZVGKey key = db.FindSegment(("Frame" + std::to_string(row + 1)).c_str());
+        db.CloseSegment();
+        return key;
+    };
+    const auto strings = [&](const ZVGeoTol* t, unsigned row) {
+        std::vector<ZVGKey> out;
+        for (const ZVGContent& c : db.ShowContents(rowKey(t, row), "segment", false)) out.push_back(c.key);
+        return out;
+    };
+    // Each string's placing and outline (a symbol drawn from the library has none), in no
+    // particular order.
+    const auto outlines = [&](const ZVGeoTol* t, unsigned row) {
+        std::vector<std::vector<double>> out;
+        for (ZVGKey key : strings(t, row)) {
+            std::vector<ZVGPoint> pts;
+            std::vector<int> counts;
+            (void)ZVFontManager::GetTextOutline(key, pts, counts);
+            std::vector<double> o;
+            const ZVGAttributes* a = db.Attributes(key);
+            EXPECT_TRUE(a && a->modelling);
+            if (a && a->modelling) o.assign(a->modelling->RowMajor().begin(), a->modelling->RowMajor().end());
+            for (const ZVGPoint& p : pts) o.insert(o.end(), {double(p.x), double(p.y), double(p.z)});
+            out.push_back(std::move(o));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ZVGeoTol* t = Tolerance();
+    ASSERT_EQ(t->AddFrame(first, -1), 0);
+    ASSERT_EQ(t->AddFrame(second, -1), 0);
+    t->SetStandard(1);
+    t->OnUpdate();
+    ASSERT_EQ(t->AddToHDB(false), 0);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::vector<ZVGKey> before = strings(t, 0);
+        ASSERT_GE(before.size(), 3u);
+        step.change(*t);
+        t->OnUpdate();
+        ZVGeoTol* fresh = Tolerance();
+        fresh->SetStandard(1);
+        fresh->SetSlant(t->GetSlant());
+        fresh->SetHeight(t->GetHeight());
+        for (const FeatureControlFrame& f : t->GetFrames()) ASSERT_EQ(fresh->AddFrame(f, -1), 0);
+        fresh->OnUpdate();
+        ASSERT_EQ(fresh->AddToHDB(false), 0);
+        for (unsigned k = 0; k < 2; ++k) {
+            SCOPED_TRACE("Frame" + std::to_string(k + 1));
+            const std::string sub = "Frame" + std::to_string(k + 1);
+            EXPECT_EQ(Points(t, sub.c_str()), Points(fresh, sub.c_str()));
+            EXPECT_EQ(outlines(t, k), outlines(fresh, k));
+            EXPECT_EQ(strings(t, k).size(), strings(fresh, k).size());
+        }
+        const std::vector<ZVGKey> after = strings(t, 0);
+        const auto kept = std::count_if(after.begin(), after.end(), [&](ZVGKey k) {
+            return std::find(before.begin(), before.end(), k) != before.end();
+        });
+        if (step.kept >= 0) {
+            EXPECT_EQ(kept, step.kept);
         }
     }
 }
