@@ -55,7 +55,7 @@ QPushButton* CWindowDlg::ButtonOf(Button id) const {
 
 void CWindowDlg::Fill() {
     list_->clear();
-    QMdiSubWindow* active = mdi_.activeSubWindow();
+    QMdiSubWindow* active = mdi_.currentSubWindow();
     for (QMdiSubWindow* window : mdi_.subWindowList(QMdiArea::StackingOrder)) {
         auto* item = new QListWidgetItem(window->windowTitle(), list_);
         item->setData(kWindowRole, QVariant::fromValue(static_cast<QObject*>(window)));

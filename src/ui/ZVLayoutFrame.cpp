@@ -74,7 +74,7 @@ ZVLayoutFrame::~ZVLayoutFrame() {
 
 ZVLayoutFrame* ZVLayoutFrame::Create(ZVPartDoc& document, QMdiArea& area) {
     auto* frame = new ZVLayoutFrame(&document);
-    const bool maximize = !area.activeSubWindow() && ZVWinApp::GetSetting("Startup", "MaximizeDoc", true);
+    const bool maximize = !area.currentSubWindow() && ZVWinApp::GetSetting("Startup", "MaximizeDoc", true);
     area.addSubWindow(frame);
     frame->hide();
     if (maximize) frame->setWindowState(frame->windowState() | Qt::WindowMaximized);

@@ -654,7 +654,7 @@ bool ZVMainFrame::UpdateFrameCommand(unsigned id, ZVCmdUI& ui) {
 }
 
 bool ZVMainFrame::RouteCommand(unsigned id, ZVCmdCode code, ZVCmdUI* ui) {
-    if (ZVPartWindowCommands::Route(mdi_ ? mdi_->activeSubWindow() : nullptr, id, code, ui)) return true;
+    if (ZVPartWindowCommands::Route(mdi_ ? mdi_->currentSubWindow() : nullptr, id, code, ui)) return true;
     if (code == ZVCmdCode::UpdateUI) return ui && UpdateFrameCommand(id, *ui);
     return RunFrameCommand(id);
 }
@@ -667,8 +667,11 @@ void ZVMainFrame::FollowActivePart() {
 }
 
 ZVPartDoc* ZVMainFrame::ActivePartDoc() {
-    // A window on its way out stays the active one until it is deleted: it shows no part then.
-    auto* frame = mdi_ ? dynamic_cast<ZVPartFrame*>(mdi_->activeSubWindow()) : nullptr;
+    // The workspace's current window, not Qt's active one, which is none while the program is not the
+    // active application (another program in front, a box just closed): commands and their prompts go
+    // on in the part all the same. A window on its way out stays current until it is deleted: it
+    // shows no part then.
+    auto* frame = mdi_ ? dynamic_cast<ZVPartFrame*>(mdi_->currentSubWindow()) : nullptr;
     return frame && !frame->IsBeingDestroyed() ? frame->GetPartDoc() : nullptr;
 }
 

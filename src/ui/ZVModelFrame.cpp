@@ -159,8 +159,13 @@ std::function<bool(ZVPartDoc&)> ZVModelFrame::PartFrameOpener(QMdiArea& area, ZV
 
 void ZVModelFrame::ConnectActivation(QMdiArea& area, ZVMainFrameCore* frame) {
     auto previous = std::make_shared<QPointer<QMdiSubWindow>>();
-    QObject::connect(&area, &QMdiArea::subWindowActivated, &area, [previous, frame](QMdiSubWindow* now) {
+    QPointer<QMdiArea> where(&area);
+    QObject::connect(&area, &QMdiArea::subWindowActivated, &area, [previous, frame, where](QMdiSubWindow* now) {
         if (previous->data() == now) return;
+        // The program losing the activation (another program in front, or a box of ours closed with
+        // nothing to hand the activation back) leaves the workspace's window current: a waiting
+        // prompt goes on. Only another window, or none left, deactivates the part.
+        if (!now && where && previous->data() && where->currentSubWindow() == previous->data()) return;
         if (auto* old = dynamic_cast<ZVModelFrame*>(previous->data())) {
             old->OnMDIActivate(false);
         } else if (auto* part = dynamic_cast<ZVPartFrame*>(previous->data())) {
@@ -431,7 +436,7 @@ void ZVModelFrame::DestroyFrame() {
 void ZVModelFrame::closeEvent(QCloseEvent* event) {
     // A command waiting for input in this part is cancelled first; the close is tried again
     // once it has ended, at most 20 times, then goes ahead.
-    const bool active = mdiArea() && mdiArea()->activeSubWindow() == this;
+    const bool active = mdiArea() && mdiArea()->currentSubWindow() == this;
     if (active && frame_ && frame_->InMessageLoop() && closeStep_ < kCloseRetries) {
         ++closeStep_;
         frame_->PostEvent(EvCancel);

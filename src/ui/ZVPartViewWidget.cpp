@@ -109,7 +109,7 @@ bool ZVPartViewWidget::IsInActiveFrame() const {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* frame = dynamic_cast<ZVPartFrame*>(w)) {
             const QMdiArea* area = frame->mdiArea();
-            return !area || area->activeSubWindow() == frame;
+            return !area || area->currentSubWindow() == frame;
         }
     return true;
 }

@@ -310,3 +310,54 @@ TEST_F(CommandReachWindow, ThePreviewPictureIsTakenFromTheViewportPicked) {
     const std::string recorded = Recorded();
     EXPECT_NE(recorded.find(ZVWinApp::LoadString(43690).substr(0, 20)), std::string::npos) << recorded;
 }
+
+// The program loses the activation: a window of its own takes it and goes, with no window manager to
+// give the activation back (as after a message box, or when the user goes to another program). True
+// once the program has no active window.
+bool LoseActivation() {
+    QWidget other;
+    other.resize(240, 120);
+    other.show();
+    other.activateWindow();
+    if (!QTest::qWaitForWindowActive(&other)) return false;
+    other.hide();
+    return ZVWaitFor([] { return QApplication::activeWindow() == nullptr; }, 5000);
+}
+
+TEST_F(CommandReachWindow, CommandsStayWithThePartWhileTheProgramIsNotActive) {
+    // The workspace's part window stays the one commands work in: a command starts, its prompts take
+    // the clicks that come, and a prompt waiting as the program loses the activation goes on.
+    ASSERT_TRUE(LoseActivation());
+    EXPECT_EQ(window->ActivePartDoc(), part);
+    EXPECT_TRUE(window->Core().UpdateCommand(40999).enabled) << "Line";
+    const std::size_t before = Entities(*part);
+    const auto click = [this](QPoint offset) {
+        Then([this, offset] {
+            const QPoint at = view->mapTo(window, view->rect().center() + offset);
+            QTest::mouseMove(window->windowHandle(), at);
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        });
+    };
+    Then([this] { window->Core().PostCommand(40999); });
+    click({-60, 0});
+    click({60, 40});
+    Then([this] { window->Core().PostEvent(EvEscape); });
+    ASSERT_TRUE(RunSteps(150));
+    EXPECT_EQ(Entities(*part), before + 1) << "the line of the two clicks";
+
+    bool lost = false;
+    dismisser.start(30);  // a box that comes (a line too short) must not wait for ever
+    Then([this] { window->Core().PostCommand(40999); });
+    click({-60, 0});
+    Then([this, &lost] {
+        lost = LoseActivation();
+        // The workspace says it has no active window (as it does when the program goes to the back
+        // behind a box), its window still current.
+        emit window->MdiArea()->subWindowActivated(nullptr);
+    });
+    click({60, 40});
+    Then([this] { window->Core().PostEvent(EvEscape); });
+    ASSERT_TRUE(RunSteps(150));
+    EXPECT_TRUE(lost);
+    EXPECT_EQ(Entities(*part), before + 2) << "the second point taken after the activation went";
+}
