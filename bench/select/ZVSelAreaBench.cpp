@@ -12,7 +12,9 @@
 // hit.
 // Counters: ratio1 and ratio2 (selection time over bare pick time per mode; the target is at most
 // 1.5), select1_ms, select2_ms and pick1_ms, pick2_ms per selection, and selected (entities selected
-// in mode 2). The sides alternate which goes first.
+// in mode 2). The sides alternate which goes first. Also lean_ratio1, lean_ratio2, lean_pick1_ms and
+// lean_pick2_ms: the selection beside the pick that keeps its hits lean (key, depth, visit), which the
+// selection's own pass asks for and which does less than the bare pick; checked to hit the same.
 #include "bench/select/ZVBigLinePart.h"
 #include "app/frame/ZVHeadlessFrame.h"
 #include "app/startup/ZVHeadlessHost.h"
@@ -30,6 +32,7 @@
 #include "entities/object/ZVEntity.h"
 #include "entities/object/ZVEntityAttrib.h"
 #include "entities/structure/ZVLevel.h"
+#include "platform/graphics/ZVGAreaPick.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 #include "select/ZVGenSel.h"
 #include "select/ZVPick.h"
@@ -74,8 +77,9 @@ BigPart& Big() {
     return big;
 }
 
-// The bare window pick: the entities it hit (their user keys' entities, converted afterwards).
-double TimeBarePick(BigPart& big, bool inside, std::set<const ZVEntity*>& hit) {
+// The bare window pick: the entities it hit (their user keys' entities, converted afterwards). With
+// `lean`, the pick that keeps its hits lean (key, depth, visit), as the selection's own pass asks it.
+double TimeBarePick(BigPart& big, bool inside, std::set<const ZVEntity*>& hit, bool lean = false) {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
     const std::optional<ZVGRendition> scene = db.NetRendition(big.view->GetSceneKey());
     ZVGPickQuery query;
@@ -89,10 +93,21 @@ double TimeBarePick(BigPart& big, bool inside, std::set<const ZVEntity*>& hit) {
         {std::max(big.corners[0].x, big.corners[1].x), std::max(big.corners[0].y, big.corners[1].y)}};
     ZVOpenSegment open(big.view->GetViewKey());
     SetPickSelectability(0, false);
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::vector<ZVGPickHit> hits = db.Pick(big.view->GetViewKey(), query);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     hit.clear();
+    const auto t0 = std::chrono::steady_clock::now();
+    double seconds = 0;
+    if (lean) {
+        query.ordered = false;  // as the selection asks: it orders what it keeps itself
+        const ZVGAreaHits hits = ZVGPickAreaLean(db, big.view->GetViewKey(), query);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+            zv_ptr<ZVEntity> e;
+            if (ZVEntity::ConvertHoopsSelection(hits.Full(i), e, false, big.doc.get()) == 0) hit.insert(e.get());
+        }
+        return seconds;
+    }
+    const std::vector<ZVGPickHit> hits = db.Pick(big.view->GetViewKey(), query);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     for (const ZVGPickHit& h : hits) {
         zv_ptr<ZVEntity> e;
         if (ZVEntity::ConvertHoopsSelection(h, e, false, big.doc.get()) == 0) hit.insert(e.get());
@@ -121,7 +136,7 @@ void BM_WindowSelectionAgainstBarePick(benchmark::State& state) {
     const ZVUserMask user;
     ZVUserMask::s_user_mask.AddEntity(ZVMask_Line);
 
-    double select[2] = {0, 0}, pick[2] = {0, 0};
+    double select[2] = {0, 0}, pick[2] = {0, 0}, lean[2] = {0, 0};
     std::size_t selectedCount = 0;
     bool pickFirst = true;
     for (auto _ : state) {
@@ -145,6 +160,12 @@ void BM_WindowSelectionAgainstBarePick(benchmark::State& state) {
                 return;
             }
             if (mode == 2) selectedCount = selected.size();
+            std::set<const ZVEntity*> leanHit;
+            lean[mode - 1] += TimeBarePick(big, inside, leanHit, true);
+            if (leanHit != hit) {
+                state.SkipWithError("the lean pick and the bare pick disagree");
+                return;
+            }
         }
         pickFirst = !pickFirst;
     }
@@ -156,6 +177,11 @@ void BM_WindowSelectionAgainstBarePick(benchmark::State& state) {
     state.counters["pick1_ms"] = pick[0] * 1e3 / n;
     state.counters["pick2_ms"] = pick[1] * 1e3 / n;
     state.counters["selected"] = static_cast<double>(selectedCount);
+    // Beside the lean pick alone, which does less than the bare pick: the selection's own overhead.
+    state.counters["lean_ratio1"] = select[0] / lean[0];
+    state.counters["lean_ratio2"] = select[1] / lean[1];
+    state.counters["lean_pick1_ms"] = lean[0] * 1e3 / n;
+    state.counters["lean_pick2_ms"] = lean[1] * 1e3 / n;
 }
 
 }  // namespace

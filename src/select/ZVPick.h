@@ -19,6 +19,7 @@ class ZVPartDoc;
 class ZVPartView;
 class ZVGraphicsDB;
 struct ZVGPickHit;
+struct ZVGAreaHits;
 
 // Selection flags, read by every selection method and entity prompt.
 namespace ZVSel {
@@ -96,6 +97,10 @@ bool AcceptPickCandidate(const zv_ptr<ZVEntity>& candidate, ZVDrawInst* inst, zv
 int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
                           unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst, ZVS::SelSetOperation op,
                           ZVMask* filter, bool ordered = true);
+// The same over the hits of an area pick kept lean (ZVGPickAreaLean), as the walk found them.
+int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const ZVGAreaHits& hits,
+                          unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst, ZVS::SelSetOperation op,
+                          ZVMask* filter);
 
 // The nearest acceptable entity at a world point of a view: 0, 33 nothing, 54 no view.
 int FindEnt(ZVPartDoc& doc, ZVPartView* view, const ZVCoord& point, zv_ptr<ZVEntity>& entity, ZVDrawInst*& inst,

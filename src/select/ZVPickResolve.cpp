@@ -19,6 +19,7 @@
 #include "entities/structure/ZVComposite.h"
 #include "entities/structure/ZVLevel.h"
 #include "modeller/ZVInterruptChecker.h"
+#include "platform/graphics/ZVGAreaPick.h"
 #include "platform/graphics/ZVGPick.h"
 #include "platform/objstore/ZVStore.h"
 #include "select/ZVSolidPicks.h"
@@ -385,6 +386,31 @@ private:
     std::set<zv_ptr_base, InSetOrder> viaRef_;
 };
 
+// The hits of a pick as an area pass reads them: those a pick answers, or those kept lean.
+struct FullHits {
+    const std::vector<ZVGPickHit>& hits;
+    std::size_t size() const { return hits.size(); }
+    bool empty() const { return hits.empty(); }
+    ZVGKey Key(std::size_t i) const { return hits[i].geometry; }
+    std::uint64_t Visit(std::size_t i) const { return hits[i].visit; }
+    const ZVGPickPath& PathOf(std::size_t i) const { return hits[i].path; }
+    const void* At(std::size_t i) const { return &hits[i]; }
+    const ZVGPickHit& Full(std::size_t i) const { return hits[i]; }
+    std::vector<std::uint32_t> Order() const { return ZVGPickOrder(hits); }
+};
+
+struct LeanHits {
+    const ZVGAreaHits& hits;
+    std::size_t size() const { return hits.size(); }
+    bool empty() const { return hits.empty(); }
+    ZVGKey Key(std::size_t i) const { return hits.hits[i].geometry; }
+    std::uint64_t Visit(std::size_t i) const { return hits.VisitOf(i); }
+    const ZVGPickPath& PathOf(std::size_t i) const { return hits.Path(i); }
+    const void* At(std::size_t i) const { return &hits.hits[i]; }
+    ZVGPickHit Full(std::size_t i) const { return hits.Full(i); }
+    std::vector<std::uint32_t> Order() const { return ZVGPickOrder(hits); }
+};
+
 // The area pass adding to the target: what it takes waits in hit order and joins the target in
 // one bulk insertion at the end, which sorts it by the set's own key and links the tree in one
 // pass. A candidate the target holds already is not taken; without highlighting, one taken twice
@@ -393,8 +419,8 @@ private:
 // then), and the entities the hits resolved to are highlighted together once they have joined.
 // A pass the user stops takes nothing: the target stays as it was, nothing is highlighted.
 // `order`: the places of the hits in the pick's order (null: they come in it).
-int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
-                  const std::uint32_t* order, unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst,
+template <typename Hits>
+int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const Hits& hits, const std::uint32_t* order, unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst,
                   ZVMask* filter) {
     const bool highlight = flags & ZVSel::kHighlight;
     const bool asReference = !(flags & ZVSel::kNoReferences);
@@ -445,13 +471,15 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     } run;
     enum class Plain { Taken, Refused, General };
     // `object`: what the hit's key names (ZVBase::ConvertHoopsKeys), fetched before.
-    auto plainHit = [&](const ZVGPickHit& hit, ZVBase* object) {
-        if (!plainPass || hit.visit == 0) return Plain::General;
-        if (hit.visit != run.visit) {
-            const ZVPickPaths::Found& along = paths.Along(hit.path, hit.visit);
-            run = Run{hit.visit, along.throughReference.value_or(0) != 1};
+    // `at`: the hit's place in `hits`.
+    auto plainHit = [&](std::size_t at, ZVBase* object) {
+        const std::uint64_t visit = hits.Visit(at);
+        if (!plainPass || visit == 0) return Plain::General;
+        if (visit != run.visit) {
+            const ZVPickPaths::Found& along = paths.Along(hits.PathOf(at), visit);
+            run = Run{visit, along.throughReference.value_or(0) != 1};
         }
-        const long key = static_cast<long>(hit.geometry);
+        const long key = static_cast<long>(hits.Key(at));
         if (!run.plain || key <= 0 || key % 2 != 0) return Plain::General;
         ZVEntity* e = object ? object->GetEntityPtr() : nullptr;
         if (!e) return Plain::General;  // whatever the general way makes of a key that is no entity's
@@ -489,7 +517,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
     if (asTheyLie) takenFrom.resize(hits.size() + 1);
     constexpr std::size_t kBlock = 2048, kHitsAhead = 64;
     const std::uint32_t* const byPlace = asTheyLie ? nullptr : order;
-    const auto hitAt = [&](std::size_t i) -> const ZVGPickHit& { return hits[byPlace ? byPlace[i] : i]; };
+    const auto placeOf = [&](std::size_t i) { return byPlace ? byPlace[i] : i; };
     const std::size_t blockSize = std::min(hits.size(), kBlock);
     std::vector<long> keys(blockSize);
     std::vector<ZVBase*> fetched(blockSize);
@@ -497,10 +525,10 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
         if (i % kBlock == 0) {
             const std::size_t end = std::min(hits.size(), i + kBlock);
             for (std::size_t j = i; j < end; ++j) {
-                if (byPlace && j + kHitsAhead < hits.size()) __builtin_prefetch(&hits[byPlace[j + kHitsAhead]]);
-                const ZVGPickHit& hit = hitAt(j);
-                keys[j - i] = static_cast<long>(hit.geometry);
-                if (j == i || hit.visit != hitAt(j - 1).visit) hit.path.PrefetchNearest();
+                if (byPlace && j + kHitsAhead < hits.size()) __builtin_prefetch(hits.At(byPlace[j + kHitsAhead]));
+                const std::size_t at = placeOf(j);
+                keys[j - i] = static_cast<long>(hits.Key(at));
+                if (j == i || hits.Visit(at) != hits.Visit(placeOf(j - 1))) hits.PathOf(at).PrefetchNearest();
             }
             ZVBase::ConvertHoopsKeys(keys.data(), end - i, fetched.data());
         }
@@ -509,10 +537,10 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vecto
             if (InterruptChecker("Selection")) return 0;
             progress.At(i);
         }
-        if (plainHit(hitAt(i), fetched[i % kBlock]) != Plain::General) continue;
+        if (plainHit(placeOf(i), fetched[i % kBlock]) != Plain::General) continue;
         zv_ptr<ZVEntity> e;
         ZVDrawInst* inst = nullptr;
-        if (ZVEntity::ConvertHoopsSelection(hitAt(i), e, inst, asReference, doc, paths) != 0) continue;
+        if (ZVEntity::ConvertHoopsSelection(hits.Full(placeOf(i)), e, inst, asReference, doc, paths) != 0) continue;
         if (!ResolveWith(e, inst, flags, layoutMode, activeDrawInst, memberLists, nullptr, nullptr, take)) continue;
         if (!highlight) continue;
         // A drawing instance itself joins the set but is no entity to highlight or count.
@@ -549,11 +577,13 @@ ZVAreaProgressDelay::~ZVAreaProgressDelay() {
     s_progressDelay = previous_;
 }
 
-int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
-                          unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst,
-                          ZVS::SelSetOperation op, ZVMask* filter, bool ordered) {
+namespace {
+
+template <typename Hits>
+int CollectFrom(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const Hits& hits, unsigned long flags, bool layoutMode,
+                ZVDrawInst* activeDrawInst, ZVS::SelSetOperation op, ZVMask* filter, bool ordered) {
     std::vector<std::uint32_t> places;
-    if (!ordered) places = ZVGPickOrder(hits);
+    if (!ordered) places = hits.Order();
     const std::uint32_t* order = ordered ? nullptr : places.data();
     if (op != ZVS::SelRemove)
         return CollectInBulk(target, doc, hits, order, flags, layoutMode, activeDrawInst, filter);
@@ -572,7 +602,7 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
         }
         zv_ptr<ZVEntity> e;
         ZVDrawInst* inst = nullptr;
-        if (ZVEntity::ConvertHoopsSelection(hits[order ? order[i] : i], e, inst, asReference, doc, paths) != 0)
+        if (ZVEntity::ConvertHoopsSelection(hits.Full(order ? order[i] : i), e, inst, asReference, doc, paths) != 0)
             continue;
         if (!ResolvePickedEntity(e, inst, flags, layoutMode, activeDrawInst, &working, &working, nullptr,
                                  nullptr, filter))
@@ -590,4 +620,18 @@ int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const st
         HBaseView::UpdateDisplay();
     }
     return static_cast<int>(changed.size());
+}
+
+}  // namespace
+
+int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const std::vector<ZVGPickHit>& hits,
+                          unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst,
+                          ZVS::SelSetOperation op, ZVMask* filter, bool ordered) {
+    return CollectFrom(target, doc, FullHits{hits}, flags, layoutMode, activeDrawInst, op, filter, ordered);
+}
+
+int CollectHoopsSelection(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const ZVGAreaHits& hits,
+                          unsigned long flags, bool layoutMode, ZVDrawInst* activeDrawInst,
+                          ZVS::SelSetOperation op, ZVMask* filter) {
+    return CollectFrom(target, doc, LeanHits{hits}, flags, layoutMode, activeDrawInst, op, filter, false);
 }

@@ -177,18 +177,18 @@ public:
         for (const HPoint& p : pts) query_.region.emplace_back(p.x, p.y);
     }
 
-    std::vector<ZVGPickHit> Pick() {
-        std::vector<ZVGPickHit> hits = ZVDisplayDB::Get().Pick(view_.GetViewKey(), query_);
+    // The area's hits, kept lean: a large window has hundreds of thousands.
+    ZVGAreaHits Pick() {
+        ZVGAreaHits hits = ZVGPickAreaLean(ZVDisplayDB::Get(), view_.GetViewKey(), query_);
         if (!hits.empty()) s_areaCaught = true;
         return hits;
     }
     // The area's hits, and in `along` what lies on or crosses `outline`, from one walk of the
     // view's segments.
-    std::vector<ZVGPickHit> PickWithOutline(const std::vector<HPoint>& outline, std::vector<ZVGPickHit>& along) {
+    ZVGAreaHits PickWithOutline(const std::vector<HPoint>& outline, std::vector<ZVGPickHit>& along) {
         std::vector<std::pair<double, double>> line;
         for (const HPoint& p : outline) line.emplace_back(p.x, p.y);
-        std::vector<ZVGPickHit> hits =
-            ZVGPickAreaAndOutline(ZVDisplayDB::Get(), view_.GetViewKey(), query_, line, along);
+        ZVGAreaHits hits = ZVGPickAreaLean(ZVDisplayDB::Get(), view_.GetViewKey(), query_, &line, &along);
         if (!hits.empty() || !along.empty()) s_areaCaught = true;
         return hits;
     }
@@ -199,6 +199,10 @@ public:
         const unsigned long flags = highlight ? flags_ | ZVSel::kHighlight : flags_;
         if (!hits.empty())
             (void)CollectHoopsSelection(into, &doc_, hits, flags, layout_, active_, ZVS::SelAdd, nullptr, false);
+    }
+    void Collect(const ZVGAreaHits& hits, zv_ptr_set<ZVEntity>& into, bool highlight = false) {
+        const unsigned long flags = highlight ? flags_ | ZVSel::kHighlight : flags_;
+        if (!hits.empty()) (void)CollectHoopsSelection(into, &doc_, hits, flags, layout_, active_, ZVS::SelAdd, nullptr);
     }
 
 private:
@@ -347,7 +351,8 @@ int ZVGenSel::SelPolygonEnt(ZVPartDoc& doc, int mode, ZVPartView* view, int coun
             pass.Polygon(pts);
         // What crosses an edge is what lies on or crosses the outline with its closing edge,
         // found in the same walk of the view's segments as what the area touches.
-        std::vector<ZVGPickHit> hits, along;
+        ZVGAreaHits hits;
+        std::vector<ZVGPickHit> along;
         if (wantCrossing) {
             std::vector<HPoint> outline = pts;
             outline.push_back(pts.front());
@@ -360,7 +365,7 @@ int ZVGenSel::SelPolygonEnt(ZVPartDoc& doc, int mode, ZVPartView* view, int coun
             if (set.contains(*it)) crossingHeld.insert(*it);
         pass.Collect(hits, direct ? set : touched, direct && highlight);
         // The hits of a large window take much memory: gone before the view is picked whole.
-        std::vector<ZVGPickHit>().swap(hits);
+        hits = ZVGAreaHits();
         std::vector<ZVGPickHit>().swap(along);
         // Solids are shown by their faceted display, so no solid lies only partly
         // faceted under a corner and none needs the modeller's face test here.

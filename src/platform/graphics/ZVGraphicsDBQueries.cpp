@@ -214,6 +214,13 @@ public:
     // After Run: the hits along the outline, as a Polyline pick of it would answer.
     std::vector<ZVGPickHit> TakeOutlineHits() { return outline_ ? std::move(outline_->hits) : std::vector<ZVGPickHit>{}; }
 
+    // The region's hits go into `lean` instead of the hits Run answers (see ZVGAreaHits).
+    void HitsInto(ZVGAreaHits* lean) { lean_ = lean; }
+
+    static ZVGAreaHits AreaLean(const ZVGraphicsDB& db, ZVGKey root, const ZVGPickQuery& query,
+                                const std::vector<std::pair<double, double>>* outline,
+                                std::vector<ZVGPickHit>* along);
+
     std::vector<ZVGPickHit> Run(ZVGSegment* root)
     {
         const size_t need = q_.kind == ZVGPickQuery::Kind::Point ? 1 : q_.kind == ZVGPickQuery::Kind::Window ? 2
@@ -320,8 +327,10 @@ private:
         const ZVGMatrix vm = proj_.View() * r.modelling;
         const uint64_t outer = visit_;
         ZVGPickPath outerPath = std::move(visitPath_);
+        const uint32_t outerLean = leanVisit_;
         visit_ = NextVisit();
         visitPath_ = ZVGPickPath();
+        leanVisit_ = kNoLeanVisit;
         const PixelMap outerMap = map_;
         map_.vm = &vm;
         map_.linear = proj_.LinearPixelMap(vm, map_.rows);
@@ -356,6 +365,7 @@ private:
         }
         visit_ = outer;
         visitPath_ = std::move(outerPath);
+        leanVisit_ = outerLean;
         map_ = outerMap;
         if (outerNearest) nearest_ = std::move(*outerNearest);
         path.pop_back();
@@ -386,6 +396,28 @@ private:
     {
         if (visitPath_.empty()) visitPath_ = nearest_.empty() ? ZVGPickPath(path) : ZVGPickPath(path, nearest_);
         return visitPath_;
+    }
+
+    // A hit of the region: into the lean hits when the pick keeps them so.
+    void AddAreaHit(const std::vector<ZVGKey>& path, ZVGKey key, double distance, double depth,
+                    std::pair<double, double> centre)
+    {
+        if (lean_) {
+            if (leanVisit_ == kNoLeanVisit) {
+                lean_->visits.push_back({VisitPath(path), visit_});
+                leanVisit_ = static_cast<uint32_t>(lean_->visits.size() - 1);
+            }
+            lean_->hits.push_back({key, depth, leanVisit_});
+            return;
+        }
+        ZVGPickHit h;
+        h.path = VisitPath(path);
+        h.geometry = key;
+        h.visit = visit_;
+        h.distance = distance;
+        h.depth = depth;
+        h.world = proj_.ToWorld(centre.first, centre.second, depth);
+        hits_.push_back(std::move(h));
     }
 
     // Visits are numbered across every pick, so that hits of two picks never share a number.
@@ -676,13 +708,7 @@ private:
         if (!BoxRect(it.box, vm, lo, hi, depth)) return false;
         if (lo[0] < lo_[0] || hi[0] > hi_[0] || lo[1] < lo_[1] || hi[1] > hi_[1]) return false;
         if (OutsideClip(r, centre_)) return true;
-        ZVGPickHit h;
-        h.path = VisitPath(path);
-        h.geometry = it.key;
-        h.visit = visit_;
-        h.depth = depth;
-        h.world = proj_.ToWorld(centre_.first, centre_.second, depth);
-        hits_.push_back(std::move(h));
+        AddAreaHit(path, it.key, 0.0, depth, centre_);
         return true;
     }
 
@@ -964,6 +990,10 @@ private:
         } else if (!hit || OutsideClip(r, centre) || !ItemCallbackAccepts(g, r, path, q)) {
             return;
         }
+        if (&into == &hits_) {
+            AddAreaHit(path, g.key, bestDist * proj_.UnitsPerPixel(), bestDepth, centre);
+            return;
+        }
         ZVGPickHit h;
         h.path = VisitPath(path);
         h.geometry = g.key;
@@ -1045,6 +1075,9 @@ private:
     } map_;
     int throughIncludes_ = 0;  // includes on the way to it
     ZVGPickPath visitPath_;  // its path once it has a hit
+    static constexpr uint32_t kNoLeanVisit = UINT32_MAX;
+    ZVGAreaHits* lean_ = nullptr;  // where the region's hits go, when kept lean
+    uint32_t leanVisit_ = kNoLeanVisit;  // the place of the visit's entry in lean_->visits
     std::vector<ZVGPathIndex> nearest_;  // what its path reports (ZVGPickQuery::pathIndices)
 };
 
@@ -1119,6 +1152,74 @@ std::vector<ZVGPickHit> ZVGPickAreaAndOutline(const ZVGraphicsDB& db, ZVGKey roo
     return ZVGPicker::AreaAndOutline(db, root, area, outline, along);
 }
 
+ZVGAreaHits ZVGPicker::AreaLean(const ZVGraphicsDB& db, ZVGKey root, const ZVGPickQuery& query,
+                                const std::vector<std::pair<double, double>>* outline,
+                                std::vector<ZVGPickHit>* along)
+{
+    ZVGAreaHits lean;
+    if (along) along->clear();
+    // Any pick this one cannot make itself is made in full and kept lean afterwards.
+    auto full = [&] {
+        std::vector<ZVGPickHit> hits;
+        if (outline && along)
+            hits = AreaAndOutline(db, root, query, *outline, *along);
+        else
+            hits = db.Pick(root, query);
+        lean.hits.reserve(hits.size());
+        for (const ZVGPickHit& h : hits) {
+            if (lean.visits.empty() || h.visit == 0 || lean.visits.back().visit != h.visit ||
+                !(lean.visits.back().path == h.path))
+                lean.visits.push_back({h.path, h.visit});
+            lean.hits.push_back({h.geometry, h.depth, static_cast<std::uint32_t>(lean.visits.size() - 1)});
+        }
+        return lean;
+    };
+    const bool area = query.kind == ZVGPickQuery::Kind::Window || query.kind == ZVGPickQuery::Kind::Polygon;
+    if (!area || query.ordered || query.limit) return full();
+    ZVGSegment* s = db.SegmentOf(root, "Pick");
+    const std::optional<ZVGProjection> p = ZVGProjection::Make(query.camera, query.width, query.height);
+    if (!s || !p) return full();  // the full pick reports it
+    // In the projection's units, as RunPick does; the hits of an area lie at no distance, which
+    // needs no scaling back.
+    const double sx = (p->PixelX(1.0) - p->PixelX(0.0)) * 2.0 / query.width;
+    const double sy = (p->PixelY(0.0) - p->PixelY(1.0)) * 2.0 / query.height;
+    const bool scaled = sx != 1.0 || sy != 1.0;
+    ZVGPickQuery field = query;
+    std::vector<std::pair<double, double>> fieldOutline = outline ? *outline : std::vector<std::pair<double, double>>{};
+    if (scaled) {
+        for (auto& [x, y] : field.region) x /= sx, y /= sy;
+        for (auto& [x, y] : fieldOutline) x /= sx, y /= sy;
+        field.proximity = query.proximity / sy;
+    }
+    const bool withOutline = outline && along;
+    ZVGPicker picker(db, field, *p, true, withOutline ? &fieldOutline : nullptr);
+    if (withOutline && !picker.Shares()) return full();
+    picker.HitsInto(&lean);
+    (void)picker.Run(s);
+    if (withOutline) {
+        *along = picker.TakeOutlineHits();
+        if (scaled)
+            for (ZVGPickHit& h : *along) h.distance *= sy;  // back in window units
+    }
+    return lean;
+}
+
+ZVGAreaHits ZVGPickAreaLean(const ZVGraphicsDB& db, ZVGKey root, const ZVGPickQuery& area,
+                            const std::vector<std::pair<double, double>>* outline, std::vector<ZVGPickHit>* along)
+{
+    return ZVGPicker::AreaLean(db, root, area, outline, along);
+}
+
+ZVGPickHit ZVGAreaHits::Full(std::size_t i) const
+{
+    ZVGPickHit h;
+    h.path = Path(i);
+    h.geometry = hits[i].geometry;
+    h.depth = hits[i].depth;
+    h.visit = VisitOf(i);
+    return h;
+}
+
 namespace {
 
 // Sorts numbers by their bits 32 .. 32 + bits - 1 alone, equal ones keeping their order, digit by
@@ -1142,7 +1243,40 @@ void SortByHighBits(std::vector<std::uint64_t>& v, int bits)
 
 }  // namespace
 
-std::vector<std::uint32_t> ZVGPickOrder(const std::vector<ZVGPickHit>& hits)
+namespace {
+
+// The hits a pick answers, and the lean ones, as ZVGPickOrder reads them.
+struct FullHits {
+    const std::vector<ZVGPickHit>& hits;
+    std::size_t size() const { return hits.size(); }
+    bool empty() const { return hits.empty(); }
+    double Distance(std::size_t i) const { return hits[i].distance; }
+    double Depth(std::size_t i) const { return hits[i].depth; }
+    ZVGKey Key(std::size_t i) const { return hits[i].geometry; }
+    const ZVGPickPath& PathOf(std::size_t i) const { return hits[i].path; }
+    bool Before(std::size_t a, std::size_t b) const { return HitBefore(hits[a], hits[b]); }
+};
+
+struct LeanHits {
+    const ZVGAreaHits& hits;
+    std::size_t size() const { return hits.size(); }
+    bool empty() const { return hits.empty(); }
+    double Distance(std::size_t) const { return 0.0; }
+    double Depth(std::size_t i) const { return hits.hits[i].depth; }
+    ZVGKey Key(std::size_t i) const { return hits.hits[i].geometry; }
+    const ZVGPickPath& PathOf(std::size_t i) const { return hits.Path(i); }
+    // HitBefore, at no distance.
+    bool Before(std::size_t a, std::size_t b) const
+    {
+        const ZVGAreaHits::Hit &x = hits.hits[a], &y = hits.hits[b];
+        if (x.depth != y.depth) return x.depth < y.depth;
+        if (x.geometry != y.geometry) return x.geometry < y.geometry;
+        return hits.Path(a) < hits.Path(b);
+    }
+};
+
+template <typename Hits>
+std::vector<std::uint32_t> PickOrderOf(const Hits& hits)
 {
     std::vector<std::uint32_t> order(hits.size());
     std::iota(order.begin(), order.end(), 0u);
@@ -1152,21 +1286,20 @@ std::vector<std::uint32_t> ZVGPickOrder(const std::vector<ZVGPickHit>& hits)
     // and only hits of one key (an item reached along two paths) compare their paths.
     // The keys as unsigned numbers in the same order, taken in the same reading of the hits as
     // whether they are level, and the bits in which they differ.
-    const ZVGPickHit& first = hits.front();
     std::vector<std::uint64_t> keys(hits.size());
     const auto unsignedKey = [](ZVGKey k) { return static_cast<std::uint64_t>(k) ^ (std::uint64_t{1} << 63); };
-    const std::uint64_t firstKey = unsignedKey(first.geometry);
+    const std::uint64_t firstKey = unsignedKey(hits.Key(0));
+    const double firstDistance = hits.Distance(0), firstDepth = hits.Depth(0);
     bool level = true;
     std::uint64_t differ = 0;
     for (std::uint32_t i = 0; i < hits.size(); ++i) {
-        const ZVGPickHit& h = hits[i];
-        level &= h.distance == first.distance && h.depth == first.depth;
-        keys[i] = unsignedKey(h.geometry);
+        level &= hits.Distance(i) == firstDistance && hits.Depth(i) == firstDepth;
+        keys[i] = unsignedKey(hits.Key(i));
         differ |= keys[i] ^ firstKey;
     }
     if (!level) {
         std::sort(order.begin(), order.end(),
-                  [&hits](std::uint32_t a, std::uint32_t b) { return HitBefore(hits[a], hits[b]); });
+                  [&hits](std::uint32_t a, std::uint32_t b) { return hits.Before(a, b); });
         return order;
     }
     // Keys of one part's entities differ in a few low bits: where they differ in no more than 32,
@@ -1195,10 +1328,22 @@ std::vector<std::uint32_t> ZVGPickOrder(const std::vector<ZVGPickHit>& hits)
         while (hi < sameKeyAs.size() && sameKeyAs[hi] == sameKeyAs[lo]) ++hi;
         if (hi - lo > 1)
             std::sort(order.begin() + static_cast<std::ptrdiff_t>(lo), order.begin() + static_cast<std::ptrdiff_t>(hi),
-                      [&hits](std::uint32_t a, std::uint32_t b) { return hits[a].path < hits[b].path; });
+                      [&hits](std::uint32_t a, std::uint32_t b) { return hits.PathOf(a) < hits.PathOf(b); });
         lo = hi;
     }
     return order;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> ZVGPickOrder(const std::vector<ZVGPickHit>& hits)
+{
+    return PickOrderOf(FullHits{hits});
+}
+
+std::vector<std::uint32_t> ZVGPickOrder(const ZVGAreaHits& hits)
+{
+    return PickOrderOf(LeanHits{hits});
 }
 
 std::vector<ZVGPickHit> ZVGraphicsDB::Pick(ZVGKey root, const ZVGPickQuery& query) const

@@ -644,6 +644,39 @@ TEST(ZVGraphicsDBPick, AreaWithItsOutlineAnswersAsTheTwoPicks)
                         };
                         same(inOrder(looseHits), got);
                         same(inOrder(looseAlong), gotAlong);
+                        // Kept lean, with the outline or without, and through a full pick where the
+                        // query asks for order: the hits the walk found, their visits grouped as
+                        // theirs, which their places put in order; the outline's hits the same.
+                        std::vector<ZVGPickHit> leanAlong;
+                        const ZVGAreaHits leans[] = {
+                            ZVGPickAreaLean(db, db.RootKey(), loose, &a.outline, &leanAlong),
+                            ZVGPickAreaLean(db, db.RootKey(), loose),
+                            ZVGPickAreaLean(db, db.RootKey(), q),
+                        };
+                        same(inOrder(leanAlong), gotAlong);
+                        for (const ZVGAreaHits& lean : leans) {
+                            ASSERT_EQ(lean.size(), got.size());
+                            const std::vector<std::uint32_t> order = ZVGPickOrder(lean);
+                            ASSERT_EQ(order.size(), got.size());
+                            for (size_t i = 0; i < order.size(); ++i) {
+                                SCOPED_TRACE(::testing::Message() << "lean hit " << i);
+                                const ZVGPickHit h = lean.Full(order[i]);
+                                EXPECT_EQ(h.geometry, got[i].geometry);
+                                EXPECT_EQ(h.path, got[i].path);
+                                EXPECT_EQ(h.depth, got[i].depth);
+                                EXPECT_EQ(got[i].distance, 0.0);
+                            }
+                        }
+                        for (size_t i = 0; i < looseHits.size(); ++i) {
+                            const ZVGAreaHits& lean = leans[0];
+                            ASSERT_EQ(lean.hits[i].geometry, looseHits[i].geometry) << i;
+                            ASSERT_EQ(lean.Path(i), looseHits[i].path) << i;
+                            if (i > 0) {
+                                ASSERT_EQ(lean.VisitOf(i) == lean.VisitOf(i - 1),
+                                          looseHits[i].visit == looseHits[i - 1].visit)
+                                    << i;
+                            }
+                        }
                     }
                 }
     EXPECT_GT(hits, 10000u);
