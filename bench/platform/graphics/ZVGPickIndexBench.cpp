@@ -3,12 +3,14 @@
 // without the index (every item tested) in the same binary, through an orthographic and a
 // perspective camera, and both sides' hits are checked to agree. The insert figures add one line
 // to the segment and pick again, against a pick of the unchanged segment.
+#include "platform/graphics/ZVGAreaPick.h"
 #include "platform/graphics/ZVGOpenSegment.h"
 #include "platform/graphics/ZVGraphicsDB.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 
 namespace {
@@ -147,5 +149,66 @@ void BM_LongLines_DeleteOneThenPick(benchmark::State& state) {
     for (ZVGKey k : added) s.db.DeleteByKey(k);
 }
 BENCHMARK(BM_LongLines_DeleteOneThenPick)->Iterations(500)->Unit(benchmark::kMicrosecond);
+
+// A selection's round as the program plays it on 100,000 short lines in one segment: a window
+// around all of them (its pick builds the segment's index), every line highlighted (moved into a
+// child segment at once) and let go again, then a point pick as the cursor hovers. Counters: the
+// milliseconds of each step; the window's hits and the point pick's are checked against the
+// linear scan outside the timing.
+void BM_ShortLines_WindowHighlightHover(benchmark::State& state) {
+    ZVGraphicsDB db;
+    const ZVGKey lines = db.CreateSegment("/level");
+    const ZVGKey highlight = db.CreateSegment("/level/highlight");
+    std::vector<ZVGKey> keys;
+    {
+        ZVGOpenSegment o(db, lines);
+        for (int i = 0; i < kLines; ++i) {
+            const float x = -40.0f + float(i % 400) * 0.2f, y = -40.0f + float(i / 400) * 0.3f;
+            keys.push_back(db.InsertLine({x, y, 0}, {x + 0.1f, y, 0}));
+        }
+    }
+    auto query = [](ZVGPickQuery::Kind kind, std::vector<std::pair<double, double>> region) {
+        ZVGPickQuery q;
+        q.camera.position = {0, 0, 10};
+        q.camera.target = {0, 0, 0};
+        q.camera.fieldWidth = q.camera.fieldHeight = 100;
+        q.width = q.height = 800;
+        q.kind = kind;
+        q.region = std::move(region);
+        q.proximity = 0.005;
+        return q;
+    };
+    ZVGPickQuery window = query(ZVGPickQuery::Kind::Window, {{-0.9, -0.9}, {0.9, 0.9}});
+    window.ordered = false;
+    const ZVGPickQuery hover = query(ZVGPickQuery::Kind::Point, {{0.201, 0.0001}});
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); };
+    double pickMs = 0, outMs = 0, backMs = 0, hoverMs = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        const ZVGAreaHits hits = ZVGPickAreaLean(db, lines, window);
+        pickMs += ms(t0);
+        t0 = Clock::now();
+        db.MoveManyByKey(keys, highlight);
+        outMs += ms(t0);
+        t0 = Clock::now();
+        db.MoveManyByKey(keys, lines);
+        backMs += ms(t0);
+        t0 = Clock::now();
+        const auto hovered = db.Pick(lines, hover);
+        hoverMs += ms(t0);
+        state.PauseTiming();
+        if (hits.size() != keys.size()) state.SkipWithError("the window missed lines");
+        if (Keys(hovered) != Keys(db.PickLinear(lines, hover)) || hovered.empty())
+            state.SkipWithError("the hover pick and the linear scan disagree");
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["window_ms"] = pickMs / n;
+    state.counters["highlight_ms"] = outMs / n;
+    state.counters["unhighlight_ms"] = backMs / n;
+    state.counters["hover_ms"] = hoverMs / n;
+}
+BENCHMARK(BM_ShortLines_WindowHighlightHover)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

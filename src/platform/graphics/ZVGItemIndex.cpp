@@ -110,11 +110,11 @@ void AddEntries(ZVGSegment& s, int item) {
     it.firstEntry = static_cast<int>(idx.entries.size());
     const double size = idx.pieceSize;
     if (size > 0 && Splittable(it) && Extent(it.box) > size) {
-        std::vector<ZVGBox> boxes;
-        Stretches(it.geometry->points, size, boxes);
-        for (const ZVGBox& b : boxes) idx.entries.push_back({item, b});
+        const size_t first = idx.pieces.size();
+        Stretches(it.geometry->points, size, idx.pieces);
+        for (size_t b = first; b < idx.pieces.size(); ++b) idx.entries.push_back({item, static_cast<int>(b)});
     } else {
-        idx.entries.push_back({item, it.box});
+        idx.entries.push_back({item, -1});
     }
     it.entryCount = static_cast<int>(idx.entries.size()) - it.firstEntry;
 }
@@ -176,12 +176,12 @@ uint64_t Spread(uint64_t v) {
 
 // Builds the node over order[first, first + count), sorted by `codes`. `work` is made on the first
 // range that needs the median split, and serves every later one.
-void BuildCoded(ZVGItemIndex& idx, std::vector<Placed>& work, const std::vector<uint64_t>& codes, int first,
-                int count) {
-    const uint64_t a = codes[first], b = codes[first + count - 1];
+void BuildCoded(const ZVGSegment& s, ZVGItemIndex& idx, std::vector<Placed>& work,
+                const std::vector<zvg::ZVGKeyedPlace>& codes, int first, int count) {
+    const uint64_t a = codes[first].key, b = codes[first + count - 1].key;
     if (count > kLeafSize && a == b) {
         if (work.empty()) work.resize(idx.order.size());
-        for (int i = first; i < first + count; ++i) work[i] = {idx.entries[idx.order[i]].box, idx.order[i]};
+        for (int i = first; i < first + count; ++i) work[i] = {zvg::EntryBox(s, idx.entries[idx.order[i]]), idx.order[i]};
         BuildNode(idx, work, first, count);
         for (int i = first; i < first + count; ++i) idx.order[i] = work[i].entry;
         return;
@@ -190,7 +190,7 @@ void BuildCoded(ZVGItemIndex& idx, std::vector<Placed>& work, const std::vector<
     idx.nodes.emplace_back();
     if (count <= kLeafSize) {
         ZVGBox box;
-        for (int i = first; i < first + count; ++i) box.Add(idx.entries[idx.order[i]].box);
+        for (int i = first; i < first + count; ++i) box.Add(zvg::EntryBox(s, idx.entries[idx.order[i]]));
         idx.nodes[me].box = box;
         idx.nodes[me].first = first;
         idx.nodes[me].count = count;
@@ -199,12 +199,13 @@ void BuildCoded(ZVGItemIndex& idx, std::vector<Placed>& work, const std::vector<
     // The first entry whose code has the highest differing bit set.
     const uint64_t bit = uint64_t{1} << (63 - __builtin_clzll(a ^ b));
     const auto begin = codes.begin() + first, end = begin + count;
-    const int mid = static_cast<int>(std::partition_point(begin, end, [&](uint64_t c) { return !(c & bit); }) -
-                                     codes.begin());
+    const int mid = static_cast<int>(
+        std::partition_point(begin, end, [&](const zvg::ZVGKeyedPlace& c) { return !(c.key & bit); }) -
+        codes.begin());
     const int left = static_cast<int>(idx.nodes.size());
-    BuildCoded(idx, work, codes, first, mid - first);
+    BuildCoded(s, idx, work, codes, first, mid - first);
     const int right = static_cast<int>(idx.nodes.size());
-    BuildCoded(idx, work, codes, mid, first + count - mid);
+    BuildCoded(s, idx, work, codes, mid, first + count - mid);
     ZVGItemIndex::Node& node = idx.nodes[me];
     node.box = idx.nodes[left].box;
     node.box.Add(idx.nodes[right].box);
@@ -214,8 +215,8 @@ void BuildCoded(ZVGItemIndex& idx, std::vector<Placed>& work, const std::vector<
 
 // Places one entry: down from the root towards the child whose box grows least, stopping where
 // making the entry a sibling of the whole subtree is cheaper; the boxes on the way take it in.
-void InsertEntry(ZVGItemIndex& idx, int entry) {
-    const ZVGBox& b = idx.entries[entry].box;
+void InsertEntry(const ZVGSegment& s, ZVGItemIndex& idx, int entry) {
+    const ZVGBox& b = zvg::EntryBox(s, idx.entries[entry]);
     ZVGItemIndex::Node leaf;
     leaf.box = b;
     leaf.first = static_cast<int>(idx.order.size());
@@ -272,27 +273,26 @@ void BuildFrom(ZVGSegment& s) {
         return std::isfinite(c) ? c : 0.0;
     };
     ZVGBox around;
-    for (const ZVGItemIndex::Entry& e : idx.entries) around.Add(centre(e.box, 0), centre(e.box, 1), centre(e.box, 2));
+    for (const ZVGItemIndex::Entry& e : idx.entries) {
+        const ZVGBox& b = zvg::EntryBox(s, e);
+        around.Add(centre(b, 0), centre(b, 1), centre(b, 2));
+    }
     const double side = Extent(around);
     const double scale = side > 0 && std::isfinite(side) ? ((1 << kCellBits) - 1) / side : 0.0;
     std::vector<zvg::ZVGKeyedPlace> coded(n);
     for (std::size_t i = 0; i < n; ++i) {
         uint64_t code = 0;
         for (int a = 0; a < 3; ++a) {
-            const double q = std::clamp((centre(idx.entries[i].box, a) - around.min[a]) * scale, 0.0,
+            const double q = std::clamp((centre(zvg::EntryBox(s, idx.entries[i]), a) - around.min[a]) * scale, 0.0,
                                         double((1 << kCellBits) - 1));
             code |= Spread(static_cast<uint64_t>(q)) << a;
         }
         coded[i] = {code, static_cast<std::uint32_t>(i)};
     }
     zvg::SortByKey(coded);
-    std::vector<uint64_t> codes(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        codes[i] = coded[i].key;
-        idx.order[i] = static_cast<int>(coded[i].at);
-    }
+    for (std::size_t i = 0; i < n; ++i) idx.order[i] = static_cast<int>(coded[i].at);
     std::vector<Placed> work;
-    BuildCoded(idx, work, codes, 0, static_cast<int>(n));
+    BuildCoded(s, idx, work, coded, 0, static_cast<int>(n));
 }
 
 }  // namespace
@@ -322,6 +322,7 @@ void BuildItemIndex(ZVGSegment& s) {
     ZVGItemIndex& idx = s.index;
     idx.nodes.clear();
     idx.entries.clear();
+    idx.pieces.clear();
     idx.order.clear();
     idx.added = idx.removed = 0;
     s.pendingItems.clear();
@@ -364,15 +365,13 @@ void BuildItemIndex(ZVGSegment& s) {
 void InsertIntoItemIndex(ZVGSegment& s, int item) {
     AddEntries(s, item);
     const ZVGSegment::Item& it = s.items[item];
-    for (int e = it.firstEntry; e < it.firstEntry + it.entryCount; ++e) InsertEntry(s.index, e);
+    for (int e = it.firstEntry; e < it.firstEntry + it.entryCount; ++e) InsertEntry(s, s.index, e);
     ++s.index.added;
 }
 
 void RefitItemIndex(ZVGSegment& s) {
     ZVGItemIndex& idx = s.index;
-    // Children and includes have one entry each, with the item's box.
-    for (const ZVGSegment::Item& it : s.items)
-        if (it.kind != 2 && !it.removed) idx.entries[it.firstEntry].box = it.box;
+    // Children and includes have one entry each, with the item's box: the new boxes are theirs.
     if (idx.nodes.empty()) return;
     // Children before parents: inserts leave nodes in no particular order in the array.
     std::vector<std::pair<int, bool>> stack{{0, false}};
@@ -390,7 +389,7 @@ void RefitItemIndex(ZVGSegment& s) {
         if (node.left < 0) {
             for (int i = node.first; i < node.first + node.count; ++i) {
                 const ZVGItemIndex::Entry& e = idx.entries[idx.order[i]];
-                if (!s.items[e.item].removed) b.Add(e.box);
+                if (!s.items[e.item].removed) b.Add(zvg::EntryBox(s, e));
             }
         } else {
             b.Add(idx.nodes[node.left].box);

@@ -347,6 +347,7 @@ private:
             // draws it with those of the includer. Includes of texts are followed for the same
             // reason (their boxes hold the texts as measured there).
             db_.BoxOf(s);  // the flags below come with the box
+            if (lean_) RoomForLeanHits(*s);
             const Following following = FollowingOf(s, r);
             if (!s->index.nodes.empty()) Descend(s, 0, pass, r, vm, path, depth, along, along, following);
             if (following.any)
@@ -420,6 +421,16 @@ private:
         hits_.push_back(std::move(h));
     }
 
+    // Room in the lean hits for every item of a segment about to be visited, so that a window
+    // around a large segment writes its hits once rather than again at each doubling (room asked
+    // for and not used is address space, not memory); grown at least twofold, as push_back grows.
+    void RoomForLeanHits(const ZVGSegment& s)
+    {
+        std::vector<ZVGAreaHits::Hit>& hits = lean_->hits;
+        const size_t need = hits.size() + (s.items.size() - std::min(s.items.size(), s.index.removed));
+        if (need > hits.capacity()) hits.reserve(std::max(need, 2 * hits.capacity()));
+    }
+
     // Visits are numbered across every pick, so that hits of two picks never share a number.
     static uint64_t NextVisit()
     {
@@ -442,7 +453,9 @@ private:
 
     ZVGSegment::Item MakeItem(ZVGSegment* s, int kind, int position) const
     {
-        ZVGSegment::Item it{kind, position, {}, kZVGNoKey, {}};
+        ZVGSegment::Item it;
+        it.kind = static_cast<std::uint8_t>(kind);
+        it.position = position;
         if (kind == 2) {
             it.geometry = s->geometry.At(static_cast<size_t>(position));
             it.key = it.geometry->key, it.geometryKind = it.geometry->kind;
@@ -647,14 +660,14 @@ private:
             ZVGSegment::Item& it = s->items[e.item];
             if (it.removed || it.seen == pass) continue;
             const int got = node.count > 1 || it.entryCount > 1 || it.kind != 2
-                                ? Reach(e.box, vm, near)
+                                ? Reach(zvg::EntryBox(*s, e), vm, near)
                                 : near ? kArea | kAlong : kArea;
             if (!(got & kArea)) continue;
             it.seen = pass;
             // Along the outline where its pick alone would test the item: through this entry, one
             // of its other stretches, or a rule that follows the item wherever it lies.
             const bool itemAlong =
-                along && ((got & kAlong) || (it.entryCount > 1 && StretchNearOutline(idx, it, vm)) ||
+                along && ((got & kAlong) || (it.entryCount > 1 && StretchNearOutline(*s, it, vm)) ||
                           Follows(s, it, following));
             const bool area = !(it.kind == 2 && WholeInWindow(it, r, vm, path));
             if (!area && !itemAlong) continue;
@@ -670,10 +683,10 @@ private:
         }
     }
 
-    bool StretchNearOutline(const ZVGItemIndex& idx, const ZVGSegment::Item& it, const ZVGMatrix& vm) const
+    bool StretchNearOutline(const ZVGSegment& s, const ZVGSegment::Item& it, const ZVGMatrix& vm) const
     {
         for (int e = it.firstEntry; e < it.firstEntry + it.entryCount; ++e)
-            if (Reach(idx.entries[e].box, vm, true) & kAlong) return true;
+            if (Reach(zvg::EntryBox(s, s.index.entries[e]), vm, true) & kAlong) return true;
         return false;
     }
 

@@ -198,12 +198,14 @@ struct ZVGItemIndex {
         int left = -1, right = -1;   // children, or -1 for a leaf
         int first = 0, count = 0;    // leaf: range in `order`
     };
+    // An item whole has the item's box; a stretch has a box of its own in `pieces`.
     struct Entry {
-        int item = 0;  // number in ZVGSegment::items
-        ZVGBox box;
+        int item = 0;    // number in ZVGSegment::items
+        int piece = -1;  // its box in `pieces`; -1: the item's own box
     };
     std::vector<Node> nodes;
     std::vector<Entry> entries;
+    std::vector<ZVGBox> pieces;  // the boxes of the stretches of long lines and polylines
     std::vector<int> order;  // entry numbers, leaf by leaf
     // Lines and polylines longer than this are cut into stretches about this long (object units);
     // chosen at each build from the segment's size and the number of items.
@@ -267,20 +269,21 @@ struct ZVGSegment {
     // edited, are followed without a rebuild (see ZVGItemIndex.h).
     enum class IndexState { Missing, NeedsRefit, Valid };
     IndexState indexState = IndexState::Missing;
+    // Packed small: a segment of many lines holds one per line, written afresh at each build.
     struct Item {
-        int kind;  // 0 child, 1 include, 2 geometry
-        int position;  // children and includes: in their list (geometry goes by `geometry`)
-        ZVGBox box;  // in this segment's object coordinates
-        // Geometry only: copies that let a pick decide some items without reading the record.
-        ZVGKey key = kZVGNoKey;
+        std::uint8_t kind = 0;  // 0 child, 1 include, 2 geometry
+        // Geometry only: a copy that lets a pick decide some items without reading the record.
         zvg::GeomKind geometryKind = zvg::GeomKind::Line;
-        // Geometry only: the record, which keeps its place in memory while the segment's list
-        // closes gaps around it.
-        const ZVGGeometry* geometry = nullptr;
         // Geometry only: a line or polyline of two points or more, which the index may cut into
         // stretches (kept here so that choosing the stretch length reads no record).
         bool cuttable = false;
         bool removed = false;  // gone from the segment; its entries stay in the tree until a build
+        int position = 0;  // children and includes: in their list (geometry goes by `geometry`)
+        ZVGBox box;  // in this segment's object coordinates
+        ZVGKey key = kZVGNoKey;  // geometry only, as `geometryKind`
+        // Geometry only: the record, which keeps its place in memory while the segment's list
+        // closes gaps around it.
+        const ZVGGeometry* geometry = nullptr;
         int firstEntry = 0, entryCount = 0;  // its entries, side by side in the index
         uint64_t seen = 0;     // the pick pass that last tested it (an item may have many entries)
     };
@@ -291,6 +294,11 @@ struct ZVGSegment {
 };
 
 namespace zvg {
+
+// The box of an entry of a segment's pick index.
+inline const ZVGBox& EntryBox(const ZVGSegment& s, const ZVGItemIndex::Entry& e) {
+    return e.piece < 0 ? s.items[static_cast<size_t>(e.item)].box : s.index.pieces[static_cast<size_t>(e.piece)];
+}
 
 // Lights light everything, texts and grids are placed by the camera: a segment holding one does
 // not draw the same through every camera.
