@@ -1,6 +1,7 @@
 #include "platform/graphics/detail/ZVGItemIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -189,6 +190,12 @@ void BuildCoded(const ZVGSegment& s, ZVGItemIndex& idx, std::vector<Placed>& wor
     const int me = static_cast<int>(idx.nodes.size());
     idx.nodes.emplace_back();
     if (count <= kLeafSize) {
+        // Leaves come in the order of their ranges, and the boxes of their entries lie scattered
+        // among the items: those of the leaves some places on are asked for now.
+        constexpr int kAhead = 16;
+        const int end = std::min(first + count + kAhead, static_cast<int>(idx.order.size()));
+        for (int i = first + kAhead; i < end; ++i)
+            __builtin_prefetch(&zvg::EntryBox(s, idx.entries[idx.order[i]]));
         ZVGBox box;
         for (int i = first; i < first + count; ++i) box.Add(zvg::EntryBox(s, idx.entries[idx.order[i]]));
         idx.nodes[me].box = box;
@@ -325,6 +332,8 @@ void BuildItemIndex(ZVGSegment& s) {
     idx.pieces.clear();
     idx.order.clear();
     idx.added = idx.removed = 0;
+    ++idx.builds;
+    s.parked = ZVGSegment::Parked();  // its items are gone with the old ones
     s.pendingItems.clear();
     // Cutting pays where the lines' boxes pile up: when a point of the segment's plane (its two
     // longest sides) lies in many of them on average. The stretch length is then a 32nd of the
@@ -407,6 +416,7 @@ bool ItemIndexWorn(const ZVGSegment& s) {
 
 void NoteItemAppended(ZVGSegment& s, int kind, int position) {
     if (s.indexState == ZVGSegment::IndexState::Missing) return;
+    if (kind == 2) DropPark(s);  // geometry comes in another way than the parked list coming back
     s.pendingItems.push_back({kind, position});
 }
 
@@ -441,6 +451,53 @@ void NoteItemRemoved(ZVGSegment& s, int kind, int position, bool shift) {
             --it.position;
         }
     }
+}
+
+std::uint64_t NextItemsStamp() {
+    static std::atomic<std::uint64_t> stamps{0};
+    return stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+bool ParkGeometry(ZVGSegment& s, const ZVGSegment& in) {
+    DropPark(s);
+    if (s.indexState == ZVGSegment::IndexState::Missing || !s.geometryBoxValid || !s.geometryStatic) return false;
+    for (const auto& p : s.pendingItems)
+        if (p.first == 2) return false;
+    // Every piece has its live item, and every live geometry item its piece in the list.
+    s.parked.in = &in;
+    s.parked.inStamp = 0;
+    s.parked.builds = s.index.builds;
+    s.parked.inBuilds = in.index.builds;
+    s.parked.count = s.geometry.size();
+    return true;
+}
+
+bool RevivePark(ZVGSegment& s, const ZVGSegment& from, std::uint64_t fromStamp) {
+    const ZVGSegment::Parked& p = s.parked;
+    if (!p.in) return false;
+    bool same = p.in == &from && p.inStamp != 0 && p.inStamp == fromStamp && p.builds == s.index.builds &&
+                s.indexState != ZVGSegment::IndexState::Missing && p.count == s.geometry.size();
+    for (const auto& q : s.pendingItems) same = same && q.first != 2;
+    if (!same) {
+        DropPark(s);
+        return false;
+    }
+    // A build of the other segment's index pointed the pieces at its own items.
+    if (from.index.builds != p.inBuilds)
+        for (size_t i = 0; i < s.items.size(); ++i)
+            if (s.items[i].kind == 2 && !s.items[i].removed) s.items[i].geometry->pickItem = static_cast<int>(i);
+    s.parked = ZVGSegment::Parked();
+    return true;
+}
+
+void DropPark(ZVGSegment& s) {
+    if (!s.parked.in) return;
+    for (ZVGSegment::Item& it : s.items)
+        if (it.kind == 2 && !it.removed) {
+            it.removed = true;
+            ++s.index.removed;
+        }
+    s.parked = ZVGSegment::Parked();
 }
 
 bool IndexedAlready(const ZVGSegment& s, const ZVGGeometry& g) {

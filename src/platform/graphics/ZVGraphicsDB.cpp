@@ -735,6 +735,10 @@ bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwne
             }
         }
         from->movingOut = false;
+        // The pick index of the segment left keeps the pieces' items while they are away; the
+        // segment they come back to takes its own up again if it parked them.
+        const uint64_t fromStamp = from->itemsStamp;
+        const bool parked = zvg::ParkGeometry(*from, *to);
         for (size_t i = 0; i < items.size(); ++i) {
             if (i + kAhead < items.size()) {
                 __builtin_prefetch(items[i + kAhead], 1);
@@ -750,10 +754,17 @@ bool ZVGraphicsDB::MoveManyByKey(const std::vector<ZVGKey>& keys, ZVGKey newOwne
         to->geometry = std::move(from->geometry);
         from->geometry = ZVGGeometryList();
         to->geometry.CloseGaps();
-        Invalidate(from, true);
-        Invalidate(to, true);
-        from->pendingItems.clear();
-        to->pendingItems.clear();
+        const bool revived = zvg::RevivePark(*to, *from, fromStamp);
+        for (const auto& [s, kept] : {std::pair{from, parked}, std::pair{to, revived}}) {
+            Invalidate(s, true, kept);
+            if (!kept) {
+                s->pendingItems.clear();  // built anew at the next pick
+                continue;
+            }
+            s->geometryBoxValid = false;
+            zvg::ForgetDrawn(*s);
+        }
+        if (parked) from->parked.inStamp = to->itemsStamp;
         from->geometryBox = ZVGBox();
         from->geometryStatic = true;
         from->geometryBoxValid = true;
@@ -857,8 +868,10 @@ ZVGKey ZVGraphicsDB::RenumberKey(ZVGKey key, ZVGKey newKey, bool global)
     else item.reference->key = newKey;
     if (item.kind == ZVGKeyKind::Geometry) {
         // The item draws and measures as before: boxes, drawn points and the pick index stay, the
-        // index taking the key it copies.
+        // index taking the key it copies (the copy in an index that parked it is not reached: the
+        // list it lies in does not come back as it left).
         ZVGSegment* s = item.segment;
+        s->itemsStamp = zvg::NextItemsStamp();
         const int i = item.geometry->pickItem;
         if (i >= 0 && i < static_cast<int>(s->items.size()) &&
             s->items[static_cast<size_t>(i)].geometry == item.geometry)
@@ -1082,6 +1095,7 @@ bool ZVGraphicsDB::KeepsGeometryBox(const ZVGSegment& s, const ZVGGeometry& leav
 void ZVGraphicsDB::Invalidate(ZVGSegment* s, bool itemsChanged, bool indexFollows, bool touch) const
 {
     if (touch) Touch(s);
+    if (itemsChanged) s->itemsStamp = zvg::NextItemsStamp();
     s->boxValid = false;
     if (itemsChanged && !indexFollows) {
         s->geometryBoxValid = false;

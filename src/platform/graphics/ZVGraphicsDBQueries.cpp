@@ -352,7 +352,7 @@ private:
             if (!s->index.nodes.empty()) Descend(s, 0, pass, r, vm, path, depth, along, along, following);
             if (following.any)
                 for (ZVGSegment::Item& it : s->items) {
-                    if (it.removed || it.seen == pass || !Follows(s, it, following)) continue;
+                    if (zvg::Away(*s, it) || it.seen == pass || !Follows(s, it, following)) continue;
                     it.seen = pass;
                     VisitItem(s, it, r, vm, path, depth, true, along);
                 }
@@ -658,7 +658,7 @@ private:
         for (int i = node.first; i < node.first + node.count; ++i) {
             const ZVGItemIndex::Entry& e = idx.entries[idx.order[i]];
             ZVGSegment::Item& it = s->items[e.item];
-            if (it.removed || it.seen == pass) continue;
+            if (zvg::Away(*s, it) || it.seen == pass) continue;
             const int got = node.count > 1 || it.entryCount > 1 || it.kind != 2
                                 ? Reach(zvg::EntryBox(*s, e), vm, near)
                                 : near ? kArea | kAlong : kArea;

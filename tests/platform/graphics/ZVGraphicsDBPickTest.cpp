@@ -1789,3 +1789,141 @@ TEST(ZVGraphicsDBPick, TextsThroughAnIncludeArePickedAtTheIncludersSize)
     EXPECT_EQ(HitKeys(db.Pick(db.FindSegment("/sheet"), query(ZVGPickQuery::Kind::Window, {{9, 5}, {9.8, 5.8}}))),
               std::vector<ZVGKey>{text});
 }
+
+// A segment's lines all highlighted at once and let go again (its whole list moved into a child
+// segment and back), with what may happen while they are away: the picks after find what testing
+// every item finds, in the order they came before, and a line edited, renumbered, deleted or joined
+// by others meanwhile is picked as it is now, never as its segment's pick index last knew it.
+TEST(ZVGraphicsDBPick, LinesHighlightedAndLetGoPickAsBeforeWhateverHappenedMeanwhile)
+{
+    enum class Away { Nothing, Picked, Edited, Renumbered, Deleted, JoinedThere, JoinedHere, ChildAdded, Twice };
+    const std::pair<Away, const char*> cases[] = {
+        {Away::Nothing, "nothing"},          {Away::Picked, "picked while away"},
+        {Away::Edited, "a line edited"},     {Away::Renumbered, "a line renumbered"},
+        {Away::Deleted, "a line deleted"},   {Away::JoinedThere, "a line added among them"},
+        {Away::JoinedHere, "a line added at home"}, {Away::ChildAdded, "a segment added at home"},
+        {Away::Twice, "two rounds"},
+    };
+    for (const auto& [away, name] : cases) {
+        SCOPED_TRACE(name);
+        ZVGraphicsDB db;
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> u(-4.5f, 4.5f);
+        const ZVGKey lines = db.CreateSegment("/model/lines");
+        const ZVGKey highlight = db.CreateSegment("/model/lines/highlight");
+        std::vector<ZVGKey> keys;
+        {
+            ZVGOpenSegment o(db, lines);
+            for (int i = 0; i < 300; ++i) {
+                const ZVGPoint a{u(rng), u(rng), 0};
+                keys.push_back(db.InsertLine(a, a + ZVGPoint{u(rng) * 0.1f, u(rng) * 0.1f, 0}));
+            }
+        }
+        // The same picks before and after: points, windows, and a window's lean hits as walked.
+        std::vector<ZVGPickQuery> queries;
+        for (int k = 0; k < 12; ++k) {
+            ZVGPickQuery q = PointQuery(u(rng), u(rng), 0.03);
+            queries.push_back(q);
+            q.kind = ZVGPickQuery::Kind::Window;
+            q.region.push_back({q.region[0].first + 0.3, q.region[0].second + 0.3});
+            queries.push_back(q);
+        }
+        ZVGPickQuery all = PointQuery(-4.9, -4.9);
+        all.kind = ZVGPickQuery::Kind::Window;
+        all.region.push_back({4.9 / 5.0, 4.9 / 5.0});
+        all.ordered = false;
+        auto picked = [&] {
+            std::vector<std::vector<std::pair<ZVGKey, std::vector<ZVGKey>>>> out;
+            for (const ZVGPickQuery& q : queries) {
+                std::vector<std::pair<ZVGKey, std::vector<ZVGKey>>> hits;
+                for (const ZVGPickHit& h : db.Pick(db.RootKey(), q)) hits.push_back({h.geometry, h.path.keys()});
+                out.push_back(std::move(hits));
+            }
+            std::vector<std::pair<ZVGKey, std::vector<ZVGKey>>> lean;
+            const ZVGAreaHits hits = ZVGPickAreaLean(db, db.RootKey(), all);
+            for (std::size_t i = 0; i < hits.size(); ++i) lean.push_back({hits.hits[i].geometry, hits.Path(i).keys()});
+            out.push_back(std::move(lean));
+            return out;
+        };
+        const auto before = picked();
+        ASSERT_EQ(before.back().size(), keys.size());
+        const int rounds = away == Away::Twice ? 2 : 1;
+        ZVGKey changed = kZVGNoKey;
+        ZVGPoint changedAt{}, oldAt{};
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<ZVGKey> many = keys;
+            std::shuffle(many.begin(), many.end(), rng);
+            ASSERT_TRUE(db.MoveManyByKey(many, highlight));
+            switch (away) {
+            case Away::Picked:
+                ExpectPicksAsTheLinearScan(db, rng, u, 5, 0.3, {lines, highlight});
+                break;
+            case Away::Edited:
+                changed = keys[7];
+                oldAt = db.Geometry(changed)->points[0];
+                changedAt = {3.9f, -4.2f, 0};
+                ASSERT_TRUE(db.EditGeometryPoints(changed, {changedAt, changedAt + ZVGPoint{0.05f, 0, 0}}));
+                break;
+            case Away::Renumbered:
+                changed = db.RenumberKey(keys[7], 4242, true);
+                ASSERT_EQ(changed, 4242);
+                keys[7] = changed;
+                break;
+            case Away::Deleted:
+                db.DeleteByKey(keys[7]);
+                keys.erase(keys.begin() + 7);
+                break;
+            case Away::JoinedThere: {
+                ZVGOpenSegment o(db, highlight);
+                changedAt = {-4.3f, 4.1f, 0};
+                changed = db.InsertLine(changedAt, changedAt + ZVGPoint{0.05f, 0, 0});
+                keys.push_back(changed);
+                break;
+            }
+            case Away::JoinedHere: {
+                ZVGOpenSegment o(db, lines);
+                changedAt = {-4.3f, 4.1f, 0};
+                changed = db.InsertLine(changedAt, changedAt + ZVGPoint{0.05f, 0, 0});
+                break;
+            }
+            case Away::ChildAdded: {
+                ZVGOpenSegment o(db, lines);
+                ZVGOpenSegment c(db, "more");
+                changedAt = {-4.3f, 4.1f, 0};
+                changed = db.InsertLine(changedAt, changedAt + ZVGPoint{0.05f, 0, 0});
+                break;
+            }
+            default: break;
+            }
+            ASSERT_TRUE(db.MoveManyByKey(keys, lines));
+            for (const ZVGKey key : keys) EXPECT_EQ(db.ShowOwner(key), lines) << key;
+        }
+        ExpectPicksAsTheLinearScan(db, rng, u, 20, 0.3, {lines, highlight});
+        if (away == Away::Nothing || away == Away::Picked || away == Away::Twice) {
+            EXPECT_EQ(picked(), before);
+        }
+        if (changed != kZVGNoKey && away != Away::Renumbered) {
+            const auto hits = HitKeys(db.Pick(db.RootKey(), PointQuery(changedAt.x + 0.025, changedAt.y, 0.01)));
+            EXPECT_NE(std::find(hits.begin(), hits.end(), changed), hits.end());
+        }
+        if (away == Away::Edited) {
+            // Nothing of it is left where it was.
+            const ZVGPickQuery q = PointQuery(oldAt.x, oldAt.y, 0.01);
+            const auto hits = HitKeys(db.Pick(db.RootKey(), q));
+            EXPECT_EQ(std::find(hits.begin(), hits.end(), changed), hits.end());
+            EXPECT_EQ(KeysAndDistances(db.Pick(db.RootKey(), q)), KeysAndDistances(db.PickLinear(db.RootKey(), q)));
+        }
+        if (away == Away::Renumbered) {
+            const auto lean = picked().back();
+            EXPECT_EQ(std::count_if(lean.begin(), lean.end(), [&](const auto& h) { return h.first == changed; }), 1);
+        }
+        // One line highlighted by itself afterwards is picked once, in the highlight.
+        ASSERT_EQ(db.MoveByKey(keys[3], highlight), keys[3]);
+        const ZVGPoint at = db.Geometry(keys[3])->points[0];
+        std::vector<ZVGPickHit> hits = db.Pick(db.RootKey(), PointQuery(at.x, at.y, 0.01));
+        std::erase_if(hits, [&](const ZVGPickHit& h) { return h.geometry != keys[3]; });
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].path.keys().back(), highlight);
+        ExpectPicksAsTheLinearScan(db, rng, u, 10, 0.3, {lines, highlight});
+    }
+}

@@ -44,4 +44,23 @@ void NoteItemAppended(ZVGSegment& s, int kind, int position);
 bool IndexedAlready(const ZVGSegment& s, const ZVGGeometry& g);
 void NoteItemRemoved(ZVGSegment& s, int kind, int position, bool shift);
 
+// A stamp for ZVGSegment::itemsStamp, never handed out before (counted across every database).
+std::uint64_t NextItemsStamp();
+
+// The whole geometry list of `s`, about to be handed to `in`, parked in the index (see
+// ZVGSegment::Parked); the caller stamps it once the list is there. False, and nothing changed,
+// where the index does not follow every piece (missing, pieces waiting to be taken in) or the
+// pieces' boxes may not be known (a text, measured with its owners' sizes).
+bool ParkGeometry(ZVGSegment& s, const ZVGSegment& in);
+// The list that `s` has just been handed whole from `from` (whose stamp was `fromStamp` before
+// the handover): true when it is the list parked, unchanged, and its items are taken up again.
+// Otherwise the parked items become removed ones.
+bool RevivePark(ZVGSegment& s, const ZVGSegment& from, std::uint64_t fromStamp);
+// The parked items become removed ones (the list will not come back as it left).
+void DropPark(ZVGSegment& s);
+// Whether a pick passes over an item: removed, or geometry parked.
+inline bool Away(const ZVGSegment& s, const ZVGSegment::Item& it) {
+    return it.removed || (it.kind == 2 && s.parked.in);
+}
+
 }  // namespace zvg

@@ -212,6 +212,7 @@ struct ZVGItemIndex {
     double pieceSize = 0;
     size_t added = 0;    // items inserted since the last build
     size_t removed = 0;  // items removed since the last build
+    uint64_t builds = 0;  // counts the builds
 };
 
 struct ZVGSegment {
@@ -291,6 +292,24 @@ struct ZVGSegment {
     // Items appended since the index was last brought up to date: (kind, position).
     std::vector<std::pair<int, int>> pendingItems;
     ZVGItemIndex index;
+    // Stamped from one count of the database at every change of the item set, so that two
+    // stamps are equal only for the same segment with no such change between them.
+    uint64_t itemsStamp = 0;
+    // The whole geometry list handed to another segment at once (a drawing highlighted) while
+    // the pick index keeps its items (`in` set): picks pass over every geometry item meanwhile,
+    // and the items are taken up again, as they stand, when the same list comes back whole from
+    // `in` with no change to its items since it left (`inStamp`, ZVGraphicsDB::Invalidate) and
+    // this index not built anew (`builds`); otherwise they become removed items. `inBuilds`: the
+    // builds of the index of `in` when the list arrived there (a build there points the pieces at
+    // its own items). `count`: the pieces.
+    struct Parked {
+        const ZVGSegment* in = nullptr;
+        uint64_t inStamp = 0;
+        uint64_t builds = 0;
+        uint64_t inBuilds = 0;
+        size_t count = 0;
+    };
+    Parked parked;
 };
 
 namespace zvg {
