@@ -1305,8 +1305,8 @@ TEST(ZVGSoftwareRenderer, GlossyFacesShineWhereTheLightIsMirroredToTheEye)
 TEST(ZVGSoftwareRenderer, AKeptRendererDrawsEachPictureAsAFreshOneWould)
 {
     // Pictures one after another through one renderer: a few lines, other lines, strokes, faces over
-    // most of the window, lines again, lines on another background, a marker, text. Each must come
-    // out as a new renderer draws it, pixels and depths.
+    // most of the window, one line drawn over and over, lines again, lines on another background,
+    // a marker, text. Each must come out as a new renderer draws it, pixels and depths.
     ZVGraphicsDB db;
     const auto scene = [&](const char* name, const std::function<void()>& fill) {
         ZVGOpenSegment s(db, name);
@@ -1331,6 +1331,10 @@ TEST(ZVGSoftwareRenderer, AKeptRendererDrawsEachPictureAsAFreshOneWould)
         scene("/faces", [&] {
             db.SetColor("faces = green");
             db.InsertPolygon({{-1.9, -1.9, 0}, {1.9, -1.9, 0}, {1.9, 1.9, 0}, {-1.9, 1.9, 0}});
+        }),
+        scene("/one line many times", [&] {  // its pixels listed again at each drawing, past the room
+            db.SetColor("lines = cyan");
+            for (int k = 0; k < 400; ++k) db.InsertLine({-1.5, -0.25, 0}, {1.5, 0.75, 0});
         }),
         scene("/lines again", [&] {
             db.SetColor("lines = black");
