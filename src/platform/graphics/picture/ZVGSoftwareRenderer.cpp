@@ -503,7 +503,8 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, uint32_t
     if (!ZVGClipSegment(ra, rb, x1_ - x0_, y1_ - y0_, weight + 1, t0, t1)) return end;
     const double dx = b.x - a.x, dy = b.y - a.y;
     ++linesDrawn_;
-    const int size = std::max(1, static_cast<int>(std::lround(weight)));
+    // Most lines are one pixel wide: their size without a call to round.
+    const int size = weight == 1.0 ? 1 : std::max(1, static_cast<int>(std::lround(weight)));
     double period = 0;
     for (double d : dashes) period += d * std::max(1.0, weight);
     // Samples less than a pixel apart: at exactly one pixel apart, rounding puts some just short
