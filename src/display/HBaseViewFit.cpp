@@ -19,7 +19,9 @@
 #include "services/ZVSolidsSettings.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <unordered_set>
@@ -145,7 +147,7 @@ public:
         // Triads and other windows of their own are drawn through another camera.
         if (r.subwindow || g.IsLight() || Skipped(g.key)) return;
         const uint32_t v = r.visibility;
-        const ZVGMatrix m = view_ * r.modelling;
+        const ZVGMatrix& m = ViewTimes(r.modelling);
         switch (g.kind) {
             case GeomKind::Marker:
                 if (v & zvg::kMarkerBit) AddAll(m, points ? *points : g.points);
@@ -209,7 +211,29 @@ private:
         for (const ZVGPoint& p : pts) Add(m.Apply(p));
     }
     void AddOutline(const ZVGMatrix& m, const ZVGGeometry& g) {
+        using zvg::GeomKind;
+        // Lines, polylines (whole or broken) and polygons outline through their own points, in
+        // their order: taken as they are instead of copied into runs.
+        if (g.kind == GeomKind::Line || g.kind == GeomKind::Polyline) {
+            if (g.Broken() || g.points.size() >= 2) AddAll(m, g.points);
+            return;
+        }
+        if (g.kind == GeomKind::Polygon) {
+            if (g.points.size() >= 2) AddAll(m, g.points);
+            return;
+        }
         for (const std::vector<ZVGPoint>& run : g.Outline()) AddAll(m, run);
+    }
+    // The view times an item's modelling. The items of a segment share theirs: the product is
+    // made again only when the modelling differs, bit for bit, from the last one's.
+    const ZVGMatrix& ViewTimes(const ZVGMatrix& modelling) {
+        const std::array<double, 16>& now = modelling.RowMajor();
+        if (!productMade_ || std::memcmp(now.data(), modelling_.RowMajor().data(), sizeof(double) * 16) != 0) {
+            modelling_ = modelling;
+            product_ = view_ * modelling;
+            productMade_ = true;
+        }
+        return product_;
     }
     void AddText(const ZVGMatrix& m, const ZVGGeometry& g, const ZVGRendition& r) {
         if (g.points.empty()) return;
@@ -232,6 +256,8 @@ private:
     ZVGMatrix view_;
     std::unordered_set<long> skip_;
     ZVGBox box_;
+    bool productMade_ = false;
+    ZVGMatrix modelling_, product_;  // the last modelling seen and the view times it
 };
 
 bool SameSettings(const ZVDrawSettings& a, const ZVDrawSettings& b) {

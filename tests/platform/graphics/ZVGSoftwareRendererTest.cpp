@@ -1305,8 +1305,8 @@ TEST(ZVGSoftwareRenderer, GlossyFacesShineWhereTheLightIsMirroredToTheEye)
 TEST(ZVGSoftwareRenderer, AKeptRendererDrawsEachPictureAsAFreshOneWould)
 {
     // Pictures one after another through one renderer: a few lines, other lines, strokes, faces over
-    // most of the window, lines again, lines on another background, a marker, text. Each must come
-    // out as a new renderer draws it, pixels and depths.
+    // most of the window, one line drawn over and over, lines again, lines on another background,
+    // a marker, text. Each must come out as a new renderer draws it, pixels and depths.
     ZVGraphicsDB db;
     const auto scene = [&](const char* name, const std::function<void()>& fill) {
         ZVGOpenSegment s(db, name);
@@ -1331,6 +1331,10 @@ TEST(ZVGSoftwareRenderer, AKeptRendererDrawsEachPictureAsAFreshOneWould)
         scene("/faces", [&] {
             db.SetColor("faces = green");
             db.InsertPolygon({{-1.9, -1.9, 0}, {1.9, -1.9, 0}, {1.9, 1.9, 0}, {-1.9, 1.9, 0}});
+        }),
+        scene("/one line many times", [&] {  // its pixels listed again at each drawing, past the room
+            db.SetColor("lines = cyan");
+            for (int k = 0; k < 400; ++k) db.InsertLine({-1.5, -0.25, 0}, {1.5, 0.75, 0});
         }),
         scene("/lines again", [&] {
             db.SetColor("lines = black");
@@ -1455,5 +1459,60 @@ TEST(ZVGSoftwareRenderer, PolylinesDrawAsTheirSegmentsWould)
         EXPECT_GT(polyline.LinesDrawn(), 0u);
         EXPECT_TRUE(polyline.Image() == segments.Image());
         EXPECT_TRUE(polyline.Depth() == segments.Depth());
+    }
+}
+
+// The clip of a window segment gives what Liang-Barsky's four bounds give, to the last bit: for
+// segments wholly inside (taken whole without dividing), with ends exactly on the grown window's
+// edges or a hair beyond them, and crossing it; margins that are not whole pixels included.
+TEST(ZVGSoftwareRenderer, ClippedSegmentsKeepTheBoundsTheDivisionsGive)
+{
+    const auto reference = [](const ZVGWindowPoint& a, const ZVGWindowPoint& b, int width, int height, double margin,
+                              double& t0, double& t1) {
+        t0 = 0;
+        t1 = 1;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {a.x + margin, width + margin - a.x, a.y + margin, height + margin - a.y};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0) return false;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0) t0 = std::max(t0, t);
+            else t1 = std::min(t1, t);
+        }
+        return t0 <= t1;
+    };
+    const int width = 37, height = 23;
+    std::vector<double> xs, ys;
+    for (const double margin : {1.0, 2.5, 1.0 / 3}) {
+        // Coordinates at the grown window's edges, one step of rounding either side of them, inside and outside.
+        xs.clear();
+        ys.clear();
+        for (const double edge : {-margin, width + margin})
+            for (const double v : {edge, std::nextafter(edge, -1e9), std::nextafter(edge, 1e9)}) xs.push_back(v);
+        for (const double edge : {-margin, height + margin})
+            for (const double v : {edge, std::nextafter(edge, -1e9), std::nextafter(edge, 1e9)}) ys.push_back(v);
+        for (const double v : {0.0, 0.1, 17.3, 36.999, -5.0, 60.0}) xs.push_back(v);
+        for (const double v : {0.0, 0.7, 11.1, 22.999, -4.0, 40.0}) ys.push_back(v);
+        int inside = 0;
+        for (const double ax : xs)
+            for (const double ay : ys)
+                for (const double bx : xs)
+                    for (const double by : ys) {
+                        const ZVGWindowPoint a{ax, ay, 0.25}, b{bx, by, 0.5};
+                        double t0 = -1, t1 = -1, r0 = -1, r1 = -1;
+                        const bool kept = ZVGClipSegment(a, b, width, height, margin, t0, t1);
+                        const bool expected = reference(a, b, width, height, margin, r0, r1);
+                        ASSERT_EQ(kept, expected) << ax << ' ' << ay << ' ' << bx << ' ' << by << ' ' << margin;
+                        if (!expected) continue;
+                        ASSERT_EQ(std::signbit(t0), std::signbit(r0));
+                        ASSERT_EQ(t0, r0) << ax << ' ' << ay << ' ' << bx << ' ' << by << ' ' << margin;
+                        ASSERT_EQ(t1, r1) << ax << ' ' << ay << ' ' << bx << ' ' << by << ' ' << margin;
+                        if (t0 == 0 && t1 == 1) ++inside;
+                    }
+        EXPECT_GT(inside, 1000);  // segments kept whole are among the cases
     }
 }

@@ -557,6 +557,13 @@ bool ZVGClipSegment(const ZVGWindowPoint& a, const ZVGWindowPoint& b, int width,
 {
     t0 = 0;
     t1 = 1;
+    // Both ends inside: the whole segment, as the divisions below would find it. Each test there
+    // compares two roundings of quantities whose exact order these comparisons decide (rounding
+    // keeps order), so every bound it would take is at or below 0, or at or above 1.
+    const double right = width + margin, bottom = height + margin;
+    if (a.x >= -margin && b.x >= -margin && a.x <= right && b.x <= right && a.y >= -margin && b.y >= -margin &&
+        a.y <= bottom && b.y <= bottom)
+        return true;
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double p[4] = {-dx, dx, -dy, dy};
     const double q[4] = {a.x + margin, width + margin - a.x, a.y + margin, height + margin - a.y};

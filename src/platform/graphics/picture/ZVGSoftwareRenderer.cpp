@@ -70,7 +70,7 @@ ZVGSoftwareRenderer::ZVGSoftwareRenderer(int width, int height)
     : image_(std::max(1, width), std::max(1, height), QImage::Format_ARGB32),
       depth_(static_cast<size_t>(std::max(1, width)) * std::max(1, height), kEmptyDepth),
       layer_(depth_.size(), 0),
-      drawnBits_((depth_.size() + 63) / 64, 0),
+      drawn_(depth_.size() / 8),
       width_(std::max(1, width)),
       height_(std::max(1, height))
 {
@@ -101,7 +101,6 @@ void ZVGSoftwareRenderer::Clear(ZVGRgb background)
     if (all) {
         std::fill(depth_.begin(), depth_.end(), kEmptyDepth);
         std::fill(layer_.begin(), layer_.end(), uint8_t{0});
-        std::fill(drawnBits_.begin(), drawnBits_.end(), uint64_t{0});
     } else {
         const size_t w = static_cast<size_t>(width_);
         // Rows without padding (as 32-bit rows always are) put a pixel where its index says:
@@ -112,16 +111,16 @@ void ZVGSoftwareRenderer::Clear(ZVGRgb background)
         uint32_t* const pixels = pixels_;
         float* const depth = depth_.data();
         uint8_t* const layer = layer_.data();
-        uint64_t* const bits = drawnBits_.data();
         const size_t stride = stride_;
-        for (const uint32_t i : drawn_) {
+        const uint32_t* const listed = drawn_.data();
+        for (size_t k = 0; k < drawnCount_; ++k) {
+            const uint32_t i = listed[k];
             pixels[packed ? i : i / w * stride + i % w] = argb;
             depth[i] = kEmptyDepth;
             layer[i] = 0;
-            bits[i >> 6] = 0;
         }
     }
-    drawn_.clear();
+    drawnCount_ = 0;
     drawnAll_ = false;
     clearedArgb_ = argb;
     linesDrawn_ = 0;
@@ -504,7 +503,8 @@ double ZVGSoftwareRenderer::Segment(ZVGWindowPoint a, ZVGWindowPoint b, uint32_t
     if (!ZVGClipSegment(ra, rb, x1_ - x0_, y1_ - y0_, weight + 1, t0, t1)) return end;
     const double dx = b.x - a.x, dy = b.y - a.y;
     ++linesDrawn_;
-    const int size = std::max(1, static_cast<int>(std::lround(weight)));
+    // Most lines are one pixel wide: their size without a call to round.
+    const int size = weight == 1.0 ? 1 : std::max(1, static_cast<int>(std::lround(weight)));
     double period = 0;
     for (double d : dashes) period += d * std::max(1.0, weight);
     // Samples less than a pixel apart: at exactly one pixel apart, rounding puts some just short

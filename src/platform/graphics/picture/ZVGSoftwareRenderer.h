@@ -34,19 +34,18 @@ public:
 
 private:
     // Makes every pixel the background again, empty in depth and layer. The pixels drawn since the
-    // last clear are counted while they are few: only those are put back then, as long as the
+    // last clear are listed while they are few: only those are put back then, as long as the
     // background is the same.
     void Clear(ZVGRgb background);
-    // Counts pixel `i` (y * width + x) as drawn.
+    // Lists pixel `i` (y * width + x) as drawn. A pixel drawn again is listed again (putting it
+    // back twice does no harm): a write and a step, where a test of whether it was listed cost
+    // a read and a branch for every pixel drawn.
     void Drawn(size_t i)
     {
-        if (drawnAll_) return;
-        uint64_t& word = drawnBits_[i >> 6];
-        const uint64_t bit = uint64_t{1} << (i & 63);
-        if (word & bit) return;
-        word |= bit;
-        drawn_.push_back(static_cast<uint32_t>(i));
-        if (drawn_.size() > depth_.size() / 8) drawnAll_ = true;
+        if (drawnCount_ < drawn_.size())
+            drawn_[drawnCount_++] = static_cast<uint32_t>(i);
+        else
+            drawnAll_ = true;
     }
     // Makes the view's pixels the ones drawn into and its layer the current one; paints its
     // background when it has one.
@@ -107,9 +106,11 @@ private:
     ZVGRgb specular_;
     std::vector<float> depth_;
     std::vector<uint8_t> layer_;
-    std::vector<uint32_t> drawn_;      // the pixels drawn since the last clear, while counted
-    std::vector<uint64_t> drawnBits_;  // the same, one bit a pixel
-    bool drawnAll_ = true;             // too many to count, or drawn uncounted: all are cleared
+    // Room for the pixels drawn since the last clear, an eighth of the picture's: past that a
+    // clear puts back every pixel. The first drawnCount_ are listed.
+    std::vector<uint32_t> drawn_;
+    size_t drawnCount_ = 0;
+    bool drawnAll_ = true;  // too many to list, or drawn unlisted: all are cleared
     uint32_t clearedArgb_ = 0;         // the background of the last clear
     uint8_t currentLayer_ = 0;  // of the view being drawn
     int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;  // the view's pixels: [x0_, x1_) x [y0_, y1_)
