@@ -122,7 +122,7 @@ private:
     ZVStore* store_ = nullptr;
     std::uint64_t serial_ = 0;
     // The atoms whose bound pointers reach this one, kept by its store: none (0), one holder, or
-    // a list of them (the address of a std::vector<GAtom*> with the low bit set). Most atoms have
+    // a list of them (the address of a block that counts them, with the low bit set). Most atoms have
     // one holder at most, and it costs them no table entry.
     std::uintptr_t referrers_ = 0;
     std::uint32_t useCount_ = 0;

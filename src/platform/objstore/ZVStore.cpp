@@ -2,6 +2,7 @@
 
 #include "base/ZVAssert.h"
 #include "platform/objstore/detail/ZVFlagScope.h"
+#include "platform/objstore/g_block_pool.h"
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_ptr_visit_stream.h"
 
@@ -11,6 +12,57 @@
 namespace {
 
 inline ZVStore* StoreOf(std::uint32_t number) { return ZVStore::from_number(number); }
+
+// The holders of an atom that has more than one: a count, a capacity and the holders, in one
+// block of the block pool. A bulk insertion gives each of many atoms a second holder at once, and
+// a block from the pool costs neither a header nor a call of the system's allocator (nor, once a
+// part has been closed, a page never touched). GAtom::referrers_ holds its address with the low
+// bit set.
+struct HolderList {
+    std::uint32_t size;
+    std::uint32_t capacity;
+    // `capacity` of them follow the header.
+    GAtom** items() { return reinterpret_cast<GAtom**>(this + 1); }
+    // The capacity of a list made for two holders: its 32-byte block holds three.
+    static constexpr std::uint32_t kFirstCapacity = 3;
+
+    static std::size_t BytesFor(std::uint32_t capacity) {
+        return sizeof(HolderList) + std::size_t{capacity} * sizeof(GAtom*);
+    }
+    std::size_t bytes() const { return BytesFor(capacity); }
+    GAtom** begin() { return items(); }
+    GAtom** end() { return items() + size; }
+
+    // Room for at least `capacity` holders (the rest of the pool's block taken too).
+    static HolderList* Make(std::uint32_t capacity) {
+        std::size_t bytes = BytesFor(capacity);
+        if (bytes <= g_block_pool::kLargestBlock) bytes = (bytes + 15) / 16 * 16;
+        auto* list = static_cast<HolderList*>(g_block_pool::allocate(bytes));
+        list->size = 0;
+        list->capacity = static_cast<std::uint32_t>((bytes - sizeof(HolderList)) / sizeof(GAtom*));
+        return list;
+    }
+    static void Free(HolderList* list) { g_block_pool::release(list, list->bytes()); }
+    // The list with one more holder: this one, or a larger copy (this one freed).
+    HolderList* Push(GAtom* holder) {
+        HolderList* list = this;
+        if (size == capacity) {
+            list = Make(capacity * 2);
+            std::copy(begin(), end(), list->items());
+            list->size = size;
+            Free(this);
+        }
+        list->items()[list->size++] = holder;
+        return list;
+    }
+};
+
+static_assert(sizeof(HolderList) == 8 && sizeof(GAtom*) == 8, "a list made for two holders holds three");
+
+HolderList* HoldersOf(std::uintptr_t r) {
+    return (r & 1) ? reinterpret_cast<HolderList*>(r & ~std::uintptr_t{1}) : nullptr;
+}
+std::uintptr_t Tagged(HolderList* list) { return reinterpret_cast<std::uintptr_t>(list) | 1; }
 
 // Binds every pointer and sub-atom embedded in an atom to it.
 class BindStream : public g_ptr_visit_stream {
@@ -32,7 +84,7 @@ std::unique_ptr<GAtom> GAtom::RootType::construct() const { return nullptr; }
 constinit const GAtom::RootType GAtom::Type;
 
 GAtom::~GAtom() {
-    if (referrers_ & 1) delete reinterpret_cast<std::vector<GAtom*>*>(referrers_ & ~std::uintptr_t{1});
+    if (HolderList* list = HoldersOf(referrers_)) HolderList::Free(list);
 }
 
 void GAtom::backup() {
@@ -331,14 +383,6 @@ void ZVStore::bind_pointers(GAtom* atom) {
     binder.scan(*atom);
 }
 
-namespace {
-
-std::vector<GAtom*>* ReferrerList(std::uintptr_t r) {
-    return (r & 1) ? reinterpret_cast<std::vector<GAtom*>*>(r & ~std::uintptr_t{1}) : nullptr;
-}
-
-}  // namespace
-
 // A pointer to an atom that is destroyed (or never was) needs no entry: nothing can forget it.
 void ZVStore::AddReferrer(std::uint64_t target, GAtom* holder) {
     GAtom* t = destroying_ ? nullptr : atom(target);
@@ -346,11 +390,14 @@ void ZVStore::AddReferrer(std::uint64_t target, GAtom* holder) {
     std::uintptr_t& r = t->referrers_;
     if (r == 0) {
         r = reinterpret_cast<std::uintptr_t>(holder);
-    } else if (std::vector<GAtom*>* list = ReferrerList(r)) {
-        list->push_back(holder);
+    } else if (HolderList* list = HoldersOf(r)) {
+        r = Tagged(list->Push(holder));
     } else {
-        auto* grown = new std::vector<GAtom*>{reinterpret_cast<GAtom*>(r), holder};
-        r = reinterpret_cast<std::uintptr_t>(grown) | 1;
+        HolderList* made = HolderList::Make(2);
+        made->items()[0] = reinterpret_cast<GAtom*>(r);
+        made->items()[1] = holder;
+        made->size = 2;
+        r = Tagged(made);
     }
 }
 
@@ -358,22 +405,23 @@ void ZVStore::RemoveReferrer(std::uint64_t target, GAtom* holder) {
     GAtom* t = destroying_ ? nullptr : atom(target);
     if (!t || t->referrers_ == 0) return;
     std::uintptr_t& r = t->referrers_;
-    std::vector<GAtom*>* list = ReferrerList(r);
+    HolderList* list = HoldersOf(r);
     if (!list) {
         if (r == reinterpret_cast<std::uintptr_t>(holder)) r = 0;
         return;
     }
     // From the back: the holder that came last usually goes first.
-    auto h = std::find(list->rbegin(), list->rend(), holder);
-    if (h == list->rend()) return;
-    *h = list->back();
-    list->pop_back();
+    GAtom** h = list->end();
+    while (h != list->begin() && *(h - 1) != holder) --h;
+    if (h == list->begin()) return;
+    *(h - 1) = list->items()[list->size - 1];
+    --list->size;
     // A list of two that drops to one stays a list: a holder that comes and goes at once (an
     // entity's parent link, between its add to a level and its parking there) would otherwise
     // make and free it every time.
-    if (list->empty() || (list->size() == 1 && list->capacity() > 2)) {
-        r = list->empty() ? 0 : reinterpret_cast<std::uintptr_t>(list->front());
-        delete list;
+    if (list->size == 0 || (list->size == 1 && list->capacity > HolderList::kFirstCapacity)) {
+        r = list->size == 0 ? 0 : reinterpret_cast<std::uintptr_t>(list->items()[0]);
+        HolderList::Free(list);
     }
 }
 
@@ -384,7 +432,7 @@ void ZVStore::DropReferrers(std::uint64_t target, const std::vector<GAtom*>& hol
     GAtom* t = destroying_ ? nullptr : atom(target);
     if (!t || t->referrers_ == 0 || holders.empty()) return;
     std::uintptr_t& r = t->referrers_;
-    std::vector<GAtom*>* list = ReferrerList(r);
+    HolderList* list = HoldersOf(r);
     if (!list) {
         if (std::find(holders.begin(), holders.end(), reinterpret_cast<GAtom*>(r)) != holders.end()) r = 0;
         return;
@@ -405,15 +453,19 @@ void ZVStore::DropReferrers(std::uint64_t target, const std::vector<GAtom*>& hol
     }
     if (kept.size() <= 1) {
         r = kept.empty() ? 0 : reinterpret_cast<std::uintptr_t>(kept.front());
-        delete list;
+        HolderList::Free(list);
     } else {
-        kept.shrink_to_fit();  // the room the others took goes back
-        list->swap(kept);
+        // The room the others took goes back.
+        HolderList* fitted = HolderList::Make(static_cast<std::uint32_t>(kept.size()));
+        std::copy(kept.begin(), kept.end(), fitted->items());
+        fitted->size = static_cast<std::uint32_t>(kept.size());
+        HolderList::Free(list);
+        r = Tagged(fitted);
     }
 }
 
 std::vector<GAtom*> ZVStore::Referrers(const GAtom* atom) {
-    if (std::vector<GAtom*>* list = ReferrerList(atom->referrers_)) return *list;
+    if (HolderList* list = HoldersOf(atom->referrers_)) return {list->begin(), list->end()};
     if (atom->referrers_) return {reinterpret_cast<GAtom*>(atom->referrers_)};
     return {};
 }

@@ -126,6 +126,46 @@ TEST(ZVStore, ForgetReachesEveryHolderAsTheirNumberGrowsAndShrinks) {
     EXPECT_EQ(holders[2]->link.get(), other);
 }
 
+// However many hold an atom (a list that outgrows its block again and again, and past the sizes
+// the pool keeps) and whichever of them let go, in order or not, exactly the holders left hear of
+// its forgetting.
+TEST(ZVStore, ForgetReachesExactlyTheHoldersLeftWhateverTheirNumber) {
+    struct Case {
+        int holders;
+        int step;  // every step-th holder lets go, from the back when negative
+    };
+    for (const Case c : {Case{2, 2}, Case{3, 1}, Case{4, -2}, Case{8, 3}, Case{31, -1}, Case{32, 5}, Case{100, -7},
+                         Case{100, 1}}) {
+        SCOPED_TRACE(std::to_string(c.holders) + " holders, step " + std::to_string(c.step));
+        ZVStore store;
+        TNum* target = MakeNum(store, 1);
+        TNum* other = MakeNum(store, 2);
+        std::vector<TNode*> h;
+        for (int i = 0; i < c.holders; ++i) {
+            h.push_back(store.create<TNode>());
+            h.back()->link.set(target);
+        }
+        std::vector<bool> left(static_cast<std::size_t>(c.holders), false);
+        const int step = c.step < 0 ? -c.step : c.step;
+        for (int k = 0; k < c.holders; k += step) {
+            const int i = c.step < 0 ? c.holders - 1 - k : k;
+            h[static_cast<std::size_t>(i)]->link.set(other);
+            left[static_cast<std::size_t>(i)] = true;
+        }
+        g_forget(target);
+        for (int i = 0; i < c.holders; ++i) {
+            TNode* node = h[static_cast<std::size_t>(i)];
+            if (left[static_cast<std::size_t>(i)])
+                EXPECT_EQ(node->link.get(), other) << i;
+            else
+                EXPECT_TRUE(node->link.is_null()) << i;
+        }
+        // The other target's list was built by the holders that moved: they all hear of it too.
+        g_forget(other);
+        for (TNode* node : h) EXPECT_TRUE(node->link.is_null());
+    }
+}
+
 // A parked link (its target finds the holder itself) leaves the store's list of holders: the
 // store no longer tells its holder of a forgotten target, while every other holder still hears,
 // in whatever order the links were parked. A change of the link, or a restore of the holder's
