@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -328,16 +329,14 @@ private:
 };
 
 // The candidates one area pass has taken so far, for a pass that must refuse a candidate taken
-// earlier in it, as an insertion one at a time would: a direct candidate is keyed by its pointer's
-// serial and store in an open table, one reached through a reference by the set's own order.
+// earlier in it, as an insertion one at a time would: a direct candidate is marked by its
+// pointer's serial in one bit table per store (a store's serials run from 1 up, so that a pass
+// over a whole part writes a few kilobytes rather than a table of its candidates), one reached
+// through a reference is kept by the set's own order. A serial far beyond what the pass could
+// need a table for is kept in an ordered set instead.
 class TakenInPass {
 public:
-    explicit TakenInPass(std::size_t expected) {
-        std::size_t size = 1024;
-        while (size < expected * 2) size *= 2;
-        slots_.assign(size, Slot{});
-        mask_ = size - 1;
-    }
+    explicit TakenInPass(std::size_t expected) : limit_(4 * std::uint64_t{expected} + (std::uint64_t{1} << 20)) {}
     // Whether `candidate` is new to the pass (it is then noted); `local`: it reaches its entity
     // directly, not through a reference (zv_ptr_base::IsLocal).
     bool Insert(const zv_ptr_base& candidate, bool local) {
@@ -345,44 +344,36 @@ public:
         const g_ptr_base& p = candidate.library_ptr();
         const std::uint64_t serial = p.target_serial();
         const std::uint32_t store = p.target_store();
-        if (used_ * 2 >= slots_.size()) Grow();
-        std::size_t i = Home(serial, store);
-        while (slots_[i].used) {
-            if (slots_[i].serial == serial && slots_[i].store == store) return false;
-            i = (i + 1) & mask_;
-        }
-        slots_[i] = {serial, store, true};
-        ++used_;
+        if (serial >= limit_) return far_.insert({store, serial}).second;
+        std::vector<std::uint64_t>& bits = BitsOf(store);
+        const std::size_t word = static_cast<std::size_t>(serial / 64);
+        if (word >= bits.size()) bits.resize(std::max(word + 1, bits.size() * 2), 0);
+        const std::uint64_t bit = std::uint64_t{1} << (serial % 64);
+        if (bits[word] & bit) return false;
+        bits[word] |= bit;
         return true;
     }
 
 private:
-    struct Slot {
-        std::uint64_t serial = 0;
-        std::uint32_t store = 0;
-        bool used = false;
+    struct Marks {
+        std::uint32_t store;
+        std::vector<std::uint64_t> bits;
     };
     struct InSetOrder {
         bool operator()(const zv_ptr_base& a, const zv_ptr_base& b) const { return a.compare(b) < 0; }
     };
-    std::size_t Home(std::uint64_t serial, std::uint32_t store) const {
-        return static_cast<std::size_t>(((serial ^ (std::uint64_t{store} << 40)) * 0x9E3779B97F4A7C15ull) >> 20) &
-               mask_;
+    // The table of a store (a pass meets one store as a rule, two or three at most).
+    std::vector<std::uint64_t>& BitsOf(std::uint32_t store) {
+        if (last_ < marks_.size() && marks_[last_].store == store) return marks_[last_].bits;
+        for (last_ = 0; last_ < marks_.size(); ++last_)
+            if (marks_[last_].store == store) return marks_[last_].bits;
+        marks_.push_back(Marks{store, {}});
+        return marks_[last_].bits;
     }
-    void Grow() {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.size() * 2, Slot{});
-        mask_ = slots_.size() - 1;
-        for (const Slot& s : old)
-            if (s.used) {
-                std::size_t i = Home(s.serial, s.store);
-                while (slots_[i].used) i = (i + 1) & mask_;
-                slots_[i] = s;
-            }
-    }
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
-    std::size_t used_ = 0;
+    std::uint64_t limit_;
+    std::vector<Marks> marks_;
+    std::size_t last_ = 0;  // the store met last, by place in marks_
+    std::set<std::pair<std::uint32_t, std::uint64_t>> far_;
     std::set<zv_ptr_base, InSetOrder> viaRef_;
 };
 
