@@ -28,6 +28,15 @@ public:
     // add(value) for every value, in one pass (ZVPtrSet::add_all): the number placed. `resolved`:
     // the caller has seen each value reach an entity directly (not through a reference).
     std::size_t add_all(const std::vector<zv_ptr_base>& values, bool resolved = false);
+    // Calls `visit` with every element in sequence order, walking the nodes themselves: a pass
+    // over a large set without an iterator's bookkeeping (each step of one resolves its node
+    // through the store and copies the element). `visit` must leave the set as it is.
+    template <typename Visit>
+    void for_each_element(Visit&& visit) const {
+        const ZVPtrSet* s = set();
+        for (const ZVAvlTreeNode* n = s ? s->first_in_sequence() : nullptr; n; n = n->next_in_sequence())
+            visit(n->contents());
+    }
 
 protected:
     void insert(iterator& where, bool& inserted, const zv_ptr_base& value, int kind, const zv_ptr_base* relative);

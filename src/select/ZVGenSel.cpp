@@ -206,10 +206,9 @@ InterruptBlock::~InterruptBlock() {
 
 void DropDeleted(zv_ptr_set<ZVEntity>& set) {
     std::vector<zv_ptr<ZVEntity>> gone;
-    for (auto it = set.begin(); it.valid(); ++it) {
-        const zv_ptr<ZVEntity> p(*it);
-        if (!p.reaches_entity()) gone.push_back(p);
-    }
+    set.for_each_element([&gone](const zv_ptr_base& p) {
+        if (!p.reaches_entity()) gone.emplace_back(p);
+    });
     for (const zv_ptr<ZVEntity>& p : gone) set.erase(p);
 }
 

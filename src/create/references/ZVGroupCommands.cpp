@@ -74,13 +74,6 @@ Events AskName(unsigned prompt, std::string& name) {
     }
 }
 
-std::vector<ZVEntity*> Live(const zv_ptr_set<ZVEntity>& set) {
-    std::vector<ZVEntity*> out;
-    for (auto it = set.begin(); it.valid(); ++it)
-        if (ZVEntity* e = zv_ptr_set<ZVEntity>::element(it); e && !e->is_ghost()) out.push_back(e);
-    return out;
-}
-
 // A finished selection becomes the part's last selection while the selection list is on: the set
 // itself goes there (the part's former last selection comes back in its place, to go with it).
 void KeepAsLastSelection(ZVPartDoc& doc, zv_ptr_set<ZVEntity>& chosen) {
@@ -178,7 +171,7 @@ bool ZVGroupCommands::OnAddToGroup(ZVDBController& controller, unsigned id) {
             const Events s = doc.GenSel(entitiesPrompt.c_str(), chosen, kSelectFlags, 0);
             if (s == EvBackup) continue;
             if (Ended(id, s)) return;
-            const std::vector<ZVEntity*> members = Live(chosen);
+            const std::vector<ZVEntity*> members = chosen.live_elements();
             if (s == EvNone) KeepAsLastSelection(doc, chosen);
             // The group may have gone while the selection was asked.
             if (members.empty() || !db.GetGroupByNumber(number)) continue;
@@ -251,7 +244,7 @@ bool ZVGroupCommands::OnRemoveFromGroup(ZVDBController& controller) {
             const Events s = doc.GenSel(prompt.c_str(), chosen, kSelectFlags, 0);
             if (Ended(kRemove, s, true)) return;
             std::vector<ZVEntity*> grouped;
-            for (ZVEntity* entity : Live(chosen))
+            for (ZVEntity* entity : chosen.live_elements())
                 if (entity->GetGroup() != 0) grouped.push_back(entity);
             if (s == EvNone) KeepAsLastSelection(doc, chosen);
             if (grouped.empty()) continue;
