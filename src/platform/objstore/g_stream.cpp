@@ -260,10 +260,19 @@ void g_stream::stream_array(std::vector<double>& values, std::uint32_t maxCount)
     for (double& d : values) *this << d;
 }
 
+namespace {
+// The count from which an undo image reserves its collection's bytes at its start.
+constexpr std::uint32_t kReservedCollection = 4096;
+}  // namespace
+
 bool g_stream::begin_collection(std::uint8_t& behaviors, std::uint32_t& count) {
     *this << behaviors << count;
     // Every element takes at least one byte in either form.
     if (is_reading() && ok() && !holds(count)) fail("a collection in the stream has an impossible count");
+    // An undo image of a large collection: its elements' room is taken once (a behaviour byte,
+    // a store number and a serial each) rather than by doubling the buffer again and again.
+    if (kind_ == undo && binary_writer() && count >= kReservedCollection)
+        out_.reserve(out_.size() + std::size_t{count} * (1 + sizeof(std::uint32_t) + sizeof(std::uint64_t)) + 64);
     if (ok()) frames_.emplace_back(behaviors, behaviors);
     return ok();
 }
