@@ -2,7 +2,6 @@
 
 #include "base/ZVAssert.h"
 #include "platform/objstore/detail/ZVFlagScope.h"
-#include "platform/objstore/g_block_pool.h"
 #include "platform/objstore/g_ptr_base.h"
 #include "platform/objstore/g_ptr_visit_stream.h"
 
@@ -14,17 +13,17 @@ namespace {
 inline ZVStore* StoreOf(std::uint32_t number) { return ZVStore::from_number(number); }
 
 // The holders of an atom that has more than one: a count, a capacity and the holders, in one
-// block of the block pool. A bulk insertion gives each of many atoms a second holder at once, and
-// a block from the pool costs neither a header nor a call of the system's allocator (nor, once a
-// part has been closed, a page never touched). GAtom::referrers_ holds its address with the low
-// bit set.
+// allocation rather than a vector and its buffer. A bulk insertion gives each of many atoms a
+// second holder at once (and often a third: a selection's node, then a group), and one list made
+// with room for four takes both without growing. GAtom::referrers_ holds its address with the
+// low bit set.
 struct HolderList {
     std::uint32_t size;
     std::uint32_t capacity;
     // `capacity` of them follow the header.
     GAtom** items() { return reinterpret_cast<GAtom**>(this + 1); }
-    // The capacity of a list made for two holders: its 32-byte block holds three.
-    static constexpr std::uint32_t kFirstCapacity = 3;
+    // The capacity of a list made for a second holder.
+    static constexpr std::uint32_t kFirstCapacity = 4;
 
     static std::size_t BytesFor(std::uint32_t capacity) {
         return sizeof(HolderList) + std::size_t{capacity} * sizeof(GAtom*);
@@ -33,16 +32,17 @@ struct HolderList {
     GAtom** begin() { return items(); }
     GAtom** end() { return items() + size; }
 
-    // Room for at least `capacity` holders (the rest of the pool's block taken too).
+    // Room for at least `capacity` holders (and for what the allocator's chunk holds besides).
     static HolderList* Make(std::uint32_t capacity) {
-        std::size_t bytes = BytesFor(capacity);
-        if (bytes <= g_block_pool::kLargestBlock) bytes = (bytes + 15) / 16 * 16;
-        auto* list = static_cast<HolderList*>(g_block_pool::allocate(bytes));
+        // The allocator's chunks hold 8 bytes more than asked in steps of 16: a size of 8 more
+        // than a multiple of 16 wastes nothing.
+        const std::size_t bytes = (BytesFor(capacity) + 7) / 16 * 16 + 8;
+        auto* list = static_cast<HolderList*>(::operator new(bytes));
         list->size = 0;
         list->capacity = static_cast<std::uint32_t>((bytes - sizeof(HolderList)) / sizeof(GAtom*));
         return list;
     }
-    static void Free(HolderList* list) { g_block_pool::release(list, list->bytes()); }
+    static void Free(HolderList* list) { ::operator delete(list, list->bytes()); }
     // The list with one more holder: this one, or a larger copy (this one freed).
     HolderList* Push(GAtom* holder) {
         HolderList* list = this;
@@ -57,7 +57,7 @@ struct HolderList {
     }
 };
 
-static_assert(sizeof(HolderList) == 8 && sizeof(GAtom*) == 8, "a list made for two holders holds three");
+static_assert(sizeof(HolderList) == 8 && sizeof(GAtom*) == 8, "a header the size of one holder");
 
 HolderList* HoldersOf(std::uintptr_t r) {
     return (r & 1) ? reinterpret_cast<HolderList*>(r & ~std::uintptr_t{1}) : nullptr;
@@ -393,7 +393,7 @@ void ZVStore::AddReferrer(std::uint64_t target, GAtom* holder) {
     } else if (HolderList* list = HoldersOf(r)) {
         r = Tagged(list->Push(holder));
     } else {
-        HolderList* made = HolderList::Make(2);
+        HolderList* made = HolderList::Make(HolderList::kFirstCapacity);
         made->items()[0] = reinterpret_cast<GAtom*>(r);
         made->items()[1] = holder;
         made->size = 2;
