@@ -28,7 +28,6 @@ struct HolderList {
     static std::size_t BytesFor(std::uint32_t capacity) {
         return sizeof(HolderList) + std::size_t{capacity} * sizeof(GAtom*);
     }
-    std::size_t bytes() const { return BytesFor(capacity); }
     GAtom** begin() { return items(); }
     GAtom** end() { return items() + size; }
 
@@ -42,7 +41,7 @@ struct HolderList {
         list->capacity = static_cast<std::uint32_t>((bytes - sizeof(HolderList)) / sizeof(GAtom*));
         return list;
     }
-    static void Free(HolderList* list) { ::operator delete(list, list->bytes()); }
+    static void Free(HolderList* list) { ::operator delete(list); }
     // The list with one more holder: this one, or a larger copy (this one freed).
     HolderList* Push(GAtom* holder) {
         HolderList* list = this;
