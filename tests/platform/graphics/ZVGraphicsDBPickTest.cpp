@@ -1180,7 +1180,9 @@ TEST(ZVGraphicsDBPick, SegmentsMovedBetweenOwnersPickAsTheLinearScan)
         EXPECT_EQ(unknown, std::vector<ZVGKey>{nothing});
         EXPECT_FALSE(db.LastError().has_value());
         for (const ZVGKey key : many)
-            if (key != nothing) EXPECT_EQ(db.ShowOwner(key), highlight) << key;
+            if (key != nothing) {
+                EXPECT_EQ(db.ShowOwner(key), highlight) << key;
+            }
         check("many out");
         ASSERT_TRUE(db.MoveManyByKey(many, highlight));  // all there already
         check("many out again");
@@ -1351,7 +1353,9 @@ TEST(ZVGraphicsDBPick, UnorderedHitsPutInOrderWhateverTheirKeys)
             for (int i = 0; i < count; ++i, ++n) {
                 const ZVGPoint a{u(rng), u(rng), 0};
                 const ZVGKey made = db.InsertLine(a, a + ZVGPoint{0.2f, 0.1f, 0});
-                if (const ZVGKey to = c.renumber(n); to != 0) ASSERT_EQ(db.RenumberKey(made, to, true), to);
+                if (const ZVGKey to = c.renumber(n); to != 0) {
+                    ASSERT_EQ(db.RenumberKey(made, to, true), to);
+                }
             }
         };
         const ZVGKey lib = db.CreateSegment("/lib");

@@ -136,14 +136,24 @@ TEST(ZVGraphicsDBWalk, EditsInARowWithoutAReaderBetweenStillReachEveryPathUp)
             ZVGOpenSegment open(db, other);
             db.IncludeSegmentByKey(part);
         }
-        if (c.move) ASSERT_EQ(db.MoveSegment(part, dest, "part"), part);
+        if (c.move) {
+            ASSERT_EQ(db.MoveSegment(part, dest, "part"), part);
+        }
         edit("lines = blue");
         EXPECT_GT(db.SubtreeGeneration(part), before[0]);
-        if (!c.move) EXPECT_GT(db.SubtreeGeneration(lib), before[1]);
+        if (!c.move) {
+            EXPECT_GT(db.SubtreeGeneration(lib), before[1]);
+        }
         EXPECT_GT(db.SubtreeGeneration(root), before[5]);
-        if (!c.move) EXPECT_GT(db.SubtreeGeneration(scene), before[2]) << "the includer of its owner";
-        if (c.include) EXPECT_GT(db.SubtreeGeneration(other), before[3]) << "its new includer";
-        if (c.move) EXPECT_GT(db.SubtreeGeneration(dest), before[4]) << "its new owner";
+        if (!c.move) {
+            EXPECT_GT(db.SubtreeGeneration(scene), before[2]) << "the includer of its owner";
+        }
+        if (c.include) {
+            EXPECT_GT(db.SubtreeGeneration(other), before[3]) << "its new includer";
+        }
+        if (c.move) {
+            EXPECT_GT(db.SubtreeGeneration(dest), before[4]) << "its new owner";
+        }
         EXPECT_GT(walkedGeneration(), walkedBefore) << "a walk sees the segment changed";
         // And an edit after those reads is seen again.
         const uint64_t read = db.SubtreeGeneration(root);
