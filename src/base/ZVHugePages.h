@@ -9,16 +9,20 @@
 
 namespace zv {
 
-inline void PreferHugePages(void* data, std::size_t n) {
+// `least`: the smallest range worth the advice (by default two huge pages, so that a range that
+// merely straddles one is left alone); a caller that placed the range on huge pages itself may
+// ask for one.
+inline void PreferHugePages(void* data, std::size_t n, std::size_t least = std::size_t{4} << 20) {
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    if (n < 2 * kHuge) return;
+    if (n < least || n < kHuge) return;
     const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + n) & ~(kHuge - 1);
     if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)n;
+    (void)least;
 #endif
 }
 
