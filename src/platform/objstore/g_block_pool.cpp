@@ -26,7 +26,6 @@ constexpr std::size_t kClasses = kLargestBlock / kGrain;
 // of nodes takes its memory in few, large pieces.
 constexpr std::size_t kFirstChunkBytes = std::size_t{1} << 20;
 constexpr std::size_t kLargestChunkBytes = std::size_t{16} << 20;
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // One size's list: free blocks, then the untouched rest of its newest chunk. Chunks are never
 // given back (their blocks may be anywhere in the list), and are reachable from here, so a leak
@@ -68,13 +67,10 @@ void* Carve(SizeClass& c, std::size_t block) {
         // A new chunk; its first 16 bytes chain it to the previous one.
         const std::size_t bytes = c.nextChunk ? c.nextChunk : kFirstChunkBytes;
         c.nextChunk = std::min(bytes * 2, kLargestChunkBytes);
+        char* chunk = static_cast<char*>(::operator new(bytes, std::align_val_t{kGrain}));
         // Nodes are made by the million and touched at once: whole huge pages spare the system a
-        // fault for every 4 KiB of them. A chunk of a huge page or more starts on one, so that it
-        // is huge pages from end to end (aligned only to the grain, the pages at its two ends were
-        // small ones: half of a 4 MiB chunk, a fault each 4 KiB).
-        const bool huge = bytes >= kHugePage;
-        char* chunk = static_cast<char*>(::operator new(bytes, std::align_val_t{huge ? kHugePage : kGrain}));
-        if (huge) zv::PreferHugePages(chunk, bytes, kHugePage);
+        // fault for every 4 KiB of them.
+        zv::PreferHugePages(chunk, bytes);
         *reinterpret_cast<void**>(chunk) = c.chunks;
         c.chunks = reinterpret_cast<void**>(chunk);
         c.fresh = chunk + kGrain;
