@@ -428,7 +428,7 @@ private:
     // for and not used is address space, not memory); grown at least twofold, as push_back grows.
     void RoomForLeanHits(const ZVGSegment& s)
     {
-        std::vector<ZVGAreaHits::Hit>& hits = lean_->hits;
+        auto& hits = lean_->hits;
         const size_t need = hits.size() + (s.items.size() - std::min(s.items.size(), s.index.removed));
         if (need > hits.capacity()) hits.reserve(std::max(need, 2 * hits.capacity()));
     }
