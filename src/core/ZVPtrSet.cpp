@@ -1,6 +1,7 @@
 #include "core/ZVPtrSet.h"
 
 #include "base/ZVAssert.h"
+#include "base/ZVHugePages.h"
 #include "core/ZVAvlTreeBulkRecord.h"
 #include "platform/objstore/g_avl.h"
 #include "platform/objstore/g_block_pool.h"
@@ -265,7 +266,8 @@ std::size_t ZVPtrSet::add_all(const zv_ptr_base* values, std::size_t count, bool
         if (a.store != b.store) return a.store < b.store ? -1 : 1;
         return 0;
     };
-    std::vector<Item> items;
+    // Written once, for a large set some megabytes: on huge pages (zv::HugePageAllocator).
+    std::vector<Item, zv::HugePageAllocator<Item>> items;
     items.reserve(count);
     // Each value's atom is read below: its table entry is fetched some values ahead, the atom
     // itself a few ahead, so that the misses overlap.

@@ -418,9 +418,9 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const Hits& hits
     const bool memberLists = !(flags & ZVSel::kNoMemberLists);
     // What the pass takes is read back in the pick's order, all over it: on huge pages a large
     // pass's reads do not each wait for the page table as well.
-    std::vector<zv_ptr_base> taken;
+    // On whole huge pages: the list of a large pass is some megabytes, written at once.
+    std::vector<zv_ptr_base, zv::HugePageAllocator<zv_ptr_base>> taken;
     taken.reserve(hits.size());
-    zv::PreferHugePages(taken.data(), taken.capacity() * sizeof(zv_ptr_base));
     bool allDirect = true;  // no candidate reached through a reference: the bulk insertion reads no atom
     ZVPickPaths paths;
     DisplayedByOwner displayed;
@@ -539,9 +539,8 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const Hits& hits
     }
     if (asTheyLie) {
         takenFrom[hits.size()] = static_cast<std::uint32_t>(taken.size());
-        std::vector<zv_ptr_base> inOrder;
+        std::vector<zv_ptr_base, zv::HugePageAllocator<zv_ptr_base>> inOrder;
         inOrder.reserve(taken.size());
-        zv::PreferHugePages(inOrder.data(), inOrder.capacity() * sizeof(zv_ptr_base));
         // What each hit took lies scattered: it is fetched some hits ahead.
         constexpr std::size_t kPlacesAhead = 32, kTakenAhead = 16;
         for (std::size_t i = 0; i < hits.size(); ++i) {
@@ -551,7 +550,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const Hits& hits
         }
         taken.swap(inOrder);
     }
-    const std::size_t placed = target.add_all(taken, allDirect);
+    const std::size_t placed = target.add_all(taken.data(), taken.size(), allDirect);
     if (!highlight) return static_cast<int>(placed);
     ZVEntity::HighlightAll(shown, ZVSelectionSet::kSelectedColour, 0);
     HBaseView::UpdateDisplay();

@@ -1,4 +1,5 @@
 // ZVEntity: dependents and update propagation, highlight, transform, copy, delete and burst.
+#include "base/ZVHugePages.h"
 #include "base/ZVResultCode.h"
 #include "core/zv_ptr_set.h"
 #include "entities/object/ZVDeleteWarningPass.h"
@@ -82,32 +83,61 @@ class EntryBlocks final : public std::pmr::memory_resource {
 public:
     ~EntryBlocks() override { release(); }
     void release() noexcept {
-        for (void* chunk : chunks_) ::operator delete(chunk, kChunk, std::align_val_t(kBlock));
+        for (const Chunk& c : chunks_) ::operator delete(c.memory, c.bytes, std::align_val_t(c.alignment));
         chunks_.clear();
         free_ = nullptr;
+        freeCount_ = 0;
         next_ = end_ = nullptr;
+    }
+    // Room for `count` more entries, the rest in one chunk taken now: a large selection's entries are
+    // carved from one run of huge pages instead of faulting in 4 KiB at a time. Only a hint: without
+    // the memory the entries come as they would have.
+    void Expect(std::size_t count) noexcept {
+        const std::size_t room = freeCount_ + static_cast<std::size_t>(end_ - next_) / kBlock;
+        if (count <= kChunk / kBlock || room >= count) return;
+        std::size_t bytes = (count - freeCount_) * kBlock;
+        const bool huge = bytes >= kHugePage;
+        if (huge) bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        (void)NewChunk(bytes, huge ? kHugePage : kBlock);
     }
 
 private:
     static constexpr std::size_t kBlock = 64;          // an entry is a few words
     static constexpr std::size_t kChunk = 64 * 1024;   // blocks carved at a time
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
     struct Free {
         Free* next;
     };
+    struct Chunk {
+        void* memory;
+        std::size_t bytes;
+        std::size_t alignment;
+    };
+    // Carving goes on in a new chunk (the rest of the one before stays unused until release);
+    // false without the memory.
+    bool NewChunk(std::size_t bytes, std::size_t alignment) noexcept {
+        try {
+            chunks_.reserve(chunks_.size() + 1);  // before the chunk: a failure then loses nothing
+        } catch (...) {
+            return false;
+        }
+        void* chunk = ::operator new(bytes, std::align_val_t(alignment), std::nothrow);
+        if (!chunk) return false;
+        if (alignment == kHugePage) zv::PreferHugePages(chunk, bytes, kHugePage);
+        chunks_.push_back({chunk, bytes, alignment});
+        next_ = static_cast<char*>(chunk);
+        end_ = next_ + bytes;
+        return true;
+    }
     void* do_allocate(std::size_t bytes, std::size_t alignment) override {
         if (bytes > kBlock || alignment > kBlock) return std::pmr::new_delete_resource()->allocate(bytes, alignment);
         if (free_) {
             Free* block = free_;
             free_ = block->next;
+            --freeCount_;
             return block;
         }
-        if (next_ == end_) {
-            chunks_.reserve(chunks_.size() + 1);  // before the chunk: a failure then loses nothing
-            void* chunk = ::operator new(kChunk, std::align_val_t(kBlock));
-            chunks_.push_back(chunk);
-            next_ = static_cast<char*>(chunk);
-            end_ = next_ + kChunk;
-        }
+        if (next_ == end_ && !NewChunk(kChunk, kBlock)) throw std::bad_alloc();
         void* block = next_;
         next_ += kBlock;
         return block;
@@ -118,11 +148,13 @@ private:
             return;
         }
         free_ = new (p) Free{free_};
+        ++freeCount_;
     }
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
-    std::vector<void*> chunks_;
+    std::vector<Chunk> chunks_;
     Free* free_ = nullptr;
+    std::size_t freeCount_ = 0;  // blocks on the free list
     char* next_ = nullptr;
     char* end_ = nullptr;
 };
@@ -241,6 +273,7 @@ void ZVEntity::HighlightAll(const std::vector<const ZVEntity*>& entities, unsign
         const std::lock_guard<std::mutex> guard(h.lock);
         const auto entry = static_cast<std::uint16_t>(colour | (width << 8));
         h.stacks.reserve(h.stacks.size() + entities.size());
+        h.pool.Expect(entities.size());
         for (const ZVEntity* e : entities) {
             if (!e) continue;
             h.Push(e, entry);

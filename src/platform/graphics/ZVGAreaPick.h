@@ -1,6 +1,7 @@
 #pragma once
 // A window or polygon pick that also picks along a polyline in the same walk of the tree. A
 // selection asks both what an area touches and what crosses its edges; one walk answers both.
+#include "base/ZVHugePages.h"
 #include "platform/graphics/ZVGPick.h"
 
 #include <cstddef>
@@ -32,7 +33,8 @@ struct ZVGAreaHits {
         double depth = 0.0;
         std::uint32_t visit = 0;  // its place in `visits`
     };
-    std::vector<Hit> hits;
+    // A large area's hits are some megabytes, grown as the walk finds them: on huge pages.
+    std::vector<Hit, zv::HugePageAllocator<Hit>> hits;
     std::vector<Visit> visits;
 
     std::size_t size() const { return hits.size(); }

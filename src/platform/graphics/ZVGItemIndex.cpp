@@ -1,5 +1,7 @@
 #include "platform/graphics/detail/ZVGItemIndex.h"
 
+#include "base/ZVHugePages.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -273,6 +275,7 @@ void BuildFrom(ZVGSegment& s) {
     const std::size_t n = idx.entries.size();
     // About as many nodes as entries (a leaf holds one to four; a split may leave one alone).
     idx.nodes.reserve(n);
+    zv::PreferHugePages(idx.nodes.data(), idx.nodes.capacity() * sizeof(ZVGItemIndex::Node));
     idx.order.resize(n);
     if (n == 0) return;
     auto centre = [](const ZVGBox& b, int a) {

@@ -1,5 +1,7 @@
 #include "platform/graphics/ZVGraphicsDB.h"
 
+#include "base/ZVHugePages.h"
+
 #include "platform/graphics/ZVGAreaPick.h"
 
 #include "platform/graphics/ZVGFontOutline.h"
@@ -426,7 +428,7 @@ private:
     // for and not used is address space, not memory); grown at least twofold, as push_back grows.
     void RoomForLeanHits(const ZVGSegment& s)
     {
-        std::vector<ZVGAreaHits::Hit>& hits = lean_->hits;
+        auto& hits = lean_->hits;
         const size_t need = hits.size() + (s.items.size() - std::min(s.items.size(), s.index.removed));
         if (need > hits.capacity()) hits.reserve(std::max(need, 2 * hits.capacity()));
     }
@@ -472,6 +474,9 @@ private:
         if (s->indexState == ZVGSegment::IndexState::Missing || zvg::ItemIndexWorn(*s)) {
             s->items.clear();
             s->items.reserve(s->children.size() + s->includes.size() + s->geometry.Slots());
+            // A segment of many items is indexed on huge pages: the array is written at once,
+            // and a fault each 4 KiB of it would cost more than filling it.
+            zv::PreferHugePages(s->items.data(), s->items.capacity() * sizeof(ZVGSegment::Item));
             auto take = [&](int kind, int position) {
                 s->items.push_back(MakeItem(s, kind, position));
                 ZVGSegment::Item& it = s->items.back();

@@ -7,6 +7,7 @@
 #include "entities/structure/ZVComposite.h"
 #include "platform/objstore/ZVStore.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,60 @@ TEST_F(ZVEntityDisplayTest, ASetLetGoPopsOneEntryOfEachMember) {
         EXPECT_EQ(owners(), before);
         for (const ZVLine* l : lines) EXPECT_FALSE(l->IsHighlighted());
     }
+}
+
+// Large rounds take their entries' room at once, over entries freed by an earlier round and a
+// chunk begun by a small one: no two stacks may share an entry. Thousands of lines highlighted
+// together, some again in another colour, let go and highlighted again each show the top of
+// their own stack (kept beside them here), and nothing stays highlighted at the end.
+TEST_F(ZVEntityDisplayTest, LargeHighlightRoundsKeepEachStackItsOwn) {
+    constexpr int kLines = 5000;
+    std::vector<const ZVEntity*> all, odd;
+    for (int i = 0; i < kLines; ++i) {
+        ZVLine* l = store.create<ZVLine>(holder, ZVEntityAttrib{}, ZVCoord(i, 0, 0), ZVCoord(i, 1, 0));
+        l->AddToHDB(false);
+        all.push_back(l);
+        if (i % 2 == 1) odd.push_back(l);
+    }
+    const std::vector<const ZVEntity*> few(all.begin(), all.begin() + 3);
+    std::map<const ZVEntity*, std::vector<int>> model;
+    const auto highlight = [&](const std::vector<const ZVEntity*>& entities, int colour) {
+        ZVEntity::HighlightAll(entities, static_cast<unsigned char>(colour), 0);
+        for (const ZVEntity* e : entities) model[e].push_back(colour);
+    };
+    const auto letGo = [&] {
+        ZVEntity::UnhighlightAll(all);
+        for (auto& [e, stack] : model)
+            if (!stack.empty()) stack.pop_back();
+    };
+    const auto check = [&](const char* when) {
+        for (int i = 0; i < kLines; ++i) {
+            const std::vector<int>& stack = model[all[i]];
+            const int want = stack.empty() ? 0 : stack.back();
+            const int got = all[i]->IsHighlighted() ? all[i]->GetCurrentHighlightColor() : 0;
+            if (got != want) {
+                ADD_FAILURE() << when << ": line " << i << " shows " << got << ", not " << want;
+                return;
+            }
+        }
+    };
+    highlight(few, 3);  // a small round begins a chunk
+    highlight(all, 9);
+    highlight(odd, 4);
+    check("highlighted");
+    letGo();  // the even lines' entries but the first three go to the free list
+    check("let go once");
+    highlight(all, 6);  // takes the freed entries and more
+    check("highlighted again");
+    for (int round = 0; round < 3; ++round) {
+        letGo();
+        check("let go again");
+    }
+    for (const ZVEntity* e : all) ASSERT_FALSE(e->IsHighlighted());
+    highlight(all, 5);  // after everything went back
+    check("highlighted afresh");
+    letGo();
+    check("let go at the end");
 }
 
 TEST_F(ZVEntityDisplayTest, MatrixChangeResetsTheModellingMatrixWithoutRedrawing) {
