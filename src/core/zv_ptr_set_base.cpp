@@ -29,13 +29,9 @@ bool zv_ptr_set_base::add(const zv_ptr_base& value) {
 }
 
 std::size_t zv_ptr_set_base::add_all(const std::vector<zv_ptr_base>& values, bool resolved) {
-    return add_all(values.data(), values.size(), resolved);
-}
-
-std::size_t zv_ptr_set_base::add_all(const zv_ptr_base* values, std::size_t count, bool resolved) {
-    if (count == 0) return 0;
+    if (values.empty()) return 0;
     make_container();
-    return set()->add_all(values, count, resolved);
+    return set()->add_all(values.data(), values.size(), resolved);
 }
 
 void zv_copy_elements(zv_ptr_set_base& target, const std::vector<zv_ptr_base>& source) {

@@ -28,8 +28,6 @@ public:
     // add(value) for every value, in one pass (ZVPtrSet::add_all): the number placed. `resolved`:
     // the caller has seen each value reach an entity directly (not through a reference).
     std::size_t add_all(const std::vector<zv_ptr_base>& values, bool resolved = false);
-    // The same for `count` values from `values` on.
-    std::size_t add_all(const zv_ptr_base* values, std::size_t count, bool resolved = false);
     // Calls `visit` with every element in sequence order, walking the nodes themselves: a pass
     // over a large set without an iterator's bookkeeping (each step of one resolves its node
     // through the store and copies the element). `visit` must leave the set as it is.

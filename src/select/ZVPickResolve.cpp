@@ -332,11 +332,10 @@ private:
 // earlier in it, as an insertion one at a time would: a direct candidate is marked by its
 // pointer's serial in one bit table per store (a store's serials run from 1 up, so that a pass
 // over a whole part writes a few kilobytes rather than a table of its candidates), one reached
-// through a reference is kept by the set's own order. A serial far beyond what the pass could
-// need a table for is kept in an ordered set instead.
+// through a reference is kept by the set's own order. A candidate here resolved to a live atom, so
+// its serial lies within its store's table of atoms, and a bit table is a small part of that.
 class TakenInPass {
 public:
-    explicit TakenInPass(std::size_t expected) : limit_(4 * std::uint64_t{expected} + (std::uint64_t{1} << 20)) {}
     // Whether `candidate` is new to the pass (it is then noted); `local`: it reaches its entity
     // directly, not through a reference (zv_ptr_base::IsLocal).
     bool Insert(const zv_ptr_base& candidate, bool local) {
@@ -344,7 +343,6 @@ public:
         const g_ptr_base& p = candidate.library_ptr();
         const std::uint64_t serial = p.target_serial();
         const std::uint32_t store = p.target_store();
-        if (serial >= limit_) return far_.insert({store, serial}).second;
         std::vector<std::uint64_t>& bits = BitsOf(store);
         const std::size_t word = static_cast<std::size_t>(serial / 64);
         if (word >= bits.size()) bits.resize(std::max(word + 1, bits.size() * 2), 0);
@@ -370,10 +368,8 @@ private:
         marks_.push_back(Marks{store, {}});
         return marks_[last_].bits;
     }
-    std::uint64_t limit_;
     std::vector<Marks> marks_;
     std::size_t last_ = 0;  // the store met last, by place in marks_
-    std::set<std::pair<std::uint32_t, std::uint64_t>> far_;
     std::set<zv_ptr_base, InSetOrder> viaRef_;
 };
 
@@ -418,9 +414,9 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const Hits& hits
     const bool memberLists = !(flags & ZVSel::kNoMemberLists);
     // What the pass takes is read back in the pick's order, all over it: on huge pages a large
     // pass's reads do not each wait for the page table as well.
-    // On whole huge pages: the list of a large pass is some megabytes, written at once.
-    std::vector<zv_ptr_base, zv::HugePageAllocator<zv_ptr_base>> taken;
+    std::vector<zv_ptr_base> taken;
     taken.reserve(hits.size());
+    zv::PreferHugePages(taken.data(), taken.capacity() * sizeof(zv_ptr_base));
     bool allDirect = true;  // no candidate reached through a reference: the bulk insertion reads no atom
     ZVPickPaths paths;
     DisplayedByOwner displayed;
@@ -428,7 +424,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const Hits& hits
     std::optional<TakenInPass> takenInPass;
     std::vector<const ZVEntity*> shown;
     if (highlight) {
-        takenInPass.emplace(hits.size());
+        takenInPass.emplace();
         shown.reserve(hits.size());
     }
     // A candidate that passed the acceptance test joins unless the target or the pass has it.
@@ -539,8 +535,9 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const Hits& hits
     }
     if (asTheyLie) {
         takenFrom[hits.size()] = static_cast<std::uint32_t>(taken.size());
-        std::vector<zv_ptr_base, zv::HugePageAllocator<zv_ptr_base>> inOrder;
+        std::vector<zv_ptr_base> inOrder;
         inOrder.reserve(taken.size());
+        zv::PreferHugePages(inOrder.data(), inOrder.capacity() * sizeof(zv_ptr_base));
         // What each hit took lies scattered: it is fetched some hits ahead.
         constexpr std::size_t kPlacesAhead = 32, kTakenAhead = 16;
         for (std::size_t i = 0; i < hits.size(); ++i) {
@@ -550,7 +547,7 @@ int CollectInBulk(zv_ptr_set<ZVEntity>& target, ZVPartDoc* doc, const Hits& hits
         }
         taken.swap(inOrder);
     }
-    const std::size_t placed = target.add_all(taken.data(), taken.size(), allDirect);
+    const std::size_t placed = target.add_all(taken, allDirect);
     if (!highlight) return static_cast<int>(placed);
     ZVEntity::HighlightAll(shown, ZVSelectionSet::kSelectedColour, 0);
     HBaseView::UpdateDisplay();
