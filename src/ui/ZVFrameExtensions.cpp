@@ -45,10 +45,11 @@ QString Text(unsigned id) {
 
 ZVFrameExtensions::ZVFrameExtensions(ZVMainFrame& frame) : frame_(frame) {
     // The palettes sub-menu heads the View menu (the menu holding the part tree's toggle), hidden
-    // while it is empty. The modules' pop-up menus go at the end of the Tools menu.
-    QMenu* view = nullptr;
-    if (QAction* tree = frame.MenuAction(ZVMainFrame::ViewTree)) view = qobject_cast<QMenu*>(tree->parent());
-    if (view) {
+    // while it is empty. The modules' pop-up menus go at the end of the Tools menu. Both as those
+    // menus are made.
+    frame.WhenMenuItemMade(ZVMainFrame::ViewTree, [this](QAction& tree) {
+        auto* view = qobject_cast<QMenu*>(tree.parent());
+        if (!view) return;
         palettesMenu_ = new QMenu(Text(kPalettesTitle), view);
         palettesMenu_->setObjectName("palettesMenu");
         QAction* first = view->actions().isEmpty() ? nullptr : view->actions().front();
@@ -64,9 +65,19 @@ ZVFrameExtensions::ZVFrameExtensions(ZVMainFrame& frame) : frame_(frame) {
             }
         });
         ShowPalettesMenu();
-    }
-    if (QAction* load = frame.MenuAction(kLoadExtension))
-        extensionMenu_ = qobject_cast<QMenu*>(load->parent());
+    });
+    frame.WhenMenuItemMade(kLoadExtension,
+                           [this](QAction& load) { extensionMenu_ = qobject_cast<QMenu*>(load.parent()); });
+}
+
+QMenu* ZVFrameExtensions::PalettesMenu() const {
+    if (!palettesMenu_) (void)frame_.MenuAction(ZVMainFrame::ViewTree);
+    return palettesMenu_;
+}
+
+QMenu* ZVFrameExtensions::ExtensionMenu() const {
+    if (!extensionMenu_) (void)frame_.MenuAction(kLoadExtension);
+    return extensionMenu_;
 }
 
 ZVFrameExtensions::~ZVFrameExtensions() {
@@ -137,7 +148,7 @@ void ZVFrameExtensions::ShowPalettesMenu() {
 }
 
 void ZVFrameExtensions::AddPalettePopup(QMenu* popup, const std::string& title) {
-    if (!palettesMenu_ || !popup) return;
+    if (!popup || !PalettesMenu()) return;
     popup->setTitle(QString::fromStdString(title));
     palettesMenu_->addMenu(popup);
     ShowPalettesMenu();
@@ -206,7 +217,7 @@ std::unique_ptr<ZVExtensionPalette> ZVFrameExtensions::CreatePalette(ZVExtension
 }
 
 void ZVFrameExtensions::InsertPaletteMenuItem(int, unsigned id, const std::string& title) {
-    if (!palettesMenu_) return;
+    if (!PalettesMenu()) return;
     RemovePaletteMenuItem(id);
     // In palette order: before the first entry of a later palette (the separator ends the entries).
     QAction* before = popupSeparator_;
@@ -275,7 +286,7 @@ void ZVFrameExtensions::InsertPopupMenu(int position, const std::string& title,
     });
     const std::size_t at = position < 0 ? popups_.size() : std::min(popups_.size(), std::size_t(position));
     popups_.insert(popups_.begin() + std::ptrdiff_t(at), popup);
-    if (!extensionMenu_) return;
+    if (!ExtensionMenu()) return;
     if (!extensionSeparator_) extensionSeparator_ = extensionMenu_->addSeparator();
     QAction* before = at + 1 < popups_.size() ? popups_[at + 1]->menuAction() : nullptr;
     extensionMenu_->insertMenu(before, popup);

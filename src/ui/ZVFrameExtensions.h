@@ -50,9 +50,10 @@ public:
     bool TrackingFuncMenu() const { return tracking_; }
 
     // The palettes sub-menu of the main window's menu (show/hide entries, then the palettes' own
-    // pop-up menus), and the menu the modules' pop-up menus join.
-    QMenu* PalettesMenu() const { return palettesMenu_; }
-    QMenu* ExtensionMenu() const { return extensionMenu_; }
+    // pop-up menus), and the menu the modules' pop-up menus join. Asking for one makes the items of
+    // its menu of the bar.
+    QMenu* PalettesMenu() const;
+    QMenu* ExtensionMenu() const;
     void AddPalettePopup(QMenu* popup, const std::string& title);
     void RemovePalettePopup(QMenu* popup);
 

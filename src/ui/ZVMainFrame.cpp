@@ -271,17 +271,20 @@ bool ZVMainFrame::Create() {
         connect(menu, &QMenu::aboutToShow, this, [this, index] { MakeMainMenu(index); });
         WireMenu(*menu);
     }
-    if (QAction* cascade = MenuAction(WindowCascade)) windowMenu_ = qobject_cast<QMenu*>(cascade->parent());
-    if (QAction* recent = MenuAction(FirstRecentFile)) fileMenu_ = qobject_cast<QMenu*>(recent->parent());
-    if (fileMenu_) {
-        recentPlaceholder_ = MenuAction(FirstRecentFile)->text();
-        connect(fileMenu_, &QMenu::aboutToShow, this, [this] { RefreshRecentFileMenu(); });
-        RefreshRecentFileMenu();
-    }
-    if (windowMenu_) {
+    // The window list and the recent files, as their menus are made.
+    WhenMenuItemMade(WindowCascade, [this](QAction& cascade) {
+        windowMenu_ = qobject_cast<QMenu*>(cascade.parent());
+        if (!windowMenu_) return;
         connect(windowMenu_, &QMenu::aboutToShow, this, [this] { RefreshWindowMenu(); });
         RefreshWindowMenu();
-    }
+    });
+    WhenMenuItemMade(FirstRecentFile, [this](QAction& recent) {
+        fileMenu_ = qobject_cast<QMenu*>(recent.parent());
+        if (!fileMenu_) return;
+        recentPlaceholder_ = recent.text();
+        connect(fileMenu_, &QMenu::aboutToShow, this, [this] { RefreshRecentFileMenu(); });
+        RefreshRecentFileMenu();
+    });
     toolBars_->SetLocked(toolBars_->Locked());  // the docks made above follow the lock too
     // The idle moment: when Qt's loop is about to wait with no command loop running (inside one the
     // core calls OnIdle itself).
@@ -297,12 +300,12 @@ bool ZVMainFrame::Create() {
     auto appCommands = std::make_unique<ZVMainController>(*core_, appWindow_.get());
     appCommands_ = appCommands.get();
     core_->SetMainController(std::move(appCommands));
-    if (QAction* placeholder = MenuAction(ZVMainController::FirstRecentTemplate)) {
-        templateMenu_ = qobject_cast<QMenu*>(placeholder->parent());
-        templatePlaceholder_ = placeholder->text();
+    WhenMenuItemMade(ZVMainController::FirstRecentTemplate, [this](QAction& placeholder) {
+        templateMenu_ = qobject_cast<QMenu*>(placeholder.parent());
+        templatePlaceholder_ = placeholder.text();
         if (templateMenu_)
             connect(templateMenu_, &QMenu::aboutToShow, this, [this] { RefreshRecentTemplateMenu(); });
-    }
+    });
     // The stored macro lists: their commands, texts and button pictures (any picture Qt reads).
     macros_ = std::make_unique<ZVMacroMenus>(*core_);
     macros_->SetButtonImageSink([bars = toolBars_](unsigned id, const std::string& bmp) {
@@ -460,6 +463,27 @@ void ZVMainFrame::MakeMainMenu(std::size_t index) {
     FillItems(*entry.menu, items, true);
     filling_.reset();
     if (keysShown_) ShowMenuKeys(index);
+    // The wirings that waited for this menu, in the order they were asked for (one may ask for
+    // another).
+    std::vector<ItemWiring> ready;
+    for (auto it = itemWirings_.begin(); it != itemWirings_.end();) {
+        if (it->menu != index) {
+            ++it;
+            continue;
+        }
+        ready.push_back(std::move(*it));
+        it = itemWirings_.erase(it);
+    }
+    for (ItemWiring& wiring : ready)
+        if (QAction* action = MenuAction(wiring.id)) wiring.wire(*action);
+}
+
+void ZVMainFrame::WhenMenuItemMade(unsigned id, std::function<void(QAction&)> wire) {
+    if (const auto menu = firstMenuOf_.find(id); menu != firstMenuOf_.end() && !mainMenus_[menu->second].made) {
+        itemWirings_.push_back({menu->second, id, std::move(wire)});
+        return;
+    }
+    if (QAction* action = MenuAction(id)) wire(*action);
 }
 
 void ZVMainFrame::MakeMenus() {

@@ -134,6 +134,9 @@ public:
     // bar are made as it first opens, as a look-up asks for one of them, or at the first idle moment
     // after the window first painted, whichever comes first.
     QAction* MenuAction(unsigned id) const;
+    // Calls `wire` with the bar's item of `id` once its menu has made its items (at once when it
+    // has), so that wiring an item up does not make its menu before the window first shows.
+    void WhenMenuItemMade(unsigned id, std::function<void(QAction&)> wire);
     // Makes the items of every menu of the bar not made yet.
     void MakeMenus();
 
@@ -156,7 +159,10 @@ public:
     // The window list (command 43732).
     void OnWindowManage();
     // The window menu (the one holding "Cascade"); it holds exactly one window-list entry 43732, last.
-    QMenu* WindowMenu() const { return windowMenu_; }
+    QMenu* WindowMenu() const {
+        (void)MenuAction(WindowCascade);
+        return windowMenu_;
+    }
     void RefreshWindowMenu();
 
     // The timer of an id the core set (null when none was set).
@@ -321,6 +327,13 @@ private:
     // The bar's menu holding the first item of each command (MenuAction's item).
     std::unordered_map<unsigned, std::size_t> firstMenuOf_;
     std::optional<std::size_t> filling_;  // the bar's menu whose items are being made
+    // Wirings waiting for their items' menus (WhenMenuItemMade): the menu's index, the command.
+    struct ItemWiring {
+        std::size_t menu;
+        unsigned id;
+        std::function<void(QAction&)> wire;
+    };
+    std::vector<ItemWiring> itemWirings_;
     bool keysShown_ = false;              // the menus show the keys (BuildAccelerators ran)
     bool menusScheduled_ = false;
     QMenu* windowMenu_ = nullptr;

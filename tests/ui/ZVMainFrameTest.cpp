@@ -93,6 +93,7 @@ TEST_F(ZVMainFrameTest, MenusQueueTheirCommandsAndShowTheBarsState) {
 TEST_F(ZVMainFrameTest, EachMenuItemQueuesItsCommandOnce) {
     auto frame = MakeFrame();
     frame->show();
+    frame->MakeMenus();  // as the first idle moment does
     QAction* nested = nullptr;
     for (QMenu* menu : frame->menuBar()->findChildren<QMenu*>()) {
         if (!qobject_cast<QMenu*>(menu->parent())) continue;  // a submenu

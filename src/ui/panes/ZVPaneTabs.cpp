@@ -15,5 +15,9 @@ void ZVPaneTabs::paintEvent(QPaintEvent* event) {
     initStyleOption(&option);
     // The panel the frame goes round, as the tab window places it.
     option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
-    ZVPaintInBands(painter, event->rect(), [&] { painter.drawPrimitive(QStyle::PE_FrameTabWidget, option); });
+    // The page covers the inside: what is left to paint is the frame's strips along the four sides,
+    // each clipped to a rectangle of its own (clipped to the bounding box instead, every band would
+    // clip to two strips at once, which the raster engine does span by span).
+    for (const QRect& part : event->region())
+        ZVPaintInTiles(painter, part, [&] { painter.drawPrimitive(QStyle::PE_FrameTabWidget, option); });
 }
