@@ -19,8 +19,9 @@ TEST(HugePageAllocator, ElementsSurviveGrowthAcrossTheThresholdAndLargeStorageIs
         const std::size_t from = v.size();
         v.resize(size);
         std::iota(v.begin() + static_cast<std::ptrdiff_t>(from), v.end(), from);
-        if (v.capacity() * sizeof(std::uint64_t) >= Allocator::kLeast)
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % Allocator::kHuge, 0u) << size;
+        if (v.capacity() * sizeof(std::uint64_t) >= Allocator::kLeast) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % zv::kHugePage, 0u) << size;
+        }
         for (std::size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i], i) << "at " << i << " of " << size;
     }
     v.resize(5);

@@ -221,7 +221,9 @@ TEST_F(CommandReachWindow, TheConstructionPlaneListAndPopupOpenFromTheirMenus) {
         ASSERT_TRUE(ZVWaitFor([&] { return (popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
         QAction* five = nullptr;
         for (QAction* action : popup->actions()) {
-            if (action->data().toLongLong() == 3) EXPECT_TRUE(action->isChecked()) << "the active plane is checked";
+            if (action->data().toLongLong() == 3) {
+                EXPECT_TRUE(action->isChecked()) << "the active plane is checked";
+            }
             if (action->data().toLongLong() == 5) five = action;
         }
         ASSERT_NE(five, nullptr);

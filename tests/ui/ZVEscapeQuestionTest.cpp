@@ -73,7 +73,9 @@ TEST_F(ZVEscapeQuestionTest, EscapeInTheWindowAsksAndYesStops) {
         boxes->QueueAnswer(c.answer);
         EXPECT_EQ(InterruptChecker("XForm"), c.stops);
         ASSERT_EQ(boxes->Shown().size(), c.asked ? 1u : 0u);
-        if (c.asked) EXPECT_EQ(boxes->Shown()[0].text, "Stop XForm?");
+        if (c.asked) {
+            EXPECT_EQ(boxes->Shown()[0].text, "Stop XForm?");
+        }
         EXPECT_EQ(inside->text(), QString()) << "typing waits while the operation runs";
         QApplication::processEvents();
         EXPECT_EQ(inside->text(), QStringLiteral("a")) << "and arrives afterwards";

@@ -167,10 +167,13 @@ protected:
     // Every label and check box of the visible page shows its whole text.
     static void ExpectLabelsWhole(QDialog* sheet) {
         for (QLabel* label : sheet->findChildren<QLabel*>())
-            if (label->isVisible() && !label->text().isEmpty())
+            if (label->isVisible() && !label->text().isEmpty()) {
                 EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            }
         for (QCheckBox* box : sheet->findChildren<QCheckBox*>())
-            if (box->isVisible()) EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+            if (box->isVisible()) {
+                EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+            }
     }
 };
 

@@ -96,15 +96,14 @@ public:
         const std::size_t room = freeCount_ + static_cast<std::size_t>(end_ - next_) / kBlock;
         if (count <= kChunk / kBlock || room >= count) return;
         std::size_t bytes = (count - freeCount_) * kBlock;
-        const bool huge = bytes >= kHugePage;
-        if (huge) bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        (void)NewChunk(bytes, huge ? kHugePage : kBlock);
+        const bool huge = bytes >= zv::kHugePage;
+        if (huge) bytes = zv::WholeHugePages(bytes);
+        (void)NewChunk(bytes, huge ? zv::kHugePage : kBlock);
     }
 
 private:
     static constexpr std::size_t kBlock = 64;          // an entry is a few words
     static constexpr std::size_t kChunk = 64 * 1024;   // blocks carved at a time
-    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
     struct Free {
         Free* next;
     };
@@ -121,9 +120,9 @@ private:
         } catch (...) {
             return false;
         }
-        void* chunk = ::operator new(bytes, std::align_val_t(alignment), std::nothrow);
+        void* chunk = alignment == zv::kHugePage ? zv::TakeHugePages(bytes)
+                                                 : ::operator new(bytes, std::align_val_t(alignment), std::nothrow);
         if (!chunk) return false;
-        if (alignment == kHugePage) zv::PreferHugePages(chunk, bytes, kHugePage);
         chunks_.push_back({chunk, bytes, alignment});
         next_ = static_cast<char*>(chunk);
         end_ = next_ + bytes;
