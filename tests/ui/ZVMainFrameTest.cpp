@@ -4,6 +4,7 @@
 #include "entities/document/ZVPartDoc.h"
 #include "app/documents/ZVRecentFileList.h"
 #include "dialog/controls/ZVImageLists.h"
+#include "ui/ZVFrameExtensions.h"
 #include "ui/bars/ZVClassicBar.h"
 #include "ui/bars/ZVConversationBar.h"
 #include "ui/bars/ZVSettingsBar.h"
@@ -135,16 +136,20 @@ TEST_F(ZVMainFrameTest, MenuItemsMadeLateAreFoundWithTheirKeys) {
     frame->BuildAccelerators();
     const QList<QAction*> bar = frame->menuBar()->actions();
     ASSERT_EQ(bar.size(), 3);
-    EXPECT_TRUE(bar[0]->menu()->actions().isEmpty()) << "not made before it is needed";
-    EXPECT_TRUE(bar[2]->menu()->actions().isEmpty()) << "not made before it is needed";
+    for (QAction* menu : bar) EXPECT_TRUE(menu->menu()->actions().isEmpty()) << "not made before it is needed";
 
     // Opening a menu makes its items, with their keys.
     emit bar[2]->menu()->aboutToShow();
     ASSERT_EQ(bar[2]->menu()->actions().size(), 1);
     EXPECT_EQ(bar[2]->menu()->actions()[0]->text(), "&Open...\tCtrl+O");
 
-    // The second menu was made first (the window looked up its part tree item), yet the first
-    // one's item is found for the command both hold.
+    // The second menu is made first (asking for the palettes menu, which heads the menu with the
+    // part tree's item, looks that item up), yet the first one's item is found for the command both
+    // hold.
+    QMenu* palettes = frame->Extensions().PalettesMenu();
+    ASSERT_NE(palettes, nullptr);
+    EXPECT_EQ(palettes->parent(), bar[1]->menu());
+    EXPECT_TRUE(bar[0]->menu()->actions().isEmpty());
     const struct {
         unsigned id;
         const char* menu;  // the title of the menu holding the item found
