@@ -410,8 +410,10 @@ namespace {
 
 // A command's status tip: the first line of its text.
 QString StatusTipOf(unsigned id) {
-    std::string status = ZVWinApp::Catalog() ? ZVWinApp::Catalog()->Find(id).value_or("") : "";
-    return QString::fromStdString(status.substr(0, status.find('\n')));
+    const std::optional<std::string> text = ZVWinApp::Catalog() ? ZVWinApp::Catalog()->Find(id) : std::nullopt;
+    if (!text) return {};
+    const QString status = QString::fromStdString(*text);
+    return status.left(status.indexOf(u'\n'));  // the whole text when it has one line
 }
 
 // Marks an item of a menu made by FillMenu: the menu posts its command.
