@@ -102,7 +102,7 @@ TEST_F(ZvPtrBase, MadeOrCopiedPointersOwnOnlyAReferenceAndKeepTheirBase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_TRUE(c.made == c.held);
+        EXPECT_TRUE(c.made == static_cast<const GAtom*>(c.held));
         EXPECT_EQ(c.made.base_behavior(), c.base);
         EXPECT_EQ(c.made.library_ptr().behaviors(), c.behaviors);
         EXPECT_EQ(c.made.CastToGAtom(), c.held ? e : nullptr);

@@ -410,7 +410,9 @@ TEST_F(DimensionCommands, EachIdBuildsOnItsAxisWithItsSymbol) {
         ASSERT_GT(Dims().size(), before);
         ZVDimension* d = Dims()[before];
         EXPECT_NEAR(std::remainder(d->GetAxisAngle() + c.placement, 2 * M_PI), 0.0, kDimTol);
-        if (c.modifier >= 0) EXPECT_EQ(d->GetModifier(), c.modifier);
+        if (c.modifier >= 0) {
+            EXPECT_EQ(d->GetModifier(), c.modifier);
+        }
     }
     EXPECT_EQ(Messages(), std::vector<std::string>{});
 }

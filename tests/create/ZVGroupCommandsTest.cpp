@@ -90,7 +90,9 @@ TEST_F(GroupCommands, RefusedNamesShowTheirMessageAndThePromptWaits) {
         std::vector<std::string> want;
         for (unsigned m : c.messages) want.push_back(Text(m));
         EXPECT_EQ(Boxes(), want);
-        if (c.groupAfter) EXPECT_NE(Db().GetGroupByName(c.groupAfter, false), nullptr);
+        if (c.groupAfter) {
+            EXPECT_NE(Db().GetGroupByName(c.groupAfter, false), nullptr);
+        }
     }
     // Nothing took the long name; Bolts is gone, Nuts became Screws.
     EXPECT_EQ(Db().GetGroupByName(tooLong.c_str(), false), nullptr);

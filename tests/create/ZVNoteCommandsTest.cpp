@@ -449,9 +449,10 @@ TEST_F(NoteCommands, LeadersAndWitnessLinesReplay) {
             const std::string recorded = Recorded();
             SCOPED_TRACE(recorded);
             EXPECT_NE(recorded.find(c.recorded), std::string::npos);
-            if (c.id == 41474)
+            if (c.id == 41474) {
                 EXPECT_NE(recorded.find("LEADERWIT LdrWitPoints, " + std::to_string(active) + "\n"),
                           std::string::npos);
+            }
             const std::vector<std::vector<ZVCoord>> made = Shapes(Lines(Built()));
             ASSERT_EQ(made.size(), c.lines);
             // A leader keeps the active arrowhead style; a witness line has none (255).
@@ -495,7 +496,7 @@ TEST_F(NoteCommands, LeadersAndWitnessLinesReplay) {
 // in a message with the reason and the file is asked again, for a read note and a linked one; a
 // UTF-8 file with signs beyond ASCII is taken as it is.
 TEST_F(NoteCommands, NoteFilesThatAreNotUtf8AreRefused) {
-    const std::vector<std::string> bad = {"Gr\xf6\xdf" "e 12", "A\xc0\xaf", "B\xe2\x82", "C\xed\xa0\x80D"};
+    const std::vector<std::string> bad = {"Gr\xf6\xdf" "e 12", "A\xc0\xaf", "B\xe2\x82", "C\xed\xa0\x80" "D"};
     const std::string good = "\xc3\x98 12 \xc2\xb1" "0,1";
     for (const unsigned id : {N::kFromFile, N::kFileNote}) {
         SCOPED_TRACE(id);
@@ -572,8 +573,9 @@ TEST_F(NoteCommands, LinesAlongAReferenceReplay) {
             const auto [made, style] = WorldPoints(Lines(Built())[0]);
             ASSERT_EQ(made.size(), 2u);
             for (std::size_t k = 0; k < 2; ++k) EXPECT_LT((made[k] - c.ends[k]).Magnitude(), 1e-9) << k;
-            if (c.id == 41476)
+            if (c.id == 41476) {
                 EXPECT_NE(recorded.find("LEADERWIT LdrWitPoints, -1\n"), std::string::npos) << "no arrowhead";
+            }
             EXPECT_EQ(UndoSteps(*doc), 1);
             ASSERT_TRUE(Lines(Built()).empty());
             // An entity pick is asked again in both modes; a position only in input mode.

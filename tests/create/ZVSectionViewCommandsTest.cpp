@@ -373,7 +373,7 @@ TEST_F(SectionViewCommands, ScaleBreakLinesAndArrowChoicesAreKept) {
 
     (void)ZVWinApp::PutSetting("SectionView", scaleKey.c_str(), 0.0, -1.0);
     ASSERT_EQ(doc->GetDatabase()->SetUnits(1), 0);
-    for (const std::string key : {scaleKey, std::string("SVScale1")}) {
+    for (const std::string& key : {scaleKey, std::string("SVScale1")}) {
         SCOPED_TRACE(key);
         offers.clear();
         answers = {};

@@ -271,7 +271,9 @@ TEST_F(BalloonCommand, LeaderTypesAskTheirPointsAndBalloonsNumberThemselves) {
         const std::vector<ZVBalloon*> balloons = Balloons();
         ASSERT_EQ(balloons.size(), c.balloons);
         EXPECT_EQ(static_cast<std::string>(balloons[0]->GetPrimaryText()), "A9");
-        if (c.balloons > 1) EXPECT_EQ(static_cast<std::string>(balloons[1]->GetPrimaryText()), "A10");
+        if (c.balloons > 1) {
+            EXPECT_EQ(static_cast<std::string>(balloons[1]->GetPrimaryText()), "A10");
+        }
         EXPECT_EQ(balloons[0]->GetNumLeaders(), c.leaders);
         EXPECT_EQ(UndoSteps(*doc), c.steps);
         EXPECT_EQ(Entities(), before);

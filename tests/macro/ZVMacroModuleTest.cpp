@@ -364,7 +364,7 @@ TEST_F(MacroModuleTest, AMacroRunWhileRecordingReplaysToTheSamePart) {
     ZVScratchFolder::WriteFile(loop, "CLEAR i, x\nINT i\nDOUBLE x\ni = 0\nnext:\nx = i * 2\n"
                                      "IF (i < 3) LINE x, 0, 0, x, 1, 0\nIF (i == 3)\n    CIRCLE x, 0, 0, 1\n"
                                      "i = i + 1\nIF (i == 2) NOTESTATE\nIF (i < 5) GOTO next\n");
-    for (const std::string macro : {loop, std::string(ZV_EXAMPLES_DIR) + "/bracket.zml"}) {
+    for (const std::string& macro : {loop, std::string(ZV_EXAMPLES_DIR) + "/bracket.zml"}) {
         SCOPED_TRACE(macro);
         std::unique_ptr<ZVDesignFileDoc> firstFile, replayFile;
         ASSERT_TRUE(recorder->Start(recording).ok());

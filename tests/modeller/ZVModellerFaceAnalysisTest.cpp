@@ -184,8 +184,9 @@ TEST(ZVModellerFaceAnalysisTest, AFilletRunRoundACornerIsOneChainWithItsSupports
     for (int f : radius2) EXPECT_NE(std::find(smooth.begin(), smooth.end(), f), smooth.end()) << f;
     EXPECT_EQ(std::find(smooth.begin(), smooth.end(), side), smooth.end());
     for (int f : radius2) {
-        if (const int e = SharedEdge(block, top, f))
+        if (const int e = SharedEdge(block, top, f)) {
             EXPECT_EQ(FA::EdgeConvexity(block, e), FA::kConvexTangent);
+        }
         const std::vector<int> around = FA::SmoothNeighbours(block, f);
         EXPECT_NE(std::find(around.begin(), around.end(), top), around.end()) << f;
     }

@@ -64,9 +64,10 @@ TEST(ZVModellerSection, TheSlabKeepsWhatLiesOnItsNormalSideAndMarksTheCutAndJoin
         EXPECT_EQ(CountMarks(cut->faceMarks, Mark::kJoint), c.joints) << c.cornerX << " " << c.top;
         EXPECT_EQ(CountMarks(cut->faceMarks, Mark::kBreak), 0u);
         for (int key = 1; key <= static_cast<int>(cut->faceMarks.size()); ++key)
-            if (cut->faceMarks[key - 1] == Mark::kCutFace)
+            if (cut->faceMarks[key - 1] == Mark::kCutFace) {
                 EXPECT_NEAR(ZVModellerBodyKeys::Size(result, ZVSubShapeKind::kFace, key),
                             c.top == 6 ? 60 : 100, 1e-6);
+            }
     }
     // The box is left as it was.
     auto box = ZVModellerPrimitives::Box(ZVCoord(0, 0, 0), 10, 10, 10);

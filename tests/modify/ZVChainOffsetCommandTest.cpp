@@ -94,7 +94,9 @@ TEST_F(ChainOffset, TwoLinesAtARightAngleOutsideAreExtendedRoundedOrChamferedAnd
         EXPECT_TRUE(HasLine(m, {0, -d, 0}, c.firstEnd));
         EXPECT_TRUE(HasLine(m, c.secondStart, {10 + d, 10, 0}));
         EXPECT_EQ(m.lines.size(), c.chamfer ? 3u : 2u);
-        if (c.chamfer) EXPECT_TRUE(HasLine(m, {10, -1, 0}, {11, 0, 0}));
+        if (c.chamfer) {
+            EXPECT_TRUE(HasLine(m, {10, -1, 0}, {11, 0, 0}));
+        }
         ASSERT_EQ(static_cast<int>(m.arcs.size()), c.arcs);
         if (c.arcs) {
             ZVCoord s, e;
@@ -139,7 +141,9 @@ TEST_F(ChainOffset, ALineTurningIntoAnArcIsExtendedRoundedOrChamferedOutsideAndT
         const Made m = Sort(ZVChainOffsetCommand::Build(controller, {line, arc}, c.distance, options));
         EXPECT_TRUE(HasLine(m, {0, -c.distance, 0}, c.lineEnd));
         EXPECT_EQ(m.lines.size(), c.chamfer ? 2u : 1u);
-        if (c.chamfer) EXPECT_TRUE(HasLine(m, {10, -1, 0}, {11, 0, 0}));
+        if (c.chamfer) {
+            EXPECT_TRUE(HasLine(m, {10, -1, 0}, {11, 0, 0}));
+        }
         ASSERT_EQ(static_cast<int>(m.arcs.size()), 1 + c.cornerArcs);
         ZVArc* offset = nullptr;
         for (ZVArc* a : m.arcs)
@@ -251,7 +255,9 @@ TEST_F(ChainOffset, AnEllipseIsOffsetAsPointsLinesOrOneSplineByTheRepresentation
         EXPECT_EQ(lines > 0, representation == 1);
         EXPECT_EQ(splines, representation == 2 ? 1 : 0);
         EXPECT_EQ(static_cast<int>(made.size()), points + lines + splines);
-        if (representation < 2) EXPECT_GT(on.size(), 16u);
+        if (representation < 2) {
+            EXPECT_GT(on.size(), 16u);
+        }
         for (const ZVCoord& p : on) EXPECT_NEAR(away(p), 0.5, 1e-6);
     }
 }

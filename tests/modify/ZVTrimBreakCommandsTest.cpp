@@ -498,8 +498,12 @@ TEST_F(TrimBreakInView, ATrimInAViewTrimsThatViewOnly) {
         ASSERT_TRUE(t.has_value());
         EXPECT_EQ(t->trimStart, c.trimStart);
         EXPECT_EQ(t->trimEnd, c.trimEnd);
-        if (c.trimStart) EXPECT_NEAR(t->startT, c.startT, 1e-9);
-        if (c.trimEnd) EXPECT_NEAR(t->endT, c.endT, 1e-9);
+        if (c.trimStart) {
+            EXPECT_NEAR(t->startT, c.startT, 1e-9);
+        }
+        if (c.trimEnd) {
+            EXPECT_NEAR(t->endT, c.endT, 1e-9);
+        }
         EXPECT_FALSE(inst->FindTrim(left).has_value());
         EXPECT_EQ(UndoSteps(), 1);
         EXPECT_FALSE(inst->FindTrim(across).has_value() && inst->FindTrim(across)->trimStart);

@@ -550,7 +550,9 @@ TEST_F(ModelFrameWindow, ANewPartOpensOnTheViewOfItsTemplate) {
         EXPECT_FLOAT_EQ(camera.fieldWidth, c.width);
         EXPECT_FLOAT_EQ(camera.fieldHeight, c.height);
         ASSERT_EQ(boxes->Shown().size(), told + (c.told ? 1 : 0));
-        if (c.told) EXPECT_NE(boxes->Shown().back().text.find("could not be opened"), std::string::npos);
+        if (c.told) {
+            EXPECT_NE(boxes->Shown().back().text.find("could not be opened"), std::string::npos);
+        }
         EXPECT_TRUE(docs.CloseAllDocuments());
         Settle();
     }

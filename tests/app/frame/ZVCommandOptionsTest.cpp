@@ -79,7 +79,9 @@ TEST_F(ZVCommandOptionsTest, ApplyingRecordsTheCaptionAndOnlyTheChangedValues) {
         ASSERT_TRUE(m->Apply());
         EXPECT_EQ(m->Record(), c.recorded);
         EXPECT_EQ(store.Exists(c.section, c.key), c.stored != -1);
-        if (c.stored != -1) EXPECT_EQ(store.GetInt(c.section, c.key, -1), c.stored);
+        if (c.stored != -1) {
+            EXPECT_EQ(store.GetInt(c.section, c.key, -1), c.stored);
+        }
     }
 }
 

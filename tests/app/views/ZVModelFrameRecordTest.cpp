@@ -143,7 +143,9 @@ TEST_F(FrameRecord, RenderModesComeBackWithThePartAndAPartWithoutThemShowsWirefr
     for (std::uint32_t m : {42u, 3u, 0u, 0u}) Int(unknown, m);
     for (const Case& k : {Case{"cut in the second mode", cutAfterFirst, 4, 1}, Case{"an unknown mode", unknown, 1, 3}}) {
         SCOPED_TRACE(k.what);
-        if (stored.FindStream("RenderModes")) ASSERT_TRUE(stored.Remove("RenderModes").ok());
+        if (stored.FindStream("RenderModes")) {
+            ASSERT_TRUE(stored.Remove("RenderModes").ok());
+        }
         auto stream = std::make_shared<ZVStream>();
         stream->bytes = k.bytes;
         ASSERT_TRUE(stored.AddStream("RenderModes", stream).ok());

@@ -324,7 +324,9 @@ TEST_F(DetailingScripts, ThePlacingSheetsAttributePages) {
             EXPECT_EQ(sheet.Pages()->count(), lineCommand ? 6 : 10);
             EXPECT_EQ(sheet.Pages()->tabText(2).toStdString(), "Elbows");
             EXPECT_EQ(sheet.Pages()->tabText(5).toStdString(), "Label Format");
-            if (!lineCommand) EXPECT_EQ(sheet.Pages()->tabText(9).toStdString(), "Hatches");
+            if (!lineCommand) {
+                EXPECT_EQ(sheet.Pages()->tabText(9).toStdString(), "Hatches");
+            }
             ZVEntityAttrib a;
             line->GetSubAttrib(1, a);
             EXPECT_EQ(a.basic.colour, 9) << "the elbows' remembered colour";

@@ -301,7 +301,7 @@ TEST_F(GeoTolSheetModel, ATypedValueChangesItsRowAndTheLayoutFollows) {
         t.GetTextBox(ul, ur, ll, lr);
         for (const ZVCoord& c : {ul, ur, ll, lr}) v.insert(v.end(), {c.x(), c.y(), c.z()});
         for (unsigned long i = 0; i < t.GetNumLeaders(); ++i)
-            for (int k = 0; k < t.GetLeader(i).GetNumPoints(); ++k) {
+            for (unsigned k = 0; k < t.GetLeader(i).GetNumPoints(); ++k) {
                 const ZVCoord& p = t.GetLeader(i).GetPoint(k);
                 v.insert(v.end(), {p.x(), p.y(), p.z()});
             }

@@ -238,11 +238,12 @@ TEST_F(GeoTolSheetWindow, ThePreviewAfterEachChangeIsAFreshPictureOfTheSymbol) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return preview->PaintsDrawn() > painted; }))
                 << "the preview paints when its page comes to the front";
             // A resize lays the page out again: the paint of the new size.
-            if (change.page < 0)
+            if (change.page < 0) {
                 ASSERT_TRUE(QTest::qWaitFor([&] {
                     const QImage p = preview->GrabPicture();
                     return p.size() == preview->size() * preview->devicePixelRatioF();
                 }));
+            }
             const QImage shown = preview->GrabPicture().convertToFormat(QImage::Format_RGB32);
             ASSERT_FALSE(shown.isNull());
             const QImage fresh = FreshPicture(*templ, preview->size());
@@ -437,7 +438,9 @@ TEST_F(GeoTolSheetWindow, BrowsingADatumPicksItsLetterOrEndsTheSheet) {
         EXPECT_EQ(sheet.isVisible(), c.open);
         EXPECT_EQ(sheet.DatumField(0, 0)->text().toStdString(), c.picked ? "B" : "");
         EXPECT_EQ(sheet.Model().GetPage(0).datums.link[0], c.picked ? datum : nullptr);
-        if (!c.open) EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        if (!c.open) {
+            EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        }
         if (c.picked) {
             FeatureControlFrame f;
             ASSERT_EQ(symbol->GetFrame(f, 0), 0);

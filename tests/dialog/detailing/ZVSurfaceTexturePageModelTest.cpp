@@ -56,7 +56,9 @@ TEST_F(SurfacePage, EachKindEnablesItsFields) {
         M model(*s, c.editing);
         if (!c.editing) model.SetChoice(c.type);
         EXPECT_EQ(model.Enabled(), c.on);
-        if (c.editing) EXPECT_EQ(s->GetSymbolType(), c.type) << "kept until a choice is made";
+        if (c.editing) {
+            EXPECT_EQ(s->GetSymbolType(), c.type) << "kept until a choice is made";
+        }
     }
 }
 

@@ -156,7 +156,9 @@ TEST_F(ModCurvePagesTest, TheLinePageLengthAndDeltaMoveTheFreeEnd) {
             EXPECT_NE(error.find("did not close with ok"), std::string::npos) << error;
         }
         ExpectAt(LineA(), c.start, c.end);
-        if (c.taken) EXPECT_TRUE(doc->Undo());
+        if (c.taken) {
+            EXPECT_TRUE(doc->Undo());
+        }
         ExpectAt(LineA(), {0, 0, 0}, {4, 4, 0});
     }
 }

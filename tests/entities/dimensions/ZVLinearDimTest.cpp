@@ -737,8 +737,9 @@ TEST_F(ZVLinearDimTest, AStretchMovesTheEndsInsideTheBoxAndTheTextStays) {
         ASSERT_EQ(d->BoxMove(axes, c.box, c.offset), 0);
         EXPECT_NEAR(ZVMath::Distance(world(d->GetRefLine().GetStart()), c.start, nullptr), 0.0, 1e-12);
         EXPECT_NEAR(ZVMath::Distance(world(d->GetRefLine().GetEnd()), c.end, nullptr), 0.0, 1e-12);
-        if (frameMoves)
+        if (frameMoves) {
             EXPECT_NEAR(ZVMath::Distance(world(d->GetTextPosition()), textBefore, nullptr), 0.0, 1e-12);
+        }
         EXPECT_NEAR(d->GetMeasuredValue(), c.value, kValueTol);
         EXPECT_EQ(store().note_state(), inside);
         if (!inside) continue;
@@ -1041,7 +1042,9 @@ TEST_F(ZVLinearDimTest, TheVerifyReportNamesTheSettingsInTheProgramsTexts) {
             const std::size_t tab = text.find('\t', at);
             factors.push_back(std::strtod(text.c_str() + tab + 1, nullptr));
         }
-        if (c.d != angular) ASSERT_EQ(factors.size(), c.factors.size()) << text;
+        if (c.d != angular) {
+            ASSERT_EQ(factors.size(), c.factors.size()) << text;
+        }
         for (std::size_t i = 0; i < std::min(factors.size(), c.factors.size()); ++i)
             EXPECT_NEAR(factors[i], c.factors[i], 1e-9) << text;
         EXPECT_EQ(text.find(ZVWinApp::FormatString(9046, {ZVDimension::UnitName(1)})) != std::string::npos ||

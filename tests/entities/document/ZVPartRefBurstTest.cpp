@@ -240,7 +240,9 @@ TEST_F(ZVPartRefDrawInstTest, EdgesComeFromWhatReferencesShowPlacedWithTheOverri
         ZVBasicAttrib attrib, mod;
         ZVModellerEntityAttribs::GetAttribAndModFromENTITY(*it, attrib, mod);
         EXPECT_EQ(attrib.colour, 5) << "the reference's colour";
-        if (x.pen >= 0) EXPECT_EQ(attrib.pen, x.pen) << "the entity's own pen";
+        if (x.pen >= 0) {
+            EXPECT_EQ(attrib.pen, x.pen) << "the entity's own pen";
+        }
         ZVIndirectEntRef* live = ZVModellerEntityAttribs::GetLiveRef(*it);
         ASSERT_NE(live, nullptr);
         EXPECT_EQ(live->GetPartRef(), static_cast<ZVPartReference*>(ref));

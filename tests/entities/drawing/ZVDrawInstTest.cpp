@@ -164,7 +164,9 @@ TEST_F(ZVDrawInstTest, ConstructorsStartFromTheirOwnDefaults) {
     for (int k = 0; k < 5; ++k) {
         // Hidden lines are broken (style 2), the rest as a plain attribute.
         ZVAttrib want;
-        if (k == ZVDrawInst::Hidden || k == ZVDrawInst::HiddenTangent) ASSERT_EQ(want.SetStyle(2), 0);
+        if (k == ZVDrawInst::Hidden || k == ZVDrawInst::HiddenTangent) {
+            ASSERT_EQ(want.SetStyle(2), 0);
+        }
         EXPECT_EQ(view->GetLineAttrib(static_cast<ZVDrawInst::LineKind>(k)), want) << k;
         EXPECT_EQ(view->GetLineLevel(static_cast<ZVDrawInst::LineKind>(k)), "");
     }
@@ -1399,7 +1401,9 @@ TEST_F(ZVDrawInstTest, UntaggedEntitiesDropTheirTiesToTheViewAndDimensionsKeepTh
         EXPECT_TRUE(notes->contains_entity(dim));
         EXPECT_EQ(dim->GetUsedValueType(), c.valueType);
         EXPECT_DOUBLE_EQ(dim->GetMeasuredValue(), measured);
-        if (c.valueType == 4) EXPECT_DOUBLE_EQ(dim->GetSuppliedValue(), measured) << "the value seen so far";
+        if (c.valueType == 4) {
+            EXPECT_DOUBLE_EQ(dim->GetSuppliedValue(), measured) << "the value seen so far";
+        }
         EXPECT_EQ(dim->GetArc().get() == arc, c.arcKept);
         ASSERT_FALSE(hatch->is_ghost());
         EXPECT_TRUE(notes->contains_entity(hatch));
@@ -1444,13 +1448,16 @@ TEST_F(ZVDrawInstTest, ABurstOfAViewWithDimensionsAsksFirstInTheAssociativeMode)
 
         const int rc = inst->Modelize(false);
         ASSERT_EQ(host.boxes.Shown().size(), c.asked ? 1u : 0u);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_NE(host.boxes.Shown().front().text.find("15041"), std::string::npos)
                 << host.boxes.Shown().front().text;
+        }
         EXPECT_EQ(rc == 0, c.burst);
         EXPECT_EQ(inst->is_ghost(), c.burst);
         EXPECT_EQ(dim->GetDrawInst() == inst, !c.burst) << "declined: still the view's";
-        if (!c.burst) EXPECT_EQ(dim->GetUsedValueType(), 0);
+        if (!c.burst) {
+            EXPECT_EQ(dim->GetUsedValueType(), 0);
+        }
     }
     ZVWinApp::SetDimAssociativity(0, false, false);
 }
@@ -2138,9 +2145,10 @@ TEST_F(ZVDrawInstTest, AModelizedViewsLinesTakeOnlyWhatItsLineAttributeSets) {
         auto box = ZVModellerPrimitives::Box({0, 0, 0}, 30, 20, 10);
         ASSERT_TRUE(box.ok());
         ZVModellerAttribTable table;
-        if (keep)
+        if (keep) {
             ASSERT_TRUE(table.Set({}, ZVModellerEntityAttribs::kDontOverride,
                                   std::string(ZVModellerEntityAttribs::kDontOverride)));
+        }
         ZVSolid* solid = doc().InsertBody(*box, table);
         ASSERT_NE(solid, nullptr);
         ASSERT_EQ(solid->SetColor(3), 0);
@@ -2308,7 +2316,9 @@ TEST_F(ZVDrawInstTest, OnlyViewsShowingAChangedEntityComputeAndUndoComputesNothi
     for (int i = 0; i < 4; ++i) {
         ZVDrawInst* view = View();
         ASSERT_TRUE(view->add_level(model));
-        if (i == 3) ASSERT_TRUE(view->add_level(extra));
+        if (i == 3) {
+            ASSERT_TRUE(view->add_level(extra));
+        }
         ASSERT_EQ(view->SetRendering(3), 0);
         view->ClearChangeFlags();
         views.push_back(view);

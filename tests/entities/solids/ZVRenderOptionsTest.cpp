@@ -445,8 +445,12 @@ TEST_F(ZVRenderOptionsTest, TheOptionsWriteOnlyTheirSetFieldsIntoTheOpenSegment)
         }
         const auto callback = a->callbacks.find("draw segment");
         EXPECT_EQ(callback != a->callbacks.end(), c.transmission > 0);
-        if (callback != a->callbacks.end()) EXPECT_EQ(callback->second, "SolTrans");
-        if (c.diffuse) EXPECT_NEAR(a->material.diffuse->g, 128 / 255.0, 1e-6);
+        if (callback != a->callbacks.end()) {
+            EXPECT_EQ(callback->second, "SolTrans");
+        }
+        if (c.diffuse) {
+            EXPECT_NEAR(a->material.diffuse->g, 128 / 255.0, 1e-6);
+        }
         db.DeleteByKey(segment);
     }
 }

@@ -394,9 +394,10 @@ TEST_F(ZVShadowCalculationTest, TrianglesAShadowEdgeCrossesAreSplitWithoutCracks
     };
     for (const auto& [edge, count] : uses) {
         EXPECT_LE(count, 2);
-        if (count == 1)
+        if (count == 1) {
             EXPECT_TRUE(onRim(edge.first) && onRim(edge.second))
                 << "an inner edge with a triangle on one side only: " << edge.first << "-" << edge.second;
+        }
     }
     int dark = 0;
     for (std::size_t v = 0; v < n; ++v) {
@@ -406,7 +407,9 @@ TEST_F(ZVShadowCalculationTest, TrianglesAShadowEdgeCrossesAreSplitWithoutCracks
             EXPECT_EQ(flag, 0) << x << " " << y;
             ++dark;
         }
-        if (x < -0.01f || x > 10.01f || y < -0.01f || y > 10.01f) EXPECT_EQ(flag, 1) << x << " " << y;
+        if (x < -0.01f || x > 10.01f || y < -0.01f || y > 10.01f) {
+            EXPECT_EQ(flag, 1) << x << " " << y;
+        }
     }
     EXPECT_GT(dark, 0);
     g_stream out(g_stream::file, g_encoding::binary, &store());

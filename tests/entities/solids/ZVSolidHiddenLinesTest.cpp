@@ -160,8 +160,9 @@ TEST_F(ZVSolidHiddenLinesTest, EdgesBecomeCurvesOfTheirKind) {
         EXPECT_NEAR(b->z(), z, 1e-9);
         EXPECT_NEAR(std::hypot(a->x() - a0->x(), a->y() - a0->y()), 0.0, 1e-6);
         EXPECT_NEAR(std::hypot(b->x() - b0->x(), b->y() - b0->y()), 0.0, 1e-6);
-        if (const auto data = ZVModellerEdgeQuery::SplineData(made))
+        if (const auto data = ZVModellerEdgeQuery::SplineData(made)) {
             for (const ZVCoor4D& p : data->controls) EXPECT_NEAR(p.z(), z, 1e-9);
+        }
     }
     ZVModellerResult<ZVModellerShape> upright = ZVModellerEdgeMaker::Line({1, 1, 0}, {1, 1, 9});
     ASSERT_TRUE(upright.ok());

@@ -490,7 +490,9 @@ TEST_F(ZVSolidShadingTest, AShadowIsDrawnInItsColourBesideTheSolid) {
         const float points[] = {x0, y0, 0, x0 + 12, y0, 0, x0 + 12, y0 + 12, 0, x0, y0 + 12, 0};
         // Turning clockwise seen from above, as a solid's facets face outwards.
         const std::int32_t faces[] = {3, 0, 2, 1, 3, 0, 3, 2};
-        if (mesh) EXPECT_TRUE(s->SetData(12, points, 8, faces, nullptr, nullptr, nullptr));
+        if (mesh) {
+            EXPECT_TRUE(s->SetData(12, points, 8, faces, nullptr, nullptr, nullptr));
+        }
         if (r >= 0) s->SetColor(r, g, b);
         EXPECT_EQ(s->AddToHDB(false), 0);
     };

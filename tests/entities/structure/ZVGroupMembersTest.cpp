@@ -331,7 +331,9 @@ TEST_F(EntityDb, ALargeGroupComesBackWholeThroughUndoRedoAndReopen) {
     const unsigned char sub = g->GetNewSubGroup();
     ASSERT_EQ(sub, 2);
     for (ZVEntity* e : all)
-        if (rng() % 2 == 0) ASSERT_EQ(e->AddToGroup(number, sub), 0);
+        if (rng() % 2 == 0) {
+            ASSERT_EQ(e->AddToGroup(number, sub), 0);
+        }
     doc().NoteState();
     states.push_back(state());
     EXPECT_EQ(g->GetNewSubGroup(), 3);

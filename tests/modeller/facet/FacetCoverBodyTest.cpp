@@ -132,7 +132,9 @@ TEST(FacetCoverBody, SamplingStopsAtItsLimits) {
         FacetMesh mesh(4);
         int first = -1;
         EXPECT_EQ(FacetSampleCoverCurve(mesh, XYFrame(), c.curve, 0.0, c.t1, &first, c.limits), c.result);
-        if (c.vertices >= 0) EXPECT_EQ(mesh.VertexCount(), c.vertices);
+        if (c.vertices >= 0) {
+            EXPECT_EQ(mesh.VertexCount(), c.vertices);
+        }
         bool cycle = true;
         EXPECT_EQ(static_cast<int>(Chain(mesh, first, &cycle).size()), mesh.VertexCount());
         EXPECT_FALSE(cycle);
@@ -357,7 +359,9 @@ TEST(FacetCoverBody, InnerMiddlesMoveAwayFromUprightEdges) {
     }
     ASSERT_EQ(wall.Triangulate(), 0);
     for (int t = 0; t < wall.TrianglesUsed(); ++t)
-        if (!wall.IsFree(t) && wall.IsProper(t)) ASSERT_EQ(wall.AddLive(t), 0);
+        if (!wall.IsFree(t) && wall.IsProper(t)) {
+            ASSERT_EQ(wall.AddLive(t), 0);
+        }
     ASSERT_EQ(wall.LiveCount(), 2);
     const int sides[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
     for (int i = 0; i < wall.LiveCount(); ++i)

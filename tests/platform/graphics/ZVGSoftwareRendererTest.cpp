@@ -391,7 +391,9 @@ TEST(ZVGSoftwareRenderer, FacesAreDrawnOnThePointsACallbackGives)
             db.SetCallback("draw 3d polyhedron = Right");
             const ZVGKey shell =
                 db.InsertShell({{-1.8, -0.5, 0}, {-0.8, -0.5, 0}, {-0.8, 0.5, 0}, {-1.8, 0.5, 0}}, {4, 0, 1, 2, 3});
-            if (colored) ASSERT_TRUE(db.SetVertexColors(shell, {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}));
+            if (colored) {
+                ASSERT_TRUE(db.SetVertexColors(shell, {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}));
+            }
         }
         const QImage img = Render(db, db.FindSegment("/scene"));
         EXPECT_EQ(At(img, -1.3, 0), kWhite);

@@ -80,7 +80,7 @@ void ZVWeldEditorModel::ClickContour(bool arrowSide, unsigned char contour) {
 
 void ZVWeldEditorModel::ClickNotch(bool arrowSide, unsigned char notch) {
     const unsigned char now = arrowSide ? symbol_.GetArrowNotch() : symbol_.GetOtherNotch();
-    const unsigned char next = now == notch ? WeldSymbol::NoNotch : notch;
+    const unsigned char next = now == notch ? static_cast<unsigned char>(WeldSymbol::NoNotch) : notch;
     arrowSide ? symbol_.SetArrowNotch(next) : symbol_.SetOtherNotch(next);
     if (next != WeldSymbol::NoNotch) arrowSide ? symbol_.SetArrow(true) : symbol_.SetOther(true);
 }
