@@ -10,13 +10,22 @@
 #include <typeinfo>
 #include <utility>
 
+namespace {
+
+// The plain order by identity itself, not a comparator derived from it.
+bool IsPlainOrder(const g_atom_comparator& order) {
+    return typeid(order) == typeid(g_ptr_comparator);
+}
+
+}  // namespace
+
 g_ptr_set::g_ptr_set(std::uint8_t behaviors, const g_atom_comparator* order, std::uint8_t shape,
                      std::uint8_t valueBehaviors)
     : behaviors_(behaviors),
       shape_(shape),
       valueBehaviors_(valueBehaviors),
       order_(order ? order->copy() : std::make_unique<g_ptr_comparator>()),
-      byIdentity_(typeid(*order_) == typeid(g_ptr_comparator)) {}
+      byIdentity_(IsPlainOrder(*order_)) {}
 
 g_ptr_set::~g_ptr_set() = default;
 
