@@ -592,6 +592,46 @@ TEST_F(HBaseViewFitTest, ExactExtentsCountOnlyWhatAPictureWouldDraw) {
     EXPECT_NEAR(size.y, 0, 1e-3);
 }
 
+// A circle within what the model's lines span leaves the extents to them; one that reaches past
+// them widens them by its own reach, seen square on or turned by its segment.
+TEST_F(HBaseViewFitTest, CirclesWidenTheExtentsOnlyWhereTheyReachOut) {
+    struct Case {
+        const char* what;
+        ZVGPoint p1, p2, p3;  // the circle, through three points
+        double turn;          // degrees about y, of the circle's segment
+        double width, height;
+    };
+    const Case cases[] = {
+        {"inside", {6, 2.5f, 0}, {5, 3.5f, 0}, {4, 2.5f, 0}, 0, 10, 5},
+        {"reaching right", {12, 2.5f, 0}, {10, 4.5f, 0}, {8, 2.5f, 0}, 0, 12, 5},
+        {"reaching up and down", {9, 2.5f, 0}, {5, 6.5f, 0}, {1, 2.5f, 0}, 0, 10, 8},
+        // Turned a quarter about y the circle stands edge on along z: the x extent is its centre.
+        {"inside, turned", {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, 90, 10, 5},
+        {"reaching up, turned", {1, 2, 0}, {0, 3, 0}, {-1, 2, 0}, 90, 10, 5.5},
+    };
+    // Drawn item by item, as a symbol below a drawing callback is.
+    db().DefineCallbackName("DrawAsItIs", [](ZVGCallbackContext&) { return true; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long lines = Entity({{{0, 0, 0}, {10, 5, 0}}});
+        {
+            ZVOpenSegment open(lines);
+            db().SetCallback("draw segment tree = DrawAsItIs");
+            ZVOpenSegment circle("");
+            if (c.turn != 0) {
+                db().RotateObject(0, c.turn, 0);
+                db().TranslateObject(5, 2.5, 0);
+            }
+            db().InsertCircle(c.p1, c.p2, c.p3);
+        }
+        HPoint size, centre;
+        ASSERT_TRUE(view->GetModelExact(size, centre));
+        EXPECT_NEAR(size.x, c.width, 1e-3);
+        EXPECT_NEAR(size.y, c.height, 1e-3);
+        db().DeleteByKey(lines);
+    }
+}
+
 TEST_F(HBaseViewFitTest, FitWorldCentresTheCameraAndMovesTheLight) {
     Entity({{{0, 0, 0}, {10, 4, 0}}});
     const long light = view->GetDefaultLightKey();

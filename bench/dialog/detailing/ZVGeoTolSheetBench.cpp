@@ -50,24 +50,45 @@ void App() {
     (void)app;
 }
 
-// What the symbol draws, as polylines and texts in its own segment's coordinates.
+// What the symbol draws, as polylines and texts in the symbol's coordinates: its segment walked
+// as a picture walks it, through its includes (the tolerance zone's symbol), with each item's
+// modelling applied (a row's strings are placed by their segments) and arcs sampled as the
+// painter strokes them.
 struct Drawing {
     std::vector<std::vector<ZVGPoint>> lines;
     std::vector<std::pair<ZVGPoint, std::string>> texts;
     ZVGBox box;
 };
 
+class CollectSink final : public ZVGDrawSink {
+public:
+    explicit CollectSink(Drawing& d) : d_(d) {}
+    void Draw(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGPoint>* points,
+              ZVGDrawPart) override {
+        if (g.kind == zvg::GeomKind::Text) {
+            if (!g.points.empty()) d_.texts.emplace_back(r.modelling.Apply(g.points[0]), g.text);
+            return;
+        }
+        if (points) {
+            std::vector<ZVGPoint> line;
+            for (const ZVGPoint& p : *points) line.push_back(r.modelling.Apply(p));
+            d_.lines.push_back(std::move(line));
+            return;
+        }
+        for (std::vector<ZVGPoint>& piece : g.Outline(24)) {
+            for (ZVGPoint& p : piece) p = r.modelling.Apply(p);
+            d_.lines.push_back(std::move(piece));
+        }
+    }
+
+private:
+    Drawing& d_;
+};
+
 Drawing Collect(const ZVGraphicsDB& db, long segment) {
     Drawing d;
-    for (const ZVGContent& item : db.ShowContents(segment, "geometry", true)) {
-        const ZVGGeometry* g = db.Geometry(item.key);
-        if (!g) continue;
-        if (g->kind == zvg::GeomKind::Text) {
-            if (!g->points.empty()) d.texts.emplace_back(g->points[0], g->text);
-            continue;
-        }
-        for (std::vector<ZVGPoint>& piece : g->Outline(24)) d.lines.push_back(std::move(piece));
-    }
+    CollectSink sink(d);
+    db.Walk(segment, nullptr, sink);
     for (const auto& line : d.lines)
         for (const ZVGPoint& p : line) d.box.Add(p.x, p.y, p.z);
     for (const auto& [p, text] : d.texts) d.box.Add(p.x, p.y, p.z);
@@ -151,6 +172,10 @@ void BM_GeoTolSheetChangeBesidePainter(benchmark::State& state) {
         const Drawing drawing = Collect(db, templ->GetSegmentKey(false));
         if (first.isNull() || !Inked(first)) state.SkipWithError("the preview drew nothing");
         if (drawing.lines.empty()) state.SkipWithError("the symbol's segment holds no lines");
+        // The painter's first picture, like the sheet's first change, is made before the timing:
+        // it sets up the painter's fonts and caches.
+        if (!Inked(Paint(drawing, preview->size(), a.height)))
+            state.SkipWithError("the painter drew nothing");
         constexpr int kChanges = 50;
         double ours = 0, painter = 0;
         int n = 0;
@@ -164,8 +189,8 @@ void BM_GeoTolSheetChangeBesidePainter(benchmark::State& state) {
             n += kChanges;
         }
         FeatureControlFrame f;
-        if (templ->GetFrame(f, 0) != 0 || f.GetTolerance().empty()) state.SkipWithError("the frame lost its tolerance");
-        if (!Inked(Paint(drawing, preview->size(), a.height))) state.SkipWithError("the painter drew nothing");
+        if (templ->GetFrame(f, 0) != 0 || f.GetTolerance().empty())
+            state.SkipWithError("the frame lost its tolerance");
         state.counters["sheet_us"] = ours / n * 1e6;
         state.counters["painter_us"] = painter / n * 1e6;
         state.counters["change_ratio"] = ours / painter;

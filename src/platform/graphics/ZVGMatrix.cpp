@@ -60,31 +60,6 @@ ZVGMatrix ZVGMatrix::operator*(const ZVGMatrix& rhs) const
 
 bool ZVGMatrix::IsIdentity() const { return *this == ZVGMatrix(); }
 
-void ZVGMatrix::Apply(double in[3], double out[3]) const
-{
-    double r[4];
-    for (int i = 0; i < 4; ++i) r[i] = At(i, 0) * in[0] + At(i, 1) * in[1] + At(i, 2) * in[2] + At(i, 3);
-    const double w = (r[3] != 0.0) ? r[3] : 1.0;
-    // An affine matrix (nearly every one): dividing by 1 changes nothing, and costs three divisions
-    // for every point a picture projects.
-    if (w == 1.0) {
-        out[0] = r[0];
-        out[1] = r[1];
-        out[2] = r[2];
-        return;
-    }
-    out[0] = r[0] / w;
-    out[1] = r[1] / w;
-    out[2] = r[2] / w;
-}
-
-ZVGPoint ZVGMatrix::Apply(const ZVGPoint& p) const
-{
-    double in[3] = {p.x, p.y, p.z}, out[3];
-    Apply(in, out);
-    return ZVGPoint::FromDoubles(out[0], out[1], out[2]);
-}
-
 ZVGPoint ZVGMatrix::ApplyVector(const ZVGPoint& v) const
 {
     return ZVGPoint::FromDoubles(At(0, 0) * v.x + At(0, 1) * v.y + At(0, 2) * v.z,

@@ -25,8 +25,30 @@ public:
     bool IsIdentity() const;
 
     // Affine transform of a point (the projective row is applied and divided out when not 0 0 0 1).
-    ZVGPoint Apply(const ZVGPoint& p) const;
-    void Apply(double in[3], double out[3]) const;
+    // In the header: a picture applies one for every point it draws.
+    ZVGPoint Apply(const ZVGPoint& p) const
+    {
+        double in[3] = {p.x, p.y, p.z}, out[3];
+        Apply(in, out);
+        return ZVGPoint::FromDoubles(out[0], out[1], out[2]);
+    }
+    void Apply(double in[3], double out[3]) const
+    {
+        double r[4];
+        for (int i = 0; i < 4; ++i) r[i] = At(i, 0) * in[0] + At(i, 1) * in[1] + At(i, 2) * in[2] + At(i, 3);
+        const double w = (r[3] != 0.0) ? r[3] : 1.0;
+        // An affine matrix (nearly every one): dividing by 1 changes nothing, and costs three
+        // divisions for every point a picture projects.
+        if (w == 1.0) {
+            out[0] = r[0];
+            out[1] = r[1];
+            out[2] = r[2];
+            return;
+        }
+        out[0] = r[0] / w;
+        out[1] = r[1] / w;
+        out[2] = r[2] / w;
+    }
     // Linear part only: directions and normals (normals need the inverse transpose; see Normal).
     ZVGPoint ApplyVector(const ZVGPoint& v) const;
     ZVGPoint ApplyNormal(const ZVGPoint& n) const;

@@ -1518,3 +1518,50 @@ TEST(ZVGSoftwareRenderer, ClippedSegmentsKeepTheBoundsTheDivisionsGive)
         EXPECT_GT(inside, 1000);  // segments kept whole are among the cases
     }
 }
+
+// A circle takes as many chords as its size on the screen needs: a small one far fewer than the
+// 96 of a large one, and either way its ink lies on the curve, within a pixel both ways.
+TEST(ZVGSoftwareRenderer, CirclesTakeTheChordsTheirSizeOnTheScreenNeeds)
+{
+    struct Case {
+        double radius;  // pixels
+        bool fewer;     // than 96 chords
+    };
+    for (const Case c : {Case{3, true}, Case{20, true}, Case{95, false}}) {
+        SCOPED_TRACE(c.radius);
+        ZVGraphicsDB db;
+        const float r = static_cast<float>(c.radius / 50);  // 50 pixels a unit
+        {
+            ZVGOpenSegment s(db, "/scene");
+            db.SetVisibility("faces = off");  // its outline alone
+            db.InsertCircle({r, 0, 0}, {0, r, 0}, {-r, 0, 0});
+        }
+        ZVGSoftwareRenderer renderer(kSize, kSize);
+        ASSERT_TRUE(renderer.Render(db, db.FindSegment("/scene"), TopCamera()));
+        const QImage& img = renderer.Image();
+        if (c.fewer) {
+            EXPECT_LT(renderer.LinesDrawn(), 96u);
+            EXPECT_GE(renderer.LinesDrawn(), 8u);
+        } else {
+            EXPECT_EQ(renderer.LinesDrawn(), 96u);
+        }
+        // The circle's centre is at pixel 100, 100.
+        int inked = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) == kBlack) {
+                    ++inked;
+                    const double d = std::hypot(x + 0.5 - 100, y + 0.5 - 100);
+                    EXPECT_LE(std::fabs(d - c.radius), 1.0) << x << ", " << y;
+                }
+        EXPECT_GT(inked, 0);
+        for (int k = 0; k < 360; ++k) {
+            const double px = 100 + c.radius * std::cos(k * M_PI / 180), py = 100 + c.radius * std::sin(k * M_PI / 180);
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = (img.pixel(static_cast<int>(px) + dx, static_cast<int>(py) + dy) & 0xFFFFFF) == kBlack;
+            EXPECT_TRUE(near) << "at " << k << " degrees";
+        }
+    }
+}

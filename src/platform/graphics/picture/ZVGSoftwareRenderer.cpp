@@ -64,6 +64,39 @@ bool IsLineKind(GeomKind k)
     return k == GeomKind::Line || k == GeomKind::Polyline || k == GeomKind::CircularArc || k == GeomKind::EllipticalArc;
 }
 
+// How many chords a whole turn of a conic takes on the screen: as many as keep every chord within
+// a twentieth of a pixel of the curve, and no more than the 96 that large ones take. A symbol's
+// circle a few pixels across drew as 96 chords shorter than a fifth of a pixel each. Through a
+// perspective camera the curve's size on the screen varies along it: it takes the 96.
+int ConicChords(const ZVGPictureScene& scene, const ZVGRendition& r, const ZVGMatrix& vm, const ZVGGeometry& g)
+{
+    constexpr int kMost = 96, kLeast = 8;
+    constexpr double kStray = 0.05;  // pixels
+    if (!g.IsConic() || scene.ViewOf(r).projection->Perspective()) return kMost;
+    ZVGPoint c, a, b;
+    double t0, t1;
+    if (!g.Conic(c, a, b, t0, t1)) return kMost;
+    // The conic on the screen is centre + A cos t + B sin t; a chord over a step s of t strays at
+    // most p (1 - cos(s / 2)) from it, p the larger half axis of that ellipse.
+    ZVGWindowPoint w[3];
+    const ZVGPoint at[3] = {c, c + a, c + b};
+    for (int k = 0; k < 3; ++k) {
+        double o[3] = {at[k].x, at[k].y, at[k].z};
+        double v[3];
+        vm.Apply(o, v);
+        if (!scene.ToWindow(v, r, w[k])) return kMost;
+    }
+    const double ax = w[1].x - w[0].x, ay = w[1].y - w[0].y, bx = w[2].x - w[0].x, by = w[2].y - w[0].y;
+    const double aa = ax * ax + ay * ay, bb = bx * bx + by * by, ab = ax * bx + ay * by;
+    const double p = std::sqrt((aa + bb + std::sqrt((aa - bb) * (aa - bb) + 4 * ab * ab)) / 2);
+    if (!std::isfinite(p)) return kMost;
+    if (p <= kStray) return kLeast;
+    const double step = 2 * std::acos(1 - kStray / p);
+    if (!(step > 0)) return kMost;
+    const double chords = std::ceil(2 * 3.14159265358979323846 / step);
+    return chords >= kMost ? kMost : std::max(kLeast, static_cast<int>(chords));
+}
+
 }  // namespace
 
 ZVGSoftwareRenderer::ZVGSoftwareRenderer(int width, int height)
@@ -660,7 +693,7 @@ void ZVGSoftwareRenderer::DrawLines(const ZVGPictureScene& scene, const ZVGScene
     } else if (g->kind == GeomKind::Line || g->kind == GeomKind::Polyline) {
         for (size_t i = 0; i + 1 < linePoints.size(); ++i) piece(linePoints[i], linePoints[i + 1]);
     } else {
-        const std::vector<std::vector<ZVGPoint>> outline = g->Outline(96);
+        const std::vector<std::vector<ZVGPoint>> outline = g->Outline(ConicChords(scene, r, vm, *g));
         for (const std::vector<ZVGPoint>& pl : outline)
             for (size_t i = 0; i + 1 < pl.size(); ++i) piece(pl[i], pl[i + 1]);
     }
