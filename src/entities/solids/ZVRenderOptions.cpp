@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint32_t kMaxShadowValues = 1u << 26;
 
 void StreamFloats(g_stream& s, std::vector<float>& values) {
+    if (s.is_visiting()) return;  // no pointers among them: not even widened
     std::vector<double> wide;
     if (s.is_writing()) wide.assign(values.begin(), values.end());
     s.stream_array(wide, kMaxShadowValues);

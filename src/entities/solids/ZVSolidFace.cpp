@@ -41,6 +41,7 @@ ZVModellerFlowlines::Counts CountsFromSettings() {
 
 // The float arrays go through the stream as counted arrays of doubles.
 void StreamFloats(g_stream& s, std::vector<float>& values) {
+    if (s.is_visiting()) return;  // no pointers among them: not even widened
     std::vector<double> wide;
     if (s.is_writing()) wide.assign(values.begin(), values.end());
     s.stream_array(wide, kMaxFacetValues);
@@ -48,6 +49,7 @@ void StreamFloats(g_stream& s, std::vector<float>& values) {
 }
 
 void StreamInts(g_stream& s, std::vector<std::int32_t>& values) {
+    if (s.is_visiting()) return;
     std::vector<double> wide;
     if (s.is_writing()) wide.assign(values.begin(), values.end());
     s.stream_array(wide, kMaxFacetValues);

@@ -246,6 +246,8 @@ g_stream& g_stream::operator<<(std::string& v) {
 }
 
 void g_stream::stream_array(std::vector<double>& values, std::uint32_t maxCount) {
+    // Numbers hold no pointers: a visit has nothing to see in them (a face's mesh is thousands).
+    if (visiting_) return;
     std::uint32_t n = static_cast<std::uint32_t>(values.size());
     *this << n;
     if (is_reading()) {
