@@ -227,20 +227,18 @@ private:
         if (g.IsConic() && InsideSoFar(m, g)) return;
         for (const std::vector<ZVGPoint>& run : g.Outline()) AddAll(m, run);
     }
-    // Whether the conic, through an affine matrix, lies within the box with room to spare for the
-    // rounding of its sampled points.
+    // Whether the conic's bounds through an affine matrix lie within the box, with room to spare for
+    // the rounding of its sampled points.
     bool InsideSoFar(const ZVGMatrix& m, const ZVGGeometry& g) const {
         if (box_.Empty() || m.At(3, 0) != 0.0 || m.At(3, 1) != 0.0 || m.At(3, 2) != 0.0 || m.At(3, 3) != 1.0)
             return false;
-        ZVGPoint c, a, b;
-        double t0 = 0, t1 = 0;
-        if (!g.Conic(c, a, b, t0, t1)) return false;
+        const ZVGBox bounds = g.BoundsIn(m);
+        if (bounds.Empty()) return false;
         for (int k = 0; k < 3; ++k) {
-            const double centre = m.At(k, 0) * c.x + m.At(k, 1) * c.y + m.At(k, 2) * c.z + m.At(k, 3);
-            const double reach = std::fabs(m.At(k, 0) * a.x + m.At(k, 1) * a.y + m.At(k, 2) * a.z) +
-                                 std::fabs(m.At(k, 0) * b.x + m.At(k, 1) * b.y + m.At(k, 2) * b.z);
-            const double room = 1e-5 * (std::fabs(centre) + reach);
-            if (!(centre - reach - room >= box_.min[k] && centre + reach + room <= box_.max[k])) return false;
+            // The points are rounded at the size of what the matrix moves them by, too.
+            const double room =
+                1e-5 * (std::fabs(bounds.min[k]) + std::fabs(bounds.max[k]) + std::fabs(m.At(k, 3)));
+            if (!(bounds.min[k] - room >= box_.min[k] && bounds.max[k] + room <= box_.max[k])) return false;
         }
         return true;
     }
