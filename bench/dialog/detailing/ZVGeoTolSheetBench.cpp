@@ -1,6 +1,7 @@
-// One change in the feature control frame sheet: the tolerance of frame 1 typed anew, which rebuilds
-// the frames into the symbol (RebuildFrames) and draws the sheet's preview again (the symbol
-// redisplayed, the preview fitted, repainted offscreen and its picture taken), beside QPainter
+// One change in the feature control frame sheet: the tolerance of frame 1 typed anew into its field,
+// which rebuilds the frames into the symbol (RebuildFrames), refreshes the sheet's controls and
+// draws its previews again (the symbol redisplayed, the previews fitted, the one in front repainted
+// offscreen and its picture taken), beside QPainter
 // drawing the same lines and the texts' outlines into an image of the preview's size. The sheet
 // shows one preview (on its options page); the painter draws one image.
 // Checked: the symbol's frame holds the typed tolerance, and both pictures hold ink.
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTabWidget>
@@ -161,10 +163,13 @@ void BM_GeoTolSheetChangeBesidePainter(benchmark::State& state) {
         if (auto* tabs = sheet.findChild<QTabWidget*>()) tabs->setCurrentIndex(3);
         QCoreApplication::processEvents();
         const ZVGraphicsDB& db = ZVDisplayDB::Get();
+        // Typed as a user types it: the field's edit reaches the sheet, which sets the model,
+        // refreshes its controls and its previews (the frame pages' too) and fits them.
+        QLineEdit* field = sheet.ToleranceField(0);
         const auto change = [&](int k) {
-            model.SetTolerance(0, k % 2 ? "0.25" : "0.1", "");
-            templ->OnUpdate();
-            preview->FitWorld();
+            const QString text = k % 2 ? QStringLiteral("0.25") : QStringLiteral("0.1");
+            field->setText(text);
+            emit field->textEdited(text);
             preview->repaint();
             return preview->GrabPicture();
         };

@@ -180,6 +180,7 @@ void ZVHoopsWnd::OnDestroy() {
         viewKey_ = 0;
     }
     sceneKey_ = 0;
+    fitPending_ = false;
 }
 
 void ZVHoopsWnd::MakeSurface() {
@@ -207,13 +208,25 @@ void ZVHoopsWnd::IncludeKey(long key) {
 
 void ZVHoopsWnd::FitWorld() {
     if (!exists_ || !IsSegment(viewKey_) || !IsSegment(sceneKey_)) return;
+    if (!isVisible()) {
+        fitPending_ = true;
+        return;
+    }
+    FitNow();
+    if (surface_) surface_->update();
+}
+
+void ZVHoopsWnd::FitNow() {
+    fitPending_ = false;
+    if (!exists_ || !IsSegment(viewKey_) || !IsSegment(sceneKey_)) return;
     // The view segment carries the camera; what the scene shows decides where it looks.
     HBaseView::FitWorld(viewKey_, sceneKey_, nullptr, nullptr, false);
-    if (surface_) surface_->update();
 }
 
 void ZVHoopsWnd::SetOrientation(const ZVMatrix& matrix) {
     if (!IsSegment(viewKey_)) return;
+    // A fit asked for before keeps its field, as it would have had it been made then.
+    if (fitPending_) FitNow();
     ZVCoord position(0.0, 0.0, 5.0), up(0.0, 1.0, 0.0);
     matrix.Multiply(position);
     matrix.VectorMultiply(up);
@@ -229,6 +242,7 @@ void ZVHoopsWnd::SetOrientation(const ZVMatrix& matrix) {
 }
 
 void ZVHoopsWnd::PaintSurface(QWidget& surface, bool openGL) {
+    if (fitPending_) FitNow();
     const ZVGraphicsDB& db = ZVDisplayDB::Get();
     const qreal ratio = surface.devicePixelRatioF();
     const int w = static_cast<int>(surface.width() * ratio), h = static_cast<int>(surface.height() * ratio);

@@ -33,7 +33,10 @@ public:
 
     // Includes the segment into the scene.
     void IncludeKey(long key);
-    // Fits the view's camera to what the scene shows, keeping its direction and up vector.
+    // Fits the view's camera to what the scene shows, keeping its direction and up vector. A window
+    // not shown (a preview on a page behind others) is fitted when it is next painted, or before
+    // its orientation is set: a dialog refreshing all its previews at each change fits only the
+    // ones in view.
     void FitWorld();
     // Looks along the matrix: camera at (0, 0, 5) transformed, target the origin, up (0, 1, 0)
     // turned by the matrix without its translation. The identity gives the front view.
@@ -56,11 +59,13 @@ private:
     class GLSurface;
     class PictureSurface;
     void MakeSurface();
+    void FitNow();
 
     long viewKey_ = 0;
     long sceneKey_ = 0;
     bool exists_ = false;
     bool openGL_ = false;
+    bool fitPending_ = false;  // asked for while the window was not shown
     QWidget* surface_ = nullptr;
     int paintsDrawn_ = 0;
 };

@@ -13,13 +13,16 @@
 #include "tests/support/ZVHeadlessFixture.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -126,6 +129,45 @@ TEST_F(HoopsWndTest, FitWorldLooksAtTheSceneAndDoesNothingOnADestroyedWindow) {
     window.IncludeKey(square);
     EXPECT_EQ(window.GetViewKey(), 0);
     EXPECT_TRUE(Exists(square)) << "the included segment is the dialog's, never deleted with the view";
+}
+
+// A preview on a page behind others is fitted once it is in view: when it is painted, or before a
+// new orientation takes the fitted field. Its picture is of the fitted view.
+TEST_F(HoopsWndTest, AHiddenWindowIsFittedWhenItIsNextPaintedOrTurned) {
+    const long square = Square();
+    for (const bool turnFirst : {false, true}) {
+        SCOPED_TRACE(turnFirst ? "turned before it is shown" : "shown");
+        ZVHoopsWnd window;
+        window.Create(nullptr, QRect(0, 0, 120, 90), "preview");
+        window.IncludeKey(square);
+        window.hide();
+        const ZVGCamera before = CameraOf(window.GetViewKey());
+        window.FitWorld();
+        ExpectPoint(CameraOf(window.GetViewKey()).target, before.target.x, before.target.y, before.target.z);
+        if (turnFirst) {
+            window.SetOrientation(ZVMatrix());
+            const ZVGCamera turned = CameraOf(window.GetViewKey());
+            ExpectPoint(turned.target, 0, 0, 0);
+            EXPECT_GE(turned.fieldWidth, 4.0f) << "the field is the fitted one";
+            EXPECT_LT(turned.fieldWidth, 6.0f);
+            continue;
+        }
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.repaint();
+        const QImage picture = window.GrabPicture();
+        const ZVGCamera fitted = CameraOf(window.GetViewKey());
+        ExpectPoint(fitted.target, 10, 20, 0);
+        ASSERT_FALSE(picture.isNull());
+        // The square fills most of the fitted view: ink near both sides of the picture.
+        const QRgb ground = picture.pixel(0, 0);
+        int left = picture.width(), right = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixel(x, y) != ground) left = std::min(left, x), right = std::max(right, x);
+        EXPECT_LT(left, picture.width() / 3) << "the picture is not of the fitted view";
+        EXPECT_GT(right, 2 * picture.width() / 3);
+    }
 }
 
 TEST_F(HoopsWndTest, SetOrientationTurnsTheCameraAboutTheOrigin) {

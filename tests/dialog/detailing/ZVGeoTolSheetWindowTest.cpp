@@ -43,7 +43,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <string>
 #include <initializer_list>
 #include <vector>
 
@@ -243,6 +245,33 @@ TEST_F(GeoTolSheetWindow, ThePreviewAfterEachChangeIsAFreshPictureOfTheSymbol) {
                     const QImage p = preview->GrabPicture();
                     return p.size() == preview->size() * preview->devicePixelRatioF();
                 }));
+            }
+            // Every frame page's preview holds the symbol's rows as they are now, each once.
+            ZVGraphicsDB& db = ZVDisplayDB::Get();
+            std::array<long, 3> rows{};
+            {
+                ZVOpenSegment symbol(templ->GetSegmentKey(false));
+                for (std::size_t k = 0; k < 3; ++k)
+                    if (const long row = db.FindSegment("Frame" + std::to_string(k + 1));
+                        db.KindOf(row) == ZVGKeyKind::Segment)
+                        rows[k] = row;
+            }
+            for (int n = 0; n < 3; ++n) {
+                SCOPED_TRACE("frame page " + std::to_string(n + 1));
+                std::vector<long> pages;
+                for (const ZVGContent& c : db.ShowContents(sheet.FramePreview(n)->GetSceneKey(), "includes"))
+                    pages.push_back(db.ReferenceTarget(c.key));
+                ASSERT_EQ(pages.size(), 1u);
+                std::array<long, 3> held{};
+                for (const ZVGContent& c : db.ShowContents(pages[0], "includes", true)) {
+                    const long target = db.ReferenceTarget(c.key);
+                    for (std::size_t k = 0; k < 3; ++k)
+                        if (rows[k] != 0 && target == rows[k]) {
+                            EXPECT_EQ(held[k], 0) << "row " << k + 1 << " included twice";
+                            held[k] = target;
+                        }
+                }
+                EXPECT_EQ(held, rows) << "the page's preview misses a row of the symbol";
             }
             const QImage shown = preview->GrabPicture().convertToFormat(QImage::Format_RGB32);
             ASSERT_FALSE(shown.isNull());

@@ -50,7 +50,8 @@ using Mark = ZVGeoTolSheetModel::Mark;
 // A combo's item enabled or not (a disabled item cannot be chosen from the list).
 void EnableItem(QComboBox* box, int index, bool on) {
     if (auto* items = qobject_cast<QStandardItemModel*>(box->model()))
-        if (QStandardItem* item = items->item(index)) item->setEnabled(on);
+        if (QStandardItem* item = items->item(index); item && item->isEnabled() != on)
+            item->setEnabled(on);  // set again the same, it would still tell the list it changed
 }
 
 void SetTextKept(QLineEdit* field, const std::string& text) {
@@ -469,7 +470,17 @@ void ZVGeoTolSheet::DrawFramePreviews() {
     const QColor ink = palette().color(QPalette::ButtonText);
     for (int n = 0; n < 3; ++n) {
         FramePage& f = frames_[static_cast<std::size_t>(n)];
-        if (f.segment == 0 || db.OpenSegmentByKey(f.segment) == kZVGFailed) continue;
+        if (f.segment == 0) continue;
+        if (f.built && f.included == rows && f.ink == ink.rgb() && db.KindOf(f.segment) == ZVGKeyKind::Segment) {
+            // The rows it includes were drawn again where they are: only the fit may change.
+            f.preview->FitWorld();
+            f.preview->update();
+            continue;
+        }
+        if (db.OpenSegmentByKey(f.segment) == kZVGFailed) continue;
+        f.built = true;
+        f.included = rows;
+        f.ink = ink.rgb();
         db.FlushContents(".", "subsegments, includes");
         for (int k = 0; k < 3; ++k) {
             if (rows[static_cast<std::size_t>(k)] == 0) continue;

@@ -10,6 +10,8 @@
 #include "dialog/detailing/common/ZVEditMoveSheet.h"
 #include "dialog/detailing/symbols/ZVGeoTolSheetModel.h"
 
+#include <QColor>
+
 #include <array>
 
 class QCheckBox;
@@ -88,6 +90,12 @@ private:
         std::array<QComboBox*, 6> conditions{};
         ZVHoopsWnd* preview = nullptr;
         long segment = 0;  // the preview's own: the symbol's three rows
+        // What the segment was last made of: the rows' segments it includes and the ink of the
+        // rows not the page's own. Keys are never given twice, so the same keys are the same rows,
+        // which the symbol draws again in place.
+        std::array<long, 3> included{};
+        QRgb ink = 0;
+        bool built = false;
     };
     ZVPropertyPage* BuildFramePage(int n);
     ZVPropertyPage* BuildOptionsPage(bool editing);
