@@ -1,9 +1,9 @@
 // One change in the feature control frame sheet: the tolerance of frame 1 typed anew into its field,
 // which rebuilds the frames into the symbol (RebuildFrames), refreshes the sheet's controls and
 // draws its previews again (the symbol redisplayed, the previews fitted, the one in front repainted
-// offscreen and its picture taken), beside QPainter
-// drawing the same lines and the texts' outlines into an image of the preview's size. The sheet
-// shows one preview (on its options page); the painter draws one image.
+// offscreen and its picture taken), beside QPainter drawing the same lines and the texts' outlines
+// into an image of the preview's size. The sheet shows one preview (on its options page); the
+// painter draws one image.
 // Checked: the symbol's frame holds the typed tolerance, and both pictures hold ink.
 // Counters: sheet_us, painter_us, change_ratio (sheet over painter).
 #include "dialog/controls/ZVHoopsWnd.h"

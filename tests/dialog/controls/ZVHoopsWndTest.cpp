@@ -13,8 +13,8 @@
 #include "tests/support/ZVHeadlessFixture.h"
 
 #include <QDialog>
-#include <QImage>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>

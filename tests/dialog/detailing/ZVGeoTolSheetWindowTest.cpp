@@ -45,8 +45,8 @@
 
 #include <array>
 #include <functional>
-#include <string>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace {

@@ -471,32 +471,32 @@ void ZVGeoTolSheet::DrawFramePreviews() {
     for (int n = 0; n < 3; ++n) {
         FramePage& f = frames_[static_cast<std::size_t>(n)];
         if (f.segment == 0) continue;
-        if (f.built && f.included == rows && f.ink == ink.rgb() && db.KindOf(f.segment) == ZVGKeyKind::Segment) {
-            // The rows it includes were drawn again where they are: only the fit may change.
-            f.preview->FitWorld();
-            f.preview->update();
-            continue;
-        }
-        if (db.OpenSegmentByKey(f.segment) == kZVGFailed) continue;
-        f.built = true;
-        f.included = rows;
-        f.ink = ink.rgb();
-        db.FlushContents(".", "subsegments, includes");
-        for (int k = 0; k < 3; ++k) {
-            if (rows[static_cast<std::size_t>(k)] == 0) continue;
-            if (db.OpenSegment("Frame" + std::to_string(k + 1)) == kZVGFailed) continue;
-            // The page's own row in red, the others in the dialog's text colour, over the colours
-            // the symbol's parts set for themselves.
-            if (k == n)
-                db.SetColorByValue("geometry, text", 1.0F, 0.0F, 0.0F);
-            else
-                db.SetColorByValue("geometry, text", static_cast<float>(ink.redF()), static_cast<float>(ink.greenF()),
-                                   static_cast<float>(ink.blueF()));
-            db.SetRenderingOptions("attribute lock = color");
-            (void)db.IncludeSegmentByKey(rows[static_cast<std::size_t>(k)]);
+        // The rows it includes are drawn again where they are: the segment is made anew only for
+        // other rows or another ink.
+        const bool same = f.built && f.included == rows && f.ink == ink.rgb() &&
+                          db.KindOf(f.segment) == ZVGKeyKind::Segment;
+        if (!same) {
+            if (db.OpenSegmentByKey(f.segment) == kZVGFailed) continue;
+            f.built = true;
+            f.included = rows;
+            f.ink = ink.rgb();
+            db.FlushContents(".", "subsegments, includes");
+            for (int k = 0; k < 3; ++k) {
+                if (rows[static_cast<std::size_t>(k)] == 0) continue;
+                if (db.OpenSegment("Frame" + std::to_string(k + 1)) == kZVGFailed) continue;
+                // The page's own row in red, the others in the dialog's text colour, over the colours
+                // the symbol's parts set for themselves.
+                if (k == n)
+                    db.SetColorByValue("geometry, text", 1.0F, 0.0F, 0.0F);
+                else
+                    db.SetColorByValue("geometry, text", static_cast<float>(ink.redF()),
+                                       static_cast<float>(ink.greenF()), static_cast<float>(ink.blueF()));
+                db.SetRenderingOptions("attribute lock = color");
+                (void)db.IncludeSegmentByKey(rows[static_cast<std::size_t>(k)]);
+                db.CloseSegment();
+            }
             db.CloseSegment();
         }
-        db.CloseSegment();
         f.preview->FitWorld();
         f.preview->update();
     }
