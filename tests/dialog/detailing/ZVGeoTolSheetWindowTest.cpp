@@ -37,6 +37,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -286,6 +287,68 @@ TEST_F(GeoTolSheetWindow, ThePreviewAfterEachChangeIsAFreshPictureOfTheSymbol) {
         FeatureControlFrame f;
         ASSERT_EQ(templ->GetFrame(f, 0), 0);
         EXPECT_EQ(f.GetTolerance(), "0.125") << "the undone typing left the tolerance typed before it";
+        sheet.reject();
+    }
+    g_forget(templ);
+}
+
+// A frame page shows the model after a change made on another page (the rows combined, the
+// standard chosen on the options page), and the page a refused choice was made on shows the
+// model's value again, not the refused one.
+TEST_F(GeoTolSheetWindow, EachFramePageShowsTheModelAfterAChangeMadeElsewhere) {
+    ZVTextAttrib a;
+    doc.HandleTextAttrib(a, nullptr, true);
+    auto* templ = ZVStore::scratch().create<ZVGeoTol>(nullptr, a, 0.0, 0.0, ZVMatrix(), nullptr);
+    {
+        ZVGeoTolSheet sheet(*templ, false);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        const auto radio = [&](int frame, int s) {
+            return sheet.SymbolBox(frame)->parentWidget()->findChild<QRadioButton*>(QStringLiteral("state%1").arg(s));
+        };
+        const auto on = [&](int frame, const char* name) {
+            return sheet.SymbolBox(frame)->parentWidget()->findChild<QCheckBox*>(QString::fromLatin1(name));
+        };
+        const auto offered = [&](int frame, int symbol) {
+            const auto* model = qobject_cast<const QStandardItemModel*>(sheet.SymbolBox(frame)->model());
+            return model && model->item(symbol) && model->item(symbol)->isEnabled();
+        };
+        ASSERT_NE(radio(2, 2), nullptr);
+        ASSERT_NE(on(1, "envelope"), nullptr);
+        auto* standard = sheet.findChild<QComboBox*>(QStringLiteral("standard"));
+        ASSERT_NE(standard, nullptr);
+        const auto choose = [&](int index) {
+            standard->setCurrentIndex(index);
+            emit standard->activated(index);
+        };
+        choose(0);
+        emit sheet.SymbolBox(0)->activated(9);  // position
+        radio(1, 1)->click();                   // a second frame
+        ASSERT_EQ(templ->GetNumFrames(), 2u);
+        EXPECT_TRUE(on(1, "envelope")->isEnabled());
+        EXPECT_TRUE(offered(1, 11));
+        EXPECT_FALSE(radio(2, 2)->isEnabled()) << "no composite third row below a single second";
+
+        // Standard 1 offers no envelope and no symmetry, on every page.
+        choose(1);
+        EXPECT_FALSE(on(1, "envelope")->isEnabled());
+        EXPECT_FALSE(offered(1, 11));
+
+        // A composite first frame makes the second a composite row of its symbol, and the third
+        // may then be composite too.
+        radio(0, 2)->click();
+        EXPECT_TRUE(radio(1, 2)->isChecked());
+        EXPECT_EQ(sheet.SymbolBox(1)->currentIndex(), 9);
+        EXPECT_TRUE(radio(2, 2)->isEnabled());
+
+        // The second row takes its symbol from the first: a symbol chosen on its page is refused,
+        // and the page shows the first row's symbol again.
+        sheet.SymbolBox(1)->setCurrentIndex(3);
+        emit sheet.SymbolBox(1)->activated(3);
+        EXPECT_EQ(sheet.SymbolBox(1)->currentIndex(), 9);
+        FeatureControlFrame f;
+        ASSERT_EQ(templ->GetFrame(f, 1), 0);
+        EXPECT_EQ(f.GetSymbolType(), 33);
         sheet.reject();
     }
     g_forget(templ);

@@ -82,7 +82,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
         states->addWidget(radio);
         connect(radio, &QRadioButton::clicked, this, [this, n, s] {
             (void)model_.SetState(n, s);
-            Show();
+            Show(n);
         });
     }
     states->addStretch(1);
@@ -94,7 +94,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
     form->addRow(QStringLiteral("Characteristic"), f.symbol);
     connect(f.symbol, &QComboBox::activated, this, [this, n](int index) {
         (void)model_.SetSymbol(n, index);
-        Show();
+        Show(n);
     });
 
     // The tolerance compartment: modifier, value (and per-unit), material condition, maximum.
@@ -110,7 +110,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
     form->addRow(QStringLiteral("Tolerance"), f.tolerance);
     connect(f.modifier, &QComboBox::activated, this, [this, n](int index) {
         (void)model_.SetModifier(n, index);
-        Show();
+        Show(n);
     });
     f.perUnit = new QLineEdit(page);
     f.perUnit->setObjectName(QStringLiteral("perUnit"));
@@ -119,7 +119,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
         if (showing_) return;
         const FramePage& p = frames_[static_cast<std::size_t>(n)];
         model_.SetTolerance(n, p.tolerance->text().toStdString(), p.perUnit->text().toStdString());
-        Show();
+        Show(n);
     };
     connect(f.tolerance, &QLineEdit::textEdited, this, tolerance);
     connect(f.perUnit, &QLineEdit::textEdited, this, tolerance);
@@ -130,14 +130,14 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
     form->addRow(QStringLiteral("Material condition"), f.material);
     connect(f.material, &QComboBox::activated, this, [this, n](int index) {
         (void)model_.SetMaterial(n, index);
-        Show();
+        Show(n);
     });
     f.maximum = new QLineEdit(page);
     f.maximum->setObjectName(QStringLiteral("maximum"));
     form->addRow(QStringLiteral("Maximum"), f.maximum);
     connect(f.maximum, &QLineEdit::textEdited, this, [this, n](const QString& text) {
         (void)model_.SetMaximum(n, text.toStdString());
-        Show();
+        Show(n);
     });
     f.projected = new QCheckBox(QStringLiteral("Projected zone"), page);
     f.projected->setObjectName(QStringLiteral("projected"));
@@ -149,7 +149,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
         if (showing_) return;
         const FramePage& p = frames_[static_cast<std::size_t>(n)];
         (void)model_.SetProjected(n, p.projected->isChecked(), p.projectedValue->text().toStdString());
-        Show();
+        Show(n);
     };
     connect(f.projected, &QCheckBox::clicked, this, projection);
     connect(f.projectedValue, &QLineEdit::textEdited, this, projection);
@@ -166,7 +166,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
         markList->addWidget(box);
         connect(box, &QCheckBox::clicked, this, [this, n, m](bool on) {
             (void)model_.SetMark(n, static_cast<Mark>(m), on);
-            Show();
+            Show(n);
         });
     }
     markList->addStretch(1);
@@ -209,7 +209,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
             const FramePage& p = frames_[static_cast<std::size_t>(n)];
             model_.SetDatum(n, k, p.datums[static_cast<std::size_t>(k)]->text().toStdString(),
                             ZVGeoTolSheetModel::MaterialCode(p.conditions[static_cast<std::size_t>(k)]->currentIndex()));
-            Show();
+            Show(n);
         };
         connect(field, &QLineEdit::textEdited, this, changed);
         connect(condition, &QComboBox::activated, this, changed);
@@ -379,13 +379,23 @@ ZVGeoTolSheet::ZVGeoTolSheet(ZVGeoTol& symbol, bool editing, QWidget* parent)
     Show();
 }
 
-void ZVGeoTolSheet::Show() {
+void ZVGeoTolSheet::Show(int from) {
     showing_ = true;
     const ZVGdtRules::Rows rows = model_.Rows();
+    const auto sameRows = [](const ZVGdtRules::Rows& a, const ZVGdtRules::Rows& b) {
+        for (std::size_t k = 0; k < a.size(); ++k)
+            if (a[k].state != b[k].state || a[k].symbol != b[k].symbol) return false;
+        return true;
+    };
     for (int n = 0; n < 3; ++n) {
         FramePage& f = frames_[static_cast<std::size_t>(n)];
         const ZVGeoTolSheetModel::Page& page = model_.GetPage(n);
         const FeatureControlFrame& frame = page.frame;
+        if (n != from && f.shown && sameRows(f.shown->rows, rows) && f.shown->standard == model_.Standard() &&
+            f.shown->frame.SameContent(frame) && f.shown->datums == page.datums.text &&
+            f.shown->conditions == page.datums.condition)
+            continue;
+        f.shown = FramePage::Inputs{rows, model_.Standard(), frame, page.datums.text, page.datums.condition};
         const ZVGdtRules::FrameControls c = ZVGdtRules::UpdateControls(n, rows, model_.Standard());
         for (std::size_t s = 0; s < 4; ++s) {
             f.states[s]->setEnabled(c.state[s] || static_cast<int>(s) == page.row.state);
@@ -534,7 +544,7 @@ void ZVGeoTolSheet::PickDatum(int frame, int k) {
     auto* datum = dynamic_cast<ZVDatum*>(picked.get());
     if (!datum) return;
     model_.PickDatum(frame, k, *datum);
-    Show();
+    Show(frame);
 }
 
 ZVLevel* ZVGeoTolSheet::GetLevel() { return attributes_->GetLevel(); }
@@ -554,8 +564,11 @@ bool ZVGeoTolSheet::SetScriptField(const std::string& name, const std::string& v
               value + "\"";
         return false;
     };
+    // The frame page a frame's field is on: its controls are set again whatever the model took.
+    int from = -1;
     if (name.size() > 6 && name.compare(0, 5, "frame") == 0 && name[6] == '.' && name[5] >= '1' && name[5] <= '3') {
         const int frame = name[5] - '1';
+        from = frame;
         const std::string field = name.substr(7);
         if (field == "state") {
             if (!choice(0, 3)) return false;
@@ -665,6 +678,6 @@ bool ZVGeoTolSheet::SetScriptField(const std::string& name, const std::string& v
     } else {
         return ZVEditMoveSheet::SetScriptField(name, value, why);
     }
-    Show();
+    Show(from);
     return true;
 }

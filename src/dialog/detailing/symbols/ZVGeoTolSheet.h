@@ -13,6 +13,8 @@
 #include <QColor>
 
 #include <array>
+#include <optional>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -96,10 +98,24 @@ private:
         std::array<long, 3> included{};
         QRgb ink = 0;
         bool built = false;
+        // What the page's controls were last set from. A page whose inputs are as they were shows
+        // them already: a change elsewhere leaves its controls alone.
+        struct Inputs {
+            ZVGdtRules::Rows rows{};
+            int standard = 0;
+            FeatureControlFrame frame;
+            std::array<std::string, 6> datums;
+            std::array<int, 6> conditions{};
+        };
+        std::optional<Inputs> shown;
     };
     ZVPropertyPage* BuildFramePage(int n);
     ZVPropertyPage* BuildOptionsPage(bool editing);
-    void Show();
+    // Sets the controls and previews from the model. `from` is the frame page (0 to 2) whose control
+    // made the change: its controls are set again even when the model refused the change, so that
+    // they show the model's values and not what was refused. The other frame pages are set only
+    // when what they show changed.
+    void Show(int from = -1);
     void DrawFramePreviews();
 
     ZVGeoTolSheetModel model_;
