@@ -72,14 +72,18 @@ protected:
         ZVFontManager::Terminate();
         ZVDetailingFixture::TearDown();
     }
+    // A feature control frame template with the part's text attributes, as placing one starts.
+    ZVGeoTol* NewTemplate() {
+        ZVTextAttrib a;
+        doc.HandleTextAttrib(a, nullptr, true);
+        return ZVStore::scratch().create<ZVGeoTol>(nullptr, a, 0.0, 0.0, ZVMatrix(), nullptr);
+    }
 };
 
 }  // namespace
 
 TEST_F(GeoTolSheetWindow, FrameChoicesReachTheSymbolAndThePreviewDrawsIt) {
-    ZVTextAttrib a;
-    doc.HandleTextAttrib(a, nullptr, true);
-    auto* templ = ZVStore::scratch().create<ZVGeoTol>(nullptr, a, 0.0, 0.0, ZVMatrix(), nullptr);
+    ZVGeoTol* templ = NewTemplate();
     {
         ZVGeoTolSheet sheet(*templ, false);
         sheet.show();
@@ -181,9 +185,7 @@ QImage FreshPicture(const ZVGeoTol& symbol, QSize size) {
 // the options page's preview showing what a fresh display of the symbol shows: no row, fit or
 // picture kept from before the change.
 TEST_F(GeoTolSheetWindow, ThePreviewAfterEachChangeIsAFreshPictureOfTheSymbol) {
-    ZVTextAttrib a;
-    doc.HandleTextAttrib(a, nullptr, true);
-    auto* templ = ZVStore::scratch().create<ZVGeoTol>(nullptr, a, 0.0, 0.0, ZVMatrix(), nullptr);
+    ZVGeoTol* templ = NewTemplate();
     {
         ZVGeoTolSheet sheet(*templ, false);
         sheet.show();
@@ -296,9 +298,7 @@ TEST_F(GeoTolSheetWindow, ThePreviewAfterEachChangeIsAFreshPictureOfTheSymbol) {
 // standard chosen on the options page), and the page a refused choice was made on shows the
 // model's value again, not the refused one.
 TEST_F(GeoTolSheetWindow, EachFramePageShowsTheModelAfterAChangeMadeElsewhere) {
-    ZVTextAttrib a;
-    doc.HandleTextAttrib(a, nullptr, true);
-    auto* templ = ZVStore::scratch().create<ZVGeoTol>(nullptr, a, 0.0, 0.0, ZVMatrix(), nullptr);
+    ZVGeoTol* templ = NewTemplate();
     {
         ZVGeoTolSheet sheet(*templ, false);
         sheet.show();
