@@ -1,11 +1,18 @@
 // The mesh of one face as the face entity hears it.
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -194,6 +201,60 @@ TEST(ZVModellerMeshTest, ASaddleFacesEdgesAreAQuarterOfItsSmallerRadius) {
             else
                 EXPECT_GT(longest, 0.3);
         }
+}
+
+// A plate with 8 x 8 holes: its top and bottom each bound by 68 edges.
+ZVModellerShape HolePlate() {
+    TopoDS_Compound pins;
+    BRep_Builder builder;
+    builder.MakeCompound(pins);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+            builder.Add(pins, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10 + 20 * i, 10 + 20 * j, -1), gp::DZ()), 4, 7)
+                                  .Shape());
+    BRepAlgoAPI_Cut cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 160, 160, 5).Shape(), pins);
+    return ZVModellerShapeAccess::Wrap(cut.Shape());
+}
+
+// A body with enough edges is meshed in two sets at once: its faces still meet edge to edge, every
+// triangle side shared by two triangles (matched by their ends), and a stop stops both sets and
+// tells nothing.
+TEST(ZVModellerMeshTest, ABodyMeshedInTwoSetsAtOnceIsClosedAndStopsAsOne) {
+    const ZVModellerShape plate = HolePlate();
+    std::map<int, Heard> heard;
+    const auto made = ZVModellerMesh::FacetBody(plate, ZVModellerMeshParams{}, [&](int key) { return &heard[key]; });
+    ASSERT_TRUE(made.ok()) << made.outcome().ReportText();
+    ASSERT_EQ(heard.size(), 2u + 4u + 64u);
+    using End = std::array<double, 3>;
+    std::map<std::pair<End, End>, int> sides;
+    int total = 0;
+    for (const auto& [key, h] : heard) {
+        ASSERT_GT(h.announced, 0) << "face " << key;
+        total += h.announced;
+        for (std::size_t t = 0; t + 2 < h.polygons.size(); t += 3)
+            for (int k = 0; k < 3; ++k) {
+                const ZVCoord& a = h.points[h.polygons[t + k]];
+                const ZVCoord& b = h.points[h.polygons[t + (k + 1) % 3]];
+                const End p{a.x(), a.y(), a.z()}, q{b.x(), b.y(), b.z()};
+                ++sides[std::minmax(p, q)];
+            }
+    }
+    EXPECT_EQ(*made, total);
+    int open = 0;
+    for (const auto& [side, count] : sides) open += count != 2;
+    EXPECT_EQ(open, 0) << "triangle sides not shared by exactly two triangles, of " << sides.size();
+
+    int asked = 0;
+    const ZVInterruptChecker::Question former = ZVInterruptChecker::Install([&asked](const char*) {
+        ++asked;
+        return true;
+    });
+    std::map<int, Heard> stopped;
+    const auto stop = ZVModellerMesh::FacetBody(plate, ZVModellerMeshParams{}, [&](int key) { return &stopped[key]; });
+    (void)ZVInterruptChecker::Install(former);
+    EXPECT_EQ(stop.outcome().ErrorNumber(), ZVModellerOutcome::kInterrupted);
+    EXPECT_GT(asked, 0);
+    for (const auto& [key, h] : stopped) EXPECT_EQ(h.announced, -1) << "face " << key;
 }
 
 }  // namespace

@@ -31,11 +31,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <map>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "modeller/ZVGeomConvert.h"
 #include "modeller/detail/ZVModellerGuard.h"
@@ -320,9 +325,9 @@ private:
 };
 
 // Meshes a copy of `shape` (shapes are never changed in place) into `copier`; the copy, null when the
-// copy failed or the user stopped.
+// copy failed. Whether the user stopped it is the caller's to ask of its progress.
 TopoDS_Shape MeshedCopy(const TopoDS_Shape& shape, const ZVModellerMeshParams& params,
-                        const Handle(ZVModellerProgress) & progress, BRepBuilderAPI_Copy& copier) {
+                        const Message_ProgressRange& range, BRepBuilderAPI_Copy& copier) {
     copier.Perform(shape, true, false);
     if (!copier.IsDone()) return {};
     const TopoDS_Shape copy = copier.Shape();
@@ -331,9 +336,46 @@ TopoDS_Shape MeshedCopy(const TopoDS_Shape& shape, const ZVModellerMeshParams& p
     mesher.ChangeParameters() = MesherParams(params);
     Handle(BRepMesh_Context) context = new BRepMesh_Context(IMeshTools_MeshAlgoType_Watson);
     context->SetFaceDiscret(new BRepMesh_FaceDiscret(new LoopCountMeshAlgoFactory()));
-    mesher.Perform(context, progress->Start());
-    if (progress->Stopped()) return {};
+    mesher.Perform(context, range);
     return copy;
+}
+
+// The stop of a mesh made beside the user's thread: it asks no question of its own and stops when
+// the mesh on the user's thread stopped.
+class BesideProgress final : public Message_ProgressIndicator {
+public:
+    explicit BesideProgress(const std::atomic<bool>& stop) : stop_(stop) {}
+    Standard_Boolean UserBreak() override { return stop_.load(std::memory_order_relaxed); }
+    void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
+
+private:
+    const std::atomic<bool>& stop_;
+};
+
+// Faces to mesh in two sets of about the same work (their edges), each to be meshed on a thread of
+// its own; one set when the faces are too few or too small for a second thread to pay. The points
+// of an edge depend on the edge alone, so faces meshed apart still meet where their edges meet.
+std::array<std::vector<std::size_t>, 2> MeshSets(const std::vector<TopoDS_Face>& faces) {
+    // Below this many edges on the smaller side a thread costs more than it saves.
+    constexpr int kEnoughEdges = 64;
+    std::vector<std::pair<int, std::size_t>> work;
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+        TopTools_IndexedMapOfShape edges;
+        TopExp::MapShapes(faces[k], TopAbs_EDGE, edges);
+        work.emplace_back(edges.Extent(), k);
+    }
+    std::stable_sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::array<int, 2> load{};
+    std::vector<std::size_t> side(faces.size(), 0);
+    for (const auto& [edges, k] : work) {
+        const std::size_t to = load[1] < load[0] ? 1 : 0;
+        side[k] = to;
+        load[to] += edges;
+    }
+    std::array<std::vector<std::size_t>, 2> sets;
+    const bool split = std::min(load[0], load[1]) >= kEnoughEdges;
+    for (std::size_t k = 0; k < faces.size(); ++k) sets[split ? side[k] : 0].push_back(k);
+    return sets;
 }
 
 std::optional<ZVModellerOutcome> BadParams(const ZVModellerMeshParams& params, const char* operation) {
@@ -364,7 +406,7 @@ ZVModellerResult<int> ZVModellerMesh::Facet(const ZVModellerShape& face, const Z
         // The mesh is made on a copy without triangles: shapes are never changed in place.
         BRepBuilderAPI_Copy copier;
         const Handle(ZVModellerProgress) progress = new ZVModellerProgress(operation);
-        const TopoDS_Shape meshed = MeshedCopy(shape, params, progress, copier);
+        const TopoDS_Shape meshed = MeshedCopy(shape, params, progress->Start(), copier);
         if (progress->Stopped()) return progress->Interrupted();
         if (meshed.IsNull()) return ZVModellerNotDone(operation);
         const TopoDS_Face copy = TopoDS::Face(meshed);
@@ -406,37 +448,90 @@ ZVModellerResult<int> ZVModellerMesh::FacetBody(const ZVModellerShape& body,
         // One mesh of a copy of the faces still to mesh, so that neighbouring faces share the points of
         // their edges. Faces that keep their meshes stay out: the points of an edge depend on the edge
         // alone, so the faces meshed now meet the kept meshes where they did.
-        TopoDS_Compound wanted;
-        BRep_Builder builder;
-        builder.MakeCompound(wanted);
-        int count = 0;
+        std::vector<TopoDS_Face> wanted;
+        std::vector<int> wantedKeys;
         for (int key = 1; key <= faces.Extent(); ++key)
-            if (outs[static_cast<std::size_t>(key)]) builder.Add(wanted, faces(key)), ++count;
-        if (count == 0) return total;
-        const TopoDS_Shape whole = count == faces.Extent() ? shape.Located(TopLoc_Location()) : TopoDS_Shape(wanted);
-        BRepBuilderAPI_Copy copier;
+            if (outs[static_cast<std::size_t>(key)]) {
+                wanted.push_back(TopoDS::Face(faces(key)));
+                wantedKeys.push_back(key);
+            }
+        if (wanted.empty()) return total;
+        // Each meshed face's copy, by the body's key.
+        std::vector<TopoDS_Face> meshed(static_cast<std::size_t>(faces.Extent()) + 1);
         const Handle(ZVModellerProgress) progress = new ZVModellerProgress(operation);
-        const TopoDS_Shape copy = MeshedCopy(whole, params, progress, copier);
-        if (progress->Stopped()) return progress->Interrupted();
-        if (copy.IsNull()) return ZVModellerNotDone(operation);
-        // The copy's faces in the order of the body's keys: the whole body's as it maps them, the
-        // compound's in the order they went in.
-        std::vector<TopoDS_Face> copied;
-        if (count == faces.Extent()) {
-            TopTools_IndexedMapOfShape all;
-            TopExp::MapShapes(copy, TopAbs_FACE, all);
-            for (int key = 1; key <= all.Extent(); ++key) copied.push_back(TopoDS::Face(all(key)));
+        BRep_Builder builder;
+        const auto compound = [&](const std::vector<std::size_t>& set) {
+            TopoDS_Compound c;
+            builder.MakeCompound(c);
+            for (const std::size_t k : set) builder.Add(c, wanted[k]);
+            return c;
+        };
+        // The compound's copy holds the faces in the order they went in.
+        const auto take = [&](const TopoDS_Shape& copy, const std::vector<std::size_t>& set) {
+            std::size_t next = 0;
+            for (TopoDS_Iterator it(copy); it.More() && next < set.size(); it.Next())
+                meshed[static_cast<std::size_t>(wantedKeys[set[next++]])] = TopoDS::Face(it.Value());
+        };
+        const std::array<std::vector<std::size_t>, 2> sets = MeshSets(wanted);
+        if (sets[1].empty()) {
+            BRepBuilderAPI_Copy copier;
+            const bool whole = static_cast<int>(wanted.size()) == faces.Extent();
+            const TopoDS_Shape copy =
+                MeshedCopy(whole ? shape.Located(TopLoc_Location()) : TopoDS_Shape(compound(sets[0])), params,
+                           progress->Start(), copier);
+            if (progress->Stopped()) return progress->Interrupted();
+            if (copy.IsNull()) return ZVModellerNotDone(operation);
+            if (whole) {
+                // The whole body's faces as it maps them.
+                TopTools_IndexedMapOfShape all;
+                TopExp::MapShapes(copy, TopAbs_FACE, all);
+                for (int key = 1; key <= all.Extent() && key <= faces.Extent(); ++key)
+                    meshed[static_cast<std::size_t>(key)] = TopoDS::Face(all(key));
+            } else {
+                take(copy, sets[0]);
+            }
         } else {
-            for (TopoDS_Iterator it(copy); it.More(); it.Next()) copied.push_back(TopoDS::Face(it.Value()));
+            // Two sets, the second meshed on a thread beside this one, each from a copy of its own.
+            // The user's stop reaches the other thread; a failure there fails the whole.
+            const TopoDS_Compound first = compound(sets[0]), second = compound(sets[1]);
+            std::atomic<bool> stop{false};
+            TopoDS_Shape besideCopy;
+            std::future<ZVModellerOutcome> beside = std::async(std::launch::async, [&] {
+                return ZVModellerGuarded(operation, [&]() -> ZVModellerOutcome {
+                    BRepBuilderAPI_Copy copier;
+                    const Handle(BesideProgress) p = new BesideProgress(stop);
+                    besideCopy = MeshedCopy(second, params, p->Start(), copier);
+                    return {};
+                });
+            });
+            // Leaving early (a kernel exception here) stops the other thread and waits for it: it
+            // works on this frame's shapes.
+            struct Join {
+                std::atomic<bool>& stop;
+                std::future<ZVModellerOutcome>& beside;
+                ~Join() {
+                    if (!beside.valid()) return;
+                    stop = true;
+                    beside.wait();
+                }
+            } join{stop, beside};
+            BRepBuilderAPI_Copy copier;
+            const TopoDS_Shape copy = MeshedCopy(first, params, progress->Start(), copier);
+            // The user may still stop while the other set is meshed.
+            while (beside.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+                if (progress->UserBreak()) stop = true;
+            const ZVModellerOutcome besideDone = beside.get();
+            if (progress->Stopped()) return progress->Interrupted();
+            if (!besideDone.ok()) return besideDone;
+            if (copy.IsNull() || besideCopy.IsNull()) return ZVModellerNotDone(operation);
+            take(copy, sets[0]);
+            take(besideCopy, sets[1]);
         }
         const TopLoc_Location place = shape.Location();
-        std::size_t next = 0;
         for (int key = 1; key <= faces.Extent(); ++key) {
             ZVModellerMeshOutput* out = outs[static_cast<std::size_t>(key)];
-            if (!out && count != faces.Extent()) continue;
-            if (next >= copied.size()) break;
-            TopoDS_Face face = copied[next++];
-            if (!out) continue;
+            TopoDS_Face face = meshed[static_cast<std::size_t>(key)];
+            if (!out || face.IsNull()) continue;
             face.Move(place);
             const int polygons = Play(face, params, *out, false);
             if (polygons == 0 && failed) failed->push_back(key);
