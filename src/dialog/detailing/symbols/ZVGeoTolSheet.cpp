@@ -382,21 +382,17 @@ ZVGeoTolSheet::ZVGeoTolSheet(ZVGeoTol& symbol, bool editing, QWidget* parent)
 void ZVGeoTolSheet::Show(int from) {
     showing_ = true;
     const ZVGdtRules::Rows rows = model_.Rows();
-    const auto sameRows = [](const ZVGdtRules::Rows& a, const ZVGdtRules::Rows& b) {
-        for (std::size_t k = 0; k < a.size(); ++k)
-            if (a[k].state != b[k].state || a[k].symbol != b[k].symbol) return false;
-        return true;
-    };
+    const int standard = model_.Standard();
     for (int n = 0; n < 3; ++n) {
         FramePage& f = frames_[static_cast<std::size_t>(n)];
         const ZVGeoTolSheetModel::Page& page = model_.GetPage(n);
         const FeatureControlFrame& frame = page.frame;
-        if (n != from && f.shown && sameRows(f.shown->rows, rows) && f.shown->standard == model_.Standard() &&
+        if (n != from && f.shown && f.shown->rows == rows && f.shown->standard == standard &&
             f.shown->frame.SameContent(frame) && f.shown->datums == page.datums.text &&
             f.shown->conditions == page.datums.condition)
             continue;
-        f.shown = FramePage::Inputs{rows, model_.Standard(), frame, page.datums.text, page.datums.condition};
-        const ZVGdtRules::FrameControls c = ZVGdtRules::UpdateControls(n, rows, model_.Standard());
+        f.shown = FramePage::Inputs{rows, standard, frame, page.datums.text, page.datums.condition};
+        const ZVGdtRules::FrameControls c = ZVGdtRules::UpdateControls(n, rows, standard);
         for (std::size_t s = 0; s < 4; ++s) {
             f.states[s]->setEnabled(c.state[s] || static_cast<int>(s) == page.row.state);
             f.states[s]->setChecked(static_cast<int>(s) == page.row.state);
@@ -442,7 +438,7 @@ void ZVGeoTolSheet::Show(int from) {
             f.conditions[k]->setCurrentIndex(ZVGeoTolSheetModel::MaterialIndex(page.datums.condition[k]));
         }
     }
-    standard_->setCurrentIndex(model_.Standard());
+    standard_->setCurrentIndex(standard);
     const int leader = model_.Leader();
     if (leader < 6) leader_->setCurrentIndex(leader);
     const ZVGeoTolSheetModel::Options& o = model_.GetOptions();

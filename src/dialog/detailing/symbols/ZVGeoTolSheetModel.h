@@ -27,6 +27,7 @@ int SymbolIndex(int code);
 struct Row {
     int state = 0;
     int symbol = 0;
+    bool operator==(const Row&) const = default;
 };
 using Rows = std::array<Row, 3>;
 
