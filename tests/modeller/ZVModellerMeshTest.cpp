@@ -1,15 +1,9 @@
 // The mesh of one face as the face entity hears it.
 #include <gtest/gtest.h>
 
-#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRep_Builder.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <TColgp_Array2OfPnt.hxx>
-#include <TopoDS_Compound.hxx>
-#include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
 
 #include <array>
@@ -17,6 +11,7 @@
 #include <map>
 #include <utility>
 
+#include "bench/modeller/ZVBenchHolePlate.h"
 #include "modeller/ZVInterruptChecker.h"
 #include "modeller/ZVModellerInterrupt.h"
 #include "modeller/display/ZVModellerMesh.h"
@@ -203,24 +198,13 @@ TEST(ZVModellerMeshTest, ASaddleFacesEdgesAreAQuarterOfItsSmallerRadius) {
         }
 }
 
-// A plate with 8 x 8 holes: its top and bottom each bound by 68 edges.
-ZVModellerShape HolePlate() {
-    TopoDS_Compound pins;
-    BRep_Builder builder;
-    builder.MakeCompound(pins);
-    for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 8; ++j)
-            builder.Add(pins, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10 + 20 * i, 10 + 20 * j, -1), gp::DZ()), 4, 7)
-                                  .Shape());
-    BRepAlgoAPI_Cut cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 160, 160, 5).Shape(), pins);
-    return ZVModellerShapeAccess::Wrap(cut.Shape());
-}
-
 // A body with enough edges is meshed in two sets at once: its faces still meet edge to edge, every
 // triangle side shared by two triangles (matched by their ends), and a stop stops both sets and
 // tells nothing.
 TEST(ZVModellerMeshTest, ABodyMeshedInTwoSetsAtOnceIsClosedAndStopsAsOne) {
-    const ZVModellerShape plate = HolePlate();
+    // 8 x 8 holes: the top and the bottom each bound by 68 edges.
+    const ZVModellerShape plate = ZVBenchHolePlate(160, 5, 8, 4);
+    ASSERT_FALSE(plate.IsNull());
     std::map<int, Heard> heard;
     const auto made = ZVModellerMesh::FacetBody(plate, ZVModellerMeshParams{}, [&](int key) { return &heard[key]; });
     ASSERT_TRUE(made.ok()) << made.outcome().ReportText();
