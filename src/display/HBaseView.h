@@ -14,6 +14,7 @@
 #include <vector>
 
 class HBaseModel;
+class ZVGPictureScene;
 
 // The host window a view draws into, as the window system names it (0: none yet).
 using ZVWindowId = std::uintptr_t;
@@ -122,6 +123,12 @@ public:
     // Fits the scene camera to the given size and centre (computed exactly when size is null):
     // direction and up kept, target the centre, field 1.1 times the size. False when nothing fits.
     static bool FitWorld(long scene, long model, HPoint* size, HPoint* centre, bool flag);
+    // Fits the camera of `scene` to what a picture of it drew (collected from `scene` whole, as a
+    // picture collects it), as FitWorld(scene, model, ...) fits it to a walk of `model`: the answer
+    // is the same where the picture shows only `model`, unmoved, and no callback chose by the
+    // picture's camera. False, with the camera unchanged, where that is not so or nothing was
+    // drawn: FitWorld then decides.
+    static bool FitScene(const ZVGPictureScene& picture, long scene, long model);
     // Fits this view's camera to its model's exact extents and moves the default light along.
     bool FitWorld(const std::vector<long>* skip = nullptr);
     // The shared segment the fitting draws through (made by the first view), 0 before.

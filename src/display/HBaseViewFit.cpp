@@ -14,6 +14,7 @@
 #include "platform/graphics/ZVGFontOutline.h"
 #include "platform/graphics/ZVGOptions.h"
 #include "platform/graphics/ZVGProjection.h"
+#include "platform/graphics/picture/ZVGPictureScene.h"
 #include "services/ZVDrawSettings.h"
 #include "services/ZVHost.h"
 #include "services/ZVSolidsSettings.h"
@@ -379,6 +380,24 @@ bool HBaseView::FitSegment(long scene, long segment, HPoint* size, HPoint* centr
     return true;
 }
 
+namespace {
+
+// The size and world centre of what a fit's sink saw through its projection.
+bool SizeAndCentre(const ZVGBox& seen, const ZVGProjection& projection, HPoint& size, HPoint& centre) {
+    if (seen.Empty()) return false;
+    // The depth too comes from what was drawn: hidden parts of the model (a triad that is not
+    // shown) would otherwise pull the centre off the visible drawing.
+    const double zLow = seen.min[2], zHigh = seen.max[2];
+    size = ZVGPoint::FromDoubles(seen.max[0] - seen.min[0], seen.max[1] - seen.min[1], zHigh - zLow);
+    const std::optional<ZVGMatrix> toWorld = projection.View().Inverse();
+    if (!toWorld) return false;
+    centre = toWorld->Apply(ZVGPoint::FromDoubles((seen.min[0] + seen.max[0]) / 2,
+                                                  (seen.min[1] + seen.max[1]) / 2, (zLow + zHigh) / 2));
+    return true;
+}
+
+}  // namespace
+
 bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long scene,
                               const std::vector<long>* skip) {
     ZVGraphicsDB& db = ZVDisplayDB::Get();
@@ -481,16 +500,7 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
     db.UnsetUserIndex(ZVUserIndex::kViewDispView);
     db.UnsetUserIndex(ZVUserIndex::kLightMarkers);
 
-    const ZVGBox& seen = sink.Box();
-    if (seen.Empty()) return false;
-    // The depth too comes from what was drawn: hidden parts of the model (a triad that is not
-    // shown) would otherwise pull the centre off the visible drawing.
-    const double zLow = seen.min[2], zHigh = seen.max[2];
-    size = ZVGPoint::FromDoubles(seen.max[0] - seen.min[0], seen.max[1] - seen.min[1], zHigh - zLow);
-    const std::optional<ZVGMatrix> toWorld = projection->View().Inverse();
-    if (!toWorld) return false;
-    centre = toWorld->Apply(ZVGPoint::FromDoubles((seen.min[0] + seen.max[0]) / 2,
-                                                  (seen.min[1] + seen.max[1]) / 2, (zLow + zHigh) / 2));
+    if (!SizeAndCentre(sink.Box(), *projection, size, centre)) return false;
     // The walk edited nothing below the model (its fit segment lies apart): its generation now is
     // the one the answer holds for.
     if (memoised && db.SubtreeGeneration(model) == key.generation) {
@@ -502,6 +512,35 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
         memos.next = (memos.next + 1) % 4;
     }
     return true;
+}
+
+bool HBaseView::FitScene(const ZVGPictureScene& picture, long scene, long model) {
+    ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (scene == 0 || model == 0 || db.KindOf(scene) != ZVGKeyKind::Segment ||
+        db.KindOf(model) != ZVGKeyKind::Segment || db.ShowOwner(model) != scene)
+        return false;
+    // What the picture holds is what a walk of the model alone would draw: the scene segment draws
+    // nothing of its own beside the model and moves nothing, and no callback chose by the camera
+    // the picture was collected through.
+    for (const std::string& name : picture.CallbacksRun())
+        if (ZVDrawCallbacks::SeesCamera(name)) return false;
+    const std::optional<ZVGMatrix> above = db.NetModelling(scene);
+    if (!above || !above->IsIdentity()) return false;
+    const std::vector<ZVGContent> contents = db.ShowContents(scene, "subsegments, geometry, includes");
+    if (contents.size() != 1 || contents[0].key != model) return false;
+    const std::optional<ZVGBox> box = db.Extents(model);
+    if (!box || box->Empty()) return false;
+    ZVGCamera look = NetCamera(scene).value_or(ZVGCamera{});
+    look.perspective = false;
+    const std::optional<ZVGCamera> camera = CameraOnBox(look, *box).value_or(look);
+    const std::optional<ZVGProjection> projection = ZVGProjection::Make(*camera, kFitPixels, kFitPixels);
+    if (!projection) return false;
+    FitSink sink(db, projection->View(), {});
+    for (const ZVGSceneItem& item : picture.Items())
+        sink.Draw(*item.geometry, *item.rendition, item.points ? &*item.points : nullptr, item.part);
+    HPoint size, centre;
+    if (!SizeAndCentre(sink.Box(), *projection, size, centre)) return false;
+    return FitWorld(scene, model, &size, &centre, false);
 }
 
 bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, const std::vector<long>* skip) const {

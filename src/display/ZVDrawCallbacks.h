@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 class ZVGraphicsDB;
@@ -24,6 +25,9 @@ public:
 
     // Defines every name in kNames on the database.
     static void Register(ZVGraphicsDB& db);
+    // Whether what a callback of this name lets through, and how, may depend on the camera or the
+    // projection it is drawn through: true for every name not known to choose by the tree alone.
+    static bool SeesCamera(std::string_view name);
 
     // ---- Process state the callbacks keep; the settings they read are the host's
     // (ZVHost::DrawSettings) -----------------------------------------------------------------------

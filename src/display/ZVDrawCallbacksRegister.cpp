@@ -441,6 +441,12 @@ bool HighlightPolyedge(Ctx& ctx)
 
 }  // namespace
 
+bool ZVDrawCallbacks::SeesCamera(std::string_view name)
+{
+    // These two choose by the user indices they inherit, whatever the camera.
+    return name != "ViewDependant" && name != "LightMarkers";
+}
+
 void ZVDrawCallbacks::Register(ZVGraphicsDB& db)
 {
     using Fn = bool (*)(Ctx&);

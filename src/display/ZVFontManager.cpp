@@ -363,6 +363,7 @@ void ZVFontManager::ConvertTextArray(const char* text, std::vector<std::string>&
 
 int ZVFontManager::ConvertText(std::string_view text, std::vector<unsigned short>& codes) const {
     codes.clear();
+    codes.reserve(text.size() + 1);  // a code a byte at most, and the closing 0
     if (IsTrueType()) {
         for (const char32_t c : ZVGDecodeUtf8(text)) {
             if (c >= 0x10000) {

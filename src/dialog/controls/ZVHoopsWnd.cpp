@@ -181,6 +181,7 @@ void ZVHoopsWnd::OnDestroy() {
     }
     sceneKey_ = 0;
     fitPending_ = false;
+    kept_.reset();
 }
 
 void ZVHoopsWnd::MakeSurface() {
@@ -188,6 +189,7 @@ void ZVHoopsWnd::MakeSurface() {
     const std::string path = IsSegment(viewKey_) ? db.ShowSegmentPath(viewKey_) : std::string();
     const bool openGL = path.rfind("/driver/opengl/", 0) == 0;
     if (!surface_ || openGL != openGL_) {
+        kept_.reset();
         delete surface_;
         openGL_ = openGL;
         if (openGL)
@@ -218,9 +220,37 @@ void ZVHoopsWnd::FitWorld() {
 
 void ZVHoopsWnd::FitNow() {
     fitPending_ = false;
+    kept_.reset();
     if (!exists_ || !IsSegment(viewKey_) || !IsSegment(sceneKey_)) return;
+    if (FitFromPicture()) return;
     // The view segment carries the camera; what the scene shows decides where it looks.
     HBaseView::FitWorld(viewKey_, sceneKey_, nullptr, nullptr, false);
+}
+
+bool ZVHoopsWnd::FitFromPicture() {
+    if (openGL_ || !surface_) return false;
+    auto& picture = static_cast<PictureSurface&>(*surface_);
+    const qreal ratio = picture.devicePixelRatioF();
+    const int w = static_cast<int>(picture.width() * ratio), h = static_cast<int>(picture.height() * ratio);
+    if (w <= 0 || h <= 0) return false;
+    const ZVGraphicsDB& db = ZVDisplayDB::Get();
+    if (!picture.renderer || picture.renderer->Image().size() != QSize(w, h))
+        picture.renderer = std::make_unique<ZVGSoftwareRenderer>(w, h);
+    // Collected whole: a part outside the camera before the fit is inside after it.
+    ZVGPictureScene& scene = picture.renderer->Scene();
+    if (!scene.Collect(db, viewKey_, PictureCamera(), w, h, false)) return false;
+    if (!HBaseView::FitScene(scene, viewKey_, sceneKey_)) return false;
+    if (scene.Aim(db, viewKey_, PictureCamera()))
+        kept_ = KeptScene{db.SubtreeGeneration(db.RootKey()), w, h};
+    return true;
+}
+
+ZVGCamera ZVHoopsWnd::PictureCamera() const {
+    const ZVGraphicsDB& db = ZVDisplayDB::Get();
+    for (const long key : {sceneKey_, viewKey_})
+        if (IsSegment(key))
+            if (const std::optional<ZVGCamera> net = db.NetCamera(key)) return *net;
+    return ZVGCamera{};
 }
 
 void ZVHoopsWnd::SetOrientation(const ZVMatrix& matrix) {
@@ -247,13 +277,7 @@ void ZVHoopsWnd::PaintSurface(QWidget& surface, bool openGL) {
     const qreal ratio = surface.devicePixelRatioF();
     const int w = static_cast<int>(surface.width() * ratio), h = static_cast<int>(surface.height() * ratio);
     // The scene's camera: the view's, unless the dialog gave the scene one of its own.
-    ZVGCamera camera;
-    for (const long key : {sceneKey_, viewKey_})
-        if (IsSegment(key))
-            if (const std::optional<ZVGCamera> net = db.NetCamera(key)) {
-                camera = *net;
-                break;
-            }
+    const ZVGCamera camera = PictureCamera();
     bool drawn = false;
     if (openGL) {
         auto& gl = static_cast<GLSurface&>(surface);
@@ -270,10 +294,16 @@ void ZVHoopsWnd::PaintSurface(QWidget& surface, bool openGL) {
         auto& picture = static_cast<PictureSurface&>(surface);
         picture.picture = QImage();
         if (IsSegment(viewKey_) && w > 0 && h > 0) {
-            if (!picture.renderer || picture.renderer->Image().size() != QSize(w, h))
-                picture.renderer = std::make_unique<ZVGSoftwareRenderer>(w, h);
+            const bool fresh = !picture.renderer || picture.renderer->Image().size() != QSize(w, h);
+            if (fresh) picture.renderer = std::make_unique<ZVGSoftwareRenderer>(w, h);
             ZVGSoftwareRenderer& renderer = *picture.renderer;
-            if ((drawn = renderer.Render(db, viewKey_, camera))) {
+            // The scene a fit collected serves while nothing in the tree has changed since.
+            const bool kept = !fresh && kept_ && kept_->width == w && kept_->height == h &&
+                              kept_->generation == db.SubtreeGeneration(db.RootKey());
+            kept_.reset();
+            if (kept) renderer.Draw();
+            if (kept || (drawn = renderer.Render(db, viewKey_, camera))) {
+                drawn = true;
                 picture.picture = renderer.Image();
                 picture.picture.setDevicePixelRatio(ratio);
             }

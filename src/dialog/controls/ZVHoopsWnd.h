@@ -9,8 +9,13 @@
 // a view. Every preview takes the next driver window of the application, so several can be open
 // at once. A "/driver/opengl/..." segment is drawn through OpenGL, a "/driver/msw/..." one (graphics
 // type 2) by the software renderer.
+#include "platform/graphics/ZVGCamera.h"
+
 #include <QImage>
 #include <QWidget>
+
+#include <cstdint>
+#include <optional>
 
 class ZVMatrix;
 
@@ -60,12 +65,25 @@ private:
     class PictureSurface;
     void MakeSurface();
     void FitNow();
+    // A picture surface fits from its next picture: collected once, fitted from and aimed through
+    // the fitted camera; the paint that follows draws it without collecting it again while the
+    // tree stays as it was. False when the walk must decide the fit.
+    bool FitFromPicture();
+    // The camera a picture of the scene looks through: the scene's, else the view's.
+    ZVGCamera PictureCamera() const;
 
     long viewKey_ = 0;
     long sceneKey_ = 0;
     bool exists_ = false;
     bool openGL_ = false;
     bool fitPending_ = false;  // asked for while the window was not shown
+    // The picture surface's scene, collected and aimed by a fit, for a picture of this size while
+    // the tree is at this generation.
+    struct KeptScene {
+        uint64_t generation = 0;
+        int width = 0, height = 0;
+    };
+    std::optional<KeptScene> kept_;
     QWidget* surface_ = nullptr;
     int paintsDrawn_ = 0;
 };

@@ -98,6 +98,9 @@ public:
     // Called whenever the rendition handed to Draw may differ from the previous one even at the
     // same address (a new segment, a callback's copy); between calls, items share one rendition.
     virtual void NewRendition() {}
+    // A named callback is about to decide how a segment or an item is drawn: what reaches the sink
+    // may then depend on more than the tree (the projection, the settings the callback reads).
+    virtual void CallbackRuns(const std::string& name) { (void)name; }
     // points: set when a callback replaced the item's points (a thinned polyline); else null.
     virtual void Draw(const ZVGGeometry& geometry, const ZVGRendition& rendition,
                       const std::vector<ZVGPoint>* points, ZVGDrawPart part) = 0;

@@ -1512,6 +1512,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
                 const auto it = s->attrs.callbacks.find(stage);
                 if (it == s->attrs.callbacks.end()) continue;
                 if (const ZVGCallback* fn = callback(it->second)) {
+                    sink.CallbackRuns(it->second);
                     ZVGCallbackContext ctx{stage, s->key, *own, nullptr, nullptr, projection, false, nullptr,
                                            nullptr, std::nullopt};
                     if (!(*fn)(ctx)) return;
@@ -1560,6 +1561,7 @@ void ZVGraphicsDB::Walk(ZVGKey root, const ZVGProjection* projection, ZVGDrawSin
                 if (it == net.callbacks->end()) continue;
                 if (const ZVGCallback* fn = callback(it->second)) {
                     stage = st;
+                    sink.CallbackRuns(it->second);
                     return fn;
                 }
             }

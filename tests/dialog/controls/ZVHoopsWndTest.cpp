@@ -10,6 +10,7 @@
 #include "display/ZVGraphicsStartup.h"
 #include "display/ZVOpenSegment.h"
 #include "platform/graphics/ZVGraphicsDB.h"
+#include "platform/graphics/picture/ZVGPictureScene.h"
 #include "tests/support/ZVHeadlessFixture.h"
 
 #include <QDialog>
@@ -167,6 +168,65 @@ TEST_F(HoopsWndTest, AHiddenWindowIsFittedWhenItIsNextPaintedOrTurned) {
                 if (picture.pixel(x, y) != ground) left = std::min(left, x), right = std::max(right, x);
         EXPECT_LT(left, picture.width() / 3) << "the picture is not of the fitted view";
         EXPECT_GT(right, 2 * picture.width() / 3);
+    }
+}
+
+// A window in view fits from the picture it is about to paint: the camera is the one the fitting
+// walk gives, also where a callback that may look at the camera leaves the walk to decide, and an
+// edit made between the fit and the paint is in the picture.
+TEST_F(HoopsWndTest, AWindowInViewFitsAsTheWalkDoesAndPaintsWhatChangedAfterTheFit) {
+    const long square = Square();
+    {
+        ZVOpenSegment open(square);  // an entity's segment, shown in the views it belongs to
+        db().SetCallback("draw segment tree=ViewDependant");
+    }
+    db().DefineCallbackName("SeesTheCamera", [](ZVGCallbackContext&) { return true; });
+    ZVHoopsWnd window;
+    window.Create(nullptr, QRect(0, 0, 120, 90), "preview");
+    window.IncludeKey(square);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto fitsAsTheWalk = [&] {
+        HPoint size, centre;
+        ASSERT_TRUE(HBaseView::GetModelExact(size, centre, window.GetSceneKey(), window.GetViewKey(), nullptr));
+        window.FitWorld();
+        const ZVGCamera fitted = CameraOf(window.GetViewKey());
+        ExpectPoint(fitted.target, centre.x, centre.y, centre.z);
+        EXPECT_NEAR(fitted.fieldWidth, 1.1f * size.x, 1e-5);
+        EXPECT_NEAR(fitted.fieldHeight, 1.1f * size.y, 1e-5);
+    };
+    {
+        SCOPED_TRACE("fitted from the picture");
+        fitsAsTheWalk();
+    }
+    // Across the square's middle, added after the fit: the paint draws the tree as it is.
+    {
+        ZVOpenSegment open(square);
+        db().InsertLine(8, 20, 0, 12, 20, 0);
+    }
+    window.repaint();
+    const QImage picture = window.GrabPicture();
+    ASSERT_FALSE(picture.isNull());
+    const QRgb ground = picture.pixel(0, 0);
+    bool across = false;
+    for (int y = picture.height() / 2 - 1; y <= picture.height() / 2 + 1; ++y)
+        across = across || picture.pixel(picture.width() / 2, y) != ground;
+    EXPECT_TRUE(across) << "the line drawn after the fit is not in the picture";
+
+    ZVGPictureScene collected;
+    ASSERT_TRUE(collected.Collect(db(), window.GetViewKey(), CameraOf(window.GetViewKey()), 120, 90, false));
+    EXPECT_TRUE(HBaseView::FitScene(collected, window.GetViewKey(), window.GetSceneKey()));
+    {
+        ZVOpenSegment open(square);
+        ZVOpenSegment part("judged");
+        db().SetCallback("draw segment tree=SeesTheCamera");
+        db().InsertLine(9, 19, 0, 11, 21, 0);
+    }
+    ASSERT_TRUE(collected.Collect(db(), window.GetViewKey(), CameraOf(window.GetViewKey()), 120, 90, false));
+    EXPECT_FALSE(HBaseView::FitScene(collected, window.GetViewKey(), window.GetSceneKey()));
+    {
+        SCOPED_TRACE("fitted by the walk");
+        fitsAsTheWalk();
     }
 }
 

@@ -349,6 +349,13 @@ TEST_F(GeoTolSheetWindow, EachFramePageShowsTheModelAfterAChangeMadeElsewhere) {
         FeatureControlFrame f;
         ASSERT_EQ(templ->GetFrame(f, 1), 0);
         EXPECT_EQ(f.GetSymbolType(), 33);
+
+        // Standard 1 offers no envelope: a box checked all the same is refused and shows the
+        // model's value again.
+        QCheckBox* envelope = on(1, "envelope");
+        envelope->setChecked(true);
+        emit envelope->clicked(true);
+        EXPECT_FALSE(envelope->isChecked());
         sheet.reject();
     }
     g_forget(templ);

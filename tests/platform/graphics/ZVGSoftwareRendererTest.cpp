@@ -1565,3 +1565,52 @@ TEST(ZVGSoftwareRenderer, CirclesTakeTheChordsTheirSizeOnTheScreenNeeds)
         }
     }
 }
+
+// A scene collected whole through one camera and aimed through another draws what a scene
+// collected through the second draws: lines, a face, a marker and text, a part the first camera
+// does not see among them. The callbacks that ran are listed once each; a scene with a subwindow
+// is not aimed.
+TEST(ZVGSoftwareRenderer, ASceneAimedThroughAnotherCameraDrawsAsOneCollectedThroughIt)
+{
+    ZVGraphicsDB db;
+    db.DefineCallbackName("Shown", [](ZVGCallbackContext&) { return true; });
+    {
+        ZVGOpenSegment s(db, "/scene");
+        db.SetColor("lines = red, faces = green, markers = blue, text = black");
+        db.InsertLine({-1.5, 0.5, 0}, {1.5, -0.5, 0});
+        db.InsertPolygon({{-1, -1, -0.5}, {0, -1, -0.5}, {0, 0, -0.5}, {-1, 0, -0.5}});
+        db.InsertMarker({0.5, 1, 0});
+        db.InsertText({-1.5, -1.8, 0}, "Aimed");
+        for (const char* name : {"one", "two"}) {
+            ZVGOpenSegment part(db, name);
+            db.SetCallback("draw segment tree=Shown");
+            db.InsertLine({-1.5, -1.5, 0}, {1.5, 1.5, 0});
+        }
+        ZVGOpenSegment far(db, "far");  // outside the first camera's window
+        db.SetColor("lines = blue");
+        db.InsertLine({0.5, 1.79, 0}, {1.8, 1.79, 0});
+    }
+    const ZVGKey root = db.FindSegment("/scene");
+    ZVGCamera away = TopCamera();
+    away.position = {-20, -20, 10};
+    away.target = {-20, -20, 0};
+    away.fieldWidth = away.fieldHeight = 1;
+    ZVGSoftwareRenderer aimed(kSize, kSize), fresh(kSize, kSize);
+    ZVGPictureScene& scene = aimed.Scene();
+    ASSERT_TRUE(scene.Collect(db, root, away, kSize, kSize, false));
+    EXPECT_EQ(scene.CallbacksRun(), std::vector<std::string>{"Shown"});
+    ASSERT_TRUE(scene.Aim(db, root, TopCamera()));
+    aimed.Draw();
+    ASSERT_TRUE(fresh.Render(db, root, TopCamera()));
+    EXPECT_EQ(At(fresh.Image(), 1.0, 1.79), kBlue) << "the far line is in the picture";
+    EXPECT_TRUE(aimed.Image() == fresh.Image());
+    EXPECT_TRUE(aimed.Depth() == fresh.Depth());
+
+    {
+        ZVGOpenSegment corner(db, "/scene/corner");
+        db.SetWindow(-1, -0.5f, -1, -0.5f);
+        db.InsertLine({-1, 0, 0}, {1, 0, 0});
+    }
+    ASSERT_TRUE(scene.Collect(db, root, away, kSize, kSize, false));
+    EXPECT_FALSE(scene.Aim(db, root, TopCamera())) << "the corner window's view follows the camera";
+}

@@ -82,7 +82,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
         states->addWidget(radio);
         connect(radio, &QRadioButton::clicked, this, [this, n, s] {
             (void)model_.SetState(n, s);
-            Show(n);
+            Show(n, kKindControls);
         });
     }
     states->addStretch(1);
@@ -94,7 +94,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
     form->addRow(QStringLiteral("Characteristic"), f.symbol);
     connect(f.symbol, &QComboBox::activated, this, [this, n](int index) {
         (void)model_.SetSymbol(n, index);
-        Show(n);
+        Show(n, kKindControls);
     });
 
     // The tolerance compartment: modifier, value (and per-unit), material condition, maximum.
@@ -110,7 +110,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
     form->addRow(QStringLiteral("Tolerance"), f.tolerance);
     connect(f.modifier, &QComboBox::activated, this, [this, n](int index) {
         (void)model_.SetModifier(n, index);
-        Show(n);
+        Show(n, kValueControls);
     });
     f.perUnit = new QLineEdit(page);
     f.perUnit->setObjectName(QStringLiteral("perUnit"));
@@ -119,7 +119,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
         if (showing_) return;
         const FramePage& p = frames_[static_cast<std::size_t>(n)];
         model_.SetTolerance(n, p.tolerance->text().toStdString(), p.perUnit->text().toStdString());
-        Show(n);
+        Show(n, kValueControls);
     };
     connect(f.tolerance, &QLineEdit::textEdited, this, tolerance);
     connect(f.perUnit, &QLineEdit::textEdited, this, tolerance);
@@ -130,14 +130,14 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
     form->addRow(QStringLiteral("Material condition"), f.material);
     connect(f.material, &QComboBox::activated, this, [this, n](int index) {
         (void)model_.SetMaterial(n, index);
-        Show(n);
+        Show(n, kValueControls);
     });
     f.maximum = new QLineEdit(page);
     f.maximum->setObjectName(QStringLiteral("maximum"));
     form->addRow(QStringLiteral("Maximum"), f.maximum);
     connect(f.maximum, &QLineEdit::textEdited, this, [this, n](const QString& text) {
         (void)model_.SetMaximum(n, text.toStdString());
-        Show(n);
+        Show(n, kValueControls);
     });
     f.projected = new QCheckBox(QStringLiteral("Projected zone"), page);
     f.projected->setObjectName(QStringLiteral("projected"));
@@ -149,7 +149,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
         if (showing_) return;
         const FramePage& p = frames_[static_cast<std::size_t>(n)];
         (void)model_.SetProjected(n, p.projected->isChecked(), p.projectedValue->text().toStdString());
-        Show(n);
+        Show(n, kValueControls);
     };
     connect(f.projected, &QCheckBox::clicked, this, projection);
     connect(f.projectedValue, &QLineEdit::textEdited, this, projection);
@@ -166,7 +166,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
         markList->addWidget(box);
         connect(box, &QCheckBox::clicked, this, [this, n, m](bool on) {
             (void)model_.SetMark(n, static_cast<Mark>(m), on);
-            Show(n);
+            Show(n, kValueControls);
         });
     }
     markList->addStretch(1);
@@ -209,7 +209,7 @@ ZVPropertyPage* ZVGeoTolSheet::BuildFramePage(int n) {
             const FramePage& p = frames_[static_cast<std::size_t>(n)];
             model_.SetDatum(n, k, p.datums[static_cast<std::size_t>(k)]->text().toStdString(),
                             ZVGeoTolSheetModel::MaterialCode(p.conditions[static_cast<std::size_t>(k)]->currentIndex()));
-            Show(n);
+            Show(n, kDatumControls);
         };
         connect(field, &QLineEdit::textEdited, this, changed);
         connect(condition, &QComboBox::activated, this, changed);
@@ -379,7 +379,7 @@ ZVGeoTolSheet::ZVGeoTolSheet(ZVGeoTol& symbol, bool editing, QWidget* parent)
     Show();
 }
 
-void ZVGeoTolSheet::Show(int from) {
+void ZVGeoTolSheet::Show(int from, unsigned forced) {
     showing_ = true;
     const ZVGdtRules::Rows rows = model_.Rows();
     const int standard = model_.Standard();
@@ -387,12 +387,42 @@ void ZVGeoTolSheet::Show(int from) {
         FramePage& f = frames_[static_cast<std::size_t>(n)];
         const ZVGeoTolSheetModel::Page& page = model_.GetPage(n);
         const FeatureControlFrame& frame = page.frame;
-        if (n != from && f.shown && f.shown->rows == rows && f.shown->standard == standard &&
-            f.shown->frame.SameContent(frame) && f.shown->datums == page.datums.text &&
-            f.shown->conditions == page.datums.condition)
-            continue;
+        unsigned set = n == from ? forced : 0U;
+        if (!f.shown || f.shown->rows != rows || f.shown->standard != standard) {
+            set = kAllControls;
+        } else {
+            if (!f.shown->frame.SameContent(frame)) set |= kValueControls;
+            if (f.shown->datums != page.datums.text || f.shown->conditions != page.datums.condition)
+                set |= kDatumControls;
+        }
+        if (set == 0) continue;
         f.shown = FramePage::Inputs{rows, standard, frame, page.datums.text, page.datums.condition};
-        const ZVGdtRules::FrameControls c = ZVGdtRules::UpdateControls(n, rows, standard);
+        if (set & (kKindControls | kValueControls)) ShowFrameControls(n, set);
+        if (!(set & kDatumControls)) continue;
+        const std::array<bool, 12> on =
+            ZVGdtRules::UpdateDatumControls(page.row.state, page.row.symbol, page.datums.text);
+        for (std::size_t k = 0; k < 6; ++k) {
+            SetTextKept(f.datums[k], page.datums.text[k]);
+            f.datums[k]->setEnabled(on[k]);
+            f.browse[k]->setEnabled(on[k]);
+            f.conditions[k]->setEnabled(on[6 + k]);
+            f.conditions[k]->setCurrentIndex(ZVGeoTolSheetModel::MaterialIndex(page.datums.condition[k]));
+        }
+    }
+    ShowOptions();
+    symbol_.OnUpdate();
+    DrawFramePreviews();
+    preview_->FitWorld();
+    preview_->update();
+    showing_ = false;
+}
+
+void ZVGeoTolSheet::ShowFrameControls(int n, unsigned set) {
+    FramePage& f = frames_[static_cast<std::size_t>(n)];
+    const ZVGeoTolSheetModel::Page& page = model_.GetPage(n);
+    const FeatureControlFrame& frame = page.frame;
+    const ZVGdtRules::FrameControls c = ZVGdtRules::UpdateControls(n, model_.Rows(), model_.Standard());
+    if (set & kKindControls) {
         for (std::size_t s = 0; s < 4; ++s) {
             f.states[s]->setEnabled(c.state[s] || static_cast<int>(s) == page.row.state);
             f.states[s]->setChecked(static_cast<int>(s) == page.row.state);
@@ -406,6 +436,8 @@ void ZVGeoTolSheet::Show(int from) {
         f.symbol->setCurrentIndex(page.row.symbol);
         f.symbol->setEnabled(anySymbol && page.row.state != 0);
         f.name->setText(page.row.state != 0 ? QString::fromLatin1(kSymbolNames[page.row.symbol]) : QString());
+    }
+    if (set & kValueControls) {
         f.modifier->setEnabled(c.values);
         f.modifier->setCurrentIndex(frame.GetToleranceModifier());
         f.tolerance->setEnabled(c.values);
@@ -428,17 +460,11 @@ void ZVGeoTolSheet::Show(int from) {
             box->setEnabled(markOffered[m]);
             box->setChecked(ZVGeoTolSheetModel::IsMarked(frame, static_cast<Mark>(m)));
         }
-        const std::array<bool, 12> on =
-            ZVGdtRules::UpdateDatumControls(page.row.state, page.row.symbol, page.datums.text);
-        for (std::size_t k = 0; k < 6; ++k) {
-            SetTextKept(f.datums[k], page.datums.text[k]);
-            f.datums[k]->setEnabled(on[k]);
-            f.browse[k]->setEnabled(on[k]);
-            f.conditions[k]->setEnabled(on[6 + k]);
-            f.conditions[k]->setCurrentIndex(ZVGeoTolSheetModel::MaterialIndex(page.datums.condition[k]));
-        }
     }
-    standard_->setCurrentIndex(standard);
+}
+
+void ZVGeoTolSheet::ShowOptions() {
+    standard_->setCurrentIndex(model_.Standard());
     const int leader = model_.Leader();
     if (leader < 6) leader_->setCurrentIndex(leader);
     const ZVGeoTolSheetModel::Options& o = model_.GetOptions();
@@ -456,11 +482,6 @@ void ZVGeoTolSheet::Show(int from) {
     if (other_->currentText().toStdString() != o.other) other_->setEditText(QString::fromStdString(o.other));
     filled_->setChecked(o.filled);
     repeat_->setChecked(model_.Repeat());
-    symbol_.OnUpdate();
-    DrawFramePreviews();
-    preview_->FitWorld();
-    preview_->update();
-    showing_ = false;
 }
 
 void ZVGeoTolSheet::DrawFramePreviews() {
@@ -540,7 +561,7 @@ void ZVGeoTolSheet::PickDatum(int frame, int k) {
     auto* datum = dynamic_cast<ZVDatum*>(picked.get());
     if (!datum) return;
     model_.PickDatum(frame, k, *datum);
-    Show(frame);
+    Show(frame, kDatumControls);
 }
 
 ZVLevel* ZVGeoTolSheet::GetLevel() { return attributes_->GetLevel(); }

@@ -111,11 +111,22 @@ private:
     };
     ZVPropertyPage* BuildFramePage(int n);
     ZVPropertyPage* BuildOptionsPage(bool editing);
+    // A frame page's controls in three groups, each set from its own part of the model.
+    enum Controls : unsigned {
+        kKindControls = 1,   // frame state, characteristic and its name: the rows
+        kValueControls = 2,  // tolerance compartment, projected zone, marks: the rows and the frame
+        kDatumControls = 4,  // datum letters and their conditions: the rows and the datum fields
+        kAllControls = 7,
+    };
     // Sets the controls and previews from the model. `from` is the frame page (0 to 2) whose control
-    // made the change: its controls are set again even when the model refused the change, so that
-    // they show the model's values and not what was refused. The other frame pages are set only
-    // when what they show changed.
-    void Show(int from = -1);
+    // made the change and `forced` the group that control belongs to: that group is set again even
+    // when the model refused the change, so that it shows the model's values and not what was
+    // refused. Every other group is set only when what it shows changed.
+    void Show(int from = -1, unsigned forced = kAllControls);
+    // The groups `set` names of frame page n's state, characteristic and tolerance compartment.
+    void ShowFrameControls(int n, unsigned set);
+    // The options page's controls.
+    void ShowOptions();
     void DrawFramePreviews();
 
     ZVGeoTolSheetModel model_;

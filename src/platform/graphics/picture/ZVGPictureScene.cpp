@@ -32,6 +32,12 @@ public:
         return ZVGWalkStep::Descend;
     }
     void NewRendition() override { last = nullptr; }
+    std::vector<std::string>* callbacksRun = nullptr;
+    void CallbackRuns(const std::string& name) override
+    {
+        if (std::find(callbacksRun->begin(), callbacksRun->end(), name) == callbacksRun->end())
+            callbacksRun->push_back(name);
+    }
     void Draw(const ZVGGeometry& g, const ZVGRendition& r, const std::vector<ZVGPoint>* points, ZVGDrawPart part) override
     {
         if (g.IsLight()) {
@@ -117,10 +123,12 @@ SystemText LayOutSystemText(const ZVGGeometry& g, const ZVGTextPlacement& placem
 
 }  // namespace
 
-bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height)
+bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
+                              bool cull)
 {
     db_ = &db;
     lights_.clear();
+    callbacksRun_.clear();
     views_.clear();
     viewIndex_.clear();
     order_.clear();
@@ -140,7 +148,8 @@ bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCame
     c.items = &items_;
     c.lights = &lights_;
     c.root = root;
-    db.Walk(root, &*main.projection, c, true);
+    c.callbacksRun = &callbacksRun_;
+    db.Walk(root, &*main.projection, c, cull);
     // The background is the root's net window colour: the walk had it at hand, unless a callback of
     // the root's own may have changed what it drew the root with (or kept the root from drawing).
     const ZVGAttributes* rootOwn = db.Attributes(root);
@@ -149,11 +158,7 @@ bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCame
     else if (const std::optional<ZVGRendition> net = db.NetRendition(root))
         background_ = net->Rgb(zvg::kWindow);
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(c.used), items_.end());
-    ZVGMatrix toView = main.projection->View();
-    const ZVGKey owner = db.ShowOwner(root);
-    if (owner != kZVGNoKey)
-        if (const std::optional<ZVGMatrix> above = db.NetModelling(owner)) toView = toView * *above;
-    ZVGDepthRange(db.Extents(root), toView, *views_[0].projection, views_[0].dmin, views_[0].dmax);
+    MainDepthRange(db, root);
     // Items of subwindows find their views; those of windows that show nothing go.
     bool dropped = false;
     for (ZVGSceneItem& item : items_) {
@@ -166,6 +171,27 @@ bool ZVGPictureScene::Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCame
                      items_.end());
     for (int v = 0; v < static_cast<int>(views_.size()); ++v) order_.push_back(v);
     std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return views_[a].layer < views_[b].layer; });
+    return true;
+}
+
+void ZVGPictureScene::MainDepthRange(const ZVGraphicsDB& db, ZVGKey root)
+{
+    ZVGSceneView& main = views_[0];
+    ZVGMatrix toView = main.projection->View();
+    const ZVGKey owner = db.ShowOwner(root);
+    if (owner != kZVGNoKey)
+        if (const std::optional<ZVGMatrix> above = db.NetModelling(owner)) toView = toView * *above;
+    ZVGDepthRange(db.Extents(root), toView, *main.projection, main.dmin, main.dmax);
+}
+
+bool ZVGPictureScene::Aim(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera)
+{
+    if (views_.size() != 1 || !viewIndex_.empty() || db.KindOf(root) != ZVGKeyKind::Segment) return false;
+    std::optional<ZVGProjection> projection = ZVGProjection::Make(camera, width_, height_);
+    if (!projection) return false;
+    views_[0].projection = std::move(projection);
+    views_[0].camera = camera;
+    MainDepthRange(db, root);
     return true;
 }
 

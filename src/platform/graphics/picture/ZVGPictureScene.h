@@ -62,8 +62,19 @@ struct ZVGWindowPoint {
 
 class ZVGPictureScene {
 public:
-    // False when the camera or the window size is unusable (nothing is collected then).
-    bool Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height);
+    // False when the camera or the window size is unusable (nothing is collected then). With
+    // `cull`, subtrees that lie outside the camera's window are left out.
+    bool Collect(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera, int width, int height,
+                 bool cull = true);
+    // The named callbacks the last Collect ran, each once: what they let through may depend on
+    // the camera it was collected through.
+    const std::vector<std::string>& CallbacksRun() const { return callbacksRun_; }
+    // Looks at the collected items through another camera, as a Collect through it would have,
+    // without walking the tree again: for a scene collected whole (no culling), whose items no
+    // callback chose by the camera (the caller's judgement, from CallbacksRun) and that has no
+    // subwindow (its view may follow the picture's camera). False, with nothing changed, when the
+    // scene has a subwindow or the camera is unusable.
+    bool Aim(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera);
 
     // The picture's own view (view 0).
     const ZVGProjection& Projection() const { return *views_[0].projection; }
@@ -100,12 +111,15 @@ private:
     // The view of a subwindow, made with its owners' on first need; -1 when it shows nothing
     // (an empty window, an unusable camera).
     int ViewFor(const ZVGraphicsDB& db, const std::shared_ptr<const ZVGSubwindow>& sub);
+    // The picture's own depth range, from the root's extent through its camera.
+    void MainDepthRange(const ZVGraphicsDB& db, ZVGKey root);
 
     std::vector<ZVGSceneView> views_;
     std::unordered_map<const ZVGSubwindow*, int> viewIndex_;
     std::vector<int> order_;
     std::vector<ZVGSceneItem> items_;
     std::vector<ZVGSceneLight> lights_;
+    std::vector<std::string> callbacksRun_;
     ZVGRgb background_{1, 1, 1};
     int width_ = 0, height_ = 0;
 };

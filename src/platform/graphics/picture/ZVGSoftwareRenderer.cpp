@@ -198,8 +198,14 @@ void ZVGSoftwareRenderer::BeginView(const ZVGSceneView& view)
 bool ZVGSoftwareRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera)
 {
     // The scene is kept from picture to picture: collected again, it reuses its items' storage.
-    ZVGPictureScene& scene = scene_;
-    if (!scene.Collect(db, root, camera, width_, height_)) return false;
+    if (!scene_.Collect(db, root, camera, width_, height_)) return false;
+    Draw();
+    return true;
+}
+
+void ZVGSoftwareRenderer::Draw()
+{
+    const ZVGPictureScene& scene = scene_;
     ZVGBuildShadows(scene, shadows_, shadowLight_);
     Clear(scene.Background());
     // Each view whole, faces first, lines over them; subwindows after the views they lie in.
@@ -219,7 +225,6 @@ bool ZVGSoftwareRenderer::Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGC
         for (const ZVGSceneItem& item : scene.Items())
             if (item.view == v) DrawText(scene, item);
     }
-    return true;
 }
 
 bool ZVGSoftwareRenderer::RenderFaces(const ZVGPictureScene& scene)

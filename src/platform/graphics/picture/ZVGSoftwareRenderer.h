@@ -18,6 +18,11 @@ public:
     ZVGSoftwareRenderer(int width, int height);
 
     bool Render(const ZVGraphicsDB& db, ZVGKey root, const ZVGCamera& camera) override;
+    // The scene the last Render collected, kept for the next: a caller may collect it (and aim
+    // it) itself and then draw it with Draw.
+    ZVGPictureScene& Scene() { return scene_; }
+    // Draws the kept scene as Render draws what it collects.
+    void Draw();
     // Faces only, for the vector back end: the image holds the background and the faces, the
     // depth buffer what lines and markers are tested against.
     bool RenderFaces(const ZVGPictureScene& scene);
