@@ -505,24 +505,30 @@ void ZVGeoTol::DrawRow(unsigned i, const FeatureControlFrame& frame, ZVFontManag
     now.keys.assign(now.pieces.size(), 0);
     now.placings.assign(now.pieces.size(), std::nullopt);
     const auto draw = [&](std::size_t k) {
+        const FeatureControlFrame::Piece& p = now.pieces[k];
+        if (!p.text) {
+            now.lines.push_back(db.InsertLine(p.x1, p.y1, 0, p.x2, p.y2, 0));
+            return;
+        }
         const long last = fm.LastTextKey();
-        FeatureControlFrame::Draw(fm, now.pieces[k]);
+        FeatureControlFrame::Draw(fm, p);
         // A string that drew nothing (no fonts listed) names no segment.
-        if (!now.pieces[k].text || fm.LastTextKey() == last) return;
+        if (fm.LastTextKey() == last) return;
         now.keys[k] = fm.LastTextKey();
         now.placings[k] = fm.LastTextPlacing();
     };
-    // The strings kept are those drawn before into this row's segments, as these still hold
-    // them: else the row is drawn whole.
+    // The strings and lines kept are those drawn before into this row's segment, as it still
+    // holds them: else the row is drawn whole.
     if (keep) {
-        std::vector<long> held;
-        for (const ZVGContent& c : db.ShowContents(db.OpenKey(), "subsegments")) held.push_back(c.key);
+        std::vector<long> held = db.Children(db.OpenKey());
         std::vector<long> before;
         for (long k : drawn.keys)
             if (k != 0) before.push_back(k);
         std::sort(held.begin(), held.end());
         std::sort(before.begin(), before.end());
-        keep = held == before && drawn.keys.size() == drawn.pieces.size() &&
+        std::vector<long> heldLines;
+        for (const ZVGContent& c : db.ShowContents(db.OpenKey(), "geometry")) heldLines.push_back(c.key);
+        keep = held == before && heldLines == drawn.lines && drawn.keys.size() == drawn.pieces.size() &&
                drawn.placings.size() == drawn.pieces.size();
     }
     if (!keep) {
@@ -531,10 +537,29 @@ void ZVGeoTol::DrawRow(unsigned i, const FeatureControlFrame& frame, ZVFontManag
         drawn = std::move(now);
         return;
     }
-    // The lines are few and cheap: all drawn again, in their order. A string drawn before and
-    // shown again the same keeps its segment: in its place, or moved to its new one; the others
-    // are drawn, and what is left of the row before goes.
-    db.FlushContents(".", "geometry");
+    // The lines take the places of the lines before, in their order: a line where it was stays,
+    // one moved is moved, and those left over go or come. A string drawn before and shown again
+    // the same keeps its segment: in its place, or moved to its new one; the others are drawn,
+    // and what is left of the row before goes.
+    std::vector<const FeatureControlFrame::Piece*> linesBefore;
+    for (const FeatureControlFrame::Piece& q : drawn.pieces)
+        if (!q.text) linesBefore.push_back(&q);
+    std::size_t reused = 0;
+    for (const FeatureControlFrame::Piece& p : now.pieces) {
+        if (p.text) continue;
+        if (reused == drawn.lines.size() || reused == linesBefore.size()) break;
+        const FeatureControlFrame::Piece& q = *linesBefore[reused];
+        const long key = drawn.lines[reused++];
+        if ((q.x1 != p.x1 || q.y1 != p.y1 || q.x2 != p.x2 || q.y2 != p.y2) &&
+            !db.EditGeometryPoints(key, {ZVGPoint::FromDoubles(p.x1, p.y1, 0), ZVGPoint::FromDoubles(p.x2, p.y2, 0)})) {
+            // Refused (as its insertion would have been): gone, and the row is drawn whole next time.
+            db.DeleteByKey(key);
+            now.lines.push_back(kZVGFailed);
+            continue;
+        }
+        now.lines.push_back(key);
+    }
+    for (std::size_t j = reused; j < drawn.lines.size(); ++j) db.DeleteByKey(drawn.lines[j]);
     std::vector<bool> used(drawn.pieces.size(), false);
     const auto take = [&](std::size_t k, bool samePlace) {
         const FeatureControlFrame::Piece& p = now.pieces[k];
@@ -554,8 +579,9 @@ void ZVGeoTol::DrawRow(unsigned i, const FeatureControlFrame& frame, ZVFontManag
         if (now.pieces[k].text) take(k, true);
     for (std::size_t k = 0; k < now.pieces.size(); ++k)
         if (now.pieces[k].text && now.keys[k] == 0) take(k, false);
+    std::size_t line = 0;
     for (std::size_t k = 0; k < now.pieces.size(); ++k)
-        if (!now.pieces[k].text || now.keys[k] == 0) draw(k);
+        if (now.pieces[k].text ? now.keys[k] == 0 : line++ >= reused) draw(k);
     for (std::size_t j = 0; j < drawn.pieces.size(); ++j)
         if (!used[j] && drawn.keys[j] != 0) db.DeleteByKey(drawn.keys[j]);
     drawn = std::move(now);

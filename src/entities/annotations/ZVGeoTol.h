@@ -202,8 +202,9 @@ private:
     // and how it was placed before being moved to its place (ZVFontManager::LastTextPlacing).
     struct RowDrawn {
         std::vector<FeatureControlFrame::Piece> pieces;
-        std::vector<long> keys;
+        std::vector<long> keys;  // a string's segment; 0 for a line
         std::vector<std::optional<ZVGMatrix>> placings;
+        std::vector<long> lines;  // the lines' keys, in the order of their pieces
     };
     mutable DrawnRecord<std::array<RowDrawn, 3>> rowPieces_;
     // The leaders, witnesses and arrowheads as last drawn: laid out again the same, they keep

@@ -339,7 +339,7 @@ TEST_F(ZVGeoTolTest, ARowSetAnewIsDrawnAgainAloneUnlessItMovesTheRowsUnderIt) {
         unsigned row;           // the row set anew
         unsigned char standard;
         bool projected;         // the new row gains a projected zone (taller under standard 1)
-        std::vector<bool> kept; // per row: its segment's geometry kept
+        std::vector<bool> kept; // per row: its segment left as it was
         bool tallFirst = false; // the first row holds a projected zone throughout
     } cases[] = {
         {0, 0, false, {false, true, true}},
@@ -351,14 +351,14 @@ TEST_F(ZVGeoTolTest, ARowSetAnewIsDrawnAgainAloneUnlessItMovesTheRowsUnderIt) {
     };
     const unsigned char types[] = {ZVGdt::FirstOfThree, ZVGdt::MiddleOfThree, ZVGdt::LastOfThree};
     ZVGraphicsDB& db = ZVDisplayDB::Get();
-    const auto keys = [&](const ZVGeoTol* t, unsigned row) {
+    const auto rowKey = [&](const ZVGeoTol* t, unsigned row) {
         db.OpenSegmentByKey(t->GetSegmentKey(false));
         const ZVGKey key = db.FindSegment(("Frame" + std::to_string(row + 1)).c_str());
         db.CloseSegment();
-        std::vector<ZVGKey> out;
-        for (const ZVGContent& c : db.ShowContents(key, "geometry", true)) out.push_back(c.key);
-        return out;
+        return key;
     };
+    // What a row's segment draws, as a number that any edit below it changes.
+    const auto drawing = [&](const ZVGeoTol* t, unsigned row) { return db.SubtreeGeneration(rowKey(t, row)); };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + " standard " + std::to_string(c.standard) +
                      (c.projected ? " projected" : "") + (c.tallFirst ? " under a tall row" : ""));
@@ -375,8 +375,8 @@ TEST_F(ZVGeoTolTest, ARowSetAnewIsDrawnAgainAloneUnlessItMovesTheRowsUnderIt) {
             return t;
         };
         ZVGeoTol* t = make();
-        std::vector<std::vector<ZVGKey>> before;
-        for (unsigned k = 0; k < 3; ++k) before.push_back(keys(t, k));
+        std::vector<uint64_t> before;
+        for (unsigned k = 0; k < 3; ++k) before.push_back(drawing(t, k));
 
         FeatureControlFrame changed = Row(types[c.row], ZVSSymbol::TruePosition, "0.25");
         changed.SetProjected(c.projected);
@@ -388,8 +388,8 @@ TEST_F(ZVGeoTolTest, ARowSetAnewIsDrawnAgainAloneUnlessItMovesTheRowsUnderIt) {
         for (unsigned k = 0; k < 3; ++k) {
             SCOPED_TRACE("Frame" + std::to_string(k + 1));
             const std::string sub = "Frame" + std::to_string(k + 1);
-            ASSERT_FALSE(keys(t, k).empty());
-            EXPECT_EQ(keys(t, k) == before[k], c.kept[k]);
+            ASSERT_FALSE(Points(t, sub.c_str()).empty());
+            EXPECT_EQ(drawing(t, k) == before[k], c.kept[k]);
             // Kept or drawn again, each row is what a whole drawing puts there.
             EXPECT_EQ(Points(t, sub.c_str()), Points(fresh, sub.c_str()));
             EXPECT_EQ(TextPoints(t, sub.c_str()), TextPoints(fresh, sub.c_str()));
@@ -411,6 +411,7 @@ TEST_F(ZVGeoTolTest, ARowDrawnAgainKeepsTheStringsThatComeAgainTheSameMovedToThe
         const char* what;
         std::function<void(ZVGeoTol&)> change;
         int kept;  // of the first row's strings (symbol, tolerance, datum, a projected zone's)
+        bool sameLines = false;  // the first row's lines are where they were: each keeps its key
     };
     const auto set = [](FeatureControlFrame f, auto edit) {
         return [f, edit](ZVGeoTol& t) mutable {
@@ -421,7 +422,7 @@ TEST_F(ZVGeoTolTest, ARowDrawnAgainKeepsTheStringsThatComeAgainTheSameMovedToThe
     const Step steps[] = {
         // The datum moves with the wider value and is kept, moved; the symbol stays.
         {"a wider tolerance", set(first, [](FeatureControlFrame& f) { f.SetTolerance("0.25"); }), 2},
-        {"the same row set again", set(first, [](FeatureControlFrame& f) { f.SetTolerance("0.25"); }), 3},
+        {"the same row set again", set(first, [](FeatureControlFrame& f) { f.SetTolerance("0.25"); }), 3, true},
         {"another letter", set(withDatum(Row(ZVGdt::FirstOfTwo, ZVSSymbol::TruePosition, "0.25"), "C"),
                                [](FeatureControlFrame&) {}), 2},
         {"the first value back", set(first, [](FeatureControlFrame&) {}), -1},
@@ -447,6 +448,11 @@ TEST_F(ZVGeoTolTest, ARowDrawnAgainKeepsTheStringsThatComeAgainTheSameMovedToThe
     const auto strings = [&](const ZVGeoTol* t, unsigned row) {
         std::vector<ZVGKey> out;
         for (const ZVGContent& c : db.ShowContents(rowKey(t, row), "segment", false)) out.push_back(c.key);
+        return out;
+    };
+    const auto lines = [&](const ZVGeoTol* t, unsigned row) {
+        std::vector<ZVGKey> out;
+        for (const ZVGContent& c : db.ShowContents(rowKey(t, row), "geometry", false)) out.push_back(c.key);
         return out;
     };
     // Each string's placing and outline (a symbol drawn from the library has none), in no
@@ -476,6 +482,7 @@ TEST_F(ZVGeoTolTest, ARowDrawnAgainKeepsTheStringsThatComeAgainTheSameMovedToThe
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         const std::vector<ZVGKey> before = strings(t, 0);
+        const std::vector<ZVGKey> linesBefore = lines(t, 0);
         ASSERT_GE(before.size(), 3u);
         step.change(*t);
         t->OnUpdate();
@@ -500,6 +507,7 @@ TEST_F(ZVGeoTolTest, ARowDrawnAgainKeepsTheStringsThatComeAgainTheSameMovedToThe
         if (step.kept >= 0) {
             EXPECT_EQ(kept, step.kept);
         }
+        if (step.sameLines) EXPECT_EQ(lines(t, 0), linesBefore);
     }
 }
 
