@@ -507,7 +507,9 @@ TEST_F(ZVGeoTolTest, ARowDrawnAgainKeepsTheStringsThatComeAgainTheSameMovedToThe
         if (step.kept >= 0) {
             EXPECT_EQ(kept, step.kept);
         }
-        if (step.sameLines) EXPECT_EQ(lines(t, 0), linesBefore);
+        if (step.sameLines) {
+            EXPECT_EQ(lines(t, 0), linesBefore);
+        }
     }
 }
 
