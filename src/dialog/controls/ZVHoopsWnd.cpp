@@ -103,6 +103,13 @@ public:
     // Kept from paint to paint while the size holds: a new one would allocate and clear its
     // colour, depth and layer buffers every time.
     std::unique_ptr<ZVGSoftwareRenderer> renderer;
+    // The renderer for a picture of w x h pixels; `fresh` tells whether it was made anew (it then
+    // holds no scene).
+    ZVGSoftwareRenderer& RendererFor(int w, int h, bool& fresh) {
+        fresh = !renderer || renderer->Image().size() != QSize(w, h);
+        if (fresh) renderer = std::make_unique<ZVGSoftwareRenderer>(w, h);
+        return *renderer;
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -234,10 +241,10 @@ bool ZVHoopsWnd::FitFromPicture() {
     const int w = static_cast<int>(picture.width() * ratio), h = static_cast<int>(picture.height() * ratio);
     if (w <= 0 || h <= 0) return false;
     const ZVGraphicsDB& db = ZVDisplayDB::Get();
-    if (!picture.renderer || picture.renderer->Image().size() != QSize(w, h))
-        picture.renderer = std::make_unique<ZVGSoftwareRenderer>(w, h);
+    bool fresh = false;
+    ZVGSoftwareRenderer& renderer = picture.RendererFor(w, h, fresh);
     // Collected whole: a part outside the camera before the fit is inside after it.
-    ZVGPictureScene& scene = picture.renderer->Scene();
+    ZVGPictureScene& scene = renderer.Scene();
     if (!scene.Collect(db, viewKey_, PictureCamera(), w, h, false)) return false;
     if (!HBaseView::FitScene(scene, viewKey_, sceneKey_)) return false;
     if (scene.Aim(db, viewKey_, PictureCamera()))
@@ -294,9 +301,8 @@ void ZVHoopsWnd::PaintSurface(QWidget& surface, bool openGL) {
         auto& picture = static_cast<PictureSurface&>(surface);
         picture.picture = QImage();
         if (IsSegment(viewKey_) && w > 0 && h > 0) {
-            const bool fresh = !picture.renderer || picture.renderer->Image().size() != QSize(w, h);
-            if (fresh) picture.renderer = std::make_unique<ZVGSoftwareRenderer>(w, h);
-            ZVGSoftwareRenderer& renderer = *picture.renderer;
+            bool fresh = false;
+            ZVGSoftwareRenderer& renderer = picture.RendererFor(w, h, fresh);
             // The scene a fit collected serves while nothing in the tree has changed since.
             const bool kept = !fresh && kept_ && kept_->width == w && kept_->height == h &&
                               kept_->generation == db.SubtreeGeneration(db.RootKey());
