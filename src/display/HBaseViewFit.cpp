@@ -471,15 +471,15 @@ bool HBaseView::GetModelExact(HPoint& size, HPoint& centre, long model, long sce
 
     // The box only places the camera the walk looks through; one too large to place it from (a
     // segment scaled past the stored precision) leaves the view's own camera to look through.
-    const std::optional<ZVGCamera> camera = CameraOnBox(look, box).value_or(look);
-    const std::optional<ZVGProjection> projection = ZVGProjection::Make(*camera, kFitPixels, kFitPixels);
+    const ZVGCamera camera = CameraOnBox(look, box).value_or(look);
+    const std::optional<ZVGProjection> projection = ZVGProjection::Make(camera, kFitPixels, kFitPixels);
     if (!projection) return false;
 
     ZVOpenSegment open(driver);
     std::vector<long> added;
     for (int k = 0; k < 2; ++k)
         if (inherited[k]) db.SetUserIndex(passed[k], *inherited[k]);
-    db.SetCamera(*camera);
+    db.SetCamera(camera);
     if (model != 0) {
         added.push_back(db.IncludeSegmentByKey(model));
     } else {
@@ -532,8 +532,8 @@ bool HBaseView::FitScene(const ZVGPictureScene& picture, long scene, long model)
     if (!box || box->Empty()) return false;
     ZVGCamera look = NetCamera(scene).value_or(ZVGCamera{});
     look.perspective = false;
-    const std::optional<ZVGCamera> camera = CameraOnBox(look, *box).value_or(look);
-    const std::optional<ZVGProjection> projection = ZVGProjection::Make(*camera, kFitPixels, kFitPixels);
+    const ZVGCamera camera = CameraOnBox(look, *box).value_or(look);
+    const std::optional<ZVGProjection> projection = ZVGProjection::Make(camera, kFitPixels, kFitPixels);
     if (!projection) return false;
     FitSink sink(db, projection->View(), {});
     for (const ZVGSceneItem& item : picture.Items())

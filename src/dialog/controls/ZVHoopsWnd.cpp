@@ -308,8 +308,8 @@ void ZVHoopsWnd::PaintSurface(QWidget& surface, bool openGL) {
                               kept_->generation == db.SubtreeGeneration(db.RootKey());
             kept_.reset();
             if (kept) renderer.Draw();
-            if (kept || (drawn = renderer.Render(db, viewKey_, camera))) {
-                drawn = true;
+            drawn = kept || renderer.Render(db, viewKey_, camera);
+            if (drawn) {
                 picture.picture = renderer.Image();
                 picture.picture.setDevicePixelRatio(ratio);
             }
